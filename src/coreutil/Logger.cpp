@@ -1,0 +1,64 @@
+#include "coreutil/Logger.h"
+
+Logger::Logger(QObject *parent) : QObject(parent) {}
+
+Logger::~Logger() = default;
+
+QList<Logger *> &Logger::_loggers()
+{
+    static QList<Logger *> loggers;
+    return loggers;
+}
+
+QRecursiveMutex &Logger::_staticMutex()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
+}
+
+void Logger::setEnabled(bool enabled)
+{
+    QMutexLocker locker(&_staticMutex());
+    const bool registered = _loggers().contains(this);
+    if (enabled && !registered)
+        _loggers().append(this);
+    else if (!enabled && registered)
+        _loggers().removeAll(this);
+}
+
+bool Logger::isEnabled() const
+{
+    QMutexLocker locker(&_staticMutex());
+    return _loggers().contains(const_cast<Logger *>(this));
+}
+
+void Logger::logHelper(const LogEvent &event)
+{
+    QMutexLocker locker(&_staticMutex());
+    // A sink may log again from inside its own log call; iterate over a snapshot.
+    const QList<Logger *> loggers = _loggers();
+    for (Logger *logger : loggers)
+        logger->log(&event);
+}
+
+QList<QVariant> Logger::dataHelper(const QList<QVariant> &arguments)
+{
+    if (arguments.size() == 1 && arguments.first().userType() == QMetaType::QVariantList)
+        return arguments.first().toList();
+    return arguments;
+}
+
+void Logger::info(unsigned int id, const QList<QVariant> &arguments)
+{
+    logHelper(LogEvent(id, MessageType::Info, dataHelper(arguments)));
+}
+
+void Logger::warning(unsigned int id, const QList<QVariant> &arguments)
+{
+    logHelper(LogEvent(id, MessageType::Warning, dataHelper(arguments)));
+}
+
+void Logger::error(unsigned int id, const QList<QVariant> &arguments)
+{
+    logHelper(LogEvent(id, MessageType::Error, dataHelper(arguments)));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QChar>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+// A user-visible or logged text, looked up by message id in the process-wide catalogue and filled
+// by argument. Copies share the text.
+class UiString
+{
+public:
+    UiString() = default;
+    explicit UiString(unsigned int id);
+    // A text that does not come from the catalogue (a name, a path, a value).
+    static UiString fromText(const QString &text);
+
+    QString toString(bool capitalize) const;
+    bool isEmpty() const { return _text.isEmpty(); }
+
+    UiString &arg(int value, int fieldWidth = 0, int base = 10);
+    UiString &arg(qlonglong value, int fieldWidth = 0, int base = 10);
+    UiString &arg(double value, int fieldWidth, int precision);
+    UiString &arg(const QString &text, int fieldWidth = 0, const QChar &fill = QLatin1Char(' '));
+    UiString &arg(const UiString &text, int fieldWidth = 0, const QChar &fill = QLatin1Char(' '));
+
+    UiString &operator+=(const UiString &other);
+    UiString operator+(const UiString &other) const;
+
+    static UiString enumString(int count);
+    static UiString enumString(int count, const QString &separator);
+    static UiString fromSize(qint64 bytes, bool unitsOf1024);
+    static UiString fromBitrate(int bitsPerSecond);
+    static UiString fromDuration(int milliseconds, bool showMilliseconds);
+
+    // The first code point upper-cased unless it already is an upper-case letter.
+    static QString capitalized(const QString &text);
+    // How many place marks ("%1", "%L1", ...) a text holds.
+    static int placeMarkCount(const QString &text);
+    // The catalogue text of an id, filled with at most as many arguments as it has place marks,
+    // capitalised before and after filling.
+    static QString fillMessage(unsigned int id, const QList<QVariant> &arguments);
+
+    // The message catalogue: filled once at start-up, read without a lock afterwards.
+    static QHash<unsigned int, UiString> _translations;
+
+private:
+    QString _text;
+};
+
+UiString operator+(const char *text, const UiString &s);
+UiString operator+(char c, const UiString &s);

@@ -1,0 +1,9 @@
+#pragma once
+
+// Registers this module's resource collection (catalogue, data tables, images).
+// Resources of a static library are linked in only when registered explicitly.
+class GuiUtilResources
+{
+public:
+    static void registerResources();
+};

@@ -1,0 +1,156 @@
+// The catalogue files against the sources: every message id that the code uses has a text in the
+// catalogue of its module, no id is defined twice, and the texts of one entry agree on their
+// place marks.
+#include "support/TestMain.h"
+
+#include <QDirIterator>
+#include <QDomDocument>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace {
+
+struct CatalogueEntry
+{
+    QString file;
+    QMap<QString, QString> texts; // language code -> text
+};
+
+const QStringList &moduleFolders()
+{
+    static const QStringList folders = {QStringLiteral("coreutil"), QStringLiteral("guiutil"),
+                                        QStringLiteral("tagutil"), QStringLiteral("app")};
+    return folders;
+}
+
+QString srcDir()
+{
+    return QStringLiteral(QUAVERO_SOURCE_DIR "/src/");
+}
+
+QString catalogueFile(const QString &module)
+{
+    const QString name = module == QLatin1String("app") ? QStringLiteral("quavero-app") : module;
+    return srcDir() + module + QStringLiteral("/translations/") + name + QStringLiteral(".xml");
+}
+
+QSet<QString> placeMarks(const QString &text)
+{
+    static const QRegularExpression mark(QStringLiteral("%L?(\\d{1,2})"));
+    QSet<QString> marks;
+    for (auto it = mark.globalMatch(text); it.hasNext();)
+        marks.insert(it.next().captured(1));
+    return marks;
+}
+
+} // namespace
+
+class TestMessageCatalogue : public QObject
+{
+    Q_OBJECT
+
+private:
+    QHash<quint32, CatalogueEntry> _entries;
+    QHash<QString, QSet<quint32>> _idsByModule;
+    QStringList _problems;
+
+private slots:
+    void initTestCase()
+    {
+        static const QRegularExpression idPattern(QStringLiteral("^0x[0-9a-f]{8}$"));
+        for (const QString &module : moduleFolders()) {
+            QFile file(catalogueFile(module));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            QDomDocument document;
+            QString error;
+            int line = 0;
+            QVERIFY2(document.setContent(&file, &error, &line),
+                     qPrintable(QStringLiteral("%1:%2: %3").arg(file.fileName()).arg(line).arg(error)));
+            QCOMPARE(document.documentElement().tagName(), QStringLiteral("text"));
+            const QDomNodeList ts = document.documentElement().elementsByTagName(QStringLiteral("t"));
+            for (int i = 0; i < ts.size(); ++i) {
+                const QDomElement t = ts.at(i).toElement();
+                CatalogueEntry entry;
+                entry.file = file.fileName();
+                const QDomNodeList trs = t.elementsByTagName(QStringLiteral("tr"));
+                for (int k = 0; k < trs.size(); ++k) {
+                    const QDomElement tr = trs.at(k).toElement();
+                    entry.texts.insert(tr.attribute(QStringLiteral("l")), tr.text());
+                }
+                if (!entry.texts.contains(QStringLiteral("eng-US")))
+                    _problems << QStringLiteral("%1: entry %2 has no eng-US text").arg(file.fileName()).arg(i);
+                const QDomNodeList ids = t.elementsByTagName(QStringLiteral("id"));
+                if (ids.isEmpty())
+                    _problems << QStringLiteral("%1: entry %2 has no id").arg(file.fileName()).arg(i);
+                for (int k = 0; k < ids.size(); ++k) {
+                    const QString idText = ids.at(k).toElement().text();
+                    if (!idPattern.match(idText).hasMatch()) {
+                        _problems << QStringLiteral("%1: malformed id %2").arg(file.fileName(), idText);
+                        continue;
+                    }
+                    const quint32 id = idText.toUInt(nullptr, 16);
+                    if (_entries.contains(id))
+                        _problems << QStringLiteral("id %1 is defined twice (%2, %3)")
+                                         .arg(idText, _entries.value(id).file, file.fileName());
+                    _entries.insert(id, entry);
+                    _idsByModule[module].insert(id);
+                }
+            }
+        }
+    }
+
+    void catalogueIsWellFormed()
+    {
+        QVERIFY2(_problems.isEmpty(), qPrintable(_problems.join(QLatin1Char('\n'))));
+    }
+
+    void everyUsedIdHasAText()
+    {
+        static const QRegularExpression used(QStringLiteral("0x([0-9a-fA-F]{1,8})_msg\\b"));
+        QStringList missing;
+        for (const QString &module : moduleFolders()) {
+            QDirIterator it(srcDir() + module, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                            QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QString source = QString::fromUtf8(file.readAll());
+                for (auto match = used.globalMatch(source); match.hasNext();) {
+                    const QString digits = match.next().captured(1);
+                    if (digits.size() != 8 || digits != digits.toLower()) {
+                        missing << QStringLiteral("%1: id 0x%2 is not eight lower-case digits")
+                                       .arg(file.fileName(), digits);
+                        continue;
+                    }
+                    if (!_idsByModule.value(module).contains(digits.toUInt(nullptr, 16)))
+                        missing << QStringLiteral("%1: id 0x%2 is not in %3")
+                                       .arg(file.fileName(), digits, catalogueFile(module));
+                }
+            }
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+    }
+
+    void translationsAgreeOnPlaceMarks()
+    {
+        QStringList mismatches;
+        for (auto it = _entries.cbegin(); it != _entries.cend(); ++it) {
+            const QSet<QString> english = placeMarks(it->texts.value(QStringLiteral("eng-US")));
+            for (auto text = it->texts.cbegin(); text != it->texts.cend(); ++text) {
+                if (placeMarks(text.value()) != english)
+                    mismatches << QStringLiteral("0x%1 (%2): %3").arg(it.key(), 8, 16, QLatin1Char('0'))
+                                      .arg(text.key(), text.value());
+            }
+            // Marks are numbered from 1 without gaps, or the fill rule leaves some unfilled.
+            for (int n = 1; n <= english.size(); ++n) {
+                if (!english.contains(QString::number(n)))
+                    mismatches << QStringLiteral("0x%1: place marks are not numbered 1..%2")
+                                      .arg(it.key(), 8, 16, QLatin1Char('0')).arg(english.size());
+            }
+        }
+        QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
+    }
+};
+
+QUAVERO_TEST_GUILESS_MAIN(TestMessageCatalogue)
+#include "tst_messagecatalogue.moc"

@@ -1,0 +1,19 @@
+#include "support/TestMain.h"
+
+#include "app/AppResources.h"
+#include "coreutil/CoreUtilResources.h"
+#include "guiutil/GuiUtilResources.h"
+#include "tagutil/TagUtilResources.h"
+
+#include <QLocale>
+#include <QStandardPaths>
+
+void TestSupport::initTestEnvironment()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QStandardPaths::setTestModeEnabled(true);
+    CoreUtilResources::registerResources();
+    GuiUtilResources::registerResources();
+    TagUtilResources::registerResources();
+    AppResources::registerResources();
+}
