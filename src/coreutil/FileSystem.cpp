@@ -1,7 +1,9 @@
 #include "coreutil/FileSystem.h"
 
 #include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/Logger.h"
+#include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PlatformUtil.h"
 #include "coreutil/ProgressObject.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
@@ -574,6 +577,40 @@ bool FileSystem::openInFileManager(const QString &path)
         return false;
     const QString parent = isRoot(absolute) ? absolute : parentPath(absolute);
     return QProcess::startDetached(opener, {parent});
+}
+
+QByteArray FileSystem::readFile_E(const QString &path)
+{
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadOnly);
+    return stream.readAll_E();
+}
+
+QString FileSystem::readTextFile_E(const QString &path, const TextCodec *codec)
+{
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadOnly);
+    return stream.readString_E(codec, SizeFieldType::None, -1, -1, false, false);
+}
+
+void FileSystem::writeFile_E(const QString &path, const QByteArray &data)
+{
+    const QString shown = native(absolutePath(path));
+    QSaveFile file(path);
+    // Where no file can be made beside it (a folder that is not writable), the file is written
+    // in place as before.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(0x2506396d_msg, {shown, file.errorString()});
+    if (file.write(data) != data.size() || !file.commit())
+        throw Exception(0xa4c43d49_msg, {shown, file.errorString()});
+}
+
+void FileSystem::writeTextFile_E(const QString &path, const QString &text, const TextCodec *codec)
+{
+    MemoryStream stream(QByteArray(), QIODevice::WriteOnly);
+    stream.writeString_E(text, codec, SizeFieldType::None, -1, -1, true, false);
+    writeFile_E(path, stream.data_E());
 }
 
 void FileSystem::copy_E(const QString &source, const QString &destination, ProgressObject *progress)

@@ -9,6 +9,7 @@
 #include "coreutil/FileSystem.h"
 #include "coreutil/LinearProgressObject.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/TextCodec.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -482,6 +483,50 @@ private slots:
         FileSystem::synchronize_E(dir.filePath(QStringLiteral("sub/f")));
         FileSystem::synchronize_E(dir.filePath(QStringLiteral("sub")));
         QCOMPARE(thrownId([&] { FileSystem::synchronize_E(dir.filePath(QStringLiteral("missing"))); }), 0x853e224c_msg);
+    }
+
+    // ---- whole files -----------------------------------------------------------------------
+
+    void wholeFiles()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("f.bin"));
+        writeFile(file, QByteArray(100, 'o'));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        const QString link = dir.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(file, link));
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+        const QByteArray data("\x00\x01new\xff", 6);
+        // Through the link: the link stays, the file it leads to gets exactly the new bytes.
+        FileSystem::writeFile_E(link, data);
+        QCOMPARE(FileSystem::readFile_E(file), data);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFile::permissions(file) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        // The new content was written beside the file and took its place: the old file stayed
+        // whole until then.
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino);
+        FileSystem::writeFile_E(file, QByteArray());
+        QCOMPARE(QFileInfo(file).size(), qint64(0));
+
+        BufferedLogger logger;
+        const QString missing = dir.filePath(QStringLiteral("missing/f.bin"));
+        QCOMPARE(thrownId([&] { FileSystem::writeFile_E(missing, data); }), 0x2506396d_msg);
+        QCOMPARE(logger.lastError().arguments().first(), QVariant(missing));
+        QCOMPARE(thrownId([&] { FileSystem::readFile_E(missing); }), 0xe4551ae1_msg);
+    }
+
+    void textFiles()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("t.txt"));
+        FileSystem::writeTextFile_E(file, QStringLiteral("a\r\nb\u00e9"), TextCodec::utf16Le);
+        QCOMPARE(FileSystem::readFile_E(file), QByteArray("\xff\xfe" "a\0\n\0b\0\xe9\0", 10));
+        QCOMPARE(FileSystem::readTextFile_E(file, TextCodec::utf16Le), QStringLiteral("a\nb\u00e9"));
+        writeFile(file, "\xef\xbb\xbfx\r\ny\rz");
+        QCOMPARE(FileSystem::readTextFile_E(file, TextCodec::utf8), QStringLiteral("x\ny\nz"));
     }
 
     // ---- the file manager ------------------------------------------------------------------
