@@ -299,6 +299,15 @@ bool isInsideOrSame(const QString &path, const QString &folder)
                                                               FileSystem::caseSensitivity());
 }
 
+// What the file system tells of a cleaned path that must exist; missingId names the question.
+QFileInfo existingInfo_E(const QString &cleaned, quint32 missingId)
+{
+    QFileInfo info(cleaned);
+    if (!info.exists())
+        throw Exception(missingId, {native(cleaned)});
+    return info;
+}
+
 const QDir::Filters everyEntry = QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
 } // namespace
@@ -481,9 +490,7 @@ QString FileSystem::storedCasePath(const QString &canonical)
 qint64 FileSystem::size_E(const QString &path)
 {
     const QString cleaned = cleanPath(path);
-    const QFileInfo info(cleaned);
-    if (!info.exists())
-        throw Exception(0x5afa3b1c_msg, {native(cleaned)});
+    const QFileInfo info = existingInfo_E(cleaned, 0x5afa3b1c_msg);
     if (!info.isFile())
         throw Exception(0x88845292_msg, {native(cleaned)});
     return info.size();
@@ -491,29 +498,17 @@ qint64 FileSystem::size_E(const QString &path)
 
 QDateTime FileSystem::dateCreated_E(const QString &path)
 {
-    const QString cleaned = cleanPath(path);
-    const QFileInfo info(cleaned);
-    if (!info.exists())
-        throw Exception(0x818e37e3_msg, {native(cleaned)});
-    return info.birthTime();
+    return existingInfo_E(cleanPath(path), 0x818e37e3_msg).birthTime();
 }
 
 QDateTime FileSystem::dateLastModified_E(const QString &path)
 {
-    const QString cleaned = cleanPath(path);
-    const QFileInfo info(cleaned);
-    if (!info.exists())
-        throw Exception(0x7e7c2ef2_msg, {native(cleaned)});
-    return info.lastModified();
+    return existingInfo_E(cleanPath(path), 0x7e7c2ef2_msg).lastModified();
 }
 
 bool FileSystem::permission_E(const QString &path, QFileDevice::Permissions permissions)
 {
-    const QString cleaned = cleanPath(path);
-    const QFileInfo info(cleaned);
-    if (!info.exists())
-        throw Exception(0x43b302df_msg, {native(cleaned)});
-    return info.permission(permissions);
+    return existingInfo_E(cleanPath(path), 0x43b302df_msg).permission(permissions);
 }
 
 void FileSystem::setPermissions_E(const QString &path, QFileDevice::Permissions permissions)

@@ -6,6 +6,7 @@
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "support/FaultyStream.h"
+#include "support/ThrownException.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,24 +19,7 @@
 
 namespace {
 
-// The exception a call throws, or none.
-template<typename Call>
-std::optional<Exception> thrownBy(Call call)
-{
-    try {
-        call();
-    } catch (const Exception &e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
-#define QCOMPARE_THROWN_ID(call, expectedId)                                                       \
-    do {                                                                                           \
-        const std::optional<Exception> thrown = thrownBy([&] { call; });                           \
-        QVERIFY2(thrown.has_value(), "no exception thrown");                                       \
-        QCOMPARE(QString::number(thrown->id(), 16), QString::number(quint32(expectedId), 16));     \
-    } while (false)
+using TestSupport::thrownBy;
 
 QByteArray pattern(int size, int seed = 0)
 {

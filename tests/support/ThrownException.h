@@ -23,7 +23,7 @@ std::optional<Exception> thrownBy(Call call)
 } // namespace TestSupport
 
 // Fails the test unless the statement throws an Exception with the message id.
-#define QUAVERO_COMPARE_THROWN(statement, expectedId)                                              \
+#define QCOMPARE_THROWN_ID(statement, expectedId)                                                  \
     do {                                                                                           \
         const std::optional<Exception> thrown = TestSupport::thrownBy([&] { statement; });         \
         QVERIFY2(thrown.has_value(), "no exception thrown");                                       \
