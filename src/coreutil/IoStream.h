@@ -1,0 +1,78 @@
+#pragma once
+
+#include "coreutil/LineBreakType.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QObject>
+#include <QString>
+
+// The one byte stream: reads and writes at the position of the device below it, and throws an
+// Exception on every failure, so callers never test a return value. insert_E, remove_E, replace_E
+// and resize_E edit the content in place: a tag grows or shrinks inside an audio file without a
+// temporary copy, by moving the bytes behind it in chunks. A stream belongs to one thread at a time.
+class IoStream : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The most bytes one move holds in memory.
+    static constexpr qint64 maxChunkSize = 134217728;
+
+    explicit IoStream(QObject *parent = nullptr);
+    ~IoStream() override;
+
+    virtual QIODevice *device() const = 0;
+    // The absolute, cleaned form of the name; empty when the stream has none.
+    virtual QString name() const;
+    virtual void setName(const QString &name);
+    virtual QByteArray data_E();
+    virtual void setData_E(const QByteArray &bytes);
+    virtual void resize_E(qint64 size);
+
+    LineBreakType readLineBreakType() const { return _readLineBreakType; }
+    LineBreakType writeLineBreakType() const { return _writeLineBreakType; }
+    void setWriteLineBreakType(LineBreakType type) { _writeLineBreakType = type; }
+
+    // The chunk limit of moves and of repeated byte writes: maxChunkSize unless set lower (tests
+    // set a small one to exercise the chunking on small content). Clamped to 1 ... maxChunkSize.
+    qint64 chunkSize() const { return _chunkSize; }
+    void setChunkSize(qint64 size);
+
+    bool canOpen(QIODevice::OpenMode mode);
+    void open_E(QIODevice::OpenMode mode);
+    // The mode words of an open mode as messages name it ("read write", "unspecified").
+    static QString modeWords(QIODevice::OpenMode mode);
+
+    // How messages name the stream: its name with native separators, or the device class and size.
+    QString identifier() const;
+
+    void seek_E(qint64 offset);
+    void read_E(char *buffer, qint64 count);
+    QByteArray read_E(qint64 count);
+    QByteArray readAll_E();
+
+    void write_E(const QByteArray &bytes);
+    void write_E(const char *data, qint64 count);
+    // count copies of one byte, written from one block of at most chunkSize bytes.
+    void write_E(char value, qint64 count);
+
+    // Inserts the bytes at the position; the position ends right after them.
+    void insert_E(const QByteArray &bytes);
+    // Removes count bytes at the position; the position stays.
+    void remove_E(qint64 count);
+    // Puts bytes in place of the count bytes at the position, whatever the two lengths; the
+    // position ends right after the new bytes.
+    void replace_E(qint64 count, const QByteArray &bytes);
+
+private:
+    void checkWritten_E(qint64 written, qint64 count, qint64 position, unsigned int id);
+    // Moves size - source bytes from source to target, from the end backwards when the target lies
+    // behind the source (making room), from the front forwards otherwise (closing a gap).
+    void moveTail_E(qint64 source, qint64 target, qint64 size);
+
+    LineBreakType _readLineBreakType = LineBreakType::Lf;
+    LineBreakType _writeLineBreakType = LineBreakType::Native;
+    QString _name;
+    qint64 _chunkSize = maxChunkSize;
+};

@@ -1,0 +1,59 @@
+#include "coreutil/MemoryStream.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/MessageId.h"
+
+#include <QBuffer>
+
+#include <algorithm>
+#include <new>
+
+MemoryStream::MemoryStream(const QByteArray &data, QIODevice::OpenMode mode, QObject *parent)
+    : IoStream(parent), _buffer(new QBuffer(this))
+{
+    _buffer->setData(data);
+    // A mode without any access is refused quietly (QBuffer would warn about it).
+    if (mode & (QIODevice::ReadWrite | QIODevice::Append))
+        _buffer->open(mode);
+}
+
+MemoryStream::~MemoryStream() = default;
+
+QIODevice *MemoryStream::device() const
+{
+    return _buffer;
+}
+
+QByteArray MemoryStream::data_E()
+{
+    return _buffer->data();
+}
+
+void MemoryStream::setData_E(const QByteArray &bytes)
+{
+    if (!_buffer->isOpen()) {
+        _buffer->setData(bytes);
+        return;
+    }
+    const QIODevice::OpenMode mode = _buffer->openMode();
+    _buffer->close();
+    _buffer->setData(bytes);
+    open_E(mode);
+}
+
+void MemoryStream::resize_E(qint64 size)
+{
+    if (size < 0 || size > 2147483647)
+        throw Exception(0xe8afdd55_msg, {identifier(), size});
+    QByteArray &bytes = _buffer->buffer();
+    const int oldSize = bytes.size();
+    try {
+        bytes.resize(int(size));
+    } catch (const std::bad_alloc &) {
+        throw Exception(0xe8afdd55_msg, {identifier(), size});
+    }
+    if (size > oldSize)
+        std::fill(bytes.begin() + oldSize, bytes.end(), '\0');
+    if (_buffer->isOpen() && _buffer->pos() > size)
+        seek_E(size);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "coreutil/IoStream.h"
+
+class QBuffer;
+
+// The stream on a byte array in memory, which it holds as its own copy. It is open from
+// construction in the mode given (it stays closed when the buffer refuses the mode).
+class MemoryStream : public IoStream
+{
+    Q_OBJECT
+
+public:
+    explicit MemoryStream(const QByteArray &data = QByteArray(),
+                          QIODevice::OpenMode mode = QIODevice::ReadWrite, QObject *parent = nullptr);
+    ~MemoryStream() override;
+
+    QIODevice *device() const override;
+    // The whole content, open or not; the position stays.
+    QByteArray data_E() override;
+    // Replaces the whole content; an open stream is reopened in its mode.
+    void setData_E(const QByteArray &bytes) override;
+    // Cuts the content or appends zero bytes; 0 to 2147483647 bytes.
+    void resize_E(qint64 size) override;
+
+private:
+    QBuffer *_buffer;
+};

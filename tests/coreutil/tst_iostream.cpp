@@ -1,0 +1,610 @@
+#include "support/TestMain.h"
+
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/MemoryStream.h"
+#include "coreutil/MessageId.h"
+#include "support/FaultyStream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The exception a call throws, or none.
+template<typename Call>
+std::optional<Exception> thrownBy(Call call)
+{
+    try {
+        call();
+    } catch (const Exception &e) {
+        return e;
+    }
+    return std::nullopt;
+}
+
+#define QCOMPARE_THROWN_ID(call, expectedId)                                                       \
+    do {                                                                                           \
+        const std::optional<Exception> thrown = thrownBy([&] { call; });                           \
+        QVERIFY2(thrown.has_value(), "no exception thrown");                                       \
+        QCOMPARE(QString::number(thrown->id(), 16), QString::number(quint32(expectedId), 16));     \
+    } while (false)
+
+QByteArray pattern(int size, int seed = 0)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char('A' + (i + seed) % 26);
+    return bytes;
+}
+
+// Streams of both kinds over the same content: a file stream on a file of the temporary folder,
+// opened for reading and writing, or a memory stream.
+std::unique_ptr<IoStream> makeStream(const QString &kind, const QByteArray &content, const QTemporaryDir &dir)
+{
+    if (kind == QLatin1String("memory"))
+        return std::make_unique<MemoryStream>(content, QIODevice::ReadWrite);
+    static int counter = 0;
+    const QString path = dir.filePath(QStringLiteral("stream%1.bin").arg(++counter));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return nullptr;
+    file.close();
+    auto stream = std::make_unique<FileStream>(path);
+    stream->open_E(QIODevice::ReadWrite);
+    return stream;
+}
+
+// An IoStream that keeps the base operations, resizing included.
+class PlainStream : public IoStream
+{
+public:
+    PlainStream() : _buffer(new QBuffer(this)) { _buffer->open(QIODevice::ReadWrite); }
+    QIODevice *device() const override { return _buffer; }
+
+private:
+    QBuffer *_buffer;
+};
+
+} // namespace
+
+class TestIoStream : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir _dir;
+
+private slots:
+    void initTestCase() { QVERIFY(_dir.isValid()); }
+
+    void edits_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("chunk");
+        QTest::addColumn<QByteArray>("initial");
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<qint64>("expectedPosition");
+
+        const QByteArray twenty = pattern(20);
+        const QByteArray ten("0123456789");
+        struct Row {
+            const char *name;
+            QByteArray initial;
+            qint64 position;
+            const char *operation;
+            qint64 count;
+            QByteArray bytes;
+            QByteArray expected;
+            qint64 expectedPosition;
+        };
+        const Row rows[] = {
+            {"insert at end", twenty, 20, "insert", 0, ten, twenty + ten, 30},
+            {"insert into empty", {}, 0, "insert", 0, ten, ten, 10},
+            {"insert 10 at 5 of 20", twenty, 5, "insert", 0, ten, twenty.left(5) + ten + twenty.mid(5), 15},
+            {"insert at start", twenty, 0, "insert", 0, ten, ten + twenty, 10},
+            {"insert nothing", twenty, 7, "insert", 0, {}, twenty, 7},
+            {"remove 100 at 5 of 20", twenty, 5, "remove", 100, {}, twenty.left(5), 5},
+            {"remove 3 at 5", twenty, 5, "remove", 3, {}, twenty.left(5) + twenty.mid(8), 5},
+            {"remove the rest exactly", twenty, 5, "remove", 15, {}, twenty.left(5), 5},
+            {"remove 0", twenty, 5, "remove", 0, {}, twenty, 5},
+            {"remove at start", twenty, 0, "remove", 19, {}, twenty.right(1), 0},
+            {"replace 4 by 4", twenty, 3, "replace", 4, "abcd", twenty.left(3) + "abcd" + twenty.mid(7), 7},
+            {"replace 4 by 6", twenty, 3, "replace", 4, "abcdef", twenty.left(3) + "abcdef" + twenty.mid(7), 9},
+            {"replace 4 by 1", twenty, 3, "replace", 4, "a", twenty.left(3) + "a" + twenty.mid(7), 4},
+            {"replace 4 by 0", twenty, 3, "replace", 4, {}, twenty.left(3) + twenty.mid(7), 3},
+            {"replace 0 by 3", twenty, 3, "replace", 0, "abc", twenty.left(3) + "abc" + twenty.mid(3), 6},
+            {"replace past the end", twenty, 18, "replace", 10, "abcd", twenty.left(18) + "abcd", 22},
+            {"replace at end", twenty, 20, "replace", 0, "ab", twenty + "ab", 22},
+            {"resize below position", twenty, 15, "resize", 10, {}, twenty.left(10), 10},
+            {"resize above position", twenty, 5, "resize", 10, {}, twenty.left(10), 5},
+            {"resize larger", twenty, 5, "resize", 25, {}, twenty + QByteArray(5, '\0'), 5},
+            {"resize to 0", twenty, 20, "resize", 0, {}, {}, 0},
+        };
+        for (const char *kind : {"memory", "file"}) {
+            for (const qint64 chunk : {qint64(1), qint64(4), IoStream::maxChunkSize}) {
+                for (const Row &row : rows) {
+                    QTest::addRow("%s, chunk %lld: %s", kind, chunk, row.name)
+                        << QString::fromLatin1(kind) << chunk << row.initial << row.position
+                        << QString::fromLatin1(row.operation) << row.count << row.bytes << row.expected
+                        << row.expectedPosition;
+                }
+            }
+        }
+    }
+
+    void edits()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, chunk);
+        QFETCH(QByteArray, initial);
+        QFETCH(qint64, position);
+        QFETCH(QString, operation);
+        QFETCH(qint64, count);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, expected);
+        QFETCH(qint64, expectedPosition);
+
+        const std::unique_ptr<IoStream> stream = makeStream(kind, initial, _dir);
+        QVERIFY(stream);
+        stream->setChunkSize(chunk);
+        stream->seek_E(position);
+        if (operation == QLatin1String("insert"))
+            stream->insert_E(bytes);
+        else if (operation == QLatin1String("remove"))
+            stream->remove_E(count);
+        else if (operation == QLatin1String("replace"))
+            stream->replace_E(count, bytes);
+        else
+            stream->resize_E(count);
+        QCOMPARE(stream->device()->pos(), expectedPosition);
+        QCOMPARE(stream->data_E(), expected);
+        QCOMPARE(stream->device()->pos(), expectedPosition);
+        QCOMPARE(stream->device()->size(), qint64(expected.size()));
+    }
+
+    // Many random edits, each compared with the same edit on a plain byte array. Reads are mixed
+    // in, so that bytes a device keeps read ahead must stay true to the content after each edit.
+    void randomEditsMatchModel_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("chunk");
+        QTest::addColumn<int>("edits");
+        for (const qint64 chunk : {1, 3, 16, 1000}) {
+            QTest::addRow("memory, chunk %lld", chunk) << QStringLiteral("memory") << chunk << 3000;
+            QTest::addRow("file, chunk %lld", chunk) << QStringLiteral("file") << chunk << 1500;
+        }
+    }
+
+    void randomEditsMatchModel()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, chunk);
+        QFETCH(int, edits);
+
+        const quint32 seed = quint32(chunk * 7919 + kind.size());
+        QRandomGenerator random(seed);
+        QByteArray model = pattern(300);
+        const std::unique_ptr<IoStream> stream = makeStream(kind, model, _dir);
+        QVERIFY(stream);
+        stream->setChunkSize(chunk);
+        const QString path = stream->name();
+        int fresh = 0;
+        const auto freshBytes = [&](int n) { return pattern(n, ++fresh).toLower(); };
+
+        for (int step = 0; step < edits; ++step) {
+            const int size = model.size();
+            const int position = random.bounded(size + 1);
+            const int count = random.bounded(size > 2000 ? 200 : 40);
+            const int length = random.bounded(size > 2000 ? 5 : 40);
+            const int operation = random.bounded(7);
+            const QString what = QStringLiteral("seed %1 step %2 operation %3 at %4, count %5, length %6")
+                                     .arg(seed).arg(step).arg(operation).arg(position).arg(count).arg(length);
+            stream->seek_E(position);
+            qint64 expectedPosition = position;
+            switch (operation) {
+            case 0: {
+                const QByteArray bytes = freshBytes(length);
+                stream->insert_E(bytes);
+                model.insert(position, bytes);
+                expectedPosition = position + length;
+                break;
+            }
+            case 1:
+                stream->remove_E(count);
+                model.remove(position, count);
+                break;
+            case 2: {
+                const QByteArray bytes = freshBytes(length);
+                stream->replace_E(count, bytes);
+                model.replace(position, count, bytes);
+                expectedPosition = position + length;
+                break;
+            }
+            case 3: {
+                const int newSize = random.bounded(size + 40);
+                stream->resize_E(newSize);
+                model = model.left(newSize) + QByteArray(std::max(0, newSize - size), '\0');
+                expectedPosition = std::min(position, newSize);
+                break;
+            }
+            case 4: {
+                const QByteArray bytes = freshBytes(length);
+                stream->write_E(bytes);
+                model.replace(position, std::min(length, size - position), bytes);
+                expectedPosition = position + length;
+                break;
+            }
+            case 5: {
+                const int n = std::min(count, size - position);
+                QCOMPARE(stream->read_E(n), model.mid(position, n));
+                expectedPosition = position + n;
+                break;
+            }
+            default: {
+                const char value = char('0' + length % 10);
+                stream->write_E(value, length);
+                model.replace(position, std::min(length, size - position), QByteArray(length, value));
+                expectedPosition = position + length;
+                break;
+            }
+            }
+            QVERIFY2(stream->device()->pos() == expectedPosition, qPrintable(what));
+            QVERIFY2(stream->data_E() == model, qPrintable(what));
+            if (!path.isEmpty() && step % 100 == 0) {
+                QFile other(path);
+                QVERIFY(other.open(QIODevice::ReadOnly));
+                QVERIFY2(other.readAll() == model, qPrintable(what));
+            }
+        }
+    }
+
+    // A device that refuses its k-th write or read: the failing call names the bytes, the offset,
+    // the stream and the device's reason, and is logged.
+    void failingDevice_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("failWriteAt");
+        QTest::addColumn<int>("failReadAt");
+        QTest::addColumn<quint32>("expectedId");
+        // The arguments before the stream's identifier and the device's reason.
+        QTest::addColumn<QVariantList>("expectedArguments");
+        const auto args = [](std::initializer_list<qint64> values) {
+            QVariantList list;
+            for (const qint64 value : values)
+                list << value;
+            return list;
+        };
+        // Chunks of 4 bytes. Inserting 6 bytes at 5 of 20 moves the 15 tail bytes from the end
+        // backwards (4, 4, 4, 3 bytes), then writes the new bytes. A buffer device fills the gap
+        // when it seeks past its end, which is its first write here.
+        QTest::newRow("insert, write 1") << "insert" << 1 << 0 << quint32(0x1bf792a2_msg) << args({22});
+        QTest::newRow("insert, write 2") << "insert" << 2 << 0 << quint32(0xc1c99ebc_msg) << args({4, 22});
+        QTest::newRow("insert, write 3") << "insert" << 3 << 0 << quint32(0xc1c99ebc_msg) << args({4, 18});
+        QTest::newRow("insert, write 5") << "insert" << 5 << 0 << quint32(0xc1c99ebc_msg) << args({3, 11});
+        QTest::newRow("insert, write 6") << "insert" << 6 << 0 << quint32(0xac2118a1_msg) << args({6, 5});
+        QTest::newRow("insert, read 1") << "insert" << 0 << 1 << quint32(0xcc0808e7_msg) << args({4, 16});
+        QTest::newRow("insert, read 3") << "insert" << 0 << 3 << quint32(0xcc0808e7_msg) << args({4, 8});
+        // Removing 3 bytes at 2 of 20 moves the 15 bytes behind them forwards.
+        QTest::newRow("remove, write 1") << "remove" << 1 << 0 << quint32(0xc1c99ebc_msg) << args({4, 2});
+        QTest::newRow("remove, write 4") << "remove" << 4 << 0 << quint32(0xc1c99ebc_msg) << args({3, 14});
+        QTest::newRow("remove, read 2") << "remove" << 0 << 2 << quint32(0xcc0808e7_msg) << args({4, 9});
+        // Replacing 2 bytes at 5 by 6 overwrites 2, then inserts 4 (the tail of 13 moves).
+        QTest::newRow("replace, write 1") << "replace" << 1 << 0 << quint32(0xc1c99ebc_msg) << args({2, 5});
+        QTest::newRow("replace, write 2") << "replace" << 2 << 0 << quint32(0xc1c99ebc_msg) << args({4, 20});
+        // 10 copies of a byte at 0 of 20 in blocks of 4: 4, 4, 2.
+        QTest::newRow("fill, write 3") << "fill" << 3 << 0 << quint32(0xc1c99ebc_msg) << args({2, 8});
+        QTest::newRow("write, write 1") << "write" << 1 << 0 << quint32(0xac2118a1_msg) << args({6, 0});
+    }
+
+    void failingDevice()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, failWriteAt);
+        QFETCH(int, failReadAt);
+        QFETCH(quint32, expectedId);
+        QFETCH(QVariantList, expectedArguments);
+
+        const QByteArray initial = pattern(20);
+        FaultyStream stream(initial);
+        stream.setName(_dir.filePath(QStringLiteral("faulty.bin")));
+        stream.setChunkSize(4);
+        stream.buffer()->failWriteAt = failWriteAt;
+        stream.buffer()->failReadAt = failReadAt;
+        BufferedLogger logger;
+
+        const std::optional<Exception> thrown = thrownBy([&] {
+            if (operation == QLatin1String("insert")) {
+                stream.seek_E(5);
+                stream.insert_E("abcdef");
+            } else if (operation == QLatin1String("remove")) {
+                stream.seek_E(2);
+                stream.remove_E(3);
+            } else if (operation == QLatin1String("replace")) {
+                stream.seek_E(5);
+                stream.replace_E(2, "abcdef");
+            } else if (operation == QLatin1String("fill")) {
+                stream.write_E('x', 10);
+            } else {
+                stream.write_E(QByteArray("abcdef"));
+            }
+        });
+        QVERIFY(thrown.has_value());
+        QCOMPARE(QString::number(thrown->id(), 16), QString::number(expectedId, 16));
+        const QString reason = failWriteAt ? QStringLiteral("write %1 refused").arg(failWriteAt)
+                                           : QStringLiteral("read %1 refused").arg(failReadAt);
+        expectedArguments << QDir::toNativeSeparators(stream.name()) << reason;
+        QCOMPARE(thrown->arguments(), expectedArguments);
+        QVERIFY(logger.containsId(expectedId));
+        // A failure before the first write leaves every byte where it was.
+        if (failWriteAt == 1 || (failReadAt == 1 && operation != QLatin1String("replace")))
+            QCOMPARE(stream.content(), initial);
+    }
+
+    void sequentialDeviceRefusesEdits()
+    {
+        FaultyStream stream(pattern(20));
+        stream.buffer()->sequential = true;
+        QCOMPARE_THROWN_ID(stream.insert_E("ab"), 0xa0ec4be8_msg);
+        QCOMPARE_THROWN_ID(stream.remove_E(2), 0x144642ec_msg);
+        QCOMPARE_THROWN_ID(stream.replace_E(2, "ab"), 0xbb304548_msg);
+        QCOMPARE_THROWN_ID(stream.data_E(), 0x03ea6ce1_msg);
+        QCOMPARE_THROWN_ID(stream.setData_E("ab"), 0x7e51cb2b_msg);
+        QCOMPARE(stream.content(), pattern(20));
+    }
+
+    void negativeCountsAreRefused()
+    {
+        MemoryStream stream(pattern(20));
+        stream.seek_E(5);
+        QCOMPARE_THROWN_ID(stream.remove_E(-1), 0x6d444d51_msg);
+        QCOMPARE_THROWN_ID(stream.replace_E(-1, "ab"), 0x5b7b5c89_msg);
+        QCOMPARE_THROWN_ID(stream.write_E('x', -1), 0x60e3e649_msg);
+        QCOMPARE(stream.data_E(), pattern(20));
+        stream.write_E('x', 0);
+        QCOMPARE(stream.device()->pos(), qint64(5));
+    }
+
+    void repeatedByteInBlocks()
+    {
+        MemoryStream stream(pattern(4));
+        stream.setChunkSize(3);
+        stream.seek_E(2);
+        stream.write_E('z', 10);
+        QCOMPARE(stream.data_E(), pattern(2) + QByteArray(10, 'z'));
+        QCOMPARE(stream.device()->pos(), qint64(12));
+    }
+
+    void wholeContent()
+    {
+        const QString path = _dir.filePath(QStringLiteral("whole.bin"));
+        FileStream file(path);
+        QCOMPARE_THROWN_ID(file.data_E(), 0x03ea6ce1_msg);
+        QCOMPARE_THROWN_ID(file.setData_E("x"), 0x7e51cb2b_msg);
+        file.open_E(QIODevice::WriteOnly);
+        QCOMPARE_THROWN_ID(file.data_E(), 0x03ea6ce1_msg);
+        file.setData_E(pattern(30));
+        file.setData_E(pattern(10));
+        QCOMPARE(file.device()->pos(), qint64(0));
+        file.device()->close();
+        file.open_E(QIODevice::ReadOnly);
+        QCOMPARE_THROWN_ID(file.setData_E("x"), 0x7e51cb2b_msg);
+        file.seek_E(4);
+        QCOMPARE(file.data_E(), pattern(10));
+        QCOMPARE(file.device()->pos(), qint64(4));
+
+        MemoryStream closed(pattern(5), QIODevice::NotOpen);
+        QVERIFY(!closed.device()->isOpen());
+        QCOMPARE(closed.data_E(), pattern(5));
+        closed.setData_E("xyz");
+        QVERIFY(!closed.device()->isOpen());
+        QCOMPARE(closed.data_E(), QByteArray("xyz"));
+
+        MemoryStream open(pattern(5), QIODevice::ReadOnly);
+        open.seek_E(3);
+        open.setData_E("abcdefgh");
+        QCOMPARE(open.device()->openMode() & QIODevice::ReadWrite, QIODevice::ReadOnly);
+        QCOMPARE(open.device()->pos(), qint64(0));
+        QCOMPARE(open.readAll_E(), QByteArray("abcdefgh"));
+    }
+
+    void resizing()
+    {
+        MemoryStream memory(pattern(10));
+        memory.seek_E(8);
+        QCOMPARE_THROWN_ID(memory.resize_E(2147483648LL), 0xe8afdd55_msg);
+        QCOMPARE_THROWN_ID(memory.resize_E(-1), 0xe8afdd55_msg);
+        QCOMPARE(memory.data_E(), pattern(10));
+        memory.resize_E(4);
+        QCOMPARE(memory.device()->pos(), qint64(4));
+
+        PlainStream plain;
+        QCOMPARE_THROWN_ID(plain.resize_E(3), 0x94c3fd61_msg);
+
+        FileStream file(_dir.filePath(QStringLiteral("resize.bin")));
+        file.open_E(QIODevice::ReadWrite);
+        QCOMPARE_THROWN_ID(file.resize_E(-1), 0x976dee66_msg);
+        file.write_E(pattern(1000));
+        // Bytes read ahead by the file device must not outlive a resize.
+        file.seek_E(0);
+        char ahead[10];
+        QCOMPARE(file.device()->peek(ahead, 10), qint64(10));
+        file.resize_E(0);
+        QCOMPARE(file.device()->pos(), qint64(0));
+        QCOMPARE_THROWN_ID(file.read_E(1), 0xed254e67_msg);
+        file.write_E(pattern(1000));
+        file.seek_E(10);
+        QCOMPARE(file.read_E(1), pattern(11).right(1));
+        file.resize_E(500);
+        QCOMPARE(file.device()->pos(), qint64(11));
+        file.resize_E(20);
+        QCOMPARE(file.device()->pos(), qint64(11));
+        QCOMPARE(file.read_E(9), pattern(20).mid(11));
+        QCOMPARE_THROWN_ID(file.read_E(1), 0xed254e67_msg);
+    }
+
+    void reading()
+    {
+        MemoryStream stream(pattern(10));
+        stream.seek_E(6);
+        char buffer[8];
+        const std::optional<Exception> shortRead = thrownBy([&] { stream.read_E(buffer, 8); });
+        QVERIFY(shortRead);
+        QCOMPARE(QString::number(shortRead->id(), 16), QStringLiteral("cc0808e7"));
+        QCOMPARE(shortRead->arguments().mid(0, 3),
+                 (QList<QVariant>{qint64(8), qint64(6), QStringLiteral("[QBuffer, size = 10]")}));
+        stream.seek_E(6);
+        const std::optional<Exception> shortArray = thrownBy([&] { stream.read_E(5); });
+        QVERIFY(shortArray);
+        QCOMPARE(QString::number(shortArray->id(), 16), QStringLiteral("ed254e67"));
+        QCOMPARE(shortArray->arguments().mid(0, 2), (QList<QVariant>{qint64(5), qint64(6)}));
+        // A size taken from a file is checked before anything is allocated for it.
+        QCOMPARE_THROWN_ID(stream.read_E(Q_INT64_C(1) << 40), 0xed254e67_msg);
+        QCOMPARE_THROWN_ID(stream.read_E(-1), 0xed254e67_msg);
+        QCOMPARE_THROWN_ID(stream.read_E(buffer, -1), 0xcc0808e7_msg);
+        stream.seek_E(2);
+        QCOMPARE(stream.readAll_E(), pattern(10).mid(2));
+        QCOMPARE(stream.readAll_E(), QByteArray());
+        QCOMPARE_THROWN_ID(stream.seek_E(-1), 0x1bf792a2_msg);
+
+        FaultyStream faulty(pattern(10));
+        faulty.buffer()->failReadAt = 1;
+        QCOMPARE_THROWN_ID(faulty.readAll_E(), 0xa4fbb2db_msg);
+    }
+
+    void naming()
+    {
+        MemoryStream unnamed(pattern(10));
+        QCOMPARE(unnamed.name(), QString());
+        QCOMPARE(unnamed.identifier(), QStringLiteral("[QBuffer, size = 10]"));
+        unnamed.setName(QStringLiteral("~/x/../song.ogg"));
+        QCOMPARE(unnamed.name(), QDir::homePath() + QStringLiteral("/song.ogg"));
+        QCOMPARE(unnamed.identifier(), QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/song.ogg")));
+
+        const QString path = _dir.filePath(QStringLiteral("a/../named.mp3"));
+        FileStream file(path);
+        const QString absolute = _dir.filePath(QStringLiteral("named.mp3"));
+        QCOMPARE(file.name(), absolute);
+        file.setName(QStringLiteral("/elsewhere"));
+        QCOMPARE(file.name(), absolute);
+        QCOMPARE(file.identifier(), QDir::toNativeSeparators(absolute));
+    }
+
+    void opening_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("read write") << int(QIODevice::ReadWrite) << "read write";
+        QTest::newRow("none") << 0 << "unspecified";
+        QTest::newRow("read") << int(QIODevice::ReadOnly) << "read";
+        QTest::newRow("all") << 0xff << "read write append truncate text unbuffered new only existing only";
+        QTest::newRow("write existing") << int(QIODevice::WriteOnly | QIODevice::ExistingOnly) << "write existing only";
+    }
+
+    void opening()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, words);
+        const QString path = _dir.filePath(QStringLiteral("missing/folder/file.bin"));
+        FileStream stream(path);
+        QVERIFY(!stream.canOpen(QIODevice::OpenMode(mode)));
+        const std::optional<Exception> thrown = thrownBy([&] { stream.open_E(QIODevice::OpenMode(mode)); });
+        QVERIFY(thrown);
+        QCOMPARE(QString::number(thrown->id(), 16), QStringLiteral("e4551ae1"));
+        QCOMPARE(thrown->arguments().value(0).toString(), QDir::toNativeSeparators(path));
+        QCOMPARE(thrown->arguments().value(1).toString(), words);
+    }
+
+    void canOpen()
+    {
+        FileStream stream(_dir.filePath(QStringLiteral("canopen.bin")));
+        QVERIFY(stream.canOpen(QIODevice::ReadWrite));
+        QVERIFY(!stream.device()->isOpen());
+        stream.open_E(QIODevice::ReadOnly);
+        QVERIFY(!stream.canOpen(QIODevice::ReadOnly));
+
+        MemoryStream refused(pattern(3), QIODevice::NotOpen);
+        QVERIFY(!refused.device()->isOpen());
+    }
+
+    void lineBreakTypes()
+    {
+        MemoryStream stream;
+        QCOMPARE(stream.readLineBreakType(), LineBreakType::Lf);
+        QCOMPARE(stream.writeLineBreakType(), LineBreakType::Native);
+        stream.setWriteLineBreakType(LineBreakType::CrLf);
+        QCOMPARE(stream.writeLineBreakType(), LineBreakType::CrLf);
+        QCOMPARE(stream.metaObject()->className(), "MemoryStream");
+        QCOMPARE(FileStream(QString()).metaObject()->className(), "FileStream");
+    }
+
+    // A real tail longer than one full chunk, in a sparse file: inserted and removed bytes land
+    // exactly where they belong, and every byte behind them moves by the same amount. Moving zeros
+    // over zeros shows nothing, so the check reads a window around each marker byte.
+    void tailLongerThanOneChunk()
+    {
+        const qint64 size = IoStream::maxChunkSize + 1000003;
+        const QString path = _dir.filePath(QStringLiteral("sparse.bin"));
+        FileStream stream(path);
+        stream.open_E(QIODevice::ReadWrite);
+        stream.resize_E(size);
+        // Markers at the ends of the file and on both sides of the chunk boundaries of the moves.
+        std::map<qint64, char> markers;
+        for (const qint64 offset : {qint64(0), qint64(99), qint64(100), size - IoStream::maxChunkSize - 1,
+                                    size - IoStream::maxChunkSize, qint64(100) + IoStream::maxChunkSize,
+                                    qint64(100) + IoStream::maxChunkSize - 1, size / 2, size - 1}) {
+            const char value = char(0x41 + markers.size());
+            markers[offset] = value;
+        }
+        for (const auto &[offset, value] : markers) {
+            stream.seek_E(offset);
+            stream.write_E(value, 1);
+        }
+
+        const auto verify = [&](const std::map<qint64, char> &expected, qint64 expectedSize) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly) || file.size() != expectedSize)
+                return false;
+            for (const auto &marker : expected) {
+                const qint64 start = std::max<qint64>(0, marker.first - 32);
+                const qint64 end = std::min(expectedSize, marker.first + 32);
+                QByteArray want(int(end - start), '\0');
+                for (auto it = expected.lower_bound(start); it != expected.end() && it->first < end; ++it)
+                    want[int(it->first - start)] = it->second;
+                if (!file.seek(start) || file.read(want.size()) != want)
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(verify(markers, size));
+
+        stream.seek_E(100);
+        stream.insert_E("12345");
+        QCOMPARE(stream.device()->pos(), qint64(105));
+        std::map<qint64, char> moved;
+        for (const auto &[offset, value] : markers)
+            moved[offset < 100 ? offset : offset + 5] = value;
+        for (int i = 0; i < 5; ++i)
+            moved[100 + i] = char('1' + i);
+        QVERIFY(verify(moved, size + 5));
+
+        stream.seek_E(100);
+        stream.remove_E(5);
+        QCOMPARE(stream.device()->pos(), qint64(100));
+        QVERIFY(verify(markers, size));
+    }
+};
+
+QUAVERO_TEST_GUILESS_MAIN(TestIoStream)
+#include "tst_iostream.moc"
