@@ -1,0 +1,249 @@
+#include "coreutil/PartialDateTime.h"
+
+#include "coreutil/DateTimeUtil.h"
+#include "coreutil/StringIterator.h"
+
+#include <QTime>
+
+namespace {
+
+// The pattern of each part, in the order of the parts.
+const std::array<QLatin1String, 7> &patterns()
+{
+    static const std::array<QLatin1String, 7> list = {
+        QLatin1String("yyyy"), QLatin1String("MM"), QLatin1String("dd"), QLatin1String("hh"),
+        QLatin1String("mm"),   QLatin1String("ss"), QLatin1String("zzz"),
+    };
+    return list;
+}
+
+// The lowest and highest value of each part except the day, whose end depends on the month.
+constexpr int lowest[] = {0, 1, 1, 0, 0, 0, 0};
+constexpr int highest[] = {INT_MAX, 12, 31, 23, 59, 59, 999};
+
+bool isDecimalDigit(uint c)
+{
+    return (c >= '0' && c <= '9') || QChar::category(c) == QChar::Number_DecimalDigit;
+}
+
+void registerPartialDateTime()
+{
+    PartialDateTime::registerMetaType();
+}
+
+} // namespace
+
+// QVariant comparisons of two values rely on the comparators: register them as soon as the
+// program holds this code.
+Q_CONSTRUCTOR_FUNCTION(registerPartialDateTime)
+
+void PartialDateTime::registerMetaType()
+{
+    static const bool registered = [] {
+        qRegisterMetaType<PartialDateTime>("PartialDateTime");
+        return QMetaType::registerComparators<PartialDateTime>();
+    }();
+    Q_UNUSED(registered)
+}
+
+PartialDateTime::PartialDateTime(const QString &text, const QString &format)
+{
+    for (int i = 0; i < PartCount; ++i) {
+        const QLatin1String pattern = patterns()[i];
+        const int position = format.indexOf(pattern);
+        if (position < 0 || text.size() < position + pattern.size())
+            continue;
+        bool ok = false;
+        const int value = text.midRef(position, pattern.size()).toInt(&ok, 10);
+        if (ok)
+            _parts[i] = value;
+    }
+}
+
+void PartialDateTime::initialize(int year, int month, int day, int hour, int minute, int second, int millisecond)
+{
+    _parts = {year, month, day, hour, minute, second, millisecond};
+}
+
+bool PartialDateTime::isValid() const
+{
+    bool any = false;
+    for (int i = 0; i < PartCount; ++i) {
+        const int value = _parts[i];
+        if (value == -1)
+            continue;
+        any = true;
+        const int top = i == Day ? DateTimeUtil::maxDaysInMonth(_parts[Year], _parts[Month]) : highest[i];
+        if (value < lowest[i] || value > top)
+            return false;
+    }
+    return any;
+}
+
+void PartialDateTime::limitDay()
+{
+    const int days = DateTimeUtil::maxDaysInMonth(_parts[Year], _parts[Month]);
+    // A month no calendar has (in the year 0) has no length to lower the day to.
+    if (_parts[Day] != -1 && days > 0 && _parts[Day] > days)
+        _parts[Day] = days;
+}
+
+bool PartialDateTime::setYear(int year)
+{
+    if (year < 0)
+        return false;
+    _parts[Year] = year;
+    limitDay();
+    return true;
+}
+
+bool PartialDateTime::setMonth(int month)
+{
+    if (month < 1 || month > 12)
+        return false;
+    _parts[Month] = month;
+    limitDay();
+    return true;
+}
+
+bool PartialDateTime::setDay(int day)
+{
+    if (day < 1 || day > DateTimeUtil::maxDaysInMonth(_parts[Year], _parts[Month]))
+        return false;
+    _parts[Day] = day;
+    return true;
+}
+
+bool PartialDateTime::setHour(int hour)
+{
+    if (hour < 0 || hour > 23)
+        return false;
+    _parts[Hour] = hour;
+    return true;
+}
+
+bool PartialDateTime::setMinute(int minute)
+{
+    if (minute < 0 || minute > 59)
+        return false;
+    _parts[Minute] = minute;
+    return true;
+}
+
+bool PartialDateTime::setSecond(int second)
+{
+    if (second < 0 || second > 59)
+        return false;
+    _parts[Second] = second;
+    return true;
+}
+
+QString PartialDateTime::toString(QString format) const
+{
+    for (int i = 0; i < PartCount; ++i) {
+        const QLatin1String pattern = patterns()[i];
+        const int position = format.indexOf(pattern);
+        if (_parts[i] == -1 || position < 0)
+            continue;
+        const QString number = QString::number(_parts[i]);
+        if (number.size() <= pattern.size())
+            format.replace(position, pattern.size(), number.rightJustified(pattern.size(), QLatin1Char('0')));
+    }
+    for (const QLatin1String &pattern : patterns()) {
+        int end = format.indexOf(pattern);
+        if (end < 0)
+            continue;
+        while (end > 0) {
+            int units = 1;
+            if (isDecimalDigit(StringIterator::decodeBefore(format, end, &units)))
+                break;
+            end -= units;
+        }
+        format.truncate(end);
+    }
+    return format;
+}
+
+QDateTime PartialDateTime::beginDateTime() const
+{
+    if (_parts[Year] == -1)
+        return QDateTime();
+    const auto orLowest = [this](int i) { return _parts[i] == -1 ? lowest[i] : _parts[i]; };
+    return QDateTime(QDate(_parts[Year], orLowest(Month), orLowest(Day)),
+                     QTime(orLowest(Hour), orLowest(Minute), orLowest(Second), orLowest(Millisecond)),
+                     Qt::LocalTime);
+}
+
+QDateTime PartialDateTime::endDateTime() const
+{
+    if (_parts[Year] == -1)
+        return QDateTime();
+    const auto orHighest = [this](int i) { return _parts[i] == -1 ? highest[i] : _parts[i]; };
+    const int month = orHighest(Month);
+    const int day = _parts[Day] == -1 ? QDate(_parts[Year], month, 1).daysInMonth() : _parts[Day];
+    return QDateTime(QDate(_parts[Year], month, day),
+                     QTime(orHighest(Hour), orHighest(Minute), orHighest(Second), orHighest(Millisecond)),
+                     Qt::LocalTime);
+}
+
+template<typename Distance>
+qint64 PartialDateTime::distanceTo(const PartialDateTime &other, Distance distance) const
+{
+    if (*this == other || isTruncationOf(other) || other.isTruncationOf(*this))
+        return 0;
+    const QDateTime from = *this < other ? endDateTime() : beginDateTime();
+    const QDateTime to = *this < other ? other.beginDateTime() : other.endDateTime();
+    if (!from.isValid() || !to.isValid())
+        return 0;
+    return distance(from, to);
+}
+
+qint64 PartialDateTime::daysTo(const PartialDateTime &other) const
+{
+    return distanceTo(other, [](const QDateTime &from, const QDateTime &to) { return from.daysTo(to); });
+}
+
+qint64 PartialDateTime::msecsTo(const PartialDateTime &other) const
+{
+    return distanceTo(other, [](const QDateTime &from, const QDateTime &to) { return from.msecsTo(to); });
+}
+
+bool PartialDateTime::operator==(const PartialDateTime &other) const
+{
+    return _parts == other._parts;
+}
+
+bool PartialDateTime::operator<(const PartialDateTime &other) const
+{
+    for (int i = 0; i < PartCount; ++i) {
+        const int mine = _parts[i];
+        const int theirs = other._parts[i];
+        if (mine == theirs)
+            continue;
+        if (mine == -1)
+            return false;
+        if (theirs == -1)
+            return true;
+        return mine < theirs;
+    }
+    return false;
+}
+
+bool PartialDateTime::isTruncationOf(const PartialDateTime &other) const
+{
+    for (int i = 0; i < PartCount; ++i) {
+        if (_parts[i] == -1)
+            return other._parts[i] != -1;
+        if (_parts[i] != other._parts[i])
+            return false;
+    }
+    return false;
+}
+
+void PartialDateTime::combine(const PartialDateTime &other, bool overwrite)
+{
+    for (int i = 0; i < PartCount; ++i) {
+        if (other._parts[i] != -1 && (overwrite || _parts[i] == -1))
+            _parts[i] = other._parts[i];
+    }
+}
