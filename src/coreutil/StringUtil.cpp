@@ -2,7 +2,11 @@
 
 #include "coreutil/StringIterator.h"
 
+#include <QMap>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <utility>
 
 int StringUtil::codeUnitIndex(const QString &text, int n)
 {
@@ -118,4 +122,207 @@ QString StringUtil::convertNewlines(const QString &text, LineBreakType type)
         return text;
     QString result = text;
     return result.replace(lineEnd, delimiter);
+}
+
+// Text tests and conversions
+
+namespace {
+
+bool isWhiteSpace(uint codePoint)
+{
+    if (codePoint >= 9 && codePoint <= 13)
+        return true;
+    switch (QChar::category(codePoint)) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isDigit(uint codePoint)
+{
+    return QChar::category(codePoint) == QChar::Number_DecimalDigit;
+}
+
+// Moves the iterator past white space; returns whether only white space was left.
+bool skipWhiteSpace(StringIterator &it)
+{
+    while (it.hasNext() && isWhiteSpace(it.peekNext()))
+        it.next();
+    return !it.hasNext();
+}
+
+} // namespace
+
+int StringUtil::argCount(const QString &text)
+{
+    const int length = text.size();
+    int count = 0;
+    for (int index = 0; index < length; ++index) {
+        if (text.at(index) != QLatin1Char('%'))
+            continue;
+        int next = index + 1;
+        if (next < length && text.at(next) == QLatin1Char('L'))
+            ++next;
+        if (next >= length)
+            continue;
+        const QChar unit = text.at(next);
+        const bool digit = (unit >= QLatin1Char('0') && unit <= QLatin1Char('9'))
+                           || (unit.unicode() >= 128 && unit.category() == QChar::Number_DecimalDigit);
+        if (digit) {
+            ++count;
+            index = next - 1; // scanning resumes at the digit
+        }
+    }
+    return count;
+}
+
+bool StringUtil::isNumeric(const QString &text)
+{
+    StringIterator it(text);
+    skipWhiteSpace(it);
+    bool digits = false;
+    while (it.hasNext() && isDigit(it.peekNext())) {
+        it.next();
+        digits = true;
+    }
+    return digits && skipWhiteSpace(it);
+}
+
+bool StringUtil::isNumericallyEqual(const QString &a, const QString &b)
+{
+    StringIterator itA(a);
+    StringIterator itB(b);
+    bool digitA = false;
+    bool digitB = false;
+    for (auto [it, digit] : {std::pair<StringIterator *, bool *>{&itA, &digitA}, {&itB, &digitB}}) {
+        skipWhiteSpace(*it);
+        if (it->hasNext() && it->peekNext() == '0') {
+            while (it->hasNext() && it->peekNext() == '0')
+                it->next();
+            *digit = true;
+        }
+    }
+    while (itA.hasNext() && itB.hasNext()) {
+        const uint ca = itA.peekNext();
+        const uint cb = itB.peekNext();
+        if (isWhiteSpace(ca) && isWhiteSpace(cb))
+            break;
+        if (ca != cb || !isDigit(ca))
+            return false;
+        itA.next();
+        itB.next();
+        digitA = digitB = true;
+    }
+    return digitA && digitB && skipWhiteSpace(itA) && skipWhiteSpace(itB);
+}
+
+bool StringUtil::isUrl(const QString &text)
+{
+    static const QLatin1String prefixes[] = {QLatin1String("http:"), QLatin1String("https:"),
+                                             QLatin1String("www."), QLatin1String("ftp:"),
+                                             QLatin1String("ftps:")};
+    const QString cleaned = text.trimmed().toLower();
+    for (const QLatin1String &prefix : prefixes) {
+        if (cleaned.startsWith(prefix, Qt::CaseSensitive))
+            return true;
+    }
+    return false;
+}
+
+QString StringUtil::indexString(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (StringIterator it(text); it.hasNext();) {
+        const UnicodeChar c(it.next());
+        if (c.isLetter() || c.isNumber())
+            c.appendTo(result);
+    }
+    return result.toLower();
+}
+
+QString StringUtil::identifierString(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    bool upper = false;
+    for (StringIterator it(text); it.hasNext();) {
+        const uint codePoint = it.next();
+        const bool kept = codePoint < 128
+                          && (QChar::isLetterOrNumber(codePoint) || codePoint == '_');
+        if (!kept) {
+            upper = true;
+            continue;
+        }
+        const QChar unit = QChar(ushort(codePoint));
+        result.append(upper ? unit.toUpper() : unit.toLower());
+        upper = false;
+    }
+    return result;
+}
+
+QString StringUtil::frequentString(const QStringList &list, int *count)
+{
+    QMap<QString, int> counts;
+    for (const QString &text : list)
+        ++counts[text];
+    QString best;
+    int bestCount = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        if (it.value() > bestCount) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    }
+    if (count)
+        *count = bestCount;
+    return best;
+}
+
+int StringUtil::frequentStringCount(const QStringList &list)
+{
+    int count = 0;
+    frequentString(list, &count);
+    return count;
+}
+
+QStringList StringUtil::splitByPlaceMarks(const QString &text)
+{
+    QStringList parts{text};
+    for (int k = 1;; ++k) {
+        const QString mark = QLatin1Char('%') + QString::number(k);
+        int element = 0;
+        int index = -1;
+        for (; element < parts.size(); ++element) {
+            index = parts.at(element).indexOf(mark);
+            if (index >= 0)
+                break;
+        }
+        if (index < 0)
+            break;
+        const QString part = parts.takeAt(element);
+        parts.insert(element, part.mid(index + mark.size()));
+        parts.insert(element, mark);
+        parts.insert(element, part.left(index));
+    }
+    QStringList result;
+    for (const QString &part : qAsConst(parts)) {
+        const QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty())
+            result.append(trimmed);
+    }
+    return result;
+}
+
+uint qHash(const QStringList &list, uint seed)
+{
+    uint hash = uint(list.size());
+    const int count = std::min(int(list.size()), 100);
+    for (int k = 0; k < count; ++k)
+        hash ^= qHash(list.at(k).leftRef(100), 0);
+    return hash ^ seed;
 }

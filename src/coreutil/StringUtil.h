@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // String helpers shared by all modules. Positions and counts of the code-point functions are in
 // Unicode code points; a surrogate pair is one code point.
@@ -27,4 +28,29 @@ public:
     // Line breaks
     static QString lineDelimiter(LineBreakType type);
     static QString convertNewlines(const QString &text, LineBreakType type);
+
+    // Text tests and conversions. White space is U+0009 to U+000D and the categories Zs, Zl and
+    // Zp; a digit is a code point of category Nd.
+    // The number of place marks: "%" followed, after an optional "L", by a digit.
+    static int argCount(const QString &text);
+    // White space, one or more digits, white space, and nothing else.
+    static bool isNumeric(const QString &text);
+    // Whether two texts hold the same number, ignoring leading zeros and surrounding white space.
+    static bool isNumericallyEqual(const QString &a, const QString &b);
+    static bool isUrl(const QString &text);
+    // The letters and numbers of a text, lower-cased: the key under which texts count as the same.
+    static QString indexString(const QString &text);
+    // The ASCII letters, digits and underscores of a text in camel case ("ALBUM-ARTIST" gives
+    // "albumArtist").
+    static QString identifierString(const QString &text);
+    // The string that occurs most often; a tie goes to the smallest string.
+    static QString frequentString(const QStringList &list, int *count = nullptr);
+    static int frequentStringCount(const QStringList &list);
+    // The text split around its place marks %1, %2, ... (each at its first occurrence, numbered
+    // without gaps), every piece trimmed, empty pieces left out.
+    static QStringList splitByPlaceMarks(const QString &text);
 };
+
+// The list's size and its first 100 elements, each by its first 100 code units, so that long lists
+// of long texts hash fast.
+uint qHash(const QStringList &list, uint seed = 0);

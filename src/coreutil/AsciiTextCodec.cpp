@@ -1,0 +1,38 @@
+#include "coreutil/AsciiTextCodec.h"
+
+bool AsciiTextCodec::encodeCharacter(UnicodeChar c, EncoderData &data) const
+{
+    if (!canEncodeCharacter(c))
+        return false;
+    const char byte = static_cast<char>(c.codePoint());
+    appendWithinBudget(data, &byte, 1);
+    return true;
+}
+
+bool AsciiTextCodec::decodeCharacter(DecoderData &data) const
+{
+    const uchar byte = data.byteAt(0);
+    ++data.position;
+    data.character = UnicodeChar(byte < 0x80 ? byte : 0xFFFD);
+    return byte < 0x80;
+}
+
+QString AsciiTextCodec::name() const
+{
+    return QStringLiteral("US-ASCII");
+}
+
+QByteArray AsciiTextCodec::bom() const
+{
+    return QByteArray();
+}
+
+int AsciiTextCodec::codeUnitSize() const
+{
+    return 1;
+}
+
+bool AsciiTextCodec::canEncodeCharacter(UnicodeChar c) const
+{
+    return c.codePoint() < 0x80;
+}

@@ -1,0 +1,249 @@
+#include "coreutil/TextCodec.h"
+
+#include "coreutil/AsciiTextCodec.h"
+#include "coreutil/Cp1252TextCodec.h"
+#include "coreutil/Exception.h"
+#include "coreutil/Latin1TextCodec.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/TextCodecAdapter.h"
+#include "coreutil/Utf16BeTextCodec.h"
+#include "coreutil/Utf16LeTextCodec.h"
+#include "coreutil/Utf32BeTextCodec.h"
+#include "coreutil/Utf32LeTextCodec.h"
+#include "coreutil/Utf8TextCodec.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace {
+
+// Constant-initialised, so they exist before any other static initialiser can ask for them.
+constexpr AsciiTextCodec asciiInstance;
+constexpr Latin1TextCodec latin1Instance;
+constexpr Cp1252TextCodec cp1252Instance;
+constexpr Utf8TextCodec utf8Instance;
+constexpr Utf16TextCodec utf16Instance;
+constexpr Utf16BeTextCodec utf16BeInstance;
+constexpr Utf16LeTextCodec utf16LeInstance;
+constexpr Utf32BeTextCodec utf32BeInstance;
+constexpr Utf32LeTextCodec utf32LeInstance;
+
+// The code point of a text at a unit index as the encoders see it, and how many units it takes.
+// A high surrogate joins only a low surrogate that follows it. An unpaired high surrogate, the
+// remnant of a broken tag, becomes U+FFFD on its own, so the character after it is kept. A lone low
+// surrogate is a code point of its own.
+uint codePointAt(const QString &text, int index, int *units)
+{
+    const QChar unit = text.at(index);
+    *units = 1;
+    if (!unit.isHighSurrogate())
+        return unit.unicode();
+    if (index + 1 < text.size() && text.at(index + 1).isLowSurrogate()) {
+        *units = 2;
+        return QChar::surrogateToUcs4(unit, text.at(index + 1));
+    }
+    return 0xFFFD;
+}
+
+} // namespace
+
+const TextCodec *const TextCodec::ascii = &asciiInstance;
+const TextCodec *const TextCodec::latin1 = &latin1Instance;
+const TextCodec *const TextCodec::cp1252 = &cp1252Instance;
+const TextCodec *const TextCodec::utf8 = &utf8Instance;
+const TextCodec *const TextCodec::utf16 = &utf16Instance;
+const TextCodec *const TextCodec::utf16Be = &utf16BeInstance;
+const TextCodec *const TextCodec::utf16Le = &utf16LeInstance;
+const TextCodec *const TextCodec::utf32Be = &utf32BeInstance;
+const TextCodec *const TextCodec::utf32Le = &utf32LeInstance;
+
+const TextCodec *TextCodec::localeCodec()
+{
+    static const TextCodecAdapter instance(QTextCodec::codecForLocale());
+    return &instance;
+}
+
+void TextCodec::appendWithinBudget(EncoderData &data, const char *bytes, int size)
+{
+    if (size <= data.remaining)
+        data.bytes.append(bytes, size);
+    data.remaining -= size;
+}
+
+TextCodec::ByteOrder TextCodec::byteOrder(const QByteArray &) const
+{
+    return {true, QSysInfo::LittleEndian};
+}
+
+QByteArray TextCodec::encode_E(const QString &text, int minBytes, int maxBytes, bool byteOrderMark,
+                               bool terminated, ErrorHandling handling) const
+{
+    const int minimum = minBytes >= 0 && maxBytes >= 0 ? std::min(minBytes, maxBytes) : minBytes;
+    const int maximum = maxBytes < 0 ? INT_MAX : maxBytes;
+    const int unit = codeUnitSize();
+    const QByteArray mark = byteOrderMark ? bom() : QByteArray();
+    const qint64 reserved = qint64(mark.size()) + (terminated ? unit : 0);
+    if (reserved > maximum)
+        return QByteArray(maximum, '\0');
+
+    EncoderData data;
+    data.remaining = maximum - int(reserved);
+    data.bytes.reserve(int(std::min<qint64>(2 * qint64(text.size()) * unit + reserved, maximum)));
+    data.bytes.append(mark);
+    for (int index = 0; index < text.size() && data.remaining > 0;) {
+        int units = 1;
+        const UnicodeChar c(codePointAt(text, index, &units));
+        index += units;
+        if (encodeCharacter(c, data))
+            continue;
+        switch (handling) {
+        case Drop:
+            break;
+        case Replace:
+        case ReplaceByZero: {
+            const QByteArray replacement(unit, handling == Replace ? '\x3F' : '\0');
+            appendWithinBudget(data, replacement.constData(), unit);
+            break;
+        }
+        case Throw:
+            throw Exception(0x647bc7b0_msg, {text, name()});
+        }
+    }
+    if (terminated)
+        data.bytes.append(QByteArray(unit, '\0'));
+    if (minimum >= 0 && data.bytes.size() < minimum)
+        data.bytes.append(QByteArray(minimum - data.bytes.size(), '\0'));
+    return data.bytes;
+}
+
+QString TextCodec::decode_E(const QByteArray &data, int maxBytes, bool stopAtZero,
+                            ErrorHandling handling) const
+{
+    const QByteArray bytes = maxBytes < 0 || maxBytes >= data.size() ? data : data.left(maxBytes);
+    QString result;
+    result.reserve(bytes.size());
+    DecoderData decoder;
+    decoder.data = &bytes;
+    while (decoder.position < bytes.size()) {
+        if (decodeCharacter(decoder)) {
+            const uint codePoint = decoder.character.codePoint();
+            if (stopAtZero && codePoint == 0)
+                break;
+            if (result.isEmpty() && codePoint == 0xFEFF)
+                continue; // a leading byte order mark
+            decoder.character.appendTo(result);
+            continue;
+        }
+        switch (handling) {
+        case Drop:
+            break;
+        case Replace:
+            result.append(QChar(0xFFFD));
+            break;
+        case ReplaceByZero:
+            result.append(QChar(0));
+            break;
+        case Throw:
+            throw Exception(0x8b11183f_msg, {data, name()});
+        }
+    }
+    return result;
+}
+
+bool TextCodec::canEncodeString(const QString &text) const
+{
+    for (int index = 0; index < text.size();) {
+        int units = 1;
+        if (!canEncodeCharacter(UnicodeChar(codePointAt(text, index, &units))))
+            return false;
+        index += units;
+    }
+    return true;
+}
+
+bool TextCodec::canDecodeString(const QByteArray &data) const
+{
+    if (data.size() % codeUnitSize() != 0)
+        return false;
+    DecoderData decoder;
+    decoder.data = &data;
+    while (decoder.position < data.size()) {
+        if (!decodeCharacter(decoder))
+            return false;
+    }
+    return true;
+}
+
+const TextCodec *TextCodec::likelyCodecOfData(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return utf8;
+    const std::array<const TextCodec *, 7> candidates = {utf32Be, utf32Le, utf16Be, utf16Le,
+                                                         utf8,    latin1,  cp1252};
+    std::array<bool, 7> valid{};
+    int validCount = 0;
+    const TextCodec *onlyValid = nullptr;
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        valid[k] = candidates[k]->canDecodeString(data);
+        if (valid[k]) {
+            ++validCount;
+            onlyValid = candidates[k];
+        }
+    }
+    if (validCount == 0)
+        return localeCodec();
+    if (validCount == 1)
+        return onlyValid;
+    auto isValid = [&](const TextCodec *codec) {
+        return valid[size_t(std::find(candidates.begin(), candidates.end(), codec) - candidates.begin())];
+    };
+
+    // A byte order mark decides.
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        const QByteArray mark = candidates[k]->bom();
+        if (valid[k] && !mark.isEmpty() && data.startsWith(mark))
+            return candidates[k];
+    }
+    // Wide text made only of Latin characters and their neighbours.
+    for (size_t k = 0; k < 4; ++k) {
+        if (!valid[k])
+            continue;
+        const QString text = candidates[k]->decode_E(data, -1, false, Drop);
+        if (std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x02B0; }))
+            return candidates[k];
+    }
+    for (const TextCodec *codec : {utf32Be, utf32Le, utf8}) {
+        if (isValid(codec))
+            return codec;
+    }
+    // The one-byte codecs qualify when at least 95 % of the characters are printable.
+    int best = -1;
+    const TextCodec *bestCodec = nullptr;
+    for (const TextCodec *codec : {latin1, cp1252}) {
+        if (!isValid(codec))
+            continue;
+        int printable = 0;
+        for (QChar unit : codec->decode_E(data, -1, false, Drop)) {
+            const QChar::Category category = unit.category();
+            if (category != QChar::Other_Control && category != QChar::Other_NotAssigned)
+                ++printable;
+        }
+        if (100LL * printable >= 95LL * data.size() && printable > best) {
+            best = printable;
+            bestCodec = codec;
+        }
+    }
+    if (bestCodec)
+        return bestCodec;
+    if (isValid(utf16Be) || isValid(utf16Le)) {
+        const ByteOrder order = utf16->byteOrder(data);
+        if (!order.first && order.second == QSysInfo::BigEndian && isValid(utf16Be))
+            return utf16Be;
+        if (!order.first && order.second == QSysInfo::LittleEndian && isValid(utf16Le))
+            return utf16Le;
+    }
+    return localeCodec();
+}
