@@ -1,0 +1,187 @@
+#include "coreutil/LocaleUtil.h"
+
+#include "coreutil/Static.h"
+
+#include <QFile>
+
+namespace {
+
+using CodeTable = QMap<QPair<int, int>, QString>;
+
+const CodeTable &languageTable()
+{
+    return Static::constant([] { return LocaleUtil::readCodeTable(QStringLiteral(":/data/languages.csv"), 4); });
+}
+
+const CodeTable &countryTable()
+{
+    return Static::constant([] { return LocaleUtil::readCodeTable(QStringLiteral(":/data/countries.csv"), 2); });
+}
+
+const QMap<QLocale::Script, QString> &scriptTable()
+{
+    return Static::constant([] {
+        QMap<QLocale::Script, QString> table;
+        const CodeTable codes = LocaleUtil::readCodeTable(QStringLiteral(":/data/scripts.csv"), 1);
+        for (auto it = codes.cbegin(); it != codes.cend(); ++it)
+            table.insert(QLocale::Script(it.key().first), it.value());
+        return table;
+    });
+}
+
+// Code to enumeration number over every kind; a code met again takes the later number.
+QMap<QString, int> reverseTable(const CodeTable &table)
+{
+    QMap<QString, int> reverse;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (!it.value().isEmpty())
+            reverse.insert(it.value(), it.key().first);
+    }
+    return reverse;
+}
+
+QString firstCode(const CodeTable &table, int value, int kinds)
+{
+    for (int kind = 0; kind < kinds; ++kind) {
+        const QString code = table.value(qMakePair(value, kind));
+        if (!code.isEmpty())
+            return code;
+    }
+    return QString();
+}
+
+bool isCLocale(const QLocale &locale)
+{
+    return locale == QLocale(QLocale::C, QLocale::AnyCountry);
+}
+
+// The script a language is written in by default; AnyScript for AnyLanguage and C.
+QLocale::Script defaultScript(QLocale::Language language)
+{
+    if (language <= QLocale::C)
+        return QLocale::AnyScript;
+    return QLocale(language, QLocale::AnyCountry).script();
+}
+
+QString scriptPart(const QLocale &locale)
+{
+    if (locale.script() == defaultScript(locale.language()))
+        return QString();
+    return QLocale::scriptToString(locale.script());
+}
+
+} // namespace
+
+QMap<QPair<int, int>, QString> LocaleUtil::readCodeTable(const QString &path, int kinds)
+{
+    CodeTable table;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return table;
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.startsWith(QChar(0xfeff)))
+        text.remove(0, 1);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeFirst();
+    for (const QString &line : qAsConst(lines)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        const int key = fields.at(0).toInt();
+        for (int kind = 0; kind < kinds; ++kind)
+            table.insert(qMakePair(key, kind), fields.value(kind + 1));
+    }
+    return table;
+}
+
+QString LocaleUtil::languageToCode(QLocale::Language language, LanguageCodeType type)
+{
+    if (type == FirstLanguageCode)
+        return firstCode(languageTable(), language, Iso639_3 + 1);
+    return languageTable().value(qMakePair(int(language), int(type)));
+}
+
+QLocale::Language LocaleUtil::codeToLanguage(const QString &code)
+{
+    const auto &reverse = Static::constant([] { return reverseTable(languageTable()); });
+    return QLocale::Language(reverse.value(code.section(QLatin1Char('-'), 0, 0).toLower(),
+                                           QLocale::AnyLanguage));
+}
+
+QString LocaleUtil::countryToCode(QLocale::Country country, CountryCodeType type)
+{
+    if (type == FirstCountryCode)
+        return firstCode(countryTable(), country, Iso3166Alpha3 + 1);
+    return countryTable().value(qMakePair(int(country), int(type)));
+}
+
+QLocale::Country LocaleUtil::codeToCountry(const QString &code)
+{
+    const auto &reverse = Static::constant([] { return reverseTable(countryTable()); });
+    return QLocale::Country(reverse.value(code.section(QLatin1Char('-'), -1).toUpper(),
+                                          QLocale::AnyCountry));
+}
+
+QString LocaleUtil::scriptToCode(QLocale::Script script)
+{
+    return scriptTable().value(script);
+}
+
+QLocale::Script LocaleUtil::codeToScript(const QString &code)
+{
+    const auto &reverse = Static::constant([] {
+        QMap<QString, QLocale::Script> table;
+        const auto &forward = scriptTable();
+        for (auto it = forward.cbegin(); it != forward.cend(); ++it) {
+            if (!it.value().isEmpty())
+                table.insert(it.value(), it.key());
+        }
+        return table;
+    });
+    const QString part = code.contains(QLatin1Char('-')) ? code.section(QLatin1Char('-'), 1, 1) : code;
+    const QString titleCase = part.left(1).toUpper() + part.mid(1).toLower();
+    return reverse.value(titleCase, QLocale::AnyScript);
+}
+
+const QMap<QLocale::Script, QString> &LocaleUtil::scriptToCodeMap()
+{
+    return scriptTable();
+}
+
+QString LocaleUtil::composeDescription(const QString &language, const QString &script,
+                                       const QString &country)
+{
+    if (language.isEmpty())
+        return QString();
+    QString text = language;
+    if (!script.isEmpty())
+        text += QStringLiteral(", %1").arg(script);
+    if (!country.isEmpty())
+        text += QStringLiteral(" (%1)").arg(country);
+    return text;
+}
+
+QString LocaleUtil::englishDescription(const QLocale &locale)
+{
+    if (isCLocale(locale))
+        return QString();
+    return composeDescription(QLocale::languageToString(locale.language()), scriptPart(locale),
+                              QLocale::countryToString(locale.country()));
+}
+
+QString LocaleUtil::nativeDescription(const QLocale &locale)
+{
+    if (isCLocale(locale))
+        return QString();
+    if (locale.language() == QLocale::English)
+        return englishDescription(locale);
+    const QString language = QLocale(locale.language(), QLocale::AnyCountry).nativeLanguageName().trimmed();
+    return composeDescription(language, scriptPart(locale), locale.nativeCountryName().trimmed());
+}
+
+QString LocaleUtil::englishAndNativeDescription(const QLocale &locale)
+{
+    const QString english = englishDescription(locale);
+    const QString native = nativeDescription(locale);
+    if (english == native || native.isEmpty())
+        return english;
+    return QStringLiteral("%1 / %2").arg(english, native);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QLocale>
+#include <QMap>
+#include <QPair>
+#include <QString>
+
+// Qt's language, country and script enumerations to and from ISO 639, ISO 3166-1 and ISO 15924
+// codes, and locale descriptions for display. The code tables are resources of this module
+// ("data/languages.csv", "data/countries.csv", "data/scripts.csv", numbered as Qt 5.15 numbers
+// the enumerations), read once on first use and shared by all threads without a lock.
+class LocaleUtil
+{
+public:
+    LocaleUtil() = delete;
+
+    enum LanguageCodeType {
+        Iso639_1 = 0,
+        Iso639_2B = 1,
+        Iso639_2T = 2,
+        Iso639_3 = 3,
+        FirstLanguageCode = 4, // the first non-empty code in the order above
+    };
+
+    enum CountryCodeType {
+        Iso3166Alpha2 = 0,
+        Iso3166Alpha3 = 1,
+        FirstCountryCode = 2, // the first non-empty code in the order above
+    };
+
+    static QString languageToCode(QLocale::Language language, LanguageCodeType type);
+    // "eng", "en", "ENG" and "en-US" give English; AnyLanguage for an unknown code.
+    static QLocale::Language codeToLanguage(const QString &code);
+    static QString countryToCode(QLocale::Country country, CountryCodeType type);
+    // "US", "usa" and "en-US" give the United States; AnyCountry for an unknown code.
+    static QLocale::Country codeToCountry(const QString &code);
+    static QString scriptToCode(QLocale::Script script);
+    // "Latn", "LATN" and "sr-latn-RS" give Latin; AnyScript for an unknown code.
+    static QLocale::Script codeToScript(const QString &code);
+    static const QMap<QLocale::Script, QString> &scriptToCodeMap();
+
+    // "Deutsch (Österreich)"; the English description for English locales; empty for C.
+    static QString nativeDescription(const QLocale &locale);
+    // "German (Austria) / Deutsch (Österreich)", or the English description alone when the native
+    // one is empty or the same.
+    static QString englishAndNativeDescription(const QLocale &locale);
+
+    // A code table resource: (enumeration number, code kind) to code, for kinds 0 to kinds - 1.
+    // A resource that cannot be read gives an empty table (the failure is logged).
+    static QMap<QPair<int, int>, QString> readCodeTable(const QString &path, int kinds);
+
+private:
+    static QString englishDescription(const QLocale &locale);
+    static QString composeDescription(const QString &language, const QString &script,
+                                      const QString &country);
+};

@@ -1,0 +1,6 @@
+#include "tagutil/CommentTagItem.h"
+
+TagItem *CommentTagItem::clone(QObject *parent) const
+{
+    return new CommentTagItem(text(), description(), language(), parent);
+}

@@ -1,0 +1,85 @@
+#include "tagutil/DateTimeTagItem.h"
+
+#include "coreutil/VariantUtil.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+namespace {
+
+// The parts of a valid date and of a valid time; the parts of an invalid one are absent.
+PartialDateTime fromDateAndTime(const QDate &date, const QTime &time)
+{
+    PartialDateTime result;
+    const bool hasDate = date.isValid();
+    const bool hasTime = time.isValid();
+    result.initialize(hasDate ? date.year() : -1, hasDate ? date.month() : -1, hasDate ? date.day() : -1,
+                      hasTime ? time.hour() : -1, hasTime ? time.minute() : -1, hasTime ? time.second() : -1,
+                      hasTime ? time.msec() : -1);
+    return result;
+}
+
+} // namespace
+
+template class ValueTagItem<PartialDateTime, TagItemDataType::DateTime>;
+
+const QString DateTimeTagItem::displayPattern = QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz");
+const QString DateTimeTagItem::dataPattern = QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz");
+
+bool DateTimeTagItem::isEmpty() const
+{
+    return dateTime() == PartialDateTime();
+}
+
+bool DateTimeTagItem::isTruncationOf(const TagItem *other) const
+{
+    const auto *item = asSameType<DateTimeTagItem>(other);
+    return item && dateTime().isTruncationOf(item->dateTime());
+}
+
+QString DateTimeTagItem::toString(const QString &format) const
+{
+    if (format.isEmpty())
+        return dateTime().toString(displayPattern);
+    if (format == dataFormat)
+        return dateTime().toString(dataPattern);
+    return dateTime().toString(format);
+}
+
+bool DateTimeTagItem::setValue(const QVariant &value)
+{
+    PartialDateTime result;
+    const int valueType = value.userType();
+    if (valueType == qMetaTypeId<PartialDateTime>()) {
+        result = value.value<PartialDateTime>();
+    } else if (valueType == QMetaType::QDateTime) {
+        const QDateTime dateTime = value.toDateTime();
+        result = fromDateAndTime(dateTime.date(), dateTime.time());
+    } else if (valueType == QMetaType::QDate) {
+        result = fromDateAndTime(value.toDate(), QTime());
+    } else if (valueType == QMetaType::QTime) {
+        result = fromDateAndTime(QDate(), value.toTime());
+    } else if (VariantUtil::isNumericType(value)) {
+        bool ok = false;
+        const int year = value.toInt(&ok);
+        if (!ok || year < 0)
+            return false;
+        result.initialize(year, -1, -1, -1, -1, -1, -1);
+    } else {
+        const QString text = value.toString().trimmed();
+        result = PartialDateTime(text, dataPattern);
+        if (!result.isValid())
+            return false;
+        // Digits past the parts that were read mean the text had another layout.
+        const int readLength = result.toString(dataPattern).size();
+        for (int i = readLength; i < text.size(); ++i) {
+            if (text.at(i).isDigit())
+                return false;
+        }
+    }
+    setDateTime(result);
+    return true;
+}
+
+QUAVERO_PLAIN_DATE_TIME_TAG_ITEMS(QUAVERO_DEFINE_PLAIN_TAG_ITEM)

@@ -1,0 +1,19 @@
+#include "tagutil/OwnedDataTagItem.h"
+
+OwnedDataTagItem::OwnedDataTagItem(QObject *parent) : TagItem(parent) {}
+
+OwnedDataTagItem::OwnedDataTagItem(const QString &owner, const QByteArray &data, QObject *parent)
+    : TagItem(parent), _owner(owner), _data(data)
+{
+}
+
+bool OwnedDataTagItem::isEqual(const TagItem *other) const
+{
+    const auto *item = asSameType<OwnedDataTagItem>(other);
+    return item && item->_owner == _owner && item->_data == _data;
+}
+
+bool OwnedDataTagItem::isEmpty() const
+{
+    return _data.isEmpty();
+}
