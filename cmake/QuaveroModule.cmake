@@ -1,3 +1,17 @@
+# Moc must rescan when a globbed file list changes (a new Q_OBJECT header); with Ninja the
+# autogen step only watches the headers it scanned before, so drop its stamp on a change.
+function(quavero_watch_sources target sources)
+    set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+    set(previous_sources "")
+    if(EXISTS "${list_file}")
+        file(READ "${list_file}" previous_sources)
+    endif()
+    if(NOT previous_sources STREQUAL "${sources}")
+        file(WRITE "${list_file}" "${sources}")
+        file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+    endif()
+endfunction()
+
 # quavero_add_module(NAME <target> QRC <file> LINKS <targets...>)
 # A module is one static library made of every source below its folder, with its
 # resource collection and a precompiled header of the Qt headers it uses most.
@@ -7,6 +21,7 @@ function(quavero_add_module)
         "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
     list(FILTER sources EXCLUDE REGEX "/main/main\\.cpp$")
     add_library(${ARG_NAME} STATIC ${sources} ${ARG_QRC})
+    quavero_watch_sources(${ARG_NAME} "${sources}")
     target_include_directories(${ARG_NAME} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LINKS})
     target_precompile_headers(${ARG_NAME} PRIVATE

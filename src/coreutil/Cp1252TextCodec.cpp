@@ -48,12 +48,7 @@ int Cp1252TextCodec::byteOf(uint codePoint)
 
 bool Cp1252TextCodec::encodeCharacter(UnicodeChar c, EncoderData &data) const
 {
-    const int byte = byteOf(c.codePoint());
-    if (byte < 0)
-        return false;
-    const char value = static_cast<char>(byte);
-    appendWithinBudget(data, &value, 1);
-    return true;
+    return appendByte(data, byteOf(c.codePoint()));
 }
 
 bool Cp1252TextCodec::decodeCharacter(DecoderData &data) const

@@ -3,12 +3,16 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/StringUtil.h"
+#include "coreutil/TextCodec.h"
 
 #include <QDir>
 #include <QFileDevice>
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -272,3 +276,276 @@ void IoStream::replace_E(qint64 count, const QByteArray &bytes)
     else if (n < count)
         remove_E(count - overwritten);
 }
+
+// ---- Typed values: bytes, integers by bits, 80-bit floats, UUIDs and strings ----
+
+namespace {
+
+// The bytes of an unsigned value of the given width in the given byte order.
+QByteArray unsignedBytes(quint64 value, int width, QSysInfo::Endian order)
+{
+    QByteArray bytes(width, '\0');
+    for (int k = 0; k < width; ++k) {
+        const int shift = 8 * (order == QSysInfo::BigEndian ? width - 1 - k : k);
+        bytes[k] = char((value >> shift) & 0xFF);
+    }
+    return bytes;
+}
+
+quint64 unsignedValue(const QByteArray &bytes, QSysInfo::Endian order)
+{
+    quint64 value = 0;
+    const int width = bytes.size();
+    for (int k = 0; k < width; ++k) {
+        const int index = order == QSysInfo::BigEndian ? k : width - 1 - k;
+        value = (value << 8) | uchar(bytes.at(index));
+    }
+    return value;
+}
+
+// The width and byte order of a size field; width 0 for none, -1 for an unknown type.
+int sizeFieldWidth(SizeFieldType type)
+{
+    switch (type) {
+    case SizeFieldType::None:
+        return 0;
+    case SizeFieldType::UInt8:
+        return 1;
+    case SizeFieldType::UInt16Le:
+    case SizeFieldType::UInt16Be:
+        return 2;
+    case SizeFieldType::UInt32Le:
+    case SizeFieldType::UInt32Be:
+        return 4;
+    case SizeFieldType::UInt64Le:
+    case SizeFieldType::UInt64Be:
+        return 8;
+    }
+    return -1;
+}
+
+QSysInfo::Endian sizeFieldOrder(SizeFieldType type)
+{
+    return int(type) % 2 == 0 ? QSysInfo::LittleEndian : QSysInfo::BigEndian;
+}
+
+} // namespace
+
+char IoStream::readByte_E()
+{
+    const qint64 position = device()->pos();
+    char value = 0;
+    if (!device()->getChar(&value))
+        throw Exception(0x5ca4915e_msg, {position, identifier(), device()->errorString()});
+    return value;
+}
+
+void IoStream::writeByte_E(char value)
+{
+    const qint64 position = device()->pos();
+    if (!device()->putChar(value))
+        throw Exception(0x727848db_msg, {position, identifier(), device()->errorString()});
+}
+
+quint64 IoStream::readUInt_E(qint64 *bitPosition, int bitCount, QSysInfo::Endian bitOrder)
+{
+    if (uint(bitCount) > 64)
+        throw Exception(0xf3dc4592_msg, {bitCount});
+    if (bitCount == 0)
+        return 0;
+    if (*bitPosition < 0)
+        seek_E(*bitPosition / 8 - 1); // no byte lies there: fails as a seek does
+    const bool sequential = device()->isSequential();
+    quint64 value = 0;
+    qint64 lastByte = -1;
+    uchar current = 0;
+    for (int i = 0; i < bitCount; ++i) {
+        const qint64 bit = *bitPosition + i;
+        const qint64 byteIndex = bit / 8;
+        const int bitInByte = int(bit % 8);
+        if (byteIndex != lastByte) {
+            if (!sequential)
+                seek_E(byteIndex);
+            current = uchar(readByte_E());
+            lastByte = byteIndex;
+        }
+        if (bitOrder == QSysInfo::BigEndian) {
+            value = (value << 1) | ((current & (0x80 >> bitInByte)) ? 1 : 0);
+        } else if (current & (1 << bitInByte)) {
+            value |= quint64(1) << i;
+        }
+    }
+    *bitPosition += bitCount;
+    return value;
+}
+
+double IoStream::readFloat80_E(QSysInfo::Endian byteOrder)
+{
+    const QByteArray bytes = read_E(10);
+    const bool big = byteOrder == QSysInfo::BigEndian;
+    const auto signExponent = quint16(unsignedValue(bytes.mid(big ? 0 : 8, 2), byteOrder));
+    quint64 significand = unsignedValue(bytes.mid(big ? 2 : 0, 8), byteOrder);
+    const bool negative = signExponent & 0x8000;
+    const int exponentField = signExponent & 0x7FFF;
+    const quint64 signBit = negative ? quint64(1) << 63 : 0;
+
+    quint64 bits = 0;
+    if (exponentField == 0x7FFF) {
+        const bool infinite = (significand & 0x7FFFFFFFFFFFFFFFULL) == 0;
+        bits = signBit | 0x7FF0000000000000ULL | (infinite ? 0 : 0x0008000000000000ULL);
+    } else if (significand == 0) {
+        bits = signBit;
+    } else {
+        int exponent = exponentField - 16383;
+        while (!(significand & (quint64(1) << 63))) { // an unnormalised number
+            significand <<= 1;
+            --exponent;
+        }
+        if (exponent > 1023)
+            bits = signBit | 0x7FF0000000000000ULL;
+        else if (exponent >= -1022)
+            bits = signBit | (quint64(exponent + 1023) << 52) | ((significand >> 11) & 0x000FFFFFFFFFFFFFULL);
+        else if (exponent >= -1074)
+            bits = signBit | (significand >> (11 + (-1022 - exponent)));
+        else
+            bits = signBit;
+    }
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+QUuid IoStream::readUuid_E(QSysInfo::Endian byteOrder)
+{
+    const QByteArray bytes = read_E(16);
+    const auto byteAt = [&bytes](int index) { return uchar(bytes.at(index)); };
+    return QUuid(uint(unsignedValue(bytes.mid(0, 4), byteOrder)), ushort(unsignedValue(bytes.mid(4, 2), byteOrder)),
+                 ushort(unsignedValue(bytes.mid(6, 2), byteOrder)), byteAt(8), byteAt(9), byteAt(10), byteAt(11),
+                 byteAt(12), byteAt(13), byteAt(14), byteAt(15));
+}
+
+void IoStream::writeUuid_E(const QUuid &uuid, QSysInfo::Endian byteOrder)
+{
+    QByteArray bytes = unsignedBytes(uuid.data1, 4, byteOrder);
+    bytes += unsignedBytes(uuid.data2, 2, byteOrder);
+    bytes += unsignedBytes(uuid.data3, 2, byteOrder);
+    bytes.append(reinterpret_cast<const char *>(uuid.data4), 8);
+    write_E(bytes);
+}
+
+QString IoStream::readString_E(const TextCodec *codec, SizeFieldType sizeField, int minBytes, int maxBytes,
+                               bool zeroTerminated, bool lineTerminated)
+{
+    if (minBytes < -1 || maxBytes < -1 || (minBytes != -1 && maxBytes != -1 && minBytes > maxBytes))
+        throw Exception(0x56d9f547_msg, {minBytes, maxBytes});
+
+    const int fieldWidth = sizeFieldWidth(sizeField);
+    if (fieldWidth < 0)
+        throw Exception(0xbfef3792_msg, {int(sizeField)});
+    if (fieldWidth > 0) {
+        const qint64 fieldPosition = device()->pos();
+        const quint64 count = unsignedValue(read_E(fieldWidth), sizeFieldOrder(sizeField));
+        if (count >= 0x80000000ULL)
+            throw Exception(0xd906ba94_msg, {count, fieldPosition, identifier()});
+        if (maxBytes == -1 || qint64(count) < maxBytes)
+            maxBytes = minBytes != -1 && qint64(count) < minBytes ? minBytes : int(count);
+    }
+
+    const bool sequential = device()->isSequential();
+    const qint64 start = sequential ? 0 : device()->pos();
+    if (!sequential) {
+        const qint64 available = std::max<qint64>(device()->size() - start, 0);
+        if (minBytes != -1 && available < minBytes)
+            throw Exception(0xff6eea70_msg, {minBytes, start, identifier(), available});
+        maxBytes = int(std::min<qint64>(available, maxBytes == -1 ? INT_MAX : maxBytes));
+    }
+
+    QByteArray bytes;
+    if (minBytes != -1)
+        bytes = read_E(minBytes);
+
+    int stringSize = 0;
+    if (!zeroTerminated && !lineTerminated) {
+        if (maxBytes == -1)
+            throw Exception(0x52379a24_msg, {start, identifier()});
+        bytes += read_E(maxBytes - bytes.size());
+        stringSize = bytes.size();
+    } else {
+        // Terminators are searched at code-unit boundaries from the start of the string.
+        const TextCodec *terminatorCodec = codec ? codec : TextCodec::ascii;
+        const int unit = terminatorCodec->codeUnitSize();
+        const auto encoded = [terminatorCodec](const char *text) {
+            return terminatorCodec->encode_E(QString::fromLatin1(text), -1, -1, false, false, TextCodec::Drop);
+        };
+        QList<QByteArray> terminators;
+        if (zeroTerminated)
+            terminators.append(QByteArray(unit, '\0'));
+        const QByteArray carriageReturn = encoded("\r");
+        if (lineTerminated) {
+            terminators.append(encoded("\n"));
+            if (!sequential)
+                terminators.append(encoded("\r\n"));
+            terminators.append(carriageReturn);
+        }
+        int longest = 0;
+        for (const QByteArray &terminator : qAsConst(terminators))
+            longest = std::max(longest, int(terminator.size()));
+
+        int consumed = 0;
+        QByteArray found;
+        for (int offset = 0; maxBytes != 0;) {
+            while (bytes.size() < offset + longest && (maxBytes == -1 || bytes.size() < maxBytes))
+                bytes += read_E(sequential ? 1 : std::min(512, maxBytes - int(bytes.size())));
+            const auto match = std::find_if(terminators.cbegin(), terminators.cend(), [&](const QByteArray &t) {
+                return offset + t.size() <= bytes.size() && bytes.mid(offset, t.size()) == t;
+            });
+            if (match != terminators.cend()) {
+                found = *match;
+                consumed = offset + found.size();
+                break;
+            }
+            offset += unit;
+            if (maxBytes != -1 && offset >= maxBytes) {
+                consumed = maxBytes;
+                break;
+            }
+        }
+        if (!sequential) {
+            seek_E(start + consumed);
+        } else if (lineTerminated && !found.isEmpty() && found == carriageReturn) {
+            // On a stream that cannot go back, a line feed after the carriage return is taken
+            // as part of the line break; any other character stays for the next read.
+            const QByteArray lineFeed = encoded("\n");
+            const bool allowed = maxBytes == -1 || consumed + lineFeed.size() <= maxBytes;
+            if (allowed && device()->peek(lineFeed.size()) == lineFeed)
+                read_E(lineFeed.size());
+        }
+        stringSize = consumed - found.size();
+    }
+
+    bytes.truncate(stringSize);
+    const TextCodec *decoder = codec ? codec : TextCodec::likelyCodecOfData(bytes);
+    return StringUtil::convertNewlines(decoder->decode_E(bytes, -1, false, TextCodec::Drop), readLineBreakType());
+}
+
+void IoStream::writeString_E(const QString &text, const TextCodec *codec, SizeFieldType sizeField, int minBytes,
+                             int maxBytes, bool byteOrderMark, bool terminated)
+{
+    Q_ASSERT(codec);
+    const int fieldWidth = sizeFieldWidth(sizeField);
+    if (fieldWidth < 0)
+        throw Exception(0x15b53f45_msg, {int(sizeField)});
+    // The budget is capped to what the size field can count before encoding, so that a long
+    // text loses whole characters at its end and keeps its terminator.
+    const int capacity = fieldWidth == 1 ? 0xFF : fieldWidth == 2 ? 0xFFFF : -1;
+    if (capacity >= 0)
+        maxBytes = maxBytes < 0 ? capacity : std::min(maxBytes, capacity);
+    const QString converted = StringUtil::convertNewlines(text, writeLineBreakType());
+    const QByteArray bytes = (codec ? codec : TextCodec::utf8)
+                                 ->encode_E(converted, minBytes, maxBytes, byteOrderMark, terminated, TextCodec::Drop);
+    if (fieldWidth > 0)
+        write_E(unsignedBytes(quint64(bytes.size()), fieldWidth, sizeFieldOrder(sizeField)));
+    write_E(bytes);
+}
+
+// ---- end of typed values ----

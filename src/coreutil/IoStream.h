@@ -1,11 +1,16 @@
 #pragma once
 
 #include "coreutil/LineBreakType.h"
+#include "coreutil/SizeFieldType.h"
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QObject>
 #include <QString>
+#include <QSysInfo>
+#include <QUuid>
+
+class TextCodec;
 
 // The one byte stream: reads and writes at the position of the device below it, and throws an
 // Exception on every failure, so callers never test a return value. insert_E, remove_E, replace_E
@@ -64,6 +69,28 @@ public:
     // Puts bytes in place of the count bytes at the position, whatever the two lengths; the
     // position ends right after the new bytes.
     void replace_E(qint64 count, const QByteArray &bytes);
+
+    // ---- Typed values: bytes, integers by bits, 80-bit floats, UUIDs and strings ----
+    char readByte_E();
+    void writeByte_E(char value);
+    // An unsigned integer of bitCount bits (0 to 64) at the absolute bit position *bitPosition,
+    // which advances by bitCount. Big-endian bit order takes each byte from its top bit down.
+    quint64 readUInt_E(qint64 *bitPosition, int bitCount, QSysInfo::Endian bitOrder);
+    // A 10-byte IEEE 754 extended-precision number, cut (never rounded) to a double.
+    double readFloat80_E(QSysInfo::Endian byteOrder);
+    // 16 bytes: the first three fields in the given byte order, the last 8 bytes as stored.
+    QUuid readUuid_E(QSysInfo::Endian byteOrder);
+    void writeUuid_E(const QUuid &uuid, QSysInfo::Endian byteOrder);
+    // A string behind an optional size field, up to a terminator or a byte limit (-1: none),
+    // decoded by codec, or by the likely codec of its bytes when codec is null. Line breaks come
+    // back as the read line-break type.
+    QString readString_E(const TextCodec *codec, SizeFieldType sizeField, int minBytes, int maxBytes,
+                         bool zeroTerminated, bool lineTerminated);
+    // The text with the write line-break type, encoded within the limits and the capacity of the
+    // size field, which is written first.
+    void writeString_E(const QString &text, const TextCodec *codec, SizeFieldType sizeField, int minBytes,
+                       int maxBytes, bool byteOrderMark, bool terminated);
+    // ---- end of typed values ----
 
 private:
     void checkWritten_E(qint64 written, qint64 count, qint64 position, unsigned int id);

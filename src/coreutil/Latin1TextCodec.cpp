@@ -2,11 +2,7 @@
 
 bool Latin1TextCodec::encodeCharacter(UnicodeChar c, EncoderData &data) const
 {
-    if (!canEncodeCharacter(c))
-        return false;
-    const char byte = static_cast<char>(c.codePoint());
-    appendWithinBudget(data, &byte, 1);
-    return true;
+    return appendByte(data, canEncodeCharacter(c) ? int(c.codePoint()) : -1);
 }
 
 bool Latin1TextCodec::decodeCharacter(DecoderData &data) const

@@ -2,7 +2,11 @@
 
 Logger::Logger(QObject *parent) : QObject(parent) {}
 
-Logger::~Logger() = default;
+Logger::~Logger()
+{
+    // Sinks unregister in their own destructors; this only catches a sink that forgot to.
+    setEnabled(false);
+}
 
 QList<Logger *> &Logger::_loggers()
 {

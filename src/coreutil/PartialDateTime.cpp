@@ -90,18 +90,16 @@ void PartialDateTime::limitDay()
 
 bool PartialDateTime::setYear(int year)
 {
-    if (year < 0)
+    if (!setInRange(Year, year))
         return false;
-    _parts[Year] = year;
     limitDay();
     return true;
 }
 
 bool PartialDateTime::setMonth(int month)
 {
-    if (month < 1 || month > 12)
+    if (!setInRange(Month, month))
         return false;
-    _parts[Month] = month;
     limitDay();
     return true;
 }
@@ -116,25 +114,24 @@ bool PartialDateTime::setDay(int day)
 
 bool PartialDateTime::setHour(int hour)
 {
-    if (hour < 0 || hour > 23)
-        return false;
-    _parts[Hour] = hour;
-    return true;
+    return setInRange(Hour, hour);
 }
 
 bool PartialDateTime::setMinute(int minute)
 {
-    if (minute < 0 || minute > 59)
-        return false;
-    _parts[Minute] = minute;
-    return true;
+    return setInRange(Minute, minute);
 }
 
 bool PartialDateTime::setSecond(int second)
 {
-    if (second < 0 || second > 59)
+    return setInRange(Second, second);
+}
+
+bool PartialDateTime::setInRange(Part part, int value)
+{
+    if (value < lowest[part] || value > highest[part])
         return false;
-    _parts[Second] = second;
+    _parts[part] = value;
     return true;
 }
 

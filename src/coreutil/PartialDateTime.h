@@ -72,6 +72,8 @@ private:
 
     template<typename Distance>
     qint64 distanceTo(const PartialDateTime &other, Distance distance) const;
+    // Sets a part when the value lies in its range (the day: in 1 to 31).
+    bool setInRange(Part part, int value);
     // Lowers a present day to the length of the month, where that month exists.
     void limitDay();
 

@@ -6,6 +6,12 @@
 
 StreamLogger::StreamLogger(QObject *parent) : Logger(parent) {}
 
+StreamLogger::~StreamLogger()
+{
+    // A plain stream logger is registered by hand; never leave a dangling sink in the registry.
+    setEnabled(false);
+}
+
 void StreamLogger::setStream(QIODevice *device)
 {
     QMutexLocker locker(&_lock);

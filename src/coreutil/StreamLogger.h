@@ -9,6 +9,7 @@ class StreamLogger : public Logger
 {
 public:
     explicit StreamLogger(QObject *parent = nullptr);
+    ~StreamLogger() override;
 
     void setStream(QIODevice *device);
     void log(const LogEvent *event) override;

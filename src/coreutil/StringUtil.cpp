@@ -128,18 +128,10 @@ QString StringUtil::convertNewlines(const QString &text, LineBreakType type)
 
 namespace {
 
+// U+0009 to U+000D and the space, line and paragraph separators.
 bool isWhiteSpace(uint codePoint)
 {
-    if (codePoint >= 9 && codePoint <= 13)
-        return true;
-    switch (QChar::category(codePoint)) {
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
+    return UnicodeChar(codePoint).isSpace();
 }
 
 bool isDigit(uint codePoint)

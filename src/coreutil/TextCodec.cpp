@@ -73,6 +73,15 @@ void TextCodec::appendWithinBudget(EncoderData &data, const char *bytes, int siz
     data.remaining -= size;
 }
 
+bool TextCodec::appendByte(EncoderData &data, int byte)
+{
+    if (byte < 0)
+        return false;
+    const char value = static_cast<char>(byte);
+    appendWithinBudget(data, &value, 1);
+    return true;
+}
+
 TextCodec::ByteOrder TextCodec::byteOrder(const QByteArray &) const
 {
     return {true, QSysInfo::LittleEndian};

@@ -96,4 +96,6 @@ protected:
     // Appends bytes when they fit the remaining budget; their size is subtracted either way, so a
     // character that does not fit ends the encoding and is never written in part.
     static void appendWithinBudget(EncoderData &data, const char *bytes, int size);
+    // The encoding step of the one-byte codecs: false for a byte of -1 (no encoding).
+    static bool appendByte(EncoderData &data, int byte);
 };

@@ -6,36 +6,20 @@
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "support/FaultyStream.h"
+#include "support/ThrownException.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
-#include <map>
 #include <memory>
 #include <optional>
 
 namespace {
 
-// The exception a call throws, or none.
-template<typename Call>
-std::optional<Exception> thrownBy(Call call)
-{
-    try {
-        call();
-    } catch (const Exception &e) {
-        return e;
-    }
-    return std::nullopt;
-}
-
-#define QCOMPARE_THROWN_ID(call, expectedId)                                                       \
-    do {                                                                                           \
-        const std::optional<Exception> thrown = thrownBy([&] { call; });                           \
-        QVERIFY2(thrown.has_value(), "no exception thrown");                                       \
-        QCOMPARE(QString::number(thrown->id(), 16), QString::number(quint32(expectedId), 16));     \
-    } while (false)
+using TestSupport::thrownBy;
 
 QByteArray pattern(int size, int seed = 0)
 {
@@ -549,60 +533,22 @@ private slots:
         QCOMPARE(FileStream(QString()).metaObject()->className(), "FileStream");
     }
 
-    // A real tail longer than one full chunk, in a sparse file: inserted and removed bytes land
-    // exactly where they belong, and every byte behind them moves by the same amount. Moving zeros
-    // over zeros shows nothing, so the check reads a window around each marker byte.
+    // A real tail longer than one full chunk, in a sparse file, with the default chunk size: the
+    // edit tool inserts, replaces and removes bytes near the start and checks that every marker
+    // byte behind them moved by exactly the right amount and that no edit held more than a chunk.
     void tailLongerThanOneChunk()
     {
-        const qint64 size = IoStream::maxChunkSize + 1000003;
-        const QString path = _dir.filePath(QStringLiteral("sparse.bin"));
-        FileStream stream(path);
-        stream.open_E(QIODevice::ReadWrite);
-        stream.resize_E(size);
-        // Markers at the ends of the file and on both sides of the chunk boundaries of the moves.
-        std::map<qint64, char> markers;
-        for (const qint64 offset : {qint64(0), qint64(99), qint64(100), size - IoStream::maxChunkSize - 1,
-                                    size - IoStream::maxChunkSize, qint64(100) + IoStream::maxChunkSize,
-                                    qint64(100) + IoStream::maxChunkSize - 1, size / 2, size - 1}) {
-            const char value = char(0x41 + markers.size());
-            markers[offset] = value;
-        }
-        for (const auto &[offset, value] : markers) {
-            stream.seek_E(offset);
-            stream.write_E(value, 1);
-        }
-
-        const auto verify = [&](const std::map<qint64, char> &expected, qint64 expectedSize) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly) || file.size() != expectedSize)
-                return false;
-            for (const auto &marker : expected) {
-                const qint64 start = std::max<qint64>(0, marker.first - 32);
-                const qint64 end = std::min(expectedSize, marker.first + 32);
-                QByteArray want(int(end - start), '\0');
-                for (auto it = expected.lower_bound(start); it != expected.end() && it->first < end; ++it)
-                    want[int(it->first - start)] = it->second;
-                if (!file.seek(start) || file.read(want.size()) != want)
-                    return false;
-            }
-            return true;
-        };
-        QVERIFY(verify(markers, size));
-
-        stream.seek_E(100);
-        stream.insert_E("12345");
-        QCOMPARE(stream.device()->pos(), qint64(105));
-        std::map<qint64, char> moved;
-        for (const auto &[offset, value] : markers)
-            moved[offset < 100 ? offset : offset + 5] = value;
-        for (int i = 0; i < 5; ++i)
-            moved[100 + i] = char('1' + i);
-        QVERIFY(verify(moved, size + 5));
-
-        stream.seek_E(100);
-        stream.remove_E(5);
-        QCOMPARE(stream.device()->pos(), qint64(100));
-        QVERIFY(verify(markers, size));
+        const QString tool = QStringLiteral(QUAVERO_BINARY_DIR "/tools/bigfileedit/quavero-bigfileedit");
+        QVERIFY2(QFile::exists(tool), "build the tool quavero-bigfileedit first");
+        const qint64 sizeMib = IoStream::maxChunkSize / (1024 * 1024) + 1;
+        QProcess process;
+        process.start(tool, {QStringLiteral("--size-mib"), QString::number(sizeMib), QStringLiteral("--at"),
+                             QStringLiteral("100"), QStringLiteral("--dir"), _dir.path()});
+        QVERIFY(process.waitForFinished(300000));
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(process.exitCode() == 0, qPrintable(output));
+        QVERIFY2(output.contains(QLatin1String("insert at 100")) && output.endsWith(QLatin1String("passed\n")),
+                 qPrintable(output));
     }
 };
 

@@ -357,6 +357,16 @@ private slots:
         logger.setEnabled(false);
         QVERIFY(buffer->data().endsWith("First\nsecond \xc3\xbc\n"));
     }
+
+    void destroyedSinkLeavesTheRegistry()
+    {
+        {
+            StreamLogger logger;
+            logger.setEnabled(true);
+        }
+        Logger::info(twoMarksId); // would reach a destroyed sink if it stayed registered
+        QVERIFY(true);
+    }
 };
 
 QUAVERO_TEST_GUILESS_MAIN(TestLogging)
