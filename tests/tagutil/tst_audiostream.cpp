@@ -32,6 +32,13 @@ namespace {
 
 struct TagSpec
 {
+    TagSpec(AudioTagType type = AudioTagType::Unknown, QList<QPair<TagItemType, QString>> items = {},
+            bool prepended = false, qint64 offset = -1, int size = -1, QByteArray cover = {})
+        : type(type), items(std::move(items)), prepended(prepended), offset(offset), size(size),
+          cover(std::move(cover))
+    {
+    }
+
     AudioTagType type = AudioTagType::Unknown;
     QList<QPair<TagItemType, QString>> items;
     bool prepended = false;
