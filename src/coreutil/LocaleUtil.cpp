@@ -1,9 +1,7 @@
 #include "coreutil/LocaleUtil.h"
 
-#include "coreutil/Exception.h"
-#include "coreutil/FileSystem.h"
 #include "coreutil/Static.h"
-#include "coreutil/TextCodec.h"
+#include "coreutil/StringUtil.h"
 
 namespace {
 
@@ -75,17 +73,9 @@ QString scriptPart(const QLocale &locale)
 
 QMap<QPair<int, int>, QString> LocaleUtil::readCodeTable(const QString &path, int kinds)
 {
+    // Without the table, every lookup finds no code.
     CodeTable table;
-    QString text;
-    try {
-        text = FileSystem::readTextFile_E(path, TextCodec::utf8);
-    } catch (const Exception &) {
-        return table; // logged when made; every lookup then finds no code
-    }
-    QStringList lines = text.split(QLatin1Char('\n'));
-    lines.removeFirst();
-    for (const QString &line : qAsConst(lines)) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
+    for (const QStringList &fields : StringUtil::readTableRows(path)) {
         const int key = fields.at(0).toInt();
         for (int kind = 0; kind < kinds; ++kind)
             table.insert(qMakePair(key, kind), fields.value(kind + 1));

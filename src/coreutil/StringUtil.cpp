@@ -376,19 +376,27 @@ int allowedDifferences(int a, int b)
 
 } // namespace
 
-QHash<QString, QString> StringUtil::readAccentTable(const QString &path)
+QList<QStringList> StringUtil::readTableRows(const QString &path)
 {
-    QHash<QString, QString> table;
+    QList<QStringList> rows;
     QString text;
     try {
         text = FileSystem::readTextFile_E(path, TextCodec::utf8);
     } catch (const Exception &) {
-        return table; // logged when made; accent folding then passes every character through
+        return rows; // logged when made
     }
     QStringList lines = text.split(QLatin1Char('\n'));
     lines.removeFirst();
-    for (const QString &line : qAsConst(lines)) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
+    for (const QString &line : qAsConst(lines))
+        rows.append(line.split(QLatin1Char('\t')));
+    return rows;
+}
+
+QHash<QString, QString> StringUtil::readAccentTable(const QString &path)
+{
+    // Without the table, accent folding passes every character through.
+    QHash<QString, QString> table;
+    for (const QStringList &fields : readTableRows(path)) {
         if (fields.size() == 2)
             table.insert(fields.at(0), fields.at(1));
     }

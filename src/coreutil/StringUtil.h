@@ -79,6 +79,9 @@ public:
     // The accented texts of a table resource ("data/accents.csv") with their plain forms. A
     // resource that cannot be read gives an empty table (the failure is logged).
     static QHash<QString, QString> readAccentTable(const QString &path);
+    // The lines after the header line of a tab-separated UTF-8 table file, each split into its
+    // fields (empty fields kept). A file that cannot be read gives no rows (the failure is logged).
+    static QList<QStringList> readTableRows(const QString &path);
 };
 
 constexpr StringUtil::TokenProcessing operator|(StringUtil::TokenProcessing a, StringUtil::TokenProcessing b)

@@ -5,6 +5,7 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/RegexUtil.h"
 #include "coreutil/Static.h"
+#include "coreutil/StringIterator.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 
@@ -41,9 +42,48 @@ bool isSpaceText(const QString &text)
     return true;
 }
 
-// What the DOM parser does not do: the nesting limit, and (when spaceValues is given) the texts of
-// the elements whose whole content is white space, by the element's index in document order.
-// Stops quietly at malformed input: parsing the same bytes reports that error.
+bool isNameStart(uint c)
+{
+    return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z')
+           || (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF)
+           || (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D)
+           || (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF)
+           || (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+// A Name of XML 1.0 (fifth edition).
+bool isXmlName(const QStringRef &name)
+{
+    const QString text = name.toString();
+    bool first = true;
+    for (StringIterator it(text); it.hasNext(); first = false) {
+        const uint c = it.next();
+        const bool nameChar = c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7
+                              || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+        if (!isNameStart(c) && (first || !nameChar))
+            return false;
+    }
+    return !first;
+}
+
+// Qt's reader checks the target of a processing instruction only when data or white space
+// follows it, and then by its own rules; QDom writes a space after every target.
+bool isProcessingInstructionTarget(const QStringRef &target)
+{
+    if (!isXmlName(target))
+        return false;
+    QXmlStreamReader probe(QStringLiteral("<?%1 ?><r/>").arg(target));
+    probe.setNamespaceProcessing(false);
+    while (!probe.atEnd())
+        probe.readNext();
+    return !probe.hasError();
+}
+
+// What the DOM parser does not do: the nesting limit, the names it lets through although XML does
+// not allow them (attribute names, some processing instruction targets: written back, they would
+// make a file that no parser reads), and (when spaceValues is given) the texts of the elements
+// whose whole content is white space, by the element's index in document order. Stops quietly
+// at malformed input: parsing the same bytes reports that error.
 void scanStructure(const QByteArray &data, QHash<int, QString> *spaceValues)
 {
     struct OpenElement
@@ -54,13 +94,21 @@ void scanStructure(const QByteArray &data, QHash<int, QString> *spaceValues)
     };
     QVector<OpenElement> open;
     int elements = 0;
+    const auto invalidName = [](const QXmlStreamReader &reader, const QStringRef &name) {
+        return Exception(0x0338879e_msg, {reader.lineNumber(), reader.columnNumber(), name.toString()});
+    };
     QXmlStreamReader reader(data);
+    reader.setNamespaceProcessing(false); // as the DOM parser reads it
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (open.size() >= XmlUtil::maxDepth) {
                 throw Exception(0x977a6acd_msg, {reader.lineNumber(), reader.columnNumber(),
                                                   XmlUtil::maxDepth});
+            }
+            for (const QXmlStreamAttribute &attribute : reader.attributes()) {
+                if (!isXmlName(attribute.qualifiedName()))
+                    throw invalidName(reader, attribute.qualifiedName());
             }
             if (!open.isEmpty())
                 open.last().onlySpace = false;
@@ -80,6 +128,12 @@ void scanStructure(const QByteArray &data, QHash<int, QString> *spaceValues)
                 else
                     open.last().onlySpace = false;
             }
+            break;
+        case QXmlStreamReader::ProcessingInstruction:
+            if (!isProcessingInstructionTarget(reader.processingInstructionTarget()))
+                throw invalidName(reader, reader.processingInstructionTarget());
+            if (!open.isEmpty())
+                open.last().onlySpace = false;
             break;
         case QXmlStreamReader::Invalid:
             return;
@@ -118,65 +172,49 @@ bool isXmlChar(uint c)
 }
 
 // Leaves out the code points that XML 1.0 does not allow anywhere (control characters, U+FFFE,
-// U+FFFF, unpaired surrogates): no escape can write them, and a file holding them does not parse.
+// U+FFFF, unpaired surrogates): neither as such nor as character references can they be written.
 QString withoutInvalidXmlChars(const QString &text)
 {
     QString result;
-    result.reserve(text.size());
     for (int i = 0; i < text.size();) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-            result += text.midRef(i, 2);
-            i += 2;
-            continue;
-        }
-        if (!c.isSurrogate() && isXmlChar(c.unicode()))
-            result += c;
-        ++i;
+        int units = 1;
+        const uint c = StringIterator::decodeAt(text, i, &units);
+        const bool lone = units == 1 && QChar::isSurrogate(c);
+        if (isXmlChar(c) && !lone)
+            result += text.midRef(i, units);
+        i += units;
     }
     return result;
 }
 
-// The document indented with one tab per level. QDom indents with spaces, and the spaces that
-// begin a line are turned into tabs where the line goes on with "<". Line breaks inside texts are
-// hidden while that happens: otherwise the last line of a text such as " \n " (spaces before the
-// closing tag) would look like indentation and be rewritten. U+FFFF stands in for them; it cannot
-// be written to XML, so no text keeps one.
-QString tabIndented(const QDomDocument &document)
+// Calls visit for every node below and including node, attributes included, without recursion.
+template <typename Visit>
+void forEachNode(const QDomNode &node, Visit visit)
 {
-    const QChar marker(0xFFFF);
-    QDomDocument copy = document.cloneNode(true).toDocument();
-    QVector<QDomNode> stack{copy};
+    QVector<QDomNode> stack{node};
     while (!stack.isEmpty()) {
-        QDomNode node = stack.takeLast();
-        if (node.isCharacterData() || node.isProcessingInstruction()) {
-            QString value = node.nodeValue();
-            if (value.contains(QLatin1Char('\n')) || value.contains(marker))
-                node.setNodeValue(value.remove(marker).replace(QLatin1Char('\n'), marker));
+        QDomNode current = stack.takeLast();
+        visit(current);
+        const QDomNamedNodeMap attributes = current.attributes();
+        for (int i = 0; i < attributes.length(); ++i) {
+            QDomNode attribute = attributes.item(i);
+            visit(attribute);
         }
-        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+        for (QDomNode child = current.lastChild(); !child.isNull(); child = child.previousSibling())
             stack.append(child);
     }
-    QStringList lines = copy.toString(1).split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        int spaces = 0;
-        while (spaces < line.size() && line.at(spaces) == QLatin1Char(' '))
-            ++spaces;
-        if (spaces > 0 && spaces < line.size() && line.at(spaces) == QLatin1Char('<'))
-            line.replace(0, spaces, QString(spaces, QLatin1Char('\t')));
-    }
-    return lines.join(QLatin1Char('\n')).replace(marker, QLatin1Char('\n'));
 }
 
-// The declaration's encoding becomes "UTF-8": the bytes written are UTF-8 whatever it said.
-QString withUtf8Declaration(const QString &text)
+bool hasValue(const QDomNode &node)
 {
-    if (!text.startsWith(QLatin1String("<?")))
-        return text;
-    const int end = text.indexOf(QLatin1String("?>"));
-    if (end < 0)
-        return text;
-    QString declaration = text.left(end + 2);
+    return node.isAttr() || node.isCharacterData() || node.isProcessingInstruction();
+}
+
+// The data of the declaration with its encoding "UTF-8": the bytes written are UTF-8 whatever it
+// said. (QDom writes with the codec the declaration names, and as references what that codec
+// cannot encode, splitting a surrogate pair into two invalid ones.)
+QString withUtf8Encoding(QString declaration)
+{
     static const QRegularExpression single = RegexUtil::createRegex(
         QStringLiteral("encoding\\s*=\\s*'([^']*)'"), Qt::CaseSensitive, RegexUtil::RegularExpression, false);
     static const QRegularExpression dual = RegexUtil::createRegex(
@@ -184,10 +222,63 @@ QString withUtf8Declaration(const QString &text)
     QRegularExpressionMatch match = single.match(declaration);
     if (!match.hasMatch())
         match = dual.match(declaration);
-    if (!match.hasMatch())
-        return text;
-    declaration.replace(match.capturedStart(1), match.capturedLength(1), QStringLiteral("UTF-8"));
-    return declaration + text.mid(end + 2);
+    if (match.hasMatch())
+        declaration.replace(match.capturedStart(1), match.capturedLength(1), QStringLiteral("UTF-8"));
+    return declaration;
+}
+
+// A copy of the document to write: its values hold only characters that XML allows, so that
+// what is written always parses again, and a declaration at its start names UTF-8.
+QDomDocument writableCopy(const QDomDocument &document)
+{
+    QDomDocument copy = document.cloneNode(true).toDocument();
+    QDomNode first = copy.firstChild();
+    if (first.isProcessingInstruction())
+        first.setNodeValue(withUtf8Encoding(first.nodeValue()));
+    forEachNode(copy, [](QDomNode &node) {
+        if (!hasValue(node))
+            return;
+        const QString value = node.nodeValue();
+        const QString valid = withoutInvalidXmlChars(value);
+        if (valid.size() != value.size())
+            node.setNodeValue(valid);
+    });
+    return copy;
+}
+
+// The document indented with one tab per level. QDom indents with spaces, and the spaces that
+// begin a line are turned into tabs where the line goes on with "<". Line breaks inside values
+// are hidden while that happens: otherwise the last line of a text such as " \n " (spaces before
+// the closing tag) would look like indentation. A control character that the document does not
+// hold stands in for them (an ASCII one, which QDom writes as it is whatever the declared
+// encoding; XML cannot hold it, so the values hold none).
+QString tabIndented(QDomDocument &document)
+{
+    const QString plain = document.toString(1);
+    QChar marker;
+    for (ushort c = 1; c < 0x20 && marker.isNull(); ++c) {
+        if (!isXmlChar(c) && !plain.contains(QChar(c)))
+            marker = QChar(c);
+    }
+    if (!marker.isNull()) {
+        forEachNode(document, [marker](QDomNode &node) {
+            if ((node.isCharacterData() || node.isProcessingInstruction())
+                && node.nodeValue().contains(QLatin1Char('\n')))
+                node.setNodeValue(node.nodeValue().replace(QLatin1Char('\n'), marker));
+        });
+    }
+    QStringList lines = (marker.isNull() ? plain : document.toString(1)).split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        int spaces = 0;
+        while (spaces < line.size() && line.at(spaces) == QLatin1Char(' '))
+            ++spaces;
+        if (spaces > 0 && spaces < line.size() && line.at(spaces) == QLatin1Char('<'))
+            line.replace(0, spaces, QString(spaces, QLatin1Char('\t')));
+    }
+    QString text = lines.join(QLatin1Char('\n'));
+    if (!marker.isNull())
+        text.replace(marker, QLatin1Char('\n'));
+    return text;
 }
 
 bool compare(const QString &a, const QString &b, const QString &op)
@@ -432,10 +523,6 @@ QStringList XmlUtil::evaluateOperand(const QDomNode &node, const QString &operan
 
 QString XmlUtil::nodeText(const QDomNode &node)
 {
-    const auto hasValue = [](const QDomNode &n) {
-        return n.isAttr() || n.isCDATASection() || n.isComment() || n.isProcessingInstruction()
-               || n.isText();
-    };
     if (node.isNull())
         return QString();
     if (hasValue(node))
@@ -519,6 +606,7 @@ QDomDocument XmlUtil::createDocumentFromByteArray_E(const QByteArray &data, bool
     // The stream reader is the lexer of both passes, so the nesting limit holds for all that the
     // DOM builds.
     QXmlStreamReader reader(data);
+    reader.setNamespaceProcessing(false);
     QDomDocument document;
     QString message;
     int line = 0;
@@ -540,8 +628,8 @@ QDomDocument XmlUtil::createDocumentFromFile_E(const QString &path, bool keepSpa
 
 QByteArray XmlUtil::writeDocumentToByteArray(const QDomDocument &document, bool compact)
 {
-    QString text = compact ? document.toString(-1) : tabIndented(document);
-    text = withoutInvalidXmlChars(withUtf8Declaration(text));
+    QDomDocument copy = writableCopy(document);
+    const QString text = compact ? copy.toString(-1) : tabIndented(copy);
     return TextCodec::utf8->encode_E(text, -1, -1, false, false, TextCodec::Drop);
 }
 

@@ -8,6 +8,8 @@
 #include "coreutil/Exception.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
+#include "support/TestFiles.h"
+#include "support/ThrownException.h"
 
 #include <QTemporaryDir>
 
@@ -31,9 +33,7 @@ QString catalogue(const QStringList &entries)
 
 void writeFile(const QString &path, const QString &text)
 {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text.toUtf8());
+    TestSupport::writeFile(path, text.toUtf8());
 }
 
 using TextMap = QMap<unsigned int, QString>;
@@ -124,14 +124,11 @@ private slots:
         writeFile(dir.filePath(QStringLiteral("b.xml")),
                   catalogue({entry({"0x00000002"}, {{"eng-US", "B2"}}), entry({"0x1d7ec670"}, {{"eng-US", "B"}})}));
         BufferedLogger logger;
-        try {
-            UiString::createTranslations_E(QLocale(QLocale::English, QLocale::UnitedStates),
-                                           QLocale(QLocale::English, QLocale::UnitedStates), dir.path());
-            QFAIL("no exception");
-        } catch (const Exception &e) {
-            QCOMPARE(e.id(), 0x1f115cf5_msg);
-            QCOMPARE(e.arguments(), QList<QVariant>{QStringLiteral("1d7ec670")});
-        }
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        auto thrown = TestSupport::thrownBy([&] { UiString::createTranslations_E(english, english, dir.path()); });
+        QVERIFY(thrown);
+        QCOMPARE(thrown->id(), 0x1f115cf5_msg);
+        QCOMPARE(thrown->arguments(), QList<QVariant>{QStringLiteral("1d7ec670")});
         QVERIFY(logger.containsId(0x1f115cf5_msg));
         // What was stored before the duplicate stays: the file listed first and the other's first entry.
         QCOMPARE(UiString::_translations.size(), 3);
@@ -141,12 +138,9 @@ private slots:
         QTemporaryDir single;
         writeFile(single.filePath(QStringLiteral("a.xml")),
                   catalogue({entry({"0x0000abcd", "0x0000ABCD"}, {{"eng-US", "Twice"}})}));
-        try {
-            UiString::createTranslations_E(QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), single.path());
-            QFAIL("no exception");
-        } catch (const Exception &e) {
-            QCOMPARE(e.arguments(), QList<QVariant>{QStringLiteral("abcd")});
-        }
+        thrown = TestSupport::thrownBy([&] { UiString::createTranslations_E(QLocale::c(), english, single.path()); });
+        QVERIFY(thrown);
+        QCOMPARE(thrown->arguments(), QList<QVariant>{QStringLiteral("abcd")});
     }
 
     void unreadableCatalogue()
@@ -154,11 +148,11 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("broken.xml")), QStringLiteral("<text><t>"));
         BufferedLogger logger;
-        QVERIFY_EXCEPTION_THROWN(UiString::createTranslations_E(QLocale::c(), QLocale::c(), dir.path()), Exception);
-        QCOMPARE(logger.lastError().id(), 0xa4690abc_msg);
-        QVERIFY_EXCEPTION_THROWN(
+        QCOMPARE_THROWN_ID(UiString::createTranslations_E(QLocale::c(), QLocale::c(), dir.path()), 0xa4690abc_msg);
+        QCOMPARE(logger.events().first().id(), 0x5dca8c39_msg); // the parser's details first
+        QCOMPARE_THROWN_ID(
             UiString::createTranslations_E(QLocale::c(), QLocale::c(), dir.filePath(QStringLiteral("missing"))),
-            Exception);
+            0xd4a59819_msg);
     }
 
     void rebuildsFromScratch()

@@ -3,6 +3,7 @@
 #include "support/TestMain.h"
 
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/MessageId.h"
 #include "coreutil/LocaleUtil.h"
 
 #include <QFile>
@@ -226,6 +227,7 @@ private slots:
             QFAIL("an exception left LocaleUtil");
         }
         QVERIFY(table.isEmpty());
+        QVERIFY(logger.containsId(0xe4551ae1_msg)); // the failed open, logged when it was made
     }
 };
 

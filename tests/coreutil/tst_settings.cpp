@@ -8,10 +8,15 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/XmlUtil.h"
+#include "support/TestFiles.h"
+#include "support/ThrownException.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
+
+using TestSupport::readFile;
+using TestSupport::writeFile;
 
 namespace {
 
@@ -32,19 +37,6 @@ QString userDocument()
     const QString text = QString::fromUtf8(XmlUtil::writeDocumentToByteArray(Settings::settings(), true));
     const int end = text.indexOf(QLatin1String("?>\n"));
     return end < 0 ? text : text.mid(end + 3);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -267,16 +259,10 @@ private slots:
         // A malformed file leaves the values that were there; the error names the file.
         const QString bad = dir.filePath(QStringLiteral("bad.xml"));
         writeFile(bad, "<settings><a><b>2</b></settings>");
-        {
-            BufferedLogger logger;
-            try {
-                Settings::load_E(bad);
-                QFAIL("no exception");
-            } catch (const Exception &e) {
-                QCOMPARE(e.id(), 0xa4690abc_msg);
-                QCOMPARE(e.arguments(), QList<QVariant>{QDir::toNativeSeparators(bad)});
-            }
-        }
+        const auto thrown = TestSupport::thrownBy([&] { Settings::load_E(bad); });
+        QVERIFY(thrown);
+        QCOMPARE(thrown->id(), 0xa4690abc_msg);
+        QCOMPARE(thrown->arguments(), QList<QVariant>{QDir::toNativeSeparators(bad)});
         QCOMPARE(Settings::stringValue(QStringLiteral("a/b")), QStringLiteral("1"));
 
         // Saving writes the running version and tab-indented XML that xmllint accepts.
@@ -310,7 +296,7 @@ private slots:
         const QByteArray damaged = "<settings><a>precious</a><b>";
         writeFile(path, damaged);
         BufferedLogger logger;
-        QVERIFY_EXCEPTION_THROWN(Settings::load_E(path), Exception);
+        QCOMPARE_THROWN_ID(Settings::load_E(path), 0xa4690abc_msg);
         Settings::save_E(path);
         QCOMPARE(readFile(path + QStringLiteral(".unreadable")), damaged);
         QVERIFY(logger.containsId(0x0d7f49e6_msg));
@@ -322,14 +308,14 @@ private slots:
 
         // A second damaged file never replaces the first copy.
         writeFile(path, "<settings>");
-        QVERIFY_EXCEPTION_THROWN(Settings::load_E(path), Exception);
+        QCOMPARE_THROWN_ID(Settings::load_E(path), 0xa4690abc_msg);
         Settings::save_E(path);
         QCOMPARE(readFile(path + QStringLiteral(".unreadable")), damaged);
         QCOMPARE(readFile(path + QStringLiteral(".unreadable-2")), QByteArray("<settings>"));
 
         // Another path is written without a copy.
         writeFile(path, "<settings>");
-        QVERIFY_EXCEPTION_THROWN(Settings::load_E(path), Exception);
+        QCOMPARE_THROWN_ID(Settings::load_E(path), 0xa4690abc_msg);
         const QString other = dir.filePath(QStringLiteral("export.xml"));
         Settings::save_E(other);
         QVERIFY(!QFile::exists(other + QStringLiteral(".unreadable")));

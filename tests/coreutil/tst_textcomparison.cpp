@@ -2,6 +2,7 @@
 #include "support/TestMain.h"
 
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/MessageId.h"
 #include "coreutil/StringUtil.h"
 
 #include <QThread>
@@ -70,6 +71,7 @@ private slots:
             QFAIL("an exception left readAccentTable");
         }
         QVERIFY(table.isEmpty());
+        QVERIFY(logger.containsId(0xe4551ae1_msg)); // the failed open, logged when it was made
     }
 
     void tokenize_data()

@@ -6,9 +6,11 @@
 #include "coreutil/Exception.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/XmlUtil.h"
+#include "support/ExternalTool.h"
+#include "support/TestFiles.h"
+#include "support/ThrownException.h"
 
 #include <QDomComment>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -50,19 +52,12 @@ QStringList describeAll(const QList<QDomNode> &nodes)
     return names;
 }
 
-// Runs xmllint on bytes; empty when they are well-formed, else its complaint.
-QString xmllintProblems(const QByteArray &bytes)
+// Whether xmllint takes the bytes as well-formed XML (it prints its complaint otherwise).
+bool xmllintAccepts(const QByteArray &bytes)
 {
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")});
-    if (!lint.waitForStarted())
-        return QStringLiteral("xmllint did not start");
-    lint.write(bytes);
-    lint.closeWriteChannel();
-    lint.waitForFinished();
-    if (lint.exitStatus() == QProcess::NormalExit && lint.exitCode() == 0)
-        return QString();
-    return QString::fromUtf8(lint.readAllStandardError());
+    bool ok = false;
+    TestSupport::runTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("-")}, &ok, bytes);
+    return ok;
 }
 
 const char *const nestedDocument = "<r>"
@@ -274,17 +269,42 @@ private slots:
     void parseErrors()
     {
         BufferedLogger logger;
-        try {
-            XmlUtil::createDocumentFromByteArray_E("<a>\n<b></a>");
-            QFAIL("no exception");
-        } catch (const Exception &e) {
-            QCOMPARE(e.id(), 0x5dca8c39_msg);
-            QCOMPARE(e.arguments().value(0).toInt(), 2);
-            QVERIFY(e.arguments().value(1).toInt() > 0);
-            QVERIFY(!e.arguments().value(2).toString().isEmpty());
-        }
+        const auto thrown = TestSupport::thrownBy([] { XmlUtil::createDocumentFromByteArray_E("<a>\n<b></a>"); });
+        QVERIFY(thrown);
+        QCOMPARE(thrown->id(), 0x5dca8c39_msg);
+        QCOMPARE(thrown->arguments().value(0).toInt(), 2);
+        QVERIFY(thrown->arguments().value(1).toInt() > 0);
+        QVERIFY(!thrown->arguments().value(2).toString().isEmpty());
         QVERIFY(logger.containsId(0x5dca8c39_msg));
-        QVERIFY_EXCEPTION_THROWN(XmlUtil::createDocumentFromByteArray_E(QByteArray()), Exception);
+        QCOMPARE_THROWN_ID(XmlUtil::createDocumentFromByteArray_E(QByteArray()), 0x5dca8c39_msg);
+    }
+
+    void namesOutsideXml_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("name");
+        // Qt's reader lets these through; written back they would make a file no parser reads.
+        QTest::newRow("attribute name") << QByteArray("<r a$b='1'/>") << "a$b";
+        QTest::newRow("attribute name with braces") << QByteArray("<r>\n<a x{}='1'/></r>") << "x{}";
+        QTest::newRow("attribute name with a multiplication sign") << QByteArray("<r a\xc3\x97='1'/>")
+                                                                  << QStringLiteral("a\u00d7");
+        QTest::newRow("processing instruction target") << QByteArray("<r><?pi$d?></r>") << "pi$d";
+        QTest::newRow("target Qt rejects after a space") << QByteArray("<r><?p\xcb\xb6?></r>") << QStringLiteral("p\u02f6");
+    }
+
+    void namesOutsideXml()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, name);
+        BufferedLogger logger;
+        const auto thrown = TestSupport::thrownBy([&] { XmlUtil::createDocumentFromByteArray_E(data); });
+        QVERIFY(thrown);
+        QCOMPARE(thrown->id(), 0x0338879e_msg);
+        QCOMPARE(thrown->arguments().value(2).toString(), name);
+        // Names XML allows stay fine, prefixes without declarations included.
+        const QDomDocument document = XmlUtil::createDocumentFromByteArray_E(
+            "<x:r \u00e9-l\u00e0.1='1' _:b='2'><?pi-1 data?></x:r>");
+        QVERIFY(xmllintAccepts(XmlUtil::writeDocumentToByteArray(document, false)));
     }
 
     void nestingLimit_data()
@@ -295,25 +315,24 @@ private slots:
         QTest::newRow("one deeper") << XmlUtil::maxDepth + 1 << false;
         QTest::newRow("far deeper") << 200000 << false;
         QTest::newRow("unclosed") << -200000 << false;
+        QTest::newRow("undeclared prefix") << -(XmlUtil::maxDepth + 1) << false;
     }
 
     void nestingLimit()
     {
         QFETCH(int, depth);
         QFETCH(bool, accepted);
-        QByteArray data = QByteArray("<a>").repeated(qAbs(depth));
+        const QByteArray open = QTest::currentDataTag() == QByteArray("undeclared prefix") ? "<p:a>" : "<a>";
+        QByteArray data = open.repeated(qAbs(depth));
         if (depth > 0)
             data += QByteArray("</a>").repeated(depth);
         BufferedLogger logger;
-        bool threw = false;
-        try {
-            XmlUtil::createDocumentFromByteArray_E(data);
-        } catch (const Exception &e) {
-            threw = true;
-            QCOMPARE(e.id(), 0x977a6acd_msg);
-            QCOMPARE(e.arguments().value(2).toInt(), XmlUtil::maxDepth);
+        const auto thrown = TestSupport::thrownBy([&] { XmlUtil::createDocumentFromByteArray_E(data); });
+        QCOMPARE(!thrown, accepted);
+        if (thrown) {
+            QCOMPARE(thrown->id(), 0x977a6acd_msg);
+            QCOMPARE(thrown->arguments().value(2).toInt(), XmlUtil::maxDepth);
         }
-        QCOMPARE(!threw, accepted);
     }
 
     void spaceValues()
@@ -337,30 +356,21 @@ private slots:
         QVERIFY(dir.isValid());
         const QString good = dir.filePath(QStringLiteral("good.xml"));
         const QString bad = dir.filePath(QStringLiteral("bad.xml"));
-        QFile file(good);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<r><a>1</a></r>");
-        file.close();
-        file.setFileName(bad);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<r><a>1</r>");
-        file.close();
+        TestSupport::writeFile(good, "<r><a>1</a></r>");
+        TestSupport::writeFile(bad, "<r><a>1</r>");
 
         QCOMPARE(XmlUtil::queryText(XmlUtil::createDocumentFromFile_E(good), QStringLiteral("r/a")),
                  QStringList{"1"});
         for (const QString &path : {bad, dir.filePath(QStringLiteral("missing.xml"))}) {
             BufferedLogger logger;
-            try {
-                XmlUtil::createDocumentFromFile_E(path);
-                QFAIL("no exception");
-            } catch (const Exception &e) {
-                QCOMPARE(e.id(), 0xa4690abc_msg);
-                QCOMPARE(e.arguments(), QList<QVariant>{QDir::toNativeSeparators(path)});
-            }
+            const auto thrown = TestSupport::thrownBy([&] { XmlUtil::createDocumentFromFile_E(path); });
+            QVERIFY(thrown);
+            QCOMPARE(thrown->id(), 0xa4690abc_msg);
+            QCOMPARE(thrown->arguments(), QList<QVariant>{QDir::toNativeSeparators(path)});
             QCOMPARE(logger.lastError().id(), 0xa4690abc_msg);
         }
         BufferedLogger logger;
-        QVERIFY_EXCEPTION_THROWN(XmlUtil::createDocumentFromFile_E(bad), Exception);
+        QCOMPARE_THROWN_ID(XmlUtil::createDocumentFromFile_E(bad), 0xa4690abc_msg);
         QCOMPARE(logger.events().size(), 2); // the parser's details first
         QCOMPARE(logger.events().first().id(), 0x5dca8c39_msg);
     }
@@ -396,7 +406,7 @@ private slots:
         QFETCH(QByteArray, expected);
         const QByteArray written = XmlUtil::writeDocumentToByteArray(parse(xml), compact);
         QCOMPARE(written, expected);
-        QCOMPARE(xmllintProblems(written), QString());
+        QVERIFY(xmllintAccepts(written));
     }
 
     void declarationInQuotes()
@@ -409,31 +419,49 @@ private slots:
                  QByteArray("<?xml version=\"1.0\" encoding = \"UTF-8\"?>\n<r/>"));
     }
 
+    void writtenTextsAreWellFormed_data()
+    {
+        // QDom writes what the declared encoding cannot hold as character references.
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-8") << "UTF-8";
+        QTest::newRow("ISO-8859-1") << "ISO-8859-1";
+        QTest::newRow("US-ASCII") << "US-ASCII";
+        QTest::newRow("CP949") << "CP949";
+    }
+
     void writtenTextsAreWellFormed()
     {
         // Every value a user may type, and characters that XML cannot hold at all (left out).
-        QDomDocument document = XmlUtil::createDocument(QStringLiteral("settings"), QStringLiteral("1.0"),
-                                                        QStringLiteral("UTF-8"));
+        QFETCH(QString, encoding);
+        QDomDocument document = XmlUtil::createDocument(QStringLiteral("settings"), QStringLiteral("1.0"), encoding);
         QDomNode root = document.documentElement();
-        const QString awkward = QStringLiteral("<&>\"' ]]> \t\r\n%1 \u00e9 \U0001F600 ")
+        const QString awkward = QStringLiteral("<&>\"' ]]> \t\r\n%1 \u00e9 \U0001F600 \x7f\n ")
                                     .arg(QChar(0xFFFD));
-        const QString invalid = QStringLiteral("a\x01" "b\x1f") + QChar(0xFFFE) + QChar(0xD800) + QStringLiteral("c");
+        const QString invalid = QStringLiteral("a\x01" "b\x1f") + QChar(0xFFFE) + QChar(0xFFFF)
+                                + QChar(0xD800) + QStringLiteral("c");
         XmlUtil::addTextChildElement_E(root, QStringLiteral("awkward"), awkward);
         XmlUtil::addTextChildElement_E(root, QStringLiteral("invalid"), invalid);
         QDomElement withAttribute = XmlUtil::addChildElement_E(root, QStringLiteral("attr"));
         withAttribute.setAttribute(QStringLiteral("v"), awkward + invalid);
         root.appendChild(document.createComment(QStringLiteral("note ") + invalid));
         XmlUtil::addTextChildElement_E(root, QStringLiteral("space"), QStringLiteral("   "));
+        QDomElement mixed = XmlUtil::addTextChildElement_E(root, QStringLiteral("mixed"), QStringLiteral("x\n  "));
+        XmlUtil::addChildElement_E(mixed, QStringLiteral("e"));
+        mixed.appendChild(document.createTextNode(QStringLiteral("\n\t y") + invalid + QStringLiteral("\n  ")));
 
         for (const bool compact : {false, true}) {
             const QByteArray written = XmlUtil::writeDocumentToByteArray(document, compact);
-            QCOMPARE(xmllintProblems(written), QString());
+            QVERIFY(xmllintAccepts(written));
             const QDomDocument reread = XmlUtil::createDocumentFromByteArray_E(written, true);
             QCOMPARE(XmlUtil::queryText(reread, QStringLiteral("settings/awkward")), QStringList{awkward});
             QCOMPARE(XmlUtil::queryText(reread, QStringLiteral("settings/invalid")), QStringList{"abc"});
             QCOMPARE(XmlUtil::queryText(reread, QStringLiteral("settings/attr/@v")), QStringList{awkward + "abc"});
             QCOMPARE(XmlUtil::queryText(reread, QStringLiteral("settings/space")), QStringList{"   "});
+            QCOMPARE(XmlUtil::queryText(reread, QStringLiteral("settings/mixed/text()")),
+                     (QStringList{"x\n  ", "\n\t yabc\n  "}));
         }
+        // The document itself is left as it was.
+        QCOMPARE(XmlUtil::queryText(document, QStringLiteral("settings/invalid")), QStringList{invalid});
     }
 
     void elementHelpers()
@@ -461,19 +489,11 @@ private slots:
 
         BufferedLogger logger;
         QDomNode orphan;
-        try {
-            XmlUtil::addChildElement_E(orphan, QStringLiteral("x"));
-            QFAIL("no exception");
-        } catch (const Exception &e) {
-            QCOMPARE(e.id(), 0x2a67bff1_msg);
-            QCOMPARE(e.arguments(), QList<QVariant>{QStringLiteral("x")});
-        }
-        try {
-            XmlUtil::insertChildElement_E(orphan, QStringLiteral("y"), QDomNode());
-            QFAIL("no exception");
-        } catch (const Exception &e) {
-            QCOMPARE(e.id(), 0xd47538df_msg);
-        }
+        const auto thrown = TestSupport::thrownBy([&] { XmlUtil::addChildElement_E(orphan, QStringLiteral("x")); });
+        QVERIFY(thrown);
+        QCOMPARE(thrown->id(), 0x2a67bff1_msg);
+        QCOMPARE(thrown->arguments(), QList<QVariant>{QStringLiteral("x")});
+        QCOMPARE_THROWN_ID(XmlUtil::insertChildElement_E(orphan, QStringLiteral("y"), QDomNode()), 0xd47538df_msg);
         QVERIFY(logger.containsId(0x2a67bff1_msg));
         QVERIFY(logger.containsId(0xd47538df_msg));
     }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace TestSupport {
+
+// Writes a fixture file (making its folder); a failure ends the test program.
+void writeFile(const QString &path, const QByteArray &content);
+// The whole content of a file; empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
+} // namespace TestSupport
