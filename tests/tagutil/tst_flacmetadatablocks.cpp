@@ -2,6 +2,7 @@
 
 #include "support/ExternalTool.h"
 #include "support/ThrownException.h"
+#include "support/WavFixture.h"
 
 #include "coreutil/ByteArrayUtil.h"
 #include "coreutil/FileStream.h"
@@ -13,26 +14,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-QByteArray makeWav(int samples)
-{
-    QByteArray pcm;
-    for (int i = 0; i < samples; ++i) {
-        const qint16 value = qint16((i % 64) * 300 - 9000);
-        pcm.append(char(value & 0xff));
-        pcm.append(char((value >> 8) & 0xff));
-    }
-    QByteArray wav("RIFF");
-    auto u32 = [&wav](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-    auto u16 = [&wav](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
-    u32(36 + pcm.size());
-    wav.append("WAVEfmt ");
-    u32(16); u16(1); u16(1); u32(44100); u32(88200); u16(2); u16(16);
-    wav.append("data");
-    u32(pcm.size());
-    wav.append(pcm);
-    return wav;
-}
 
 // A Vorbis comment body as FLAC stores it: no framing byte.
 QByteArray commentBody(const QByteArray &vendor, const QList<QByteArray> &fields)
@@ -89,7 +70,7 @@ void TestFlacMetadataBlocks::initTestCase()
     const QString wavPath = _dir.filePath(QStringLiteral("in.wav"));
     QFile wav(wavPath);
     QVERIFY(wav.open(QIODevice::WriteOnly));
-    wav.write(makeWav(44100));
+    wav.write(TestSupport::makeWav(44100, 44100));
     wav.close();
     _fixture = _dir.filePath(QStringLiteral("fixture.flac"));
     bool ok = false;

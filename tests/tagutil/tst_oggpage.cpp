@@ -2,6 +2,7 @@
 
 #include "support/ExternalTool.h"
 #include "support/ThrownException.h"
+#include "support/WavFixture.h"
 
 #include "coreutil/ByteArrayUtil.h"
 #include "coreutil/MemoryStream.h"
@@ -12,27 +13,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-// A mono 16-bit PCM WAV of a quiet saw tone.
-QByteArray makeWav(int sampleRate, int samples)
-{
-    QByteArray pcm;
-    for (int i = 0; i < samples; ++i) {
-        const qint16 value = qint16((i % 100) * 200 - 10000);
-        pcm.append(char(value & 0xff));
-        pcm.append(char((value >> 8) & 0xff));
-    }
-    QByteArray wav("RIFF");
-    auto u32 = [&wav](quint32 v) { char b[4]; qToLittleEndian(v, b); wav.append(b, 4); };
-    auto u16 = [&wav](quint16 v) { char b[2]; qToLittleEndian(v, b); wav.append(b, 2); };
-    u32(36 + pcm.size());
-    wav.append("WAVEfmt ");
-    u32(16); u16(1); u16(1); u32(sampleRate); u32(sampleRate * 2); u16(2); u16(16);
-    wav.append("data");
-    u32(pcm.size());
-    wav.append(pcm);
-    return wav;
-}
 
 // A page built from raw fields, with the checksum left as given.
 QByteArray rawPage(quint8 flags, qint64 granule, quint32 serial, quint32 sequence, const QByteArray &lacing,
@@ -94,7 +74,7 @@ QByteArray TestOggPage::encode(const QString &encoder, int sampleRate, int sampl
     QFile wav(wavPath);
     if (!wav.open(QIODevice::WriteOnly))
         return {};
-    wav.write(makeWav(sampleRate, samples));
+    wav.write(TestSupport::makeWav(sampleRate, samples));
     wav.close();
     const QString outPath = _dir.filePath(encoder + QStringLiteral(".ogg"));
     bool ok = false;
