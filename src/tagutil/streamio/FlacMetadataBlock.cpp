@@ -1,0 +1,93 @@
+#include "tagutil/streamio/FlacMetadataBlock.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MessageId.h"
+
+FlacMetadataBlock::FlacMetadataBlock(int type, const QByteArray &body, qint64 offset)
+    : offset(offset)
+    , type(type)
+    , body(body)
+{
+}
+
+void FlacMetadataBlock::checkFlacHeader_E(IoStream *stream)
+{
+    if (stream->read_E(4) != QByteArrayLiteral("fLaC"))
+        throw Exception(0x6a6067ba_msg, {stream->identifier()});
+}
+
+FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stream)
+{
+    FlacMetadataBlockList blocks;
+    const qint64 size = stream->device()->size();
+    bool last = false;
+    while (!last) {
+        const qint64 offset = stream->device()->pos();
+        const QByteArray header = stream->read_E(headerSize);
+        const quint8 first = quint8(header.at(0));
+        last = (first & 0x80) != 0;
+        qint64 length = (quint32(quint8(header.at(1))) << 16) | (quint32(quint8(header.at(2))) << 8)
+            | quint32(quint8(header.at(3)));
+        length = qMin(length, size - (offset + headerSize));
+        blocks.push_back(std::make_unique<FlacMetadataBlock>(first & 0x7f, stream->read_E(length), offset));
+    }
+    if (blocks.empty() || blocks.front()->type != StreamInfo)
+        throw Exception(0x868bdc6e_msg, {stream->identifier()});
+    return blocks;
+}
+
+QList<QByteArray> FlacMetadataBlock::writeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks)
+{
+    QList<QByteArray> encoded;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const FlacMetadataBlock &block = *blocks[i];
+        if (block.body.size() > maxBodySize)
+            throw Exception(0xc5a24dfd_msg, {stream->identifier(), block.body.size()});
+        const int length = block.body.size();
+        QByteArray bytes;
+        bytes.reserve(headerSize + length);
+        bytes.append(char((block.type & 0x7f) | (i + 1 == blocks.size() ? 0x80 : 0)));
+        bytes.append(char((length >> 16) & 0xff));
+        bytes.append(char((length >> 8) & 0xff));
+        bytes.append(char(length & 0xff));
+        bytes.append(block.body);
+        encoded.append(bytes);
+    }
+    return encoded;
+}
+
+int FlacMetadataBlock::totalSize(const FlacMetadataBlockList &blocks)
+{
+    int total = 0;
+    for (const auto &block : blocks)
+        total += block->body.size() + headerSize;
+    return total;
+}
+
+int FlacMetadataBlock::paddingSize_E(IoStream *stream, int oldTotal, int newTotal, int preferredPaddingSize,
+                                     int maximumPaddingSize)
+{
+    int padding;
+    if (newTotal + headerSize > oldTotal) {
+        padding = newTotal == oldTotal ? 0 : preferredPaddingSize;
+    } else {
+        const int leftover = oldTotal - newTotal;
+        padding = leftover <= maximumPaddingSize ? leftover : preferredPaddingSize;
+    }
+    if (padding < 0 || (padding > 0 && padding < headerSize))
+        throw Exception(0xef1185e1_msg, {stream->identifier(), padding});
+    return padding;
+}
+
+void FlacMetadataBlock::appendPadding_E(IoStream *stream, FlacMetadataBlockList &blocks, int oldTotal,
+                                        int preferredPaddingSize, int maximumPaddingSize)
+{
+    const int padding =
+        paddingSize_E(stream, oldTotal, totalSize(blocks), preferredPaddingSize, maximumPaddingSize);
+    // A huge preferred size is refused before its zero bytes are allocated.
+    if (padding - headerSize > maxBodySize)
+        throw Exception(0xc5a24dfd_msg, {stream->identifier(), padding - headerSize});
+    if (padding > 0)
+        blocks.push_back(std::make_unique<FlacMetadataBlock>(Padding, QByteArray(padding - headerSize, 0)));
+}

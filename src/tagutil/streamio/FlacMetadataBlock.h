@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+#include <memory>
+#include <vector>
+
+class IoStream;
+class FlacMetadataBlock;
+
+// The metadata blocks of a native FLAC stream in stream order; the list owns its records.
+using FlacMetadataBlockList = std::vector<std::unique_ptr<FlacMetadataBlock>>;
+
+// One metadata block of a FLAC stream, with the helpers that read the block list behind the
+// "fLaC" marker and encode it again. Bodies are kept byte for byte: blocks the tag writer does not
+// own go back into the file unchanged.
+class FlacMetadataBlock
+{
+public:
+    enum Type {
+        StreamInfo = 0,
+        Padding = 1,
+        Application = 2,
+        SeekTable = 3,
+        VorbisComment = 4,
+        CueSheet = 5,
+        Picture = 6,
+    };
+
+    // The largest body a 24-bit length field can describe.
+    static constexpr int maxBodySize = 16777215;
+    static constexpr int headerSize = 4;
+
+    FlacMetadataBlock(int type, const QByteArray &body, qint64 offset = -1);
+
+    qint64 offset = -1; // stream offset of the header; -1 for a block made by the writer
+    int type = 0;       // 0-127, without the last-block flag
+    QByteArray body;    // without the 4-byte header
+
+    // Reads 4 bytes at the position and refuses anything but "fLaC".
+    static void checkFlacHeader_E(IoStream *stream);
+    // The blocks from the position up to the one with the last-block flag; the stream ends after
+    // its body. A length past the end of the stream is cut to the bytes that remain.
+    static FlacMetadataBlockList readFlacMetadataBlocks_E(IoStream *stream);
+    // One encoded block (header and body) per record, the last-block flag on the last one.
+    static QList<QByteArray> writeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks);
+    // The sum of body length + 4 over the list.
+    static int totalSize(const FlacMetadataBlockList &blocks);
+    // The size of the padding block (its header included) that follows blocks of newTotal bytes in
+    // the space oldTotal bytes took: 0 when they fill it exactly, the leftover when it lies between
+    // 4 and maximumPaddingSize (the audio stays), else preferredPaddingSize. Sizes 1-3 and
+    // negative ones are refused.
+    static int paddingSize_E(IoStream *stream, int oldTotal, int newTotal, int preferredPaddingSize,
+                             int maximumPaddingSize);
+    // Appends the padding block of paddingSize_E for the list as it stands, if any.
+    static void appendPadding_E(IoStream *stream, FlacMetadataBlockList &blocks, int oldTotal,
+                                int preferredPaddingSize, int maximumPaddingSize);
+};

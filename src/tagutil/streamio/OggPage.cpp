@@ -1,0 +1,211 @@
+#include "tagutil/streamio/OggPage.h"
+
+#include "coreutil/ByteArrayUtil.h"
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MemoryStream.h"
+#include "coreutil/MessageId.h"
+
+#include <QtEndian>
+
+#include <memory>
+
+namespace {
+
+constexpr unsigned int oggCrcPolynomial = 0x04C11DB7;
+constexpr int checksumOffset = 22;
+
+qint64 streamSize(IoStream *stream)
+{
+    return stream->device()->size();
+}
+
+qint64 streamPosition(IoStream *stream)
+{
+    return stream->device()->pos();
+}
+
+quint32 pageChecksum(QByteArray bytes)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[checksumOffset + i] = 0;
+    return ByteArrayUtil::crc32(bytes, 0, oggCrcPolynomial);
+}
+
+} // namespace
+
+OggPage::OggPage(QObject *parent)
+    : QObject(parent)
+{
+}
+
+OggPage::~OggPage() = default;
+
+OggPage *OggPage::decodePageHeader_E(IoStream *stream, QObject *parent)
+{
+    const qint64 offset = streamPosition(stream);
+    const QByteArray header = stream->read_E(minHeaderSize);
+    const char *bytes = header.constData();
+    if (header.left(4) != QByteArrayLiteral("OggS"))
+        throw Exception(0xc8e916bd_msg, {stream->identifier(), offset});
+    const quint8 version = quint8(bytes[4]);
+    if (version != 0)
+        throw Exception(0x76c29657_msg, {stream->identifier(), version, offset});
+
+    auto page = std::make_unique<OggPage>();
+    page->_offset = offset;
+    page->_headerType = quint8(bytes[5]);
+    page->_granulePosition = qFromLittleEndian<qint64>(bytes + 6);
+    page->_serialNumber = qFromLittleEndian<quint32>(bytes + 14);
+    page->_sequenceNumber = qFromLittleEndian<quint32>(bytes + 18);
+    page->_checksum = qFromLittleEndian<quint32>(bytes + 22);
+    const int lacingCount = quint8(bytes[26]);
+    page->_segmentTable = stream->read_E(lacingCount);
+    page->_headerSize = minHeaderSize + lacingCount;
+    int dataSize = 0;
+    for (char value : qAsConst(page->_segmentTable))
+        dataSize += quint8(value);
+    page->_dataSize = dataSize;
+    if (streamSize(stream) < streamPosition(stream) + dataSize)
+        throw Exception(0xb53a62e5_msg, {stream->identifier(), offset});
+    page->setParent(parent);
+    return page.release();
+}
+
+void OggPage::readPageData_E(IoStream *stream)
+{
+    stream->seek_E(_offset + _headerSize);
+    _data = stream->read_E(_dataSize);
+}
+
+QByteArray OggPage::encodePage_E() const
+{
+    QByteArray bytes;
+    bytes.reserve(minHeaderSize + _segmentTable.size() + _data.size());
+    char header[minHeaderSize];
+    memcpy(header, "OggS", 4);
+    header[4] = 0;
+    header[5] = char(_headerType);
+    qToLittleEndian<qint64>(_granulePosition, header + 6);
+    qToLittleEndian<quint32>(_serialNumber, header + 14);
+    qToLittleEndian<quint32>(_sequenceNumber, header + 18);
+    qToLittleEndian<quint32>(0, header + 22);
+    header[26] = char(quint8(_segmentTable.size()));
+    bytes.append(header, minHeaderSize);
+    bytes.append(_segmentTable);
+    bytes.append(_data);
+    const quint32 checksum = ByteArrayUtil::crc32(bytes, 0, oggCrcPolynomial);
+    qToLittleEndian<quint32>(checksum, bytes.data() + checksumOffset);
+    return bytes;
+}
+
+void OggPage::setSegmentTable_E(const QByteArray &lacingValues)
+{
+    if (lacingValues.size() > maxLacingValues)
+        throw Exception(0xf09f3c6c_msg, {lacingValues.size()});
+    _segmentTable = lacingValues;
+    _headerSize = minHeaderSize + lacingValues.size();
+    if (finishPacketCount() > 0) {
+        if (_granulePosition == -1)
+            _granulePosition = 0;
+    } else {
+        _granulePosition = -1;
+    }
+}
+
+void OggPage::setData(const QByteArray &data)
+{
+    _data = data;
+    _dataSize = data.size();
+}
+
+int OggPage::finishPacketCount() const
+{
+    int count = 0;
+    for (char value : _segmentTable) {
+        if (quint8(value) < 255)
+            ++count;
+    }
+    return count;
+}
+
+QByteArray OggPage::lacePacket(int length)
+{
+    QByteArray values(length / 255, char(255));
+    values.append(char(length % 255));
+    return values;
+}
+
+void OggPage::setFlag(quint8 bit, bool value)
+{
+    if (value)
+        _headerType |= bit;
+    else
+        _headerType &= quint8(~bit);
+}
+
+qint64 OggPage::readFirstGranulePos_E(IoStream *stream, qint64 offset, OggAudioStreamId id)
+{
+    stream->seek_E(offset);
+    const qint64 size = streamSize(stream);
+    while (streamPosition(stream) < size) {
+        QObject owner;
+        const OggPage *page = decodePageHeader_E(stream, &owner);
+        if (page->serialNumber() == id.serialNumber && page->granulePosition() != -1)
+            return page->granulePosition();
+        stream->seek_E(streamPosition(stream) + page->dataSize());
+    }
+    return 0;
+}
+
+qint64 OggPage::readLastGranulePos_E(IoStream *stream, OggAudioStreamId id)
+{
+    const qint64 size = streamSize(stream);
+    const qint64 windowSize = qMin<qint64>(size, maxPageSize);
+    stream->seek_E(size - windowSize);
+    const QByteArray window = stream->read_E(windowSize);
+    if (window.size() < minHeaderSize)
+        return 0;
+
+    MemoryStream windowStream(window, QIODevice::ReadOnly);
+    QObject owner;
+    // The first page in the window whose checksum matches: "OggS" inside page data is no page.
+    int syncPoint = -1;
+    for (int i = 0; i + minHeaderSize <= window.size() && syncPoint < 0; ++i) {
+        if (window.at(i) != 'O' || window.at(i + 1) != 'g' || window.at(i + 2) != 'g' || window.at(i + 3) != 'S')
+            continue;
+        try {
+            windowStream.seek_E(i);
+            const OggPage *page = decodePageHeader_E(&windowStream, &owner);
+            const QByteArray bytes = window.mid(i, page->headerSize() + page->dataSize());
+            if (bytes.size() == page->headerSize() + page->dataSize() && pageChecksum(bytes) == page->checksum())
+                syncPoint = i;
+        } catch (const Exception &) {
+            // Not a page: go on with the next candidate.
+        }
+    }
+    if (syncPoint < 0)
+        return 0;
+
+    // The end-of-stream page of the stream gives the result. Without one (a cut file, or a last
+    // page without the flag) the last page of the stream that has a granule position serves; a
+    // damaged page at the very end of a cut file ends the walk instead of failing the read.
+    qint64 lastGranule = 0;
+    windowStream.seek_E(syncPoint);
+    while (streamPosition(&windowStream) < window.size()) {
+        QObject pageOwner;
+        const OggPage *page = nullptr;
+        try {
+            page = decodePageHeader_E(&windowStream, &pageOwner);
+        } catch (const Exception &) {
+            break;
+        }
+        if (page->serialNumber() == id.serialNumber && page->granulePosition() != -1) {
+            if (page->isEndOfStreamPage())
+                return page->granulePosition();
+            lastGranule = page->granulePosition();
+        }
+        windowStream.seek_E(streamPosition(&windowStream) + page->dataSize());
+    }
+    return lastGranule;
+}
