@@ -95,7 +95,8 @@ QByteArray OggPage::encodePage_E() const
     bytes.append(_segmentTable);
     bytes.append(_data);
     const quint32 checksum = ByteArrayUtil::crc32(bytes, 0, oggCrcPolynomial);
-    qToLittleEndian<quint32>(checksum, bytes.data() + checksumOffset);
+    for (int i = 0; i < 4; ++i)
+        bytes[checksumOffset + i] = char((checksum >> (8 * i)) & 0xFF);
     return bytes;
 }
 
