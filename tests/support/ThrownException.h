@@ -29,3 +29,6 @@ std::optional<Exception> thrownBy(Call call)
         QVERIFY2(thrown.has_value(), "no exception thrown");                                       \
         QCOMPARE(QString::number(thrown->id(), 16), QString::number(quint32(expectedId), 16));     \
     } while (false)
+
+// The same check under the name that tests of another branch use; both names meet in merges.
+#define QUAVERO_COMPARE_THROWN(statement, expectedId) QCOMPARE_THROWN_ID(statement, expectedId)
