@@ -314,6 +314,17 @@ private slots:
         QCOMPARE(linked->image().data(), jpeg);
     }
 
+    // A link read from the file opens nothing but a plain file of modest size.
+    void linkToDevice()
+    {
+        BufferedLogger logger;
+        const auto tag = readBlock(block("v", {"COVERARTFILE=/dev/zero"}), QStringLiteral("/music/song.ogg"));
+        const auto *cover = static_cast<const ArtworkTagItem *>(tag->tagItem(TagItemType::Artwork, 0));
+        QVERIFY(cover);
+        QCOMPARE(cover->link(), QStringLiteral("/dev/zero"));
+        QVERIFY(cover->image().isEmpty());
+    }
+
     void readTakesTagInfo()
     {
         const QByteArray bytes = block("v", {"TITLE=t"});

@@ -374,6 +374,21 @@ private slots:
         QCOMPARE(linked->image().data(), jpeg);
     }
 
+    // A link that leads out of the audio file's folder keeps its text, but no image is written there.
+    void linkOutsideTheFolder()
+    {
+        BufferedLogger logger;
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("album")));
+        const QString audio = dir.filePath(QStringLiteral("album/song.ogg"));
+        auto *cover = new ArtworkTagItem(audio, QStringLiteral("../outside.jpg"), ArtworkTagType::FrontCover, QString());
+        cover->setValue(CodedImage(jpegBytes(5)));
+        const auto tag = tagOf({cover});
+        QCOMPARE(parse(write(tag.get(), coverOptions(2), audio)).comments, QStringList{"COVERARTFILE=../outside.jpg"});
+        write(tag.get(), coverOptions(1), audio);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("outside.jpg"))));
+    }
+
     // The vendor string of a block without ENCODER field comes back as one.
     void encoderFromVendor()
     {
