@@ -13,6 +13,10 @@ import pathlib
 import re
 import sys
 
+# The markdown table reader of the tag item type transcription, which lives in the same folder.
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from transcribe_tag_item_types import table_rows  # noqa: E402
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 HEADER = ROOT / "src" / "tagutil" / "tagio" / "VorbisCommentFieldTable.h"
 
@@ -61,18 +65,6 @@ VALUE_FORMS = {
 
 def fail(message):
     sys.exit("transcribe_vorbis_comment_fields: " + message)
-
-
-def table_rows(lines, header):
-    for index, line in enumerate(lines):
-        if line.startswith(header):
-            rows = []
-            for row in lines[index + 2:]:
-                if not row.startswith("|"):
-                    break
-                rows.append([cell.strip() for cell in row.strip().strip("|").split("|")])
-            return rows
-    fail("table not found: " + header)
 
 
 def type_name(class_name):

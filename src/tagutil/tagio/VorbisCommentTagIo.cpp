@@ -567,7 +567,8 @@ int VorbisCommentTagIo::vorbisCommentSize_E(IoStream *stream, const Options *opt
     for (quint32 i = 0; i < count; ++i)
         skip_E(stream, readUInt32_E(stream));
     // A framing byte that the stream does not hold is not counted: the block ends with the stream.
-    if (options && options->framingBit && remainingBytes(stream) > 0)
+    const bool framing = options ? options->framingBit : Options().framingBit;
+    if (framing && remainingBytes(stream) > 0)
         stream->seek_E(stream->device()->pos() + 1);
     return int(stream->device()->pos() - start);
 }

@@ -45,7 +45,8 @@ public:
     QList<TagItemType> supportedTags() const override;
 
     // The byte length of the block at the stream position, the framing byte counted when the
-    // options say so and the stream holds it; the stream is left behind the block.
+    // options (null: the defaults) say so and the stream holds it; the stream is left behind the
+    // block.
     int vorbisCommentSize_E(IoStream *stream, const Options *options) const;
     // The vendor string at the stream position.
     QString readVendorString_E(IoStream *stream) const;
