@@ -1,0 +1,599 @@
+#include "tagutil/tagio/VorbisCommentTagIo.h"
+
+#include "coreutil/ByteArrayUtil.h"
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/LocaleUtil.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MemoryStream.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/StringUtil.h"
+#include "coreutil/TextCodec.h"
+#include "coreutil/ThreadUtil.h"
+#include "guiutil/CodedImage.h"
+#include "tagutil/ArtworkTagItem.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/BooleanTagItem.h"
+#include "tagutil/CommentTagItem.h"
+#include "tagutil/DateTimeTagItem.h"
+#include "tagutil/DiscTocTagItem.h"
+#include "tagutil/FloatingPointTagItem.h"
+#include "tagutil/IntegerTagItem.h"
+#include "tagutil/InvolvedPeopleListTagItem.h"
+#include "tagutil/LanguageTagItem.h"
+#include "tagutil/ReleaseCountryTagItem.h"
+#include "tagutil/ScriptTagItem.h"
+#include "tagutil/StringTagItem.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/UserDefinedTextTagItem.h"
+#include "tagutil/VolumeAdjustmentTagItem.h"
+#include "tagutil/streamio/FlacStreamIo.h"
+#include "tagutil/tagio/TagFormatOptionTypes.h"
+#include "tagutil/tagio/VorbisCommentFields.h"
+
+#include <QtEndian>
+
+namespace {
+
+// Every length and count field, and the comment count, take this many bytes.
+constexpr qint64 fieldSize = 4;
+
+qint64 remainingBytes(IoStream *stream)
+{
+    return std::max<qint64>(stream->device()->size() - stream->device()->pos(), 0);
+}
+
+quint32 readUInt32_E(IoStream *stream)
+{
+    return qFromLittleEndian<quint32>(stream->read_E(fieldSize).constData());
+}
+
+void writeUInt32_E(IoStream *stream, quint32 value)
+{
+    char bytes[fieldSize];
+    qToLittleEndian(value, bytes);
+    stream->write_E(bytes, fieldSize);
+}
+
+// A length from the file is checked against the bytes that are left before the stream moves or
+// anything is allocated: a seek behind the end of a writable memory stream would fill it with zeros.
+void checkLength_E(IoStream *stream, quint32 length)
+{
+    const qint64 remaining = remainingBytes(stream);
+    if (qint64(length) > remaining)
+        throw Exception(0xd9914329_msg, {stream->identifier(), qint64(length), stream->device()->pos(), remaining});
+}
+
+// Each announced comment takes at least its length field.
+void checkCount_E(IoStream *stream, quint32 count)
+{
+    const qint64 remaining = remainingBytes(stream);
+    if (qint64(count) * fieldSize > remaining)
+        throw Exception(0x705355f9_msg, {stream->identifier(), qint64(count), stream->device()->pos(), remaining});
+}
+
+void skip_E(IoStream *stream, quint32 length)
+{
+    checkLength_E(stream, length);
+    stream->seek_E(stream->device()->pos() + length);
+}
+
+QString readUtf8_E(IoStream *stream, quint32 length)
+{
+    checkLength_E(stream, length);
+    if (length == 0)
+        return QString();
+    return stream->readString_E(TextCodec::utf8, SizeFieldType::None, int(length), int(length), false, false);
+}
+
+// Line breaks go into the block as single line feeds, whatever the stream's own line-break type.
+void writeUtf8_E(IoStream *stream, const QString &text)
+{
+    const QByteArray bytes = TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1,
+                                                       false, false, TextCodec::Drop);
+    writeUInt32_E(stream, quint32(bytes.size()));
+    stream->write_E(bytes);
+}
+
+// The signed comment count of reading and locating: a count of 2^31 or more reads no comment.
+int readCommentCount_E(IoStream *stream)
+{
+    const auto count = qint32(readUInt32_E(stream));
+    if (count > 0)
+        checkCount_E(stream, quint32(count));
+    return count;
+}
+
+// A comment's length, cut to the bytes that are left.
+quint32 readCommentLength_E(IoStream *stream)
+{
+    const quint32 length = readUInt32_E(stream);
+    return quint32(std::min<qint64>(length, remainingBytes(stream)));
+}
+
+// A value that this format cannot hold as its item: the comment is kept as free text instead. The
+// reason, where there is one, has been logged already.
+[[noreturn]] void keepAsFreeText()
+{
+    throw Exception(0, {}, false);
+}
+
+// The state of one read: the tag being built below a local owner, and the values that several
+// comments add to one item.
+class CommentReader
+{
+public:
+    CommentReader(IoStream *stream, AudioTag *tag, QObject *owner) : _stream(stream), _tag(tag), _owner(owner) {}
+
+    void read(const QString &comment)
+    {
+        const int separator = comment.indexOf(QLatin1Char('='));
+        if (separator < 0)
+            return;
+        const QString name = comment.left(separator);
+        const QString value = comment.mid(separator + 1);
+        if (value.trimmed().isEmpty())
+            return;
+        try {
+            convert_E(VorbisCommentFields::readField(StringUtil::indexString(name)), name, value);
+        } catch (const Exception &) {
+            append(new UserDefinedTextTagItem(value, name, _owner));
+        }
+    }
+
+    // The items that gather several comments, after the last comment.
+    void finish(const QString &vendor)
+    {
+        if (!_tag->contains(TagItemType::Encoder)) {
+            auto *encoder = TagItem::create(TagItemType::Encoder, _owner);
+            static_cast<StringTagItem *>(encoder)->setText(vendor);
+            append(encoder);
+        }
+        if (!_performers.isEmpty())
+            append(new InvolvedPeopleListTagItem(_performers, _owner));
+        if (_volume.trackGain() != 0 || _volume.trackPeak() != 0 || _volume.albumGain() != 0
+            || _volume.albumPeak() != 0)
+            append(_volume.clone(_owner));
+    }
+
+private:
+    void append(TagItem *item) { _tag->appendTagItem(item); }
+
+    template <class T>
+    T *create(TagItemType type)
+    {
+        auto *item = dynamic_cast<T *>(TagItem::create(type, _owner));
+        Q_ASSERT(item);
+        return item;
+    }
+
+    // Appends a locale item, or keeps the comment as free text when the code is unknown: an item
+    // for "any language" holds no code and would be lost on the next save.
+    void appendLocaleItem(TagItem *item)
+    {
+        if (item->isEmpty())
+            keepAsFreeText();
+        append(item);
+    }
+
+    void convert_E(const VorbisCommentReadField &field, const QString &name, const QString &value)
+    {
+        using C = VorbisCommentConversion;
+        switch (field.conversion) {
+        case C::Text: {
+            auto *item = create<StringTagItem>(field.type);
+            item->setText(value);
+            append(item);
+            break;
+        }
+        case C::FreeText:
+            append(new UserDefinedTextTagItem(value, name, _owner));
+            break;
+        case C::DescribedText: {
+            auto *item = create<LocalizedTextTagItem>(field.type);
+            item->setText(value);
+            item->setLanguage(QLocale::English);
+            append(item);
+            break;
+        }
+        case C::Integer: {
+            auto *item = create<IntegerTagItem>(field.type);
+            item->setIntValue(value.toInt());
+            append(item);
+            break;
+        }
+        case C::NumberPair:
+            _tag->appendNumberString(value, field.type, field.secondType);
+            break;
+        case C::Date: {
+            // A text that gives no date (or digits the date does not take) stays free text rather
+            // than becoming an empty date that the next save drops.
+            auto *item = create<DateTimeTagItem>(field.type);
+            if (!item->setValue(value.trimmed()))
+                keepAsFreeText();
+            append(item);
+            break;
+        }
+        case C::Flag: {
+            auto *item = create<BooleanTagItem>(field.type);
+            item->setBoolValue(value.trimmed() == QLatin1String("1"));
+            append(item);
+            break;
+        }
+        case C::Rating: {
+            // Ratings of other scales (RATING:WMP=80) are kept as they are, not dropped.
+            bool ok = false;
+            const int stars = value.trimmed().toInt(&ok);
+            if (!ok || stars < 1 || stars > 5)
+                keepAsFreeText();
+            auto *item = create<FloatingPointTagItem>(field.type);
+            item->setDoubleValue((stars - 1) * 0.25);
+            append(item);
+            break;
+        }
+        case C::Performer:
+            _performers.append(InvolvedPeopleListTagItem::parsePerformer(value));
+            break;
+        case C::LanguageCode:
+            appendLocaleItem(new LanguageTagItem(LocaleUtil::codeToLanguage(value.trimmed()), _owner));
+            break;
+        case C::CountryCode:
+            appendLocaleItem(new ReleaseCountryTagItem(LocaleUtil::codeToCountry(value.trimmed()), _owner));
+            break;
+        case C::ScriptCode:
+            appendLocaleItem(new ScriptTagItem(LocaleUtil::codeToScript(value.trimmed()), _owner));
+            break;
+        case C::DiscToc:
+            try {
+                append(DiscTocTagItem::fromTocString_E(value, _owner));
+            } catch (const Exception &) {
+                Logger::warning(0xb2172a49_msg, {_stream->identifier()});
+                throw;
+            }
+            break;
+        case C::EmbeddedCover: {
+            const QByteArray bytes = ByteArrayUtil::fromBase64(value);
+            if (bytes.isEmpty()) {
+                Logger::warning(0xfa86eb10_msg, {_stream->identifier()});
+                keepAsFreeText();
+            }
+            append(new ArtworkTagItem(CodedImage(bytes), ArtworkTagType::FrontCover, QString(), _owner));
+            break;
+        }
+        case C::LinkedCover: {
+            QString link = value;
+            link.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            append(new ArtworkTagItem(_stream->name(), link, ArtworkTagType::FrontCover, QString(), _owner));
+            break;
+        }
+        case C::PictureBlock: {
+            MemoryStream block(ByteArrayUtil::fromBase64(value), QIODevice::ReadWrite);
+            block.setName(_stream->name());
+            append(FlacStreamIo::instance()->readPictureBlock_E(&block, _owner));
+            break;
+        }
+        case C::AlbumGain:
+            _volume.setAlbumGain(gainValue(value));
+            break;
+        case C::AlbumPeak:
+            _volume.setAlbumPeak(gainValue(value));
+            break;
+        case C::TrackGain:
+            _volume.setTrackGain(gainValue(value));
+            break;
+        case C::TrackPeak:
+            _volume.setTrackPeak(gainValue(value));
+            break;
+        }
+    }
+
+    // The number before a trailing unit "dB"; 0 for a value that is no number.
+    static double gainValue(QString value)
+    {
+        value = value.trimmed();
+        if (value.endsWith(QLatin1String("dB"), Qt::CaseInsensitive))
+            value.chop(2);
+        return value.trimmed().toDouble();
+    }
+
+    IoStream *_stream;
+    AudioTag *_tag;
+    QObject *_owner;
+    QList<InvolvedPeopleListTagItem::InvolvedPerson> _performers;
+    VolumeAdjustmentTagItem _volume;
+};
+
+// The text of an item in a comment, by the item text rules.
+QString itemText(const TagItem *item)
+{
+    if (item->dataType() == TagItemDataType::Boolean)
+        return item->value().toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    switch (item->type()) {
+    case TagItemType::DiscToc:
+        return static_cast<const DiscTocTagItem *>(item)->toTocString(DiscTocTagItem::HexAllTracks);
+    case TagItemType::Language:
+        return item->toString(LanguageTagItem::iso639Part2T);
+    case TagItemType::Rating:
+        return QString::number(int(item->value().toDouble() * 4 + 1));
+    case TagItemType::ReleaseCountry:
+        return item->toString(ReleaseCountryTagItem::iso3166Part1Alpha2);
+    case TagItemType::Script:
+        return item->toString(ScriptTagItem::iso15924);
+    default:
+        return item->toString(QString());
+    }
+}
+
+// The state of one write: the comments gathered so far and what they are written for.
+class CommentWriter
+{
+public:
+    CommentWriter(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions &options)
+        : _stream(stream), _tag(tag), _options(options)
+    {
+    }
+
+    QStringList comments;
+
+    void appendGroup_E(const VorbisCommentWriteField &field, const QList<TagItem *> &items)
+    {
+        const QStringList names = VorbisCommentFields::fieldNames(field);
+        using F = VorbisCommentValueForm;
+        switch (field.form) {
+        case F::ItemText:
+            for (const QString &name : names)
+                VorbisCommentTagIo::appendComments(comments, name, items);
+            break;
+        case F::Artists:
+            appendArtists(names.at(0), names.at(1), items);
+            break;
+        case F::Covers:
+            for (TagItem *item : items)
+                appendCover(static_cast<ArtworkTagItem *>(item));
+            break;
+        case F::Performers:
+            appendPerformers(names.at(0), items);
+            break;
+        case F::Described:
+            for (const TagItem *item : items)
+                appendDescribed(static_cast<const DescribedTextTagItem *>(item));
+            break;
+        case F::ReplayGain:
+            for (const TagItem *item : items)
+                appendReplayGain(names, static_cast<const VolumeAdjustmentTagItem *>(item));
+            break;
+        }
+    }
+
+private:
+    void appendArtists(const QString &artistName, const QString &artistsName, const QList<TagItem *> &group)
+    {
+        const bool firstOnly = _options.multipleArtistsInExtraFieldOnly && group.size() >= 2;
+        VorbisCommentTagIo::appendComments(comments, artistName, firstOnly ? group.mid(0, 1) : group);
+        QList<TagItem *> artists = _tag->tagItems(TagItemType::Artist);
+        // When one artist text holds all the others it goes first and is written under ARTIST only.
+        if (AudioTag::reorderMultipleArtistTagItems(artists))
+            artists.removeFirst();
+        VorbisCommentTagIo::appendComments(comments, artistsName, artists);
+    }
+
+    // Each cover on its own: one that cannot be written leaves the others in.
+    void appendCover(ArtworkTagItem *item)
+    {
+        try {
+            switch (VorbisCommentCoverArtType(_options.vorbisComment.coverArtType)) {
+            case VorbisCommentCoverArtType::MetadataBlockPicture: {
+                MemoryStream block(QByteArray(), QIODevice::ReadWrite);
+                block.setName(_stream->name());
+                FlacStreamIo::instance()->writePictureBlock_E(&block, item);
+                comments.append(QStringLiteral("METADATA_BLOCK_PICTURE=") + ByteArrayUtil::toBase64(block.data_E()));
+                break;
+            }
+            case VorbisCommentCoverArtType::CoverArt:
+                if (!item->link().isEmpty()) {
+                    try {
+                        item->updateLinkedArtwork_E(_stream->name());
+                    } catch (const Exception &) {
+                        // The link stays valid for the file that holds it.
+                    }
+                    comments.append(QStringLiteral("COVERARTFILE=") + item->link());
+                } else if (!item->image().isEmpty()) {
+                    comments.append(QStringLiteral("COVERARTMIME=") + item->image().mimeType());
+                    comments.append(QStringLiteral("COVERART=") + ByteArrayUtil::toBase64(item->image().data()));
+                }
+                break;
+            case VorbisCommentCoverArtType::None:
+            default:
+                break;
+            }
+        } catch (const Exception &) {
+            // Logged where it was raised; the next cover follows.
+        }
+    }
+
+    void appendPerformers(const QString &fieldName, const QList<TagItem *> &items)
+    {
+        for (const TagItem *item : items) {
+            for (const auto &person : static_cast<const InvolvedPeopleListTagItem *>(item)->people()) {
+                if (!person.musicianCredit)
+                    continue;
+                // A person without role is written without the empty parentheses.
+                comments.append(person.role.isEmpty() ? QStringLiteral("%1=%2").arg(fieldName, person.name)
+                                                      : QStringLiteral("%1=%2 (%3)").arg(fieldName, person.name, person.role));
+            }
+        }
+    }
+
+    // A user defined text or link under its description, which becomes a legal field name first.
+    void appendDescribed(const DescribedTextTagItem *item)
+    {
+        if (item->description().isEmpty())
+            return;
+        const QString name = VorbisCommentTagIo::legalFieldName(item->description());
+        if (name.isEmpty()) {
+            Logger::warning(0xb00468d5_msg, {item->description(), _stream->identifier()});
+            return;
+        }
+        if (name != item->description())
+            Logger::warning(0x61ea218e_msg, {item->description(), name, _stream->identifier()});
+        comments.append(name + QLatin1Char('=') + item->toString(QString()));
+    }
+
+    void appendReplayGain(const QStringList &names, const VolumeAdjustmentTagItem *item)
+    {
+        const auto gain = [](double value) { return QString::number(value, 'f', 2) + QStringLiteral(" dB"); };
+        const auto peak = [](double value) { return QString::number(value, 'f', 6); };
+        const QList<QPair<double, QString>> values = {
+            {item->albumGain(), gain(item->albumGain())},
+            {item->albumPeak(), peak(item->albumPeak())},
+            {item->trackGain(), gain(item->trackGain())},
+            {item->trackPeak(), peak(item->trackPeak())},
+        };
+        for (int i = 0; i < values.size(); ++i) {
+            if (values.at(i).first != 0)
+                comments.append(names.at(i) + QLatin1Char('=') + values.at(i).second);
+        }
+    }
+
+    IoStream *_stream;
+    const AudioTag *_tag;
+    const AudioTaggingOptions &_options;
+};
+
+} // namespace
+
+VorbisCommentTagIo *VorbisCommentTagIo::instance()
+{
+    static VorbisCommentTagIo object;
+    return &object;
+}
+
+AudioTagType VorbisCommentTagIo::tagType() const
+{
+    return AudioTagType::VorbisComment;
+}
+
+bool VorbisCommentTagIo::isPrepended() const
+{
+    return false;
+}
+
+TagInfo *VorbisCommentTagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent) const
+{
+    const qint64 start = stream->device()->pos();
+    QObject owner;
+    auto *info = new TagInfo(&owner);
+    info->setTagType(int(AudioTagType::VorbisComment));
+    info->setOffset(start);
+    info->setPrepended(atStart);
+    try {
+        skip_E(stream, readUInt32_E(stream));
+        const qint64 bodyOffset = stream->device()->pos();
+        info->setBodyOffset(bodyOffset);
+        const int count = readCommentCount_E(stream);
+        for (int i = 0; i < count; ++i)
+            skip_E(stream, readCommentLength_E(stream));
+        const qint64 end = stream->device()->pos();
+        info->setSize(int(end - start));
+        info->setBodySize(int(end - bodyOffset));
+        stream->seek_E(start);
+        info->setData(stream->read_E(end - start));
+        stream->seek_E(start);
+    } catch (const Exception &) {
+        try {
+            stream->seek_E(start);
+        } catch (const Exception &) {
+        }
+        return nullptr;
+    }
+    ThreadUtil::setParent(info, parent);
+    return info;
+}
+
+AudioTag *VorbisCommentTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTaggingOptions *,
+                                        QObject *parent) const
+{
+    QObject owner;
+    auto *tag = new AudioTag(&owner);
+    const QString vendor = readUtf8_E(stream, readUInt32_E(stream));
+    CommentReader reader(stream, tag, &owner);
+    const int count = readCommentCount_E(stream);
+    for (int i = 0; i < count; ++i)
+        reader.read(readUtf8_E(stream, readCommentLength_E(stream)));
+    reader.finish(vendor);
+    // The tag takes the TagInfo only now: when reading fails the caller still owns it.
+    tag->setInfo(tagInfo);
+    ThreadUtil::setParent(tag, parent);
+    return tag;
+}
+
+void VorbisCommentTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const
+{
+    const AudioTaggingOptions &effective = options ? *options : AudioTaggingOptions::defaultOptions();
+
+    CommentWriter writer(stream, tag, effective);
+    const auto groups = tag->tagItemGroups();
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
+        const VorbisCommentWriteField *field = VorbisCommentFields::writeField(it.key());
+        if (!field)
+            continue;
+        try {
+            writer.appendGroup_E(*field, it.value());
+        } catch (const Exception &) {
+            // Logged where it was raised; the comments of this group made so far stay.
+        }
+    }
+
+    writeUtf8_E(stream, effective.vorbisComment.vendorString);
+    writeUInt32_E(stream, quint32(writer.comments.size()));
+    for (const QString &comment : qAsConst(writer.comments))
+        writeUtf8_E(stream, comment);
+    if (effective.vorbisComment.framingBit)
+        stream->writeByte_E(1);
+}
+
+QList<TagItemType> VorbisCommentTagIo::supportedTags() const
+{
+    return VorbisCommentFields::supportedTags();
+}
+
+int VorbisCommentTagIo::vorbisCommentSize_E(IoStream *stream, const Options *options) const
+{
+    const qint64 start = stream->device()->pos();
+    skip_E(stream, readUInt32_E(stream));
+    const quint32 count = readUInt32_E(stream);
+    checkCount_E(stream, count);
+    for (quint32 i = 0; i < count; ++i)
+        skip_E(stream, readUInt32_E(stream));
+    // A framing byte that the stream does not hold is not counted: the block ends with the stream.
+    const bool framing = options ? options->framingBit : Options().framingBit;
+    if (framing && remainingBytes(stream) > 0)
+        stream->seek_E(stream->device()->pos() + 1);
+    return int(stream->device()->pos() - start);
+}
+
+QString VorbisCommentTagIo::readVendorString_E(IoStream *stream) const
+{
+    return readUtf8_E(stream, readUInt32_E(stream));
+}
+
+void VorbisCommentTagIo::appendComments(QStringList &comments, const QString &fieldName, const QList<TagItem *> &items)
+{
+    for (const TagItem *item : items) {
+        const QString text = itemText(item).trimmed();
+        if (!text.isEmpty())
+            comments.append(fieldName + QLatin1Char('=') + text);
+    }
+}
+
+QString VorbisCommentTagIo::legalFieldName(const QString &name)
+{
+    // Accented letters keep their base letter: decomposed, the accent is a mark of its own.
+    QString result;
+    for (const QChar c : name.normalized(QString::NormalizationForm_KD)) {
+        if (c.unicode() >= 0x20 && c.unicode() <= 0x7D && c != QLatin1Char('='))
+            result.append(c);
+    }
+    return result;
+}
