@@ -1,7 +1,9 @@
 #include "coreutil/FileSystem.h"
 
 #include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/Logger.h"
+#include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PlatformUtil.h"
 #include "coreutil/ProgressObject.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
@@ -296,6 +299,15 @@ bool isInsideOrSame(const QString &path, const QString &folder)
                                                               FileSystem::caseSensitivity());
 }
 
+// What the file system tells of a cleaned path that must exist; missingId names the question.
+QFileInfo existingInfo_E(const QString &cleaned, quint32 missingId)
+{
+    QFileInfo info(cleaned);
+    if (!info.exists())
+        throw Exception(missingId, {native(cleaned)});
+    return info;
+}
+
 const QDir::Filters everyEntry = QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
 } // namespace
@@ -478,9 +490,7 @@ QString FileSystem::storedCasePath(const QString &canonical)
 qint64 FileSystem::size_E(const QString &path)
 {
     const QString cleaned = cleanPath(path);
-    const QFileInfo info(cleaned);
-    if (!info.exists())
-        throw Exception(0x5afa3b1c_msg, {native(cleaned)});
+    const QFileInfo info = existingInfo_E(cleaned, 0x5afa3b1c_msg);
     if (!info.isFile())
         throw Exception(0x88845292_msg, {native(cleaned)});
     return info.size();
@@ -488,29 +498,17 @@ qint64 FileSystem::size_E(const QString &path)
 
 QDateTime FileSystem::dateCreated_E(const QString &path)
 {
-    const QString cleaned = cleanPath(path);
-    const QFileInfo info(cleaned);
-    if (!info.exists())
-        throw Exception(0x818e37e3_msg, {native(cleaned)});
-    return info.birthTime();
+    return existingInfo_E(cleanPath(path), 0x818e37e3_msg).birthTime();
 }
 
 QDateTime FileSystem::dateLastModified_E(const QString &path)
 {
-    const QString cleaned = cleanPath(path);
-    const QFileInfo info(cleaned);
-    if (!info.exists())
-        throw Exception(0x7e7c2ef2_msg, {native(cleaned)});
-    return info.lastModified();
+    return existingInfo_E(cleanPath(path), 0x7e7c2ef2_msg).lastModified();
 }
 
 bool FileSystem::permission_E(const QString &path, QFileDevice::Permissions permissions)
 {
-    const QString cleaned = cleanPath(path);
-    const QFileInfo info(cleaned);
-    if (!info.exists())
-        throw Exception(0x43b302df_msg, {native(cleaned)});
-    return info.permission(permissions);
+    return existingInfo_E(cleanPath(path), 0x43b302df_msg).permission(permissions);
 }
 
 void FileSystem::setPermissions_E(const QString &path, QFileDevice::Permissions permissions)
@@ -574,6 +572,40 @@ bool FileSystem::openInFileManager(const QString &path)
         return false;
     const QString parent = isRoot(absolute) ? absolute : parentPath(absolute);
     return QProcess::startDetached(opener, {parent});
+}
+
+QByteArray FileSystem::readFile_E(const QString &path)
+{
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadOnly);
+    return stream.readAll_E();
+}
+
+QString FileSystem::readTextFile_E(const QString &path, const TextCodec *codec)
+{
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadOnly);
+    return stream.readString_E(codec, SizeFieldType::None, -1, -1, false, false);
+}
+
+void FileSystem::writeFile_E(const QString &path, const QByteArray &data)
+{
+    const QString shown = native(absolutePath(path));
+    QSaveFile file(path);
+    // Where no file can be made beside it (a folder that is not writable), the file is written
+    // in place as before.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(0x2506396d_msg, {shown, file.errorString()});
+    if (file.write(data) != data.size() || !file.commit())
+        throw Exception(0xa4c43d49_msg, {shown, file.errorString()});
+}
+
+void FileSystem::writeTextFile_E(const QString &path, const QString &text, const TextCodec *codec)
+{
+    MemoryStream stream(QByteArray(), QIODevice::WriteOnly);
+    stream.writeString_E(text, codec, SizeFieldType::None, -1, -1, true, false);
+    writeFile_E(path, stream.data_E());
 }
 
 void FileSystem::copy_E(const QString &source, const QString &destination, ProgressObject *progress)

@@ -124,6 +124,17 @@ public:
     // argument, never as part of a script. False when neither could be started.
     static bool openInFileManager(const QString &path);
 
+    // The whole content of a file.
+    static QByteArray readFile_E(const QString &path);
+    // The whole file decoded with the codec, a leading byte order mark dropped, line breaks as LF.
+    static QString readTextFile_E(const QString &path, const TextCodec *codec);
+    // The bytes become the whole new content of the file. They are written beside it and take
+    // its place only when complete, so a failure or a crash never leaves the file cut short.
+    static void writeFile_E(const QString &path, const QByteArray &data);
+    // The text with native line breaks, encoded with the codec after its byte order mark, becomes
+    // the whole new content of the file, as writeFile_E writes it.
+    static void writeTextFile_E(const QString &path, const QString &text, const TextCodec *codec);
+
     // Copies a file or folder tree; an existing folder as destination receives the copy. A failure
     // removes everything this call created; a cancel ends it quietly, keeping what was copied.
     static void copy_E(const QString &source, const QString &destination, ProgressObject *progress);

@@ -50,25 +50,22 @@ QByteArray readCpuIdentifier()
 
 const QByteArray &PlatformUtil::cpuIdentifier()
 {
-    static const QByteArray identifier = readCpuIdentifier();
-    return identifier;
+    return Static::constant([] { return readCpuIdentifier(); });
 }
 
 const QByteArray &PlatformUtil::driveIdentifier()
 {
-    static const QByteArray identifier = QSysInfo::machineUniqueId();
-    return identifier;
+    return Static::constant([] { return QSysInfo::machineUniqueId(); });
 }
 
 const QByteArray &PlatformUtil::machineIdentifier()
 {
-    static const QByteArray identifier = [] {
+    return Static::constant([] {
         QCryptographicHash hash(QCryptographicHash::Sha1);
         hash.addData(cpuIdentifier());
         hash.addData(driveIdentifier());
         return hash.result();
-    }();
-    return identifier;
+    });
 }
 
 void PlatformUtil::startProcess(QProcess *process, const QString &program, const QStringList &arguments,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coreutil/Static.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -26,8 +28,7 @@ public:
     // The operating system's display name.
     static const QString &operatingSystemIdentifier()
     {
-        static const QString name = QSysInfo::prettyProductName();
-        return name;
+        return Static::constant([] { return QSysInfo::prettyProductName(); });
     }
 
     static void startProcess(QProcess *process, const QString &program, const QStringList &arguments,

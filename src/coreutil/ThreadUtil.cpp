@@ -11,6 +11,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+
 namespace {
 
 // Reaches the object data that QObject keeps protected; its child-event bits decide whether
@@ -28,7 +32,7 @@ void postChildEvent(QObject *receiver, QEvent::Type type, QObject *child)
 }
 
 // How often deleteNow looks again at a thread that may have ended without deleting the object.
-constexpr int deletePollMilliseconds = 20;
+constexpr int deletePollMilliseconds = 10;
 
 } // namespace
 
@@ -105,15 +109,39 @@ void ThreadUtil::deleteNow(QObject *object)
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, &QEventLoop::quit);
     poll.start(deletePollMilliseconds);
+    auto threadEnded = [&threadGuard] { return threadGuard.isNull() || threadGuard->isFinished(); };
+    auto waitFor = [&](const std::function<bool()> &done) {
+        while (!done() && !threadEnded())
+            loop.exec();
+        return done();
+    };
+    auto finishAfterThreadEnded = [&threadGuard] {
+        // Nothing of that thread can touch anything any more.
+        if (threadGuard)
+            threadGuard->wait();
+    };
+
     object->deleteLater();
-    while (!guard.isNull()) {
-        if (threadGuard.isNull() || threadGuard->isFinished()) {
-            // Nothing of that thread can touch the object any more.
-            if (threadGuard)
-                threadGuard->wait();
-            delete guard.data();
-            break;
-        }
-        loop.exec();
+    if (!waitFor([&guard] { return guard.isNull(); })) {
+        finishAfterThreadEnded();
+        delete guard.data();
+        return;
+    }
+    // The destructor has begun in the object's thread; it has ended once that thread is back in
+    // its event loop, which a call queued behind the deletion shows.
+    auto back = std::make_shared<std::atomic<bool>>(false);
+    auto *marker = new QObject;
+    marker->moveToThread(objectThread);
+    QMetaObject::invokeMethod(
+        marker,
+        [marker, back] {
+            marker->deleteLater();
+            back->store(true);
+        },
+        Qt::QueuedConnection);
+    if (!waitFor([&back] { return back->load(); })) {
+        finishAfterThreadEnded();
+        if (!back->load())
+            delete marker;
     }
 }

@@ -4,11 +4,15 @@
 // CI runs as root, so permission cases run in a child process as the user nobody (setpriv).
 #include "support/TestMain.h"
 
+#include "support/ExternalTool.h"
+#include "support/ThrownException.h"
+
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/LinearProgressObject.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/TextCodec.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -78,43 +82,38 @@ QStringList snapshot(const QString &root)
     return result;
 }
 
-int runTool(const QString &program, const QStringList &arguments, QByteArray *output = nullptr)
+// Runs a tool that must succeed.
+QByteArray runTool(const QString &program, const QStringList &arguments)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return -1;
-    if (output)
-        *output = process.readAll();
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    bool ok = false;
+    const QByteArray output = TestSupport::runTool(program, arguments, &ok);
+    if (!ok)
+        qWarning("%s failed", qPrintable(program));
+    return output;
 }
 
 // `cp -a` of source to reference, the reference the result of an operation is compared with.
 void copyReference(const QString &source, const QString &reference)
 {
-    QCOMPARE(runTool(QStringLiteral("cp"), {QStringLiteral("-a"), source, reference}), 0);
+    runTool(QStringLiteral("cp"), {QStringLiteral("-a"), source, reference});
+    QVERIFY(QFileInfo(reference).exists());
 }
 
+// `diff -r`, which prints what differs.
 bool sameTree(const QString &expected, const QString &actual)
 {
-    QByteArray output;
-    const int code = runTool(QStringLiteral("diff"), {QStringLiteral("-r"), expected, actual}, &output);
-    if (code != 0)
-        qWarning("diff -r %s %s:\n%s", qPrintable(expected), qPrintable(actual), output.constData());
-    return code == 0;
+    bool ok = false;
+    TestSupport::runTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("diff -r \"$0\" \"$1\" >&2"), expected, actual},
+                         &ok);
+    return ok;
 }
 
 // The id of the Exception the call throws, 0 when it returns.
 template<typename Call>
 quint32 thrownId(Call call)
 {
-    try {
-        call();
-    } catch (const Exception &e) {
-        return e.id();
-    }
-    return 0;
+    const std::optional<Exception> thrown = TestSupport::thrownBy(call);
+    return thrown ? thrown->id() : 0;
 }
 
 // A progress object that cancels itself when it has been told of its nth item.
@@ -415,9 +414,7 @@ private slots:
         QCOMPARE(thrownId([&] { FileSystem::size_E(dir.filePath(QStringLiteral("missing"))); }), 0x5afa3b1c_msg);
         QCOMPARE(thrownId([&] { FileSystem::size_E(dir.path()); }), 0x88845292_msg);
 
-        QCOMPARE(runTool(QStringLiteral("touch"), {QStringLiteral("-m"), QStringLiteral("-d"),
-                                                   QStringLiteral("2001-02-03 04:05:06 UTC"), file}),
-                 0);
+        runTool(QStringLiteral("touch"), {QStringLiteral("-m"), QStringLiteral("-d"), QStringLiteral("2001-02-03 04:05:06 UTC"), file});
         QCOMPARE(FileSystem::dateLastModified_E(file).toUTC(), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC));
         const QDateTime created = FileSystem::dateCreated_E(dir.path());
         QVERIFY(!created.isValid() || created <= QDateTime::currentDateTime().addSecs(1));
@@ -431,9 +428,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("f"));
         writeFile(file);
         FileSystem::setPermissions_E(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-        QByteArray mode;
-        QCOMPARE(runTool(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), file}, &mode), 0);
-        QCOMPARE(mode.trimmed(), QByteArray("640"));
+        QCOMPARE(runTool(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), file}).trimmed(), QByteArray("640"));
         QVERIFY(FileSystem::permission_E(file, QFile::ReadOwner | QFile::WriteOwner));
         QVERIFY(!FileSystem::permission_E(file, QFile::ReadOwner | QFile::ExeOwner));
         QVERIFY(!FileSystem::permission_E(file, QFile::WriteGroup));
@@ -482,6 +477,50 @@ private slots:
         FileSystem::synchronize_E(dir.filePath(QStringLiteral("sub/f")));
         FileSystem::synchronize_E(dir.filePath(QStringLiteral("sub")));
         QCOMPARE(thrownId([&] { FileSystem::synchronize_E(dir.filePath(QStringLiteral("missing"))); }), 0x853e224c_msg);
+    }
+
+    // ---- whole files -----------------------------------------------------------------------
+
+    void wholeFiles()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("f.bin"));
+        writeFile(file, QByteArray(100, 'o'));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        const QString link = dir.filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(file, link));
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+        const QByteArray data("\x00\x01new\xff", 6);
+        // Through the link: the link stays, the file it leads to gets exactly the new bytes.
+        FileSystem::writeFile_E(link, data);
+        QCOMPARE(FileSystem::readFile_E(file), data);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFile::permissions(file) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        // The new content was written beside the file and took its place: the old file stayed
+        // whole until then.
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
+        QVERIFY(after.st_ino != before.st_ino);
+        FileSystem::writeFile_E(file, QByteArray());
+        QCOMPARE(QFileInfo(file).size(), qint64(0));
+
+        BufferedLogger logger;
+        const QString missing = dir.filePath(QStringLiteral("missing/f.bin"));
+        QCOMPARE(thrownId([&] { FileSystem::writeFile_E(missing, data); }), 0x2506396d_msg);
+        QCOMPARE(logger.lastError().arguments().first(), QVariant(missing));
+        QCOMPARE(thrownId([&] { FileSystem::readFile_E(missing); }), 0xe4551ae1_msg);
+    }
+
+    void textFiles()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("t.txt"));
+        FileSystem::writeTextFile_E(file, QStringLiteral("a\r\nb\u00e9"), TextCodec::utf16Le);
+        QCOMPARE(FileSystem::readFile_E(file), QByteArray("\xff\xfe" "a\0\n\0b\0\xe9\0", 10));
+        QCOMPARE(FileSystem::readTextFile_E(file, TextCodec::utf16Le), QStringLiteral("a\nb\u00e9"));
+        writeFile(file, "\xef\xbb\xbfx\r\ny\rz");
+        QCOMPARE(FileSystem::readTextFile_E(file, TextCodec::utf8), QStringLiteral("x\ny\nz"));
     }
 
     // ---- the file manager ------------------------------------------------------------------

@@ -2,6 +2,8 @@
 // flushing files and folders, and signals turned into Qt signals.
 #include "support/TestMain.h"
 
+#include "support/ExternalTool.h"
+
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/MessageId.h"
@@ -114,14 +116,15 @@ private slots:
     void machineIdentifierIsSha1OfBoth()
     {
         const QByteArray input = PlatformUtil::cpuIdentifier() + PlatformUtil::driveIdentifier();
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral("-c"),
-                      QStringLiteral("import hashlib,sys; print(hashlib.sha1(bytes.fromhex(sys.argv[1])).hexdigest())"),
-                      QString::fromLatin1(input.toHex())});
-        QVERIFY(python.waitForFinished(30000));
+        bool ok = false;
+        const QByteArray digest = TestSupport::runTool(
+            TestSupport::systemPython(),
+            {QStringLiteral("-c"), QStringLiteral("import hashlib,sys; print(hashlib.sha1(bytes.fromhex(sys.argv[1])).hexdigest())"),
+             QString::fromLatin1(input.toHex())},
+            &ok);
+        QVERIFY(ok);
         QCOMPARE(PlatformUtil::machineIdentifier().size(), 20);
-        QCOMPARE(PlatformUtil::machineIdentifier().toHex(), python.readAllStandardOutput().trimmed());
+        QCOMPARE(PlatformUtil::machineIdentifier().toHex(), digest.trimmed());
         QVERIFY(!PlatformUtil::operatingSystemIdentifier().isEmpty());
     }
 

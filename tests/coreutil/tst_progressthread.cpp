@@ -230,7 +230,9 @@ private slots:
                 QThread::yieldCurrentThread();
             thread.progressObject()->cancel();
             QVERIFY(thread.wait(60000));
-            QTRY_COMPARE(canceled.count(), 1);
+            // The end report was queued before the thread ended.
+            QCoreApplication::processEvents();
+            QCOMPARE(canceled.count(), 1);
             QVERIFY2(thread.progressObject()->isCanceled(), qPrintable(QString::number(run)));
         }
     }
