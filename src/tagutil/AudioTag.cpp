@@ -119,7 +119,7 @@ QList<ArtworkTagType> AudioTag::artworkTypes() const
     for (const TagItem *item : _items) {
         if (item->type() != TagItemType::Artwork)
             continue;
-        const auto type = ArtworkTagType(static_cast<const ArtworkTagItem *>(item)->artworkType());
+        const ArtworkTagType type = static_cast<const ArtworkTagItem *>(item)->artworkType();
         if (!types.contains(type))
             types.append(type);
     }
@@ -133,7 +133,7 @@ QList<ArtworkTagItem *> AudioTag::artworkTagItems(ArtworkTagType type) const
         if (item->type() != TagItemType::Artwork)
             continue;
         auto *cover = static_cast<ArtworkTagItem *>(item);
-        if (ArtworkTagType(cover->artworkType()) == type)
+        if (cover->artworkType() == type)
             covers.append(cover);
     }
     return covers;

@@ -289,6 +289,20 @@ private slots:
         QCOMPARE(target.tagItems().at(1), moved);
         QCOMPARE(moved->parent(), &target);
     }
+
+    void artworkTypes()
+    {
+        AudioTag tag;
+        tag.appendTagItem(new ArtworkTagItem(CodedImage(QByteArray("a")), ArtworkTagType::FrontCover, QString()));
+        tag.appendTagItem(title(QStringLiteral("T")));
+        tag.appendTagItem(new ArtworkTagItem(CodedImage(QByteArray("b")), ArtworkTagType::BackCover, QString()));
+        tag.appendTagItem(new ArtworkTagItem(CodedImage(QByteArray("c")), ArtworkTagType::FrontCover, QString()));
+        QCOMPARE(tag.artworkTypes(), (QList<ArtworkTagType>{ArtworkTagType::FrontCover, ArtworkTagType::BackCover}));
+        const QList<ArtworkTagItem *> fronts = tag.artworkTagItems(ArtworkTagType::FrontCover);
+        QCOMPARE(fronts.size(), 2);
+        QCOMPARE(fronts.at(1)->image().data(), QByteArray("c"));
+        QVERIFY(tag.artworkTagItems(ArtworkTagType::Media).isEmpty());
+    }
 };
 
 QUAVERO_TEST_GUILESS_MAIN(TestAudioTag)
