@@ -194,16 +194,20 @@ void AudioTag::appendTagItem(TagItem *item)
     _items.append(item);
 }
 
+int AudioTag::appendCounted(TagItem *item)
+{
+    const int count = tagItemCount(item->type());
+    appendTagItem(item);
+    return count;
+}
+
 int AudioTag::insertTagItem(TagItem *item, int index)
 {
     if (!item)
         return -1;
     const int i = position(item->type(), index);
-    if (i < 0) {
-        const int count = tagItemCount(item->type());
-        appendTagItem(item);
-        return count;
-    }
+    if (i < 0)
+        return appendCounted(item);
     take(item);
     _items.insert(i, item);
     return index;
@@ -214,11 +218,8 @@ int AudioTag::setTagItem(TagItem *item, int index)
     if (!item)
         return -1;
     const int i = position(item->type(), index);
-    if (i < 0) {
-        const int count = tagItemCount(item->type());
-        appendTagItem(item);
-        return count;
-    }
+    if (i < 0)
+        return appendCounted(item);
     TagItem *old = _items.at(i);
     if (old == item)
         return index;

@@ -313,7 +313,7 @@ private slots:
         _server->setResponse(QStringLiteral("/hop%1").arg(ExtNetworkAccessManager::maxRedirections),
                              redirect("/hop" + QByteArray::number(ExtNetworkAccessManager::maxRedirections + 1)));
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(ExtNetworkAccessManager::download_E(_server->url(QStringLiteral("/hop0")).toString()), 0x55725fbe_msg);
+        QUAVERO_COMPARE_THROWN(ExtNetworkAccessManager::download_E(_server->url(QStringLiteral("/hop0")).toString()), 0x55725fbe_msg);
         QVERIFY(logger.containsId(0xe81d3147_msg));
     }
 
@@ -335,7 +335,7 @@ private slots:
         if (url.startsWith(QLatin1Char('/')))
             url = _server->url(url).toString();
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(ExtNetworkAccessManager::download_E(url), 0x717fc1e9_msg);
+        QUAVERO_COMPARE_THROWN(ExtNetworkAccessManager::download_E(url), 0x717fc1e9_msg);
         QVERIFY(logger.containsId(0x6f4cc5f6_msg));
     }
 
@@ -407,7 +407,7 @@ private slots:
         QCOMPARE(ExtNetworkAccessManager::download_E(secure.toString()), QByteArray("secret cover"));
 
         // Never from https down to http.
-        QCOMPARE_THROWN_ID(ExtNetworkAccessManager::download_E(tlsServer.url(QStringLiteral("/down")).toString()), 0x717fc1e9_msg);
+        QUAVERO_COMPARE_THROWN(ExtNetworkAccessManager::download_E(tlsServer.url(QStringLiteral("/down")).toString()), 0x717fc1e9_msg);
 
         ExtNetworkAccessManager::setCertificatesFolder(defaultFolder);
         reply = get(secure);

@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(ImageDownloader::totalCacheSize(), 0);
 
         // A failed transfer passes its own exception through.
-        QCOMPARE_THROWN_ID(ImageDownloader::downloadImage_E(server.url(QStringLiteral("/missing.jpg")).toString()), 0x1f8f85e4_msg);
+        QUAVERO_COMPARE_THROWN(ImageDownloader::downloadImage_E(server.url(QStringLiteral("/missing.jpg")).toString()), 0x1f8f85e4_msg);
         QCOMPARE(ImageDownloader::totalCacheSize(), 0);
     }
 
