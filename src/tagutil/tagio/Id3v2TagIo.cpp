@@ -3,8 +3,15 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/StringUtil.h"
+#include "coreutil/ThreadUtil.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
+#include "tagutil/tagio/Id3v1TagIo.h"
+#include "tagutil/tagio/Id3v2BodyReader.h"
 #include "tagutil/tagio/Id3v2FrameIdentifierTable.h"
+#include "tagutil/tagio/Id3v2TagReader.h"
 
 #include <zlib.h>
 
@@ -95,6 +102,81 @@ TagInfo *Id3v2TagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent
     }
     info->setParent(parent);
     return info.release();
+}
+
+AudioTag *Id3v2TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTaggingOptions *options,
+                                QObject *parent) const
+{
+    if (!tagInfo || tagInfo->tagType() != AudioTagType::Id3v2)
+        throw Exception(0x3aabc0d1_msg, {stream->identifier()});
+    const int version = tagInfo->contains(TagInfo::VersionKey) ? tagInfo->version() : -1;
+    if (version < 2 || version > 4)
+        throw Exception(0x01b72746_msg, {stream->identifier(), version});
+    if (!options)
+        options = &AudioTaggingOptions::defaultOptions();
+
+    QByteArray body = stream->read_E(tagInfo->bodySize());
+    if (version < 4 && tagInfo->isUnsynchronised())
+        removeUnsynchronization(body);
+    const Id3v2BodyReader::Result result =
+        Id3v2BodyReader::read_E(body, version, tagInfo->hasExtendedHeader(), stream->name());
+
+    // Everything made so far goes with the owner when something throws.
+    QObject owner;
+    auto *tag = new AudioTag(&owner);
+    Id3v2TagReader reader(stream, tag, version, options->id3v2.version, options->id3v2.iTunesTags);
+    for (const Id3v2Frame &frame : result.frames)
+        reader.readFrame(frame);
+    reader.finish();
+    tag->setInfo(tagInfo);
+    ThreadUtil::setParent(tag, parent);
+    return tag;
+}
+
+void Id3v2TagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const
+{
+    // Writing comes with the frame encoders.
+    Q_UNUSED(stream)
+    Q_UNUSED(tag)
+    throw Exception(0xb6997316_msg, {(options ? *options : AudioTaggingOptions::defaultOptions()).id3v2.version});
+}
+
+QList<TagItemType> Id3v2TagIo::supportedTags() const
+{
+    static const QList<TagItemType> types = [] {
+        // Types that no ID3v2 frame holds: encoder settings, explicit content, gapless playback,
+        // recording date and place, and the leftovers of the other formats.
+        const QList<int> excluded = {36, 40, 47, 88, 89, 109, 110, 111, 114, 115, 116, 117, 118, 119};
+        QList<TagItemType> list;
+        for (int type = 0; type <= 125; ++type) {
+            if (!excluded.contains(type))
+                list.append(static_cast<TagItemType>(type));
+        }
+        return list;
+    }();
+    return types;
+}
+
+QStringList Id3v2TagIo::parseGenre(const QString &text) const
+{
+    QString separated = text;
+    separated.replace(QLatin1Char('('), QChar(0)).replace(QLatin1Char(')'), QChar(0));
+    QStringList genres;
+    for (const QString &piece : separated.split(QChar(0), Qt::SkipEmptyParts)) {
+        const QString key = StringUtil::indexString(piece);
+        if (StringUtil::isNumeric(key)) {
+            const auto name = Id3v1TagIo::_genreIndexHash().constFind(key.toInt());
+            if (name != Id3v1TagIo::_genreIndexHash().constEnd())
+                genres.append(*name);
+        } else if (key == QLatin1String("rx")) {
+            genres.append(QStringLiteral("Remix"));
+        } else if (key == QLatin1String("cr")) {
+            genres.append(QStringLiteral("Cover"));
+        } else if (!piece.trimmed().isEmpty()) {
+            genres.append(piece.trimmed());
+        }
+    }
+    return genres;
 }
 
 QString Id3v2TagIo::frameIdentifierForVersion(const QString &identifier, int version)

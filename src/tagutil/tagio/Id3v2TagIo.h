@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tagutil/tagio/ITagIo.h"
+#include "tagutil/tagio/Id3v2TagIoOptions.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -7,26 +10,39 @@
 
 #include <array>
 
-class IoStream;
-class QObject;
-class TagInfo;
-
 // The reader-writer of ID3v2 tags in the versions 2.2, 2.3 and 2.4: locates a tag in a stream,
 // reads it into tag items and writes tag items as a tag. One stateless instance serves all threads.
-class Id3v2TagIo
+class Id3v2TagIo final : public ITagIo
 {
 public:
+    using Options = Id3v2TagIoOptions;
+
     // The largest tag the reader accepts: header, the largest body a sync-safe size can state, and
     // footer. Sizes from a file beyond it are not trusted.
     static constexpr qint64 maximumTagSize = 10 + 0x0FFFFFFF + 10;
 
     static const Id3v2TagIo *instance();
 
-    bool isPrepended() const { return true; }
+    // The owner identifier of the file identifier frame that holds a MusicBrainz recording id, in the
+    // form written and in the secured form also accepted when reading.
+    inline static const QString musicBrainzOwner = QStringLiteral("http://musicbrainz.org");
+    inline static const QString musicBrainzSecureOwner = QStringLiteral("https://musicbrainz.org");
 
+    AudioTagType tagType() const override { return AudioTagType::Id3v2; }
+    bool isPrepended() const override { return true; }
     // With atStart the tag whose header is at the stream position, otherwise the ID3v2.4 tag whose
     // footer ends right before it: a new TagInfo owned by parent, or null when there is none.
-    TagInfo *locateTag_E(IoStream *stream, bool atStart, QObject *parent) const;
+    TagInfo *locateTag_E(IoStream *stream, bool atStart, QObject *parent) const override;
+    // Reads the tag whose body starts at the stream position. A malformed frame ends the frames
+    // with a warning; the frames before it are kept.
+    AudioTag *readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTaggingOptions *options,
+                        QObject *parent) const override;
+    void writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const override;
+    QList<TagItemType> supportedTags() const override;
+
+    // The genre names of a genre text: numbers in parentheses or alone become ID3v1 genre names,
+    // RX and CR become "Remix" and "Cover", other pieces stay as they are. Duplicates are kept.
+    QStringList parseGenre(const QString &text) const;
 
     // ---- Structure helpers shared by reader and writer ----
 
