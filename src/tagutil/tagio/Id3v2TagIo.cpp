@@ -12,6 +12,7 @@
 #include "tagutil/tagio/Id3v2BodyReader.h"
 #include "tagutil/tagio/Id3v2FrameIdentifierTable.h"
 #include "tagutil/tagio/Id3v2TagReader.h"
+#include "tagutil/tagio/Id3v2TagWriter.h"
 
 #include <zlib.h>
 
@@ -135,10 +136,7 @@ AudioTag *Id3v2TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
 
 void Id3v2TagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const
 {
-    // Writing comes with the frame encoders.
-    Q_UNUSED(stream)
-    Q_UNUSED(tag)
-    throw Exception(0xb6997316_msg, {(options ? *options : AudioTaggingOptions::defaultOptions()).id3v2.version});
+    Id3v2TagWriter::write_E(stream, tag, options ? *options : AudioTaggingOptions::defaultOptions());
 }
 
 QList<TagItemType> Id3v2TagIo::supportedTags() const
