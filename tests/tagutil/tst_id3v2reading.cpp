@@ -1,4 +1,5 @@
 #include "support/TestMain.h"
+#include "support/Id3v2TestBytes.h"
 #include "support/ExternalTool.h"
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
@@ -29,48 +30,14 @@
 
 #include <memory>
 
+using namespace TestSupport;
+
 namespace {
-
-template <int N>
-QByteArray b(const char (&text)[N])
-{
-    return QByteArray(text, N - 1);
-}
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
-QByteArray bigEndian(quint32 value, int count)
-{
-    QByteArray bytes;
-    for (int i = count - 1; i >= 0; --i)
-        bytes.append(static_cast<char>(value >> (8 * i) & 0xFF));
-    return bytes;
-}
-
-QByteArray syncSafe(quint32 value)
-{
-    return bigEndian(Id3v2TagIo::toSyncSafeInteger_E(value), 4);
-}
-
-QByteArray frame(int version, const QByteArray &id, const QByteArray &data, uchar format = 0)
-{
-    if (version == 2)
-        return id + bigEndian(data.size(), 3) + data;
-    return id + (version == 4 ? syncSafe(data.size()) : bigEndian(data.size(), 4)) + '\0' + char(format) + data;
-}
-
-QByteArray tag(int version, const QByteArray &body, int flags = 0)
-{
-    return "ID3" + QByteArray(1, char(version)) + '\0' + char(flags) + syncSafe(body.size()) + body;
-}
 
 // A Latin-1 text frame of the 2.3 layout holding the strings, terminated by zero bytes.
 QByteArray text(const QByteArray &id, const QByteArray &strings)
 {
-    return frame(3, id, '\0' + strings);
+    return id3Frame(3, id, '\0' + strings);
 }
 
 AudioTag *read(const QByteArray &bytes, QObject *parent, int writtenVersion = 3, bool iTunesTags = false,
@@ -144,16 +111,16 @@ void TestId3v2Reading::mapping_data()
     QTest::newRow("TBPM split in 2.3") << 3 << false << text("TBPM", "120/125") << QStringList{item(T::Bpm, "120"), item(T::Bpm, "125")};
     QTest::newRow("TBPM whole in 2.4") << 4 << false << text("TBPM", "120/125") << QStringList{item(T::Bpm, "0")};
     QTest::newRow("TPE1 not split") << 3 << false << text("TPE1", "AC/DC") << QStringList{item(T::Artist, "AC/DC")};
-    QTest::newRow("several strings") << 3 << false << text("TPE1", b("A\0\0B")) << QStringList{item(T::Artist, "A"), item(T::Artist, "B")};
+    QTest::newRow("several strings") << 3 << false << text("TPE1", bytesOf("A\0\0B")) << QStringList{item(T::Artist, "A"), item(T::Artist, "B")};
     QTest::newRow("values trimmed") << 3 << false << text("TIT2", "  Title  ") << QStringList{item(T::Title, "Title")};
-    QTest::newRow("UTF-16 with BOM") << 3 << false << frame(3, "TIT2", hex("01fffe4100e9000000fffe4200")) << QStringList{item(T::Title, "A\u00e9"), item(T::Title, "B")};
-    QTest::newRow("UTF-16BE") << 3 << false << frame(3, "TIT2", hex("020041004200")) << QStringList{item(T::Title, "AB")};
-    QTest::newRow("UTF-8") << 3 << false << frame(3, "TIT2", hex("03c3a9")) << QStringList{item(T::Title, "\u00e9")};
-    QTest::newRow("unknown encoding as Latin-1") << 3 << false << frame(3, "TIT2", hex("09e9")) << QStringList{item(T::Title, "\u00e9")};
+    QTest::newRow("UTF-16 with BOM") << 3 << false << id3Frame(3, "TIT2", hexBytes("01fffe4100e9000000fffe4200")) << QStringList{item(T::Title, "A\u00e9"), item(T::Title, "B")};
+    QTest::newRow("UTF-16BE") << 3 << false << id3Frame(3, "TIT2", hexBytes("020041004200")) << QStringList{item(T::Title, "AB")};
+    QTest::newRow("UTF-8") << 3 << false << id3Frame(3, "TIT2", hexBytes("03c3a9")) << QStringList{item(T::Title, "\u00e9")};
+    QTest::newRow("unknown encoding as Latin-1") << 3 << false << id3Frame(3, "TIT2", hexBytes("09e9")) << QStringList{item(T::Title, "\u00e9")};
     QTest::newRow("line breaks") << 3 << false << text("TIT2", "a\r\nb\rc") << QStringList{item(T::Title, "a\nb\nc")};
-    QTest::newRow("iTun comment") << 3 << false << frame(3, "COMM", b("\0engiTunNORM\0 0000") ) << QStringList{item(T::UserDefinedText, " 0000")};
-    QTest::newRow("blank comment") << 3 << false << frame(3, "COMM", b("\0engdesc\0   ")) << QStringList{};
-    QTest::newRow("comment") << 3 << false << frame(3, "COMM", b("\0engdesc\0Hello")) << QStringList{item(T::Comment, "Hello")};
+    QTest::newRow("iTun comment") << 3 << false << id3Frame(3, "COMM", bytesOf("\0engiTunNORM\0 0000") ) << QStringList{item(T::UserDefinedText, " 0000")};
+    QTest::newRow("blank comment") << 3 << false << id3Frame(3, "COMM", bytesOf("\0engdesc\0   ")) << QStringList{};
+    QTest::newRow("comment") << 3 << false << id3Frame(3, "COMM", bytesOf("\0engdesc\0Hello")) << QStringList{item(T::Comment, "Hello")};
     QTest::newRow("TCON (17)Rock") << 3 << false << text("TCON", "(17)Rock") << QStringList{item(T::Genre, "Rock"), item(T::Genre, "Rock")};
     QTest::newRow("TCON (RX)") << 3 << false << text("TCON", "(RX)") << QStringList{item(T::Genre, "Remix")};
     QTest::newRow("TCON (cr)") << 3 << false << text("TCON", "(cr)") << QStringList{item(T::Genre, "Cover")};
@@ -167,13 +134,13 @@ void TestId3v2Reading::mapping_data()
     QTest::newRow("TIT1 grouping") << 3 << false << text("TIT1", "G") << QStringList{item(T::Grouping, "G")};
     QTest::newRow("TIT1 work") << 3 << true << text("TIT1", "W") << QStringList{item(T::Work, "W")};
     QTest::newRow("GRP1") << 3 << true << text("GRP1", "G") << QStringList{item(T::Grouping, "G")};
-    QTest::newRow("POPM 0") << 3 << false << frame(3, "POPM", b("a@b\0\0")) << QStringList{};
-    QTest::newRow("POPM 1") << 3 << false << frame(3, "POPM", b("\0\1")) << QStringList{item(T::Rating, "0.000000")};
-    QTest::newRow("POPM 255 and counter") << 3 << false << frame(3, "POPM", b("\0\xff\0\0\1\0")) << QStringList{item(T::Rating, "1.000000"), item(T::PlayCount, "256")};
-    QTest::newRow("PCNT") << 3 << false << frame(3, "PCNT", hex("00011170")) << QStringList{item(T::PlayCount, "70000")};
-    QTest::newRow("PCST without WFED") << 3 << false << frame(3, "PCST", hex("00000000")) << QStringList{};
-    QTest::newRow("PCST with empty WFED") << 3 << false << frame(3, "PCST", hex("00000000")) + frame(3, "WFED", b("\0 ")) << QStringList{};
-    QTest::newRow("PCST with WFED") << 3 << false << frame(3, "PCST", hex("00000000")) + frame(3, "WFED", b("\0http://x")) << QStringList{item(T::IsPodcast, "1"), item(T::PodcastUrl, "http://x")};
+    QTest::newRow("POPM 0") << 3 << false << id3Frame(3, "POPM", bytesOf("a@b\0\0")) << QStringList{};
+    QTest::newRow("POPM 1") << 3 << false << id3Frame(3, "POPM", bytesOf("\0\1")) << QStringList{item(T::Rating, "0.000000")};
+    QTest::newRow("POPM 255 and counter") << 3 << false << id3Frame(3, "POPM", bytesOf("\0\xff\0\0\1\0")) << QStringList{item(T::Rating, "1.000000"), item(T::PlayCount, "256")};
+    QTest::newRow("PCNT") << 3 << false << id3Frame(3, "PCNT", hexBytes("00011170")) << QStringList{item(T::PlayCount, "70000")};
+    QTest::newRow("PCST without WFED") << 3 << false << id3Frame(3, "PCST", hexBytes("00000000")) << QStringList{};
+    QTest::newRow("PCST with empty WFED") << 3 << false << id3Frame(3, "PCST", hexBytes("00000000")) + id3Frame(3, "WFED", bytesOf("\0 ")) << QStringList{};
+    QTest::newRow("PCST with WFED") << 3 << false << id3Frame(3, "PCST", hexBytes("00000000")) + id3Frame(3, "WFED", bytesOf("\0http://x")) << QStringList{item(T::IsPodcast, "1"), item(T::PodcastUrl, "http://x")};
     QTest::newRow("TRCK pair") << 3 << false << text("TRCK", "3/12") << QStringList{item(T::TrackNumber, "3"), item(T::TrackCount, "12")};
     QTest::newRow("TPOS pair") << 4 << false << text("TPOS", "1/2") << QStringList{item(T::DiscNumber, "1"), item(T::DiscCount, "2")};
     QTest::newRow("TCMP") << 3 << false << text("TCMP", "1") << QStringList{item(T::PartOfCompilation, "1")};
@@ -181,26 +148,26 @@ void TestId3v2Reading::mapping_data()
     QTest::newRow("TMED table") << 3 << false << text("TMED", "TT/33") + text("TMED", "DIGX") << QStringList{item(T::MediaType, "Vinyl"), item(T::MediaType, "DIGX")};
     QTest::newRow("TLAN") << 3 << false << text("TLAN", "deu") << QStringList{item(T::Language, "deu")};
     QTest::newRow("TRDA unknown text") << 3 << false << text("TRDA", "x") << QStringList{item(T::UnknownId3v2String, "x")};
-    QTest::newRow("TXXX MusicBrainz") << 3 << false << frame(3, "TXXX", b("\0MusicBrainz Album Id\0abc")) << QStringList{item(T::AlbumMbid, "abc")};
-    QTest::newRow("TXXX artists split in 2.3") << 3 << false << frame(3, "TXXX", b("\0ARTISTS\0A/B")) << QStringList{item(T::Artist, "A"), item(T::Artist, "B")};
-    QTest::newRow("TXXX country") << 3 << false << frame(3, "TXXX", b("\0MusicBrainz Album Release Country\0GB")) << QStringList{item(T::ReleaseCountry, "GB")};
-    QTest::newRow("TXXX totals") << 3 << false << frame(3, "TXXX", b("\0TOTALTRACKS\0""12")) << QStringList{item(T::TrackCount, "12")};
-    QTest::newRow("TXXX classical") << 3 << false << frame(3, "TXXX", b("\0SHOWMOVEMENT\0""1")) << QStringList{item(T::IsClassicalMusic, "1")};
-    QTest::newRow("TXXX other") << 3 << false << frame(3, "TXXX", b("\0My Key\0value")) << QStringList{item(T::UserDefinedText, "value")};
-    QTest::newRow("TXXX originalyear") << 3 << false << frame(3, "TXXX", b("\0originalyear\0""1977")) << QStringList{item(T::OriginalReleaseDate, "1977")};
-    QTest::newRow("WOAR likely codec") << 3 << false << frame(3, "WOAR", "http://a.example/") << QStringList{item(T::ArtistWebsiteUrl, "http://a.example/")};
-    QTest::newRow("WCOP") << 3 << false << frame(3, "WCOP", "http://c.example/") << QStringList{item(T::Copyright, "http://c.example/")};
-    QTest::newRow("unknown URL frame") << 3 << false << frame(3, "WXYZ", "http://x/") << QStringList{item(T::UnknownId3v2String, "http://x/")};
-    QTest::newRow("WXXX officialrelease") << 3 << false << frame(3, "WXXX", b("\0OFFICIAL_RELEASE\0http://r/")) << QStringList{item(T::AlbumWebsiteUrl, "http://r/")};
-    QTest::newRow("WXXX other") << 3 << false << frame(3, "WXXX", b("\0Shop\0http://s/")) << QStringList{item(T::UserDefinedLink, "http://s/")};
-    QTest::newRow("UFID other owner") << 3 << false << frame(3, "UFID", b("owner\0id")) << QStringList{item(T::FileIdentifier, "")};
-    QTest::newRow("UFID MusicBrainz") << 3 << false << frame(3, "UFID", b("http://musicbrainz.org\0abc-def")) << QStringList{item(T::RecordingMbid, "abc-def")};
-    QTest::newRow("UFID MusicBrainz secure") << 3 << false << frame(3, "UFID", b("https://musicbrainz.org\0abc")) << QStringList{item(T::RecordingMbid, "abc")};
-    QTest::newRow("USLT") << 3 << false << frame(3, "USLT", b("\0engd\0la la")) << QStringList{item(T::Lyrics, "la la")};
-    QTest::newRow("USER") << 3 << false << frame(3, "USER", b("\0engfree")) << QStringList{item(T::License, "free")};
+    QTest::newRow("TXXX MusicBrainz") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0MusicBrainz Album Id\0abc")) << QStringList{item(T::AlbumMbid, "abc")};
+    QTest::newRow("TXXX artists split in 2.3") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0ARTISTS\0A/B")) << QStringList{item(T::Artist, "A"), item(T::Artist, "B")};
+    QTest::newRow("TXXX country") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0MusicBrainz Album Release Country\0GB")) << QStringList{item(T::ReleaseCountry, "GB")};
+    QTest::newRow("TXXX totals") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0TOTALTRACKS\0""12")) << QStringList{item(T::TrackCount, "12")};
+    QTest::newRow("TXXX classical") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0SHOWMOVEMENT\0""1")) << QStringList{item(T::IsClassicalMusic, "1")};
+    QTest::newRow("TXXX other") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0My Key\0value")) << QStringList{item(T::UserDefinedText, "value")};
+    QTest::newRow("TXXX originalyear") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0originalyear\0""1977")) << QStringList{item(T::OriginalReleaseDate, "1977")};
+    QTest::newRow("WOAR likely codec") << 3 << false << id3Frame(3, "WOAR", "http://a.example/") << QStringList{item(T::ArtistWebsiteUrl, "http://a.example/")};
+    QTest::newRow("WCOP") << 3 << false << id3Frame(3, "WCOP", "http://c.example/") << QStringList{item(T::Copyright, "http://c.example/")};
+    QTest::newRow("unknown URL frame") << 3 << false << id3Frame(3, "WXYZ", "http://x/") << QStringList{item(T::UnknownId3v2String, "http://x/")};
+    QTest::newRow("WXXX officialrelease") << 3 << false << id3Frame(3, "WXXX", bytesOf("\0OFFICIAL_RELEASE\0http://r/")) << QStringList{item(T::AlbumWebsiteUrl, "http://r/")};
+    QTest::newRow("WXXX other") << 3 << false << id3Frame(3, "WXXX", bytesOf("\0Shop\0http://s/")) << QStringList{item(T::UserDefinedLink, "http://s/")};
+    QTest::newRow("UFID other owner") << 3 << false << id3Frame(3, "UFID", bytesOf("owner\0id")) << QStringList{item(T::FileIdentifier, "")};
+    QTest::newRow("UFID MusicBrainz") << 3 << false << id3Frame(3, "UFID", bytesOf("http://musicbrainz.org\0abc-def")) << QStringList{item(T::RecordingMbid, "abc-def")};
+    QTest::newRow("UFID MusicBrainz secure") << 3 << false << id3Frame(3, "UFID", bytesOf("https://musicbrainz.org\0abc")) << QStringList{item(T::RecordingMbid, "abc")};
+    QTest::newRow("USLT") << 3 << false << id3Frame(3, "USLT", bytesOf("\0engd\0la la")) << QStringList{item(T::Lyrics, "la la")};
+    QTest::newRow("USER") << 3 << false << id3Frame(3, "USER", bytesOf("\0engfree")) << QStringList{item(T::License, "free")};
     QTest::newRow("MVIN and MVNM") << 3 << false << text("MVIN", "2/4") + text("MVNM", "Allegro") << QStringList{item(T::MovementNumber, "2"), item(T::MovementCount, "4"), item(T::Movement, "Allegro")};
-    QTest::newRow("SEEK dropped") << 4 << false << frame(3, "SEEK", hex("00000010")) << QStringList{};
-    QTest::newRow("IPLS roles") << 3 << false << text("IPLS", b("producer\0P\0guitar\0G\0mix\0\0")) << QStringList{item(T::Producer, "P"), item(T::InvolvedPeopleList, "guitar: G")};
+    QTest::newRow("SEEK dropped") << 4 << false << id3Frame(3, "SEEK", hexBytes("00000010")) << QStringList{};
+    QTest::newRow("IPLS roles") << 3 << false << text("IPLS", bytesOf("producer\0P\0guitar\0G\0mix\0\0")) << QStringList{item(T::Producer, "P"), item(T::InvolvedPeopleList, "guitar: G")};
 }
 
 void TestId3v2Reading::mapping()
@@ -211,7 +178,7 @@ void TestId3v2Reading::mapping()
     QFETCH(QStringList, expected);
     BufferedLogger logger;
     QObject parent;
-    AudioTag *result = read(tag(3, frames + QByteArray(16, '\0')), &parent, writtenVersion, iTunesTags);
+    AudioTag *result = read(id3Tag(3, frames + QByteArray(16, '\0')), &parent, writtenVersion, iTunesTags);
     QVERIFY(result);
     QCOMPARE(result->parent(), &parent);
     QCOMPARE(describe(result), expected);
@@ -243,7 +210,7 @@ void TestId3v2Reading::relativeVolume()
 {
     QObject parent;
     // Track record: channel 01, adjustment FA 00 (-3 dB), 16 bits of peak, peak 80 00.
-    AudioTag *t = read(tag(4, frame(4, "RVA2", b("track\0") + hex("01fa00108000"))), &parent, 4);
+    AudioTag *t = read(id3Tag(4, id3Frame(4, "RVA2", bytesOf("track\0") + hexBytes("01fa00108000"))), &parent, 4);
     auto *volume = static_cast<VolumeAdjustmentTagItem *>(t->tagItem(TagItemType::VolumeAdjustment, 0));
     QVERIFY(volume);
     QCOMPARE(volume->trackGain(), -3.0);
@@ -251,7 +218,7 @@ void TestId3v2Reading::relativeVolume()
     QCOMPARE(volume->albumGain(), 0.0);
 
     // Album, 32 bits of peak.
-    t = read(tag(4, frame(4, "RVA2", b("Album \0") + hex("010200207fffffff"))), &parent, 4);
+    t = read(id3Tag(4, id3Frame(4, "RVA2", bytesOf("Album \0") + hexBytes("010200207fffffff"))), &parent, 4);
     volume = static_cast<VolumeAdjustmentTagItem *>(t->tagItem(TagItemType::VolumeAdjustment, 0));
     QCOMPARE(volume->albumGain(), 1.0);
     QCOMPARE(volume->albumPeak(), double(0x7fffffff) / 4294967295.0);
@@ -259,20 +226,20 @@ void TestId3v2Reading::relativeVolume()
 
     // No complete record: a warning, and the frame survives unknown.
     BufferedLogger logger;
-    t = read(tag(4, frame(4, "RVA2", b("track\0") + hex("01fa"))), &parent, 4);
+    t = read(id3Tag(4, id3Frame(4, "RVA2", bytesOf("track\0") + hexBytes("01fa"))), &parent, 4);
     QVERIFY(logger.containsId(0x618c8a83_msg));
     QVERIFY(!t->contains(TagItemType::VolumeAdjustment));
     QCOMPARE(t->tagItemCount(TagItemType::UnknownId3v2Data), 1);
 
     // RVAD: increment of x = y = half scale on 16 bits gives 10*log10(1.5^2) dB.
-    t = read(tag(3, frame(3, "RVAD", hex("031080008000"))), &parent);
+    t = read(id3Tag(3, id3Frame(3, "RVAD", hexBytes("031080008000"))), &parent);
     volume = static_cast<VolumeAdjustmentTagItem *>(t->tagItem(TagItemType::VolumeAdjustment, 0));
     QVERIFY(volume);
     const double f = 1.0 + 32768.0 / 65535.0;
     QVERIFY(qAbs(volume->trackGain() - 10.0 * std::log10(f * f)) < 1e-9);
     // An unusable bit width.
     logger.reset();
-    t = read(tag(3, frame(3, "RVAD", hex("03480000"))), &parent);
+    t = read(id3Tag(3, id3Frame(3, "RVAD", hexBytes("03480000"))), &parent);
     QVERIFY(logger.containsId(0x618c8a83_msg));
     QCOMPARE(t->tagItemCount(TagItemType::UnknownId3v2Data), 1);
 }
@@ -280,16 +247,16 @@ void TestId3v2Reading::relativeVolume()
 void TestId3v2Reading::replayGainOrder()
 {
     QObject parent;
-    const QByteArray rva2 = frame(3, "RVA2", b("track\0") + hex("01fa00"));
-    const QByteArray txxx = frame(3, "TXXX", b("\0REPLAYGAIN_TRACK_GAIN\0-6.50 dB"));
+    const QByteArray rva2 = id3Frame(3, "RVA2", bytesOf("track\0") + hexBytes("01fa00"));
+    const QByteArray txxx = id3Frame(3, "TXXX", bytesOf("\0REPLAYGAIN_TRACK_GAIN\0-6.50 dB"));
     // The user text replaces what RVA2 set; RVA2 after it leaves it alone.
     for (const QByteArray &frames : {rva2 + txxx, txxx + rva2}) {
-        AudioTag *t = read(tag(3, frames), &parent);
+        AudioTag *t = read(id3Tag(3, frames), &parent);
         auto *volume = static_cast<VolumeAdjustmentTagItem *>(t->tagItem(TagItemType::VolumeAdjustment, 0));
         QCOMPARE(volume->trackGain(), -6.5);
     }
-    AudioTag *t = read(tag(3, frame(3, "TXXX", b("\0replaygain_album_gain\0+2.5"))
-                              + frame(3, "TXXX", b("\0REPLAYGAIN_TRACK_PEAK\0loud"))), &parent);
+    AudioTag *t = read(id3Tag(3, id3Frame(3, "TXXX", bytesOf("\0replaygain_album_gain\0+2.5"))
+                              + id3Frame(3, "TXXX", bytesOf("\0REPLAYGAIN_TRACK_PEAK\0loud"))), &parent);
     auto *volume = static_cast<VolumeAdjustmentTagItem *>(t->tagItem(TagItemType::VolumeAdjustment, 0));
     QCOMPARE(volume->albumGain(), 2.5);
     QCOMPARE(volume->trackPeak(), 0.0);
@@ -298,7 +265,7 @@ void TestId3v2Reading::replayGainOrder()
 void TestId3v2Reading::unknownFrames()
 {
     QObject parent;
-    AudioTag *t = read(tag(4, frame(4, "XYZW", "data", 0x40) + frame(4, "SEEK", "1234")), &parent, 4);
+    AudioTag *t = read(id3Tag(4, id3Frame(4, "XYZW", "data", 0, 0x40) + id3Frame(4, "SEEK", "1234")), &parent, 4);
     QCOMPARE(t->tagItems().size(), 1);
     auto *unknown = static_cast<UnknownId3v2DataTagItem *>(t->tagItem(TagItemType::UnknownId3v2Data, 0));
     QVERIFY(unknown);
@@ -308,7 +275,7 @@ void TestId3v2Reading::unknownFrames()
     QCOMPARE(unknown->flags().groupId, int('d'));
 
     // Encrypted frames keep the identifier as read and the method.
-    t = read(tag(3, frame(3, "TIT2", QByteArray(1, char(0x80)) + "xx", 0x40)), &parent);
+    t = read(id3Tag(3, id3Frame(3, "TIT2", QByteArray(1, char(0x80)) + "xx", 0, 0x40)), &parent);
     unknown = static_cast<UnknownId3v2DataTagItem *>(t->tagItem(TagItemType::UnknownId3v2Data, 0));
     QVERIFY(unknown);
     QCOMPARE(unknown->key(), QString("TIT2"));
@@ -325,9 +292,9 @@ void TestId3v2Reading::version22()
     picture.fill(Qt::red);
     QVERIFY(picture.save(&image, "PNG"));
     QObject parent;
-    const QByteArray body = frame(2, "TT2", b("\0Title")) + frame(2, "PIC", b("\0-->\3front\0cover.png"))
-                            + frame(2, "TCO", b("\0(17)"));
-    AudioTag *t = read(tag(2, body), &parent, 3, false, dir.filePath("song.mp3"));
+    const QByteArray body = id3Frame(2, "TT2", bytesOf("\0Title")) + id3Frame(2, "PIC", bytesOf("\0-->\3front\0cover.png"))
+                            + id3Frame(2, "TCO", bytesOf("\0(17)"));
+    AudioTag *t = read(id3Tag(2, body), &parent, 3, false, dir.filePath("song.mp3"));
     QCOMPARE(t->tagString(TagItemType::Title, 0), QString("Title"));
     QCOMPARE(t->tagString(TagItemType::Genre, 0), QString("Rock"));
     auto *cover = static_cast<ArtworkTagItem *>(t->tagItem(TagItemType::Artwork, 0));
@@ -345,7 +312,7 @@ void TestId3v2Reading::version22()
         buffer.open(QIODevice::WriteOnly);
         picture.save(&buffer, "PNG");
     }
-    t = read(tag(2, frame(2, "PIC", b("\0JPG\4\0") + png)), &parent);
+    t = read(id3Tag(2, id3Frame(2, "PIC", bytesOf("\0JPG\4\0") + png)), &parent);
     cover = static_cast<ArtworkTagItem *>(t->tagItem(TagItemType::Artwork, 0));
     QVERIFY(cover && !cover->isLinked());
     QCOMPARE(cover->image().data(), png);
@@ -353,7 +320,7 @@ void TestId3v2Reading::version22()
 
     // A picture without image bytes: warning, kept unknown.
     BufferedLogger logger;
-    t = read(tag(3, frame(3, "APIC", b("\0image/png\0\3desc\0"))), &parent);
+    t = read(id3Tag(3, id3Frame(3, "APIC", bytesOf("\0image/png\0\3desc\0"))), &parent);
     QVERIFY(logger.containsId(0x62bfdd2f_msg));
     QCOMPARE(t->tagItemCount(TagItemType::UnknownId3v2Data), 1);
 }
@@ -373,7 +340,7 @@ void TestId3v2Reading::linkedCoverStaysInItsFolder()
     const QList<QByteArray> outside = {"../secret.png", dir.filePath("secret.png").toUtf8(), "link.png", "/dev/zero"};
     for (const QByteArray &link : outside) {
         BufferedLogger logger;
-        AudioTag *t = read(tag(3, frame(3, "APIC", b("\0-->\0\3\0") + link)), &parent, 3, false,
+        AudioTag *t = read(id3Tag(3, id3Frame(3, "APIC", bytesOf("\0-->\0\3\0") + link)), &parent, 3, false,
                            dir.filePath("music/song.mp3"));
         auto *cover = static_cast<ArtworkTagItem *>(t->tagItem(TagItemType::Artwork, 0));
         QVERIFY(cover);
@@ -381,7 +348,7 @@ void TestId3v2Reading::linkedCoverStaysInItsFolder()
         QVERIFY2(cover->image().isEmpty(), link.constData());
         QVERIFY(logger.containsId(0xc45edbf7_msg));
     }
-    AudioTag *t = read(tag(3, frame(3, "APIC", b("\0-->\0\3\0inside.png"))), &parent, 3, false,
+    AudioTag *t = read(id3Tag(3, id3Frame(3, "APIC", bytesOf("\0-->\0\3\0inside.png"))), &parent, 3, false,
                        dir.filePath("music/song.mp3"));
     auto *cover = static_cast<ArtworkTagItem *>(t->tagItem(TagItemType::Artwork, 0));
     QVERIFY(cover && !cover->image().isEmpty());
@@ -391,9 +358,9 @@ void TestId3v2Reading::structuredFrames()
 {
     QObject parent;
     // SYLT: phrases sorted by time; a text without a full time stamp ends the list.
-    QByteArray sylt = b("\0eng\2\1desc\0") + "second" + '\0' + bigEndian(2000, 4) + "first" + '\0'
-                      + bigEndian(1000, 4) + "cut" + '\0' + "\1\2";
-    AudioTag *t = read(tag(3, frame(3, "SYLT", sylt)), &parent);
+    QByteArray sylt = bytesOf("\0eng\2\1desc\0") + "second" + '\0' + bigEndianBytes(2000, 4) + "first" + '\0'
+                      + bigEndianBytes(1000, 4) + "cut" + '\0' + "\1\2";
+    AudioTag *t = read(id3Tag(3, id3Frame(3, "SYLT", sylt)), &parent);
     auto *lyrics = static_cast<SynchronizedLyricsTagItem *>(t->tagItem(TagItemType::SynchronizedLyrics, 0));
     QVERIFY(lyrics);
     QCOMPARE(lyrics->phrases().size(), 2);
@@ -404,7 +371,7 @@ void TestId3v2Reading::structuredFrames()
     QCOMPARE(lyrics->language(), QLocale::English);
 
     // TMCL musician credits; roles with items of their own become those items.
-    t = read(tag(4, frame(4, "TMCL", b("\0violin\0Jane\0composer\0Joe"))), &parent, 4);
+    t = read(id3Tag(4, id3Frame(4, "TMCL", bytesOf("\0violin\0Jane\0composer\0Joe"))), &parent, 4);
     QCOMPARE(t->tagString(TagItemType::Composer, 0), QString("Joe"));
     auto *people = static_cast<InvolvedPeopleListTagItem *>(t->tagItem(TagItemType::InvolvedPeopleList, 0));
     QVERIFY(people);
@@ -412,14 +379,14 @@ void TestId3v2Reading::structuredFrames()
 
     // PCNT longer than 8 bytes: warning, kept unknown.
     BufferedLogger logger;
-    t = read(tag(3, frame(3, "PCNT", QByteArray(9, '\1'))), &parent);
+    t = read(id3Tag(3, id3Frame(3, "PCNT", QByteArray(9, '\1'))), &parent);
     QVERIFY(logger.containsId(0x4ae0079a_msg));
     QCOMPARE(t->tagItemCount(TagItemType::PlayCount), 0);
     QCOMPARE(t->tagItemCount(TagItemType::UnknownId3v2Data), 1);
 
     // MCDI that does not parse.
     logger.reset();
-    t = read(tag(3, frame(3, "MCDI", "xy")), &parent);
+    t = read(id3Tag(3, id3Frame(3, "MCDI", "xy")), &parent);
     QVERIFY(logger.containsId(0x28aa16bb_msg));
     QCOMPARE(t->tagItemCount(TagItemType::UnknownId3v2Data), 1);
 }
@@ -429,18 +396,18 @@ void TestId3v2Reading::malformedFramesKeepTheRest()
     // A frame that fails while it is mapped survives unknown; the frames around it are read.
     QObject parent;
     BufferedLogger logger;
-    AudioTag *t = read(tag(3, text("TIT2", "Before") + frame(3, "COMM", b("\0en")) + text("TALB", "After")), &parent);
+    AudioTag *t = read(id3Tag(3, text("TIT2", "Before") + id3Frame(3, "COMM", bytesOf("\0en")) + text("TALB", "After")), &parent);
     QCOMPARE(t->tagString(TagItemType::Title, 0), QString("Before"));
     QCOMPARE(t->tagString(TagItemType::Album, 0), QString("After"));
     auto *unknown = static_cast<UnknownId3v2DataTagItem *>(t->tagItem(TagItemType::UnknownId3v2Data, 0));
     QVERIFY(unknown);
     QCOMPARE(unknown->key(), QString("COMM"));
-    QCOMPARE(unknown->data(), b("\0en"));
+    QCOMPARE(unknown->data(), bytesOf("\0en"));
 
     // A frame header that cannot be right ends the frames: the ones before it stay.
     QByteArray broken = text("TALB", "y");
-    broken.replace(4, 4, hex("ff000001"));
-    t = read(tag(3, text("TIT2", "Kept") + broken + text("TPE1", "Lost")), &parent);
+    broken.replace(4, 4, hexBytes("ff000001"));
+    t = read(id3Tag(3, text("TIT2", "Kept") + broken + text("TPE1", "Lost")), &parent);
     QVERIFY(logger.containsId(0x5987215e_msg));
     QCOMPARE(describe(t), QStringList{item(TagItemType::Title, "Kept")});
 }
@@ -449,21 +416,21 @@ void TestId3v2Reading::tagLevelUnsynchronisation()
 {
     QObject parent;
     // 2.3 with the tag flag: the whole body is unsynchronised, frame sizes included.
-    QByteArray body = frame(3, "PRIV", b("o\0") + hex("ffe0ff00"));
+    QByteArray body = id3Frame(3, "PRIV", bytesOf("o\0") + hexBytes("ffe0ff00"));
     Id3v2TagIo::applyUnsynchronization(body);
-    AudioTag *t = read(tag(3, body, 0x80), &parent);
+    AudioTag *t = read(id3Tag(3, body, 0x80), &parent);
     QCOMPARE(t->tagItemCount(TagItemType::Private), 1);
     // The 2.4 tag flag is not acted on: frames carry their own flag.
-    QByteArray data = b("o\0") + hex("ffe0");
+    QByteArray data = bytesOf("o\0") + hexBytes("ffe0");
     Id3v2TagIo::applyUnsynchronization(data);
-    t = read(tag(4, frame(4, "PRIV", data, 0x02), 0x80), &parent, 4);
+    t = read(id3Tag(4, id3Frame(4, "PRIV", data, 0, 0x02), 0x80), &parent, 4);
     QCOMPARE(t->tagItemCount(TagItemType::Private), 1);
 }
 
 void TestId3v2Reading::readErrors()
 {
     BufferedLogger logger;
-    MemoryStream stream(tag(3, text("TIT2", "x")));
+    MemoryStream stream(id3Tag(3, text("TIT2", "x")));
     QObject parent;
     QCOMPARE_THROWN_ID(Id3v2TagIo::instance()->readTag_E(&stream, nullptr, nullptr, &parent), 0x3aabc0d1_msg);
     TagInfo other;
@@ -479,7 +446,7 @@ void TestId3v2Reading::readErrors()
     QVERIFY(TestSupport::thrownBy([&] { Id3v2TagIo::instance()->readTag_E(&stream, info, nullptr, &parent); }));
     QCOMPARE(info->parent(), &parent);
     // An extended header below 4 bytes.
-    MemoryStream ext(tag(4, syncSafe(3) + QByteArray(20, '\0'), 0x40));
+    MemoryStream ext(id3Tag(4, syncSafeBytes(3) + QByteArray(20, '\0'), 0x40));
     TagInfo *extInfo = Id3v2TagIo::instance()->locateTag_E(&ext, true, &parent);
     ext.seek_E(10);
     QCOMPARE_THROWN_ID(Id3v2TagIo::instance()->readTag_E(&ext, extInfo, nullptr, &parent), 0x5f1c3982_msg);

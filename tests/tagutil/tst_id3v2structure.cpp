@@ -1,4 +1,5 @@
 #include "support/TestMain.h"
+#include "support/Id3v2TestBytes.h"
 #include "support/ThrownException.h"
 
 #include "coreutil/BufferedLogger.h"
@@ -13,54 +14,7 @@
 
 #include <memory>
 
-namespace {
-
-// The bytes of a literal that may hold zero bytes.
-template <int N>
-QByteArray b(const char (&text)[N])
-{
-    return QByteArray(text, N - 1);
-}
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
-
-QByteArray bigEndian(quint32 value, int count)
-{
-    QByteArray bytes;
-    for (int i = count - 1; i >= 0; --i)
-        bytes.append(static_cast<char>(value >> (8 * i) & 0xFF));
-    return bytes;
-}
-
-QByteArray syncSafe(quint32 value)
-{
-    return bigEndian(Id3v2TagIo::toSyncSafeInteger_E(value), 4);
-}
-
-// A frame as a writer lays it out: 2.2 with a 24-bit size; 2.3 with a plain and 2.4 with a
-// sync-safe size (unless plain is asked for), then the two flag bytes.
-QByteArray frame(int version, const QByteArray &id, const QByteArray &data, uchar status = 0, uchar format = 0,
-                 bool plainSize = false)
-{
-    if (version == 2)
-        return id + bigEndian(data.size(), 3) + data;
-    const QByteArray size = version == 4 && !plainSize ? syncSafe(data.size()) : bigEndian(data.size(), 4);
-    return id + size + char(status) + char(format) + data;
-}
-
-QByteArray tag(int version, int flags, const QByteArray &body, bool footer = false)
-{
-    QByteArray header = "ID3" + QByteArray(1, char(version)) + '\0' + char(flags) + syncSafe(body.size());
-    QByteArray bytes = header + body;
-    if (footer)
-        bytes += "3DI" + header.mid(3);
-    return bytes;
-}
-
-} // namespace
+using namespace TestSupport;
 
 class TestId3v2Structure : public QObject
 {
@@ -141,12 +95,12 @@ void TestId3v2Structure::unsynchronization_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("expected");
     QTest::addColumn<bool>("changed");
-    QTest::newRow("remove") << false << hex("ff00e0ff0000") << hex("ffe0ff00") << true;
-    QTest::newRow("remove nothing") << false << hex("41ff42") << hex("41ff42") << true;
-    QTest::newRow("apply FF E0") << true << hex("ffe0") << hex("ff00e0") << true;
-    QTest::newRow("apply FF 00 41") << true << hex("ff0041") << hex("ff0041") << false;
-    QTest::newRow("apply trailing FF") << true << hex("41ff") << hex("41ff00") << true;
-    QTest::newRow("apply FF 00 FF E0") << true << hex("ff00ffe0") << hex("ff0000ff00e0") << true;
+    QTest::newRow("remove") << false << hexBytes("ff00e0ff0000") << hexBytes("ffe0ff00") << true;
+    QTest::newRow("remove nothing") << false << hexBytes("41ff42") << hexBytes("41ff42") << true;
+    QTest::newRow("apply FF E0") << true << hexBytes("ffe0") << hexBytes("ff00e0") << true;
+    QTest::newRow("apply FF 00 41") << true << hexBytes("ff0041") << hexBytes("ff0041") << false;
+    QTest::newRow("apply trailing FF") << true << hexBytes("41ff") << hexBytes("41ff00") << true;
+    QTest::newRow("apply FF 00 FF E0") << true << hexBytes("ff00ffe0") << hexBytes("ff0000ff00e0") << true;
     QTest::newRow("apply empty") << true << QByteArray() << QByteArray() << false;
 }
 
@@ -173,9 +127,9 @@ void TestId3v2Structure::unsynchronization()
 
 void TestId3v2Structure::syncSafeIntegers()
 {
-    QCOMPARE(Id3v2TagIo::fromSyncSafeInteger(hex("00000201").constData()), 257u);
-    QCOMPARE(Id3v2TagIo::fromSyncSafeInteger(hex("00000281").constData()), 641u);
-    QCOMPARE(Id3v2TagIo::fromSyncSafeInteger(hex("7f7f7f7f").constData()), 0x0FFFFFFFu);
+    QCOMPARE(Id3v2TagIo::fromSyncSafeInteger(hexBytes("00000201").constData()), 257u);
+    QCOMPARE(Id3v2TagIo::fromSyncSafeInteger(hexBytes("00000281").constData()), 641u);
+    QCOMPARE(Id3v2TagIo::fromSyncSafeInteger(hexBytes("7f7f7f7f").constData()), 0x0FFFFFFFu);
     QCOMPARE(Id3v2TagIo::toSyncSafeInteger_E(0x0FFFFFFF), 0x7F7F7F7Fu);
     QCOMPARE(Id3v2TagIo::toSyncSafeInteger_E(257), 0x0201u);
     QCOMPARE(Id3v2TagIo::toSyncSafeInteger_E(0), 0u);
@@ -191,20 +145,20 @@ void TestId3v2Structure::locate_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("bodySize");
     QByteArray body(257, '\0');
-    QTest::newRow("2.3 tag") << tag(3, 0, body) + "audio" << 0 << 267 << 257;
-    QTest::newRow("2.3 tag after bytes") << "xx" + tag(3, 0, body) << 2 << 267 << 257;
-    QTest::newRow("2.2 tag") << tag(2, 0, body) << 0 << 267 << 257;
-    QByteArray plain = tag(3, 0, QByteArray(641, '\0'));
-    plain.replace(6, 4, hex("00000281"));
+    QTest::newRow("2.3 tag") << id3Tag(3, body, 0) + "audio" << 0 << 267 << 257;
+    QTest::newRow("2.3 tag after bytes") << "xx" + id3Tag(3, body, 0) << 2 << 267 << 257;
+    QTest::newRow("2.2 tag") << id3Tag(2, body, 0) << 0 << 267 << 257;
+    QByteArray plain = id3Tag(3, QByteArray(641, '\0'), 0);
+    plain.replace(6, 4, hexBytes("00000281"));
     QTest::newRow("plain size fallback") << plain << 0 << 651 << 641;
-    QTest::newRow("2.4 with footer") << tag(4, 0x10, QByteArray(100, '\0'), true) << 0 << 120 << 100;
-    QByteArray v5 = tag(3, 0, body);
+    QTest::newRow("2.4 with footer") << id3Tag(4, QByteArray(100, '\0'), 0x10, true) << 0 << 120 << 100;
+    QByteArray v5 = id3Tag(3, body, 0);
     v5[3] = 5;
     QTest::newRow("major version 5") << v5 << 0 << -1 << -1;
-    QByteArray lower = tag(3, 0, body);
+    QByteArray lower = id3Tag(3, body, 0);
     lower.replace(0, 3, "id3");
     QTest::newRow("lower-case marker") << lower << 0 << -1 << -1;
-    QTest::newRow("stream smaller than tag") << tag(3, 0, body).left(200) << 0 << -1 << -1;
+    QTest::newRow("stream smaller than tag") << id3Tag(3, body, 0).left(200) << 0 << -1 << -1;
     QTest::newRow("fewer than 10 bytes") << QByteArray("ID3\3\0\0\0\0\0") << 0 << -1 << -1;
 }
 
@@ -237,7 +191,7 @@ void TestId3v2Structure::locate()
 
 void TestId3v2Structure::locateBackwards()
 {
-    const QByteArray v4 = tag(4, 0x10 | 0x80 | 0x40 | 0x20, QByteArray(100, '\0'), true);
+    const QByteArray v4 = id3Tag(4, QByteArray(100, '\0'), 0x10 | 0x80 | 0x40 | 0x20, true);
     const QByteArray bytes = "audio" + v4;
     MemoryStream stream(bytes);
     stream.seek_E(bytes.size());
@@ -255,7 +209,7 @@ void TestId3v2Structure::locateBackwards()
     QVERIFY(!info->isCompressed());
 
     // A 2.3 tag has no footer, so it is not found from its end.
-    const QByteArray v3 = "audio" + tag(3, 0, QByteArray(100, '\0'));
+    const QByteArray v3 = "audio" + id3Tag(3, QByteArray(100, '\0'), 0);
     MemoryStream stream3(v3);
     stream3.seek_E(v3.size());
     QVERIFY(!Id3v2TagIo::instance()->locateTag_E(&stream3, false, nullptr));
@@ -268,7 +222,7 @@ void TestId3v2Structure::locateBackwards()
     QVERIFY(!Id3v2TagIo::instance()->locateTag_E(&orphanStream, false, nullptr));
 
     // The 2.2 compression flag is only recorded.
-    MemoryStream compressed(tag(2, 0x40, QByteArray(10, '\0')));
+    MemoryStream compressed(id3Tag(2, QByteArray(10, '\0'), 0x40));
     std::unique_ptr<TagInfo> info2(Id3v2TagIo::instance()->locateTag_E(&compressed, true, nullptr));
     QVERIFY(info2 && info2->isCompressed() && !info2->hasExtendedHeader());
 }
@@ -282,7 +236,7 @@ void TestId3v2Structure::locateTagAboveTheLimit()
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(b("ID3\3\0\0") + hex("10800000"));
+        file.write(bytesOf("ID3\3\0\0") + hexBytes("10800000"));
         QVERIFY(file.resize(0x10800000 + 20));
     }
     FileStream stream(path);
@@ -297,23 +251,23 @@ void TestId3v2Structure::bodyFrames_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QStringList>("identifiers");
     QTest::addColumn<QList<QByteArray>>("datas");
-    QTest::newRow("2.2 frames") << 2 << frame(2, "TT2", b("\0Title")) + frame(2, "TP1", b("\0Artist")) + QByteArray(20, '\0')
+    QTest::newRow("2.2 frames") << 2 << id3Frame(2, "TT2", bytesOf("\0Title")) + id3Frame(2, "TP1", bytesOf("\0Artist")) + QByteArray(20, '\0')
                                 << QStringList{"TIT2", "TPE1"} << QList<QByteArray>{QByteArray("\0Title", 6), QByteArray("\0Artist", 7)};
-    QTest::newRow("2.3 frames and padding") << 3 << frame(3, "TIT2", b("\0T")) + frame(3, "TYER", b("\0" "2004")) + QByteArray(100, '\0')
+    QTest::newRow("2.3 frames and padding") << 3 << id3Frame(3, "TIT2", bytesOf("\0T")) + id3Frame(3, "TYER", bytesOf("\0" "2004")) + QByteArray(100, '\0')
                                             << QStringList{"TIT2", "TYER"} << QList<QByteArray>{QByteArray("\0T", 2), QByteArray("\0" "2004", 5)};
-    QTest::newRow("2.4 identifiers converted") << 4 << frame(4, "TIPL", b("\0a")) + frame(4, "TMCL", b("\0b")) + frame(4, "XYZW", "c")
+    QTest::newRow("2.4 identifiers converted") << 4 << id3Frame(4, "TIPL", bytesOf("\0a")) + id3Frame(4, "TMCL", bytesOf("\0b")) + id3Frame(4, "XYZW", "c")
                                                << QStringList{"IPLS", "TMCL", "XYZW"} << QList<QByteArray>{QByteArray("\0a", 2), QByteArray("\0b", 2), "c"};
-    QTest::newRow("empty frame dropped") << 3 << frame(3, "TIT1", "") + frame(3, "TIT2", "x")
+    QTest::newRow("empty frame dropped") << 3 << id3Frame(3, "TIT1", "") + id3Frame(3, "TIT2", "x")
                                          << QStringList{"TIT2"} << QList<QByteArray>{"x"};
-    QTest::newRow("garbage ends the frames") << 3 << frame(3, "TIT2", "x") + "tit2garbage" + frame(3, "TALB", "y")
+    QTest::newRow("garbage ends the frames") << 3 << id3Frame(3, "TIT2", "x") + "tit2garbage" + id3Frame(3, "TALB", "y")
                                              << QStringList{"TIT2"} << QList<QByteArray>{"x"};
-    QTest::newRow("frame past the end is cut") << 3 << frame(3, "TIT2", "x") + frame(3, "TALB", "abcdef").left(13)
+    QTest::newRow("frame past the end is cut") << 3 << id3Frame(3, "TIT2", "x") + id3Frame(3, "TALB", "abcdef").left(13)
                                                << QStringList{"TIT2", "TALB"} << QList<QByteArray>{"x", "abc"};
-    QTest::newRow("too short for a header") << 3 << frame(3, "TIT2", "x") + "TALB\0\0"
+    QTest::newRow("too short for a header") << 3 << id3Frame(3, "TIT2", "x") + "TALB\0\0"
                                             << QStringList{"TIT2"} << QList<QByteArray>{"x"};
-    QTest::newRow("frame unsynchronisation") << 4 << frame(4, "PRIV", hex("41ff00e042"), 0, 0x02)
-                                             << QStringList{"PRIV"} << QList<QByteArray>{hex("41ffe042")};
-    QTest::newRow("data length indicator") << 4 << frame(4, "PRIV", syncSafe(3) + "abc", 0, 0x01)
+    QTest::newRow("frame unsynchronisation") << 4 << id3Frame(4, "PRIV", hexBytes("41ff00e042"), 0, 0x02)
+                                             << QStringList{"PRIV"} << QList<QByteArray>{hexBytes("41ffe042")};
+    QTest::newRow("data length indicator") << 4 << id3Frame(4, "PRIV", syncSafeBytes(3) + "abc", 0, 0x01)
                                            << QStringList{"PRIV"} << QList<QByteArray>{"abc"};
 }
 
@@ -339,7 +293,7 @@ void TestId3v2Structure::bodyFrames()
 void TestId3v2Structure::bodyFrameFlags()
 {
     // 2.3: every status flag, grouping with its byte.
-    QByteArray body3 = frame(3, "TIT2", QByteArray(1, char(0x33)) + b("\0x"), 0xE0, 0x20);
+    QByteArray body3 = id3Frame(3, "TIT2", QByteArray(1, char(0x33)) + bytesOf("\0x"), 0xE0, 0x20);
     auto result = Id3v2BodyReader::read_E(body3, 3, false, "f");
     QCOMPARE(result.frames.size(), 1);
     Id3v2FrameHeaderFlagData flags = result.frames[0].flags;
@@ -348,7 +302,7 @@ void TestId3v2Structure::bodyFrameFlags()
     QCOMPARE(result.frames[0].data, QByteArray("\0x", 2));
 
     // 2.4: status flags sit one bit lower; group byte first, then the data length.
-    QByteArray body4 = frame(4, "TIT2", QByteArray(1, char(0x44)) + syncSafe(2) + QByteArray("\0y", 2), 0x70, 0x41);
+    QByteArray body4 = id3Frame(4, "TIT2", QByteArray(1, char(0x44)) + syncSafeBytes(2) + QByteArray("\0y", 2), 0x70, 0x41);
     result = Id3v2BodyReader::read_E(body4, 4, false, "f");
     QCOMPARE(result.frames.size(), 1);
     flags = result.frames[0].flags;
@@ -365,7 +319,7 @@ void TestId3v2Structure::encryptedAndCompressedFrames()
     // 2.3 zlib-compressed frame: 4-byte decompressed size, then the zlib stream.
     const QByteArray text = QByteArray("\0", 1) + QByteArray(300, 'a');
     const QByteArray zlib = qCompress(text).mid(4);
-    auto result = Id3v2BodyReader::read_E(frame(3, "TIT2", bigEndian(text.size(), 4) + zlib, 0, 0x80), 3, false, "f");
+    auto result = Id3v2BodyReader::read_E(id3Frame(3, "TIT2", bigEndianBytes(text.size(), 4) + zlib, 0, 0x80), 3, false, "f");
     QCOMPARE(result.frames.size(), 1);
     QCOMPARE(result.frames[0].state, Id3v2Frame::State::Decoded);
     QCOMPARE(result.frames[0].data, text);
@@ -373,13 +327,13 @@ void TestId3v2Structure::encryptedAndCompressedFrames()
     QCOMPARE(result.frames[0].flags.dataLength, text.size());
 
     // 2.4 compressed with data length indicator.
-    result = Id3v2BodyReader::read_E(frame(4, "TIT2", syncSafe(text.size()) + zlib, 0, 0x09), 4, false, "f");
+    result = Id3v2BodyReader::read_E(id3Frame(4, "TIT2", syncSafeBytes(text.size()) + zlib, 0, 0x09), 4, false, "f");
     QCOMPARE(result.frames.size(), 1);
     QCOMPARE(result.frames[0].data, text);
     QVERIFY(!logger.containsId(0x3b0b82c9_msg));
 
     // 2.4 compressed without it: kept compressed under the identifier as read, with a warning.
-    result = Id3v2BodyReader::read_E(frame(4, "TIT2", zlib, 0, 0x08), 4, false, "f");
+    result = Id3v2BodyReader::read_E(id3Frame(4, "TIT2", zlib, 0, 0x08), 4, false, "f");
     QCOMPARE(result.frames.size(), 1);
     QCOMPARE(result.frames[0].state, Id3v2Frame::State::Compressed);
     QCOMPARE(result.frames[0].identifier, QString("TIT2"));
@@ -389,13 +343,13 @@ void TestId3v2Structure::encryptedAndCompressedFrames()
 
     // A corrupt zlib stream likewise.
     logger.reset();
-    result = Id3v2BodyReader::read_E(frame(3, "TT2 ", bigEndian(10, 4) + "notzlib", 0, 0x80), 3, false, "f");
+    result = Id3v2BodyReader::read_E(id3Frame(3, "TT2 ", bigEndianBytes(10, 4) + "notzlib", 0, 0x80), 3, false, "f");
     QCOMPARE(result.frames.size(), 1);
     QCOMPARE(result.frames[0].state, Id3v2Frame::State::Compressed);
     QVERIFY(logger.containsId(0x3b0b82c9_msg));
 
     // Encrypted: never decrypted, kept with its method byte under the identifier as read.
-    result = Id3v2BodyReader::read_E(frame(3, "TT2 ", QByteArray(1, char(0x81)) + "secret", 0, 0x40), 3, false, "f");
+    result = Id3v2BodyReader::read_E(id3Frame(3, "TT2 ", QByteArray(1, char(0x81)) + "secret", 0, 0x40), 3, false, "f");
     QCOMPARE(result.frames.size(), 1);
     QCOMPARE(result.frames[0].state, Id3v2Frame::State::Encrypted);
     QCOMPARE(result.frames[0].identifier, QString("TT2 "));
@@ -404,12 +358,12 @@ void TestId3v2Structure::encryptedAndCompressedFrames()
     QCOMPARE(result.frames[0].flags.encryptionMethod, 0x81);
 
     // Encrypted with empty data: dropped.
-    result = Id3v2BodyReader::read_E(frame(3, "TIT2", QByteArray(1, char(0x81)), 0, 0x40), 3, false, "f");
+    result = Id3v2BodyReader::read_E(id3Frame(3, "TIT2", QByteArray(1, char(0x81)), 0, 0x40), 3, false, "f");
     QCOMPARE(result.frames.size(), 0);
 
     // 2.4 encryption with data length: either order, told apart by bit 7 of the method byte.
-    result = Id3v2BodyReader::read_E(frame(4, "PRIV", QByteArray(1, char(0x90)) + syncSafe(5) + "12345", 0, 0x05)
-                                         + frame(4, "PRIV", syncSafe(5) + QByteArray(1, char(0x91)) + "abcde", 0, 0x05),
+    result = Id3v2BodyReader::read_E(id3Frame(4, "PRIV", QByteArray(1, char(0x90)) + syncSafeBytes(5) + "12345", 0, 0x05)
+                                         + id3Frame(4, "PRIV", syncSafeBytes(5) + QByteArray(1, char(0x91)) + "abcde", 0, 0x05),
                                      4, false, "f");
     QCOMPARE(result.frames.size(), 2);
     QCOMPARE(result.frames[0].flags.encryptionMethod, 0x90);
@@ -437,7 +391,7 @@ void TestId3v2Structure::decompressionIsBounded()
 
     BufferedLogger logger;
     const auto result =
-        Id3v2BodyReader::read_E(frame(3, "PRIV", bigEndian(100, 4) + bomb, 0, 0x80), 3, false, "f");
+        Id3v2BodyReader::read_E(id3Frame(3, "PRIV", bigEndianBytes(100, 4) + bomb, 0, 0x80), 3, false, "f");
     QCOMPARE(result.frames.size(), 1);
     QCOMPARE(result.frames[0].state, Id3v2Frame::State::Compressed);
     QVERIFY(logger.containsId(0x3b0b82c9_msg));
@@ -446,35 +400,35 @@ void TestId3v2Structure::decompressionIsBounded()
 void TestId3v2Structure::extendedHeaders()
 {
     // 2.3: the size does not count its own 4 bytes.
-    const QByteArray ext3 = bigEndian(6, 4) + QByteArray(6, '\x01');
-    auto result = Id3v2BodyReader::read_E(ext3 + frame(3, "TIT2", "x"), 3, true, "f");
+    const QByteArray ext3 = bigEndianBytes(6, 4) + QByteArray(6, '\x01');
+    auto result = Id3v2BodyReader::read_E(ext3 + id3Frame(3, "TIT2", "x"), 3, true, "f");
     QCOMPARE(result.frames.size(), 1);
     QCOMPARE(result.frames[0].identifier, QString("TIT2"));
     // 2.4: the sync-safe size counts itself.
-    const QByteArray ext4 = syncSafe(6) + hex("0100");
-    result = Id3v2BodyReader::read_E(ext4 + frame(4, "TIT2", "x"), 4, true, "f");
+    const QByteArray ext4 = syncSafeBytes(6) + hexBytes("0100");
+    result = Id3v2BodyReader::read_E(ext4 + id3Frame(4, "TIT2", "x"), 4, true, "f");
     QCOMPARE(result.frames.size(), 1);
     QCOMPARE(result.frames[0].identifier, QString("TIT2"));
     // 2.2 has none: the flag is not acted on.
-    result = Id3v2BodyReader::read_E(frame(2, "TT2", "x"), 2, true, "f");
+    result = Id3v2BodyReader::read_E(id3Frame(2, "TT2", "x"), 2, true, "f");
     QCOMPARE(result.frames.size(), 1);
 
     BufferedLogger logger;
-    QCOMPARE_THROWN_ID(Id3v2BodyReader::read_E(syncSafe(3) + frame(4, "TIT2", "x"), 4, true, "f"), 0x5f1c3982_msg);
+    QCOMPARE_THROWN_ID(Id3v2BodyReader::read_E(syncSafeBytes(3) + id3Frame(4, "TIT2", "x"), 4, true, "f"), 0x5f1c3982_msg);
     // An extended header that runs past the body is the stream's own seek error.
-    QVERIFY(TestSupport::thrownBy([] { Id3v2BodyReader::read_E(bigEndian(100, 4) + "xy", 3, true, "f"); }).has_value());
+    QVERIFY(TestSupport::thrownBy([] { Id3v2BodyReader::read_E(bigEndianBytes(100, 4) + "xy", 3, true, "f"); }).has_value());
 }
 
 void TestId3v2Structure::malformedFramesStopTheWalk_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<QByteArray>("body");
-    QByteArray negative = frame(3, "TALB", "y");
-    negative.replace(4, 4, hex("80000001"));
-    QTest::newRow("negative size") << 3 << frame(3, "TIT2", "x") + negative + QByteArray(10, 'z');
-    QTest::newRow("compressed frame without its size") << 3 << frame(3, "TIT2", "x") + frame(3, "TALB", "ab", 0, 0x80);
-    QTest::newRow("grouped frame without its byte") << 4 << frame(4, "TIT2", "x") + frame(4, "TALB", "", 0, 0x40) + "TPE1";
-    QTest::newRow("data length without its bytes") << 4 << frame(4, "TIT2", "x") + frame(4, "TALB", "abc", 0, 0x01);
+    QByteArray negative = id3Frame(3, "TALB", "y");
+    negative.replace(4, 4, hexBytes("80000001"));
+    QTest::newRow("negative size") << 3 << id3Frame(3, "TIT2", "x") + negative + QByteArray(10, 'z');
+    QTest::newRow("compressed frame without its size") << 3 << id3Frame(3, "TIT2", "x") + id3Frame(3, "TALB", "ab", 0, 0x80);
+    QTest::newRow("grouped frame without its byte") << 4 << id3Frame(4, "TIT2", "x") + id3Frame(4, "TALB", "", 0, 0x40) + "TPE1";
+    QTest::newRow("data length without its bytes") << 4 << id3Frame(4, "TIT2", "x") + id3Frame(4, "TALB", "abc", 0, 0x01);
 }
 
 void TestId3v2Structure::malformedFramesStopTheWalk()
@@ -495,13 +449,13 @@ void TestId3v2Structure::frameSizeCoding_data()
     QTest::addColumn<bool>("syncSafe");
     QTest::addColumn<QList<int>>("sizes");
     // 200 bytes as a plain size: 00 00 00 C8, a byte with bit 7 set.
-    QTest::newRow("plain sizes") << frame(4, "PRIV", QByteArray(200, 'a'), 0, 0, true) << false << QList<int>{200};
-    QTest::newRow("sync-safe to the end") << frame(4, "PRIV", QByteArray(200, 'a')) << true << QList<int>{200};
-    QTest::newRow("sync-safe into padding") << frame(4, "PRIV", QByteArray(200, 'a')) + QByteArray(30, '\0') << true << QList<int>{200};
+    QTest::newRow("plain sizes") << id3Frame(4, "PRIV", QByteArray(200, 'a'), 0, 0, true) << false << QList<int>{200};
+    QTest::newRow("sync-safe to the end") << id3Frame(4, "PRIV", QByteArray(200, 'a')) << true << QList<int>{200};
+    QTest::newRow("sync-safe into padding") << id3Frame(4, "PRIV", QByteArray(200, 'a')) + QByteArray(30, '\0') << true << QList<int>{200};
     // 0x100 plain, read sync-safe as 0x80, lands inside the frame: the sizes are plain.
-    const QByteArray two = frame(4, "PRIV", QByteArray(256, 'a'), 0, 0, true) + frame(4, "TIT2", b("\0x"), 0, 0, true);
+    const QByteArray two = id3Frame(4, "PRIV", QByteArray(256, 'a'), 0, 0, true) + id3Frame(4, "TIT2", bytesOf("\0x"), 0, 0, true);
     QTest::newRow("plain sizes found by the walk") << two << false << QList<int>{256, 2};
-    QTest::newRow("garbage after the frames") << frame(4, "PRIV", QByteArray(20, 'a')) + "garbage!!!!" << false << QList<int>{20};
+    QTest::newRow("garbage after the frames") << id3Frame(4, "PRIV", QByteArray(20, 'a')) + "garbage!!!!" << false << QList<int>{20};
 }
 
 void TestId3v2Structure::frameSizeCoding()

@@ -1,4 +1,5 @@
 #include "support/TestMain.h"
+#include "support/Id3v2TestBytes.h"
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/ThrownException.h"
@@ -47,18 +48,9 @@
 
 #include <functional>
 
+using namespace TestSupport;
+
 namespace {
-
-template <int N>
-QByteArray b(const char (&text)[N])
-{
-    return QByteArray(text, N - 1);
-}
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
 
 AudioTaggingOptions optionsFor(int version, int encoding = 6)
 {
@@ -207,7 +199,7 @@ void TestId3v2Writing::emptyTag()
     AudioTag tag;
     const QByteArray bytes = write(&tag, AudioTaggingOptions::defaultOptions());
     QCOMPARE(bytes.size(), 2058);
-    QCOMPARE(bytes.left(10).toHex(), hex("49443303000000001000").toHex());
+    QCOMPARE(bytes.left(10).toHex(), hexBytes("49443303000000001000").toHex());
     QCOMPARE(bytes.mid(10), QByteArray(2048, '\0'));
     // What is written is found again from the start.
     MemoryStream stream(bytes);
@@ -246,25 +238,25 @@ void TestId3v2Writing::textEncodings()
 {
     AudioTag latin;
     addText(latin, TagItemType::Title, "caf\u00e9");
-    QCOMPARE(frameData(write(&latin, optionsFor(3)), "TIT2").toHex(), hex("00636166e900").toHex());
+    QCOMPARE(frameData(write(&latin, optionsFor(3)), "TIT2").toHex(), hexBytes("00636166e900").toHex());
 
     // Encoding 6 with a euro sign: UTF-16 big-endian, BOM before each string.
     AudioTag wide;
     addText(wide, TagItemType::Title, "\u20ac");
     addText(wide, TagItemType::Title, "A");
-    QCOMPARE(frameData(write(&wide, optionsFor(3)), "TIT2").toHex(), hex("01feff20ac0000feff00410000").toHex());
+    QCOMPARE(frameData(write(&wide, optionsFor(3)), "TIT2").toHex(), hexBytes("01feff20ac0000feff00410000").toHex());
     // Encoding 5: little-endian.
-    QCOMPARE(frameData(write(&wide, optionsFor(4, 5)), "TIT2").toHex(), hex("01fffeac200000fffe41000000").toHex());
+    QCOMPARE(frameData(write(&wide, optionsFor(4, 5)), "TIT2").toHex(), hexBytes("01fffeac200000fffe41000000").toHex());
     // Encoding 1 in 2.3 and 2.2: still UTF-8 with byte 3.
-    QCOMPARE(frameData(write(&wide, optionsFor(3, 1)), "TIT2").toHex(), hex("03e282ac004100").toHex());
-    QCOMPARE(frameData(write(&wide, optionsFor(2, 1)), "TT2").toHex(), hex("03e282ac004100").toHex());
+    QCOMPARE(frameData(write(&wide, optionsFor(3, 1)), "TIT2").toHex(), hexBytes("03e282ac004100").toHex());
+    QCOMPARE(frameData(write(&wide, optionsFor(2, 1)), "TT2").toHex(), hexBytes("03e282ac004100").toHex());
     // Encoding 0 drops what Latin-1 cannot hold.
-    QCOMPARE(frameData(write(&wide, optionsFor(3, 0)), "TIT2").toHex(), hex("00004100").toHex());
+    QCOMPARE(frameData(write(&wide, optionsFor(3, 0)), "TIT2").toHex(), hexBytes("00004100").toHex());
 
     AudioTag two;
     addText(two, TagItemType::Album, "A");
     addText(two, TagItemType::Album, "B");
-    QCOMPARE(frameData(write(&two, optionsFor(4)), "TALB").toHex(), hex("0041004200").toHex());
+    QCOMPARE(frameData(write(&two, optionsFor(4)), "TALB").toHex(), hexBytes("0041004200").toHex());
 
     // The encoder's pieces.
     Id3v2TagIo::Options options;
@@ -286,8 +278,8 @@ void TestId3v2Writing::urlFrames()
     addText(tag, TagItemType::ArtistWebsiteUrl, "http://a/");
     addText(tag, TagItemType::PodcastUrl, "http://p/");
     QByteArray bytes = write(&tag, optionsFor(3));
-    QCOMPARE(frameData(bytes, "WOAR"), b("http://a/\0"));
-    QCOMPARE(frameData(bytes, "WFED"), b("\0http://p/\0"));
+    QCOMPARE(frameData(bytes, "WOAR"), bytesOf("http://a/\0"));
+    QCOMPARE(frameData(bytes, "WFED"), bytesOf("\0http://p/\0"));
 
     AudioTag wide;
     addText(wide, TagItemType::ArtistWebsiteUrl, "http://\u00fc\u4e2d/");
@@ -302,7 +294,7 @@ void TestId3v2Writing::urlFrames()
     addText(copyright, TagItemType::Copyright, "2004 Someone");
     bytes = write(&copyright, optionsFor(3));
     QCOMPARE(idsOf(bytes), (QStringList{"TCOP", "WCOP"}));
-    QCOMPARE(frameData(bytes, "WCOP"), b("http://c.example/\0"));
+    QCOMPARE(frameData(bytes, "WCOP"), bytesOf("http://c.example/\0"));
 }
 
 void TestId3v2Writing::numbersAndDates()
@@ -316,23 +308,23 @@ void TestId3v2Writing::numbersAndDates()
     addDate(tag, TagItemType::EncodingDate, "2004-05");
     addDate(tag, TagItemType::TaggingDate, "");
     QByteArray v3 = write(&tag, optionsFor(3));
-    QCOMPARE(frameData(v3, "TPOS"), b("\0" "1/2\0"));
+    QCOMPARE(frameData(v3, "TPOS"), bytesOf("\0" "1/2\0"));
     QVERIFY(!idsOf(v3).contains("TRCK"));
-    QCOMPARE(frameData(v3, "TYER"), b("\0" "2004\0"));
-    QCOMPARE(frameData(v3, "TDAT"), b("\0" "0605\0"));
-    QCOMPARE(frameData(v3, "TIME"), b("\0" "0708\0"));
-    QCOMPARE(frameData(v3, "TORY"), b("\0" "0998\0"));
-    QCOMPARE(frameData(v3, "TDEN"), b("\0" "2004-05\0"));
+    QCOMPARE(frameData(v3, "TYER"), bytesOf("\0" "2004\0"));
+    QCOMPARE(frameData(v3, "TDAT"), bytesOf("\0" "0605\0"));
+    QCOMPARE(frameData(v3, "TIME"), bytesOf("\0" "0708\0"));
+    QCOMPARE(frameData(v3, "TORY"), bytesOf("\0" "0998\0"));
+    QCOMPARE(frameData(v3, "TDEN"), bytesOf("\0" "2004-05\0"));
     QVERIFY(!idsOf(v3).contains("TDTG"));
     QByteArray v4 = write(&tag, optionsFor(4));
-    QCOMPARE(frameData(v4, "TDRC"), b("\0" "2004-05-06T07:08\0"));
-    QCOMPARE(frameData(v4, "TDOR"), b("\0" "0998\0"));
+    QCOMPARE(frameData(v4, "TDRC"), bytesOf("\0" "2004-05-06T07:08\0"));
+    QCOMPARE(frameData(v4, "TDOR"), bytesOf("\0" "0998\0"));
     QVERIFY(!idsOf(v4).contains("TYER"));
 
     AudioTag yearOnly;
     addDate(yearOnly, TagItemType::ReleaseDate, "2004");
     QCOMPARE(idsOf(write(&yearOnly, optionsFor(3))), QStringList{"TYER"});
-    QCOMPARE(frameData(write(&yearOnly, optionsFor(4)), "TDRC"), b("\0" "2004\0"));
+    QCOMPARE(frameData(write(&yearOnly, optionsFor(4)), "TDRC"), bytesOf("\0" "2004\0"));
 
     AudioTag flags;
     add(flags, new PartOfCompilationTagItem(false));
@@ -340,9 +332,9 @@ void TestId3v2Writing::numbersAndDates()
     add(flags, new RatingTagItem(0.5));
     addInteger(flags, TagItemType::PlayCount, 70000);
     const QByteArray bytes = write(&flags, optionsFor(3));
-    QCOMPARE(frameData(bytes, "TCMP"), b("\0" "1\0"));
-    QCOMPARE(frameData(bytes, "POPM").toHex(), hex("008000000000").toHex());
-    QCOMPARE(frameData(bytes, "PCNT").toHex(), hex("00011170").toHex());
+    QCOMPARE(frameData(bytes, "TCMP"), bytesOf("\0" "1\0"));
+    QCOMPARE(frameData(bytes, "POPM").toHex(), hexBytes("008000000000").toHex());
+    QCOMPARE(frameData(bytes, "PCNT").toHex(), hexBytes("00011170").toHex());
 }
 
 void TestId3v2Writing::artists()
@@ -354,17 +346,17 @@ void TestId3v2Writing::artists()
     AudioTaggingOptions options = optionsFor(3);
     options.multipleArtistsInExtraFieldOnly = true;
     QByteArray bytes = write(&tag, options);
-    QCOMPARE(frameData(bytes, "TPE1"), b("\0A & B\0"));
-    QCOMPARE(frameData(bytes, "TXXX"), b("\0" "Artists\0" "A\0B\0"));
+    QCOMPARE(frameData(bytes, "TPE1"), bytesOf("\0A & B\0"));
+    QCOMPARE(frameData(bytes, "TXXX"), bytesOf("\0" "Artists\0" "A\0B\0"));
     options.multipleArtistsInExtraFieldOnly = false;
     bytes = write(&tag, options);
-    QCOMPARE(frameData(bytes, "TPE1"), b("\0A & B\0A\0B\0"));
-    QCOMPARE(frameData(bytes, "TXXX"), b("\0" "Artists\0" "A\0B\0"));
+    QCOMPARE(frameData(bytes, "TPE1"), bytesOf("\0A & B\0A\0B\0"));
+    QCOMPARE(frameData(bytes, "TXXX"), bytesOf("\0" "Artists\0" "A\0B\0"));
 
     AudioTag single;
     addText(single, TagItemType::Artist, "Solo");
     bytes = write(&single, options);
-    QCOMPARE(frameData(bytes, "TXXX"), b("\0" "Artists\0" "Solo\0"));
+    QCOMPARE(frameData(bytes, "TXXX"), bytesOf("\0" "Artists\0" "Solo\0"));
 }
 
 void TestId3v2Writing::people()
@@ -376,11 +368,11 @@ void TestId3v2Writing::people()
     QByteArray v4 = write(&tag, optionsFor(4));
     QCOMPARE(idsOf(v4), (QStringList{"TIPL", "TMCL"}));
     // People in the order of their item groups: the list (type 51), then mix-DJ (60), producer (83).
-    QCOMPARE(frameData(v4, "TIPL"), b("\0" "engineer\0Joe\0" "DJ-mix\0D\0producer\0P\0"));
-    QCOMPARE(frameData(v4, "TMCL"), b("\0violin\0Jane\0"));
+    QCOMPARE(frameData(v4, "TIPL"), bytesOf("\0" "engineer\0Joe\0" "DJ-mix\0D\0producer\0P\0"));
+    QCOMPARE(frameData(v4, "TMCL"), bytesOf("\0violin\0Jane\0"));
     QByteArray v3 = write(&tag, optionsFor(3));
     QCOMPARE(idsOf(v3), QStringList{"IPLS"});
-    QCOMPARE(frameData(v3, "IPLS"), b("\0violin\0Jane\0" "engineer\0Joe\0" "DJ-mix\0D\0producer\0P\0"));
+    QCOMPARE(frameData(v3, "IPLS"), bytesOf("\0violin\0Jane\0" "engineer\0Joe\0" "DJ-mix\0D\0producer\0P\0"));
     QCOMPARE(idsOf(write(&tag, optionsFor(2))), QStringList{"IPL"});
 }
 
@@ -402,12 +394,12 @@ void TestId3v2Writing::otherFrameBodies()
     add(tag, new IsClassicalMusicTagItem(true));
     add(tag, new ReleaseCountryTagItem(QLocale::UnitedKingdom));
     const QByteArray bytes = write(&tag, optionsFor(3));
-    QCOMPARE(frameData(bytes, "COMM"), b("\0\0\0\0d\0text\0"));
-    QCOMPARE(frameData(bytes, "COMM", 1), b("\0engiTunNORM\0" "0000 1111\0"));
-    QCOMPARE(frameData(bytes, "USLT"), b("\0deu\0la\0"));
+    QCOMPARE(frameData(bytes, "COMM"), bytesOf("\0\0\0\0d\0text\0"));
+    QCOMPARE(frameData(bytes, "COMM", 1), bytesOf("\0engiTunNORM\0" "0000 1111\0"));
+    QCOMPARE(frameData(bytes, "USLT"), bytesOf("\0deu\0la\0"));
     QCOMPARE(frameData(bytes, "PCST"), QByteArray(4, '\0'));
-    QCOMPARE(frameData(bytes, "WFED"), b("\0podcast\0"));
-    QCOMPARE(frameData(bytes, "UFID"), b("http://musicbrainz.org\0" "abc-f"));
+    QCOMPARE(frameData(bytes, "WFED"), bytesOf("\0podcast\0"));
+    QCOMPARE(frameData(bytes, "UFID"), bytesOf("http://musicbrainz.org\0" "abc-f"));
     QCOMPARE(frameData(bytes, "PRIV"), QByteArray("own\xe9r\0\1\2", 8));
     QStringList userTexts;
     for (int i = 0; frameData(bytes, "TXXX", i) != "<none>"; ++i)
@@ -416,8 +408,8 @@ void TestId3v2Writing::otherFrameBodies()
                                      "My Key|value|", "REPLAYGAIN_TRACK_GAIN|-6.50 dB|",
                                      "REPLAYGAIN_TRACK_PEAK|0.500000|", "REPLAYGAIN_ALBUM_GAIN|0.00 dB|",
                                      "REPLAYGAIN_ALBUM_PEAK|0.000000|"}));
-    QCOMPARE(frameData(bytes, "WXXX"), b("\0OFFICIAL_RELEASE\0http://r/\0"));
-    QCOMPARE(frameData(bytes, "WXXX", 1), b("\0Shop\0http://s/\0"));
+    QCOMPARE(frameData(bytes, "WXXX"), bytesOf("\0OFFICIAL_RELEASE\0http://r/\0"));
+    QCOMPARE(frameData(bytes, "WXXX", 1), bytesOf("\0Shop\0http://s/\0"));
     // Deferred frames come last, in this order.
     const QStringList ids = idsOf(bytes);
     QCOMPARE(ids.mid(ids.indexOf("TXXX")), (QStringList{"TXXX", "TXXX", "TXXX", "TXXX", "TXXX", "TXXX", "TXXX",
@@ -427,7 +419,7 @@ void TestId3v2Writing::otherFrameBodies()
     AudioTag podcast;
     add(podcast, new IsPodcastTagItem(true));
     addText(podcast, TagItemType::Album, "Show");
-    QCOMPARE(frameData(write(&podcast, optionsFor(3)), "WFED"), b("\0Show\0"));
+    QCOMPARE(frameData(write(&podcast, optionsFor(3)), "WFED"), bytesOf("\0Show\0"));
     addText(podcast, TagItemType::PodcastUrl, "http://feed/");
     QCOMPARE(idsOf(write(&podcast, optionsFor(3))), (QStringList{"TALB", "PCST", "WFED"}));
 
@@ -437,12 +429,12 @@ void TestId3v2Writing::otherFrameBodies()
     addText(grouping, TagItemType::Work, "W");
     AudioTaggingOptions options = optionsFor(3);
     QByteArray plain = write(&grouping, options);
-    QCOMPARE(frameData(plain, "TIT1"), b("\0G\0"));
-    QCOMPARE(frameData(plain, "TXXX"), b("\0Work\0W\0"));
+    QCOMPARE(frameData(plain, "TIT1"), bytesOf("\0G\0"));
+    QCOMPARE(frameData(plain, "TXXX"), bytesOf("\0Work\0W\0"));
     options.id3v2.iTunesTags = true;
     QByteArray itunes = write(&grouping, options);
-    QCOMPARE(frameData(itunes, "GRP1"), b("\0G\0"));
-    QCOMPARE(frameData(itunes, "TIT1"), b("\0W\0"));
+    QCOMPARE(frameData(itunes, "GRP1"), bytesOf("\0G\0"));
+    QCOMPARE(frameData(itunes, "TIT1"), bytesOf("\0W\0"));
 }
 
 void TestId3v2Writing::version22Frames()
@@ -463,7 +455,7 @@ void TestId3v2Writing::version22Frames()
     const QByteArray bytes = write(&tag, optionsFor(2));
     QCOMPARE(bytes.at(3), '\2');
     QCOMPARE(idsOf(bytes), (QStringList{"PIC", "TT2", "XAB"}));
-    QCOMPARE(frameData(bytes, "PIC").left(7), b("\0PNG\3d\0"));
+    QCOMPARE(frameData(bytes, "PIC").left(7), bytesOf("\0PNG\3d\0"));
     // The same in 2.3 keeps them all (but the 3-character unknown frame).
     QCOMPARE(idsOf(write(&tag, optionsFor(3))).size(), 14);
 }
@@ -472,17 +464,17 @@ void TestId3v2Writing::unsynchronisation()
 {
     // 2.4: per frame.
     AudioTag tag;
-    add(tag, new UnknownId3v2DataTagItem("XABC", {}, hex("ffe0")));
-    add(tag, new UnknownId3v2DataTagItem("XABD", {}, hex("ff00")));
+    add(tag, new UnknownId3v2DataTagItem("XABC", {}, hexBytes("ffe0")));
+    add(tag, new UnknownId3v2DataTagItem("XABD", {}, hexBytes("ff00")));
     AudioTaggingOptions options = optionsFor(4);
     options.id3v2.useUnsync = true;
     QByteArray bytes = write(&tag, options);
     QCOMPARE(bytes.at(5), '\0');
-    QCOMPARE(bytes.mid(10, 25).toHex(), hex("5841424300000003000" "2ff00e0" "5841424400000002000" "0ff00").toHex());
+    QCOMPARE(bytes.mid(10, 25).toHex(), hexBytes("5841424300000003000" "2ff00e0" "5841424400000002000" "0ff00").toHex());
 
     // 2.3: over the whole body, flagged in the header.
     AudioTag cover;
-    add(cover, new ArtworkTagItem(CodedImage(png(Qt::red) + hex("ffe0")), ArtworkTagType::FrontCover, ""));
+    add(cover, new ArtworkTagItem(CodedImage(png(Qt::red) + hexBytes("ffe0")), ArtworkTagType::FrontCover, ""));
     options = optionsFor(3);
     options.id3v2.useUnsync = true;
     bytes = write(&cover, options);
@@ -490,7 +482,7 @@ void TestId3v2Writing::unsynchronisation()
     QObject parent;
     AudioTag *back = readBack(bytes, options, &parent);
     QCOMPARE(static_cast<ArtworkTagItem *>(back->tagItem(TagItemType::Artwork, 0))->image().data(),
-             png(Qt::red) + hex("ffe0"));
+             png(Qt::red) + hexBytes("ffe0"));
     AudioTag plain;
     addText(plain, TagItemType::Title, "x");
     QCOMPARE(write(&plain, options).at(5), '\0');
@@ -508,7 +500,7 @@ void TestId3v2Writing::frameHeaders()
     MemoryStream v3;
     options.version = 3;
     Id3v2FrameEncoder::writeFrame_E(&v3, "XABC", "zz", options, &flags);
-    QCOMPARE(v3.data_E().toHex(), (b("XABC") + hex("00000007" "80a0" "000003e8" "21") + "zz").toHex());
+    QCOMPARE(v3.data_E().toHex(), (bytesOf("XABC") + hexBytes("00000007" "80a0" "000003e8" "21") + "zz").toHex());
 
     MemoryStream v4;
     options.version = 4;
@@ -516,7 +508,7 @@ void TestId3v2Writing::frameHeaders()
     flags.encryption = true;
     flags.encryptionMethod = 0x85;
     Id3v2FrameEncoder::writeFrame_E(&v4, "XABC", "zz", options, &flags);
-    QCOMPARE(v4.data_E().toHex(), (b("XABC") + hex("00000008" "404d" "21" "85" "00000768") + "zz").toHex());
+    QCOMPARE(v4.data_E().toHex(), (bytesOf("XABC") + hexBytes("00000008" "404d" "21" "85" "00000768") + "zz").toHex());
 
     // Version 2 size limits: 16,777,215 bytes is written, one more is not.
     options.version = 2;
@@ -524,7 +516,7 @@ void TestId3v2Writing::frameHeaders()
     v2.setName("/music/song.mp3");
     BufferedLogger logger;
     Id3v2FrameEncoder::writeFrame_E(&v2, "TT2", QByteArray(0xFFFFFF, 'a'), options);
-    QCOMPARE(v2.data_E().left(6), b("TT2\xff\xff\xff"));
+    QCOMPARE(v2.data_E().left(6), bytesOf("TT2\xff\xff\xff"));
     QVERIFY(!logger.containsId(0x0b6df836_msg));
     MemoryStream tooLarge;
     Id3v2FrameEncoder::writeFrame_E(&tooLarge, "TT2", QByteArray(0x1000000, 'a'), options);
@@ -586,8 +578,8 @@ void TestId3v2Writing::linkedCoversStayInTheirFolder()
     outside->link("../escape.png");
     BufferedLogger logger;
     const QByteArray bytes = write(&tag, optionsFor(3), dir.filePath("music/song.mp3"));
-    QCOMPARE(frameData(bytes, "APIC"), b("\0-->\0\3\0cover.png\0"));
-    QCOMPARE(frameData(bytes, "APIC", 1), b("\0-->\0\4\0../escape.png\0"));
+    QCOMPARE(frameData(bytes, "APIC"), bytesOf("\0-->\0\3\0cover.png\0"));
+    QCOMPARE(frameData(bytes, "APIC", 1), bytesOf("\0-->\0\4\0../escape.png\0"));
     QVERIFY(QFile::exists(dir.filePath("music/cover.png")));
     QVERIFY(!QFile::exists(dir.filePath("escape.png")));
 }
@@ -644,7 +636,7 @@ void TestId3v2Writing::roundTrip_data()
         {"DiscIdMusicBrainz", text(T::DiscIdMusicBrainz, "disc"), true},
         {"DiscNumber and DiscCount", [](AudioTag &tag, int) { addInteger(tag, T::DiscNumber, 1); addInteger(tag, T::DiscCount, 2); }, true},
         {"DiscSubtitle", text(T::DiscSubtitle, "sub"), false},
-        {"DiscToc", [](AudioTag &tag, int) { tag.appendTagItem(DiscTocTagItem::fromBytes_E(hex("0012010100100100000000960010aa0000004000"), nullptr)); }, true},
+        {"DiscToc", [](AudioTag &tag, int) { tag.appendTagItem(DiscTocTagItem::fromBytes_E(hexBytes("0012010100100100000000960010aa0000004000"), nullptr)); }, true},
         {"EncapsulatedObject", [](AudioTag &tag, int) { auto *o = add(tag, new EncapsulatedObjectTagItem()); o->setMimeType("text/plain"); o->setFileName("f.txt"); o->setDescription("d"); o->setData("abc"); }, true},
         {"EncodedBy", text(T::EncodedBy, "E"), true},
         {"Encoder", text(T::Encoder, "LAME"), true},
@@ -756,20 +748,13 @@ void TestId3v2Writing::roundTrip()
 
 void TestId3v2Writing::unknownFramesSurvive()
 {
-    const auto syncSafe = [](quint32 v) {
-        const quint32 s = Id3v2TagIo::toSyncSafeInteger_E(v);
-        QByteArray bytes;
-        for (int shift : {24, 16, 8, 0})
-            bytes.append(char(s >> shift));
-        return bytes;
-    };
     // 2.3: status flags and grouping; 2.4: status flags, encryption with data length, and a frame
     // of an identifier nobody knows. Known frames are encoded anew; unknown ones go out as they came.
-    const QByteArray v3Frames = b("XABC\0\0\0\x07\xe0\x20\x42" "abcdef") + b("XABD\0\0\0\x02\x00\x40\x07z");
-    const QByteArray v4Frames = b("XABC") + syncSafe(10) + b("\x70\x05\x81") + syncSafe(5) + "abcde"
-                                + b("XYZW") + syncSafe(3) + b("\x10\x00\x01\x02\x03");
+    const QByteArray v3Frames = bytesOf("XABC\0\0\0\x07\xe0\x20\x42" "abcdef") + bytesOf("XABD\0\0\0\x02\x00\x40\x07z");
+    const QByteArray v4Frames = bytesOf("XABC") + syncSafeBytes(10) + bytesOf("\x70\x05\x81") + syncSafeBytes(5) + "abcde"
+                                + bytesOf("XYZW") + syncSafeBytes(3) + bytesOf("\x10\x00\x01\x02\x03");
     for (const auto &[version, frames] : {std::pair<int, QByteArray>{3, v3Frames}, {4, v4Frames}}) {
-        const QByteArray original = "ID3" + QByteArray(1, char(version)) + b("\0\0") + syncSafe(frames.size()) + frames;
+        const QByteArray original = "ID3" + QByteArray(1, char(version)) + bytesOf("\0\0") + syncSafeBytes(frames.size()) + frames;
         const AudioTaggingOptions options = optionsFor(version);
         QObject parent;
         AudioTag *tag = readBack(original, options, &parent);

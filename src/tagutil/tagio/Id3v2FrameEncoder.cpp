@@ -17,14 +17,6 @@ namespace {
 
 constexpr qint64 maximumVersion2FrameSize = 0xFFFFFF;
 
-QByteArray bigEndian(quint32 value, int count)
-{
-    QByteArray bytes;
-    for (int i = count - 1; i >= 0; --i)
-        bytes.append(static_cast<char>(value >> (8 * i) & 0xFF));
-    return bytes;
-}
-
 bool allLatin1(const QStringList &strings)
 {
     for (const QString &s : strings) {
@@ -35,6 +27,14 @@ bool allLatin1(const QStringList &strings)
 }
 
 } // namespace
+
+QByteArray Id3v2FrameEncoder::bigEndian(quint32 value, int count)
+{
+    QByteArray bytes;
+    for (int i = count - 1; i >= 0; --i)
+        bytes.append(static_cast<char>(value >> (8 * i) & 0xFF));
+    return bytes;
+}
 
 Id3v2FrameEncoder::CodecChoice Id3v2FrameEncoder::textCodecFor_E(const QStringList &strings, const Options &options)
 {

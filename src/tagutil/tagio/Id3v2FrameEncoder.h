@@ -60,4 +60,6 @@ public:
 
     // The text of an item as the text frames write it.
     static QString itemText(const TagItem *item);
+    // The low count bytes of value, most significant first.
+    static QByteArray bigEndian(quint32 value, int count);
 };

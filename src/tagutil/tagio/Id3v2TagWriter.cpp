@@ -33,14 +33,6 @@ namespace {
 
 using Encoder = Id3v2FrameEncoder;
 
-QByteArray bigEndian(quint32 value, int count)
-{
-    QByteArray bytes;
-    for (int i = count - 1; i >= 0; --i)
-        bytes.append(static_cast<char>(value >> (8 * i) & 0xFF));
-    return bytes;
-}
-
 QString fourDigits(int a, int b)
 {
     return QStringLiteral("%1%2").arg(a, 2, 10, QLatin1Char('0')).arg(b, 2, 10, QLatin1Char('0'));
@@ -531,7 +523,7 @@ void Id3v2TagWriter::writeSynchronizedLyrics_E(const TagItem *item)
     Encoder::writeString_E(body.get(), lyrics->description(), choice);
     for (const SynchronizedLyricsTextPhrase &phrase : lyrics->phrases()) {
         Encoder::writeString_E(body.get(), phrase.text, choice);
-        body->write_E(bigEndian(static_cast<quint32>(phrase.time), 4));
+        body->write_E(Encoder::bigEndian(static_cast<quint32>(phrase.time), 4));
     }
     Encoder::writeFrame_E(_body.get(), "SYLT", body->data_E(), _options);
 }
@@ -543,7 +535,7 @@ void Id3v2TagWriter::writeEventTiming_E(const TagItem *item)
         return;
     QByteArray data(1, '\0');
     for (const TimedEvent &event : timing->events())
-        data += static_cast<char>(event.eventType) + bigEndian(static_cast<quint32>(event.time), 4);
+        data += static_cast<char>(event.eventType) + Encoder::bigEndian(static_cast<quint32>(event.time), 4);
     Encoder::writeFrame_E(_body.get(), "ETCO", data, _options);
 }
 
@@ -606,7 +598,7 @@ void Id3v2TagWriter::writePlayCount_E(const TagItem *item)
 {
     const auto *count = dynamic_cast<const IntegerTagItem *>(item);
     if (count)
-        Encoder::writeFrame_E(_body.get(), "PCNT", bigEndian(static_cast<quint32>(count->intValue()), 4), _options);
+        Encoder::writeFrame_E(_body.get(), "PCNT", Encoder::bigEndian(static_cast<quint32>(count->intValue()), 4), _options);
 }
 
 void Id3v2TagWriter::writeLicense_E(const TagItem *item)
@@ -712,7 +704,7 @@ void Id3v2TagWriter::writeHeaderAndBody_E()
     // Throws before anything reaches the target when the tag is too large for its size field.
     const quint32 sizeField = Id3v2TagIo::toSyncSafeInteger_E(size + padding);
     const QByteArray header =
-        QByteArray("ID3") + static_cast<char>(_options.version) + '\0' + flags + bigEndian(sizeField, 4);
+        QByteArray("ID3") + static_cast<char>(_options.version) + '\0' + flags + Encoder::bigEndian(sizeField, 4);
     body.append(QByteArray(static_cast<int>(padding), '\0'));
     _target->write_E(header);
     _target->write_E(body);
