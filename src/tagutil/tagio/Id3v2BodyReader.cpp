@@ -1,0 +1,208 @@
+#include "tagutil/tagio/Id3v2BodyReader.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MemoryStream.h"
+#include "coreutil/MessageId.h"
+#include "tagutil/tagio/Id3v2TagIo.h"
+
+namespace {
+
+// A frame whose header, size or extra bytes cannot be right: the walk stops in front of it.
+struct MalformedFrame
+{
+};
+
+quint32 bigEndian(const QByteArray &bytes, int offset, int count)
+{
+    quint32 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | static_cast<uchar>(bytes.at(offset + i));
+    return value;
+}
+
+} // namespace
+
+Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int version, bool hasExtendedHeader,
+                                                 const QString &name)
+{
+    MemoryStream stream(body, QIODevice::ReadOnly);
+    stream.setName(name);
+    if (hasExtendedHeader && version > 2)
+        skipExtendedHeader_E(&stream, version);
+    const qint64 size = body.size();
+    const qint64 headerLength = version == 2 ? 6 : 10;
+    const qint64 firstFrame = stream.device()->pos();
+    const bool syncSafeSizes = version == 4 && usesSyncSafeFrameSizes_E(&stream, firstFrame);
+    stream.seek_E(firstFrame);
+
+    Result result;
+    while (size - stream.device()->pos() >= headerLength) {
+        Id3v2Frame frame;
+        frame.offset = static_cast<int>(stream.device()->pos());
+        try {
+            if (!readFrame_E(&stream, version, syncSafeSizes, frame))
+                break;
+        } catch (const MalformedFrame &) {
+            result.stoppedEarly = true;
+        } catch (const Exception &) {
+            result.stoppedEarly = true;
+        }
+        if (result.stoppedEarly) {
+            // What was read so far is kept, so that saving the file does not lose the other frames.
+            Logger::warning(0x5987215e_msg, {stream.identifier(), frame.offset});
+            break;
+        }
+        if (!frame.data.isEmpty())
+            result.frames.append(frame);
+    }
+    return result;
+}
+
+void Id3v2BodyReader::skipExtendedHeader_E(IoStream *body, int version)
+{
+    const QByteArray sizeBytes = body->read_E(4);
+    const qint64 position = body->device()->pos();
+    if (version == 3) {
+        body->seek_E(position + bigEndian(sizeBytes, 0, 4));
+        return;
+    }
+    const qint64 size = Id3v2TagIo::fromSyncSafeInteger(sizeBytes.constData());
+    if (size < 4)
+        throw Exception(0x5f1c3982_msg, {body->identifier(), size});
+    body->seek_E(position + size - 4);
+}
+
+bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position)
+{
+    const qint64 size = body->device()->size();
+    for (;;) {
+        body->seek_E(position);
+        if (position + 10 > size)
+            return body->readAll_E().count('\0') == size - position;
+        const QByteArray header = body->read_E(8);
+        if ((header.at(4) | header.at(5) | header.at(6) | header.at(7)) & 0x80)
+            return false;
+        if (!Id3v2TagIo::isValidFrameIdentifier(QString::fromLatin1(header.left(4)), 4)) {
+            body->seek_E(position);
+            return body->readAll_E().count('\0') == size - position;
+        }
+        position += 10 + Id3v2TagIo::fromSyncSafeInteger(header.constData() + 4);
+        // A frame that runs past the end would do so with a plain size as well (a plain reading
+        // of the same bytes is never smaller); the frame is cut when it is read.
+        if (position > size)
+            return true;
+    }
+}
+
+bool Id3v2BodyReader::readFrame_E(IoStream *body, int version, bool syncSafeSizes, Id3v2Frame &frame)
+{
+    const int identifierLength = version == 2 ? 3 : 4;
+    const QString identifier = QString::fromLatin1(body->read_E(identifierLength));
+    if (!Id3v2TagIo::isValidFrameIdentifier(identifier, version))
+        return false;
+    frame.rawIdentifier = identifier;
+
+    qint64 size;
+    Id3v2FrameHeaderFlagData &flags = frame.flags;
+    bool unsynchronised = false;
+    if (version == 2) {
+        size = bigEndian(body->read_E(3), 0, 3);
+    } else {
+        const QByteArray header = body->read_E(6);
+        const quint32 value = version == 4 && syncSafeSizes ? Id3v2TagIo::fromSyncSafeInteger(header.constData())
+                                                            : bigEndian(header, 0, 4);
+        // Sizes are signed 32-bit numbers: a negative one cannot be right.
+        if (value >= 0x80000000u)
+            throw MalformedFrame();
+        size = value;
+        const uchar status = static_cast<uchar>(header.at(4));
+        const uchar format = static_cast<uchar>(header.at(5));
+        if (version == 3) {
+            flags.tagAlterPreservation = status & 0x80;
+            flags.fileAlterPreservation = status & 0x40;
+            flags.readOnly = status & 0x20;
+            flags.compression = format & 0x80;
+            flags.encryption = format & 0x40;
+            flags.grouping = format & 0x20;
+            flags.dataLengthIndicator = flags.compression;
+        } else {
+            flags.tagAlterPreservation = status & 0x40;
+            flags.fileAlterPreservation = status & 0x20;
+            flags.readOnly = status & 0x10;
+            flags.grouping = format & 0x40;
+            flags.compression = format & 0x08;
+            flags.encryption = format & 0x04;
+            unsynchronised = format & 0x02;
+            flags.dataLengthIndicator = format & 0x01;
+        }
+    }
+
+    // A frame that runs past the end of the body is cut, not rejected.
+    const qint64 available = body->device()->size() - body->device()->pos();
+    QByteArray data = body->read_E(qMin(size, available));
+    if (unsynchronised)
+        Id3v2TagIo::removeUnsynchronization(data);
+    int extra = 0;
+    const auto take = [&data, &extra](int count) {
+        if (data.size() - extra < count)
+            throw MalformedFrame();
+        const int offset = extra;
+        extra += count;
+        return offset;
+    };
+    if (version == 3) {
+        if (flags.compression)
+            flags.dataLength = static_cast<int>(bigEndian(data, take(4), 4));
+        if (flags.encryption)
+            flags.encryptionMethod = static_cast<uchar>(data.at(take(1)));
+        if (flags.grouping)
+            flags.groupId = static_cast<uchar>(data.at(take(1)));
+    } else if (version == 4) {
+        if (flags.grouping)
+            flags.groupId = static_cast<uchar>(data.at(take(1)));
+        const auto readLength = [&]() {
+            const int offset = take(4);
+            flags.dataLength = static_cast<int>(Id3v2TagIo::fromSyncSafeInteger(data.constData() + offset));
+        };
+        if (flags.encryption && flags.dataLengthIndicator) {
+            // Writers disagree on the order; a method byte has bit 7 set, a sync-safe size does not.
+            if (data.size() - extra < 1)
+                throw MalformedFrame();
+            if (static_cast<uchar>(data.at(extra)) & 0x80) {
+                flags.encryptionMethod = static_cast<uchar>(data.at(take(1)));
+                readLength();
+            } else {
+                readLength();
+                flags.encryptionMethod = static_cast<uchar>(data.at(take(1)));
+            }
+        } else if (flags.encryption) {
+            flags.encryptionMethod = static_cast<uchar>(data.at(take(1)));
+        } else if (flags.dataLengthIndicator) {
+            readLength();
+        }
+    }
+    frame.data = data.mid(extra);
+
+    if (flags.encryption) {
+        frame.state = Id3v2Frame::State::Encrypted;
+        frame.identifier = identifier;
+        return true;
+    }
+    if (flags.compression) {
+        const bool sizeKnown = version == 3 || flags.dataLengthIndicator;
+        const QByteArray inflated =
+            sizeKnown ? Id3v2TagIo::uncompress(frame.data, static_cast<quint32>(flags.dataLength)) : QByteArray();
+        if (inflated.isEmpty()) {
+            Logger::warning(0x3b0b82c9_msg, {body->identifier()});
+            frame.state = Id3v2Frame::State::Compressed;
+            frame.identifier = identifier;
+            return true;
+        }
+        frame.data = inflated;
+    }
+    const QString trimmed = identifier.trimmed();
+    const QString converted = Id3v2TagIo::frameIdentifierForVersion(trimmed, 3);
+    frame.identifier = converted.isEmpty() ? trimmed : converted;
+    return true;
+}

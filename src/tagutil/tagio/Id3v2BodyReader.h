@@ -1,0 +1,40 @@
+#pragma once
+
+#include "tagutil/tagio/Id3v2Frame.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class IoStream;
+
+// Takes the body of an ID3v2.2, 2.3 or 2.4 tag apart into frames: skips an extended header, decides
+// how a 2.4 tag codes its frame sizes, reads every frame header with its flags and extra bytes,
+// removes frame unsynchronisation and decompresses compressed frames. Frames stop at the first
+// invalid identifier (padding or garbage). Tag-level unsynchronisation must be removed by the
+// caller before. Stateless apart from the call.
+class Id3v2BodyReader
+{
+public:
+    struct Result
+    {
+        // The frames in body order; frames with empty data are left out.
+        QList<Id3v2Frame> frames;
+        // A frame header, its size or its extra bytes were malformed: the frames before it are
+        // complete and the walk stopped there (a warning was logged).
+        bool stoppedEarly = false;
+    };
+
+    // The body as bytes (name gives the stream name used in messages). Throws on an invalid
+    // extended header and on reads past the end of the body before the first frame.
+    static Result read_E(const QByteArray &body, int version, bool hasExtendedHeader, const QString &name);
+
+    // Whether a 2.4 tag body codes its frame sizes sync-safe (true) or as plain 32-bit numbers,
+    // walking the frames from position (after any extended header).
+    static bool usesSyncSafeFrameSizes_E(IoStream *body, qint64 position);
+
+private:
+    static void skipExtendedHeader_E(IoStream *body, int version);
+    // Reads one frame at the stream position; false when no frame is there (invalid identifier).
+    static bool readFrame_E(IoStream *body, int version, bool syncSafeSizes, Id3v2Frame &frame);
+};

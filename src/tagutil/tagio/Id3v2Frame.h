@@ -1,0 +1,31 @@
+#pragma once
+
+#include "tagutil/tagio/Id3v2FrameHeaderFlagData.h"
+
+#include <QByteArray>
+#include <QString>
+
+// One frame of an ID3v2 tag body as the body reader takes it apart: its identifiers, its data with
+// unsynchronisation, extra header bytes and compression removed, and its header flags.
+struct Id3v2Frame
+{
+    enum class State {
+        // The data is the frame's content, ready to be mapped to tag items.
+        Decoded,
+        // Encrypted: the data is still encrypted and the frame is kept as it is.
+        Encrypted,
+        // Compressed, but it could not be decompressed: the data is still compressed.
+        Compressed,
+    };
+
+    // The identifier as the frame header holds it (Latin-1).
+    QString rawIdentifier;
+    // The identifier by which the frame is mapped: trimmed and converted to its ID3v2.3 form, or
+    // kept when the frame has none. Equal to rawIdentifier for frames that are not Decoded.
+    QString identifier;
+    QByteArray data;
+    Id3v2FrameHeaderFlagData flags;
+    State state = State::Decoded;
+    // Offset of the frame header in the tag body (after unsynchronisation of the whole body).
+    int offset = 0;
+};

@@ -1,0 +1,283 @@
+#include "tagutil/tagio/Id3v2TagIo.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/StringUtil.h"
+#include "coreutil/ThreadUtil.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/tagio/Id3v1TagIo.h"
+#include "tagutil/tagio/Id3v2BodyReader.h"
+#include "tagutil/tagio/Id3v2FrameIdentifierTable.h"
+#include "tagutil/tagio/Id3v2TagReader.h"
+#include "tagutil/tagio/Id3v2TagWriter.h"
+
+#include <zlib.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int headerSize = 10;
+
+} // namespace
+
+const Id3v2TagIo *Id3v2TagIo::instance()
+{
+    static const Id3v2TagIo tagIo;
+    return &tagIo;
+}
+
+const QList<std::array<QString, 3>> &Id3v2TagIo::_frameIdentifiers()
+{
+    static const QList<std::array<QString, 3>> table = {
+#define QUAVERO_ID3V2_FRAME_ROW(v2, v3, v4) {QStringLiteral(v2), QStringLiteral(v3), QStringLiteral(v4)},
+        QUAVERO_ID3V2_FRAME_IDENTIFIERS(QUAVERO_ID3V2_FRAME_ROW)
+#undef QUAVERO_ID3V2_FRAME_ROW
+    };
+    return table;
+}
+
+TagInfo *Id3v2TagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent) const
+{
+    const qint64 p = stream->device()->pos();
+    const qint64 n = stream->device()->size();
+    if (atStart) {
+        if (p + headerSize > n)
+            return nullptr;
+    } else {
+        if (p < headerSize || p > n)
+            return nullptr;
+        stream->seek_E(p - headerSize);
+    }
+    const QByteArray header = stream->read_E(headerSize);
+    if (header.left(3) != (atStart ? "ID3" : "3DI"))
+        return nullptr;
+    const int version = static_cast<uchar>(header.at(3));
+    const int revision = static_cast<uchar>(header.at(4));
+    const int flags = static_cast<uchar>(header.at(5));
+    const qint64 bodySize = fromSyncSafeInteger(header.constData() + 6);
+    if (version < 2 || version > 4)
+        return nullptr;
+    const bool hasFooter = version == 4 && (flags & 0x10);
+    const qint64 totalSize = headerSize + bodySize + (hasFooter ? headerSize : 0);
+    if (n < totalSize)
+        return nullptr;
+    // Only a plain size that a file states instead of a sync-safe one can exceed this; nothing that
+    // large is read into memory.
+    if (totalSize > maximumTagSize)
+        throw Exception(0x60cc44c3_msg, {stream->identifier(), totalSize, maximumTagSize});
+
+    std::unique_ptr<TagInfo> info(new TagInfo());
+    info->setTagType(3);
+    info->setSize(static_cast<int>(totalSize));
+    info->setBodySize(static_cast<int>(bodySize));
+    info->setVersion(version);
+    info->setRevision(revision);
+    info->setHasHeader(true);
+    info->setHasExtendedHeader((flags & 0x40) && version > 2);
+    info->setHasFooter(hasFooter);
+    info->setUnsynchronised(flags & 0x80);
+    info->setCompressed((flags & 0x40) && version == 2);
+    info->setExperimental((flags & 0x20) && version > 2);
+
+    if (atStart) {
+        stream->seek_E(p);
+        info->setData(stream->read_E(totalSize));
+        info->setOffset(p);
+        info->setBodyOffset(p + headerSize);
+        info->setPrepended(true);
+    } else {
+        if (p < totalSize)
+            return nullptr;
+        stream->seek_E(p - totalSize);
+        std::unique_ptr<TagInfo> start(locateTag_E(stream, true, nullptr));
+        if (!start)
+            return nullptr;
+        info->setData(start->data());
+        info->setOffset(p - totalSize);
+        info->setBodyOffset(p - totalSize + headerSize);
+        info->setPrepended(false);
+    }
+    info->setParent(parent);
+    return info.release();
+}
+
+AudioTag *Id3v2TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTaggingOptions *options,
+                                QObject *parent) const
+{
+    if (!tagInfo || tagInfo->tagType() != AudioTagType::Id3v2)
+        throw Exception(0x3aabc0d1_msg, {stream->identifier()});
+    const int version = tagInfo->contains(TagInfo::VersionKey) ? tagInfo->version() : -1;
+    if (version < 2 || version > 4)
+        throw Exception(0x01b72746_msg, {stream->identifier(), version});
+    if (!options)
+        options = &AudioTaggingOptions::defaultOptions();
+
+    QByteArray body = stream->read_E(tagInfo->bodySize());
+    if (version < 4 && tagInfo->isUnsynchronised())
+        removeUnsynchronization(body);
+    const Id3v2BodyReader::Result result =
+        Id3v2BodyReader::read_E(body, version, tagInfo->hasExtendedHeader(), stream->name());
+
+    // Everything made so far goes with the owner when something throws.
+    QObject owner;
+    auto *tag = new AudioTag(&owner);
+    Id3v2TagReader reader(stream, tag, version, options->id3v2.version, options->id3v2.iTunesTags);
+    for (const Id3v2Frame &frame : result.frames)
+        reader.readFrame(frame);
+    reader.finish();
+    tag->setInfo(tagInfo);
+    ThreadUtil::setParent(tag, parent);
+    return tag;
+}
+
+void Id3v2TagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const
+{
+    Id3v2TagWriter::write_E(stream, tag, options ? *options : AudioTaggingOptions::defaultOptions());
+}
+
+QList<TagItemType> Id3v2TagIo::supportedTags() const
+{
+    static const QList<TagItemType> types = [] {
+        // Types that no ID3v2 frame holds: encoder settings, explicit content, gapless playback,
+        // recording date and place, and the leftovers of the other formats.
+        const QList<int> excluded = {36, 40, 47, 88, 89, 109, 110, 111, 114, 115, 116, 117, 118, 119};
+        QList<TagItemType> list;
+        for (int type = 0; type <= 125; ++type) {
+            if (!excluded.contains(type))
+                list.append(static_cast<TagItemType>(type));
+        }
+        return list;
+    }();
+    return types;
+}
+
+QStringList Id3v2TagIo::parseGenre(const QString &text) const
+{
+    QString separated = text;
+    separated.replace(QLatin1Char('('), QChar(0)).replace(QLatin1Char(')'), QChar(0));
+    QStringList genres;
+    for (const QString &piece : separated.split(QChar(0), Qt::SkipEmptyParts)) {
+        const QString key = StringUtil::indexString(piece);
+        if (StringUtil::isNumeric(key)) {
+            const auto name = Id3v1TagIo::_genreIndexHash().constFind(key.toInt());
+            if (name != Id3v1TagIo::_genreIndexHash().constEnd())
+                genres.append(*name);
+        } else if (key == QLatin1String("rx")) {
+            genres.append(QStringLiteral("Remix"));
+        } else if (key == QLatin1String("cr")) {
+            genres.append(QStringLiteral("Cover"));
+        } else if (!piece.trimmed().isEmpty()) {
+            genres.append(piece.trimmed());
+        }
+    }
+    return genres;
+}
+
+QString Id3v2TagIo::frameIdentifierForVersion(const QString &identifier, int version)
+{
+    if (version >= 2 && version <= 4) {
+        const QString t = identifier.trimmed().toUpper();
+        for (const std::array<QString, 3> &row : _frameIdentifiers()) {
+            if (row[0] == t || row[1] == t || row[2] == t)
+                return row[version - 2];
+        }
+    }
+    return isValidFrameIdentifier(identifier, version) ? identifier : QString();
+}
+
+bool Id3v2TagIo::isValidFrameIdentifier(const QString &identifier, int version)
+{
+    const int length = version == 2 ? 3 : version == 3 || version == 4 ? 4 : -1;
+    if (identifier.size() != length)
+        return false;
+    for (const QChar c : identifier) {
+        const ushort u = c.unicode();
+        if (!((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' '))
+            return false;
+    }
+    return true;
+}
+
+void Id3v2TagIo::removeUnsynchronization(QByteArray &bytes)
+{
+    const int size = bytes.size();
+    QByteArray result;
+    result.reserve(size);
+    const char *in = bytes.constData();
+    for (int i = 0; i < size; ++i) {
+        result.append(in[i]);
+        if (static_cast<uchar>(in[i]) == 0xFF && i + 1 < size && in[i + 1] == 0)
+            ++i;
+    }
+    bytes = result;
+}
+
+bool Id3v2TagIo::applyUnsynchronization(QByteArray &bytes)
+{
+    const int size = bytes.size();
+    const auto at = [&bytes](int i) { return static_cast<uchar>(bytes.at(i)); };
+    bool falseSync = size > 0 && at(size - 1) == 0xFF;
+    for (int i = 0; i + 1 < size && !falseSync; ++i)
+        falseSync = at(i) == 0xFF && at(i + 1) >= 0xE0;
+    if (!falseSync)
+        return false;
+    QByteArray result;
+    result.reserve(size + size / 8 + 1);
+    for (int i = 0; i < size; ++i) {
+        result.append(bytes.at(i));
+        if (at(i) == 0xFF && (i + 1 == size || at(i + 1) == 0 || at(i + 1) >= 0xE0))
+            result.append('\0');
+    }
+    bytes = result;
+    return true;
+}
+
+quint32 Id3v2TagIo::fromSyncSafeInteger(const char *bytes)
+{
+    const auto b = [bytes](int i) { return static_cast<quint32>(static_cast<uchar>(bytes[i])); };
+    if ((b(0) | b(1) | b(2) | b(3)) & 0x80)
+        return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+    return b(0) << 21 | b(1) << 14 | b(2) << 7 | b(3);
+}
+
+quint32 Id3v2TagIo::toSyncSafeInteger_E(qint64 value)
+{
+    if (value < 0 || value > 0x0FFFFFFF)
+        throw Exception(0x4c6520a6_msg, {value});
+    const quint32 v = static_cast<quint32>(value);
+    return (v & 0x7F) | (v >> 7 & 0x7F) << 8 | (v >> 14 & 0x7F) << 16 | (v >> 21 & 0x7F) << 24;
+}
+
+QByteArray Id3v2TagIo::uncompress(const QByteArray &data, qint64 expectedSize)
+{
+    if (data.isEmpty() || expectedSize <= 0 || expectedSize > 0x0FFFFFFF)
+        return QByteArray();
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return QByteArray();
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    z.avail_in = static_cast<uInt>(data.size());
+    QByteArray output;
+    constexpr qint64 step = 65536;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        // One byte beyond the stated size is room enough to notice output that exceeds it.
+        const qint64 room = qMin(step, expectedSize + 1 - output.size());
+        if (room <= 0)
+            break;
+        const int before = output.size();
+        output.resize(before + static_cast<int>(room));
+        z.next_out = reinterpret_cast<Bytef *>(output.data() + before);
+        z.avail_out = static_cast<uInt>(room);
+        result = inflate(&z, Z_NO_FLUSH);
+        output.resize(before + static_cast<int>(room) - static_cast<int>(z.avail_out));
+    }
+    inflateEnd(&z);
+    if (result != Z_STREAM_END || output.size() > expectedSize)
+        return QByteArray();
+    return output;
+}

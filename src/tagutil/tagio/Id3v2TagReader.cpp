@@ -1,0 +1,905 @@
+#include "tagutil/tagio/Id3v2TagReader.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/LocaleUtil.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MemoryStream.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/PartialDateTime.h"
+#include "coreutil/StringUtil.h"
+#include "coreutil/TextCodec.h"
+#include "guiutil/CodedImage.h"
+#include "tagutil/ArtworkTagItem.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/BooleanTagItem.h"
+#include "tagutil/CommentTagItem.h"
+#include "tagutil/DateTimeTagItem.h"
+#include "tagutil/DiscTocTagItem.h"
+#include "tagutil/EncapsulatedObjectTagItem.h"
+#include "tagutil/EventTimingTagItem.h"
+#include "tagutil/FileIdentifierTagItem.h"
+#include "tagutil/FloatingPointTagItem.h"
+#include "tagutil/IntegerTagItem.h"
+#include "tagutil/InvolvedPeopleListTagItem.h"
+#include "tagutil/LanguageTagItem.h"
+#include "tagutil/LyricsTagItem.h"
+#include "tagutil/PrivateTagItem.h"
+#include "tagutil/ReleaseCountryTagItem.h"
+#include "tagutil/ScriptTagItem.h"
+#include "tagutil/StringTagItem.h"
+#include "tagutil/SynchronizedLyricsTagItem.h"
+#include "tagutil/UnknownId3v2DataTagItem.h"
+#include "tagutil/UnknownStringTagItem.h"
+#include "tagutil/UserDefinedLinkTagItem.h"
+#include "tagutil/UserDefinedTextTagItem.h"
+#include "tagutil/VolumeAdjustmentTagItem.h"
+#include "tagutil/tagio/Id3v2TagIo.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString datePattern = QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz");
+
+enum class TextKind { String, Integer, Date, None };
+
+struct TextFrameRule
+{
+    TagItemType type;
+    TextKind kind;
+};
+
+// The text frames that map to one item per value, by their ID3v2.3 identifier. The frames with
+// rules of their own (TCON, TCMP, TDAT, TIME, TIT1, TLAN, TORY, TPOS, TRCK, TYER, TFLT, TMED) are
+// handled before this table is consulted.
+const QHash<QString, TextFrameRule> &textFrameRules()
+{
+    static const QHash<QString, TextFrameRule> rules = {
+        {"TALB", {TagItemType::Album, TextKind::String}},
+        {"TBPM", {TagItemType::Bpm, TextKind::Integer}},
+        {"TCAT", {TagItemType::PodcastCategory, TextKind::String}},
+        {"TCOM", {TagItemType::Composer, TextKind::String}},
+        {"TCOP", {TagItemType::Copyright, TextKind::String}},
+        {"TDEN", {TagItemType::EncodingDate, TextKind::Date}},
+        {"TDES", {TagItemType::Description, TextKind::String}},
+        {"TDLY", {TagItemType::PlaybackDelay, TextKind::Integer}},
+        {"TDOR", {TagItemType::OriginalReleaseDate, TextKind::Date}},
+        {"TDRC", {TagItemType::ReleaseDate, TextKind::Date}},
+        {"TDRL", {TagItemType::ReleaseDate, TextKind::Date}},
+        {"XDOR", {TagItemType::ReleaseDate, TextKind::Date}},
+        {"TDTG", {TagItemType::TaggingDate, TextKind::Date}},
+        {"TENC", {TagItemType::EncodedBy, TextKind::String}},
+        {"TEXT", {TagItemType::Lyricist, TextKind::String}},
+        {"TGID", {TagItemType::PodcastGuid, TextKind::String}},
+        {"TIT2", {TagItemType::Title, TextKind::String}},
+        {"TIT3", {TagItemType::Subtitle, TextKind::String}},
+        {"TKEY", {TagItemType::InitialKey, TextKind::String}},
+        {"TKWD", {TagItemType::PodcastKeywords, TextKind::String}},
+        {"TLEN", {TagItemType::PlayDuration, TextKind::Integer}},
+        {"TMOO", {TagItemType::Mood, TextKind::String}},
+        {"TOAL", {TagItemType::OriginalAlbum, TextKind::String}},
+        {"TOFN", {TagItemType::FileName, TextKind::String}},
+        {"TOLY", {TagItemType::OriginalLyricist, TextKind::String}},
+        {"TOPE", {TagItemType::OriginalArtist, TextKind::String}},
+        {"TOWN", {TagItemType::FileOwner, TextKind::String}},
+        {"TPE1", {TagItemType::Artist, TextKind::String}},
+        {"TPE2", {TagItemType::AlbumArtist, TextKind::String}},
+        {"TPE3", {TagItemType::Conductor, TextKind::String}},
+        {"TPE4", {TagItemType::Remixer, TextKind::String}},
+        {"TPRO", {TagItemType::PhonographicCopyright, TextKind::String}},
+        {"TPUB", {TagItemType::RecordLabel, TextKind::String}},
+        {"TRSN", {TagItemType::RadioStationName, TextKind::String}},
+        {"TRSO", {TagItemType::RadioStationOwner, TextKind::String}},
+        {"TSIZ", {TagItemType::FileSize, TextKind::Integer}},
+        {"TSO2", {TagItemType::AlbumArtistSortName, TextKind::String}},
+        {"TSOA", {TagItemType::AlbumSortName, TextKind::String}},
+        {"XSOA", {TagItemType::AlbumSortName, TextKind::String}},
+        {"TSOC", {TagItemType::ComposerSortName, TextKind::String}},
+        {"TSOP", {TagItemType::ArtistSortName, TextKind::String}},
+        {"XSOP", {TagItemType::ArtistSortName, TextKind::String}},
+        {"TSOT", {TagItemType::TitleSortName, TextKind::String}},
+        {"XSOT", {TagItemType::TitleSortName, TextKind::String}},
+        {"TSRC", {TagItemType::Isrc, TextKind::String}},
+        {"TSSE", {TagItemType::Encoder, TextKind::String}},
+        {"TSST", {TagItemType::DiscSubtitle, TextKind::String}},
+    };
+    return rules;
+}
+
+// The URL frames other than WXXX.
+const QHash<QString, TagItemType> &urlFrameTypes()
+{
+    static const QHash<QString, TagItemType> types = {
+        {"WCOM", TagItemType::CommercialWebsiteUrl}, {"WCOP", TagItemType::Copyright},
+        {"WFED", TagItemType::PodcastUrl},           {"WOAF", TagItemType::SongWebsiteUrl},
+        {"WOAR", TagItemType::ArtistWebsiteUrl},     {"WOAS", TagItemType::AudioSourceWebsiteUrl},
+        {"WORS", TagItemType::RadioStationWebsiteUrl}, {"WPAY", TagItemType::PaymentWebsiteUrl},
+        {"WPUB", TagItemType::RecordLabelWebsiteUrl},
+    };
+    return types;
+}
+
+// TXXX descriptions (by key) that map to a plain text item.
+const QHash<QString, TagItemType> &userTextTypes()
+{
+    static const QHash<QString, TagItemType> types = {
+        {"acoustidfingerprint", TagItemType::Fingerprint},
+        {"acoustidid", TagItemType::AcoustId},
+        {"albumartist", TagItemType::AlbumArtist},
+        {"artists", TagItemType::Artist},
+        {"asin", TagItemType::AmazonAsin},
+        {"barcode", TagItemType::Barcode},
+        {"catalognumber", TagItemType::CatalogNumber},
+        {"license", TagItemType::License},
+        {"mood", TagItemType::Mood},
+        {"musicbrainzalbumartistid", TagItemType::AlbumArtistMbid},
+        {"musicbrainzalbumid", TagItemType::AlbumMbid},
+        {"musicbrainzalbumstatus", TagItemType::ReleaseStatus},
+        {"musicbrainzalbumtype", TagItemType::ReleaseType},
+        {"musicbrainzartistid", TagItemType::ArtistMbid},
+        {"musicbrainzdiscid", TagItemType::DiscIdMusicBrainz},
+        {"musicbrainzoriginalalbumid", TagItemType::OriginalAlbumMbid},
+        {"musicbrainzoriginalartistid", TagItemType::OriginalArtistMbid},
+        {"musicbrainzreleasegroupid", TagItemType::ReleaseGroupMbid},
+        {"musicbrainzreleasetrackid", TagItemType::TrackMbid},
+        {"musicbrainzworkid", TagItemType::WorkMbid},
+        {"setsubtitle", TagItemType::DiscSubtitle},
+        {"work", TagItemType::Work},
+        {"writer", TagItemType::Writer},
+        {"songwriter", TagItemType::Writer},
+    };
+    return types;
+}
+
+// Roles of involved people (by key) that map to an item of their own.
+const QHash<QString, TagItemType> &roleTypes()
+{
+    static const QHash<QString, TagItemType> types = {
+        {"arranger", TagItemType::Arranger},   {"composer", TagItemType::Composer},
+        {"conductor", TagItemType::Conductor}, {"director", TagItemType::Conductor},
+        {"maestro", TagItemType::Conductor},   {"djmix", TagItemType::MixDj},
+        {"mixdj", TagItemType::MixDj},         {"engineer", TagItemType::Engineer},
+        {"lyricist", TagItemType::Lyricist},   {"lyrics", TagItemType::Lyricist},
+        {"texter", TagItemType::Lyricist},     {"mix", TagItemType::Mixer},
+        {"mixer", TagItemType::Mixer},         {"producer", TagItemType::Producer},
+        {"remix", TagItemType::Remixer},       {"remixer", TagItemType::Remixer},
+        {"writer", TagItemType::Writer},       {"songwriter", TagItemType::Writer},
+    };
+    return types;
+}
+
+QString fileTypeName(const QString &value)
+{
+    static const QHash<QString, QString> names = {
+        {"MPG", "MPEG"}, {"MPG/1", "MP1"}, {"MPG/2", "MP2"}, {"MPG/3", "MP3"},
+        {"MPG/2.5", "MPEG-2.5"}, {"AAC", "AAC"}, {"MPG/AAC", "AAC"},
+    };
+    return names.value(value, value);
+}
+
+QString mediaTypeName(const QString &value)
+{
+    static const QList<QPair<QString, QString>> names = {
+        {"DIG", "Digital media"}, {"ANA", "Analog media"}, {"CD", "CD"}, {"LD", "Laserdisc"},
+        {"TT", "Vinyl"}, {"MD", "MiniDisc"}, {"DAT", "Digital Audio Tape"},
+        {"DCC", "Digital Compact Cassette"}, {"DVD", "DVD"}, {"TV", "Television"}, {"VID", "Video"},
+        {"RAD", "Radio"}, {"TEL", "Telephone"}, {"MC", "Cassette"}, {"REE", "Reel"},
+    };
+    for (const auto &name : names) {
+        if (value == name.first || value.startsWith(name.first + QLatin1Char('/')))
+            return name.second;
+    }
+    return value;
+}
+
+} // namespace
+
+Id3v2TagReader::Id3v2TagReader(const IoStream *stream, AudioTag *tag, int tagVersion, int writtenVersion,
+                               bool iTunesTags)
+    : _stream(stream), _tag(tag), _tagVersion(tagVersion), _writtenVersion(writtenVersion),
+      _iTunesTags(iTunesTags), _volume(new VolumeAdjustmentTagItem())
+{
+    _releaseDate.fill(-1);
+    _originalReleaseDate.fill(-1);
+}
+
+Id3v2TagReader::~Id3v2TagReader()
+{
+    delete _volume;
+}
+
+void Id3v2TagReader::readFrame(const Id3v2Frame &frame)
+{
+    if (frame.state != Id3v2Frame::State::Decoded) {
+        keepUnknown(frame, true);
+        return;
+    }
+    MemoryStream data(frame.data, QIODevice::ReadOnly);
+    data.setName(_stream->name());
+    try {
+        mapFrame_E(frame, &data);
+    } catch (const Exception &) {
+        // Items made before the failure stay; the frame itself survives undecoded.
+        keepUnknown(frame, false);
+    }
+}
+
+void Id3v2TagReader::keepUnknown(const Id3v2Frame &frame, bool asRead)
+{
+    if (frame.data.isEmpty())
+        return;
+    Id3v2FrameHeaderFlagData flags = frame.flags;
+    flags.unsynchronisation = false;
+    if (!asRead) {
+        // The data is kept decoded: decompressed and in the clear.
+        flags.compression = false;
+        flags.encryption = false;
+    }
+    appendItem(new UnknownId3v2DataTagItem(asRead ? frame.rawIdentifier : frame.identifier, flags, frame.data));
+}
+
+void Id3v2TagReader::mapFrame_E(const Id3v2Frame &frame, IoStream *data)
+{
+    const QString &id = frame.identifier;
+    if (id == QLatin1String("APIC"))
+        readPicture_E(data);
+    else if (id == QLatin1String("COMM"))
+        readComment_E(data);
+    else if (id == QLatin1String("ETCO"))
+        readEventTiming_E(data);
+    else if (id == QLatin1String("GEOB"))
+        readEncapsulatedObject_E(data);
+    else if (id == QLatin1String("GRP1")) {
+        const TextCodec *codec = readEncoding_E(data);
+        for (const QString &s : readStrings_E(data, codec)) {
+            if (!s.trimmed().isEmpty())
+                appendText(TagItemType::Grouping, s.trimmed());
+        }
+    } else if (id == QLatin1String("IPLS") || id == QLatin1String("TMCL"))
+        readInvolvedPeople_E(id, data);
+    else if (id == QLatin1String("MCDI"))
+        readDiscToc_E(data);
+    else if (id == QLatin1String("MVIN") || id == QLatin1String("MVNM")) {
+        const TextCodec *codec = readEncoding_E(data);
+        for (const QString &s : readStrings_E(data, codec)) {
+            const QString value = s.trimmed();
+            if (value.isEmpty())
+                continue;
+            if (id == QLatin1String("MVIN"))
+                _tag->appendNumberString(value, TagItemType::MovementNumber, TagItemType::MovementCount);
+            else
+                appendText(TagItemType::Movement, value);
+        }
+    } else if (id == QLatin1String("PCNT"))
+        readPlayCounter_E(data);
+    else if (id == QLatin1String("PCST"))
+        appendItem(new IsPodcastTagItem(true));
+    else if (id == QLatin1String("POPM"))
+        readPopularimeter_E(data);
+    else if (id == QLatin1String("PRIV"))
+        readPrivate_E(data);
+    else if (id == QLatin1String("RVA2") || id == QLatin1String("XRVA") || id == QLatin1String("XRV"))
+        readRelativeVolume2_E(data);
+    else if (id == QLatin1String("RVAD"))
+        readRelativeVolume_E(data);
+    else if (id == QLatin1String("SYLT"))
+        readSynchronizedLyrics_E(data);
+    else if (id == QLatin1String("TXXX"))
+        readUserTextFrame_E(data);
+    else if (id.startsWith(QLatin1Char('T')) || id == QLatin1String("XDOR") || id == QLatin1String("XSOA")
+             || id == QLatin1String("XSOP") || id == QLatin1String("XSOT"))
+        readTextFrame_E(id, data);
+    else if (id == QLatin1String("UFID"))
+        readFileIdentifier_E(data);
+    else if (id == QLatin1String("USER"))
+        readTermsOfUse_E(data);
+    else if (id == QLatin1String("USLT"))
+        readLyrics_E(data);
+    else if (id == QLatin1String("WXXX"))
+        readUserLink_E(data);
+    else if (id.startsWith(QLatin1Char('W')))
+        readUrlFrame_E(id, data);
+    else if (id == QLatin1String("SEEK"))
+        return;
+    else
+        keepUnknown(frame, false);
+}
+
+// ---- Text frames ----
+
+bool Id3v2TagReader::splitsValues(const QString &id) const
+{
+    static const QStringList ids = {"TBPM", "TCMP", "TDAT", "TDEN", "TDLY", "TDOR", "TDRC",
+                                    "TDRL", "XDOR", "TDTG", "TGID", "TIME", "TLAN", "TLEN",
+                                    "TMOO", "TORY", "TSIZ", "TSRC", "TYER"};
+    return (_writtenVersion == 2 || _writtenVersion == 3) && ids.contains(id);
+}
+
+bool Id3v2TagReader::splitsUserValues(const QString &key) const
+{
+    static const QStringList keys = {"artists", "asin", "barcode", "catalognumber", "mood",
+                                     "originalyear", "script", "totaldiscs", "totaltracks"};
+    return (_writtenVersion == 2 || _writtenVersion == 3)
+           && (key.startsWith(QLatin1String("acoustid")) || key.startsWith(QLatin1String("musicbrainz"))
+               || key.startsWith(QLatin1String("replaygain")) || keys.contains(key));
+}
+
+namespace {
+
+QStringList splitValues(const QStringList &strings, bool split)
+{
+    if (!split)
+        return strings;
+    static const QRegularExpression separator(QStringLiteral("/|; "));
+    QStringList values;
+    for (const QString &s : strings)
+        values += s.split(separator);
+    return values;
+}
+
+} // namespace
+
+void Id3v2TagReader::readTextFrame_E(const QString &id, IoStream *data)
+{
+    const TextCodec *codec = readEncoding_E(data);
+    const QStringList values = splitValues(readStrings_E(data, codec), splitsValues(id));
+    for (const QString &raw : values) {
+        const QString value = raw.trimmed();
+        if (value.isEmpty())
+            continue;
+        try {
+            readTextValue_E(id, value);
+        } catch (const Exception &) {
+            appendUnknownString(id, value);
+        }
+    }
+}
+
+void Id3v2TagReader::readTextValue_E(const QString &id, const QString &value)
+{
+    if (id == QLatin1String("TCON")) {
+        for (const QString &genre : Id3v2TagIo::instance()->parseGenre(value))
+            appendText(TagItemType::Genre, genre);
+    } else if (id == QLatin1String("TCMP")) {
+        appendItem(new PartOfCompilationTagItem(value == QLatin1String("1")));
+    } else if (id == QLatin1String("TDAT")) {
+        acceptDayMonth(value);
+    } else if (id == QLatin1String("TIME")) {
+        acceptTime(value);
+    } else if (id == QLatin1String("TYER")) {
+        acceptYear(_releaseDate, value);
+    } else if (id == QLatin1String("TORY")) {
+        acceptYear(_originalReleaseDate, value);
+    } else if (id == QLatin1String("TIT1")) {
+        appendText(_iTunesTags ? TagItemType::Work : TagItemType::Grouping, value);
+    } else if (id == QLatin1String("TLAN")) {
+        appendItem(new LanguageTagItem(LocaleUtil::codeToLanguage(value)));
+    } else if (id == QLatin1String("TPOS")) {
+        _tag->appendNumberString(value, TagItemType::DiscNumber, TagItemType::DiscCount);
+    } else if (id == QLatin1String("TRCK")) {
+        _tag->appendNumberString(value, TagItemType::TrackNumber, TagItemType::TrackCount);
+    } else if (id == QLatin1String("TFLT")) {
+        appendText(TagItemType::FileType, fileTypeName(value));
+    } else if (id == QLatin1String("TMED")) {
+        appendText(TagItemType::MediaType, mediaTypeName(value));
+    } else {
+        const auto rule = textFrameRules().constFind(id);
+        if (rule == textFrameRules().constEnd()) {
+            appendUnknownString(id, value);
+        } else if (rule->kind == TextKind::String) {
+            appendText(rule->type, value);
+        } else if (rule->kind == TextKind::Integer) {
+            appendInteger(rule->type, value.toInt());
+        } else {
+            auto *item = static_cast<DateTimeTagItem *>(TagItem::create(rule->type, nullptr));
+            item->setDateTime(PartialDateTime(value, datePattern));
+            appendItem(item);
+        }
+    }
+}
+
+void Id3v2TagReader::readUrlFrame_E(const QString &id, IoStream *data)
+{
+    const TextCodec *codec = id == QLatin1String("WFED") ? readEncoding_E(data) : nullptr;
+    for (const QString &raw : readStrings_E(data, codec)) {
+        const QString url = raw.trimmed();
+        if (url.isEmpty())
+            continue;
+        try {
+            const auto type = urlFrameTypes().constFind(id);
+            if (type == urlFrameTypes().constEnd())
+                appendUnknownString(id, url);
+            else
+                appendText(*type, url);
+        } catch (const Exception &) {
+            appendUnknownString(id, url);
+        }
+    }
+}
+
+void Id3v2TagReader::readUserTextFrame_E(IoStream *data)
+{
+    const TextCodec *codec = readEncoding_E(data);
+    const QString description = readString_E(data, codec);
+    const QString key = StringUtil::indexString(description);
+    const QStringList values = splitValues(readStrings_E(data, codec), splitsUserValues(key));
+    for (const QString &raw : values) {
+        const QString value = raw.trimmed();
+        if (!value.isEmpty())
+            readUserTextValue_E(key, description, value);
+    }
+}
+
+void Id3v2TagReader::readUserTextValue_E(const QString &key, const QString &description, const QString &value)
+{
+    const auto type = userTextTypes().constFind(key);
+    if (type != userTextTypes().constEnd())
+        appendText(*type, value);
+    else if (key.startsWith(QLatin1String("albumartistsort")))
+        appendText(TagItemType::AlbumArtistSortName, value);
+    else if (key.startsWith(QLatin1String("composersort")))
+        appendText(TagItemType::ComposerSortName, value);
+    else if (key == QLatin1String("musicbrainzalbumreleasecountry") || key == QLatin1String("country"))
+        appendItem(new ReleaseCountryTagItem(LocaleUtil::codeToCountry(value)));
+    else if (key == QLatin1String("originalyear"))
+        acceptYear(_originalReleaseDate, value);
+    else if (key == QLatin1String("replaygaintrackgain"))
+        _volume->setTrackGain(gainNumber(value));
+    else if (key == QLatin1String("replaygaintrackpeak"))
+        _volume->setTrackPeak(gainNumber(value));
+    else if (key == QLatin1String("replaygainalbumgain"))
+        _volume->setAlbumGain(gainNumber(value));
+    else if (key == QLatin1String("replaygainalbumpeak"))
+        _volume->setAlbumPeak(gainNumber(value));
+    else if (key == QLatin1String("script"))
+        appendItem(new ScriptTagItem(LocaleUtil::codeToScript(value)));
+    else if (key == QLatin1String("showmovement") || key == QLatin1String("isclassical"))
+        appendItem(new IsClassicalMusicTagItem(value == QLatin1String("1")));
+    else if (key == QLatin1String("totaldiscs"))
+        appendInteger(TagItemType::DiscCount, value.toInt());
+    else if (key == QLatin1String("totaltracks"))
+        appendInteger(TagItemType::TrackCount, value.toInt());
+    else
+        appendItem(new UserDefinedTextTagItem(value, description));
+}
+
+double Id3v2TagReader::gainNumber(const QString &value)
+{
+    QString number = value.trimmed();
+    if (number.endsWith(QLatin1String(" dB")))
+        number = number.left(number.size() - 3).trimmed();
+    bool ok = false;
+    const double result = number.toDouble(&ok);
+    return ok ? result : 0.0;
+}
+
+// ---- Dates ----
+
+int Id3v2TagReader::monthLength(int year, int month)
+{
+    return QDate(year >= 0 ? year : 2000, month, 1).daysInMonth();
+}
+
+void Id3v2TagReader::acceptYear(DateParts &parts, const QString &value)
+{
+    const PartialDateTime date(value, datePattern);
+    const DateParts read = {date.year(), date.month(), date.day(), date.hour(),
+                            date.minute(), date.second(), date.millisecond()};
+    for (int i = 0; i < 7; ++i) {
+        if (read[i] >= 0 && parts[i] < 0)
+            parts[i] = read[i];
+    }
+}
+
+void Id3v2TagReader::acceptDayMonth(const QString &value)
+{
+    int &year = _releaseDate[0];
+    int &month = _releaseDate[1];
+    int &day = _releaseDate[2];
+    const int newMonth = value.mid(2, 2).toInt();
+    if (newMonth >= 1 && newMonth <= 12) {
+        month = newMonth;
+        day = qMin(day, monthLength(year, month));
+    }
+    const int newDay = value.left(2).toInt();
+    const int limit = month >= 1 ? monthLength(year, month) : 31;
+    if (newDay > 0 && newDay <= limit)
+        day = newDay;
+}
+
+void Id3v2TagReader::acceptTime(const QString &value)
+{
+    const int hour = value.left(2).toInt();
+    const int minute = value.mid(2, 2).toInt();
+    if (hour >= 0 && hour <= 23)
+        _releaseDate[3] = hour;
+    if (minute >= 0 && minute <= 59)
+        _releaseDate[4] = minute;
+}
+
+// ---- Other frames ----
+
+void Id3v2TagReader::readPicture_E(IoStream *data)
+{
+    const TextCodec *codec = readEncoding_E(data);
+    const QString format = _tagVersion == 2 ? TextCodec::ascii->decode_E(data->read_E(3), -1, false, TextCodec::Drop)
+                                            : readString_E(data, TextCodec::ascii);
+    const int pictureType = static_cast<uchar>(data->readByte_E());
+    const QString description = readString_E(data, codec);
+    if (atEnd(data))
+        warnAndFail(0x62bfdd2f_msg, _stream);
+    if (format == QLatin1String("-->")) {
+        QString link = readString_E(data, nullptr);
+        link.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        appendItem(linkedCover(link, static_cast<ArtworkTagType>(pictureType), description));
+    } else {
+        appendItem(new ArtworkTagItem(CodedImage(data->readAll_E()), static_cast<ArtworkTagType>(pictureType),
+                                      description));
+    }
+}
+
+TagItem *Id3v2TagReader::linkedCover(const QString &link, ArtworkTagType type, const QString &description) const
+{
+    // The link comes from the file: an image outside the audio file's folder (through "..", an
+    // absolute path or a symbolic link) is not read; the link text is kept all the same.
+    const QString basePath = _stream->name().isEmpty() ? QString() : FileSystem::absolutePath(_stream->name());
+    const QString target = ArtworkTagItem::imageFilePath(basePath, link);
+    bool inside = !basePath.isEmpty() && !target.isEmpty();
+    if (inside) {
+        const QString folder = FileSystem::parentPath(basePath);
+        const QFileInfo file(target);
+        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+        const QString canonicalTarget = file.canonicalFilePath();
+        inside = FileSystem::liesUnder(folder, target)
+                 && (!file.exists() || (!canonicalFolder.isEmpty() && FileSystem::liesUnder(canonicalFolder, canonicalTarget)));
+    }
+    if (inside)
+        return new ArtworkTagItem(basePath, link, type, description);
+    Logger::warning(0xc45edbf7_msg, {link, _stream->identifier()});
+    auto *item = new ArtworkTagItem(CodedImage(), type, description);
+    item->link(link);
+    return item;
+}
+
+void Id3v2TagReader::readComment_E(IoStream *data)
+{
+    const TextCodec *codec = readEncoding_E(data);
+    const QLocale::Language language = LocaleUtil::codeToLanguage(readLanguageCode_E(data));
+    const QString description = readString_E(data, codec);
+    const QString text = readString_E(data, codec);
+    if (text.trimmed().isEmpty())
+        return;
+    if (description.startsWith(QLatin1String("iTun")))
+        appendItem(new UserDefinedTextTagItem(text, description));
+    else
+        appendItem(new CommentTagItem(text, description, language));
+}
+
+void Id3v2TagReader::readEventTiming_E(IoStream *data)
+{
+    data->readByte_E();
+    QList<TimedEvent> events;
+    while (remaining(data) >= 5) {
+        TimedEvent event;
+        event.eventType = static_cast<uchar>(data->readByte_E());
+        event.time = static_cast<int>(readBigEndian_E(data, 4));
+        events.append(event);
+    }
+    auto *item = new EventTimingTagItem();
+    item->setEvents(events);
+    appendItem(item);
+}
+
+void Id3v2TagReader::readEncapsulatedObject_E(IoStream *data)
+{
+    const TextCodec *codec = readEncoding_E(data);
+    auto *item = new EncapsulatedObjectTagItem();
+    appendItem(item);
+    item->setMimeType(readString_E(data, TextCodec::ascii));
+    item->setFileName(readString_E(data, codec));
+    item->setDescription(readString_E(data, codec));
+    item->setData(data->readAll_E());
+}
+
+void Id3v2TagReader::readInvolvedPeople_E(const QString &id, IoStream *data)
+{
+    const TextCodec *codec = readEncoding_E(data);
+    const QStringList strings = readStrings_E(data, codec);
+    QList<InvolvedPeopleListTagItem::InvolvedPerson> people;
+    for (int i = 0; i + 1 < strings.size(); i += 2) {
+        const QString &role = strings[i];
+        const QString &name = strings[i + 1];
+        if (name.trimmed().isEmpty())
+            continue;
+        const auto type = roleTypes().constFind(StringUtil::indexString(role));
+        if (type != roleTypes().constEnd())
+            appendText(*type, name);
+        else
+            people.append({id == QLatin1String("TMCL"), name, role});
+    }
+    if (!people.isEmpty())
+        appendItem(new InvolvedPeopleListTagItem(people));
+}
+
+void Id3v2TagReader::readDiscToc_E(IoStream *data)
+{
+    DiscTocTagItem *item = nullptr;
+    try {
+        item = DiscTocTagItem::fromBytes_E(data->readAll_E(), nullptr);
+    } catch (const Exception &) {
+        warnAndFail(0x28aa16bb_msg, _stream);
+    }
+    appendItem(item);
+}
+
+void Id3v2TagReader::readPlayCounter_E(IoStream *data)
+{
+    const qint64 size = remaining(data);
+    if (size > 8)
+        warnAndFail(0x4ae0079a_msg, _stream);
+    const quint64 count = readBigEndian_E(data, static_cast<int>(size));
+    appendInteger(TagItemType::PlayCount, static_cast<int>(qMin<quint64>(count, INT_MAX)));
+}
+
+void Id3v2TagReader::readPopularimeter_E(IoStream *data)
+{
+    readString_E(data, nullptr);
+    const int rating = static_cast<uchar>(data->readByte_E());
+    if (rating > 0)
+        appendItem(new RatingTagItem((rating - 1) / 254.0));
+    const qint64 size = remaining(data);
+    if (size <= 8) {
+        const quint64 count = readBigEndian_E(data, static_cast<int>(size));
+        if (count > 0)
+            appendInteger(TagItemType::PlayCount, static_cast<int>(qMin<quint64>(count, INT_MAX)));
+    }
+}
+
+void Id3v2TagReader::readPrivate_E(IoStream *data)
+{
+    const QString owner = readString_E(data, nullptr);
+    appendItem(new PrivateTagItem(owner, data->readAll_E()));
+}
+
+void Id3v2TagReader::readRelativeVolume2_E(IoStream *data)
+{
+    const QString identification = readString_E(data, nullptr);
+    double gainSum = 0.0;
+    double peakSum = 0.0;
+    int count = 0;
+    while (remaining(data) >= 4) {
+        data->readByte_E();
+        const qint16 adjustment = static_cast<qint16>(readBigEndian_E(data, 2));
+        const int bits = (static_cast<uchar>(data->readByte_E()) + 7) / 8 * 8;
+        double peak = 0.0;
+        if (bits >= 8 && bits <= 64 && remaining(data) * 8 >= bits)
+            peak = static_cast<double>(readBigEndian_E(data, bits / 8)) / (std::pow(2.0, bits) - 1.0);
+        gainSum += adjustment / 512.0;
+        peakSum += peak;
+        ++count;
+    }
+    if (count == 0)
+        warnAndFail(0x618c8a83_msg, _stream);
+    const double gain = gainSum / count;
+    const double peak = peakSum / count;
+    if (identification.trimmed().toLower() == QLatin1String("album")) {
+        if (_volume->albumGain() == 0.0)
+            _volume->setAlbumGain(gain);
+        if (_volume->albumPeak() == 0.0)
+            _volume->setAlbumPeak(peak);
+    } else {
+        if (_volume->trackGain() == 0.0)
+            _volume->setTrackGain(gain);
+        if (_volume->trackPeak() == 0.0)
+            _volume->setTrackPeak(peak);
+    }
+}
+
+void Id3v2TagReader::readRelativeVolume_E(IoStream *data)
+{
+    const int flags = static_cast<uchar>(data->readByte_E());
+    const int bits = (static_cast<uchar>(data->readByte_E()) + 7) / 8 * 8;
+    if (bits < 8 || bits > 64)
+        warnAndFail(0x618c8a83_msg, _stream);
+    const int bytes = bits / 8;
+    const double m = std::pow(2.0, bits) - 1.0;
+    const double x = static_cast<double>(readBigEndian_E(data, bytes));
+    const double y = static_cast<double>(readBigEndian_E(data, bytes));
+    const double f1 = (flags & 1) ? 1.0 + x / m : 1.0 - x / m;
+    const double f2 = (flags & 2) ? 1.0 + y / m : 1.0 - y / m;
+    if (_volume->trackGain() == 0.0)
+        _volume->setTrackGain(f1 < 0.001 || f2 < 0.001 ? -60.0 : 10.0 * (std::log(f1) + std::log(f2)) / std::log(10.0));
+    if (remaining(data) >= 2 * bytes) {
+        const double p1 = static_cast<double>(readBigEndian_E(data, bytes));
+        const double p2 = static_cast<double>(readBigEndian_E(data, bytes));
+        if (_volume->trackPeak() == 0.0)
+            _volume->setTrackPeak(qMax(p1 / m, p2 / m));
+    }
+}
+
+void Id3v2TagReader::readSynchronizedLyrics_E(IoStream *data)
+{
+    const TextCodec *codec = readEncoding_E(data);
+    const QLocale::Language language = LocaleUtil::codeToLanguage(readLanguageCode_E(data));
+    data->readByte_E();
+    const auto contentType = static_cast<SynchronizedLyricsType>(static_cast<uchar>(data->readByte_E()));
+    const QString description = readString_E(data, codec);
+    QList<SynchronizedLyricsTextPhrase> phrases;
+    while (!atEnd(data)) {
+        SynchronizedLyricsTextPhrase phrase;
+        phrase.text = readString_E(data, codec);
+        if (remaining(data) < 4)
+            break;
+        phrase.time = static_cast<int>(readBigEndian_E(data, 4));
+        phrases.append(phrase);
+    }
+    std::stable_sort(phrases.begin(), phrases.end(),
+                     [](const SynchronizedLyricsTextPhrase &a, const SynchronizedLyricsTextPhrase &b) {
+                         return a.time < b.time;
+                     });
+    appendItem(new SynchronizedLyricsTagItem(language, description, contentType, phrases));
+}
+
+void Id3v2TagReader::readFileIdentifier_E(IoStream *data)
+{
+    const QString owner = readString_E(data, TextCodec::latin1);
+    const QByteArray identifier = data->readAll_E();
+    if (owner == Id3v2TagIo::musicBrainzOwner || owner == Id3v2TagIo::musicBrainzSecureOwner)
+        appendText(TagItemType::RecordingMbid, TextCodec::ascii->decode_E(identifier, -1, false, TextCodec::Drop));
+    else
+        appendItem(new FileIdentifierTagItem(owner, identifier));
+}
+
+void Id3v2TagReader::readTermsOfUse_E(IoStream *data)
+{
+    const TextCodec *codec = readEncoding_E(data);
+    data->read_E(3);
+    appendText(TagItemType::License, readString_E(data, codec));
+}
+
+void Id3v2TagReader::readLyrics_E(IoStream *data)
+{
+    const TextCodec *codec = readEncoding_E(data);
+    const QLocale::Language language = LocaleUtil::codeToLanguage(readLanguageCode_E(data));
+    const QString description = readString_E(data, codec);
+    const QString text = readString_E(data, codec);
+    appendItem(new LyricsTagItem(text, description, language));
+}
+
+void Id3v2TagReader::readUserLink_E(IoStream *data)
+{
+    const TextCodec *codec = readEncoding_E(data);
+    const QString description = readString_E(data, codec);
+    const QString key = StringUtil::indexString(description);
+    for (const QString &raw : readStrings_E(data, nullptr)) {
+        const QString url = raw.trimmed();
+        if (key == QLatin1String("officialrelease") || key == QLatin1String("urlofficialreleasesite"))
+            appendText(TagItemType::AlbumWebsiteUrl, url);
+        else if (key == QLatin1String("wikipediaartist") || key == QLatin1String("urlwikipediaartistsite"))
+            appendText(TagItemType::ArtistWikipediaUrl, url);
+        else if (key == QLatin1String("wikipediarelease") || key == QLatin1String("urlwikipediareleasesite"))
+            appendText(TagItemType::AlbumWikipediaUrl, url);
+        else
+            appendItem(new UserDefinedLinkTagItem(url, description));
+    }
+}
+
+// ---- Finishing ----
+
+void Id3v2TagReader::finish()
+{
+    const auto toDate = [](const DateParts &p) {
+        PartialDateTime date;
+        date.initialize(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
+        return date;
+    };
+    if (_releaseDate[0] >= 0)
+        appendItem(new ReleaseDateTagItem(toDate(_releaseDate)));
+    if (_originalReleaseDate[0] >= 0)
+        appendItem(new OriginalReleaseDateTagItem(toDate(_originalReleaseDate)));
+    if (_volume->trackGain() != 0.0 || _volume->trackPeak() != 0.0 || _volume->albumGain() != 0.0
+        || _volume->albumPeak() != 0.0) {
+        appendItem(_volume);
+        _volume = nullptr;
+    }
+    if (_tag->contains(TagItemType::IsPodcast)) {
+        const QString url = _tag->contains(TagItemType::PodcastUrl)
+                                ? _tag->tagItem(TagItemType::PodcastUrl, 0)->toString(QString()).trimmed()
+                                : QString();
+        if (url.isEmpty())
+            _tag->removeTagItems(TagItemType::IsPodcast);
+    }
+}
+
+// ---- Helpers ----
+
+void Id3v2TagReader::appendItem(TagItem *item)
+{
+    _tag->appendTagItem(item);
+}
+
+void Id3v2TagReader::appendText(TagItemType type, const QString &text)
+{
+    auto *item = static_cast<StringTagItem *>(TagItem::create(type, nullptr));
+    item->setText(text);
+    appendItem(item);
+}
+
+void Id3v2TagReader::appendInteger(TagItemType type, int value)
+{
+    auto *item = static_cast<IntegerTagItem *>(TagItem::create(type, nullptr));
+    item->setIntValue(value);
+    appendItem(item);
+}
+
+void Id3v2TagReader::appendUnknownString(const QString &key, const QString &text)
+{
+    appendItem(new UnknownId3v2StringTagItem(key, text));
+}
+
+void Id3v2TagReader::warnAndFail(unsigned int id, const IoStream *stream)
+{
+    Logger::warning(id, {stream->identifier()});
+    throw Exception(0, {}, false);
+}
+
+QStringList Id3v2TagReader::readStrings_E(IoStream *data, const TextCodec *codec)
+{
+    QStringList strings;
+    while (!atEnd(data))
+        strings.append(readString_E(data, codec));
+    return strings;
+}
+
+QString Id3v2TagReader::readString_E(IoStream *data, const TextCodec *codec)
+{
+    return data->readString_E(codec, SizeFieldType::None, -1, -1, true, false);
+}
+
+const TextCodec *Id3v2TagReader::codecOfEncodingByte(int byte)
+{
+    switch (byte) {
+    case 1:
+        return TextCodec::utf16;
+    case 2:
+        return TextCodec::utf16Be;
+    case 3:
+        return TextCodec::utf8;
+    default:
+        return TextCodec::latin1;
+    }
+}
+
+const TextCodec *Id3v2TagReader::readEncoding_E(IoStream *data)
+{
+    return codecOfEncodingByte(static_cast<uchar>(data->readByte_E()));
+}
+
+QString Id3v2TagReader::readLanguageCode_E(IoStream *data)
+{
+    return TextCodec::ascii->decode_E(data->read_E(3), -1, true, TextCodec::Drop);
+}
+
+bool Id3v2TagReader::atEnd(IoStream *data)
+{
+    return remaining(data) <= 0;
+}
+
+qint64 Id3v2TagReader::remaining(IoStream *data)
+{
+    return data->device()->size() - data->device()->pos();
+}
+
+quint64 Id3v2TagReader::readBigEndian_E(IoStream *data, int bytes)
+{
+    quint64 value = 0;
+    for (const char byte : data->read_E(bytes))
+        value = value << 8 | static_cast<uchar>(byte);
+    return value;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "tagutil/ArtworkTagType.h"
+#include "tagutil/TagItemType.h"
+#include "tagutil/tagio/Id3v2Frame.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class AudioTag;
+class IoStream;
+class TagItem;
+class TextCodec;
+class VolumeAdjustmentTagItem;
+
+// Turns the frames of one ID3v2 tag into the tag items of an AudioTag. One object serves one read:
+// it holds the accumulators that several frames feed (release date, original release date, replay
+// gain) and turns them into items when finish is called.
+class Id3v2TagReader
+{
+public:
+    // stream names the file in messages and is the base of linked covers; tagVersion is the major
+    // version of the tag read, writtenVersion and iTunesTags come from the tagging options.
+    Id3v2TagReader(const IoStream *stream, AudioTag *tag, int tagVersion, int writtenVersion, bool iTunesTags);
+    ~Id3v2TagReader();
+
+    // Maps one frame into items. A frame that fails is kept as an unknown frame; never throws.
+    void readFrame(const Id3v2Frame &frame);
+    // Appends the items of the accumulators and applies the podcast rule.
+    void finish();
+
+private:
+    // A date of seven parts (year to millisecond), -1 for an absent part, kept unchecked so that
+    // frames can complete it in any order.
+    using DateParts = std::array<int, 7>;
+
+    void mapFrame_E(const Id3v2Frame &frame, IoStream *data);
+    void keepUnknown(const Id3v2Frame &frame, bool asRead);
+
+    void readTextFrame_E(const QString &id, IoStream *data);
+    void readTextValue_E(const QString &id, const QString &value);
+    void readUrlFrame_E(const QString &id, IoStream *data);
+    void readUserTextFrame_E(IoStream *data);
+    void readUserTextValue_E(const QString &key, const QString &description, const QString &value);
+    void readPicture_E(IoStream *data);
+    TagItem *linkedCover(const QString &link, ArtworkTagType type, const QString &description) const;
+    void readComment_E(IoStream *data);
+    void readEventTiming_E(IoStream *data);
+    void readEncapsulatedObject_E(IoStream *data);
+    void readInvolvedPeople_E(const QString &id, IoStream *data);
+    void readDiscToc_E(IoStream *data);
+    void readPlayCounter_E(IoStream *data);
+    void readPopularimeter_E(IoStream *data);
+    void readPrivate_E(IoStream *data);
+    void readRelativeVolume2_E(IoStream *data);
+    void readRelativeVolume_E(IoStream *data);
+    void readSynchronizedLyrics_E(IoStream *data);
+    void readFileIdentifier_E(IoStream *data);
+    void readTermsOfUse_E(IoStream *data);
+    void readLyrics_E(IoStream *data);
+    void readUserLink_E(IoStream *data);
+
+    // Every string up to the end of the data, each read as a terminated string.
+    static QStringList readStrings_E(IoStream *data, const TextCodec *codec);
+    static QString readString_E(IoStream *data, const TextCodec *codec);
+    static const TextCodec *codecOfEncodingByte(int byte);
+    static const TextCodec *readEncoding_E(IoStream *data);
+    static QString readLanguageCode_E(IoStream *data);
+    static bool atEnd(IoStream *data);
+    static qint64 remaining(IoStream *data);
+    static quint64 readBigEndian_E(IoStream *data, int bytes);
+
+    // Appends a new item of the type; string, integer, boolean and date types take the value.
+    void appendItem(TagItem *item);
+    void appendText(TagItemType type, const QString &text);
+    void appendInteger(TagItemType type, int value);
+    void appendUnknownString(const QString &key, const QString &text);
+    void acceptYear(DateParts &parts, const QString &value);
+    void acceptDayMonth(const QString &value);
+    void acceptTime(const QString &value);
+    bool splitsValues(const QString &id) const;
+    bool splitsUserValues(const QString &key) const;
+    static void warnAndFail(unsigned int id, const IoStream *stream);
+    static double gainNumber(const QString &value);
+    static int monthLength(int year, int month);
+
+    const IoStream *_stream;
+    AudioTag *_tag;
+    int _tagVersion;
+    int _writtenVersion;
+    bool _iTunesTags;
+    DateParts _releaseDate;
+    DateParts _originalReleaseDate;
+    VolumeAdjustmentTagItem *_volume;
+};

@@ -1,0 +1,711 @@
+#include "tagutil/tagio/Id3v2TagWriter.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/LocaleUtil.h"
+#include "coreutil/MemoryStream.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/StringUtil.h"
+#include "coreutil/TextCodec.h"
+#include "tagutil/ArtworkTagItem.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/BooleanTagItem.h"
+#include "tagutil/DateTimeTagItem.h"
+#include "tagutil/DiscTocTagItem.h"
+#include "tagutil/EncapsulatedObjectTagItem.h"
+#include "tagutil/EventTimingTagItem.h"
+#include "tagutil/FileIdentifierTagItem.h"
+#include "tagutil/FloatingPointTagItem.h"
+#include "tagutil/IntegerTagItem.h"
+#include "tagutil/LocalizedTextTagItem.h"
+#include "tagutil/PrivateTagItem.h"
+#include "tagutil/SynchronizedLyricsTagItem.h"
+#include "tagutil/UnknownId3v2DataTagItem.h"
+#include "tagutil/UnknownStringTagItem.h"
+#include "tagutil/UserDefinedTextTagItem.h"
+#include "tagutil/VolumeAdjustmentTagItem.h"
+#include "tagutil/tagio/Id3v2FrameEncoder.h"
+#include "tagutil/tagio/Id3v2TagIo.h"
+
+#include <QDir>
+
+namespace {
+
+using Encoder = Id3v2FrameEncoder;
+
+QString fourDigits(int a, int b)
+{
+    return QStringLiteral("%1%2").arg(a, 2, 10, QLatin1Char('0')).arg(b, 2, 10, QLatin1Char('0'));
+}
+
+// Text frames that hold the texts of all items of their type, by type.
+const QHash<TagItemType, QString> &textFrames()
+{
+    static const QHash<TagItemType, QString> frames = {
+        {TagItemType::Album, "TALB"},
+        {TagItemType::AlbumArtist, "TPE2"},
+        {TagItemType::AlbumArtistSortName, "TSO2"},
+        {TagItemType::AlbumSortName, "TSOA"},
+        {TagItemType::ArtistSortName, "TSOP"},
+        {TagItemType::Bpm, "TBPM"},
+        {TagItemType::Composer, "TCOM"},
+        {TagItemType::ComposerSortName, "TSOC"},
+        {TagItemType::Conductor, "TPE3"},
+        {TagItemType::Description, "TDES"},
+        {TagItemType::DiscSubtitle, "TSST"},
+        {TagItemType::EncodedBy, "TENC"},
+        {TagItemType::Encoder, "TSSE"},
+        {TagItemType::FileName, "TOFN"},
+        {TagItemType::FileOwner, "TOWN"},
+        {TagItemType::FileSize, "TSIZ"},
+        {TagItemType::FileType, "TFLT"},
+        {TagItemType::Genre, "TCON"},
+        {TagItemType::InitialKey, "TKEY"},
+        {TagItemType::Isrc, "TSRC"},
+        {TagItemType::Language, "TLAN"},
+        {TagItemType::Lyricist, "TEXT"},
+        {TagItemType::MediaType, "TMED"},
+        {TagItemType::Mood, "TMOO"},
+        {TagItemType::Movement, "MVNM"},
+        {TagItemType::OriginalAlbum, "TOAL"},
+        {TagItemType::OriginalArtist, "TOPE"},
+        {TagItemType::OriginalLyricist, "TOLY"},
+        {TagItemType::PhonographicCopyright, "TPRO"},
+        {TagItemType::PlaybackDelay, "TDLY"},
+        {TagItemType::PlayDuration, "TLEN"},
+        {TagItemType::PodcastCategory, "TCAT"},
+        {TagItemType::PodcastGuid, "TGID"},
+        {TagItemType::PodcastKeywords, "TKWD"},
+        {TagItemType::RadioStationName, "TRSN"},
+        {TagItemType::RadioStationOwner, "TRSO"},
+        {TagItemType::RecordLabel, "TPUB"},
+        {TagItemType::Remixer, "TPE4"},
+        {TagItemType::Subtitle, "TIT3"},
+        {TagItemType::Title, "TIT2"},
+        {TagItemType::TitleSortName, "TSOT"},
+    };
+    return frames;
+}
+
+const QHash<TagItemType, QString> &urlFrames()
+{
+    static const QHash<TagItemType, QString> frames = {
+        {TagItemType::ArtistWebsiteUrl, "WOAR"},      {TagItemType::AudioSourceWebsiteUrl, "WOAS"},
+        {TagItemType::CommercialWebsiteUrl, "WCOM"},  {TagItemType::PaymentWebsiteUrl, "WPAY"},
+        {TagItemType::PodcastUrl, "WFED"},            {TagItemType::RadioStationWebsiteUrl, "WORS"},
+        {TagItemType::RecordLabelWebsiteUrl, "WPUB"}, {TagItemType::SongWebsiteUrl, "WOAF"},
+    };
+    return frames;
+}
+
+// Types written as user texts (TXXX) under a fixed description, one pair per value.
+const QHash<TagItemType, QString> &userTextDescriptions()
+{
+    static const QHash<TagItemType, QString> descriptions = {
+        {TagItemType::AcoustId, "Acoustid Id"},
+        {TagItemType::AlbumArtistMbid, "MusicBrainz Album Artist Id"},
+        {TagItemType::AlbumMbid, "MusicBrainz Album Id"},
+        {TagItemType::AmazonAsin, "ASIN"},
+        {TagItemType::ArtistMbid, "MusicBrainz Artist Id"},
+        {TagItemType::Barcode, "BARCODE"},
+        {TagItemType::CatalogNumber, "CATALOGNUMBER"},
+        {TagItemType::DiscIdMusicBrainz, "MusicBrainz Disc Id"},
+        {TagItemType::Fingerprint, "Acoustid Fingerprint"},
+        {TagItemType::OriginalAlbumMbid, "MusicBrainz Original Album Id"},
+        {TagItemType::OriginalArtistMbid, "MusicBrainz Original Artist Id"},
+        {TagItemType::ReleaseGroupMbid, "MusicBrainz Release Group Id"},
+        {TagItemType::ReleaseStatus, "MusicBrainz Album Status"},
+        {TagItemType::ReleaseType, "MusicBrainz Album Type"},
+        {TagItemType::Script, "SCRIPT"},
+        {TagItemType::TrackMbid, "MusicBrainz Release Track Id"},
+        {TagItemType::WorkMbid, "MusicBrainz Work Id"},
+    };
+    return descriptions;
+}
+
+const QHash<TagItemType, QString> &userLinkDescriptions()
+{
+    static const QHash<TagItemType, QString> descriptions = {
+        {TagItemType::AlbumWebsiteUrl, "OFFICIAL_RELEASE"},
+        {TagItemType::AlbumWikipediaUrl, "WIKIPEDIA_RELEASE"},
+        {TagItemType::ArtistWikipediaUrl, "WIKIPEDIA_ARTIST"},
+    };
+    return descriptions;
+}
+
+const QHash<TagItemType, QString> &peopleRoles()
+{
+    static const QHash<TagItemType, QString> roles = {
+        {TagItemType::Arranger, "arranger"}, {TagItemType::Engineer, "engineer"},
+        {TagItemType::MixDj, "DJ-mix"},      {TagItemType::Mixer, "mix"},
+        {TagItemType::Producer, "producer"}, {TagItemType::Writer, "writer"},
+    };
+    return roles;
+}
+
+bool anyTrue(const QList<TagItem *> &items)
+{
+    for (const TagItem *item : items) {
+        const auto *flag = dynamic_cast<const BooleanTagItem *>(item);
+        if (flag && flag->boolValue())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Id3v2TagWriter::write_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions &options)
+{
+    // No valid header exists for another version: refuse before anything is written.
+    if (options.id3v2.version < 2 || options.id3v2.version > 4)
+        throw Exception(0xb6997316_msg, {options.id3v2.version});
+    Id3v2TagWriter writer(stream, tag, options);
+    if (tag) {
+        const QMap<TagItemType, QList<TagItem *>> groups = tag->tagItemGroups();
+        for (auto group = groups.constBegin(); group != groups.constEnd(); ++group) {
+            try {
+                writer.writeGroup_E(group.key(), group.value());
+            } catch (const Exception &) {
+                // Logged when made; the frames of the group written so far stay.
+            }
+        }
+    }
+    writer.writeDeferredFrames();
+    writer.writeHeaderAndBody_E();
+}
+
+Id3v2TagWriter::Id3v2TagWriter(IoStream *target, const AudioTag *tag, const AudioTaggingOptions &options)
+    : _target(target), _tag(tag), _options(options.id3v2),
+      _multipleArtistsInExtraFieldOnly(options.multipleArtistsInExtraFieldOnly), _body(newBody())
+{
+}
+
+Id3v2TagWriter::~Id3v2TagWriter() = default;
+
+std::unique_ptr<MemoryStream> Id3v2TagWriter::newBody() const
+{
+    auto body = std::make_unique<MemoryStream>();
+    body->setName(_target->name());
+    return body;
+}
+
+template <typename Write>
+void Id3v2TagWriter::guarded(Write write)
+{
+    try {
+        write();
+    } catch (const Exception &) {
+        // Logged when made: only this item is missing from the tag.
+    }
+}
+
+void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &items)
+{
+    const Id3v2TagIoOptions &o = _options;
+    IoStream *body = _body.get();
+    if (textFrames().contains(type)) {
+        Encoder::writeItemTextFrame_E(body, textFrames().value(type), items, o);
+    } else if (urlFrames().contains(type)) {
+        Encoder::writeUrlFrame_E(body, urlFrames().value(type), items, o);
+    } else if (userTextDescriptions().contains(type)) {
+        collectUserTextPairs(_userTexts, userTextDescriptions().value(type), items, false);
+    } else if (userLinkDescriptions().contains(type)) {
+        for (const TagItem *item : items) {
+            const QString url = item->toString(QString()).trimmed();
+            if (!url.isEmpty())
+                _userLinks.append({userLinkDescriptions().value(type), url});
+        }
+    } else if (peopleRoles().contains(type)) {
+        collectInvolvedPeople(_people, peopleRoles().value(type), items);
+    } else {
+        switch (type) {
+        case TagItemType::Artist:
+            writeArtists_E(items);
+            break;
+        case TagItemType::Copyright:
+            writeCopyrights_E(items);
+            break;
+        case TagItemType::Grouping:
+            Encoder::writeItemTextFrame_E(body, o.iTunesTags ? "GRP1" : "TIT1", items, o);
+            break;
+        case TagItemType::Work:
+            if (o.iTunesTags)
+                Encoder::writeItemTextFrame_E(body, "TIT1", items, o);
+            else
+                collectUserTextPairs(_userTexts, "Work", items, false);
+            break;
+        case TagItemType::DiscNumber:
+            writeNumbers_E("TPOS", TagItemType::DiscNumber, TagItemType::DiscCount);
+            break;
+        case TagItemType::MovementNumber:
+            writeNumbers_E("MVIN", TagItemType::MovementNumber, TagItemType::MovementCount);
+            break;
+        case TagItemType::TrackNumber:
+            writeNumbers_E("TRCK", TagItemType::TrackNumber, TagItemType::TrackCount);
+            break;
+        case TagItemType::EncodingDate:
+            Encoder::writeDateFrame_E(body, "TDEN", items, o);
+            break;
+        case TagItemType::TaggingDate:
+            Encoder::writeDateFrame_E(body, "TDTG", items, o);
+            break;
+        case TagItemType::OriginalReleaseDate:
+            writeOriginalReleaseDates_E(items);
+            break;
+        case TagItemType::ReleaseDate:
+            writeReleaseDates_E(items);
+            break;
+        case TagItemType::PartOfCompilation:
+            if (anyTrue(items))
+                Encoder::writeTextFrame_E(body, "TCMP", {QStringLiteral("1")}, o);
+            break;
+        case TagItemType::IsClassicalMusic:
+            if (anyTrue(items))
+                _userTexts.append({QStringLiteral("SHOWMOVEMENT"), QStringLiteral("1")});
+            break;
+        case TagItemType::ReleaseCountry:
+            collectUserTextPairs(_userTexts, "MusicBrainz Album Release Country", items, false);
+            collectUserTextPairs(_userTexts, "Country", items, false);
+            break;
+        case TagItemType::InvolvedPeopleList:
+            for (const TagItem *item : items) {
+                if (const auto *list = dynamic_cast<const InvolvedPeopleListTagItem *>(item))
+                    _people += list->people();
+            }
+            break;
+        case TagItemType::IsPodcast:
+            writePodcast_E(items);
+            break;
+        case TagItemType::UserDefinedLink:
+            for (const TagItem *item : items) {
+                if (const auto *link = dynamic_cast<const DescribedTextTagItem *>(item))
+                    _userLinks.append({link->description(), link->text()});
+            }
+            break;
+        case TagItemType::UnknownId3v2String:
+            for (const TagItem *item : items) {
+                guarded([&] {
+                    const auto *unknown = dynamic_cast<const UnknownStringTagItem *>(item);
+                    if (unknown)
+                        Encoder::writeItemTextFrame_E(body, unknown->key(), {const_cast<TagItem *>(item)}, o);
+                });
+            }
+            break;
+        default:
+            for (const TagItem *item : items) {
+                guarded([&] {
+                    switch (type) {
+                    case TagItemType::Artwork:
+                        writePicture_E(item);
+                        break;
+                    case TagItemType::Comment:
+                        writeLocalizedText_E("COMM", item);
+                        break;
+                    case TagItemType::Lyrics:
+                        writeLocalizedText_E("USLT", item);
+                        break;
+                    case TagItemType::SynchronizedLyrics:
+                        writeSynchronizedLyrics_E(item);
+                        break;
+                    case TagItemType::EventTiming:
+                        writeEventTiming_E(item);
+                        break;
+                    case TagItemType::EncapsulatedObject:
+                        writeEncapsulatedObject_E(item);
+                        break;
+                    case TagItemType::FileIdentifier:
+                        writeFileIdentifier_E(item);
+                        break;
+                    case TagItemType::RecordingMbid:
+                        writeRecordingMbid_E(item);
+                        break;
+                    case TagItemType::Private:
+                        writePrivate_E(item);
+                        break;
+                    case TagItemType::DiscToc:
+                        if (const auto *toc = dynamic_cast<const DiscTocTagItem *>(item))
+                            Encoder::writeFrame_E(body, "MCDI", toc->toBytes(), o);
+                        break;
+                    case TagItemType::Rating:
+                        writeRating_E(item);
+                        break;
+                    case TagItemType::PlayCount:
+                        writePlayCount_E(item);
+                        break;
+                    case TagItemType::License:
+                        writeLicense_E(item);
+                        break;
+                    case TagItemType::UnknownId3v2Data:
+                        if (const auto *unknown = dynamic_cast<const UnknownId3v2DataTagItem *>(item))
+                            Encoder::writeFrame_E(body, unknown->key(), unknown->data(), o, &unknown->flags());
+                        break;
+                    case TagItemType::UserDefinedText:
+                        writeUserText_E(item);
+                        break;
+                    case TagItemType::VolumeAdjustment:
+                        writeVolumeAdjustment(item);
+                        break;
+                    default:
+                        // Counts complete their numbers; the other types have no ID3v2 frame.
+                        break;
+                    }
+                });
+            }
+            break;
+        }
+    }
+}
+
+void Id3v2TagWriter::collectUserTextPairs(TextPairs &pairs, const QString &description, const QList<TagItem *> &items,
+                                          bool join)
+{
+    QStringList texts;
+    for (const TagItem *item : items) {
+        const QString text = Encoder::itemText(item).trimmed();
+        if (!text.isEmpty())
+            texts.append(text);
+    }
+    if (!join) {
+        for (const QString &text : texts)
+            pairs.append({description, text});
+    } else if (!texts.isEmpty()) {
+        pairs.append({description, texts.join(QChar(0))});
+    }
+}
+
+void Id3v2TagWriter::collectInvolvedPeople(QList<Person> &people, const QString &role, const QList<TagItem *> &items)
+{
+    for (const TagItem *item : items) {
+        const QString name = item->toString(QString()).trimmed();
+        if (!name.isEmpty())
+            people.append(Person(false, name, role));
+    }
+}
+
+void Id3v2TagWriter::writeArtists_E(const QList<TagItem *> &items)
+{
+    const bool firstOnly = _multipleArtistsInExtraFieldOnly && items.size() >= 2;
+    Encoder::writeItemTextFrame_E(_body.get(), "TPE1", firstOnly ? items.mid(0, 1) : items, _options);
+    QList<TagItem *> artists = _tag->tagItems(TagItemType::Artist);
+    if (AudioTag::reorderMultipleArtistTagItems(artists))
+        artists.removeFirst();
+    collectUserTextPairs(_userTexts, QStringLiteral("Artists"), artists, true);
+}
+
+void Id3v2TagWriter::writeCopyrights_E(const QList<TagItem *> &items)
+{
+    QList<TagItem *> texts;
+    QList<TagItem *> urls;
+    for (TagItem *item : items)
+        (StringUtil::isUrl(item->toString(QString())) ? urls : texts).append(item);
+    if (!texts.isEmpty())
+        Encoder::writeItemTextFrame_E(_body.get(), "TCOP", texts, _options);
+    if (!urls.isEmpty())
+        Encoder::writeUrlFrame_E(_body.get(), "WCOP", urls, _options);
+}
+
+void Id3v2TagWriter::writeReleaseDates_E(const QList<TagItem *> &items)
+{
+    if (_options.version == 4) {
+        Encoder::writeDateFrame_E(_body.get(), "TDRC", items, _options);
+        return;
+    }
+    QStringList years;
+    QStringList dayMonths;
+    QStringList times;
+    for (const TagItem *item : items) {
+        const auto *dateItem = dynamic_cast<const DateTimeTagItem *>(item);
+        if (!dateItem)
+            continue;
+        const PartialDateTime &date = dateItem->dateTime();
+        if (date.year() >= 0)
+            years.append(QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')));
+        if (date.day() >= 0 && date.month() >= 0)
+            dayMonths.append(fourDigits(date.day(), date.month()));
+        if (date.hour() >= 0 && date.minute() >= 0)
+            times.append(fourDigits(date.hour(), date.minute()));
+    }
+    Encoder::writeTextFrame_E(_body.get(), "TYER", years, _options);
+    Encoder::writeTextFrame_E(_body.get(), "TDAT", dayMonths, _options);
+    Encoder::writeTextFrame_E(_body.get(), "TIME", times, _options);
+}
+
+void Id3v2TagWriter::writeOriginalReleaseDates_E(const QList<TagItem *> &items)
+{
+    if (_options.version == 4) {
+        Encoder::writeDateFrame_E(_body.get(), "TDOR", items, _options);
+        return;
+    }
+    QStringList years;
+    for (const TagItem *item : items) {
+        const auto *dateItem = dynamic_cast<const DateTimeTagItem *>(item);
+        if (dateItem && dateItem->dateTime().year() >= 0)
+            years.append(QStringLiteral("%1").arg(dateItem->dateTime().year(), 4, 10, QLatin1Char('0')));
+    }
+    Encoder::writeTextFrame_E(_body.get(), "TORY", years, _options);
+}
+
+void Id3v2TagWriter::writeNumbers_E(const QString &identifier, TagItemType numberType, TagItemType countType)
+{
+    Encoder::writeTextFrame_E(_body.get(), identifier, _tag->obtainNumberStrings(numberType, countType), _options);
+}
+
+void Id3v2TagWriter::writeLanguage_E(IoStream *body, int language) const
+{
+    const QByteArray code =
+        LocaleUtil::languageToCode(static_cast<QLocale::Language>(language), LocaleUtil::Iso639_2T).toLatin1();
+    body->write_E(code.left(3) + QByteArray(qMax(0, 3 - code.size()), '\0'));
+}
+
+void Id3v2TagWriter::writePicture_E(const TagItem *item)
+{
+    const auto *cover = dynamic_cast<const ArtworkTagItem *>(item);
+    if (!cover)
+        return;
+    const bool linked = cover->isLinked();
+    if (!linked && cover->image().isEmpty())
+        throw Exception(0x972e0ae0_msg, {_target->identifier()});
+    const QString mime = linked ? QStringLiteral("-->")
+                         : _options.version == 2 ? cover->image().shortMimeType()
+                                                 : cover->image().mimeType();
+    const Encoder::CodecChoice choice = Encoder::textCodecFor_E(cover->description(), _options);
+    auto body = newBody();
+    body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
+    if (_options.version == 2)
+        body->write_E(mime.toLatin1().left(3) + QByteArray(qMax(0, 3 - mime.size()), '\0'));
+    else
+        body->writeString_E(mime, TextCodec::ascii, SizeFieldType::None, -1, -1, false, true);
+    body->writeByte_E(static_cast<char>(cover->artworkType()));
+    Encoder::writeString_E(body.get(), cover->description(), choice);
+    if (linked) {
+        try {
+            const_cast<ArtworkTagItem *>(cover)->updateLinkedArtwork_E(_target->name());
+        } catch (const Exception &) {
+            // The link is written all the same.
+        }
+        const QString link = QDir::toNativeSeparators(cover->link());
+        Encoder::writeString_E(body.get(), link, {Encoder::latin1OrUtf8Codec(link), false});
+    } else {
+        body->write_E(cover->image().data());
+    }
+    Encoder::writeFrame_E(_body.get(), "APIC", body->data_E(), _options);
+}
+
+void Id3v2TagWriter::writeLocalizedText_E(const QString &identifier, const TagItem *item)
+{
+    const auto *text = dynamic_cast<const LocalizedTextTagItem *>(item);
+    if (!text)
+        return;
+    const Encoder::CodecChoice choice = Encoder::textCodecFor_E(QStringList{text->description(), text->text()}, _options);
+    auto body = newBody();
+    body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
+    writeLanguage_E(body.get(), text->language());
+    Encoder::writeString_E(body.get(), text->description(), choice);
+    Encoder::writeString_E(body.get(), text->text(), choice);
+    Encoder::writeFrame_E(_body.get(), identifier, body->data_E(), _options);
+}
+
+void Id3v2TagWriter::writeSynchronizedLyrics_E(const TagItem *item)
+{
+    const auto *lyrics = dynamic_cast<const SynchronizedLyricsTagItem *>(item);
+    if (!lyrics)
+        return;
+    QStringList strings{lyrics->description()};
+    for (const SynchronizedLyricsTextPhrase &phrase : lyrics->phrases())
+        strings.append(phrase.text);
+    const Encoder::CodecChoice choice = Encoder::textCodecFor_E(strings, _options);
+    auto body = newBody();
+    body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
+    writeLanguage_E(body.get(), lyrics->language());
+    body->writeByte_E(0);
+    body->writeByte_E(static_cast<char>(lyrics->contentType()));
+    Encoder::writeString_E(body.get(), lyrics->description(), choice);
+    for (const SynchronizedLyricsTextPhrase &phrase : lyrics->phrases()) {
+        Encoder::writeString_E(body.get(), phrase.text, choice);
+        body->write_E(Encoder::bigEndian(static_cast<quint32>(phrase.time), 4));
+    }
+    Encoder::writeFrame_E(_body.get(), "SYLT", body->data_E(), _options);
+}
+
+void Id3v2TagWriter::writeEventTiming_E(const TagItem *item)
+{
+    const auto *timing = dynamic_cast<const EventTimingTagItem *>(item);
+    if (!timing)
+        return;
+    QByteArray data(1, '\0');
+    for (const TimedEvent &event : timing->events())
+        data += static_cast<char>(event.eventType) + Encoder::bigEndian(static_cast<quint32>(event.time), 4);
+    Encoder::writeFrame_E(_body.get(), "ETCO", data, _options);
+}
+
+void Id3v2TagWriter::writeEncapsulatedObject_E(const TagItem *item)
+{
+    const auto *object = dynamic_cast<const EncapsulatedObjectTagItem *>(item);
+    if (!object)
+        return;
+    const Encoder::CodecChoice choice =
+        Encoder::textCodecFor_E(QStringList{object->fileName(), object->description()}, _options);
+    auto body = newBody();
+    body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
+    body->writeString_E(object->mimeType(), TextCodec::ascii, SizeFieldType::None, -1, -1, false, true);
+    Encoder::writeString_E(body.get(), object->fileName(), choice);
+    Encoder::writeString_E(body.get(), object->description(), choice);
+    body->write_E(object->data());
+    Encoder::writeFrame_E(_body.get(), "GEOB", body->data_E(), _options);
+}
+
+void Id3v2TagWriter::writeFileIdentifier_E(const TagItem *item)
+{
+    const auto *identifier = dynamic_cast<const FileIdentifierTagItem *>(item);
+    if (!identifier)
+        return;
+    auto body = newBody();
+    Encoder::writeString_E(body.get(), identifier->owner(), {TextCodec::latin1, false});
+    body->write_E(identifier->identifier());
+    Encoder::writeFrame_E(_body.get(), "UFID", body->data_E(), _options);
+}
+
+void Id3v2TagWriter::writeRecordingMbid_E(const TagItem *item)
+{
+    auto body = newBody();
+    Encoder::writeString_E(body.get(), Id3v2TagIo::musicBrainzOwner, {TextCodec::latin1, false});
+    body->writeString_E(item->toString(QString()), TextCodec::ascii, SizeFieldType::None, -1, -1, false, false);
+    Encoder::writeFrame_E(_body.get(), "UFID", body->data_E(), _options);
+}
+
+void Id3v2TagWriter::writePrivate_E(const TagItem *item)
+{
+    const auto *data = dynamic_cast<const PrivateTagItem *>(item);
+    if (!data)
+        return;
+    auto body = newBody();
+    Encoder::writeString_E(body.get(), data->owner(), {Encoder::latin1OrUtf8Codec(data->owner()), false});
+    body->write_E(data->data());
+    Encoder::writeFrame_E(_body.get(), "PRIV", body->data_E(), _options);
+}
+
+void Id3v2TagWriter::writeRating_E(const TagItem *item)
+{
+    const auto *rating = dynamic_cast<const FloatingPointTagItem *>(item);
+    if (!rating)
+        return;
+    const char byte = static_cast<char>(static_cast<int>(rating->doubleValue() * 254.0 + 1.0) & 0xFF);
+    Encoder::writeFrame_E(_body.get(), "POPM", QByteArray(1, '\0') + byte + QByteArray(4, '\0'), _options);
+}
+
+void Id3v2TagWriter::writePlayCount_E(const TagItem *item)
+{
+    const auto *count = dynamic_cast<const IntegerTagItem *>(item);
+    if (count)
+        Encoder::writeFrame_E(_body.get(), "PCNT", Encoder::bigEndian(static_cast<quint32>(count->intValue()), 4), _options);
+}
+
+void Id3v2TagWriter::writeLicense_E(const TagItem *item)
+{
+    const QString text = item->toString(QString());
+    const Encoder::CodecChoice choice = Encoder::textCodecFor_E(text, _options);
+    auto body = newBody();
+    body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
+    body->write_E("eng");
+    Encoder::writeString_E(body.get(), text, choice);
+    Encoder::writeFrame_E(_body.get(), "USER", body->data_E(), _options);
+}
+
+void Id3v2TagWriter::writePodcast_E(const QList<TagItem *> &items)
+{
+    if (!anyTrue(items))
+        return;
+    Encoder::writeFrame_E(_body.get(), "PCST", QByteArray(4, '\0'), _options);
+    const TagItem *url = _tag->tagItem(TagItemType::PodcastUrl, 0);
+    if (url && !url->toString(QString()).trimmed().isEmpty())
+        return;
+    const TagItem *album = _tag->tagItem(TagItemType::Album, 0);
+    QString text = album ? album->toString(QString()).trimmed() : QString();
+    if (text.isEmpty())
+        text = QStringLiteral("podcast");
+    Encoder::writeUrlFrame_E(_body.get(), "WFED", QStringList{text}, _options);
+}
+
+void Id3v2TagWriter::writeUserText_E(const TagItem *item)
+{
+    const auto *text = dynamic_cast<const UserDefinedTextTagItem *>(item);
+    if (!text)
+        return;
+    if (!text->description().startsWith(QLatin1String("iTun"))) {
+        _userTexts.append({text->description(), text->text()});
+        return;
+    }
+    const Encoder::CodecChoice choice = Encoder::textCodecFor_E(QStringList{text->description(), text->text()}, _options);
+    auto body = newBody();
+    body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
+    body->write_E("eng");
+    Encoder::writeString_E(body.get(), text->description(), choice);
+    Encoder::writeString_E(body.get(), text->text(), choice);
+    Encoder::writeFrame_E(_body.get(), "COMM", body->data_E(), _options);
+}
+
+void Id3v2TagWriter::writeVolumeAdjustment(const TagItem *item)
+{
+    const auto *volume = dynamic_cast<const VolumeAdjustmentTagItem *>(item);
+    if (!volume)
+        return;
+    const auto gain = [](double value) { return QString::number(value, 'f', 2) + QStringLiteral(" dB"); };
+    const auto peak = [](double value) { return QString::number(value, 'f', 6); };
+    _userTexts.append({QStringLiteral("REPLAYGAIN_TRACK_GAIN"), gain(volume->trackGain())});
+    _userTexts.append({QStringLiteral("REPLAYGAIN_TRACK_PEAK"), peak(volume->trackPeak())});
+    _userTexts.append({QStringLiteral("REPLAYGAIN_ALBUM_GAIN"), gain(volume->albumGain())});
+    _userTexts.append({QStringLiteral("REPLAYGAIN_ALBUM_PEAK"), peak(volume->albumPeak())});
+}
+
+void Id3v2TagWriter::writeDeferredFrames()
+{
+    QStringList involved;
+    QStringList musicians;
+    for (const Person &person : qAsConst(_people)) {
+        QStringList &list = person.musicianCredit && _options.version == 4 ? musicians : involved;
+        list << person.role << person.name;
+    }
+    guarded([&] { Encoder::writeTextFrame_E(_body.get(), "IPLS", involved, _options); });
+    guarded([&] { Encoder::writeTextFrame_E(_body.get(), "TMCL", musicians, _options); });
+    for (const auto &pair : qAsConst(_userTexts)) {
+        guarded([&] {
+            const Encoder::CodecChoice choice = Encoder::textCodecFor_E(QStringList{pair.first, pair.second}, _options);
+            auto body = newBody();
+            body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
+            Encoder::writeString_E(body.get(), pair.first, choice);
+            Encoder::writeString_E(body.get(), pair.second, choice);
+            Encoder::writeFrame_E(_body.get(), "TXXX", body->data_E(), _options);
+        });
+    }
+    for (const auto &pair : qAsConst(_userLinks)) {
+        guarded([&] {
+            const Encoder::CodecChoice choice = Encoder::textCodecFor_E(pair.first, _options);
+            auto body = newBody();
+            body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
+            Encoder::writeString_E(body.get(), pair.first, choice);
+            Encoder::writeString_E(body.get(), pair.second, {Encoder::latin1OrUtf8Codec(pair.second), false});
+            Encoder::writeFrame_E(_body.get(), "WXXX", body->data_E(), _options);
+        });
+    }
+}
+
+void Id3v2TagWriter::writeHeaderAndBody_E()
+{
+    QByteArray body = _body->data_E();
+    char flags = 0;
+    if (_options.version < 4 && _options.useUnsync && Id3v2TagIo::applyUnsynchronization(body))
+        flags = static_cast<char>(0x80);
+    const qint64 size = body.size();
+    const qint64 existing = _options.existingTagSize;
+    qint64 padding = qMax(0, _options.preferredPaddingSize);
+    if (size + 10 <= existing && existing - 10 - size <= _options.maximumPaddingSize)
+        padding = existing - 10 - size;
+    // Throws before anything reaches the target when the tag is too large for its size field.
+    const quint32 sizeField = Id3v2TagIo::toSyncSafeInteger_E(size + padding);
+    const QByteArray header =
+        QByteArray("ID3") + static_cast<char>(_options.version) + '\0' + flags + Encoder::bigEndian(sizeField, 4);
+    body.append(QByteArray(static_cast<int>(padding), '\0'));
+    _target->write_E(header);
+    _target->write_E(body);
+}
