@@ -1,10 +1,25 @@
 #include "coreutil/FileSystem.h"
 
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MemoryStream.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/PlatformUtil.h"
+#include "coreutil/ProgressObject.h"
 #include "coreutil/StringIterator.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
+#include <QUrl>
 
 // -------------------------------------------------------------------------------------------------
 // Paths and names
@@ -252,4 +267,542 @@ bool FileSystem::liesUnder(const QString &root, const QString &path)
     const QString base = pathWithTrailingSlash(absolutePath(root));
     const QString target = absolutePath(path);
     return target.size() > base.size() && target.startsWith(base, Qt::CaseSensitive);
+}
+
+// -------------------------------------------------------------------------------------------------
+// Files and folders
+// -------------------------------------------------------------------------------------------------
+
+namespace {
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool isCanceled(const ProgressObject *progress)
+{
+    return progress && progress->isCanceled();
+}
+
+void finish(ProgressObject *progress)
+{
+    if (progress)
+        progress->finish();
+}
+
+// Whether path lies inside folder or is folder itself, by the text and the file system's case
+// sensitivity; the trailing "/" keeps '/a/bc' from counting as inside '/a/b'.
+bool isInsideOrSame(const QString &path, const QString &folder)
+{
+    return FileSystem::pathWithTrailingSlash(path).startsWith(FileSystem::pathWithTrailingSlash(folder),
+                                                              FileSystem::caseSensitivity());
+}
+
+// What the file system tells of a cleaned path that must exist; missingId names the question.
+QFileInfo existingInfo_E(const QString &cleaned, quint32 missingId)
+{
+    QFileInfo info(cleaned);
+    if (!info.exists())
+        throw Exception(missingId, {native(cleaned)});
+    return info;
+}
+
+const QDir::Filters everyEntry = QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+} // namespace
+
+struct FileSystem::ListingState
+{
+    QStringList nameFilters;
+    QDir::Filters filters;
+    QDir::SortFlags sort;
+    bool recursive;
+    bool absolute;
+    ProgressObject *progress;
+    QStringList result;
+    // The canonical paths of the folders on the way down to the one being listed: a symbolic link
+    // back to one of them would make the walk run away.
+    QSet<QString> ancestors;
+};
+
+struct FileSystem::CopyRecord
+{
+    ProgressObject *progress = nullptr;
+    // Absolute paths in creation order. Folders that existed before are in neither list.
+    QStringList createdFiles;
+    QStringList createdFolders;
+    QSet<QString> ancestors;
+};
+
+QStringList FileSystem::entryList_E(const QString &path, const QStringList &nameFilters, QDir::Filters filters,
+                                    QDir::SortFlags sort, bool recursive, bool absolute, ProgressObject *progress)
+{
+    ListingState state{nameFilters, filters, sort, recursive, absolute, progress, {}, {}};
+    entryListRecursive_E(cleanPath(path), QString(), state);
+    finish(progress);
+    return state.result;
+}
+
+QStringList FileSystem::entryList_E(const QString &path, QDir::Filters filters, QDir::SortFlags sort, bool recursive,
+                                    bool absolute, ProgressObject *progress)
+{
+    return entryList_E(path, QDir(cleanPath(path)).nameFilters(), filters, sort, recursive, absolute, progress);
+}
+
+void FileSystem::entryListRecursive_E(const QString &folder, const QString &prefix, ListingState &state)
+{
+    if (!exists(folder) || !isDir(folder) || !isReadable(folder))
+        throw Exception(0xd4a59819_msg, {native(folder)});
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(state.nameFilters, state.filters, state.sort);
+    for (const QString &name : names)
+        state.result.append(joinPath(state.absolute ? folder : prefix, name));
+    if (state.progress) {
+        if (state.progress->isCanceled()) {
+            state.result.clear();
+            return;
+        }
+        state.progress->setTextArgs({native(folder), state.result.size()});
+    }
+    if (!state.recursive)
+        return;
+
+    // Folders only, without the name filters, keeping the caller's hidden, system, link and
+    // access flags. QDir::NoFilter sets every bit and stands for QDir's default instead.
+    const QDir::Filters kept = state.filters == QDir::NoFilter
+                                   ? QDir::Filters()
+                                   : state.filters & ~(QDir::Dirs | QDir::Files | QDir::Drives | QDir::NoDot | QDir::NoDotDot);
+    const QStringList subfolders = dir.entryList(kept | QDir::Dirs | QDir::NoDot | QDir::NoDotDot, QDir::NoSort);
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    state.ancestors.insert(canonical);
+    for (const QString &name : subfolders) {
+        if (isCanceled(state.progress)) {
+            state.result.clear();
+            break;
+        }
+        const QString subfolder = joinPath(folder, name);
+        if (state.ancestors.contains(QFileInfo(subfolder).canonicalFilePath()))
+            continue;
+        entryListRecursive_E(subfolder, joinPath(prefix, name), state);
+    }
+    state.ancestors.remove(canonical);
+}
+
+QStringList FileSystem::allEntries_E(const QString &path)
+{
+    return entryList_E(path, everyEntry, QDir::NoSort, false, false, nullptr);
+}
+
+int FileSystem::entryCount_E(const QString &path)
+{
+    const QString cleaned = cleanPath(path);
+    if (!exists(cleaned) || !isDir(cleaned) || !isReadable(cleaned))
+        throw Exception(0xe819ac7f_msg, {native(cleaned)});
+    return int(QDir(cleaned).count());
+}
+
+bool FileSystem::isEmptyDir(const QString &path)
+{
+    if (!isDir(path))
+        return false;
+    try {
+        return allEntries_E(path).isEmpty();
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+Qt::CaseSensitivity FileSystem::caseSensitivity()
+{
+    static const Qt::CaseSensitivity sensitivity = [] {
+        const QString root = QDir::rootPath();
+        QStringList names;
+        try {
+            names = entryList_E(root, everyEntry, QDir::NoSort, false, false, nullptr);
+        } catch (const Exception &) {
+            return Qt::CaseInsensitive;
+        }
+        const QSet<QString> set(names.cbegin(), names.cend());
+        // The first variant of a name in other letter case that the folder does not list tells:
+        // when the file system still finds it, letter case does not matter.
+        for (const QString &name : qAsConst(names)) {
+            for (int i = 0; i < name.size(); ++i) {
+                const QString candidate = name.left(i).toUpper() + name.at(i).toLower() + name.mid(i + 1).toUpper();
+                if (set.contains(candidate))
+                    continue;
+                return exists(joinPath(root, candidate)) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            }
+        }
+        return Qt::CaseInsensitive;
+    }();
+    return sensitivity;
+}
+
+QString FileSystem::canonicalPath_E(const QString &path)
+{
+    const QString cleaned = cleanPath(path);
+    const QString canonical = QFileInfo(cleaned).canonicalFilePath();
+    const QString result = caseSensitivity() == Qt::CaseSensitive ? canonical : storedCasePath(canonical);
+    if (result.isEmpty())
+        throw Exception(0xfdb4497e_msg, {native(cleaned)});
+    return result;
+}
+
+QString FileSystem::storedCasePath(const QString &canonical)
+{
+    QString current = cleanPath(canonical);
+    QString tail;
+    auto meaningful = [](const QString &text) {
+        for (const QChar c : text) {
+            if (c != QLatin1Char('/') && c != QLatin1Char('.'))
+                return true;
+        }
+        return false;
+    };
+    while (!isRoot(current) && meaningful(current)) {
+        const QString name = fileName(current);
+        const QString parent = parentPath(current);
+        // The entries whose name equals this one regardless of case, listed the way QDir lists by
+        // default (hidden entries are not listed).
+        QString stored;
+        try {
+            QStringList matches;
+            const QStringList entries = entryList_E(parent, QDir::NoFilter, QDir::NoSort, false, false, nullptr);
+            for (const QString &entry : entries) {
+                if (entry.compare(name, Qt::CaseInsensitive) == 0)
+                    matches.append(entry);
+            }
+            if (matches.size() == 1)
+                stored = matches.first();
+        } catch (const Exception &) {
+        }
+        if (stored.isEmpty()) {
+            Logger::warning(0xf7408919_msg, {joinPath(parent, name)});
+            stored = name;
+        }
+        tail = joinPath(stored, tail);
+        current = parent;
+    }
+    return cleanPath(joinPath(current, tail));
+}
+
+qint64 FileSystem::size_E(const QString &path)
+{
+    const QString cleaned = cleanPath(path);
+    const QFileInfo info = existingInfo_E(cleaned, 0x5afa3b1c_msg);
+    if (!info.isFile())
+        throw Exception(0x88845292_msg, {native(cleaned)});
+    return info.size();
+}
+
+QDateTime FileSystem::dateCreated_E(const QString &path)
+{
+    return existingInfo_E(cleanPath(path), 0x818e37e3_msg).birthTime();
+}
+
+QDateTime FileSystem::dateLastModified_E(const QString &path)
+{
+    return existingInfo_E(cleanPath(path), 0x7e7c2ef2_msg).lastModified();
+}
+
+bool FileSystem::permission_E(const QString &path, QFileDevice::Permissions permissions)
+{
+    return existingInfo_E(cleanPath(path), 0x43b302df_msg).permission(permissions);
+}
+
+void FileSystem::setPermissions_E(const QString &path, QFileDevice::Permissions permissions)
+{
+    const QString cleaned = cleanPath(path);
+    QFile file(cleaned);
+    if (!file.setPermissions(permissions))
+        throw Exception(0x32a9fd80_msg, {native(cleaned), file.errorString()});
+}
+
+void FileSystem::createDir_E(const QString &path)
+{
+    const QString cleaned = cleanPath(path);
+    if (!QDir().mkpath(cleaned))
+        throw Exception(0xbcd351a7_msg, {native(cleaned)});
+}
+
+void FileSystem::rename_E(const QString &path, const QString &newName)
+{
+    const QString source = absolutePath(path);
+    const QString target = joinPath(parentPath(source), newName);
+    QFile file(source);
+    if (!file.rename(target))
+        throw Exception(0xad76986d_msg, {native(source), native(target), file.errorString()});
+}
+
+void FileSystem::synchronize_E(const QString &path)
+{
+    const QString cleaned = cleanPath(path);
+    if (isFile(cleaned))
+        PlatformUtil::synchronizeFile_E(cleaned);
+    else if (isDir(cleaned))
+        PlatformUtil::synchronizeDirectory_E(cleaned);
+    else
+        throw Exception(0x853e224c_msg, {native(cleaned)});
+    const QString parent = parentPath(cleaned);
+    if (isDir(parent) && !isRoot(parent))
+        PlatformUtil::synchronizeDirectory_E(parent);
+}
+
+bool FileSystem::openInFileManager(const QString &path)
+{
+    const QString absolute = absolutePath(path);
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        const QDBusConnectionInterface *busInterface = bus.interface();
+        const bool available = busInterface
+                               && (busInterface->isServiceRegistered(service).value()
+                                   || busInterface->activatableServiceNames().value().contains(service));
+        if (available) {
+            QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                               service, QStringLiteral("ShowItems"));
+            call << QStringList{QUrl::fromLocalFile(absolute).toString(QUrl::FullyEncoded)} << QString();
+            if (bus.send(call))
+                return true;
+        }
+    }
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return false;
+    const QString parent = isRoot(absolute) ? absolute : parentPath(absolute);
+    return QProcess::startDetached(opener, {parent});
+}
+
+QByteArray FileSystem::readFile_E(const QString &path)
+{
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadOnly);
+    return stream.readAll_E();
+}
+
+QString FileSystem::readTextFile_E(const QString &path, const TextCodec *codec)
+{
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadOnly);
+    return stream.readString_E(codec, SizeFieldType::None, -1, -1, false, false);
+}
+
+void FileSystem::writeFile_E(const QString &path, const QByteArray &data)
+{
+    const QString shown = native(absolutePath(path));
+    QSaveFile file(path);
+    // Where no file can be made beside it (a folder that is not writable), the file is written
+    // in place as before.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Exception(0x2506396d_msg, {shown, file.errorString()});
+    if (file.write(data) != data.size() || !file.commit())
+        throw Exception(0xa4c43d49_msg, {shown, file.errorString()});
+}
+
+void FileSystem::writeTextFile_E(const QString &path, const QString &text, const TextCodec *codec)
+{
+    MemoryStream stream(QByteArray(), QIODevice::WriteOnly);
+    stream.writeString_E(text, codec, SizeFieldType::None, -1, -1, true, false);
+    writeFile_E(path, stream.data_E());
+}
+
+void FileSystem::copy_E(const QString &source, const QString &destination, ProgressObject *progress)
+{
+    CopyRecord record;
+    copyTree_E(source, destination, progress, record);
+    finish(progress);
+}
+
+void FileSystem::copyTree_E(const QString &source, const QString &destination, ProgressObject *progress,
+                            CopyRecord &record)
+{
+    const QString s = absolutePath(source);
+    QString d = absolutePath(destination);
+    if (!exists(s))
+        throw Exception(0x04c1aa6d_msg, {native(s), native(d)});
+    if (!isRoot(d) && !exists(parentPath(d)))
+        throw Exception(0x1dff14d2_msg, {native(s), native(d)});
+    if (exists(d)) {
+        if (!isDir(d))
+            throw Exception(0xc6e6983c_msg, {native(s), native(d)});
+        d = joinPath(d, fileName(canonicalPath_E(s)));
+    }
+    if (isDir(s) && isInsideOrSame(d, s))
+        throw Exception(0x037e7452_msg, {native(s), native(d)});
+
+    record.progress = progress;
+    try {
+        copyRecursive_E(s, d, record);
+    } catch (const Exception &) {
+        undoCopy(record);
+        throw;
+    }
+}
+
+void FileSystem::copyRecursive_E(const QString &source, const QString &target, CopyRecord &record)
+{
+    if (!isReadable(source))
+        throw Exception(0x25b67c78_msg, {native(source), native(target)});
+    const QFileInfo info(source);
+    if (info.isDir()) {
+        if (isCanceled(record.progress))
+            return;
+        const QString canonical = info.canonicalFilePath();
+        if (record.ancestors.contains(canonical)) {
+            // A symbolic link back to a folder being copied: following it would repeat the tree
+            // until paths grow too long.
+            Logger::warning(0x1c9a9b02_msg, {native(source)});
+            return;
+        }
+        if (!exists(target)) {
+            createDir_E(target);
+            record.createdFolders.append(target);
+        }
+        const QStringList entries = allEntries_E(source);
+        if (!entries.isEmpty() && !isExecutable(source))
+            throw Exception(0x6fafd5b6_msg, {native(source), native(target)});
+        record.ancestors.insert(canonical);
+        for (const QString &entry : entries)
+            copyRecursive_E(joinPath(source, entry), joinPath(target, entry), record);
+        record.ancestors.remove(canonical);
+        return;
+    }
+    if (record.progress) {
+        if (record.progress->isCanceled())
+            return;
+        record.progress->setTextArgs({native(source)});
+    }
+    // A FIFO, socket or device would block the copy or never end.
+    if (!info.isFile())
+        throw Exception(0x7d24d616_msg, {native(source), native(target)});
+    QFile file(source);
+    if (!file.copy(target))
+        throw Exception(0xd2010c73_msg, {native(source), native(target), file.errorString()});
+    record.createdFiles.append(target);
+}
+
+bool FileSystem::undoCopy(const CopyRecord &record)
+{
+    // What this call made is removed directly: a copied read-only file must go too, and the
+    // folders it made hold nothing else once their files are gone.
+    bool complete = true;
+    for (auto it = record.createdFiles.crbegin(); complete && it != record.createdFiles.crend(); ++it)
+        complete = QFile::remove(*it);
+    for (auto it = record.createdFolders.crbegin(); complete && it != record.createdFolders.crend(); ++it)
+        complete = QDir().rmdir(*it);
+    if (!complete)
+        Logger::error(0x308638b9_msg);
+    return complete;
+}
+
+void FileSystem::move_E(const QString &source, const QString &destination, ProgressObject *progress)
+{
+    const QString s = absolutePath(source);
+    QString d = absolutePath(destination);
+    if (!exists(s))
+        throw Exception(0x5c8dbc7d_msg, {native(s), native(d)});
+    if (isRoot(s))
+        throw Exception(0xe31f8c5b_msg, {native(s), native(d)});
+    if (!isRoot(d) && !exists(parentPath(d)))
+        throw Exception(0xf92c4f50_msg, {native(s), native(d)});
+
+    if (QString::compare(s, d, caseSensitivity()) == 0) {
+        // Equal, or differing in letter case only on a case-insensitive file system.
+        if (s != d && !QFile::rename(s, d))
+            throw Exception(0x5567975a_msg, {native(s), native(d)});
+        finish(progress);
+        return;
+    }
+    if (exists(d)) {
+        if (!isDir(d))
+            throw Exception(0x0a2a4ffb_msg, {native(s), native(d)});
+        d = joinPath(d, fileName(canonicalPath_E(s)));
+    }
+    if (isDir(s) && isInsideOrSame(d, s))
+        throw Exception(0xd8bc3293_msg, {native(s), native(d)});
+    if (s != d && !QFile::rename(s, d)) {
+        // Another file system: copy, then remove the source.
+        if (!isRemovable(s))
+            throw Exception(0xa189d48a_msg, {native(s), native(d)});
+        CopyRecord record;
+        copyTree_E(s, d, progress, record);
+        if (isCanceled(progress)) {
+            // The partial copy goes and the source stays whole.
+            undoCopy(record);
+            return;
+        }
+        remove_E(s, nullptr);
+    }
+    finish(progress);
+}
+
+void FileSystem::remove_E(const QString &path, ProgressObject *progress)
+{
+    const QString p = absolutePath(path);
+    if (!exists(p))
+        throw Exception(0xea989ede_msg, {native(p)});
+    if (isRoot(p))
+        throw Exception(0x52671066_msg, {native(p)});
+    if (!isRemovable(p))
+        throw Exception(0xe4e25ff1_msg, {native(p)});
+    removeRecursive_E(p, progress);
+    finish(progress);
+}
+
+void FileSystem::removeRecursive_E(const QString &path, ProgressObject *progress)
+{
+    const QFileInfo info(path);
+    // A symbolic link is removed like a file, never followed: what it leads to lies outside.
+    if (info.isDir() && !info.isSymLink()) {
+        if (isCanceled(progress))
+            return;
+        const QStringList entries = allEntries_E(path);
+        for (const QString &entry : entries)
+            removeRecursive_E(joinPath(path, entry), progress);
+        // Canceled part way: the entries left keep the folder; the removal ends quietly.
+        if (isCanceled(progress))
+            return;
+        if (!QDir(parentPath(path)).rmdir(fileName(path)))
+            throw Exception(0xcf457582_msg, {native(path)});
+        return;
+    }
+    if (progress) {
+        if (progress->isCanceled())
+            return;
+        progress->setTextArgs({native(path)});
+    }
+    QFile file(path);
+    if (!file.remove())
+        throw Exception(0x78903771_msg, {native(path), file.errorString()});
+}
+
+bool FileSystem::isRemovable(const QString &path)
+{
+    const QFileInfo info(cleanPath(path));
+    // Removing a link takes nothing from it; it is never followed.
+    if (info.isSymLink())
+        return true;
+    if (!info.isWritable())
+        return false;
+    if (!info.isDir())
+        return true;
+    if (!isReadable(path))
+        return false;
+    QStringList entries;
+    try {
+        entries = allEntries_E(path);
+    } catch (const Exception &) {
+        return false;
+    }
+    if (entries.isEmpty())
+        return true;
+    if (!isExecutable(path))
+        return false;
+    for (const QString &entry : qAsConst(entries)) {
+        if (!isRemovable(joinPath(path, entry)))
+            return false;
+    }
+    return true;
 }

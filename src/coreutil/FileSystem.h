@@ -2,9 +2,16 @@
 
 #include "coreutil/UnicodeChar.h"
 
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+class ProgressObject;
+class TextCodec;
 
 // The one place where paths are composed, cleaned, split and checked, and where file system
 // questions are asked. Paths use "/" as their only separator on every platform; "~" alone and a
@@ -73,7 +80,92 @@ public:
     // differently cased path is taken as lying outside. Empty root or path: false.
     static bool liesUnder(const QString &root, const QString &path);
 
+    // ---------------------------------------------------------------------------------------------
+    // Files and folders: listing, sizes, dates, permissions, creating, renaming, the file system's
+    // case sensitivity, flushing, the file manager, whole-file reads and writes; copying, moving
+    // and removing whole trees. Functions whose name ends in _E throw Exception, which logs itself
+    // as an error; its path arguments have native separators. All may be called from any thread.
+    // Long work polls an optional progress object for a cancel and shows the item at hand in its
+    // text arguments.
+    // ---------------------------------------------------------------------------------------------
+
+    // The entries of a folder, filtered and sorted by QDir (-1: QDir's defaults). Recursive: a
+    // folder's entries come before those of its subfolders, which are visited depth first in name
+    // order; a symbolic link back to a folder above it is not followed again. Relative entries are
+    // relative to the listed folder. A cancel empties the result. The progress object is finished
+    // at the end (a canceled one stays canceled).
+    static QStringList entryList_E(const QString &path, const QStringList &nameFilters, QDir::Filters filters,
+                                   QDir::SortFlags sort, bool recursive, bool absolute, ProgressObject *progress);
+    static QStringList entryList_E(const QString &path, QDir::Filters filters, QDir::SortFlags sort, bool recursive,
+                                   bool absolute, ProgressObject *progress);
+    // QDir::count: the entries under QDir's default filter, "." and ".." included.
+    static int entryCount_E(const QString &path);
+    // False for a file, a missing path and a folder holding anything, hidden entries included.
+    static bool isEmptyDir(const QString &path);
+    // The case sensitivity of the file system that holds the root folder, found once per process.
+    static Qt::CaseSensitivity caseSensitivity();
+    // Symbolic links resolved, and on a case-insensitive file system every segment in the letter
+    // case that its folder stores.
+    static QString canonicalPath_E(const QString &path);
+    static qint64 size_E(const QString &path);
+    static QDateTime dateCreated_E(const QString &path);
+    static QDateTime dateLastModified_E(const QString &path);
+    // True only when every given permission is set.
+    static bool permission_E(const QString &path, QFileDevice::Permissions permissions);
+    static void setPermissions_E(const QString &path, QFileDevice::Permissions permissions);
+    // Creates the folder with every missing parent; an existing folder is fine.
+    static void createDir_E(const QString &path);
+    // Renames within the folder that holds the path; an absolute new name is the target itself.
+    static void rename_E(const QString &path, const QString &newName);
+    // Flushes a file or folder, and the folder that holds it, to disk.
+    static void synchronize_E(const QString &path);
+    // Shows the path selected in the desktop's file manager (freedesktop FileManager1 over D-Bus),
+    // or else opens the folder that holds it with the desktop's opener. The path is passed as an
+    // argument, never as part of a script. False when neither could be started.
+    static bool openInFileManager(const QString &path);
+
+    // The whole content of a file.
+    static QByteArray readFile_E(const QString &path);
+    // The whole file decoded with the codec, a leading byte order mark dropped, line breaks as LF.
+    static QString readTextFile_E(const QString &path, const TextCodec *codec);
+    // The bytes become the whole new content of the file. They are written beside it and take
+    // its place only when complete, so a failure or a crash never leaves the file cut short.
+    static void writeFile_E(const QString &path, const QByteArray &data);
+    // The text with native line breaks, encoded with the codec after its byte order mark, becomes
+    // the whole new content of the file, as writeFile_E writes it.
+    static void writeTextFile_E(const QString &path, const QString &text, const TextCodec *codec);
+
+    // Copies a file or folder tree; an existing folder as destination receives the copy. A failure
+    // removes everything this call created; a cancel ends it quietly, keeping what was copied.
+    static void copy_E(const QString &source, const QString &destination, ProgressObject *progress);
+    // Moves or renames (also a change of letter case only). Across file systems it copies and then
+    // removes the source; a cancel during that copy removes the partial copy and keeps the source.
+    static void move_E(const QString &source, const QString &destination, ProgressObject *progress);
+    // Removes a file or folder tree. A symbolic link is removed itself; what it leads to is never
+    // touched. Nothing is removed when some item may not be removed.
+    static void remove_E(const QString &path, ProgressObject *progress);
+
 private:
     static bool isReadable(QString path);
     static bool isExecutable(QString path);
+
+    // ---------------------------------------------------------------------------------------------
+    // Files and folders
+    // ---------------------------------------------------------------------------------------------
+    friend class TestFileSystemOperations;
+    struct ListingState;
+    struct CopyRecord;
+
+    static void entryListRecursive_E(const QString &folder, const QString &prefix, ListingState &state);
+    // Every entry of a folder, hidden and system ones included, bare names.
+    static QStringList allEntries_E(const QString &path);
+    // The canonical path rebuilt from the end with each segment in the letter case its folder stores.
+    static QString storedCasePath(const QString &canonical);
+    static void copyTree_E(const QString &source, const QString &destination, ProgressObject *progress,
+                           CopyRecord &record);
+    static void copyRecursive_E(const QString &source, const QString &target, CopyRecord &record);
+    // Removes what a failed or canceled copy made, newest first; false when something stayed.
+    static bool undoCopy(const CopyRecord &record);
+    static void removeRecursive_E(const QString &path, ProgressObject *progress);
+    static bool isRemovable(const QString &path);
 };

@@ -2,40 +2,44 @@
 
 #include "tagutil/TagItem.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QString>
 
-// The table of contents of the audio CD a file was ripped from: first and last track number and one
-// entry per track plus the lead-out. An item is built whole and not changed afterwards; it has no
-// text form and no QVariant value. The binary and text forms of the tag formats come with their
-// readers and writers.
+// The table of contents of the audio CD a file was ripped from: first and last track, one entry
+// per track and the lead-out. Kept and copied as a whole; it has no text form and no QVariant
+// value. Read from and written to the binary CD table of contents and three "+"-joined text
+// layouts.
 class DiscTocTagItem final : public TagItem
 {
 public:
-    // One track or the lead-out, with the fields of a CD table of contents descriptor.
     struct TrackEntry
     {
-        bool operator==(const TrackEntry &other) const
-        {
-            return address == other.address && trackNumber == other.trackNumber
-                   && channelCount == other.channelCount && audio == other.audio
-                   && copyPermitted == other.copyPermitted && preEmphasis == other.preEmphasis
-                   && adr == other.adr && reserved1 == other.reserved1 && reserved2 == other.reserved2;
-        }
-        bool operator!=(const TrackEntry &other) const { return !(*this == other); }
-
-        quint32 address = 0;
-        // 170 marks the lead-out.
-        int trackNumber = 0;
-        int channelCount = 2;
-        bool audio = true;
+        quint32 address = 0;      // start address (of the lead-out for the lead-out)
+        int trackNumber = 0;      // 170 (leadOutTrackNumber) marks the lead-out
+        int channelCount = 2;     // 2, or 4 for four-channel audio
+        bool audio = true;        // false for a data track
         bool copyPermitted = false;
         bool preEmphasis = false;
-        int adr = 1;
-        int reserved1 = 0;
-        int reserved2 = 0;
+        int adr = 1;              // ADR nibble of the descriptor
+        int reserved1 = 0;        // first descriptor byte, kept as read
+        int reserved2 = 0;        // fourth descriptor byte, kept as read
+
+        bool operator==(const TrackEntry &other) const;
+        bool operator!=(const TrackEntry &other) const { return !(*this == other); }
     };
 
-    static constexpr int leadOutTrackNumber = 170;
+    enum StringFormat : int {
+        // N, the address of every audio track, the end address of the audio tracks; hexadecimal.
+        HexAudioTracks = 0,
+        // N, the audio tracks, the data tracks at or after the end, the lead-out, then the data
+        // tracks before the end each marked by "X"; hexadecimal.
+        HexAllTracks = 1,
+        // Disc identifier (hexadecimal), lead-out, entry count and addresses (decimal).
+        DecimalWithDiscId = 2,
+    };
+
+    static constexpr int leadOutTrackNumber = 0xAA;
 
     explicit DiscTocTagItem(QObject *parent = nullptr);
     DiscTocTagItem(int firstTrack, int lastTrack, const QList<TrackEntry> &entries, quint64 discIdentifier,
@@ -46,16 +50,31 @@ public:
     const QList<TrackEntry> &entries() const { return _entries; }
     quint64 discIdentifier() const { return _discIdentifier; }
 
+    // From the binary form, or from one of the text layouts stored in the bytes. Empty bytes give
+    // an empty item. Logs a warning and throws an unlogged Exception (id 0) when neither reads.
+    static DiscTocTagItem *fromBytes_E(const QByteArray &bytes, QObject *parent);
+    // From any of the text layouts; an empty text gives an empty item. Logs a warning and throws
+    // an unlogged Exception (id 0) on malformed text.
+    static DiscTocTagItem *fromTocString_E(const QString &text, QObject *parent);
+
+    // The binary form; empty for an empty item.
+    QByteArray toBytes() const;
+    // The text in the chosen layout; empty for an empty item or an unknown layout.
+    QString toTocString(int format) const;
+
     // A copy of every field.
     TagItem *clone(QObject *parent) const override;
-    // Same type and the same discs: the entries agree in address, track number and audio mark; the
-    // other descriptor bits and the disc identifier do not count.
+    // Same type and the same layout 1 text: the other descriptor bits, the track numbering and the
+    // disc identifier do not count.
     bool isEqual(const TagItem *other) const override;
     // No entries.
     bool isEmpty() const override;
     TagItemType type() const override { return TagItemType::DiscToc; }
 
 private:
+    static bool readBinary(const QByteArray &bytes, DiscTocTagItem &item);
+    static bool readText(const QString &text, DiscTocTagItem &item);
+
     int _firstTrack = -1;
     int _lastTrack = -1;
     QList<TrackEntry> _entries;

@@ -1,0 +1,104 @@
+#include "coreutil/PlatformUtil.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/MessageId.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtEndian>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#define QUAVERO_HAVE_CPUID 1
+#endif
+
+namespace {
+
+QByteArray readCpuIdentifier()
+{
+    QByteArray result(32, '\0');
+#ifdef QUAVERO_HAVE_CPUID
+    auto put = [&result](int offset, unsigned int value) {
+        qToLittleEndian<quint32>(value, result.data() + offset);
+    };
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    // __get_cpuid answers false for a leaf above the highest one the processor knows.
+    if (__get_cpuid(0, &eax, &ebx, &ecx, &edx)) {
+        put(0, ebx);
+        put(4, ecx);
+        put(8, edx);
+    }
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+        put(12, eax);
+    if (__get_cpuid(3, &eax, &ebx, &ecx, &edx)) {
+        put(16, eax);
+        put(20, ebx);
+        put(24, ecx);
+        put(28, edx);
+    }
+#endif
+    return result;
+}
+
+} // namespace
+
+const QByteArray &PlatformUtil::cpuIdentifier()
+{
+    return Static::constant([] { return readCpuIdentifier(); });
+}
+
+const QByteArray &PlatformUtil::driveIdentifier()
+{
+    return Static::constant([] { return QSysInfo::machineUniqueId(); });
+}
+
+const QByteArray &PlatformUtil::machineIdentifier()
+{
+    return Static::constant([] {
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(cpuIdentifier());
+        hash.addData(driveIdentifier());
+        return hash.result();
+    });
+}
+
+void PlatformUtil::startProcess(QProcess *process, const QString &program, const QStringList &arguments,
+                                QIODevice::OpenMode mode)
+{
+    if (process)
+        process->start(program, arguments, mode);
+}
+
+void PlatformUtil::synchronizeFile_E(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!FileSystem::isFile(path))
+        throw Exception(0x983063d6_msg, {shown});
+    QFile file(FileSystem::cleanPath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Exception(0x3fe7a564_msg, {shown});
+    const int result = ::fsync(file.handle());
+    file.close();
+    if (result != 0)
+        throw Exception(0x820fa749_msg, {shown});
+}
+
+void PlatformUtil::synchronizeDirectory_E(const QString &path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!FileSystem::isDir(path))
+        throw Exception(0x14c6ce93_msg, {shown});
+    const int descriptor = ::open(FileSystem::cleanPath(path).toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor == -1)
+        throw Exception(0x96317ffc_msg, {shown});
+    const int result = ::fsync(descriptor);
+    ::close(descriptor);
+    if (result != 0)
+        throw Exception(0xaf1e906b_msg, {shown});
+}

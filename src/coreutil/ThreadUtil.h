@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QRecursiveMutex>
+#include <QString>
+
+class QObject;
+
+// Ownership across threads: objects made in a worker end up owned by objects of the GUI thread.
+// Every call is serialised by one process-wide lock.
+class ThreadUtil
+{
+public:
+    ThreadUtil() = delete;
+
+    // Re-parents the object, moving it into the parent's thread where Qt allows it. Child events
+    // for the old and the new parent are posted to them, never sent across threads. A move that
+    // Qt forbids is logged and leaves the object without parent.
+    static void setParent(QObject *object, QObject *parent);
+
+    // Deletes the object now, also when it lives in another thread: that thread deletes it and the
+    // call returns once it is gone. An object whose thread no longer runs is deleted directly.
+    static void deleteNow(QObject *object);
+
+    // "0x" and the address in 16 lower-case hexadecimal digits.
+    static QString addressString(const void *address);
+
+private:
+    static QRecursiveMutex &_mutex();
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSortFilterProxyModel>
+#include <QVariant>
+
+// A sort and filter proxy that can filter by a value instead of a pattern, and sorts columns of
+// mixed value types, images and byte data.
+class ExtSortFilterProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    explicit ExtSortFilterProxyModel(QObject *parent = nullptr);
+
+    const QVariant &filterValue() const { return _filterValue; }
+    // An invalid value gives the filtering back to the regular expression of the base class.
+    void setFilterValue(const QVariant &value);
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    QVariant _filterValue;
+};

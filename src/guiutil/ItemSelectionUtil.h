@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QItemSelection>
+#include <QModelIndex>
+#include <QPoint>
+#include <QRect>
+
+class QAbstractItemModel;
+
+// Rectangle arithmetic on item selections: a rectangle's x is a column and its y a row.
+class ItemSelectionUtil
+{
+public:
+    ItemSelectionUtil() = delete;
+
+    static QRect boundingRect(const QItemSelectionRange &range);
+    static QRect boundingRect(const QItemSelection &selection);
+    static bool isRectangular(const QItemSelection &selection);
+    static QItemSelection fromBoundingRect(const QAbstractItemModel *model, const QRect &rect,
+                                           const QModelIndex &parent = QModelIndex());
+    // Every range with its top-left moved by (top rows, left columns) and its bottom-right by
+    // (bottom rows, right columns); indexes that fall outside the model stay invalid.
+    static QItemSelection adjusted(const QItemSelection &selection, int top, int left, int bottom, int right);
+    static QItemSelection adjusted(const QItemSelection &selection, const QPoint &offset);
+    // The same cells as non-overlapping rectangles, in the order their top-left cells are met.
+    static QItemSelection simplified(const QItemSelection &selection);
+};

@@ -1,0 +1,497 @@
+#include "tagutil/AudioTag.h"
+
+#include "coreutil/ThreadUtil.h"
+#include "tagutil/ArtworkTagItem.h"
+#include "tagutil/StringTagItem.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/TagItem.h"
+
+#include <algorithm>
+
+AudioTag::AudioTag(QObject *parent) : QObject(parent) {}
+
+void AudioTag::setInfo(TagInfo *info)
+{
+    if (info == _info)
+        return;
+    TagInfo *old = _info;
+    _info = info;
+    if (info)
+        ThreadUtil::setParent(info, this);
+    if (old)
+        ThreadUtil::deleteNow(old);
+}
+
+AudioTagType AudioTag::tagType() const
+{
+    return _info ? _info->tagType() : AudioTagType::Unknown;
+}
+
+AudioTag *AudioTag::clone(QObject *parent) const
+{
+    auto *copy = new AudioTag(parent);
+    if (_info)
+        copy->setInfo(_info->clone(nullptr));
+    copy->copyTagItemsFrom(this);
+    return copy;
+}
+
+// ----- Reading ------------------------------------------------------------------------------------
+
+int AudioTag::position(TagItemType type, int index) const
+{
+    if (index < 0)
+        return -1;
+    for (int i = 0; i < _items.size(); ++i)
+        if (_items.at(i)->type() == type && index-- == 0)
+            return i;
+    return -1;
+}
+
+QList<TagItem *> AudioTag::tagItems(TagItemType type) const
+{
+    QList<TagItem *> items;
+    for (TagItem *item : _items)
+        if (item->type() == type)
+            items.append(item);
+    return items;
+}
+
+TagItem *AudioTag::tagItem(TagItemType type, int index) const
+{
+    const int i = position(type, index);
+    return i < 0 ? nullptr : _items.at(i);
+}
+
+int AudioTag::tagItemCount(TagItemType type) const
+{
+    return int(std::count_if(_items.cbegin(), _items.cend(), [type](const TagItem *item) {
+        return item->type() == type;
+    }));
+}
+
+bool AudioTag::contains(TagItemType type) const
+{
+    return position(type, 0) >= 0;
+}
+
+QString AudioTag::tagString(TagItemType type, int index, const QString &format) const
+{
+    const TagItem *item = tagItem(type, index);
+    return item ? item->toString(format) : QString();
+}
+
+QStringList AudioTag::tagStrings(TagItemType type, const QString &format) const
+{
+    QStringList texts;
+    for (const TagItem *item : _items)
+        if (item->type() == type)
+            texts.append(item->toString(format));
+    return texts;
+}
+
+QVariant AudioTag::tagValue(TagItemType type, int index) const
+{
+    const TagItem *item = tagItem(type, index);
+    return item ? item->value() : QVariant();
+}
+
+QList<QVariant> AudioTag::tagValues(TagItemType type) const
+{
+    QList<QVariant> values;
+    for (const TagItem *item : _items)
+        if (item->type() == type)
+            values.append(item->value());
+    return values;
+}
+
+QMap<TagItemType, QList<TagItem *>> AudioTag::tagItemGroups() const
+{
+    QMap<TagItemType, QList<TagItem *>> groups;
+    for (TagItem *item : _items)
+        groups[item->type()].append(item);
+    return groups;
+}
+
+QList<ArtworkTagType> AudioTag::artworkTypes() const
+{
+    QList<ArtworkTagType> types;
+    for (const TagItem *item : _items) {
+        if (item->type() != TagItemType::Artwork)
+            continue;
+        const auto type = ArtworkTagType(static_cast<const ArtworkTagItem *>(item)->artworkType());
+        if (!types.contains(type))
+            types.append(type);
+    }
+    return types;
+}
+
+QList<ArtworkTagItem *> AudioTag::artworkTagItems(ArtworkTagType type) const
+{
+    QList<ArtworkTagItem *> covers;
+    for (TagItem *item : _items) {
+        if (item->type() != TagItemType::Artwork)
+            continue;
+        auto *cover = static_cast<ArtworkTagItem *>(item);
+        if (ArtworkTagType(cover->artworkType()) == type)
+            covers.append(cover);
+    }
+    return covers;
+}
+
+QStringList AudioTag::obtainNumberStrings(TagItemType numberType, TagItemType countType) const
+{
+    const QList<TagItem *> numbers = tagItems(numberType);
+    const QList<TagItem *> counts = tagItems(countType);
+    QStringList texts;
+    for (int i = 0; i < numbers.size(); ++i) {
+        const QString number = numbers.at(i)->toString(QString());
+        texts.append(i < counts.size() ? QStringLiteral("%1/%2").arg(number, counts.at(i)->toString(QString()))
+                                       : number);
+    }
+    return texts;
+}
+
+QList<TagItem *> AudioTag::singleArtistTagItems() const
+{
+    QList<TagItem *> artists = tagItems(TagItemType::Artist);
+    if (reorderMultipleArtistTagItems(artists))
+        artists.removeFirst();
+    return artists;
+}
+
+// ----- Editing ------------------------------------------------------------------------------------
+
+void AudioTag::take(TagItem *item)
+{
+    ThreadUtil::setParent(item, this);
+}
+
+template <typename Predicate>
+void AudioTag::removeWhere(Predicate drop)
+{
+    for (int i = _items.size() - 1; i >= 0; --i) {
+        if (drop(_items.at(i)))
+            ThreadUtil::deleteNow(_items.takeAt(i));
+    }
+}
+
+TagItem *AudioTag::createItem(TagItemType type, const QVariant &value, QObject *owner)
+{
+    TagItem *item = TagItem::create(type, owner);
+    if (item && !item->setValue(value)) {
+        delete item;
+        return nullptr;
+    }
+    return item;
+}
+
+void AudioTag::appendTagItem(TagItem *item)
+{
+    if (!item)
+        return;
+    take(item);
+    _items.append(item);
+}
+
+int AudioTag::insertTagItem(TagItem *item, int index)
+{
+    if (!item)
+        return -1;
+    const int i = position(item->type(), index);
+    if (i < 0) {
+        const int count = tagItemCount(item->type());
+        appendTagItem(item);
+        return count;
+    }
+    take(item);
+    _items.insert(i, item);
+    return index;
+}
+
+int AudioTag::setTagItem(TagItem *item, int index)
+{
+    if (!item)
+        return -1;
+    const int i = position(item->type(), index);
+    if (i < 0) {
+        const int count = tagItemCount(item->type());
+        appendTagItem(item);
+        return count;
+    }
+    TagItem *old = _items.at(i);
+    if (old == item)
+        return index;
+    take(item);
+    _items[i] = item;
+    ThreadUtil::deleteNow(old);
+    return index;
+}
+
+int AudioTag::setTagValue(TagItemType type, const QVariant &value, int index)
+{
+    QObject owner;
+    TagItem *item = createItem(type, value, &owner);
+    return item ? setTagItem(item, index) : -1;
+}
+
+void AudioTag::setTagItems(TagItemType type, const QList<TagItem *> &items)
+{
+    for (int i = _items.size() - 1; i >= 0; --i) {
+        if (_items.at(i)->type() != type)
+            continue;
+        TagItem *item = _items.takeAt(i);
+        if (!items.contains(item))
+            ThreadUtil::deleteNow(item);
+    }
+    for (TagItem *item : items)
+        appendTagItem(item);
+}
+
+bool AudioTag::setTagValues(TagItemType type, const QList<QVariant> &values, bool skip)
+{
+    QObject owner;
+    QList<TagItem *> accepted;
+    for (const QVariant &value : values) {
+        TagItem *item = createItem(type, value, &owner);
+        if (item)
+            accepted.append(item);
+        else if (!skip)
+            return false;
+    }
+    setTagItems(type, accepted);
+    return accepted.size() == values.size();
+}
+
+bool AudioTag::removeTagItem(TagItemType type, int index)
+{
+    const int i = position(type, index);
+    if (i < 0)
+        return false;
+    ThreadUtil::deleteNow(_items.takeAt(i));
+    return true;
+}
+
+void AudioTag::removeTagItems(TagItemType type)
+{
+    removeWhere([type](const TagItem *item) { return item->type() == type; });
+}
+
+void AudioTag::removeEmptyTagItems()
+{
+    removeWhere([](const TagItem *item) { return item->isEmpty(); });
+}
+
+void AudioTag::trimStringTagItems()
+{
+    static const QList<TagItemType> identifierTypes = {
+        TagItemType::AlbumArtistMbid, TagItemType::AlbumMbid,         TagItemType::ArtistMbid,
+        TagItemType::OriginalAlbumMbid, TagItemType::OriginalArtistMbid, TagItemType::RecordingMbid,
+        TagItemType::ReleaseGroupMbid, TagItemType::TrackMbid,        TagItemType::WorkMbid,
+    };
+    for (TagItem *item : qAsConst(_items)) {
+        if (item->dataType() != TagItemDataType::String)
+            continue;
+        auto *stringItem = static_cast<StringTagItem *>(item);
+        QString text = stringItem->text().trimmed();
+        if (identifierTypes.contains(item->type())) {
+            if (text.startsWith(QLatin1Char('{')))
+                text.remove(0, 1);
+            if (text.endsWith(QLatin1Char('}')))
+                text.chop(1);
+        }
+        stringItem->setText(text);
+    }
+}
+
+void AudioTag::clear()
+{
+    removeWhere([](const TagItem *) { return true; });
+}
+
+void AudioTag::copyTagItemsFrom(const AudioTag *other)
+{
+    if (!other)
+        return;
+    for (const TagItem *item : other->_items)
+        appendTagItem(item->clone(nullptr));
+}
+
+void AudioTag::copyTagItemsFrom(const AudioTag *other, TagItemType type)
+{
+    if (!other)
+        return;
+    for (const TagItem *item : other->_items)
+        if (item->type() == type)
+            appendTagItem(item->clone(nullptr));
+}
+
+void AudioTag::takeTagItemsFrom(AudioTag *other)
+{
+    if (!other || other == this)
+        return;
+    const QList<TagItem *> items = other->_items;
+    other->_items.clear();
+    for (TagItem *item : items)
+        appendTagItem(item);
+}
+
+// A lone number after the separator ("/12") is a count whose number is unknown, not a number.
+void AudioTag::appendNumberString(const QString &text, TagItemType numberType, TagItemType countType)
+{
+    int separator = text.indexOf(QLatin1Char('/'));
+    if (separator < 0)
+        separator = text.indexOf(QLatin1Char('\\'));
+    bool hasNumber = false;
+    bool hasCount = false;
+    int number = 0;
+    int count = 0;
+    if (separator < 0) {
+        number = text.toInt(&hasNumber);
+    } else {
+        bool firstOk = false;
+        bool secondOk = false;
+        const int first = text.left(separator).trimmed().toInt(&firstOk);
+        const int second = text.mid(separator + 1).trimmed().toInt(&secondOk);
+        if (firstOk && secondOk) {
+            hasNumber = hasCount = true;
+            number = std::min(first, second);
+            count = std::max(first, second);
+        } else if (firstOk) {
+            hasNumber = true;
+            number = first;
+        } else if (secondOk) {
+            hasCount = true;
+            count = second;
+        }
+    }
+    QObject owner;
+    if (hasNumber) {
+        if (TagItem *item = createItem(numberType, QVariant(number), &owner))
+            appendTagItem(item);
+    }
+    if (hasCount) {
+        if (TagItem *item = createItem(countType, QVariant(count), &owner))
+            appendTagItem(item);
+    }
+}
+
+// ----- Combination and comparison -----------------------------------------------------------------
+
+AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *parent)
+{
+    QObject owner;
+    auto *combined = new AudioTag(&owner);
+    auto *info = new TagInfo();
+    info->setTagType(int(AudioTagType::All));
+    combined->setInfo(info);
+
+    QList<const AudioTag *> remaining;
+    for (const AudioTag *tag : tags)
+        if (tag)
+            remaining.append(tag);
+    QList<AudioTagType> priorities = {AudioTagType::VorbisComment, AudioTagType::Id3v2, AudioTagType::Ape,
+                                      AudioTagType::Lyrics3, AudioTagType::Id3v1};
+    while (!remaining.isEmpty()) {
+        const AudioTag *taken = nullptr;
+        while (!taken && !priorities.isEmpty()) {
+            const AudioTagType priority = priorities.takeFirst();
+            for (int i = 0; i < remaining.size(); ++i) {
+                if (remaining.at(i)->tagType() == priority) {
+                    taken = remaining.takeAt(i);
+                    break;
+                }
+            }
+        }
+        if (!taken)
+            taken = remaining.takeFirst();
+        combined->copyTagItemsFrom(taken);
+        if (taken->info() && taken->info()->contains(TagInfo::SizeKey)) {
+            const int size = taken->info()->size();
+            info->setSize(info->contains(TagInfo::SizeKey) ? info->size() + size : size);
+        }
+    }
+
+    combined->removeDuplicateTagItems();
+
+    // A full value wins over a cut-off copy of it (an ID3v1 title of 30 characters), whatever the
+    // priority of the tags they came from.
+    QList<TagItem *> &items = combined->_items;
+    for (int a = items.size() - 1; a >= 0; --a) {
+        for (int b = items.size() - 1; b >= 0; --b) {
+            if (b != a && items.at(b)->type() == items.at(a)->type() && items.at(a)->isTruncationOf(items.at(b))) {
+                ThreadUtil::deleteNow(items.takeAt(a));
+                break;
+            }
+        }
+    }
+
+    combined->reorderMultipleArtistTagItems();
+    ThreadUtil::setParent(combined, parent);
+    return combined;
+}
+
+void AudioTag::removeDuplicateTagItems()
+{
+    for (int i = 0; i < _items.size(); ++i) {
+        for (int j = _items.size() - 1; j > i; --j) {
+            if (_items.at(i)->isEqual(_items.at(j)))
+                ThreadUtil::deleteNow(_items.takeAt(j));
+        }
+    }
+}
+
+bool AudioTag::reorderMultipleArtistTagItems(QList<TagItem *> &items)
+{
+    if (items.size() < 2)
+        return false;
+    for (int c = 0; c < items.size(); ++c) {
+        const QString text = items.at(c)->toString(QString());
+        QList<std::pair<int, int>> found; // (position in the candidate's text, list position)
+        bool all = true;
+        for (int o = 0; o < items.size() && all; ++o) {
+            if (o == c)
+                continue;
+            const int at = text.indexOf(items.at(o)->toString(QString()).trimmed(), 0, Qt::CaseSensitive);
+            if (at < 0)
+                all = false;
+            else
+                found.append({at, o});
+        }
+        if (!all)
+            continue;
+        std::sort(found.begin(), found.end());
+        QList<TagItem *> reordered = {items.at(c)};
+        for (const auto &entry : qAsConst(found))
+            reordered.append(items.at(entry.second));
+        items = reordered;
+        return true;
+    }
+    return false;
+}
+
+void AudioTag::reorderMultipleArtistTagItems()
+{
+    QList<TagItem *> artists = tagItems(TagItemType::Artist);
+    if (reorderMultipleArtistTagItems(artists))
+        setTagItems(TagItemType::Artist, artists);
+}
+
+QSet<TagItemType> AudioTag::differentTagItemTypes(const AudioTag *a, const AudioTag *b)
+{
+    const QMap<TagItemType, QList<TagItem *>> groupsA = a ? a->tagItemGroups() : QMap<TagItemType, QList<TagItem *>>();
+    const QMap<TagItemType, QList<TagItem *>> groupsB = b ? b->tagItemGroups() : QMap<TagItemType, QList<TagItem *>>();
+    QSet<TagItemType> types;
+    for (auto it = groupsA.constBegin(); it != groupsA.constEnd(); ++it) {
+        const auto other = groupsB.constFind(it.key());
+        if (other == groupsB.constEnd())
+            types.insert(it.key());
+        else if (!TagItem::areEqual(QList<const TagItem *>(it->cbegin(), it->cend()),
+                                    QList<const TagItem *>(other->cbegin(), other->cend())))
+            types.insert(it.key());
+    }
+    for (auto it = groupsB.constBegin(); it != groupsB.constEnd(); ++it)
+        if (!groupsA.contains(it.key()))
+            types.insert(it.key());
+    return types;
+}

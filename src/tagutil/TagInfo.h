@@ -1,0 +1,85 @@
+#pragma once
+
+#include "tagutil/AudioTagType.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QVariant>
+
+// Where a tag lies in its stream and how it is built: filled by the code that locates the tag,
+// read by the code that moves, replaces or removes it in place. Every key is optional; the typed
+// getters answer the documented default for an absent key.
+class TagInfo : public QObject
+{
+public:
+    enum Key : int {
+        TagTypeKey = 0,
+        DataKey = 1,
+        OffsetKey = 2,
+        SizeKey = 3,
+        BodyOffsetKey = 4,
+        BodySizeKey = 5,
+        PrependedKey = 6,
+        VersionKey = 7,
+        RevisionKey = 8,
+        HasHeaderKey = 9,
+        HasExtendedHeaderKey = 10,
+        HasFooterKey = 11,
+        UnsynchronisedKey = 12,
+        CompressedKey = 13,
+        ExperimentalKey = 14,
+    };
+
+    explicit TagInfo(QObject *parent = nullptr);
+
+    QVariant value(int key) const;
+    void setValue(int key, const QVariant &value);
+    bool contains(int key) const { return _properties.contains(key); }
+    const QMap<int, QVariant> &properties() const { return _properties; }
+
+    void setTagType(int type);
+    void setData(const QByteArray &data);
+    void setOffset(qint64 offset);
+    void setSize(int size);
+    void setBodyOffset(qint64 offset);
+    void setBodySize(int size);
+    void setPrepended(bool prepended);
+    void setVersion(int version);
+    void setRevision(int revision);
+    void setHasHeader(bool hasHeader);
+    void setHasExtendedHeader(bool hasExtendedHeader);
+    void setHasFooter(bool hasFooter);
+    void setUnsynchronised(bool unsynchronised);
+    void setCompressed(bool compressed);
+    void setExperimental(bool experimental);
+
+    AudioTagType tagType() const;
+    QByteArray data() const;
+    qint64 offset() const;
+    int size() const;
+    qint64 bodyOffset() const;
+    int bodySize() const;
+    bool isPrepended() const;
+    int version() const;
+    int revision() const;
+    bool hasHeader() const;
+    bool hasExtendedHeader() const;
+    bool hasFooter() const;
+    bool isUnsynchronised() const;
+    bool isCompressed() const;
+    bool isExperimental() const;
+
+    TagInfo *clone(QObject *parent) const;
+
+    // Shifts the tag by delta bytes, as when bytes are inserted or removed in front of it. Offset
+    // and body offset are both present afterwards (an absent one counts as -1).
+    void move(qint64 delta);
+
+private:
+    int intValue(int key, int defaultValue) const;
+    qint64 longValue(int key, qint64 defaultValue) const;
+    bool boolValue(int key) const;
+
+    QMap<int, QVariant> _properties;
+};

@@ -1,0 +1,255 @@
+// Combining the tags of a file, duplicate removal, the multi-artist order and tag comparison.
+#include "support/TestMain.h"
+
+#include "tagutil/AudioTag.h"
+#include "tagutil/DiscTocTagItem.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/TagItem.h"
+
+#include <QPointer>
+
+namespace {
+
+TagItem *item(TagItemType type, const QString &text)
+{
+    TagItem *created = TagItem::create(type, nullptr);
+    if (!created->setValue(text))
+        qFatal("test item rejects its value");
+    return created;
+}
+
+// A tag of the given type (none: without TagInfo) holding (type, text) items in order.
+AudioTag *makeTag(QObject *owner, int tagType, const QList<QPair<TagItemType, QString>> &items, int size = -1)
+{
+    auto *tag = new AudioTag(owner);
+    if (tagType >= 0) {
+        auto *info = new TagInfo;
+        info->setTagType(tagType);
+        if (size >= 0)
+            info->setSize(size);
+        tag->setInfo(info);
+    }
+    for (const auto &entry : items)
+        tag->appendTagItem(item(entry.first, entry.second));
+    return tag;
+}
+
+QStringList texts(const AudioTag *tag)
+{
+    QStringList result;
+    for (const TagItem *i : tag->tagItems())
+        result.append(i->toString(QString()));
+    return result;
+}
+
+QStringList texts(const QList<TagItem *> &items)
+{
+    QStringList result;
+    for (const TagItem *i : items)
+        result.append(i->toString(QString()));
+    return result;
+}
+
+constexpr int id3v1 = int(AudioTagType::Id3v1);
+constexpr int id3v2 = int(AudioTagType::Id3v2);
+constexpr int lyrics3 = int(AudioTagType::Lyrics3);
+constexpr int ape = int(AudioTagType::Ape);
+constexpr int vorbis = int(AudioTagType::VorbisComment);
+constexpr int mp4 = int(AudioTagType::Mp4);
+
+const TagItemType Title = TagItemType::Title;
+const TagItemType Artist = TagItemType::Artist;
+const TagItemType Album = TagItemType::Album;
+const TagItemType Comment = TagItemType::Comment;
+
+} // namespace
+
+class TestTagCombination : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void priorityOrderWhateverTheListOrder()
+    {
+        QObject owner;
+        const QList<const AudioTag *> tags = {
+            makeTag(&owner, mp4, {{Album, "mp4"}}),
+            makeTag(&owner, id3v1, {{Album, "id3v1"}}),
+            makeTag(&owner, -1, {{Album, "no info"}}),
+            makeTag(&owner, id3v2, {{Album, "id3v2"}}),
+            makeTag(&owner, ape, {{Album, "ape"}}),
+            makeTag(&owner, vorbis, {{Album, "vorbis"}}),
+            makeTag(&owner, lyrics3, {{Album, "lyrics3"}}),
+            makeTag(&owner, id3v2, {{Album, "second id3v2"}}),
+            nullptr,
+        };
+        QObject parent;
+        AudioTag *combined = AudioTag::combineTags(tags, &parent);
+        QCOMPARE(combined->parent(), &parent);
+        QCOMPARE(texts(combined), (QStringList{"vorbis", "id3v2", "ape", "lyrics3", "id3v1", "mp4", "no info",
+                                               "second id3v2"}));
+        QCOMPARE(combined->tagType(), AudioTagType::All);
+        QVERIFY(!combined->info()->contains(TagInfo::SizeKey));
+        // The given tags are untouched and share no item with the result.
+        QCOMPARE(tags.at(0)->tagItems().size(), 1);
+        QVERIFY(!tags.at(0)->tagItems().contains(combined->tagItems().at(5)));
+    }
+
+    void highestPriorityValueSurvives()
+    {
+        QObject owner;
+        const QList<const AudioTag *> tags = {
+            makeTag(&owner, id3v1, {{Artist, "Band"}, {Album, "Old"}}),
+            makeTag(&owner, id3v2, {{Album, "New"}, {Artist, "Band"}}),
+        };
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        QVERIFY(!combined->parent());
+        QCOMPARE(texts(combined.get()), (QStringList{"New", "Band", "Old"}));
+        QCOMPARE(combined->tagItem(Artist, 0)->parent(), combined.get());
+    }
+
+    void fullTitleWinsOverId3v1Cut()
+    {
+        QObject owner;
+        const QString full = QStringLiteral("The Longest Title Ever Written For A Song");
+        const QList<const AudioTag *> tags = {
+            makeTag(&owner, id3v1, {{Title, full.left(30)}}, 128),
+            makeTag(&owner, id3v2, {{Title, full}}, 1000),
+        };
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        QCOMPARE(combined->tagStrings(Title), QStringList{full});
+        QCOMPARE(combined->info()->size(), 1128);
+
+        // Also when the cut copy comes first in the combined order.
+        const QList<const AudioTag *> reversed = {
+            makeTag(&owner, vorbis, {{Title, full.left(30)}}),
+            makeTag(&owner, id3v2, {{Title, full}}, 1000),
+        };
+        combined.reset(AudioTag::combineTags(reversed, nullptr));
+        QCOMPARE(combined->tagStrings(Title), QStringList{full});
+        QCOMPARE(combined->info()->size(), 1000);
+    }
+
+    void mutualTruncationKeepsTheEarlier()
+    {
+        QObject owner;
+        const QList<const AudioTag *> tags = {
+            makeTag(&owner, ape, {{Title, "summer"}}),
+            makeTag(&owner, id3v2, {{Title, "Summer!"}}),
+        };
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        QCOMPARE(combined->tagStrings(Title), QStringList{"Summer!"});
+    }
+
+    void differentTypesAreNeverTruncations()
+    {
+        QObject owner;
+        const QList<const AudioTag *> tags = {makeTag(&owner, id3v2, {{Title, "Summer"}, {Album, "Summer Hits"}})};
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        QCOMPARE(texts(combined.get()), (QStringList{"Summer", "Summer Hits"}));
+    }
+
+    void emptyListGivesEmptyCombinedTag()
+    {
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags({}, nullptr));
+        QVERIFY(combined->tagItems().isEmpty());
+        QCOMPARE(combined->tagType(), AudioTagType::All);
+        QCOMPARE(combined->info()->size(), -1);
+    }
+
+    void discTocSurvivesCombination()
+    {
+        QObject owner;
+        AudioTag *tag = makeTag(&owner, vorbis, {});
+        tag->appendTagItem(DiscTocTagItem::fromTocString_E(QStringLiteral("b30e4c0d+205447+2+150+20480"), nullptr));
+        tag->appendTagItem(DiscTocTagItem::fromTocString_E(QStringLiteral("1+96"), nullptr));
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags({tag}, nullptr));
+        const QList<TagItem *> tocs = combined->tagItems(TagItemType::DiscToc);
+        QCOMPARE(tocs.size(), 2);
+        QCOMPARE(static_cast<DiscTocTagItem *>(tocs.at(0))->discIdentifier(), quint64(0xb30e4c0d));
+        QVERIFY(!tocs.at(1)->isEmpty());
+    }
+
+    void removeDuplicateTagItems()
+    {
+        QObject owner;
+        AudioTag *tag = makeTag(&owner, -1, {{Title, "X"}, {Album, "Y"}, {Title, "X"}, {Title, "X"}, {Album, "X"}});
+        TagItem *first = tag->tagItems().first();
+        tag->removeDuplicateTagItems();
+        QCOMPARE(texts(tag), (QStringList{"X", "Y", "X"}));
+        QCOMPARE(tag->tagItems().first(), first);
+        QCOMPARE(tag->tagItems().last()->type(), Album);
+    }
+
+    void reorderArtists_data()
+    {
+        QTest::addColumn<QStringList>("artists");
+        QTest::addColumn<bool>("reordered");
+        QTest::addColumn<QStringList>("result");
+        QTest::newRow("combined first") << QStringList{"A & B", "B", "A"} << true << QStringList{"A & B", "A", "B"};
+        QTest::newRow("combined last") << QStringList{"B", "A", "A feat. B"} << true
+                                       << QStringList{"A feat. B", "A", "B"};
+        QTest::newRow("no candidate") << QStringList{"A", "B"} << false << QStringList{"A", "B"};
+        QTest::newRow("case counts") << QStringList{"a & b", "A", "B"} << false << QStringList{"a & b", "A", "B"};
+        QTest::newRow("one item") << QStringList{"A"} << false << QStringList{"A"};
+        QTest::newRow("others trimmed") << QStringList{"A and B", " B ", "A"} << true
+                                        << QStringList{"A and B", "A", " B "};
+    }
+
+    void reorderArtists()
+    {
+        QFETCH(QStringList, artists);
+        QFETCH(bool, reordered);
+        QFETCH(QStringList, result);
+        QObject owner;
+        QList<TagItem *> items;
+        for (const QString &name : artists) {
+            items.append(item(Artist, name));
+            items.last()->setParent(&owner);
+        }
+        QCOMPARE(AudioTag::reorderMultipleArtistTagItems(items), reordered);
+        QCOMPARE(texts(items), result);
+    }
+
+    void reorderArtistsInTag()
+    {
+        QObject owner;
+        AudioTag *tag = makeTag(&owner, -1, {{Artist, "A & B"}, {Title, "T"}, {Artist, "B"}, {Artist, "A"}, {Album, "L"}});
+        tag->reorderMultipleArtistTagItems();
+        QCOMPARE(texts(tag), (QStringList{"T", "L", "A & B", "A", "B"}));
+
+        AudioTag *plain = makeTag(&owner, -1, {{Artist, "A"}, {Title, "T"}, {Artist, "B"}});
+        plain->reorderMultipleArtistTagItems();
+        QCOMPARE(texts(plain), (QStringList{"A", "T", "B"}));
+    }
+
+    void singleArtistTagItems()
+    {
+        QObject owner;
+        AudioTag *featuring = makeTag(&owner, -1, {{Artist, "A feat. B"}, {Artist, "B"}, {Artist, "A"}});
+        QCOMPARE(texts(featuring->singleArtistTagItems()), (QStringList{"A", "B"}));
+        QCOMPARE(texts(featuring), (QStringList{"A feat. B", "B", "A"})); // the tag is not changed
+        AudioTag *two = makeTag(&owner, -1, {{Artist, "A"}, {Artist, "B"}});
+        QCOMPARE(texts(two->singleArtistTagItems()), (QStringList{"A", "B"}));
+    }
+
+    void differentTagItemTypes()
+    {
+        QObject owner;
+        AudioTag *ab = makeTag(&owner, -1, {{Artist, "A"}, {Title, "T"}, {Artist, "B"}});
+        AudioTag *ba = makeTag(&owner, -1, {{Artist, "B"}, {Artist, "A"}, {Title, "T"}});
+        QCOMPARE(AudioTag::differentTagItemTypes(ab, ba), QSet<TagItemType>{Artist});
+        AudioTag *same = makeTag(&owner, -1, {{Title, "T"}, {Artist, "A"}, {Artist, "B"}});
+        QVERIFY(AudioTag::differentTagItemTypes(ab, same).isEmpty());
+        QCOMPARE(AudioTag::differentTagItemTypes(ab, nullptr), (QSet<TagItemType>{Artist, Title}));
+        QCOMPARE(AudioTag::differentTagItemTypes(nullptr, ab), (QSet<TagItemType>{Artist, Title}));
+        QVERIFY(AudioTag::differentTagItemTypes(nullptr, nullptr).isEmpty());
+        AudioTag *more = makeTag(&owner, -1, {{Artist, "A"}, {Title, "T"}, {Artist, "B"}, {Comment, "c"}});
+        QCOMPARE(AudioTag::differentTagItemTypes(ab, more), QSet<TagItemType>{Comment});
+        AudioTag *fewer = makeTag(&owner, -1, {{Artist, "A"}, {Title, "T"}});
+        QCOMPARE(AudioTag::differentTagItemTypes(ab, fewer), QSet<TagItemType>{Artist});
+    }
+};
+
+QUAVERO_TEST_GUILESS_MAIN(TestTagCombination)
+#include "tst_tagcombination.moc"
