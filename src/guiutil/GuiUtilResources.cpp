@@ -1,5 +1,7 @@
 #include "guiutil/GuiUtilResources.h"
 
+#include "guiutil/CodedImage.h"
+
 #include <QtGlobal>
 
 static void initResources()
@@ -10,4 +12,6 @@ static void initResources()
 void GuiUtilResources::registerResources()
 {
     initResources();
+    // Settings and tag values carry covers in QVariants, which must compare by their bytes.
+    CodedImage::registerMetaType();
 }

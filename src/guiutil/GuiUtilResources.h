@@ -1,6 +1,6 @@
 #pragma once
 
-// Registers this module's resource collection (catalogue, data tables, images).
+// Registers this module's resource collection (catalogue, data tables, images) and its meta-types.
 // Resources of a static library are linked in only when registered explicitly.
 class GuiUtilResources
 {

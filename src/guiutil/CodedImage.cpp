@@ -1,0 +1,202 @@
+#include "guiutil/CodedImage.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
+
+#include <QBuffer>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QMutexLocker>
+
+CodedImage::CodedImage(const QString &path)
+{
+    try {
+        _bytes = FileSystem::readFile_E(path);
+    } catch (const Exception &) {
+        // An unreadable file is an empty image; the exception has logged itself.
+        _bytes.clear();
+    }
+    deDuplicateImageData();
+    updateImageAttributes();
+}
+
+CodedImage::CodedImage(const QByteArray &bytes) : _bytes(bytes)
+{
+    deDuplicateImageData();
+    updateImageAttributes();
+}
+
+CodedImage::CodedImage(const QImage &image, const QString &format, int quality)
+    : _format(format), _quality(quality)
+{
+    setImage(image);
+}
+
+void CodedImage::setImage(const QImage &image)
+{
+    _bytes.clear();
+    if (!image.isNull()) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        const QByteArray format = (_format.isEmpty() ? QStringLiteral("JPEG") : _format).toUtf8();
+        if (image.save(&buffer, format.constData(), _quality))
+            _bytes = buffer.data();
+    }
+    deDuplicateImageData();
+    updateImageAttributes();
+}
+
+void CodedImage::setImage(const QImage &image, const QString &format, int quality)
+{
+    _format = format;
+    _quality = quality;
+    setImage(image);
+}
+
+QImage CodedImage::image() const
+{
+    if (_bytes.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(_bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty()) {
+        // Without a size from the header nothing bounds what decoding would allocate.
+        if (reader.canRead())
+            Logger::warning(0x7eb700c1_msg);
+        return QImage();
+    }
+    if (qint64(size.width()) * size.height() > maxDecodedPixels) {
+        Logger::warning(0xdaeaad1b_msg, {size.width(), size.height(), maxDecodedPixels});
+        return QImage();
+    }
+    return reader.read();
+}
+
+QString CodedImage::fileExtension(const QString &format)
+{
+    if (format == QLatin1String("BMP"))
+        return QStringLiteral("bmp");
+    if (format == QLatin1String("GIF"))
+        return QStringLiteral("gif");
+    if (format == QLatin1String("ICO"))
+        return QStringLiteral("ico");
+    if (format == QLatin1String("JPG") || format == QLatin1String("JPEG"))
+        return QStringLiteral("jpg");
+    if (format == QLatin1String("PNG"))
+        return QStringLiteral("png");
+    if (format == QLatin1String("TIFF"))
+        return QStringLiteral("tif");
+    return QString();
+}
+
+QString CodedImage::mimeType(const QString &format)
+{
+    if (format == QLatin1String("BMP"))
+        return QStringLiteral("image/bmp");
+    if (format == QLatin1String("GIF"))
+        return QStringLiteral("image/gif");
+    if (format == QLatin1String("ICO"))
+        return QStringLiteral("image/x-icon");
+    if (format == QLatin1String("JPG") || format == QLatin1String("JPEG"))
+        return QStringLiteral("image/jpeg");
+    if (format == QLatin1String("PNG"))
+        return QStringLiteral("image/png");
+    if (format == QLatin1String("TIFF"))
+        return QStringLiteral("image/tiff");
+    return QStringLiteral("image");
+}
+
+QString CodedImage::shortMimeType(const QString &format)
+{
+    if (format == QLatin1String("BMP"))
+        return QStringLiteral("BMP");
+    if (format == QLatin1String("GIF"))
+        return QStringLiteral("GIF");
+    if (format == QLatin1String("ICO"))
+        return QStringLiteral("ICO");
+    if (format == QLatin1String("JPG") || format == QLatin1String("JPEG"))
+        return QStringLiteral("JPG");
+    if (format == QLatin1String("PNG"))
+        return QStringLiteral("PNG");
+    if (format == QLatin1String("TIFF"))
+        return QStringLiteral("TIF");
+    return QString();
+}
+
+QSet<QByteArray> &CodedImage::_imageCache()
+{
+    static QSet<QByteArray> cache;
+    return cache;
+}
+
+QRecursiveMutex &CodedImage::_mutex()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
+}
+
+void CodedImage::deDuplicateImageData()
+{
+    QMutexLocker locker(&_mutex());
+    if (_bytes.isEmpty())
+        return;
+    QSet<QByteArray> &cache = _imageCache();
+    const auto found = cache.constFind(_bytes);
+    if (found != cache.constEnd())
+        _bytes = *found;
+    else
+        cache.insert(_bytes);
+}
+
+void CodedImage::updateImageAttributes()
+{
+    if (_bytes.isEmpty()) {
+        _size = QSize(-1, -1);
+        _format.clear();
+        _quality = -1;
+        return;
+    }
+    QBuffer buffer;
+    buffer.setData(_bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    _size = reader.size();
+    const QString format = QString::fromLatin1(reader.format());
+    if (!format.isEmpty())
+        _format = format.toUpper();
+    const int quality = reader.quality();
+    if (quality != -1)
+        _quality = quality;
+    else if (!reader.supportsOption(QImageIOHandler::Quality))
+        _quality = -1;
+}
+
+void CodedImage::purgeStaticCache()
+{
+    QMutexLocker locker(&_mutex());
+    QSet<QByteArray> &cache = _imageCache();
+    for (auto it = cache.begin(); it != cache.end();) {
+        // data_ptr() reads the buffer's header without copying or detaching it. A count of 1 (or
+        // 0, unsharable) means only this set holds the buffer; static data is never dropped.
+        const QByteArray::DataPtr data = const_cast<QByteArray &>(*it).data_ptr();
+        if (!data->ref.isShared())
+            it = cache.erase(it);
+        else
+            ++it;
+    }
+}
+
+void CodedImage::registerMetaType()
+{
+    static const bool registered = [] {
+        qRegisterMetaType<CodedImage>("CodedImage");
+        QMetaType::registerComparators<CodedImage>();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}

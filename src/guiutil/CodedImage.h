@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QMetaType>
+#include <QRecursiveMutex>
+#include <QSet>
+#include <QSize>
+#include <QString>
+
+// An album cover as the encoded bytes of its image file, exactly as a tag or a file holds them,
+// with the format, pixel size and encoder quality read from them. Equal covers of many files share
+// one byte buffer through a process-wide set. Made and copied on any thread.
+class CodedImage
+{
+public:
+    // Decoding stops before images of more pixels than this (8192 x 8192): the pixel size comes
+    // from the file's header, and a few bytes can claim a picture of many gigabytes.
+    static constexpr qint64 maxDecodedPixels = 0x4000000;
+
+    CodedImage() = default;
+    // The whole file; an unreadable file gives an empty image.
+    explicit CodedImage(const QString &path);
+    explicit CodedImage(const QByteArray &bytes);
+    // The image encoded in the format ("JPEG" when empty) with the quality (-1: the writer's default).
+    CodedImage(const QImage &image, const QString &format, int quality);
+
+    const QByteArray &data() const { return _bytes; }
+    QSize size() const { return _size; }
+    const QString &format() const { return _format; }
+    int quality() const { return _quality; }
+    bool isEmpty() const { return _bytes.isEmpty(); }
+
+    void setImage(const QImage &image);
+    void setImage(const QImage &image, const QString &format, int quality);
+    // The decoded picture; null when there are no bytes, they do not decode, or the picture is
+    // larger than maxDecodedPixels.
+    QImage image() const;
+
+    QString fileExtension() const { return fileExtension(_format); }
+    QString mimeType() const { return mimeType(_format); }
+    // The three-letter image type that ID3v2 picture frames and MP4 artwork store.
+    QString shortMimeType() const { return shortMimeType(_format); }
+    static QString fileExtension(const QString &format);
+    static QString mimeType(const QString &format);
+    static QString shortMimeType(const QString &format);
+
+    // Equality and order are those of the bytes.
+    bool operator==(const CodedImage &other) const { return _bytes == other._bytes; }
+    bool operator!=(const CodedImage &other) const { return _bytes != other._bytes; }
+    bool operator<(const CodedImage &other) const { return _bytes < other._bytes; }
+
+    // Drops from the shared set every byte buffer that no image uses any more.
+    static void purgeStaticCache();
+    // Registers the type as "CodedImage" with its comparison, so QVariants of covers compare.
+    static void registerMetaType();
+
+    // The two steps every constructor and setImage end with, in this order.
+    void deDuplicateImageData();
+    void updateImageAttributes();
+
+private:
+    static QSet<QByteArray> &_imageCache();
+    static QRecursiveMutex &_mutex();
+
+    QByteArray _bytes;
+    QSize _size{-1, -1};
+    QString _format;
+    int _quality = -1;
+};
+
+Q_DECLARE_METATYPE(CodedImage)

@@ -1,0 +1,324 @@
+// Album cover images: shared encoded bytes, attributes read from ImageMagick-made files, encoding,
+// the decoding limit, the format lists, and the download cache against a server on 127.0.0.1.
+#include "support/TestMain.h"
+
+#include "support/ExternalTool.h"
+#include "support/HttpTestServer.h"
+#include "support/ThrownException.h"
+
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/Exception.h"
+#include "coreutil/MessageId.h"
+#include "guiutil/CodedImage.h"
+#include "guiutil/ImageDownloader.h"
+#include "guiutil/ImageUtil.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QThread>
+
+namespace {
+
+// A deep copy, so that sharing can only come from CodedImage.
+QByteArray copyOf(const QByteArray &bytes)
+{
+    return QByteArray(bytes.constData(), bytes.size());
+}
+
+} // namespace
+
+class TestCodedImage : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir _dir;
+    QHash<QString, QByteArray> _files; // by format
+
+    QByteArray makeImage(const QString &name)
+    {
+        bool ok = false;
+        TestSupport::runTool(QStringLiteral("convert"),
+                             {QStringLiteral("-size"), QStringLiteral("12x8"), QStringLiteral("gradient:red-blue"),
+                              _dir.filePath(name)},
+                             &ok);
+        QFile file(_dir.filePath(name));
+        return ok && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_dir.isValid());
+        for (const QString &format : {QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("gif"),
+                                      QStringLiteral("bmp")}) {
+            const QByteArray bytes = makeImage(QStringLiteral("cover.") + format);
+            QVERIFY2(!bytes.isEmpty(), qPrintable(format));
+            _files.insert(format, bytes);
+        }
+    }
+
+    void attributesOfFiles_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("mimeType");
+        QTest::newRow("JPEG") << "jpg" << "JPEG" << "jpg" << "image/jpeg";
+        QTest::newRow("PNG") << "png" << "PNG" << "png" << "image/png";
+        QTest::newRow("GIF") << "gif" << "GIF" << "gif" << "image/gif";
+        QTest::newRow("BMP") << "bmp" << "BMP" << "bmp" << "image/bmp";
+    }
+
+    void attributesOfFiles()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QString, format);
+        QFETCH(QString, extension);
+        QFETCH(QString, mimeType);
+        const CodedImage fromPath(_dir.filePath(QStringLiteral("cover.") + suffix));
+        const CodedImage fromBytes(_files.value(suffix));
+        for (const CodedImage &image : {fromPath, fromBytes}) {
+            QCOMPARE(image.format(), format);
+            QCOMPARE(image.size(), QSize(12, 8));
+            QCOMPARE(image.quality(), -1); // made from bytes: the encoder's quality is unknown
+            QCOMPARE(image.fileExtension(), extension);
+            QCOMPARE(image.mimeType(), mimeType);
+            QCOMPARE(image.image().size(), QSize(12, 8));
+        }
+        QCOMPARE(fromPath, fromBytes);
+    }
+
+    void unreadableFileIsEmpty()
+    {
+        const CodedImage image(_dir.filePath(QStringLiteral("missing.jpg")));
+        QVERIFY(image.isEmpty());
+        QCOMPARE(image.size(), QSize(-1, -1));
+        QVERIFY(image.format().isEmpty());
+        QCOMPARE(image.quality(), -1);
+        QVERIFY(image.image().isNull());
+    }
+
+    void undecodableBytesAreKept()
+    {
+        const QByteArray garbage("<html><body>Not found</body></html>");
+        const CodedImage image(garbage);
+        QCOMPARE(image.data(), garbage);
+        QCOMPARE(image.size(), QSize(-1, -1));
+        QVERIFY(image.format().isEmpty());
+        QVERIFY(image.image().isNull());
+    }
+
+    void equalBytesShareOneBuffer()
+    {
+        const QByteArray png = _files.value(QStringLiteral("png"));
+        QByteArray later = copyOf(png);
+        {
+            auto first = std::make_unique<CodedImage>(copyOf(png));
+            const CodedImage second(copyOf(png));
+            QCOMPARE(second.data().constData(), first->data().constData());
+            first.reset();
+            // One image still uses the bytes: they stay shared.
+            CodedImage::purgeStaticCache();
+            const CodedImage third(copyOf(png));
+            QCOMPARE(third.data().constData(), second.data().constData());
+        }
+        // No image uses them any more: the purge drops them, and new bytes become the shared copy.
+        CodedImage::purgeStaticCache();
+        const CodedImage fourth(later);
+        QCOMPARE(fourth.data().constData(), later.constData());
+    }
+
+    void encoding()
+    {
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+
+        const CodedImage defaultFormat(picture, QString(), -1);
+        QCOMPARE(defaultFormat.format(), QStringLiteral("JPEG"));
+        QCOMPARE(defaultFormat.size(), QSize(20, 10));
+
+        const CodedImage jpeg(picture, QStringLiteral("JPEG"), 85);
+        QCOMPARE(jpeg.quality(), 85);
+        QCOMPARE(CodedImage(jpeg.data()).quality(), -1);
+
+        CodedImage png(picture, QStringLiteral("png"), -1);
+        QCOMPARE(png.format(), QStringLiteral("PNG"));
+        QCOMPARE(png.image().pixelColor(3, 3), QColor(Qt::darkGreen));
+
+        png.setImage(QImage());
+        QVERIFY(png.isEmpty());
+        QVERIFY(png.format().isEmpty());
+        QCOMPARE(png.quality(), -1);
+
+        CodedImage unknown(picture, QStringLiteral("NOSUCHFORMAT"), 50);
+        QVERIFY(unknown.isEmpty());
+        QVERIFY(unknown.format().isEmpty());
+        QCOMPARE(unknown.quality(), -1);
+    }
+
+    void formatNames_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("mimeType");
+        QTest::addColumn<QString>("shortMimeType");
+        QTest::newRow("BMP") << "BMP" << "bmp" << "image/bmp" << "BMP";
+        QTest::newRow("GIF") << "GIF" << "gif" << "image/gif" << "GIF";
+        QTest::newRow("ICO") << "ICO" << "ico" << "image/x-icon" << "ICO";
+        QTest::newRow("JPG") << "JPG" << "jpg" << "image/jpeg" << "JPG";
+        QTest::newRow("JPEG") << "JPEG" << "jpg" << "image/jpeg" << "JPG";
+        QTest::newRow("PNG") << "PNG" << "png" << "image/png" << "PNG";
+        QTest::newRow("TIFF") << "TIFF" << "tif" << "image/tiff" << "TIF";
+        QTest::newRow("lower case") << "png" << "" << "image" << "";
+        QTest::newRow("empty") << "" << "" << "image" << "";
+        QTest::newRow("other") << "WEBP" << "" << "image" << "";
+    }
+
+    void formatNames()
+    {
+        QFETCH(QString, format);
+        QFETCH(QString, extension);
+        QFETCH(QString, mimeType);
+        QFETCH(QString, shortMimeType);
+        QCOMPARE(CodedImage::fileExtension(format), extension);
+        QCOMPARE(CodedImage::mimeType(format), mimeType);
+        QCOMPARE(CodedImage::shortMimeType(format), shortMimeType);
+    }
+
+    void comparison()
+    {
+        const CodedImage a(QByteArray("abc"));
+        const CodedImage b(QByteArray("abd"));
+        const CodedImage prefix(QByteArray("ab"));
+        QVERIFY(a == CodedImage(QByteArray("abc")));
+        QVERIFY(a != b);
+        QVERIFY(a < b);
+        QVERIFY(prefix < a);
+        QVERIFY(CodedImage(QByteArray("\x7f")) < CodedImage(QByteArray("\x80")));
+        // Registered at start-up: QVariants of covers compare by their bytes.
+        QCOMPARE(QMetaType::type("CodedImage"), qMetaTypeId<CodedImage>());
+        QVERIFY(QVariant::fromValue(a) == QVariant::fromValue(CodedImage(QByteArray("abc"))));
+        QVERIFY(QVariant::fromValue(a) != QVariant::fromValue(b));
+    }
+
+    void oversizedImageIsNotDecoded()
+    {
+        // A JPEG whose frame header claims 20000 x 20000 pixels (1.6 GB decoded) over 12 x 8 of data.
+        QByteArray jpeg = _files.value(QStringLiteral("jpg"));
+        const int frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+        QVERIFY(frame > 0);
+        const QByteArray side("\x4e\x20", 2); // 20000, big-endian
+        jpeg.replace(frame + 5, 2, side);
+        jpeg.replace(frame + 7, 2, side);
+        BufferedLogger logger;
+        const CodedImage image(jpeg);
+        QCOMPARE(image.size(), QSize(20000, 20000));
+        QVERIFY(image.image().isNull());
+        QVERIFY(logger.containsId(0xdaeaad1b_msg));
+    }
+
+    void formatLists()
+    {
+        QVERIFY(ImageUtil::supportedReadFormats().contains(QStringLiteral("jpeg")));
+        QVERIFY(ImageUtil::supportedReadFormats().contains(QStringLiteral("png")));
+        QVERIFY(ImageUtil::supportedWriteFormats().contains(QStringLiteral("png")));
+        const QStringList common = ImageUtil::supportedCommonWriteFormats();
+        QVERIFY(common.size() >= 3);
+        QCOMPARE(common.mid(0, 2), (QStringList{QStringLiteral("JPEG"), QStringLiteral("PNG")}));
+        const QStringList order = {QStringLiteral("JPEG"), QStringLiteral("PNG"), QStringLiteral("TIFF"),
+                                   QStringLiteral("GIF"), QStringLiteral("BMP")};
+        int last = -1;
+        for (const QString &format : common) {
+            QVERIFY(ImageUtil::supportedWriteFormats().contains(format, Qt::CaseInsensitive));
+            QVERIFY(order.indexOf(format) > last);
+            last = order.indexOf(format);
+        }
+        QCOMPARE(&ImageUtil::supportedCommonWriteFormats(), &ImageUtil::supportedCommonWriteFormats());
+    }
+
+    void downloadCache()
+    {
+        ImageDownloader::purgeStaticCache();
+        HttpTestServer server;
+        QVERIFY(server.isListening());
+        HttpTestResponse cover;
+        cover.body = _files.value(QStringLiteral("jpg"));
+        server.setResponse(QStringLiteral("/cover.jpg"), cover);
+        const QString url = server.url(QStringLiteral("/cover.jpg")).toString();
+
+        const CodedImage first = ImageDownloader::downloadImage_E(url);
+        QCOMPARE(first.format(), QStringLiteral("JPEG"));
+        QCOMPARE(ImageDownloader::totalCacheSize(), cover.body.size());
+        const CodedImage second = ImageDownloader::downloadImage_E(url);
+        QCOMPARE(second, first);
+        QCOMPARE(server.events().count(QStringLiteral("begin /cover.jpg")), 1); // from the cache
+        QCOMPARE(ImageDownloader::totalCacheSize(), cover.body.size());
+    }
+
+    void downloadFailures()
+    {
+        ImageDownloader::purgeStaticCache();
+        HttpTestServer server;
+        HttpTestResponse html;
+        html.body = "<!DOCTYPE html><html><head><title>404</title></head><body>Not here</body></html>";
+        server.setResponse(QStringLiteral("/error.jpg"), html);
+        const QString url = server.url(QStringLiteral("/error.jpg")).toString();
+        BufferedLogger logger;
+        const auto thrown = TestSupport::thrownBy([&] { ImageDownloader::downloadImage_E(url); });
+        QVERIFY(thrown);
+        QCOMPARE(thrown->id(), 0x99774a9f_msg);
+        QCOMPARE(thrown->arguments(), QList<QVariant>{url});
+        QVERIFY(!logger.containsId(0x99774a9f_msg)); // the caller decides whether to log it
+        QVERIFY(!ImageDownloader::isCached(url));
+        QCOMPARE(ImageDownloader::totalCacheSize(), 0);
+
+        // A failed transfer passes its own exception through.
+        QUAVERO_COMPARE_THROWN(ImageDownloader::downloadImage_E(server.url(QStringLiteral("/missing.jpg")).toString()), 0x1f8f85e4_msg);
+        QCOMPARE(ImageDownloader::totalCacheSize(), 0);
+    }
+
+    void leastRecentlyUsedGoFirst()
+    {
+        ImageDownloader::purgeStaticCache();
+        HttpTestServer server;
+        // Small JPEGs padded after their end marker: decodable, and as large as needed.
+        const QByteArray jpeg = _files.value(QStringLiteral("jpg"));
+        const int big = 22 * 1024 * 1024; // three make more than the 64 MiB limit
+        for (const QString &name : {QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")}) {
+            HttpTestResponse response;
+            response.body = jpeg + QByteArray(big - jpeg.size(), name.at(1).toLatin1());
+            server.setResponse(name, response);
+        }
+        HttpTestResponse huge;
+        huge.body = jpeg + QByteArray(ImageDownloader::cacheLimit + 1024 - jpeg.size(), 'h');
+        server.setResponse(QStringLiteral("/huge"), huge);
+        const QString a = server.url(QStringLiteral("/a")).toString();
+        const QString b = server.url(QStringLiteral("/b")).toString();
+        const QString c = server.url(QStringLiteral("/c")).toString();
+
+        ImageDownloader::downloadImage_E(a);
+        QThread::msleep(5);
+        ImageDownloader::downloadImage_E(b);
+        QThread::msleep(5);
+        ImageDownloader::downloadImage_E(a); // a is now more recent than b
+        QThread::msleep(5);
+        QCOMPARE(ImageDownloader::totalCacheSize(), 2 * big);
+        ImageDownloader::downloadImage_E(c);
+        QVERIFY(ImageDownloader::isCached(a));
+        QVERIFY(!ImageDownloader::isCached(b));
+        QVERIFY(ImageDownloader::isCached(c));
+        QCOMPARE(ImageDownloader::totalCacheSize(), 2 * big);
+        QVERIFY(ImageDownloader::totalCacheSize() <= ImageDownloader::cacheLimit);
+
+        // One image over the limit is returned but not kept, and it pushes out everything older.
+        QThread::msleep(5);
+        const CodedImage image = ImageDownloader::downloadImage_E(server.url(QStringLiteral("/huge")).toString());
+        QCOMPARE(image.data().size(), huge.body.size());
+        QVERIFY(!ImageDownloader::isCached(server.url(QStringLiteral("/huge")).toString()));
+        QCOMPARE(ImageDownloader::totalCacheSize(), 0);
+        ImageDownloader::purgeStaticCache();
+    }
+};
+
+QUAVERO_TEST_MAIN(TestCodedImage)
+#include "tst_codedimage.moc"
