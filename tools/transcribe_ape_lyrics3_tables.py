@@ -18,6 +18,8 @@ import pathlib
 import re
 import sys
 
+from transcribe_tag_item_types import table_rows
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 APE_HEADER = ROOT / "src" / "tagutil" / "tagio" / "ApeTagKeyTable.h"
 LYRICS3_HEADER = ROOT / "src" / "tagutil" / "tagio" / "Lyrics3FieldTable.h"
@@ -57,18 +59,6 @@ def line_starting(lines, start):
     if line is None:
         fail("line not found: " + start)
     return line
-
-
-def table_rows(lines, header_start):
-    for index, line in enumerate(lines):
-        if line.startswith(header_start):
-            rows = []
-            for row in lines[index + 2:]:
-                if not row.startswith("|"):
-                    break
-                rows.append([cell.strip() for cell in row.strip().strip("|").split("|")])
-            return rows
-    fail("table not found: " + header_start)
 
 
 def item_types(markdown_lines):
@@ -196,9 +186,10 @@ def render_ape(plain_read, converted_read, plain_write, supported):
 
 def render_lyrics3(fields, supported):
     text = PREAMBLE
-    text += "// The field identifiers in upper case, with the item type a field's text is read as; None for the\n"
-    text += "// fields with a rule of their own.\n"
-    text += macro("QUAVERO_LYRICS3_FIELDS", "X", [f'X("{i}", {t or "None"})' for i, t in fields])
+    text += "// The identifiers of the fields whose text becomes an item of the type, in upper case.\n"
+    text += macro("QUAVERO_LYRICS3_TEXT_FIELDS", "X", [f'X("{i}", {t})' for i, t in fields if t])
+    text += "\n// The identifiers of the fields with a rule of their own.\n"
+    text += macro("QUAVERO_LYRICS3_OTHER_FIELDS", "X", [f'X("{i}")' for i, t in fields if not t])
     text += "\n// The item types the writer stores, in their fixed order.\n"
     text += macro("QUAVERO_LYRICS3_SUPPORTED_TYPES", "X", [f"X({t})" for t, _ in supported])
     return text

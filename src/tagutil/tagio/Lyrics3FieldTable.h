@@ -2,17 +2,19 @@
 // tables and run the script again rather than editing this file.
 #pragma once
 
-// The field identifiers in upper case, with the item type a field's text is read as; None for the
-// fields with a rule of their own.
-#define QUAVERO_LYRICS3_FIELDS(X) \
-    X("IND", None) \
-    X("LYR", None) \
+// The identifiers of the fields whose text becomes an item of the type, in upper case.
+#define QUAVERO_LYRICS3_TEXT_FIELDS(X) \
     X("INF", Comment) \
     X("AUT", Lyricist) \
     X("EAL", Album) \
     X("EAR", Artist) \
-    X("ETT", Title) \
-    X("IMG", None)
+    X("ETT", Title)
+
+// The identifiers of the fields with a rule of their own.
+#define QUAVERO_LYRICS3_OTHER_FIELDS(X) \
+    X("IND") \
+    X("LYR") \
+    X("IMG")
 
 // The item types the writer stores, in their fixed order.
 #define QUAVERO_LYRICS3_SUPPORTED_TYPES(X) \
