@@ -23,9 +23,11 @@ public:
 
     ~ExtNetworkAccessManager() override;
 
-    // Sends the request and, unless request.wait is cleared, waits for the end of the transfer.
-    // The caller owns the reply (through the parent or by deleting it). Throws nothing: a reply
-    // without network reply, still running or with an error is a failure.
+    // Sends the request and waits for the end of the transfer, or for a cancel of the request's
+    // progress object. The caller owns the reply (through the parent or by deleting it). Throws
+    // nothing: a reply without network reply, still running or with an error is a failure.
+    // Callers keep request.wait set: a reply returned before its end is served only by the
+    // caller's own event loop and is no longer serialised with the requests of other threads.
     static ExtNetworkReply *httpRequest(QNetworkAccessManager::Operation operation, const ExtNetworkRequest &request,
                                         QObject *parent);
     // The body of an http or https resource, following at most maxRedirections redirections that

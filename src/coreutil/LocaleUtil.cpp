@@ -1,8 +1,9 @@
 #include "coreutil/LocaleUtil.h"
 
+#include "coreutil/Exception.h"
+#include "coreutil/FileSystem.h"
 #include "coreutil/Static.h"
-
-#include <QFile>
+#include "coreutil/TextCodec.h"
 
 namespace {
 
@@ -75,12 +76,12 @@ QString scriptPart(const QLocale &locale)
 QMap<QPair<int, int>, QString> LocaleUtil::readCodeTable(const QString &path, int kinds)
 {
     CodeTable table;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return table;
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xfeff)))
-        text.remove(0, 1);
+    QString text;
+    try {
+        text = FileSystem::readTextFile_E(path, TextCodec::utf8);
+    } catch (const Exception &) {
+        return table; // logged when made; every lookup then finds no code
+    }
     QStringList lines = text.split(QLatin1Char('\n'));
     lines.removeFirst();
     for (const QString &line : qAsConst(lines)) {

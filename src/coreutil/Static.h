@@ -20,6 +20,7 @@ public:
     template <typename Build>
     static const std::invoke_result_t<Build> &constant(Build build)
     {
+        static_assert(!std::is_pointer_v<Build>, "a function pointer type is shared by all its uses");
         static const std::invoke_result_t<Build> value = build();
         return value;
     }
@@ -28,6 +29,7 @@ public:
     template <typename Build>
     static std::invoke_result_t<Build> &variable(Build build)
     {
+        static_assert(!std::is_pointer_v<Build>, "a function pointer type is shared by all its uses");
         static std::invoke_result_t<Build> value = build();
         return value;
     }

@@ -1,9 +1,15 @@
 #include "coreutil/StringUtil.h"
 
+#include "coreutil/Exception.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/RegexUtil.h"
+#include "coreutil/Static.h"
 #include "coreutil/StringIterator.h"
+#include "coreutil/TextCodec.h"
 
 #include <QMap>
 #include <QRegularExpression>
+#include <QVector>
 
 #include <algorithm>
 #include <utility>
@@ -317,4 +323,178 @@ uint qHash(const QStringList &list, uint seed)
     for (int k = 0; k < count; ++k)
         hash ^= qHash(list.at(k).leftRef(100), 0);
     return hash ^ seed;
+}
+
+// ---- Text comparison and word splitting ----------------------------------------------------
+
+namespace {
+
+const QHash<QString, QString> &accentTable()
+{
+    return Static::constant([] { return StringUtil::readAccentTable(QStringLiteral(":/data/accents.csv")); });
+}
+
+QRegularExpression tokenRegex(const QString &pattern)
+{
+    return RegexUtil::createRegex(pattern, Qt::CaseSensitive, RegexUtil::RegularExpression, false);
+}
+
+QString withoutAccents(const QString &text)
+{
+    const QHash<QString, QString> &table = accentTable();
+    QString plain;
+    plain.reserve(text.size());
+    for (int i = 0; i < text.size();) {
+        const auto pair = table.constFind(text.mid(i, 2));
+        if (pair != table.constEnd() && !pair.value().isEmpty()) {
+            plain += pair.value();
+            i += 2;
+            continue;
+        }
+        const QString unit = text.mid(i, 1);
+        plain += table.value(unit, unit);
+        ++i;
+    }
+    return plain;
+}
+
+QVector<uint> codePoints(const QString &text)
+{
+    QVector<uint> points;
+    points.reserve(text.size());
+    for (StringIterator it(text); it.hasNext();)
+        points.append(it.next());
+    return points;
+}
+
+// The number of differences the similarity tests allow between texts of these lengths.
+int allowedDifferences(int a, int b)
+{
+    const int shorter = std::min(a, b);
+    return shorter <= 14 ? shorter / 4 : shorter / 5;
+}
+
+} // namespace
+
+QHash<QString, QString> StringUtil::readAccentTable(const QString &path)
+{
+    QHash<QString, QString> table;
+    QString text;
+    try {
+        text = FileSystem::readTextFile_E(path, TextCodec::utf8);
+    } catch (const Exception &) {
+        return table; // logged when made; accent folding then passes every character through
+    }
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeFirst();
+    for (const QString &line : qAsConst(lines)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() == 2)
+            table.insert(fields.at(0), fields.at(1));
+    }
+    return table;
+}
+
+QStringList StringUtil::tokenize(const QString &text, TokenProcessing processing)
+{
+    static const QRegularExpression separators = tokenRegex(QStringLiteral("[^\\w\\.']"));
+    static const QRegularExpression initials = tokenRegex(QStringLiteral("\\b([^\\W\\d])\\.(?=[^\\W\\d]\\b)"));
+    static const QRegularExpression contractions = tokenRegex(QStringLiteral("(\\w)'(re|ve|ll|d|m|s|t)\\b"));
+    static const QRegularExpression apostrophes = tokenRegex(QStringLiteral("\\b(\\w)'(\\w+)"));
+
+    QString words = text;
+    if (processing & LowerCase)
+        words = words.toLower();
+    if (processing & RemoveAccents)
+        words = withoutAccents(words);
+    QString unified;
+    unified.reserve(words.size());
+    for (StringIterator it(words); it.hasNext();) {
+        const UnicodeChar c(it.next());
+        if (c.isApostrophe())
+            unified += QLatin1Char('\'');
+        else
+            c.appendTo(unified);
+    }
+    words = unified;
+    words.replace(QLatin1Char('_'), QLatin1Char(' '));
+    words.replace(separators, QStringLiteral(" "));
+    if (processing & JoinInitials)
+        words.replace(initials, QStringLiteral("\\1"));
+    words.replace(QLatin1Char('.'), QLatin1Char(' '));
+    if (processing & RemoveContractions)
+        words.replace(contractions, QStringLiteral("\\1"));
+    if (processing & JoinApostrophes)
+        words.replace(apostrophes, QStringLiteral("\\1\\2"));
+    words.replace(QLatin1Char('\''), QLatin1Char(' '));
+    return words.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+int StringUtil::editDistance(const QString &a, const QString &b)
+{
+    if (a == b)
+        return 0;
+    if (a.isEmpty())
+        return unicodeSize(b);
+    if (b.isEmpty())
+        return unicodeSize(a);
+    const QVector<uint> x = codePoints(a);
+    const QVector<uint> y = codePoints(b);
+    // Three rows of the table: the one two up, the one above and the current one.
+    QVector<int> twoUp(y.size() + 1);
+    QVector<int> above(y.size() + 1);
+    QVector<int> row(y.size() + 1);
+    for (int j = 0; j <= y.size(); ++j)
+        above[j] = j;
+    for (int i = 1; i <= x.size(); ++i) {
+        row[0] = i;
+        for (int j = 1; j <= y.size(); ++j) {
+            const int cost = x[i - 1] == y[j - 1] ? 0 : 1;
+            int d = std::min({above[j] + 1, row[j - 1] + 1, above[j - 1] + cost});
+            if (i > 1 && j > 1 && x[i - 1] == y[j - 2] && x[i - 2] == y[j - 1])
+                d = std::min(d, twoUp[j - 2] + cost);
+            row[j] = d;
+        }
+        std::swap(twoUp, above);
+        std::swap(above, row);
+    }
+    return above[y.size()];
+}
+
+bool StringUtil::isSimilarIndexString(const QString &a, const QString &b)
+{
+    const int allowed = allowedDifferences(a.size(), b.size());
+    if (std::abs(a.size() - b.size()) > allowed)
+        return false;
+    const int distance = editDistance(a, b);
+    if (distance == 0)
+        return true;
+    if (distance > allowed)
+        return false;
+    return distance <= allowedDifferences(unicodeSize(a), unicodeSize(b));
+}
+
+bool StringUtil::isSimilar(const QString &a, const QString &b)
+{
+    const auto key = [](const QString &text) {
+        return indexString(tokenize(text, TokenProcessing(191)).join(QString()));
+    };
+    return isSimilarIndexString(key(a), key(b));
+}
+
+bool StringUtil::isTruncationOf(const QString &a, const QString &b)
+{
+    const QString ia = indexString(a);
+    const QString ib = indexString(b);
+    if (ia == ib)
+        return true;
+    const int na = unicodeSize(ia);
+    const int nb = unicodeSize(ib);
+    if (na < 12 || na > nb)
+        return false;
+    if (na <= 16 && nb > 3 * na)
+        return false;
+    if (na >= 17 && na <= 24 && nb > 4 * na)
+        return false;
+    return isSimilarIndexString(ia, ib.left(codeUnitIndex(ib, na)));
 }

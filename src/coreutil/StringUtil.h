@@ -3,6 +3,7 @@
 #include "coreutil/LineBreakType.h"
 #include "coreutil/UnicodeChar.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -49,7 +50,41 @@ public:
     // The text split around its place marks %1, %2, ... (each at its first occurrence, numbered
     // without gaps), every piece trimmed, empty pieces left out.
     static QStringList splitByPlaceMarks(const QString &text);
+
+    // ---- Text comparison and word splitting ------------------------------------------------
+    // Whether two texts mean the same: words, edit distance and the similarity limits on which
+    // identification rests.
+
+    // Steps of tokenize, combined by OR. Callers also pass 32 and 128 (63 and 191 are in use);
+    // tokenize does nothing for them.
+    enum TokenProcessing : int {
+        LowerCase = 1,
+        RemoveAccents = 2,      // by the accents table: "æ" to "ae", "é" to "e"
+        JoinInitials = 4,       // "r.e.m." to "rem"
+        RemoveContractions = 8, // "don't" to "don", "we're" to "we"
+        JoinApostrophes = 16,   // "l'amour" to "lamour"
+    };
+
+    // The words of a text: apostrophes unified, separators and full stops become spaces, then
+    // the text is split at spaces. The list can be empty.
+    static QStringList tokenize(const QString &text, TokenProcessing processing);
+    // The optimal string alignment distance in code points: insertion, deletion, substitution and
+    // the swap of two neighbouring code points each cost 1.
+    static int editDistance(const QString &a, const QString &b);
+    // For index strings: no difference below 4 code points, then one per 4 (from 15 on, per 5).
+    static bool isSimilarIndexString(const QString &a, const QString &b);
+    static bool isSimilar(const QString &a, const QString &b);
+    // Whether a (12 code points or more as an index string) is a cut-off form of b.
+    static bool isTruncationOf(const QString &a, const QString &b);
+    // The accented texts of a table resource ("data/accents.csv") with their plain forms. A
+    // resource that cannot be read gives an empty table (the failure is logged).
+    static QHash<QString, QString> readAccentTable(const QString &path);
 };
+
+constexpr StringUtil::TokenProcessing operator|(StringUtil::TokenProcessing a, StringUtil::TokenProcessing b)
+{
+    return StringUtil::TokenProcessing(int(a) | int(b));
+}
 
 // The list's size and its first 100 elements, each by its first 100 code units, so that long lists
 // of long texts hash fast.

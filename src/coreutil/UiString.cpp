@@ -1,8 +1,12 @@
 #include "coreutil/UiString.h"
 
+#include "coreutil/Exception.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/LocaleUtil.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/UnicodeChar.h"
+#include "coreutil/XmlUtil.h"
 
 QHash<unsigned int, UiString> UiString::_translations;
 
@@ -179,4 +183,74 @@ QString UiString::fillMessage(unsigned int id, const QList<QVariant> &arguments)
     for (int k = 0; k < fills; ++k)
         text = text.arg(arguments.at(k).toString(), 0, QLatin1Char(' '));
     return capitalized(text);
+}
+
+namespace {
+
+struct CatalogueText
+{
+    QLocale::Language language;
+    QLocale::Country country;
+    QString text;
+};
+
+// The first non-empty text of the locale's language and country, else of its language alone.
+QString catalogueText(const QList<CatalogueText> &texts, const QLocale &locale)
+{
+    if (locale.language() == QLocale::AnyLanguage)
+        return QString();
+    if (locale.country() != QLocale::AnyCountry) {
+        for (const CatalogueText &t : texts) {
+            if (t.language == locale.language() && t.country == locale.country() && !t.text.isEmpty())
+                return t.text;
+        }
+    }
+    for (const CatalogueText &t : texts) {
+        if (t.language == locale.language() && !t.text.isEmpty())
+            return t.text;
+    }
+    return QString();
+}
+
+} // namespace
+
+void UiString::createTranslations_E(const QLocale &locale, const QLocale &fallbackLocale, const QString &folder)
+{
+    _translations.clear();
+    const QStringList names = FileSystem::entryList_E(folder, {QStringLiteral("*.xml")}, QDir::NoFilter,
+                                                      QDir::NoSort, false, false, nullptr);
+    for (const QString &name : names) {
+        const QDomDocument document = XmlUtil::createDocumentFromFile_E(FileSystem::joinPath(folder, name));
+        QHash<QString, QLocale::Language> languages;
+        QHash<QString, QLocale::Country> countries;
+        QList<QPair<unsigned int, QList<CatalogueText>>> entries;
+        for (const QDomNode &t : XmlUtil::query(document.documentElement(), QStringLiteral("/text/t"))) {
+            QList<CatalogueText> texts;
+            for (const QDomNode &tr : XmlUtil::query(t, QStringLiteral("tr"))) {
+                const QString code = XmlUtil::nodeText(XmlUtil::queryNode(tr, QStringLiteral("@l")));
+                if (!languages.contains(code)) {
+                    languages.insert(code, LocaleUtil::codeToLanguage(code));
+                    countries.insert(code, LocaleUtil::codeToCountry(code));
+                }
+                texts.append({languages.value(code), countries.value(code),
+                              XmlUtil::nodeText(XmlUtil::queryNode(tr, QStringLiteral("text()")))});
+            }
+            for (const QString &idText : XmlUtil::queryText(t, QStringLiteral("id/text()"))) {
+                bool ok = false;
+                const unsigned int id = idText.toUInt(&ok, 0); // "0x" hexadecimal, "0" octal
+                if (ok)
+                    entries.append(qMakePair(id, texts));
+            }
+        }
+        for (const auto &entry : qAsConst(entries)) {
+            QString text = catalogueText(entry.second, locale);
+            if (text.isEmpty())
+                text = catalogueText(entry.second, fallbackLocale);
+            if (text.isEmpty())
+                continue;
+            if (_translations.contains(entry.first))
+                throw Exception(0x1f115cf5_msg, {QString::number(entry.first, 16)});
+            _translations.insert(entry.first, fromText(text));
+        }
+    }
 }

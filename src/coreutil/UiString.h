@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QHash>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -41,6 +42,12 @@ public:
     // The catalogue text of an id, filled with at most as many arguments as it has place marks,
     // capitalised before and after filling.
     static QString fillMessage(unsigned int id, const QList<QVariant> &arguments);
+
+    // Fills the catalogue anew from every "*.xml" catalogue file of the folder: for each id the
+    // text of the locale's language (of its country first), else that of the fallback locale.
+    // Throws on a file that does not parse and on an id defined twice.
+    static void createTranslations_E(const QLocale &locale, const QLocale &fallbackLocale,
+                                     const QString &folder = QStringLiteral(":/translations"));
 
     // The message catalogue: filled once at start-up, read without a lock afterwards.
     static QHash<unsigned int, UiString> _translations;

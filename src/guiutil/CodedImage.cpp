@@ -77,55 +77,50 @@ QImage CodedImage::image() const
     return reader.read();
 }
 
+namespace {
+
+struct FormatNames
+{
+    const char *format;
+    const char *extension;
+    const char *mimeType;
+    const char *shortMimeType;
+};
+
+// Matched case-sensitively against the upper-case format names the image reader gives.
+const FormatNames *formatNames(const QString &format)
+{
+    static const FormatNames table[] = {
+        {"BMP", "bmp", "image/bmp", "BMP"},     {"GIF", "gif", "image/gif", "GIF"},
+        {"ICO", "ico", "image/x-icon", "ICO"},  {"JPG", "jpg", "image/jpeg", "JPG"},
+        {"JPEG", "jpg", "image/jpeg", "JPG"},   {"PNG", "png", "image/png", "PNG"},
+        {"TIFF", "tif", "image/tiff", "TIF"},
+    };
+    for (const FormatNames &names : table) {
+        if (format == QLatin1String(names.format))
+            return &names;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QString CodedImage::fileExtension(const QString &format)
 {
-    if (format == QLatin1String("BMP"))
-        return QStringLiteral("bmp");
-    if (format == QLatin1String("GIF"))
-        return QStringLiteral("gif");
-    if (format == QLatin1String("ICO"))
-        return QStringLiteral("ico");
-    if (format == QLatin1String("JPG") || format == QLatin1String("JPEG"))
-        return QStringLiteral("jpg");
-    if (format == QLatin1String("PNG"))
-        return QStringLiteral("png");
-    if (format == QLatin1String("TIFF"))
-        return QStringLiteral("tif");
-    return QString();
+    const FormatNames *names = formatNames(format);
+    return names ? QString::fromLatin1(names->extension) : QString();
 }
 
 QString CodedImage::mimeType(const QString &format)
 {
-    if (format == QLatin1String("BMP"))
-        return QStringLiteral("image/bmp");
-    if (format == QLatin1String("GIF"))
-        return QStringLiteral("image/gif");
-    if (format == QLatin1String("ICO"))
-        return QStringLiteral("image/x-icon");
-    if (format == QLatin1String("JPG") || format == QLatin1String("JPEG"))
-        return QStringLiteral("image/jpeg");
-    if (format == QLatin1String("PNG"))
-        return QStringLiteral("image/png");
-    if (format == QLatin1String("TIFF"))
-        return QStringLiteral("image/tiff");
-    return QStringLiteral("image");
+    const FormatNames *names = formatNames(format);
+    return QString::fromLatin1(names ? names->mimeType : "image");
 }
 
 QString CodedImage::shortMimeType(const QString &format)
 {
-    if (format == QLatin1String("BMP"))
-        return QStringLiteral("BMP");
-    if (format == QLatin1String("GIF"))
-        return QStringLiteral("GIF");
-    if (format == QLatin1String("ICO"))
-        return QStringLiteral("ICO");
-    if (format == QLatin1String("JPG") || format == QLatin1String("JPEG"))
-        return QStringLiteral("JPG");
-    if (format == QLatin1String("PNG"))
-        return QStringLiteral("PNG");
-    if (format == QLatin1String("TIFF"))
-        return QStringLiteral("TIF");
-    return QString();
+    const FormatNames *names = formatNames(format);
+    return names ? QString::fromLatin1(names->shortMimeType) : QString();
 }
 
 QSet<QByteArray> &CodedImage::_imageCache()

@@ -17,8 +17,19 @@ QStringList IconProvider::_iconRootPaths;
 QHash<QString, QIcon> IconProvider::_iconCache;
 QHash<QString, QString> IconProvider::_iconUrlCache;
 
+namespace {
+
+QString nameOf(const char *name)
+{
+    return QString::fromLatin1(name ? name : "");
+}
+
+} // namespace
+
 QString IconProvider::iconFolder(const QString &name)
 {
+    if (name.isEmpty())
+        return QString();
     for (const QString &root : qAsConst(_iconRootPaths)) {
         const QString folder = FileSystem::joinPath(root, name);
         if (!FileSystem::exists(folder))
@@ -31,13 +42,13 @@ QString IconProvider::iconFolder(const QString &name)
 
 QIcon IconProvider::icon(const char *name)
 {
-    const QString key = QString::fromLatin1(name ? name : "");
+    const QString key = nameOf(name);
     const auto cached = _iconCache.constFind(key);
     if (cached != _iconCache.constEnd())
         return *cached;
 
     QIcon result;
-    const QString folder = key.isEmpty() ? QString() : iconFolder(key);
+    const QString folder = iconFolder(key);
     if (!folder.isEmpty()) {
         try {
             const QStringList entries = FileSystem::entryList_E(folder, QDir::Files | QDir::Hidden | QDir::System,
@@ -67,13 +78,13 @@ QIcon IconProvider::icon(const char *name)
 
 QString IconProvider::iconUrl(const char *name, int extent)
 {
-    const QString key = QString::fromLatin1(name ? name : "");
+    const QString key = nameOf(name);
     const auto cached = _iconUrlCache.constFind(key);
     if (cached != _iconUrlCache.constEnd())
         return *cached;
 
     QString url;
-    const QString folder = key.isEmpty() ? QString() : iconFolder(key);
+    const QString folder = iconFolder(key);
     if (!folder.isEmpty()) {
         const QString path = FileSystem::joinPath(folder, QString::number(extent) + QStringLiteral(".png"));
         if (FileSystem::exists(path))

@@ -1,6 +1,7 @@
 #include "guiutil/LayoutUtil.h"
 
 #include "coreutil/StringIterator.h"
+#include "coreutil/UnicodeChar.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -21,6 +22,21 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QWidget>
+
+namespace {
+
+// The items of a layout, as many as itemCount gives.
+QList<QLayoutItem *> itemsOf(const QLayout *layout)
+{
+    QList<QLayoutItem *> items;
+    for (int i = 0; i < LayoutUtil::itemCount(layout); ++i) {
+        if (QLayoutItem *item = layout->itemAt(i))
+            items.append(item);
+    }
+    return items;
+}
+
+} // namespace
 
 int LayoutUtil::itemCount(const QLayout *layout)
 {
@@ -90,12 +106,8 @@ namespace {
 // are gathered first (children before their parents' items) and deleted afterwards.
 void collectWidgets(QLayoutItem *item, QList<QPointer<QWidget>> &widgets)
 {
-    if (QLayout *layout = item->layout()) {
-        for (int i = 0; i < LayoutUtil::itemCount(layout); ++i) {
-            if (QLayoutItem *child = layout->itemAt(i))
-                collectWidgets(child, widgets);
-        }
-    }
+    for (QLayoutItem *child : itemsOf(item->layout()))
+        collectWidgets(child, widgets);
     if (QWidget *widget = item->widget())
         widgets.append(widget);
 }
@@ -130,10 +142,7 @@ void LayoutUtil::invalidate(QLayout *layout)
 {
     if (!layout)
         return;
-    for (int i = 0; i < itemCount(layout); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        if (!item)
-            continue;
+    for (QLayoutItem *item : itemsOf(layout)) {
         if (QLayout *nested = item->layout())
             invalidate(nested);
         else
@@ -160,10 +169,7 @@ QLayout *LayoutUtil::parentLayout(const QWidget *widget, QLayout *layout)
 {
     if (!layout)
         return nullptr;
-    for (int i = 0; i < itemCount(layout); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        if (!item)
-            continue;
+    for (QLayoutItem *item : itemsOf(layout)) {
         if (item->widget() == widget)
             return layout;
         if (QLayout *found = parentLayout(widget, item->layout()))
@@ -207,10 +213,7 @@ void LayoutUtil::setWidgetsEnabled(QLayout *layout, bool enabled)
 {
     if (!layout)
         return;
-    for (int i = 0; i < itemCount(layout); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        if (!item)
-            continue;
+    for (QLayoutItem *item : itemsOf(layout)) {
         if (QWidget *widget = item->widget())
             widget->setEnabled(enabled);
         else if (QLayout *nested = item->layout())
@@ -307,16 +310,8 @@ namespace {
 
 bool endsWord(uint codePoint)
 {
-    if ((codePoint >= 0x09 && codePoint <= 0x0d) || codePoint == '-')
-        return true;
-    switch (QChar::category(codePoint)) {
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
-    }
+    // The hyphen stays with the word it ends.
+    return codePoint == '-' || UnicodeChar(codePoint).isSpace();
 }
 
 } // namespace

@@ -1,28 +1,204 @@
 #include "tagutil/ArtworkTagItem.h"
 
+#include "coreutil/FileSystem.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/StringUtil.h"
+#include "guiutil/ImageUtil.h"
+
+#include <QBitmap>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace {
+
+// The folder against which relative links of an audio file (or of a folder) resolve.
+QString linkFolder(const QString &basePath)
+{
+    const QString absolute = FileSystem::absolutePath(basePath);
+    return FileSystem::isDir(absolute) ? absolute : FileSystem::parentPath(absolute);
+}
+
+const QStringList &imageNameFilters()
+{
+    static const QStringList filters = [] {
+        QStringList list;
+        for (const QString &format : ImageUtil::supportedReadFormats())
+            list.append(QStringLiteral("*.%1").arg(format.toLower()));
+        return list;
+    }();
+    return filters;
+}
+
+ArtworkTagType folderArtworkType(const QString &name)
+{
+    if (name.contains(QLatin1String("back"), Qt::CaseInsensitive))
+        return ArtworkTagType::BackCover;
+    for (const char *word : {"albumart", "cover", "folder", "front"})
+        if (name.contains(QLatin1String(word), Qt::CaseInsensitive))
+            return ArtworkTagType::FrontCover;
+    for (const QString &word : StringUtil::tokenize(name, StringUtil::TokenProcessing(63)))
+        if (word.compare(QLatin1String("cd"), Qt::CaseInsensitive) == 0
+            || word.compare(QLatin1String("disc"), Qt::CaseInsensitive) == 0)
+            return ArtworkTagType::Media;
+    return ArtworkTagType::FrontCover;
+}
+
+} // namespace
+
 ArtworkTagItem::ArtworkTagItem(QObject *parent) : TagItem(parent) {}
 
-ArtworkTagItem::ArtworkTagItem(const QByteArray &imageData, int artworkType, const QString &description,
+ArtworkTagItem::ArtworkTagItem(const CodedImage &image, QObject *parent) : TagItem(parent), _image(image) {}
+
+ArtworkTagItem::ArtworkTagItem(const CodedImage &image, ArtworkTagType type, const QString &description,
                                QObject *parent)
-    : TagItem(parent), _imageData(imageData), _artworkType(artworkType), _description(description)
+    : TagItem(parent), _image(image), _artworkType(type), _description(description)
 {
+}
+
+ArtworkTagItem::ArtworkTagItem(const QString &basePath, const QString &link, ArtworkTagType type,
+                               const QString &description, QObject *parent)
+    : TagItem(parent),
+      _image(readLinkedImage(imageFilePath(basePath, link))),
+      _artworkType(type),
+      _description(description),
+      _basePath(basePath),
+      _link(link)
+{
+}
+
+QString ArtworkTagItem::imageFilePath(const QString &basePath, const QString &link)
+{
+    if (FileSystem::isAbsolute(link))
+        return link;
+    if (basePath.isEmpty())
+        return QString();
+    return FileSystem::cleanPath(FileSystem::joinPath(linkFolder(basePath), link));
+}
+
+// The path comes from a tag: a link to a device, a FIFO or a huge file must not be opened, and
+// bytes that are no image must not become a cover that could be embedded or exported elsewhere.
+CodedImage ArtworkTagItem::readLinkedImage(const QString &path)
+{
+    if (path.isEmpty())
+        return CodedImage();
+    const QFileInfo info(FileSystem::cleanPath(path));
+    if (info.exists() && (!info.isFile() || info.size() > maximumLinkedImageSize)) {
+        Logger::warning(0x9b5a109d_msg, {QDir::toNativeSeparators(path), maximumLinkedImageSize});
+        return CodedImage();
+    }
+    // A missing or unreadable file gives an empty image; the file stream logs the failed open.
+    CodedImage image(info.filePath());
+    if (!image.data().isEmpty() && image.format().isEmpty()) {
+        Logger::warning(0x28176bbd_msg, {QDir::toNativeSeparators(path)});
+        return CodedImage();
+    }
+    return image;
+}
+
+void ArtworkTagItem::setValue(const CodedImage &image)
+{
+    if (!_modified && image.data() != _image.data())
+        _modified = true;
+    _image = image;
+}
+
+void ArtworkTagItem::link(const QString &link)
+{
+    if (!_modified && link != _link)
+        _modified = true;
+    _link = link;
+}
+
+bool ArtworkTagItem::mayWriteLinkedImage(const QString &basePath, const QString &link, const QString &path)
+{
+    if (basePath.isEmpty() || path.isEmpty() || FileSystem::isAbsolute(link))
+        return false;
+    const QString folder = linkFolder(basePath);
+    if (!FileSystem::liesUnder(folder, path))
+        return false;
+    // The text check cannot see symbolic links: the folder that receives the file must resolve to
+    // the audio file's folder or one below it, and the file itself must be a plain file or absent.
+    const QFileInfo target(path);
+    if (target.isSymLink() || (target.exists() && !target.isFile()))
+        return false;
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    const QString canonicalParent = QFileInfo(target.absolutePath()).canonicalFilePath();
+    if (canonicalFolder.isEmpty() || canonicalParent.isEmpty())
+        return false;
+    return canonicalParent == canonicalFolder || FileSystem::liesUnder(canonicalFolder, canonicalParent);
+}
+
+void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
+{
+    if (_link.isEmpty())
+        return;
+    const QString oldPath = imageFilePath(_basePath, _link);
+    const QString newPath = imageFilePath(newBasePath, _link);
+    const QByteArray bytes = _image.data();
+    const QFileInfo existing(newPath);
+    const bool write = _modified || oldPath != newPath || newPath.isEmpty() || !existing.isFile()
+                       || existing.size() != bytes.size();
+    if (!write)
+        return;
+    if (bytes.isEmpty()) {
+        Logger::warning(0x69b4de62_msg, {_link});
+        return;
+    }
+    if (!mayWriteLinkedImage(newBasePath, _link, newPath)) {
+        Logger::warning(0xa2089fe0_msg, {_link, QDir::toNativeSeparators(newBasePath)});
+        return;
+    }
+    _modified = false;
+    FileSystem::writeFile_E(newPath, bytes);
+}
+
+QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folder, QObject *parent)
+{
+    const QStringList names = FileSystem::entryList_E(folder, imageNameFilters(), QDir::NoFilter, QDir::NoSort, false, false, nullptr);
+    QList<ArtworkTagItem *> items;
+    for (const QString &name : names)
+        items.append(new ArtworkTagItem(folder, name, folderArtworkType(name), QString(), parent));
+    const QList<ArtworkTagType> order = sortedArtworkTagTypes();
+    std::stable_sort(items.begin(), items.end(), [&order](const ArtworkTagItem *a, const ArtworkTagItem *b) {
+        return order.indexOf(a->artworkType()) < order.indexOf(b->artworkType());
+    });
+    return items;
+}
+
+QList<ArtworkTagType> ArtworkTagItem::sortedArtworkTagTypes()
+{
+    QList<ArtworkTagType> types;
+    for (int value = int(ArtworkTagType::FrontCover); value <= int(ArtworkTagType::PublisherLogo); ++value)
+        types.append(ArtworkTagType(value));
+    types << ArtworkTagType::FileIcon << ArtworkTagType::Icon << ArtworkTagType::Other;
+    return types;
 }
 
 TagItem *ArtworkTagItem::clone(QObject *parent) const
 {
-    return new ArtworkTagItem(_imageData, _artworkType, _description, parent);
+    auto *copy = new ArtworkTagItem(_image, _artworkType, _description, parent);
+    copy->_basePath = _basePath;
+    copy->_link = _link;
+    copy->_modified = _modified;
+    return copy;
 }
 
 bool ArtworkTagItem::isEqual(const TagItem *other) const
 {
-    const auto *item = asSameType<ArtworkTagItem>(other);
-    return item && item->_imageData == _imageData && item->_artworkType == _artworkType
-           && item->_description == _description;
+    const auto *cover = asSameType<ArtworkTagItem>(other);
+    return cover && _image.data() == cover->_image.data() && _artworkType == cover->_artworkType
+           && _description == cover->_description && _link == cover->_link;
 }
 
 bool ArtworkTagItem::isEmpty() const
 {
-    return _imageData.isEmpty();
+    return _image.data().isEmpty();
 }
 
 bool ArtworkTagItem::hasValue() const
@@ -32,14 +208,31 @@ bool ArtworkTagItem::hasValue() const
 
 QVariant ArtworkTagItem::value() const
 {
-    return QVariant(_imageData);
+    return QVariant::fromValue(_image);
 }
 
 bool ArtworkTagItem::setValue(const QVariant &value)
 {
-    if (value.userType() != QMetaType::QByteArray)
+    const int type = value.userType();
+    QImage image;
+    if (type == qMetaTypeId<CodedImage>()) {
+        setValue(value.value<CodedImage>());
+        return true;
+    } else if (type == QMetaType::QImage) {
+        image = value.value<QImage>();
+    } else if (type == QMetaType::QPixmap) {
+        image = value.value<QPixmap>().toImage();
+    } else if (type == QMetaType::QBitmap) {
+        image = value.value<QBitmap>().toImage();
+    } else if (type == QMetaType::QIcon) {
+        const QIcon icon = value.value<QIcon>();
+        const QList<QSize> sizes = icon.availableSizes(QIcon::Normal, QIcon::Off);
+        if (!sizes.isEmpty())
+            image = icon.pixmap(sizes.last(), QIcon::Normal, QIcon::Off).toImage();
+    } else {
         return false;
-    _imageData = value.toByteArray();
+    }
+    setValue(CodedImage(image, QStringLiteral("JPEG"), -1));
     return true;
 }
 

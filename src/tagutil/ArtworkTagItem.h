@@ -1,38 +1,78 @@
 #pragma once
 
+#include "guiutil/CodedImage.h"
+#include "tagutil/ArtworkTagType.h"
 #include "tagutil/TagItem.h"
 
-#include <QByteArray>
+#include <QList>
+#include <QString>
 
-// An album cover or other picture of a tag: the encoded image bytes, the picture type (numbered as the
-// ID3v2 picture types; 3 is the front cover) and a description. For now it holds embedded covers as
-// plain bytes; the image model and linked covers come with the cover handling of the tag formats.
+// One album cover or other picture of a tag: an encoded image with picture type and description,
+// either embedded (the tag stores the bytes) or linked (the tag stores the path of an image file,
+// absolute or relative to the audio file, and the item reads and writes that file).
+//
+// Links come from the files' own bytes, so both directions are guarded: a linked image is read
+// only from a regular file of at most maximumLinkedImageSize bytes that holds an image, and it is
+// written only below the folder of the audio file, never as an empty file. Otherwise the link text
+// stays as it is and a warning is logged.
 class ArtworkTagItem final : public TagItem
 {
 public:
-    explicit ArtworkTagItem(QObject *parent = nullptr);
-    ArtworkTagItem(const QByteArray &imageData, int artworkType, const QString &description,
-                   QObject *parent = nullptr);
+    static constexpr qint64 maximumLinkedImageSize = 64 * 1024 * 1024;
 
-    const QByteArray &imageData() const { return _imageData; }
-    int artworkType() const { return _artworkType; }
+    explicit ArtworkTagItem(QObject *parent = nullptr);
+    ArtworkTagItem(const CodedImage &image, QObject *parent = nullptr);
+    ArtworkTagItem(const CodedImage &image, ArtworkTagType type, const QString &description,
+                   QObject *parent = nullptr);
+    // A linked cover; its image is read at once (an unreadable file gives an empty image).
+    ArtworkTagItem(const QString &basePath, const QString &link, ArtworkTagType type,
+                   const QString &description, QObject *parent = nullptr);
+
+    const CodedImage &image() const { return _image; }
+    ArtworkTagType artworkType() const { return _artworkType; }
     const QString &description() const { return _description; }
+    const QString &basePath() const { return _basePath; }
+    const QString &link() const { return _link; }
+    bool isLinked() const { return !_link.isEmpty(); }
+    bool isModified() const { return _modified; }
+
+    // Where a link points: an absolute link as it is, a relative one against the folder of
+    // basePath (basePath itself when it is a folder); empty when that cannot be known.
+    static QString imageFilePath(const QString &basePath, const QString &link);
+
+    // Replace the image or the link; the item is marked modified when they differ.
+    void setValue(const CodedImage &image);
+    void link(const QString &link);
+
+    // Writes the image file of a linked cover for an audio file at newBasePath when it was changed
+    // or is missing there. Throws when the file cannot be written.
+    void updateLinkedArtwork_E(const QString &newBasePath);
+
+    // A linked cover for every image file of a folder, front covers first, then back covers, then
+    // media. Throws when the folder cannot be listed.
+    static QList<ArtworkTagItem *> readFolderArtwork_E(const QString &folder, QObject *parent);
+
+    // All picture types in display order: front cover first, "other" last.
+    static QList<ArtworkTagType> sortedArtworkTagTypes();
 
     TagItem *clone(QObject *parent) const override;
-    // Same type, the same bytes, picture type and description.
     bool isEqual(const TagItem *other) const override;
-    // No image bytes.
     bool isEmpty() const override;
     bool hasValue() const override;
-    // The image bytes.
     QVariant value() const override;
-    // Takes image bytes; any other value is rejected.
     bool setValue(const QVariant &value) override;
     TagItemType type() const override { return TagItemType::Artwork; }
     TagItemDataType dataType() const override;
 
 private:
-    QByteArray _imageData;
-    int _artworkType = 3;
+    static CodedImage readLinkedImage(const QString &path);
+    // Whether the image may be written to path, the target of link for an audio file at basePath.
+    static bool mayWriteLinkedImage(const QString &basePath, const QString &link, const QString &path);
+
+    CodedImage _image;
+    ArtworkTagType _artworkType = ArtworkTagType::FrontCover;
     QString _description;
+    QString _basePath;
+    QString _link;
+    bool _modified = false;
 };

@@ -119,7 +119,7 @@ QList<ArtworkTagType> AudioTag::artworkTypes() const
     for (const TagItem *item : _items) {
         if (item->type() != TagItemType::Artwork)
             continue;
-        const auto type = ArtworkTagType(static_cast<const ArtworkTagItem *>(item)->artworkType());
+        const ArtworkTagType type = static_cast<const ArtworkTagItem *>(item)->artworkType();
         if (!types.contains(type))
             types.append(type);
     }
@@ -133,7 +133,7 @@ QList<ArtworkTagItem *> AudioTag::artworkTagItems(ArtworkTagType type) const
         if (item->type() != TagItemType::Artwork)
             continue;
         auto *cover = static_cast<ArtworkTagItem *>(item);
-        if (ArtworkTagType(cover->artworkType()) == type)
+        if (cover->artworkType() == type)
             covers.append(cover);
     }
     return covers;
@@ -194,16 +194,20 @@ void AudioTag::appendTagItem(TagItem *item)
     _items.append(item);
 }
 
+int AudioTag::appendCounted(TagItem *item)
+{
+    const int count = tagItemCount(item->type());
+    appendTagItem(item);
+    return count;
+}
+
 int AudioTag::insertTagItem(TagItem *item, int index)
 {
     if (!item)
         return -1;
     const int i = position(item->type(), index);
-    if (i < 0) {
-        const int count = tagItemCount(item->type());
-        appendTagItem(item);
-        return count;
-    }
+    if (i < 0)
+        return appendCounted(item);
     take(item);
     _items.insert(i, item);
     return index;
@@ -214,11 +218,8 @@ int AudioTag::setTagItem(TagItem *item, int index)
     if (!item)
         return -1;
     const int i = position(item->type(), index);
-    if (i < 0) {
-        const int count = tagItemCount(item->type());
-        appendTagItem(item);
-        return count;
-    }
+    if (i < 0)
+        return appendCounted(item);
     TagItem *old = _items.at(i);
     if (old == item)
         return index;

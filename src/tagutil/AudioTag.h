@@ -96,6 +96,8 @@ private:
     // The list position of the index-th item of type, -1 when there is none.
     int position(TagItemType type, int index) const;
     void take(TagItem *item);
+    // Appends the item and returns its per-type index.
+    int appendCounted(TagItem *item);
     // Deletes and removes the items at the positions for which drop answers true, from the end.
     template <typename Predicate>
     void removeWhere(Predicate drop);

@@ -21,6 +21,7 @@
 #include <QSslError>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -38,6 +39,13 @@ HttpTestResponse redirect(const QByteArray &location)
     HttpTestResponse response;
     response.status = 302;
     response.headers.append({"Location", location});
+    return response;
+}
+
+HttpTestResponse silent()
+{
+    HttpTestResponse response;
+    response.silent = true;
     return response;
 }
 
@@ -187,9 +195,7 @@ private slots:
 
     void silentServerTimesOut()
     {
-        HttpTestResponse silent;
-        silent.silent = true;
-        _server->setResponse(QStringLiteral("/silent"), silent);
+        _server->setResponse(QStringLiteral("/silent"), silent());
         CombinedProgressObject progress;
         ExtNetworkRequest request(_server->url(QStringLiteral("/silent")));
         request.timeout = 500;
@@ -200,6 +206,20 @@ private slots:
         QCOMPARE(reply->errorTexts(), QStringList{QStringLiteral("Network timeout error")});
         QCOMPARE(reply->errorText(), QStringLiteral("Network timeout error"));
         QVERIFY(!progress.isFinished()); // no finished signal came
+    }
+
+    void cancelingTheProgressEndsTheWait()
+    {
+        _server->setResponse(QStringLiteral("/never"), silent());
+        CombinedProgressObject progress;
+        ExtNetworkRequest request(_server->url(QStringLiteral("/never")));
+        request.timeout = -1;
+        request.progress = &progress;
+        QTimer::singleShot(300, &progress, &ProgressObject::cancel);
+        const auto reply = get(request);
+        // The transfer had not ended: the caller takes that as a failure and drops the reply.
+        QCOMPARE(reply->status(), int(ExtNetworkReply::Running));
+        QVERIFY(progress.isCanceled());
     }
 
     void noTimeoutWithMinusOne()

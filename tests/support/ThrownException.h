@@ -23,9 +23,12 @@ std::optional<Exception> thrownBy(Call call)
 } // namespace TestSupport
 
 // Fails the test unless the statement throws an Exception with the message id.
-#define QCOMPARE_THROWN_ID(statement, expectedId)                                                  \
+#define QUAVERO_COMPARE_THROWN(statement, expectedId)                                              \
     do {                                                                                           \
         const std::optional<Exception> thrown = TestSupport::thrownBy([&] { statement; });         \
         QVERIFY2(thrown.has_value(), "no exception thrown");                                       \
         QCOMPARE(QString::number(thrown->id(), 16), QString::number(quint32(expectedId), 16));     \
     } while (false)
+
+// Older name, still used by some tests.
+#define QCOMPARE_THROWN_ID(statement, expectedId) QUAVERO_COMPARE_THROWN(statement, expectedId)

@@ -1,6 +1,8 @@
 // AudioTag: per-type index access, editing, number pairs, trimming and cloning.
 #include "support/TestMain.h"
 
+#include "support/TagItemValues.h"
+
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagInfo.h"
@@ -10,17 +12,11 @@
 
 namespace {
 
-TagItem *item(TagItemType type, const QVariant &value)
-{
-    TagItem *created = TagItem::create(type, nullptr);
-    if (!created->setValue(value))
-        qFatal("test item rejects its value");
-    return created;
-}
+using TestSupport::tagItem;
 
-TagItem *title(const QString &text) { return item(TagItemType::Title, text); }
-TagItem *artist(const QString &text) { return item(TagItemType::Artist, text); }
-TagItem *album(const QString &text) { return item(TagItemType::Album, text); }
+TagItem *title(const QString &text) { return tagItem(TagItemType::Title, text); }
+TagItem *artist(const QString &text) { return tagItem(TagItemType::Artist, text); }
+TagItem *album(const QString &text) { return tagItem(TagItemType::Album, text); }
 
 // Every item as "type:text", in tag order.
 QStringList describe(const AudioTag &tag)
@@ -222,24 +218,24 @@ private slots:
     {
         AudioTag tag;
         QVERIFY(tag.obtainNumberStrings(TagItemType::DiscNumber, TagItemType::DiscCount).isEmpty());
-        tag.appendTagItem(item(TagItemType::TrackNumber, 3));
-        tag.appendTagItem(item(TagItemType::TrackCount, 12));
-        tag.appendTagItem(item(TagItemType::TrackNumber, 4));
+        tag.appendTagItem(tagItem(TagItemType::TrackNumber, 3));
+        tag.appendTagItem(tagItem(TagItemType::TrackCount, 12));
+        tag.appendTagItem(tagItem(TagItemType::TrackNumber, 4));
         QCOMPARE(tag.obtainNumberStrings(TagItemType::TrackNumber, TagItemType::TrackCount),
                  (QStringList{QStringLiteral("3/12"), QStringLiteral("4")}));
-        tag.appendTagItem(item(TagItemType::DiscCount, 2));
+        tag.appendTagItem(tagItem(TagItemType::DiscCount, 2));
         QVERIFY(tag.obtainNumberStrings(TagItemType::DiscNumber, TagItemType::DiscCount).isEmpty());
     }
 
     void trimStringTagItems()
     {
         AudioTag tag;
-        tag.appendTagItem(item(TagItemType::ArtistMbid, QStringLiteral("  {0a1b} ")));
+        tag.appendTagItem(tagItem(TagItemType::ArtistMbid, QStringLiteral("  {0a1b} ")));
         tag.appendTagItem(title(QStringLiteral("  {0a1b} ")));
-        tag.appendTagItem(item(TagItemType::TrackMbid, QStringLiteral("{")));
-        tag.appendTagItem(item(TagItemType::AcoustId, QStringLiteral(" {id} ")));
-        tag.appendTagItem(item(TagItemType::WorkMbid, QStringLiteral("{ x } ")));
-        tag.appendTagItem(item(TagItemType::TrackNumber, 5));
+        tag.appendTagItem(tagItem(TagItemType::TrackMbid, QStringLiteral("{")));
+        tag.appendTagItem(tagItem(TagItemType::AcoustId, QStringLiteral(" {id} ")));
+        tag.appendTagItem(tagItem(TagItemType::WorkMbid, QStringLiteral("{ x } ")));
+        tag.appendTagItem(tagItem(TagItemType::TrackNumber, 5));
         TagItem *first = tag.tagItems().first();
         tag.trimStringTagItems();
         QCOMPARE(tag.tagItems().first(), first);
@@ -288,6 +284,20 @@ private slots:
         QCOMPARE(target.tagItems().size(), 5);
         QCOMPARE(target.tagItems().at(1), moved);
         QCOMPARE(moved->parent(), &target);
+    }
+
+    void artworkTypes()
+    {
+        AudioTag tag;
+        tag.appendTagItem(new ArtworkTagItem(CodedImage(QByteArray("a")), ArtworkTagType::FrontCover, QString()));
+        tag.appendTagItem(title(QStringLiteral("T")));
+        tag.appendTagItem(new ArtworkTagItem(CodedImage(QByteArray("b")), ArtworkTagType::BackCover, QString()));
+        tag.appendTagItem(new ArtworkTagItem(CodedImage(QByteArray("c")), ArtworkTagType::FrontCover, QString()));
+        QCOMPARE(tag.artworkTypes(), (QList<ArtworkTagType>{ArtworkTagType::FrontCover, ArtworkTagType::BackCover}));
+        const QList<ArtworkTagItem *> fronts = tag.artworkTagItems(ArtworkTagType::FrontCover);
+        QCOMPARE(fronts.size(), 2);
+        QCOMPARE(fronts.at(1)->image().data(), QByteArray("c"));
+        QVERIFY(tag.artworkTagItems(ArtworkTagType::Media).isEmpty());
     }
 };
 

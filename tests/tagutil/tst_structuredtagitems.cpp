@@ -238,17 +238,18 @@ private slots:
     {
         const ArtworkTagItem cover;
         QVERIFY(cover.isEmpty());
-        QCOMPARE(cover.artworkType(), 3);
+        QCOMPARE(cover.artworkType(), ArtworkTagType::FrontCover);
         QCOMPARE(cover.dataType(), TagItemDataType::Image);
-        ArtworkTagItem back(QByteArray("\x89PNG"), 4, QStringLiteral("back"));
+        ArtworkTagItem back(CodedImage(QByteArray("\x89PNG")), ArtworkTagType::BackCover, QStringLiteral("back"));
         QVERIFY(!back.isEmpty());
         QVERIFY(cloneOf(back)->isEqual(&back));
-        QVERIFY(!back.isEqual(std::unique_ptr<TagItem>(new ArtworkTagItem(QByteArray("\x89PNG"), 4,
+        QVERIFY(!back.isEqual(std::unique_ptr<TagItem>(new ArtworkTagItem(CodedImage(QByteArray("\x89PNG")),
+                                                                          ArtworkTagType::BackCover,
                                                                           QStringLiteral("other")))
                                   .get()));
         QVERIFY(!back.setValue(QStringLiteral("text")));
-        QVERIFY(back.setValue(QByteArray("JFIF")));
-        QCOMPARE(back.value(), QVariant(QByteArray("JFIF")));
+        QVERIFY(back.setValue(QVariant::fromValue(CodedImage(QByteArray("JFIF")))));
+        QCOMPARE(back.value().value<CodedImage>().data(), QByteArray("JFIF"));
         QCOMPARE(back.toString(QString()), QString());
     }
 

@@ -1,6 +1,8 @@
 // Combining the tags of a file, duplicate removal, the multi-artist order and tag comparison.
 #include "support/TestMain.h"
 
+#include "support/TagItemValues.h"
+
 #include "tagutil/AudioTag.h"
 #include "tagutil/DiscTocTagItem.h"
 #include "tagutil/TagInfo.h"
@@ -10,13 +12,7 @@
 
 namespace {
 
-TagItem *item(TagItemType type, const QString &text)
-{
-    TagItem *created = TagItem::create(type, nullptr);
-    if (!created->setValue(text))
-        qFatal("test item rejects its value");
-    return created;
-}
+using TestSupport::tagItem;
 
 // A tag of the given type (none: without TagInfo) holding (type, text) items in order.
 AudioTag *makeTag(QObject *owner, int tagType, const QList<QPair<TagItemType, QString>> &items, int size = -1)
@@ -30,7 +26,7 @@ AudioTag *makeTag(QObject *owner, int tagType, const QList<QPair<TagItemType, QS
         tag->setInfo(info);
     }
     for (const auto &entry : items)
-        tag->appendTagItem(item(entry.first, entry.second));
+        tag->appendTagItem(tagItem(entry.first, entry.second));
     return tag;
 }
 
@@ -204,7 +200,7 @@ private slots:
         QObject owner;
         QList<TagItem *> items;
         for (const QString &name : artists) {
-            items.append(item(Artist, name));
+            items.append(tagItem(Artist, name));
             items.last()->setParent(&owner);
         }
         QCOMPARE(AudioTag::reorderMultipleArtistTagItems(items), reordered);

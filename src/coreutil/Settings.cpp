@@ -1,0 +1,227 @@
+#include "coreutil/Settings.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/Static.h"
+#include "coreutil/XmlUtil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutexLocker>
+
+QMap<QString, QString> Settings::_cache;
+QRecursiveMutex Settings::_mutex;
+QString Settings::_unreadableFile;
+
+namespace {
+
+QDomDocument emptySettingsDocument()
+{
+    return XmlUtil::createDocument(QStringLiteral("settings"), QStringLiteral("1.0"), QStringLiteral("UTF-8"));
+}
+
+QString indexed(const QString &name, int index)
+{
+    return QStringLiteral("%1[%2]").arg(name).arg(index);
+}
+
+} // namespace
+
+QDomDocument &Settings::settings()
+{
+    return Static::variable([] { return emptySettingsDocument(); });
+}
+
+QDomDocument &Settings::defaultSettings()
+{
+    return Static::variable([] { return emptySettingsDocument(); });
+}
+
+Settings::KeySegment Settings::parseKeySegment(const QString &segment)
+{
+    KeySegment parsed;
+    const int open = segment.indexOf(QLatin1Char('['));
+    if (open < 0 || !segment.endsWith(QLatin1Char(']'))) {
+        parsed.name = segment;
+        return parsed;
+    }
+    parsed.name = segment.left(open);
+    QString inside = segment.mid(open + 1, segment.size() - open - 2);
+    if (inside.isEmpty()) {
+        parsed.index = -1;
+        parsed.insert = true;
+        return parsed;
+    }
+    if (inside.startsWith(QLatin1Char('*'))) {
+        parsed.insert = true;
+        inside.remove(0, 1);
+    }
+    bool ok = false;
+    const int index = inside.toInt(&ok);
+    parsed.index = ok ? index : 0;
+    return parsed;
+}
+
+QString Settings::fullKey(const QString &key, int index)
+{
+    return key.endsWith(QLatin1Char(']')) ? key : indexed(key, index);
+}
+
+QString Settings::queryPath(const QString &key, bool lastIndex)
+{
+    const QStringList segments = key.split(QLatin1Char('/'));
+    QString path = QStringLiteral("settings");
+    for (int i = 0; i < segments.size(); ++i) {
+        const KeySegment segment = parseKeySegment(segments.at(i));
+        path += QLatin1Char('/');
+        if (i + 1 < segments.size() || lastIndex)
+            path += indexed(segment.name, segment.index + 1);
+        else
+            path += segment.name;
+    }
+    return path;
+}
+
+bool Settings::usesDefault(const QString &key)
+{
+    QMutexLocker locker(&_mutex);
+    return XmlUtil::query(settings(), queryPath(key, false)).isEmpty();
+}
+
+QString Settings::stringValue(const QString &key, int index)
+{
+    QMutexLocker locker(&_mutex);
+    const QString full = fullKey(key, index);
+    const auto cached = _cache.constFind(full);
+    if (cached != _cache.constEnd())
+        return cached.value();
+    const QDomDocument &document = usesDefault(full) ? defaultSettings() : settings();
+    const QString text = XmlUtil::nodeText(
+        XmlUtil::queryNode(document, queryPath(full, true) + QStringLiteral("/text()")));
+    _cache.insert(full, text);
+    return text;
+}
+
+bool Settings::boolValue(const QString &key, int index)
+{
+    const QString text = stringValue(key, index).trimmed().toLower();
+    return text == QLatin1String("true") || text == QLatin1String("yes") || text == QLatin1String("on")
+           || text == QLatin1String("1");
+}
+
+bool Settings::setValue(const QString &key, const QString &value, int index)
+{
+    QMutexLocker locker(&_mutex);
+    _cache.clear();
+    const QStringList segments = fullKey(key, index).split(QLatin1Char('/'));
+    QDomNode current = XmlUtil::queryNode(settings(), QStringLiteral("settings"));
+    try {
+        for (const QString &text : segments) {
+            const KeySegment segment = parseKeySegment(text);
+            const QList<QDomNode> siblings = XmlUtil::query(current, segment.name);
+            const int count = siblings.size();
+            if (segment.index == -1 || segment.index == count)
+                current = XmlUtil::addChildElement_E(current, segment.name);
+            else if (segment.index < -1 || segment.index > count)
+                return false;
+            else if (segment.insert)
+                current = XmlUtil::insertChildElement_E(current, segment.name, siblings.at(segment.index));
+            else
+                current = siblings.at(segment.index);
+        }
+    } catch (const Exception &) {
+        return false; // logged when made
+    }
+    QDomElement element = current.toElement();
+    XmlUtil::setElementText(element, value);
+    return true;
+}
+
+int Settings::count(const QString &key)
+{
+    QMutexLocker locker(&_mutex);
+    const QDomDocument &document = usesDefault(key) ? defaultSettings() : settings();
+    return XmlUtil::query(document, queryPath(key, false)).size();
+}
+
+bool Settings::remove(const QString &key)
+{
+    QMutexLocker locker(&_mutex);
+    _cache.clear();
+    bool removed = true;
+    const QList<QDomNode> nodes = XmlUtil::query(settings(), queryPath(key, key.endsWith(QLatin1Char(']'))));
+    for (QDomNode node : nodes) {
+        if (node.parentNode().removeChild(node).isNull())
+            removed = false;
+    }
+    return removed;
+}
+
+bool Settings::removeChilds(const QString &key)
+{
+    QMutexLocker locker(&_mutex);
+    _cache.clear();
+    bool removed = true;
+    QDomNode node = XmlUtil::queryNode(settings(), queryPath(key, true));
+    while (node.hasChildNodes()) {
+        if (node.removeChild(node.lastChild()).isNull()) {
+            removed = false;
+            break;
+        }
+    }
+    return removed;
+}
+
+QString Settings::filePath(QSettings::Scope scope)
+{
+    return FileSystem::joinPath(FileSystem::applicationDataDir(scope == QSettings::UserScope),
+                                QStringLiteral("config/settings.xml"));
+}
+
+void Settings::load_E(const QString &path)
+{
+    QMutexLocker locker(&_mutex);
+    _cache.clear();
+    try {
+        // White-space values (a separator of a naming pattern, say) must read back as written.
+        settings() = XmlUtil::createDocumentFromFile_E(path, true);
+        _unreadableFile.clear();
+    } catch (const Exception &) {
+        _unreadableFile = FileSystem::cleanPath(path);
+        throw;
+    }
+}
+
+void Settings::loadDefaults_E(const QString &path)
+{
+    QMutexLocker locker(&_mutex);
+    _cache.clear();
+    defaultSettings() = XmlUtil::createDocumentFromFile_E(path, true);
+}
+
+void Settings::keepUnreadableFile_E(const QString &path)
+{
+    if (_unreadableFile.isEmpty() || _unreadableFile != FileSystem::cleanPath(path))
+        return;
+    if (FileSystem::exists(path)) {
+        // The user's file may be only a little damaged: never save over it without a copy.
+        QString copy = path + QStringLiteral(".unreadable");
+        for (int n = 2; FileSystem::exists(copy); ++n)
+            copy = QStringLiteral("%1.unreadable-%2").arg(path).arg(n);
+        FileSystem::copy_E(path, copy, nullptr);
+        Logger::warning(0x0d7f49e6_msg, {QDir::toNativeSeparators(path), QDir::toNativeSeparators(copy)});
+    }
+    _unreadableFile.clear();
+}
+
+void Settings::save_E(const QString &path)
+{
+    QMutexLocker locker(&_mutex);
+    QDomElement root = XmlUtil::queryNode(settings(), QStringLiteral("settings")).toElement();
+    if (!root.isNull())
+        root.setAttribute(QStringLiteral("version"), QCoreApplication::applicationVersion());
+    keepUnreadableFile_E(path);
+    XmlUtil::writeDocumentToFile_E(settings(), path, false);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QMap>
+#include <QRecursiveMutex>
+#include <QSettings>
+#include <QString>
+
+// The process-wide settings store: the user's settings document (the settings file) over the
+// defaults document (a resource). A value is addressed by a key path of "/"-separated element
+// names below the root `settings`; a segment may carry a list position: name[n] is the (n+1)-th
+// element of that name, name[] appends a new one, name[*n] inserts a new one before the (n+1)-th.
+// A value comes from the user's document when it holds any element of the key's last name at the
+// key's parent path, else from the defaults. Reads are cached; every change empties the cache.
+// Every call holds one recursive lock, so any thread may use the store.
+class Settings
+{
+public:
+    Settings() = delete;
+
+    struct KeySegment
+    {
+        QString name;
+        int index = 0;       // -1 for name[]
+        bool insert = false; // name[] and name[*n]
+    };
+
+    static QString stringValue(const QString &key, int index = 0);
+    // "true", "yes", "on" or "1", whatever the case and surrounding white space.
+    static bool boolValue(const QString &key, int index = 0);
+    static int intValue(const QString &key, int index = 0) { return stringValue(key, index).toInt(); }
+    // False when the key cannot be placed: a position beyond the end of its list, or no root.
+    static bool setValue(const QString &key, const QString &value, int index = 0);
+    static bool setIntValue(const QString &key, int value, int index = 0)
+    {
+        return setValue(key, QString::number(value), index);
+    }
+    static bool setBoolValue(const QString &key, bool value, int index = 0)
+    {
+        return setValue(key, value ? QStringLiteral("true") : QStringLiteral("false"), index);
+    }
+    // The number of elements of the key's last name at its parent path.
+    static int count(const QString &key);
+    // Removes elements from the user's document so that the defaults show through.
+    static bool remove(const QString &key);
+    static bool removeChilds(const QString &key);
+
+    static QString filePath(QSettings::Scope scope);
+    static void load_E(const QString &path);
+    // Writes the user's document as the file's whole new content, replacing the old file only once
+    // the new one is complete. A file that failed to load is first kept beside it under a new name.
+    static void save_E(const QString &path);
+    static void loadDefaults_E(const QString &path);
+
+    // Key paths: exposed for the settings editors and tests.
+    static KeySegment parseKeySegment(const QString &segment);
+    static QString fullKey(const QString &key, int index);
+    static QString queryPath(const QString &key, bool lastIndex);
+    static bool usesDefault(const QString &key);
+
+    // The two documents; callers outside the store hold _mutex while they use them.
+    static QDomDocument &settings();
+    static QDomDocument &defaultSettings();
+
+    static QMap<QString, QString> _cache;
+    static QRecursiveMutex _mutex;
+
+private:
+    static void keepUnreadableFile_E(const QString &path);
+
+    // The settings file that failed to load, until it was kept aside or loaded.
+    static QString _unreadableFile;
+};

@@ -1,0 +1,422 @@
+#include "tagutil/AudioStream.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/PartialDateTime.h"
+#include "coreutil/ThreadUtil.h"
+#include "tagutil/AudioStreamTable.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/TagItem.h"
+#include "tagutil/streamio/IAudioStreamIo.h"
+#include "tagutil/streamio/StreamIoRegistry.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileDevice>
+
+#include <algorithm>
+
+namespace {
+
+// Closes the stream's device when the scope ends, also on an exception.
+class DeviceCloser
+{
+public:
+    explicit DeviceCloser(IoStream *stream)
+        : _stream(stream)
+    {
+    }
+    ~DeviceCloser() { close(); }
+    void close()
+    {
+        if (_stream->device()->isOpen())
+            _stream->device()->close();
+    }
+
+private:
+    IoStream *_stream;
+};
+
+QStringList splitList(const char *text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+AudioStream::StreamDescription *describe(const AudioStreamTable::Row &row)
+{
+    auto *description = new AudioStream::StreamDescription;
+    description->type = static_cast<AudioStreamType>(row.streamType);
+    description->suffixes = splitList(row.suffixes);
+    for (const QString &name : splitList(row.streamIos))
+        description->streamIos << StreamIoRegistry::streamIo(name);
+    for (const QString &pair : splitList(row.writtenTagTypes)) {
+        const QStringList numbers = pair.split(QLatin1Char(':'));
+        description->writtenTagTypes << WrittenTagType{static_cast<AudioTagType>(numbers.at(0).toInt()),
+                                                       static_cast<WrittenTagUpdateType>(numbers.at(1).toInt())};
+    }
+    description->codecIo = StreamIoRegistry::codecIo(QString::fromLatin1(row.codecIo));
+    return description;
+}
+
+const AudioStream::StreamDescription *entryOf(AudioStreamType type)
+{
+    for (const AudioStream::StreamDescription *description : AudioStream::streamDescriptions())
+        if (description->type == type)
+            return description;
+    return nullptr;
+}
+
+} // namespace
+
+AudioStream::AudioStream(IoStream *stream, QObject *parent)
+    : AudioStream(stream, streamDescription(stream), StreamIoRegistry::freeStreamIo(), parent)
+{
+}
+
+AudioStream::AudioStream(IoStream *stream, const StreamDescription *description, IAudioStreamIo *freeStreamIo,
+                         QObject *parent)
+    : QObject(parent)
+    , _stream(stream)
+    , _description(description)
+    , _freeStreamIo(freeStreamIo)
+{
+    _stream->setParent(this);
+    if (!_description)
+        Logger::warning(0xd1b9b53c_msg, {_stream->identifier()});
+}
+
+AudioStream::~AudioStream() = default;
+
+const QList<const AudioStream::StreamDescription *> &AudioStream::streamDescriptions()
+{
+    static const QList<const StreamDescription *> descriptions = [] {
+        QList<const StreamDescription *> result;
+        for (const AudioStreamTable::Row &row : AudioStreamTable::rows)
+            result << describe(row);
+        return result;
+    }();
+    return descriptions;
+}
+
+const AudioStream::StreamDescription *AudioStream::streamDescription(IoStream *stream)
+{
+    const QString suffix = FileSystem::fileSuffix(stream->name());
+    if (!suffix.isEmpty()) {
+        for (const StreamDescription *description : streamDescriptions())
+            if (description->suffixes.contains(suffix, Qt::CaseInsensitive))
+                return description;
+        return nullptr;
+    }
+    // Without a suffix only magic bytes could tell the type. No entry has any today, but the
+    // device is still left as it was found.
+    QIODevice *device = stream->device();
+    const bool wasOpen = device->isOpen();
+    if (!wasOpen) {
+        try {
+            stream->open_E(QIODevice::ReadOnly);
+        } catch (const Exception &) {
+            return nullptr;
+        }
+    }
+    const StreamDescription *found = nullptr;
+    try {
+        for (const StreamDescription *description : streamDescriptions()) {
+            if (description->magic.isEmpty())
+                continue;
+            stream->seek_E(0);
+            if (stream->read_E(description->magic.size()) == description->magic) {
+                found = description;
+                break;
+            }
+        }
+    } catch (const Exception &) {
+    }
+    if (!wasOpen)
+        device->close();
+    return found;
+}
+
+QList<WrittenTagType> AudioStream::writtenTagTypes(AudioStreamType type)
+{
+    const StreamDescription *description = entryOf(type);
+    return description ? description->writtenTagTypes : QList<WrittenTagType>();
+}
+
+QList<AudioTagType> AudioStream::supportedTagTypes(AudioStreamType type)
+{
+    QList<AudioTagType> types;
+    for (const WrittenTagType &written : writtenTagTypes(type))
+        types << written.tagType;
+    return types;
+}
+
+AudioTag *AudioStream::tag(AudioTagType type) const
+{
+    return _tags.value(type);
+}
+
+void AudioStream::setTag(AudioTag *tag, AudioTagType type)
+{
+    if (tag) {
+        delete _tags.take(type);
+        tag->setParent(this);
+        _tags.insert(type, tag);
+    } else if (type == AudioTagType::All) {
+        qDeleteAll(_tags);
+        _tags.clear();
+    } else {
+        delete _tags.take(type);
+    }
+}
+
+bool AudioStream::isContainer() const
+{
+    return _description && !_description->streamIos.contains(_freeStreamIo);
+}
+
+void AudioStream::storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> &readTypes)
+{
+    const AudioTagType type = tag->tagType();
+    AudioTag *stored = tag;
+    if (readTypes.contains(type)) {
+        // A second tag of one type in one stream (an ID3v2 or APE tag both before and after the
+        // audio): merging keeps the fields of both, where replacing would lose the first tag's
+        // fields at the next save. The earlier tag's items come first and its TagInfo stays.
+        AudioTag *earlier = _tags.value(type);
+        stored = AudioTag::combineTags({earlier, tag}, this);
+        if (earlier->info())
+            stored->setInfo(earlier->info()->clone(stored));
+        delete _tags.take(type);
+        delete tag;
+    } else {
+        delete _tags.take(type);
+        readTypes << type;
+    }
+    ThreadUtil::setParent(stored, this);
+    _tags.insert(type, stored);
+    if (cleanUp) {
+        stored->trimStringTagItems();
+        stored->removeEmptyTagItems();
+        stored->removeDuplicateTagItems();
+        stored->reorderMultipleArtistTagItems();
+    }
+}
+
+void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
+{
+    QObject temporaryParent;
+    Logger::info(0xd24d19be_msg, {_stream->identifier()});
+    const QList<IAudioStreamIo *> streamIos = _description ? _description->streamIos : QList<IAudioStreamIo *>();
+    setTag(nullptr, type);
+    const QList<AudioTagType> requested =
+        type == AudioTagType::All ? QList<AudioTagType>() : QList<AudioTagType>{type};
+    QList<AudioTagType> readTypes;
+
+    _stream->open_E(QIODevice::ReadOnly);
+    DeviceCloser closer(_stream);
+    if (!streamIos.contains(_freeStreamIo)) {
+        // Tags that other programs put before or after a container's own data.
+        const QList<AudioTag *> surrounding =
+            _freeStreamIo->readTags_E(_stream, QList<AudioTagType>(), &_taggingOptions, &temporaryParent);
+        qint64 containerStart = 0;
+        for (AudioTag *tag : surrounding) {
+            if (const TagInfo *info = tag->info(); info && info->isPrepended())
+                containerStart = std::max(containerStart, info->offset() + info->size());
+            if (requested.isEmpty() || requested.contains(tag->tagType()))
+                storeReadTag(tag, cleanUp, readTypes);
+        }
+        _stream->seek_E(containerStart);
+    }
+    bool succeeded = false;
+    for (IAudioStreamIo *io : streamIos) {
+        try {
+            const QList<AudioTag *> tags = io->readTags_E(_stream, requested, &_taggingOptions, &temporaryParent);
+            for (AudioTag *tag : tags)
+                storeReadTag(tag, cleanUp, readTypes);
+            succeeded = true;
+            break;
+        } catch (const Exception &) {
+            // Logged where it was raised; the next reader-writer of the entry may know the stream.
+        }
+    }
+    closer.close();
+    if (!succeeded)
+        throw Exception(0x169241dc_msg, {_stream->identifier()});
+
+    if (type != AudioTagType::All)
+        return;
+    QList<const AudioTag *> tags;
+    for (auto it = _tags.cbegin(); it != _tags.cend(); ++it)
+        if (it.key() != AudioTagType::All)
+            tags << it.value();
+    AudioTag *combined = AudioTag::combineTags(tags, &temporaryParent);
+    if (!combined->tagItems().isEmpty()) {
+        combined->setParent(this);
+        _tags.insert(AudioTagType::All, combined);
+    }
+}
+
+AudioAttributes AudioStream::attributes_E() const
+{
+    if (_attributes.valid)
+        return _attributes;
+    Logger::info(0x849349e6_msg, {_stream->identifier()});
+    const QList<IAudioStreamIo *> streamIos = _description ? _description->streamIos : QList<IAudioStreamIo *>();
+    const ICodecIo *codec = _description ? _description->codecIo : nullptr;
+    _stream->open_E(QIODevice::ReadOnly);
+    DeviceCloser closer(_stream);
+    for (IAudioStreamIo *io : streamIos) {
+        try {
+            _attributes = io->readAudioAttributes_E(_stream, codec);
+            if (_attributes.valid)
+                break;
+        } catch (const Exception &) {
+        }
+    }
+    closer.close();
+    if (!_attributes.valid)
+        throw Exception(0xbf81483d_msg, {_stream->identifier()});
+    return _attributes;
+}
+
+void AudioStream::saveTag_E(AudioTagType type) const
+{
+    Logger::info(0xa3a4f0d4_msg, {_stream->identifier()});
+    const QString name = _stream->name();
+    if (!name.isEmpty() && !FileSystem::exists(name))
+        throw Exception(0xecd37757_msg, {_stream->identifier()});
+
+    AudioTag *tag = this->tag(type);
+    QList<AudioTagType> writeTypes;
+    QList<AudioTagType> removeTypes;
+    const QList<WrittenTagType> configured =
+        _taggingOptions.writtenTagTypes.value(_description ? _description->type : AudioStreamType::Other);
+    if (!tag || tag->tagItems().isEmpty()) {
+        if (type != AudioTagType::All)
+            removeTypes << type;
+        else
+            for (const WrittenTagType &written : configured)
+                if (written.updateType != WrittenTagUpdateType::Keep)
+                    removeTypes << written.tagType;
+    } else {
+        tag->removeDuplicateTagItems();
+        tag->reorderMultipleArtistTagItems();
+        if (_taggingOptions.updateTaggingDate) {
+            const QDateTime now = QDateTime::currentDateTime();
+            PartialDateTime date;
+            date.initialize(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
+                            now.time().minute(), now.time().second(), now.time().msec());
+            TagItem *item = TagItem::create(TagItemType::TaggingDate, nullptr);
+            item->setValue(QVariant::fromValue(date));
+            tag->setTagItem(item, 0);
+        }
+        if (type != AudioTagType::All)
+            writeTypes << type;
+        else
+            for (const WrittenTagType &written : configured) {
+                if (written.updateType == WrittenTagUpdateType::Save)
+                    writeTypes << written.tagType;
+                else if (written.updateType == WrittenTagUpdateType::Remove)
+                    removeTypes << written.tagType;
+            }
+    }
+
+    const QList<IAudioStreamIo *> streamIos = _description ? _description->streamIos : QList<IAudioStreamIo *>();
+    if (!_stream->canOpen(QIODevice::ReadWrite))
+        liftWriteProtection_E();
+    _stream->open_E(QIODevice::ReadWrite);
+    DeviceCloser closer(_stream);
+    SurroundingTags surrounding;
+    if (isContainer()) {
+        // The container's own tag takes over what the surrounding tags held (it was merged into the
+        // combined tag when read), so they go. Their bytes are kept until the container write has
+        // succeeded: a failed save puts them back rather than losing both.
+        surrounding = surroundingTags_E();
+        const qint64 sizeBefore = _stream->device()->size();
+        _freeStreamIo->deleteTags_E(_stream, QList<AudioTagType>(), &_taggingOptions);
+        // Put back only what surely went: when less was removed than was kept, the kept bytes do
+        // not describe what happened and inserting them would add, not restore.
+        if (sizeBefore - _stream->device()->size() < surrounding.head.size() + surrounding.tail.size())
+            surrounding = SurroundingTags();
+        _stream->seek_E(0);
+    }
+    bool succeeded = false;
+    for (IAudioStreamIo *io : streamIos) {
+        try {
+            if (tag && !writeTypes.isEmpty())
+                io->writeTags_E(_stream, tag, writeTypes, &_taggingOptions);
+            if (!removeTypes.isEmpty())
+                io->deleteTags_E(_stream, removeTypes, &_taggingOptions);
+            succeeded = true;
+            break;
+        } catch (const Exception &) {
+        }
+    }
+    if (!succeeded && isContainer())
+        restoreSurroundingTags_E(surrounding);
+    closer.close();
+    if (!succeeded)
+        throw Exception(0x510e203a_msg, {_stream->identifier()});
+}
+
+void AudioStream::liftWriteProtection_E() const
+{
+    const QString name = _stream->name();
+    if (!_taggingOptions.updateWriteProtectedFiles || name.isEmpty())
+        return;
+    // Read and write for the owner, nothing more: lifting a protection must never open the file to
+    // the group or to others. The other bits stay as they are.
+    const QFileDevice::Permissions ownerReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (FileSystem::permission_E(name, ownerReadWrite))
+        return;
+    Logger::info(0x766facc2_msg, {_stream->identifier()});
+    FileSystem::setPermissions_E(name, QFile::permissions(name) | ownerReadWrite);
+}
+
+AudioStream::SurroundingTags AudioStream::surroundingTags_E() const
+{
+    QObject temporaryParent;
+    const qint64 size = _stream->device()->size();
+    qint64 headEnd = 0;
+    qint64 tailStart = size;
+    const QList<AudioTag *> tags =
+        _freeStreamIo->readTags_E(_stream, QList<AudioTagType>(), &_taggingOptions, &temporaryParent);
+    for (const AudioTag *tag : tags) {
+        const TagInfo *info = tag->info();
+        if (!info || info->offset() < 0 || info->size() < 0)
+            continue;
+        if (info->isPrepended())
+            headEnd = std::max(headEnd, info->offset() + info->size());
+        else
+            tailStart = std::min(tailStart, info->offset());
+    }
+    SurroundingTags result;
+    if (headEnd > 0 && headEnd <= size) {
+        _stream->seek_E(0);
+        result.head = _stream->read_E(headEnd);
+    }
+    if (tailStart < size && tailStart >= headEnd) {
+        _stream->seek_E(tailStart);
+        result.tail = _stream->read_E(size - tailStart);
+    }
+    return result;
+}
+
+void AudioStream::restoreSurroundingTags_E(const SurroundingTags &tags) const
+{
+    if (tags.head.isEmpty() && tags.tail.isEmpty())
+        return;
+    if (!tags.head.isEmpty()) {
+        _stream->seek_E(0);
+        _stream->insert_E(tags.head);
+    }
+    if (!tags.tail.isEmpty()) {
+        _stream->seek_E(_stream->device()->size());
+        _stream->write_E(tags.tail);
+    }
+    Logger::warning(0x72e571b7_msg, {_stream->identifier()});
+}

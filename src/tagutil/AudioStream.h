@@ -1,0 +1,99 @@
+#pragma once
+
+#include "tagutil/AudioAttributes.h"
+#include "tagutil/AudioStreamType.h"
+#include "tagutil/AudioTagType.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/WrittenTagType.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+
+class AudioTag;
+class IAudioStreamIo;
+class ICodecIo;
+class IoStream;
+
+// One audio file or stream in memory: owns the byte stream, knows its entry in the stream type
+// table, holds one AudioTag per tag type plus the combined tag (type All) that the rest of the
+// program edits, and caches the audio attributes. The single way tags are read from and saved into
+// a stream: it drives the container reader-writers of its stream type in table order and handles
+// the tags that other programs put around a container. Used by one thread at a time.
+class AudioStream : public QObject
+{
+    Q_OBJECT
+
+public:
+    // One entry of the stream type table. The table owns the entries; the reader-writers are
+    // process-wide singletons, shared and never owned.
+    struct StreamDescription
+    {
+        AudioStreamType type = AudioStreamType::Other;
+        QStringList suffixes;       // lower case, without the dot
+        QByteArray magic;           // bytes that start a stream of the type; empty in every entry
+        QList<IAudioStreamIo *> streamIos;
+        QList<WrittenTagType> writtenTagTypes;
+        ICodecIo *codecIo = nullptr; // null for containers, raw AAC and other
+    };
+
+    // Takes the stream as child. A stream of no supported type logs a warning and stays usable.
+    explicit AudioStream(IoStream *stream, QObject *parent = nullptr);
+    ~AudioStream() override;
+
+    // Reads the tags of type (All: every tag and the combined tag) from the stream; the stored tags
+    // of the type are dropped first. cleanUp trims, empties, de-duplicates and orders the items.
+    void readTag_E(AudioTagType type, bool cleanUp);
+    // The audio properties, read once and then cached.
+    AudioAttributes attributes_E() const;
+    // Stores tag under type (taking it as child) and deletes what was there; a null tag deletes the
+    // tag of type, or every tag for All.
+    void setTag(AudioTag *tag, AudioTagType type);
+    // Writes the stored tag of type into the stream; for All the combined tag as every written tag
+    // type of the options, removing the types they say to remove.
+    void saveTag_E(AudioTagType type) const;
+    AudioTag *tag(AudioTagType type) const;
+    IoStream *stream() const { return _stream; }
+    // The stream type table entry chosen at construction; null for an unsupported stream.
+    const StreamDescription *description() const { return _description; }
+    AudioTaggingOptions taggingOptions() const { return _taggingOptions; }
+    void setTaggingOptions(const AudioTaggingOptions &options) { _taggingOptions = options; }
+
+    // The stream type table, built once.
+    static const QList<const StreamDescription *> &streamDescriptions();
+    // The entry of a stream by the suffix of its name; null when none fits.
+    static const StreamDescription *streamDescription(IoStream *stream);
+    static QList<WrittenTagType> writtenTagTypes(AudioStreamType type);
+    static QList<AudioTagType> supportedTagTypes(AudioStreamType type);
+
+protected:
+    // A stream with a given table entry and free-stream reader-writer in place of those its name
+    // selects; tests drive the reading and saving with stand-ins this way.
+    AudioStream(IoStream *stream, const StreamDescription *description, IAudioStreamIo *freeStreamIo,
+                QObject *parent);
+
+private:
+    // The bytes that the tags before and after a container take, kept while a save removes them.
+    struct SurroundingTags
+    {
+        QByteArray head;
+        QByteArray tail;
+    };
+
+    bool isContainer() const;
+    // Puts a tag read now into the map under its own type; a second tag of a type read by the same
+    // call is merged with the first instead of replacing it.
+    void storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> &readTypes);
+    SurroundingTags surroundingTags_E() const;
+    void restoreSurroundingTags_E(const SurroundingTags &tags) const;
+    void liftWriteProtection_E() const;
+
+    IoStream *_stream;
+    const StreamDescription *_description;
+    IAudioStreamIo *_freeStreamIo;
+    QMap<AudioTagType, AudioTag *> _tags;
+    mutable AudioAttributes _attributes;
+    AudioTaggingOptions _taggingOptions;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "tagutil/AudioAttributes.h"
+#include "tagutil/AudioTagType.h"
+#include "tagutil/TagItemType.h"
+
+#include <QList>
+
+class AudioTag;
+class AudioTaggingOptions;
+class ICodecIo;
+class IoStream;
+class QObject;
+
+// The reader and writer of one container kind: finds and decodes the tags of a stream, writes and
+// removes them in place, measures the audio and names the tag item types its tag format holds.
+// Implementations are stateless singletons (a static instance()) that serve every thread at once;
+// everything a call works on comes in through its arguments. AudioStream is their only caller: it
+// opens the stream before a call and closes the device afterwards.
+class IAudioStreamIo
+{
+public:
+    // The tags of the requested types (every type the container knows when types is empty), each a
+    // child of parent and carrying a TagInfo whose tag type says what it is. An empty list means the
+    // stream is of this kind and holds no such tag. Throws when the stream is not of this kind or
+    // is damaged. Null options stand for AudioTaggingOptions::defaultOptions().
+    virtual QList<AudioTag *> readTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                                         const AudioTaggingOptions *options, QObject *parent) const = 0;
+    // Writes the tag in place as each requested type; a null tag removes those types. The stream is
+    // open for reading and writing and stands at 0. Throws on any failure.
+    virtual void writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
+                             const AudioTaggingOptions *options) const = 0;
+    // Removes the tags of the requested types in place.
+    virtual void deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                              const AudioTaggingOptions *options) const = 0;
+    // The audio properties; the stream is open for reading at 0, codec is the stream type's probe
+    // (null for containers, which read their own headers). A result that is not valid, or an
+    // exception, makes the caller try the next reader-writer.
+    virtual AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const = 0;
+    // The tag item types the container's own tag format can store.
+    virtual QList<TagItemType> supportedTags() const = 0;
+
+protected:
+    // The singletons are never deleted through the interface.
+    ~IAudioStreamIo() = default;
+};

@@ -1,0 +1,261 @@
+#include "tagutil/tagio/Id3v1TagIo.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/PartialDateTime.h"
+#include "coreutil/Settings.h"
+#include "coreutil/StringUtil.h"
+#include "coreutil/TextCodec.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/TagItem.h"
+#include "tagutil/tagio/Id3v1GenreTable.h"
+
+#include <algorithm>
+
+namespace {
+
+// Field offsets within the record, and their widths.
+constexpr int titleOffset = 3;
+constexpr int artistOffset = 33;
+constexpr int albumOffset = 63;
+constexpr int yearOffset = 93;
+constexpr int commentOffset = 97;
+constexpr int textWidth = 30;
+constexpr int yearWidth = 4;
+constexpr int trackMarkerOffset = 125;
+constexpr int trackOffset = 126;
+constexpr int genreOffset = 127;
+constexpr int noGenre = 255;
+
+// A text field: the bytes up to the first zero, decoded with the codec that fits them best, line
+// breaks as the stream reads them. Empty after trimming means no item.
+QString readTextField(const QByteArray &record, int offset, int width, const IoStream *stream)
+{
+    QByteArray bytes = record.mid(offset, width);
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    const QString text = TextCodec::likelyCodecOfData(bytes)->decode_E(bytes, -1, false, TextCodec::Drop);
+    return StringUtil::convertNewlines(text, stream->readLineBreakType());
+}
+
+void appendItem(AudioTag *tag, TagItemType type, const QVariant &value)
+{
+    TagItem *item = TagItem::create(type, nullptr);
+    if (item && item->setValue(value))
+        tag->appendTagItem(item);
+    else
+        delete item;
+}
+
+const TagItem *firstItem(const AudioTag *tag, TagItemType type)
+{
+    const QList<TagItem *> items = tag ? tag->tagItems(type) : QList<TagItem *>();
+    return items.isEmpty() ? nullptr : items.first();
+}
+
+QString firstText(const AudioTag *tag, TagItemType type, const QString &format = QString())
+{
+    const TagItem *item = firstItem(tag, type);
+    return item ? item->toString(format) : QString();
+}
+
+// A text field of the record, cut to width without splitting a character and zero-filled.
+QByteArray encodeTextField(const QString &text, int width, Id3v1TextEncoding encoding)
+{
+    // Line breaks inside a record are CR LF.
+    const QString crlfText = StringUtil::convertNewlines(text, LineBreakType::CrLf);
+    const TextCodec *codec = nullptr;
+    switch (encoding) {
+    case Id3v1TextEncoding::Latin1:
+        codec = TextCodec::latin1;
+        break;
+    case Id3v1TextEncoding::Utf8:
+        codec = TextCodec::utf8;
+        break;
+    case Id3v1TextEncoding::Latin1OrUtf8:
+        codec = TextCodec::latin1->canEncodeString(crlfText) ? TextCodec::latin1 : TextCodec::utf8;
+        break;
+    }
+    if (!codec)
+        return QByteArray(width, '\0');
+    return codec->encode_E(crlfText, width, width, false, false, TextCodec::Drop);
+}
+
+} // namespace
+
+const QString Id3v1TagIo::textEncodingSetting = QStringLiteral("textEncoding");
+
+Id3v1TagIo::Options Id3v1TagIo::Options::readFromSettings(const QString &group)
+{
+    Options options;
+    options.textEncoding = static_cast<Id3v1TextEncoding>(Settings::intValue(group + QLatin1Char('/') + textEncodingSetting));
+    return options;
+}
+
+void Id3v1TagIo::Options::writeToSettings(const Options &options, const QString &group)
+{
+    Settings::setIntValue(group + QLatin1Char('/') + textEncodingSetting, static_cast<int>(options.textEncoding));
+}
+
+Id3v1TagIo *Id3v1TagIo::instance()
+{
+    static Id3v1TagIo *const io = new Id3v1TagIo();
+    return io;
+}
+
+AudioTagType Id3v1TagIo::tagType() const
+{
+    return AudioTagType::Id3v1;
+}
+
+bool Id3v1TagIo::isPrepended() const
+{
+    return false;
+}
+
+TagInfo *Id3v1TagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent) const
+{
+    if (atStart)
+        return nullptr;
+    const qint64 end = stream->device()->pos();
+    if (end < recordSize)
+        return nullptr;
+    const qint64 start = end - recordSize;
+    // Three bytes before the record belong to it when they and its marker spell APETAGEX: then the
+    // "TAG" is the middle of an APE tag's marker, not an ID3v1 record.
+    const qint64 lead = qMin<qint64>(start, 3);
+    stream->seek_E(start - lead);
+    const QByteArray bytes = stream->read_E(recordSize + lead);
+    const QByteArray record = bytes.mid(lead);
+    if (!record.startsWith("TAG"))
+        return nullptr;
+    if (lead == 3 && bytes.startsWith("APETAGEX"))
+        return nullptr;
+    const bool v11 = record.at(trackMarkerOffset) == '\0' && record.at(trackOffset) != '\0';
+    auto *info = new TagInfo(parent);
+    info->setTagType(static_cast<int>(AudioTagType::Id3v1));
+    info->setData(record);
+    info->setOffset(start);
+    info->setSize(recordSize);
+    info->setBodyOffset(start + 3);
+    info->setBodySize(recordSize - 3);
+    info->setPrepended(false);
+    info->setVersion(v11 ? 1 : 0);
+    stream->seek_E(end);
+    return info;
+}
+
+AudioTag *Id3v1TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTaggingOptions *,
+                                QObject *parent) const
+{
+    if (!tagInfo || !tagInfo->value(TagInfo::TagTypeKey).isValid() || tagInfo->tagType() != AudioTagType::Id3v1)
+        throw Exception(0x9a2c0bf2_msg, {stream->identifier()});
+    // The stream stands behind "TAG"; the record is read whole and taken apart in memory. Everything
+    // made here hangs under owner until the tag is complete, and the tag takes the caller's
+    // TagInfo only then: a failure leaves the TagInfo with the caller.
+    const QByteArray record = QByteArray("TAG") + stream->read_E(recordSize - 3);
+    QObject owner;
+    auto *tag = new AudioTag(&owner);
+    const struct
+    {
+        TagItemType type;
+        int offset;
+    } textFields[] = {{TagItemType::Title, titleOffset}, {TagItemType::Artist, artistOffset}, {TagItemType::Album, albumOffset}};
+    for (const auto &field : textFields) {
+        const QString text = readTextField(record, field.offset, textWidth, stream);
+        if (!text.trimmed().isEmpty())
+            appendItem(tag, field.type, text);
+    }
+    const QString year = TextCodec::ascii->decode_E(record.mid(yearOffset, yearWidth), -1, false, TextCodec::Drop);
+    const PartialDateTime date(year, QStringLiteral("yyyy"));
+    if (date.isValid())
+        appendItem(tag, TagItemType::ReleaseDate, QVariant::fromValue(date));
+    const QString comment = readTextField(record, commentOffset, textWidth, stream);
+    if (!comment.trimmed().isEmpty())
+        appendItem(tag, TagItemType::Comment, comment);
+    const uchar track = static_cast<uchar>(record.at(trackOffset));
+    if (record.at(trackMarkerOffset) == '\0' && track != 0)
+        appendItem(tag, TagItemType::TrackNumber, static_cast<int>(track));
+    const QString genre = _genreIndexHash().value(static_cast<uchar>(record.at(genreOffset)));
+    if (!genre.isEmpty())
+        appendItem(tag, TagItemType::Genre, genre);
+    tag->setInfo(tagInfo);
+    tag->setParent(parent);
+    return tag;
+}
+
+void Id3v1TagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const
+{
+    const AudioTaggingOptions &effective = options ? *options : AudioTaggingOptions::defaultOptions();
+    const Id3v1TextEncoding encoding = effective.id3v1.textEncoding;
+    const TagItem *trackItem = firstItem(tag, TagItemType::TrackNumber);
+    bool trackOk = false;
+    const int track = trackItem ? trackItem->value().toInt(&trackOk) : 0;
+    const bool v11 = trackOk && track >= 1 && track <= 255;
+
+    QByteArray record("TAG");
+    record += encodeTextField(firstText(tag, TagItemType::Title), textWidth, encoding);
+    record += encodeTextField(firstText(tag, TagItemType::Artist), textWidth, encoding);
+    record += encodeTextField(firstText(tag, TagItemType::Album), textWidth, encoding);
+    record += TextCodec::ascii->encode_E(firstText(tag, TagItemType::ReleaseDate, QStringLiteral("yyyy")),
+                                         yearWidth, yearWidth, false, false, TextCodec::Drop);
+    // With a track number the comment keeps 28 bytes; encoding it to that width keeps a character
+    // from being cut in half by the track bytes.
+    const int commentWidth = v11 ? textWidth - 2 : textWidth;
+    record += encodeTextField(firstText(tag, TagItemType::Comment), commentWidth, encoding);
+    if (v11) {
+        record += '\0';
+        record += static_cast<char>(track);
+    }
+    record += static_cast<char>(genreIndex(firstText(tag, TagItemType::Genre)));
+    stream->write_E(record);
+}
+
+QList<TagItemType> Id3v1TagIo::supportedTags() const
+{
+    static const QList<TagItemType> types = {TagItemType::Album,       TagItemType::Artist, TagItemType::Comment,
+                                             TagItemType::Genre,       TagItemType::ReleaseDate,
+                                             TagItemType::Title,       TagItemType::TrackNumber};
+    return types;
+}
+
+const QHash<int, QString> &Id3v1TagIo::_genreIndexHash()
+{
+    static const QHash<int, QString> hash = [] {
+        QHash<int, QString> result;
+        for (int i = 0; i < Id3v1GenreTable::count; ++i)
+            result.insert(i, QString::fromLatin1(Id3v1GenreTable::names[i]));
+        return result;
+    }();
+    return hash;
+}
+
+const QStringList &Id3v1TagIo::genreList()
+{
+    static const QStringList list = [] {
+        QStringList result = _genreIndexHash().values();
+        std::sort(result.begin(), result.end());
+        return result;
+    }();
+    return list;
+}
+
+int Id3v1TagIo::genreIndex(const QString &name)
+{
+    static const QHash<QString, int> indexes = [] {
+        QHash<QString, int> result;
+        for (int i = 0; i < Id3v1GenreTable::count; ++i) {
+            const QString key = StringUtil::indexString(QString::fromLatin1(Id3v1GenreTable::names[i]));
+            if (!result.contains(key))
+                result.insert(key, i);
+        }
+        return result;
+    }();
+    if (name.isEmpty())
+        return noGenre;
+    return indexes.value(StringUtil::indexString(name), noGenre);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "tagutil/tagio/ITagIo.h"
+#include "tagutil/tagio/TagFormatOptionTypes.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The ID3v1 and ID3v1.1 tag: the fixed 128-byte record at the very end of a free stream. Locates,
+// reads and writes the record and owns the table of the 148 ID3v1 genre names, which the ID3v2
+// reader and the genre editor also use. A stateless singleton.
+class Id3v1TagIo : public ITagIo
+{
+public:
+    // The one write option, held in AudioTaggingOptions as its id3v1 field.
+    struct Options
+    {
+        Id3v1TextEncoding textEncoding = Id3v1TextEncoding::Latin1OrUtf8;
+
+        static Options readFromSettings(const QString &group);
+        static void writeToSettings(const Options &options, const QString &group);
+
+        friend bool operator==(const Options &a, const Options &b) { return a.textEncoding == b.textEncoding; }
+        friend bool operator!=(const Options &a, const Options &b) { return !(a == b); }
+    };
+
+    static const QString textEncodingSetting;
+    // The size of the record.
+    static constexpr int recordSize = 128;
+
+    static Id3v1TagIo *instance();
+
+    AudioTagType tagType() const override;
+    bool isPrepended() const override;
+    TagInfo *locateTag_E(IoStream *stream, bool atStart, QObject *parent) const override;
+    AudioTag *readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTaggingOptions *options,
+                        QObject *parent) const override;
+    void writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const override;
+    QList<TagItemType> supportedTags() const override;
+
+    // The genre names by their number, 0 to 147; built once.
+    static const QHash<int, QString> &_genreIndexHash();
+    // The 148 genre names sorted by their UTF-16 code units (case-sensitive); built once.
+    static const QStringList &genreList();
+    // The number of a genre name, compared by letters and digits only, lower-cased; 255 for none.
+    static int genreIndex(const QString &name);
+
+private:
+    Id3v1TagIo() = default;
+};

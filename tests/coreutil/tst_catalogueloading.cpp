@@ -1,0 +1,186 @@
+// Building the message catalogue from catalogue files. The fixture catalogues are written into a
+// QTemporaryDir and loaded through the loader's folder argument: ":/translations" merges the
+// catalogues of all four modules, whose real ids would mix with the fixtures' (and the duplicate
+// cases need ids of their choosing). The last case loads the real ":/translations" once.
+#include "support/TestMain.h"
+
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/Exception.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/UiString.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+QString entry(const QStringList &ids, const QList<QPair<QString, QString>> &texts)
+{
+    QString xml = QStringLiteral("\t<t>\n");
+    for (const auto &text : texts)
+        xml += QStringLiteral("\t\t<tr l=\"%1\">%2</tr>\n").arg(text.first, text.second);
+    for (const QString &id : ids)
+        xml += QStringLiteral("\t\t<id t=\"tr\">%1</id>\n").arg(id);
+    return xml + QStringLiteral("\t</t>\n");
+}
+
+QString catalogue(const QStringList &entries)
+{
+    return QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>\n<text>\n") + entries.join(QString())
+           + QStringLiteral("</text>\n");
+}
+
+void writeFile(const QString &path, const QString &text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+using TextMap = QMap<unsigned int, QString>;
+
+QString text(unsigned int id)
+{
+    return UiString(id).toString(false);
+}
+
+} // namespace
+
+class TestCatalogueLoading : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir _dir;
+    QString _folder;
+
+    // A folder with the two catalogue files (and files that are no catalogues).
+    void writeFixture()
+    {
+        _folder = _dir.filePath(QStringLiteral("translations"));
+        QVERIFY(QDir().mkpath(_folder));
+        writeFile(_folder + QStringLiteral("/first.xml"), catalogue({
+            entry({"0x00000001"}, {{"eng-US", "One"}, {"ger-DE", "Eins"}}),
+            entry({"0x00000002", "0x00000003"}, {{"eng-US", "Shared"}, {"ger-DE", "Geteilt"}}),
+            entry({"0x00000004"}, {{"eng-US", "UTF-8"}}), // no German form
+            entry({"0x00000005"}, {{"eng-US", "Empty German"}, {"ger-DE", ""}}),
+            entry({"0x00000006"}, {{"fre-FR", "Seulement"}}),
+            entry({"1d7ec670", "0X1D7EC670", "010", "x"}, {{"eng-US", "Forms of ids"}}),
+            entry({"0x00000007"}, {{"xx-YY", "Unknown"}, {"eng-GB", "British"}, {"eng-US", "American"}}),
+        }));
+        writeFile(_folder + QStringLiteral("/second.xml"), catalogue({
+            entry({"0x00000010"}, {{"ger-DE", "Nur Deutsch"}, {"eng-US", "English too"}}),
+        }));
+        writeFile(_folder + QStringLiteral("/qtbase_de.qm"), QStringLiteral("not a catalogue"));
+        writeFile(_folder + QStringLiteral("/notes.txt"), QStringLiteral("<broken"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_dir.isValid());
+        writeFixture();
+    }
+
+    void locales_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<TextMap>("expected");
+        QTest::addColumn<int>("count");
+
+        QTest::newRow("de_AT") << QLocale(QLocale::German, QLocale::Austria)
+                               << TextMap{{1, "Eins"}, {2, "Geteilt"}, {3, "Geteilt"},
+                                                              {4, "UTF-8"}, {5, "Empty German"}, {6, ""},
+                                                              {0x1d7ec670, "Forms of ids"}, {8, "Forms of ids"},
+                                                              {7, "American"}, {0x10, "Nur Deutsch"}}
+                               << 9;
+        QTest::newRow("fr_FR") << QLocale(QLocale::French, QLocale::France)
+                               << TextMap{{1, "One"}, {2, "Shared"}, {3, "Shared"},
+                                                              {4, "UTF-8"}, {6, "Seulement"}, {0x10, "English too"}}
+                               << 10;
+        QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom)
+                               << TextMap{{1, "One"}, {7, "British"}, {6, ""}} << 9;
+        QTest::newRow("it_IT") << QLocale(QLocale::Italian, QLocale::Italy)
+                               << TextMap{{1, "One"}, {6, ""}, {7, "American"}} << 9;
+    }
+
+    void locales()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(TextMap, expected);
+        QFETCH(int, count);
+        UiString::createTranslations_E(locale, QLocale(QLocale::English, QLocale::UnitedStates), _folder);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(text(it.key()), it.value());
+        // The id written "1d7ec670" is no decimal number, "x" no number at all; ids without a text
+        // in either locale are left out.
+        QCOMPARE(UiString::_translations.size(), count);
+    }
+
+    void duplicateIds()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("a.xml")),
+                  catalogue({entry({"0x00000001"}, {{"eng-US", "A1"}}), entry({"0x1d7ec670"}, {{"eng-US", "A"}})}));
+        writeFile(dir.filePath(QStringLiteral("b.xml")),
+                  catalogue({entry({"0x00000002"}, {{"eng-US", "B2"}}), entry({"0x1d7ec670"}, {{"eng-US", "B"}})}));
+        BufferedLogger logger;
+        try {
+            UiString::createTranslations_E(QLocale(QLocale::English, QLocale::UnitedStates),
+                                           QLocale(QLocale::English, QLocale::UnitedStates), dir.path());
+            QFAIL("no exception");
+        } catch (const Exception &e) {
+            QCOMPARE(e.id(), 0x1f115cf5_msg);
+            QCOMPARE(e.arguments(), QList<QVariant>{QStringLiteral("1d7ec670")});
+        }
+        QVERIFY(logger.containsId(0x1f115cf5_msg));
+        // What was stored before the duplicate stays: the file listed first and the other's first entry.
+        QCOMPARE(UiString::_translations.size(), 3);
+        QVERIFY(text(0x1d7ec670) == QLatin1String("A") || text(0x1d7ec670) == QLatin1String("B"));
+
+        // Twice in one file.
+        QTemporaryDir single;
+        writeFile(single.filePath(QStringLiteral("a.xml")),
+                  catalogue({entry({"0x0000abcd", "0x0000ABCD"}, {{"eng-US", "Twice"}})}));
+        try {
+            UiString::createTranslations_E(QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), single.path());
+            QFAIL("no exception");
+        } catch (const Exception &e) {
+            QCOMPARE(e.arguments(), QList<QVariant>{QStringLiteral("abcd")});
+        }
+    }
+
+    void unreadableCatalogue()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("broken.xml")), QStringLiteral("<text><t>"));
+        BufferedLogger logger;
+        QVERIFY_EXCEPTION_THROWN(UiString::createTranslations_E(QLocale::c(), QLocale::c(), dir.path()), Exception);
+        QCOMPARE(logger.lastError().id(), 0xa4690abc_msg);
+        QVERIFY_EXCEPTION_THROWN(
+            UiString::createTranslations_E(QLocale::c(), QLocale::c(), dir.filePath(QStringLiteral("missing"))),
+            Exception);
+    }
+
+    void rebuildsFromScratch()
+    {
+        UiString::createTranslations_E(QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), _folder);
+        QCOMPARE(text(1), QStringLiteral("One"));
+        QTemporaryDir empty;
+        UiString::createTranslations_E(QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates), empty.path());
+        QVERIFY(UiString::_translations.isEmpty());
+        QCOMPARE(text(1), QString());
+    }
+
+    void moduleCatalogues()
+    {
+        // The catalogues of the four modules load together without a duplicate; German falls back
+        // to English where a text has no German form.
+        UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Germany),
+                                       QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(text(0x1f115cf5_msg), QStringLiteral("Failed to create translations. Duplicate text ID %1 encountered."));
+        QCOMPARE(text(0xe2aac156_msg), QStringLiteral("and"));
+    }
+};
+
+QUAVERO_TEST_GUILESS_MAIN(TestCatalogueLoading)
+#include "tst_catalogueloading.moc"

@@ -1,0 +1,128 @@
+#include "support/Oracle.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace {
+
+thread_local QString lastOracleError;
+
+// Debian's interpreter, which has python3-mutagen; a python found first on PATH may lack it.
+const char systemPython[] = "/usr/bin/python3";
+
+QString describe(const QString &program, const QStringList &arguments,
+                 const TestSupport::Oracle::Result &result)
+{
+    return QStringLiteral("%1 %2 -> %3\n%4%5")
+        .arg(program, arguments.join(QLatin1Char(' ')))
+        .arg(result.started ? QString::number(result.exitCode) : QStringLiteral("not started"))
+        .arg(QString::fromUtf8(result.err), QString::fromUtf8(result.out.left(2000)));
+}
+
+TestSupport::Oracle::Result runChecked(const QString &program, const QStringList &arguments)
+{
+    const TestSupport::Oracle::Result result = TestSupport::Oracle::run(program, arguments);
+    lastOracleError = result.ok() ? QString() : describe(program, arguments, result);
+    return result;
+}
+
+QJsonObject parseObject(const QByteArray &json, const QString &program)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    QJsonObject object;
+    if (document.isObject())
+        object = document.object();
+    else if (document.isArray() && !document.array().isEmpty())
+        object = document.array().first().toObject();
+    if (object.isEmpty())
+        lastOracleError = QStringLiteral("%1 gave no JSON object (%2): %3")
+                              .arg(program, error.errorString(), QString::fromUtf8(json.left(2000)));
+    return object;
+}
+
+} // namespace
+
+TestSupport::Oracle::Result TestSupport::Oracle::run(const QString &program,
+                                                     const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"PYTHONPATH", "PYTHONHOME", "PYTHONSTARTUP", "VIRTUAL_ENV"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Result result;
+    result.started = process.waitForStarted(10000);
+    if (!result.started) {
+        result.err = process.errorString().toUtf8();
+        return result;
+    }
+    process.closeWriteChannel();
+    process.waitForFinished(5 * 60 * 1000);
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return result;
+}
+
+QJsonObject TestSupport::Oracle::mutagen(const QString &path)
+{
+    const Result result = runChecked(
+        QString::fromLatin1(systemPython),
+        {QStringLiteral("-I"), QStringLiteral(QUAVERO_SOURCE_DIR "/tests/support/mutagen-dump.py"), path});
+    return result.ok() ? parseObject(result.out, QStringLiteral("mutagen")) : QJsonObject();
+}
+
+QJsonObject TestSupport::Oracle::ffprobe(const QString &path)
+{
+    const Result result = runChecked(QStringLiteral("ffprobe"),
+                                     {QStringLiteral("-v"), QStringLiteral("error"),
+                                      QStringLiteral("-show_format"), QStringLiteral("-show_streams"),
+                                      QStringLiteral("-of"), QStringLiteral("json"), path});
+    return result.ok() ? parseObject(result.out, QStringLiteral("ffprobe")) : QJsonObject();
+}
+
+QStringList TestSupport::Oracle::metaflacTags(const QString &path)
+{
+    const Result result = runChecked(QStringLiteral("metaflac"),
+                                     {QStringLiteral("--export-tags-to=-"), path});
+    if (!result.ok())
+        return QStringList();
+    QStringList tags = QString::fromUtf8(result.out).split(QLatin1Char('\n'));
+    while (!tags.isEmpty() && tags.last().isEmpty())
+        tags.removeLast();
+    return tags;
+}
+
+QJsonObject TestSupport::Oracle::exiftool(const QString &path)
+{
+    const Result result = runChecked(QStringLiteral("exiftool"),
+                                     {QStringLiteral("-j"), QStringLiteral("-G1"), QStringLiteral("-a"),
+                                      QStringLiteral("-n"), path});
+    return result.ok() ? parseObject(result.out, QStringLiteral("exiftool")) : QJsonObject();
+}
+
+QString TestSupport::Oracle::audioMd5(const QString &path)
+{
+    const Result result = runChecked(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"),
+         path, QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-f"), QStringLiteral("md5"),
+         QStringLiteral("-")});
+    const QString md5 = QString::fromUtf8(result.out).trimmed();
+    if (result.ok() && !md5.startsWith(QLatin1String("MD5="))) {
+        lastOracleError = QStringLiteral("ffmpeg gave no MD5 for %1: %2").arg(path, md5);
+        return QString();
+    }
+    return result.ok() ? md5 : QString();
+}
+
+QString TestSupport::Oracle::lastError()
+{
+    return lastOracleError;
+}

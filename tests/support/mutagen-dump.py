@@ -1,0 +1,115 @@
+"""Prints as JSON what mutagen finds in an audio file; an independent reader for the tests.
+
+Run with Debian's own interpreter: /usr/bin/python3 -I mutagen-dump.py FILE
+
+Sections (absent when mutagen finds nothing of the kind):
+  file    mutagen.File: "type", "info" (length, bitrate, sample_rate, channels) and "tags"
+  id3     the ID3v2 tag alone: "version" and "frames" (frame hash key -> values)
+  id3v1   the last 128 bytes read as ID3v1 record: frame id -> values, as mutagen maps them
+  apev2   the APE tag: key -> value (texts), or {"binary": md5, "size": n}
+Binary values (pictures, covers) become {"md5": ..., "size": ...} plus their describing fields.
+"""
+import hashlib
+import json
+import sys
+
+import mutagen
+import mutagen.apev2
+import mutagen.id3
+from mutagen.id3._id3v1 import ParseID3v1
+
+
+def blob(data):
+    return {"md5": hashlib.md5(bytes(data)).hexdigest(), "size": len(data)}
+
+
+def plain(value):
+    if isinstance(value, str):
+        return value
+    if isinstance(value, (bytes, bytearray)):
+        return blob(value)
+    if isinstance(value, (list, tuple)):
+        return [plain(v) for v in value]
+    if isinstance(value, (bool, int, float)) or value is None:
+        return value
+    if isinstance(value, mutagen.id3.APIC):
+        return {"mime": value.mime, "type": int(value.type), "desc": value.desc, **blob(value.data)}
+    if isinstance(value, mutagen.id3.COMM) or isinstance(value, mutagen.id3.USLT):
+        return {"lang": value.lang, "desc": value.desc, "text": [str(t) for t in value.text]}
+    if isinstance(value, mutagen.id3.TXXX):
+        return {"desc": value.desc, "text": [str(t) for t in value.text]}
+    if hasattr(value, "text"):
+        return [str(t) for t in value.text]
+    if hasattr(value, "url"):
+        return value.url
+    if type(value).__name__ == "MP4Cover":
+        return {"format": int(value.imageformat), **blob(value)}
+    if type(value).__name__ == "MP4FreeForm":
+        return blob(value)
+    if type(value).__name__ == "Picture":
+        return {"mime": value.mime, "type": int(value.type), "desc": value.desc, **blob(value.data)}
+    if hasattr(value, "value"):
+        return plain(value.value)
+    return str(value)
+
+
+def tag_dict(tags):
+    result = {}
+    if tags is None:
+        return result
+    if isinstance(tags, list) or (hasattr(tags, "items") and not hasattr(tags, "keys")):
+        pairs = list(tags)
+    else:
+        pairs = list(tags.items())
+    for key, value in pairs:
+        converted = plain(value)
+        if isinstance(tags, mutagen.id3.ID3) or isinstance(tags, mutagen.apev2.APEv2):
+            result[key] = converted
+        else:
+            result.setdefault(key, [])
+            if isinstance(converted, list):
+                result[key].extend(converted)
+            else:
+                result[key].append(converted)
+    return result
+
+
+def main(path):
+    out = {}
+    try:
+        f = mutagen.File(path)
+    except Exception as e:  # the file may be of a kind mutagen rejects
+        out["fileError"] = str(e)
+        f = None
+    if f is not None:
+        info = {}
+        for name in ("length", "bitrate", "sample_rate", "channels", "bits_per_sample"):
+            if hasattr(f.info, name):
+                info[name] = getattr(f.info, name)
+        out["file"] = {"type": type(f).__name__, "info": info, "tags": tag_dict(f.tags)}
+    try:
+        id3 = mutagen.id3.ID3(path, load_v1=False)
+        out["id3"] = {"version": ".".join(str(v) for v in id3.version),
+                      "frames": {k: plain(v) for k, v in id3.items()}}
+    except Exception:
+        pass
+    with open(path, "rb") as fh:
+        fh.seek(0, 2)
+        if fh.tell() >= 128:
+            fh.seek(-128, 2)
+            record = fh.read(128)
+            if record.startswith(b"TAG"):
+                frames = ParseID3v1(record)
+                if frames is not None:
+                    out["id3v1"] = {k: plain(v) for k, v in frames.items()}
+    try:
+        ape = mutagen.apev2.APEv2(path)
+        out["apev2"] = {k: (str(v) if v.kind == mutagen.apev2.TEXT else blob(v.value))
+                        for k, v in ape.items()}
+    except Exception:
+        pass
+    json.dump(out, sys.stdout, ensure_ascii=False, sort_keys=True)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

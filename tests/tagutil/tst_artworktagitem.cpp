@@ -1,0 +1,389 @@
+// Album covers: embedded and linked covers, link resolution, guarded reading and writing of linked
+// image files, covers found in a folder, values and the display order of picture types.
+#include "support/TestMain.h"
+
+#include "support/ThrownException.h"
+
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/MessageId.h"
+#include "tagutil/ArtworkTagItem.h"
+
+#include <QBitmap>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace {
+
+QByteArray encoded(const QColor &color, const char *format, int size = 8)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+const QByteArray &redPng()
+{
+    static const QByteArray bytes = encoded(Qt::red, "PNG");
+    return bytes;
+}
+
+const QByteArray &bluePng()
+{
+    static const QByteArray bytes = encoded(Qt::blue, "PNG");
+    return bytes;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::unique_ptr<ArtworkTagItem> linked(const QString &basePath, const QString &link)
+{
+    return std::make_unique<ArtworkTagItem>(basePath, link, ArtworkTagType::FrontCover, QString());
+}
+
+} // namespace
+
+class TestArtworkTagItem : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir _dir;
+
+    QString path(const QString &name) const { return _dir.filePath(name); }
+
+private slots:
+    void initTestCase() { QVERIFY(_dir.isValid()); }
+
+    void imageFilePath_data()
+    {
+        QDir().mkpath(path(QStringLiteral("music")));
+        QTest::addColumn<QString>("basePath");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("next to the file") << "/music/a.mp3" << "cover.jpg" << "/music/cover.jpg";
+        QTest::newRow("folder as base") << path("music") << "../art/x.png" << path("art/x.png");
+        QTest::newRow("absolute link") << "" << "/pictures/x.png" << "/pictures/x.png";
+        QTest::newRow("absolute link kept as is") << "/music/a.mp3" << "/pictures/../x.png" << "/pictures/../x.png";
+        QTest::newRow("no base") << "" << "cover.jpg" << "";
+        QTest::newRow("dot segments") << "/music/a.mp3" << "./art/../cover.jpg" << "/music/cover.jpg";
+    }
+
+    void imageFilePath()
+    {
+        QFETCH(QString, basePath);
+        QFETCH(QString, link);
+        QFETCH(QString, expected);
+        QCOMPARE(ArtworkTagItem::imageFilePath(basePath, link), expected);
+    }
+
+    void folderCoversInDisplayOrder()
+    {
+        QTemporaryDir folder;
+        for (const char *name : {"Back.JPG", "CD_1.png", "cover.jpg", "booklet.png"})
+            writeFile(folder.filePath(QString::fromLatin1(name)), redPng());
+        writeFile(folder.filePath(QStringLiteral("notes.txt")), "notes");
+        QObject owner;
+        const QList<ArtworkTagItem *> covers = ArtworkTagItem::readFolderArtwork_E(folder.path(), &owner);
+        QStringList links;
+        QList<ArtworkTagType> types;
+        for (const ArtworkTagItem *cover : covers) {
+            links.append(cover->link());
+            types.append(cover->artworkType());
+            QCOMPARE(cover->parent(), &owner);
+            QCOMPARE(cover->basePath(), folder.path());
+            QCOMPARE(cover->image().data(), redPng());
+            QVERIFY(!cover->isModified());
+        }
+        QCOMPARE(links, (QStringList{"booklet.png", "cover.jpg", "Back.JPG", "CD_1.png"}));
+        QCOMPARE(types, (QList<ArtworkTagType>{ArtworkTagType::FrontCover, ArtworkTagType::FrontCover,
+                                               ArtworkTagType::BackCover, ArtworkTagType::Media}));
+    }
+
+    void folderCoverTypes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::newRow("background") << "background.png" << 4;
+        QTest::newRow("disc word") << "Disc 2.png" << 6;
+        QTest::newRow("disc inside a word") << "discography.png" << 3;
+        QTest::newRow("front before cd") << "cd front.png" << 3;
+        QTest::newRow("folder") << "Folder.png" << 3;
+        QTest::newRow("albumart") << "AlbumArtSmall.png" << 3;
+    }
+
+    void folderCoverTypes()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QTemporaryDir folder;
+        writeFile(folder.filePath(name), redPng());
+        QObject owner;
+        const QList<ArtworkTagItem *> covers = ArtworkTagItem::readFolderArtwork_E(folder.path(), &owner);
+        QCOMPARE(covers.size(), 1);
+        QCOMPARE(int(covers.first()->artworkType()), type);
+    }
+
+    void folderThatCannotBeListed()
+    {
+        BufferedLogger logger;
+        QCOMPARE_THROWN_ID(ArtworkTagItem::readFolderArtwork_E(path(QStringLiteral("missing")), nullptr),
+                           0xd4a59819_msg);
+    }
+
+    void linkedCoverSavedInPlaceWritesNothing()
+    {
+        QTemporaryDir folder;
+        const QString audio = folder.filePath(QStringLiteral("a.mp3"));
+        const QString cover = folder.filePath(QStringLiteral("cover.png"));
+        writeFile(cover, redPng());
+        auto item = linked(audio, QStringLiteral("cover.png"));
+        QCOMPARE(item->image().data(), redPng());
+        QVERIFY(item->isLinked());
+
+        // A file of the same size is taken as the cover already in place.
+        QByteArray sameSize = redPng();
+        sameSize[sameSize.size() - 1] = 'x';
+        writeFile(cover, sameSize);
+        item->updateLinkedArtwork_E(audio);
+        QCOMPARE(readFile(cover), sameSize);
+
+        // Saved with another audio file in another folder, the image goes next to that file.
+        QTemporaryDir other;
+        item->updateLinkedArtwork_E(other.filePath(QStringLiteral("b.mp3")));
+        QCOMPARE(readFile(other.filePath(QStringLiteral("cover.png"))), redPng());
+        QCOMPARE(item->basePath(), audio);
+    }
+
+    void changedCoverIsWritten()
+    {
+        QTemporaryDir folder;
+        const QString audio = folder.filePath(QStringLiteral("a.mp3"));
+        writeFile(folder.filePath(QStringLiteral("cover.png")), redPng());
+        auto item = linked(audio, QStringLiteral("cover.png"));
+        item->setValue(CodedImage(redPng()));
+        QVERIFY(!item->isModified()); // the same bytes change nothing
+        item->setValue(CodedImage(bluePng()));
+        QVERIFY(item->isModified());
+        item->updateLinkedArtwork_E(audio);
+        QVERIFY(!item->isModified());
+        QCOMPARE(readFile(folder.filePath(QStringLiteral("cover.png"))), bluePng());
+
+        item->link(QStringLiteral("art/front.png"));
+        QVERIFY(item->isModified());
+        QDir(folder.path()).mkdir(QStringLiteral("art"));
+        item->updateLinkedArtwork_E(audio);
+        QCOMPARE(readFile(folder.filePath(QStringLiteral("art/front.png"))), bluePng());
+
+        // A missing file is written again even without a change.
+        QFile::remove(folder.filePath(QStringLiteral("art/front.png")));
+        item->updateLinkedArtwork_E(audio);
+        QCOMPARE(readFile(folder.filePath(QStringLiteral("art/front.png"))), bluePng());
+    }
+
+    void embeddedCoverWritesNothing()
+    {
+        QTemporaryDir folder;
+        ArtworkTagItem item{CodedImage(redPng())};
+        item.setValue(CodedImage(bluePng()));
+        item.updateLinkedArtwork_E(folder.filePath(QStringLiteral("a.mp3")));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void linkedImageStaysInTheAudioFolder_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("parent folder") << "../escape.png";
+        QTest::newRow("escaping after a subfolder") << "art/../../escape.png";
+        QTest::newRow("absolute") << "ABSOLUTE";
+        QTest::newRow("home") << "~/escape.png";
+        QTest::newRow("symbolic link to a folder outside") << "outside/escape.png";
+        QTest::newRow("symbolic link as the file") << "linked.png";
+        QTest::newRow("a folder as the file") << "sub";
+        QTest::newRow("the folder itself") << ".";
+    }
+
+    void linkedImageStaysInTheAudioFolder()
+    {
+        QFETCH(QString, link);
+        QTemporaryDir root;
+        const QString music = root.filePath(QStringLiteral("music"));
+        const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+        QDir().mkpath(music + QStringLiteral("/sub"));
+        QDir().mkpath(elsewhere);
+        QVERIFY(QFile::link(elsewhere, music + QStringLiteral("/outside")));
+        writeFile(elsewhere + QStringLiteral("/target.png"), "keep");
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/target.png"), music + QStringLiteral("/linked.png")));
+        if (link == QLatin1String("ABSOLUTE"))
+            link = elsewhere + QStringLiteral("/absolute.png");
+
+        const QString audio = music + QStringLiteral("/a.mp3");
+        ArtworkTagItem item{CodedImage(redPng())};
+        item.link(link);
+        BufferedLogger logger;
+        item.updateLinkedArtwork_E(audio);
+        QVERIFY(logger.containsId(0xa2089fe0_msg));
+        QCOMPARE(item.link(), link);
+        QVERIFY(item.isModified());
+        QStringList written;
+        for (const QString &dir : {root.path(), elsewhere, music, QDir::homePath()})
+            for (const QString &name : QDir(dir).entryList({QStringLiteral("*.png")}, QDir::Files))
+                if (readFile(dir + QLatin1Char('/') + name) == redPng())
+                    written.append(name);
+        QCOMPARE(written, QStringList());
+        QCOMPARE(readFile(elsewhere + QStringLiteral("/target.png")), QByteArray("keep"));
+    }
+
+    void emptyImageIsNeverWritten()
+    {
+        QTemporaryDir folder;
+        const QString audio = folder.filePath(QStringLiteral("a.mp3"));
+        writeFile(folder.filePath(QStringLiteral("cover.png")), redPng());
+        auto item = linked(audio, QStringLiteral("cover.png"));
+        item->setValue(CodedImage());
+        BufferedLogger logger;
+        item->updateLinkedArtwork_E(audio);
+        QVERIFY(logger.containsId(0x69b4de62_msg));
+        QCOMPARE(readFile(folder.filePath(QStringLiteral("cover.png"))), redPng());
+
+        // A cover whose file could not be read keeps the link and never truncates the target.
+        auto missing = linked(audio, QStringLiteral("missing.png"));
+        QVERIFY(missing->isEmpty());
+        QTemporaryDir other;
+        writeFile(other.filePath(QStringLiteral("missing.png")), redPng());
+        missing->updateLinkedArtwork_E(other.filePath(QStringLiteral("b.mp3")));
+        QCOMPARE(readFile(other.filePath(QStringLiteral("missing.png"))), redPng());
+        QCOMPARE(missing->link(), QStringLiteral("missing.png"));
+    }
+
+    void linkedImageReadOnlyFromImageFiles_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<quint32>("message");
+        QTest::newRow("fifo") << "fifo.png" << quint32(0x9b5a109d_msg);
+        QTest::newRow("device") << "/dev/zero" << quint32(0x9b5a109d_msg);
+        QTest::newRow("folder") << "." << quint32(0x9b5a109d_msg);
+        QTest::newRow("too large") << "large.png" << quint32(0x9b5a109d_msg);
+        QTest::newRow("no image") << "notes.png" << quint32(0x28176bbd_msg);
+        QTest::newRow("link to a device") << "zero.png" << quint32(0x9b5a109d_msg);
+    }
+
+    void linkedImageReadOnlyFromImageFiles()
+    {
+        QFETCH(QString, link);
+        QFETCH(quint32, message);
+        QTemporaryDir folder;
+        QCOMPARE(mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("fifo.png"))).constData(), 0600), 0);
+        QFile large(folder.filePath(QStringLiteral("large.png")));
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(ArtworkTagItem::maximumLinkedImageSize + 1));
+        large.close();
+        writeFile(folder.filePath(QStringLiteral("notes.png")), "plain text, not an image");
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), folder.filePath(QStringLiteral("zero.png"))));
+
+        BufferedLogger logger;
+        auto item = linked(folder.filePath(QStringLiteral("a.mp3")), link);
+        QVERIFY(item->isEmpty());
+        QVERIFY(item->image().data().isEmpty());
+        QCOMPARE(item->link(), link);
+        QVERIFY(logger.containsId(message));
+    }
+
+    void values()
+    {
+        ArtworkTagItem item;
+        QCOMPARE(item.artworkType(), ArtworkTagType::FrontCover);
+        QVERIFY(item.isEmpty());
+        QVERIFY(!item.isLinked());
+        QVERIFY(!item.hasStringRepresentation());
+        QVERIFY(item.hasValue());
+        QVERIFY(item.toString(QString()).isEmpty());
+        QCOMPARE(item.type(), TagItemType::Artwork);
+        QCOMPARE(item.dataType(), TagItemDataType::Image);
+
+        QVERIFY(!item.setValue(QVariant(QStringLiteral("cover.jpg"))));
+        QVERIFY(item.isEmpty());
+        QVERIFY(!item.isModified());
+
+        QPixmap pixmap(4, 4);
+        pixmap.fill(Qt::green);
+        QVERIFY(item.setValue(QVariant(pixmap)));
+        QCOMPARE(item.image().format(), QStringLiteral("JPEG"));
+        QVERIFY(item.isModified());
+        QVERIFY(item.value().canConvert<CodedImage>());
+        QCOMPARE(item.value().value<CodedImage>().data(), item.image().data());
+
+        QImage image(3, 3, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QVERIFY(item.setValue(QVariant(image)));
+        QCOMPARE(item.image().format(), QStringLiteral("JPEG"));
+
+        QVERIFY(item.setValue(QVariant::fromValue(CodedImage(redPng()))));
+        QCOMPARE(item.image().data(), redPng());
+
+        QIcon icon;
+        icon.addPixmap(pixmap);
+        QVERIFY(item.setValue(QVariant(icon)));
+        QCOMPARE(item.image().format(), QStringLiteral("JPEG"));
+        QVERIFY(item.setValue(QVariant(QIcon())));
+        QVERIFY(item.isEmpty());
+    }
+
+    void equalityAndClone()
+    {
+        ArtworkTagItem a(CodedImage(redPng()), ArtworkTagType::BackCover, QStringLiteral("d"));
+        a.link(QStringLiteral("cover.png"));
+        std::unique_ptr<TagItem> copy(a.clone(nullptr));
+        auto *b = static_cast<ArtworkTagItem *>(copy.get());
+        QVERIFY(a.isEqual(b));
+        QVERIFY(b->isModified());
+        QCOMPARE(b->link(), a.link());
+        QCOMPARE(b->artworkType(), ArtworkTagType::BackCover);
+
+        QTemporaryDir folder;
+        writeFile(folder.filePath(QStringLiteral("cover.png")), redPng());
+        ArtworkTagItem fromA(folder.filePath(QStringLiteral("a.mp3")), QStringLiteral("cover.png"),
+                             ArtworkTagType::BackCover, QStringLiteral("d"));
+        QVERIFY(fromA.isEqual(&a)); // base path is not compared
+        ArtworkTagItem other(CodedImage(redPng()), ArtworkTagType::BackCover, QStringLiteral("e"));
+        other.link(QStringLiteral("cover.png"));
+        QVERIFY(!other.isEqual(&a));
+        ArtworkTagItem front(CodedImage(redPng()), ArtworkTagType::FrontCover, QStringLiteral("d"));
+        front.link(QStringLiteral("cover.png"));
+        QVERIFY(!front.isEqual(&a));
+        QVERIFY(!a.isTruncationOf(&front));
+    }
+
+    void displayOrder()
+    {
+        const QList<ArtworkTagType> order = ArtworkTagItem::sortedArtworkTagTypes();
+        QCOMPARE(order.size(), 21);
+        QCOMPARE(order.first(), ArtworkTagType::FrontCover);
+        QCOMPARE(order.mid(15), (QList<ArtworkTagType>{ArtworkTagType::Illustration, ArtworkTagType::ArtistLogo,
+                                                       ArtworkTagType::PublisherLogo, ArtworkTagType::FileIcon,
+                                                       ArtworkTagType::Icon, ArtworkTagType::Other}));
+    }
+};
+
+QUAVERO_TEST_MAIN(TestArtworkTagItem)
+#include "tst_artworktagitem.moc"
