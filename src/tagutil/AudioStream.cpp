@@ -7,6 +7,7 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/ThreadUtil.h"
+#include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioStreamTable.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagInfo.h"
@@ -21,6 +22,9 @@
 #include <algorithm>
 
 namespace {
+
+// Folders with more entries than this are not searched for cover images.
+constexpr int maxFolderEntriesForArtwork = 100;
 
 // Closes the stream's device when the scope ends, also on an exception.
 class DeviceCloser
@@ -254,9 +258,33 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
         if (it.key() != AudioTagType::All)
             tags << it.value();
     AudioTag *combined = AudioTag::combineTags(tags, &temporaryParent);
+    addFolderArtwork(combined);
     if (!combined->tagItems().isEmpty()) {
         combined->setParent(this);
         _tags.insert(AudioTagType::All, combined);
+    }
+}
+
+void AudioStream::addFolderArtwork(AudioTag *combined) const
+{
+    try {
+        const QString folder = FileSystem::parentPath(_stream->name());
+        if (folder.isEmpty() || FileSystem::entryCount_E(folder) > maxFolderEntriesForArtwork)
+            return;
+        QObject imageParent;
+        const QList<ArtworkTagItem *> images = ArtworkTagItem::readFolderArtwork_E(folder, &imageParent);
+        // Only the covers the tags hold are compared: two equal images of the folder both count.
+        QList<QByteArray> embedded;
+        for (const TagItem *item : combined->tagItems(TagItemType::Artwork))
+            embedded << static_cast<const ArtworkTagItem *>(item)->image().data();
+        for (ArtworkTagItem *image : images) {
+            if (embedded.contains(image->image().data()))
+                continue;
+            ThreadUtil::setParent(image, combined);
+            combined->appendTagItem(image);
+        }
+    } catch (const Exception &) {
+        // An unreadable folder leaves the combined tag as the file's tags made it.
     }
 }
 

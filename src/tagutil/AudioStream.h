@@ -86,6 +86,8 @@ private:
     // Puts a tag read now into the map under its own type; a second tag of a type read by the same
     // call is merged with the first instead of replacing it.
     void storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> &readTypes);
+    // Adds the cover images of the stream's folder that the combined tag does not hold yet.
+    void addFolderArtwork(AudioTag *combined) const;
     SurroundingTags surroundingTags_E() const;
     void restoreSurroundingTags_E(const SurroundingTags &tags) const;
     void liftWriteProtection_E() const;

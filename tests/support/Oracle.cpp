@@ -1,5 +1,7 @@
 #include "support/Oracle.h"
 
+#include "support/ExternalTool.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -8,9 +10,6 @@
 namespace {
 
 thread_local QString lastOracleError;
-
-// Debian's interpreter, which has python3-mutagen; a python found first on PATH may lack it.
-const char systemPython[] = "/usr/bin/python3";
 
 QString describe(const QString &program, const QStringList &arguments,
                  const TestSupport::Oracle::Result &result)
@@ -73,7 +72,7 @@ TestSupport::Oracle::Result TestSupport::Oracle::run(const QString &program,
 QJsonObject TestSupport::Oracle::mutagen(const QString &path)
 {
     const Result result = runChecked(
-        QString::fromLatin1(systemPython),
+        TestSupport::systemPython(),
         {QStringLiteral("-I"), QStringLiteral(QUAVERO_SOURCE_DIR "/tests/support/mutagen-dump.py"), path});
     return result.ok() ? parseObject(result.out, QStringLiteral("mutagen")) : QJsonObject();
 }

@@ -12,6 +12,9 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MemoryStream.h"
+#include "guiutil/CodedImage.h"
+#include "support/Fixtures.h"
+#include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioStream.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagInfo.h"
@@ -23,6 +26,8 @@
 
 #include <memory>
 
+using TestSupport::Fixtures;
+
 namespace {
 
 struct TagSpec
@@ -32,6 +37,7 @@ struct TagSpec
     bool prepended = false;
     qint64 offset = -1;
     int size = -1;
+    QByteArray cover; // image bytes of an embedded front cover, when not empty
 };
 
 AudioTag *makeTag(const TagSpec &spec, QObject *parent)
@@ -50,6 +56,8 @@ AudioTag *makeTag(const TagSpec &spec, QObject *parent)
         item->setValue(text);
         tag->appendTagItem(item);
     }
+    if (!spec.cover.isEmpty())
+        tag->appendTagItem(new ArtworkTagItem(CodedImage(spec.cover), ArtworkTagType::FrontCover, QString()));
     return tag;
 }
 
@@ -202,6 +210,8 @@ private slots:
     void readCleansUpOnRequest();
     void readStoresNoEmptyCombinedTag();
     void unsupportedStreamReadsSurroundingTagsThenFails();
+    void folderImagesJoinTheCombinedTag();
+    void largeFoldersAreNotSearchedForImages();
     void setTagStoresReplacesAndDeletes();
     void attributesAreCachedAfterTheFirstValidResult();
     void attributesFailWhenNoneIsValid();
@@ -407,6 +417,86 @@ void TestAudioStream_::unsupportedStreamReadsSurroundingTagsThenFails()
     QCOMPARE(texts(stream.tag(AudioTagType::Id3v1), TagItemType::Title), QStringList{"t"});
     QVERIFY_EXCEPTION_THROWN(stream.attributes_E(), Exception);
     QVERIFY_EXCEPTION_THROWN(stream.saveTag_E(AudioTagType::All), Exception);
+}
+
+namespace {
+
+QByteArray fixtureBytes(const QString &name)
+{
+    QFile file(Fixtures::path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+QList<QByteArray> coverBytes(const AudioTag *tag)
+{
+    QList<QByteArray> result;
+    for (const TagItem *item : tag ? tag->tagItems(TagItemType::Artwork) : QList<TagItem *>())
+        result << static_cast<const ArtworkTagItem *>(item)->image().data();
+    return result;
+}
+
+} // namespace
+
+void TestAudioStream_::folderImagesJoinTheCombinedTag()
+{
+    const QByteArray jpeg = fixtureBytes(QStringLiteral("source/cover.jpg"));
+    const QByteArray png = fixtureBytes(QStringLiteral("source/cover.png"));
+    QVERIFY2(!jpeg.isEmpty() && !png.isEmpty(), qPrintable(Fixtures::lastError()));
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("song.flac"));
+    writeFile(song, "audio");
+    writeFile(dir.filePath(QStringLiteral("cover.jpg")), jpeg);
+    writeFile(dir.filePath(QStringLiteral("back.png")), png);
+    writeFile(dir.filePath(QStringLiteral("folder.png")), png);
+
+    FakeStreamIo free(QStringLiteral("free"), &journal);
+    FakeStreamIo flac(QStringLiteral("flac"), &journal);
+    const AudioStream::StreamDescription entry = description(AudioStreamType::Flac, {&flac});
+
+    // The embedded cover keeps the folder's copy of it out; two equal folder images both come in.
+    flac.tags = {{AudioTagType::VorbisComment, {{TagItemType::Title, "t"}}, false, -1, -1, jpeg}};
+    TestAudioStream stream(new FileStream(song), &entry, &free);
+    stream.readTag_E(AudioTagType::All, true);
+    QList<QByteArray> covers = coverBytes(stream.tag(AudioTagType::All));
+    QCOMPARE(covers.size(), 3);
+    QCOMPARE(covers.count(jpeg), 1);
+    QCOMPARE(covers.count(png), 2);
+    QCOMPARE(coverBytes(stream.tag(AudioTagType::VorbisComment)).size(), 1);
+
+    // Without tag items the folder's images form the combined tag alone.
+    flac.tags.clear();
+    stream.readTag_E(AudioTagType::All, true);
+    covers = coverBytes(stream.tag(AudioTagType::All));
+    QCOMPARE(covers.size(), 3);
+    QVERIFY(!stream.tag(AudioTagType::VorbisComment));
+}
+
+void TestAudioStream_::largeFoldersAreNotSearchedForImages()
+{
+    const QByteArray png = fixtureBytes(QStringLiteral("source/cover.png"));
+    QTemporaryDir dir;
+    const QString song = dir.filePath(QStringLiteral("song.flac"));
+    writeFile(song, "audio");
+    writeFile(dir.filePath(QStringLiteral("cover.png")), png);
+    // The count is the folder listing's, "." and ".." included: 98 files make 100.
+    for (int i = 0; i < 96; ++i)
+        writeFile(dir.filePath(QStringLiteral("other%1.txt").arg(i)), "x");
+    FakeStreamIo free(QStringLiteral("free"), &journal);
+    FakeStreamIo flac(QStringLiteral("flac"), &journal);
+    const AudioStream::StreamDescription entry = description(AudioStreamType::Flac, {&flac});
+    TestAudioStream stream(new FileStream(song), &entry, &free);
+    stream.readTag_E(AudioTagType::All, true); // a count of 100: still searched
+    QCOMPARE(coverBytes(stream.tag(AudioTagType::All)).size(), 1);
+    writeFile(dir.filePath(QStringLiteral("one-more.txt")), "x");
+    stream.readTag_E(AudioTagType::All, true); // 101: not searched
+    QVERIFY(!stream.tag(AudioTagType::All));
 }
 
 void TestAudioStream_::setTagStoresReplacesAndDeletes()
