@@ -1,5 +1,6 @@
 // APE tags: header and footer blocks, the key tables, locating, reading and writing, and the tags of
 // other writers (mutagen, wavpack, mpcenc) read by us and ours read by mutagen.
+#include "support/ExternalTool.h"
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/TagIoCalls.h"
@@ -716,7 +717,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("m.mpc"));
         writeFile(path, audio);
         const Oracle::Result written =
-            Oracle::run(QStringLiteral("/usr/bin/python3"),
+            Oracle::run(TestSupport::systemPython(),
                         {QStringLiteral("-I"), QStringLiteral(QUAVERO_SOURCE_DIR "/tests/support/apev2.py"), path});
         QVERIFY2(written.ok(), written.err.constData());
         QFile tagged(path);
