@@ -46,9 +46,9 @@ def fail(message):
 
 
 def section(lines, title):
-    """The lines of the section whose heading is exactly title, up to the next top heading."""
+    """The lines of the section whose top heading ends with ": " and title, up to the next top heading."""
     for index, line in enumerate(lines):
-        if line == title:
+        if line.startswith("# ") and line.endswith(": " + title):
             end = next((i for i in range(index + 1, len(lines)) if lines[i].startswith("# ")), len(lines))
             return lines[index + 1:end]
     fail("section not found: " + title)
@@ -79,8 +79,8 @@ def checked_type(types, name, number):
 
 
 def ape_tables(lines, types):
-    read_part = section(lines, "# Part 4.103: APE tag structure and reading")
-    write_part = section(lines, "# Part 4.104: APE tag writing")
+    read_part = section(lines, "APE tag structure and reading")
+    write_part = section(lines, "APE tag writing")
 
     plain_read = []
     entries = line_starting(read_part, APE_READ_PLAIN_INTRO)[len(APE_READ_PLAIN_INTRO):]
@@ -134,7 +134,7 @@ def ape_tables(lines, types):
 
 
 def lyrics3_tables(lines, types):
-    part = section(lines, "# Part 4.111: Lyrics3 tag")
+    part = section(lines, "Lyrics3 tag")
     identifiers = [re.fullmatch(r'"(\w{3})"', cells[0]).group(1) for cells in table_rows(part, LYRICS3_IDENTIFIER_HEADER)]
     read_as = {}
     for cells in table_rows(part, LYRICS3_MAPPING_HEADER):
