@@ -6,7 +6,8 @@ Sections (absent when mutagen finds nothing of the kind):
   file    mutagen.File: "type", "info" (length, bitrate, sample_rate, channels) and "tags"
   id3     the ID3v2 tag alone: "version" and "frames" (frame hash key -> values)
   id3v1   the last 128 bytes read as ID3v1 record: frame id -> values, as mutagen maps them
-  apev2   the APE tag: key -> value (texts), or {"binary": md5, "size": n}
+  apev2   the APE tag: key -> value (texts, several values joined by NUL), {"link": location}
+          for external items, or {"md5": ..., "size": n} for binary items
 Binary values (pictures, covers) become {"md5": ..., "size": ...} plus their describing fields.
 """
 import hashlib
@@ -104,7 +105,9 @@ def main(path):
                     out["id3v1"] = {k: plain(v) for k, v in frames.items()}
     try:
         ape = mutagen.apev2.APEv2(path)
-        out["apev2"] = {k: (str(v) if v.kind == mutagen.apev2.TEXT else blob(v.value))
+        out["apev2"] = {k: (str(v) if v.kind == mutagen.apev2.TEXT
+                            else {"link": str(v)} if v.kind == mutagen.apev2.EXTERNAL
+                            else blob(v.value))
                         for k, v in ape.items()}
     except Exception:
         pass

@@ -1,0 +1,579 @@
+#include "tagutil/tagio/ApeTagIo.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/LocaleUtil.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/StringUtil.h"
+#include "coreutil/TextCodec.h"
+#include "coreutil/ThreadUtil.h"
+#include "guiutil/CodedImage.h"
+#include "tagutil/ArtworkTagItem.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/BooleanTagItem.h"
+#include "tagutil/CommentTagItem.h"
+#include "tagutil/DateTimeTagItem.h"
+#include "tagutil/DiscTocTagItem.h"
+#include "tagutil/IntegerTagItem.h"
+#include "tagutil/InvolvedPeopleListTagItem.h"
+#include "tagutil/LanguageTagItem.h"
+#include "tagutil/LyricsTagItem.h"
+#include "tagutil/ReleaseCountryTagItem.h"
+#include "tagutil/ScriptTagItem.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/UnknownDataTagItem.h"
+#include "tagutil/UserDefinedLinkTagItem.h"
+#include "tagutil/UserDefinedTextTagItem.h"
+#include "tagutil/VolumeAdjustmentTagItem.h"
+#include "tagutil/tagio/ApeTagHeader.h"
+#include "tagutil/tagio/ApeTagKeyTable.h"
+
+#include <QHash>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int itemHeaderSize = 8;
+constexpr quint32 writtenItemFlags = 0x80000000u;
+const QString datePattern = QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz");
+const QString writtenDatePattern = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+// The key tables of the format: the index forms of the keys the reader turns into items by plain
+// text or by a conversion of their own, and the keys of the groups the writer stores as plain text.
+struct KeyTables
+{
+    QHash<QString, TagItemType> plainRead;
+    QHash<QString, TagItemType> convertedRead;
+    QHash<TagItemType, QString> plainWrite;
+};
+
+const KeyTables &keyTables()
+{
+    static const KeyTables tables = [] {
+        KeyTables t;
+#define X(key, type) t.plainRead.insert(QStringLiteral(key), TagItemType::type);
+        QUAVERO_APE_PLAIN_READ_KEYS(X)
+#undef X
+#define X(key, type) t.convertedRead.insert(QStringLiteral(key), TagItemType::type);
+        QUAVERO_APE_CONVERTED_READ_KEYS(X)
+#undef X
+#define X(type, key) t.plainWrite.insert(TagItemType::type, QStringLiteral(key));
+        QUAVERO_APE_PLAIN_WRITE_KEYS(X)
+#undef X
+        return t;
+    }();
+    return tables;
+}
+
+quint32 readUInt32_E(IoStream *stream)
+{
+    return qFromLittleEndian<quint32>(stream->read_E(4).constData());
+}
+
+// ----- Reading ------------------------------------------------------------------------------------
+
+// What the items of one tag add up to beyond single items: the performers and the replay gain.
+struct ReadState
+{
+    AudioTag *tag = nullptr;
+    IoStream *stream = nullptr;
+    QList<InvolvedPeopleListTagItem::InvolvedPerson> performers;
+    double replayGain[4] = {0.0, 0.0, 0.0, 0.0}; // album gain, album peak, track gain, track peak
+};
+
+// The number of a replay gain value: the number before a trailing unit "dB", or the whole value;
+// 0 when that is no finite number.
+double replayGainNumber(const QString &value)
+{
+    QString text = value.trimmed();
+    if (text.endsWith(QLatin1String("dB"), Qt::CaseInsensitive))
+        text.chop(2);
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(number) ? number : 0.0;
+}
+
+template <class Item, class... Arguments>
+void appendNew(AudioTag *tag, Arguments &&...arguments)
+{
+    tag->appendTagItem(new Item(std::forward<Arguments>(arguments)..., tag));
+}
+
+void appendUserDefined(AudioTag *tag, const QString &key, const QString &value, int kind)
+{
+    if (kind == ApeTagIo::LinkItem)
+        appendNew<UserDefinedLinkTagItem>(tag, value, key);
+    else
+        appendNew<UserDefinedTextTagItem>(tag, value, key);
+}
+
+// Turns one value of a text or link item into its items, by the key's index form.
+void appendTextValue_E(ReadState &state, const QString &key, const QString &index, const QString &value, int kind)
+{
+    AudioTag *tag = state.tag;
+    const KeyTables &tables = keyTables();
+    const auto plain = tables.plainRead.constFind(index);
+    if (plain != tables.plainRead.constEnd()) {
+        TagItem *item = TagItem::create(*plain, tag);
+        if (item->setValue(value)) {
+            tag->appendTagItem(item);
+            return;
+        }
+        delete item;
+        appendUserDefined(tag, key, value, kind);
+        return;
+    }
+    const auto converted = tables.convertedRead.constFind(index);
+    if (converted == tables.convertedRead.constEnd()) {
+        appendUserDefined(tag, key, value, kind);
+        return;
+    }
+    switch (*converted) {
+    case TagItemType::Bpm:
+        appendNew<BpmTagItem>(tag, value.toInt(nullptr, 10));
+        break;
+    case TagItemType::Comment:
+        appendNew<CommentTagItem>(tag, value, QString(), QLocale::English);
+        break;
+    case TagItemType::Lyrics:
+        appendNew<LyricsTagItem>(tag, value, QString(), QLocale::English);
+        break;
+    case TagItemType::PartOfCompilation:
+        appendNew<PartOfCompilationTagItem>(tag, value.trimmed() == QLatin1String("1"));
+        break;
+    case TagItemType::DiscNumber:
+        tag->appendNumberString(value, TagItemType::DiscNumber, TagItemType::DiscCount);
+        break;
+    case TagItemType::TrackNumber:
+        tag->appendNumberString(value, TagItemType::TrackNumber, TagItemType::TrackCount);
+        break;
+    case TagItemType::ReleaseDate:
+        appendNew<ReleaseDateTagItem>(tag, PartialDateTime(value, datePattern));
+        break;
+    case TagItemType::RecordingDate:
+        appendNew<RecordingDateTagItem>(tag, PartialDateTime(value, datePattern));
+        break;
+    case TagItemType::OriginalReleaseDate:
+        appendNew<OriginalReleaseDateTagItem>(tag, PartialDateTime(value, datePattern));
+        break;
+    case TagItemType::Language:
+        appendNew<LanguageTagItem>(tag, LocaleUtil::codeToLanguage(value));
+        break;
+    case TagItemType::ReleaseCountry:
+        appendNew<ReleaseCountryTagItem>(tag, LocaleUtil::codeToCountry(value));
+        break;
+    case TagItemType::Script:
+        appendNew<ScriptTagItem>(tag, LocaleUtil::codeToScript(value));
+        break;
+    case TagItemType::InvolvedPeopleList:
+        state.performers.append(InvolvedPeopleListTagItem::parsePerformer(value));
+        break;
+    case TagItemType::Artwork:
+        appendNew<ArtworkTagItem>(tag, state.stream->name(), QString(value).replace(u'\\', u'/'),
+                                  ArtworkTagType::FrontCover, QString());
+        break;
+    case TagItemType::VolumeAdjustment: {
+        static const QStringList replayGainKeys = {
+            QStringLiteral("replaygainalbumgain"), QStringLiteral("replaygainalbumpeak"),
+            QStringLiteral("replaygaintrackgain"), QStringLiteral("replaygaintrackpeak")};
+        state.replayGain[replayGainKeys.indexOf(index)] = replayGainNumber(value);
+        break;
+    }
+    default:
+        appendUserDefined(tag, key, value, kind);
+        break;
+    }
+}
+
+// A binary item: a cover, a disc table of contents or unknown data kept as it is.
+void appendBinaryValue(ReadState &state, const QString &key, const QString &index, const QByteArray &value)
+{
+    AudioTag *tag = state.tag;
+    if (index.startsWith(QLatin1String("coverart"))) {
+        // A file name ended by a zero byte, then the image.
+        const int nameEnd = value.indexOf('\0');
+        const QByteArray image = nameEnd < 0 ? QByteArray() : value.mid(nameEnd + 1);
+        if (!image.isEmpty()) {
+            const ArtworkTagType type = index == QLatin1String("coverartback") ? ArtworkTagType::BackCover
+                                                                                : ArtworkTagType::FrontCover;
+            appendNew<ArtworkTagItem>(tag, CodedImage(image), type, QString());
+            return;
+        }
+        Logger::warning(0x773b2a98_msg, {state.stream->identifier()});
+    } else if (index == QLatin1String("cdtoc")) {
+        try {
+            tag->appendTagItem(DiscTocTagItem::fromBytes_E(value, tag));
+            return;
+        } catch (const Exception &) {
+            Logger::warning(0x80661952_msg, {state.stream->identifier()});
+        }
+    }
+    appendNew<UnknownApeDataTagItem>(tag, key, value);
+}
+
+// ----- Writing ------------------------------------------------------------------------------------
+
+// The text of an item as the writer stores it.
+QString valueText(const TagItem *item)
+{
+    switch (item->type()) {
+    case TagItemType::Language:
+        return item->toString(LanguageTagItem::iso639Part2T);
+    case TagItemType::ReleaseCountry:
+        return item->toString(ReleaseCountryTagItem::iso3166Part1Alpha2);
+    case TagItemType::Script:
+        return item->toString(ScriptTagItem::iso15924);
+    default:
+        break;
+    }
+    switch (item->dataType()) {
+    case TagItemDataType::Image:
+        return static_cast<const ArtworkTagItem *>(item)->link();
+    case TagItemDataType::Boolean:
+        return static_cast<const BooleanTagItem *>(item)->boolValue() ? QStringLiteral("1") : QStringLiteral("0");
+    case TagItemDataType::DateTime:
+        return item->toString(writtenDatePattern);
+    default:
+        return item->toString(QString());
+    }
+}
+
+QStringList valueTexts(const QList<TagItem *> &items)
+{
+    QStringList texts;
+    for (const TagItem *item : items)
+        texts.append(valueText(item));
+    return texts;
+}
+
+QStringList descriptions(const QList<TagItem *> &items)
+{
+    QStringList texts;
+    for (const TagItem *item : items)
+        texts.append(static_cast<const DescribedTextTagItem *>(item)->description());
+    return texts;
+}
+
+// The encoded items of one group of items of one type, appended to items.
+void encodeGroup_E(IoStream *stream, const AudioTag *tag, TagItemType type, const QList<TagItem *> &group,
+                   bool multipleArtistsInExtraFieldOnly, QList<QByteArray> &items)
+{
+    const auto appendText = [&items](const QString &key, const QStringList &values, int kind) {
+        const QByteArray item = ApeTagIo::encodeTextItem_E(key, values, kind);
+        if (!item.isEmpty())
+            items.append(item);
+    };
+    switch (type) {
+    case TagItemType::Artist: {
+        const QList<TagItem *> artists =
+            multipleArtistsInExtraFieldOnly && group.size() >= 2 ? group.mid(0, 1) : group;
+        appendText(QStringLiteral("Artist"), valueTexts(artists), ApeTagIo::TextItem);
+        appendText(QStringLiteral("Artists"), valueTexts(tag->singleArtistTagItems()), ApeTagIo::TextItem);
+        break;
+    }
+    case TagItemType::Artwork: {
+        QStringList links;
+        for (TagItem *item : group) {
+            auto *cover = static_cast<ArtworkTagItem *>(item);
+            if (!cover->link().isEmpty()) {
+                try {
+                    cover->updateLinkedArtwork_E(stream->name());
+                } catch (const Exception &) {
+                    // The cover stays linked; the failed write has logged itself.
+                }
+                links.append(cover->link());
+                continue;
+            }
+            const QByteArray value = TextCodec::ascii->encode_E(
+                                         QStringLiteral("image.") + cover->image().fileExtension(), -1, -1, false,
+                                         true, TextCodec::Drop)
+                                     + cover->image().data();
+            items.append(ApeTagIo::encodeItem_E(ApeTagIo::coverKey(cover->artworkType()), value,
+                                                ApeTagIo::BinaryItem));
+        }
+        appendText(QStringLiteral("Picture"), links, ApeTagIo::LinkItem);
+        break;
+    }
+    case TagItemType::DiscNumber:
+        appendText(QStringLiteral("DISCNUMBER"), tag->obtainNumberStrings(TagItemType::DiscNumber, TagItemType::DiscCount),
+                   ApeTagIo::TextItem);
+        break;
+    case TagItemType::TrackNumber:
+        appendText(QStringLiteral("Track"), tag->obtainNumberStrings(TagItemType::TrackNumber, TagItemType::TrackCount),
+                   ApeTagIo::TextItem);
+        break;
+    case TagItemType::DiscToc:
+        for (const TagItem *item : group)
+            items.append(ApeTagIo::encodeItem_E(QStringLiteral("_cdtoc"),
+                                                static_cast<const DiscTocTagItem *>(item)->toBytes(),
+                                                ApeTagIo::BinaryItem));
+        break;
+    case TagItemType::InvolvedPeopleList:
+        for (const TagItem *item : group) {
+            for (const auto &person : static_cast<const InvolvedPeopleListTagItem *>(item)->people()) {
+                if (person.musicianCredit)
+                    appendText(QStringLiteral("Performer"), {QStringLiteral("%1 (%2)").arg(person.name, person.role)},
+                               ApeTagIo::TextItem);
+            }
+        }
+        break;
+    case TagItemType::ReleaseCountry:
+        appendText(QStringLiteral("RELEASECOUNTRY"), valueTexts(group), ApeTagIo::TextItem);
+        appendText(QStringLiteral("COUNTRY"), valueTexts(group), ApeTagIo::TextItem);
+        break;
+    case TagItemType::UnknownApeData:
+        for (const TagItem *item : group) {
+            const auto *unknown = static_cast<const UnknownDataTagItem *>(item);
+            items.append(ApeTagIo::encodeItem_E(unknown->key(), unknown->data(), ApeTagIo::BinaryItem));
+        }
+        break;
+    case TagItemType::UserDefinedLink:
+    case TagItemType::UserDefinedText: {
+        const int kind = type == TagItemType::UserDefinedLink ? ApeTagIo::LinkItem : ApeTagIo::TextItem;
+        const QStringList keys = descriptions(group);
+        for (int i = 0; i < group.size(); ++i) {
+            if (!keys.at(i).isEmpty())
+                appendText(keys.at(i), {valueText(group.at(i))}, kind);
+        }
+        break;
+    }
+    case TagItemType::VolumeAdjustment: {
+        const auto *gain = static_cast<const VolumeAdjustmentTagItem *>(group.first());
+        const auto decibels = [](double value) { return QString::number(value, 'f', 2) + QStringLiteral(" dB"); };
+        appendText(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"), {decibels(gain->albumGain())}, ApeTagIo::TextItem);
+        appendText(QStringLiteral("REPLAYGAIN_ALBUM_PEAK"), {QString::number(gain->albumPeak(), 'f', 6)},
+                   ApeTagIo::TextItem);
+        appendText(QStringLiteral("REPLAYGAIN_TRACK_GAIN"), {decibels(gain->trackGain())}, ApeTagIo::TextItem);
+        appendText(QStringLiteral("REPLAYGAIN_TRACK_PEAK"), {QString::number(gain->trackPeak(), 'f', 6)},
+                   ApeTagIo::TextItem);
+        break;
+    }
+    default: {
+        const auto key = keyTables().plainWrite.constFind(type);
+        if (key != keyTables().plainWrite.constEnd())
+            appendText(*key, valueTexts(group), ApeTagIo::TextItem);
+        break;
+    }
+    }
+}
+
+} // namespace
+
+ApeTagIo *ApeTagIo::instance()
+{
+    static ApeTagIo tagIo;
+    return &tagIo;
+}
+
+AudioTagType ApeTagIo::tagType() const
+{
+    return AudioTagType::Ape;
+}
+
+bool ApeTagIo::isPrepended() const
+{
+    return false;
+}
+
+TagInfo *ApeTagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent) const
+{
+    const qint64 position = stream->device()->pos();
+    const qint64 streamSize = stream->device()->size();
+    if (atStart ? position + ApeTagHeader::size > streamSize : position < ApeTagHeader::size)
+        return nullptr;
+    stream->seek_E(atStart ? position : position - ApeTagHeader::size);
+    ApeTagHeader block;
+    if (!ApeTagHeader::parse(stream->read_E(ApeTagHeader::size), &block))
+        return nullptr;
+
+    // The size counts the items and the footer; a tag without footer counts its items only.
+    const qint64 size = block.tagSize();
+    qint64 itemsSize = 0;
+    qint64 behindItems = ApeTagHeader::size;
+    bool footerCounted = !block.hasNoFooter();
+    if (atStart && block.hasNoFooter()) {
+        itemsSize = size;
+        behindItems = 0;
+    } else if (block.hasNoFooter()) {
+        // A trailing block that says the tag has no footer: whether its size counts the block
+        // itself is decided by the first item's value size, which must fit the items.
+        if (position < size || size < 4)
+            return nullptr;
+        stream->seek_E(position - size);
+        if (readUInt32_E(stream) <= size) {
+            footerCounted = true;
+        } else {
+            if (position < size + ApeTagHeader::size)
+                return nullptr;
+            stream->seek_E(position - size - ApeTagHeader::size);
+            if (readUInt32_E(stream) > size)
+                return nullptr;
+            itemsSize = size;
+        }
+    }
+    if (footerCounted) {
+        if (size < ApeTagHeader::size)
+            return nullptr;
+        itemsSize = size - ApeTagHeader::size;
+    }
+
+    const bool hasHeader = block.hasHeader() || atStart;
+    const qint64 headerSize = hasHeader ? ApeTagHeader::size : 0;
+    const qint64 totalSize = headerSize + itemsSize + behindItems;
+    const qint64 start = atStart ? position : position - totalSize;
+    if (start < 0 || start + totalSize > streamSize || totalSize > maximumTagSize)
+        throw Exception(0xa2be2725_msg, {stream->identifier(), totalSize, maximumTagSize});
+
+    stream->seek_E(start);
+    auto *info = new TagInfo();
+    info->setTagType(int(AudioTagType::Ape));
+    info->setData(stream->read_E(totalSize));
+    info->setOffset(start);
+    info->setSize(int(totalSize));
+    info->setBodyOffset(start + headerSize);
+    info->setBodySize(int(itemsSize));
+    info->setPrepended(atStart);
+    info->setVersion(block.version() == ApeTagHeader::version1 ? 1 : 2);
+    info->setHasHeader(hasHeader);
+    info->setHasFooter(!(atStart && block.hasNoFooter()));
+    ThreadUtil::setParent(info, parent);
+    return info;
+}
+
+AudioTag *ApeTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTaggingOptions * /*options*/,
+                              QObject *parent) const
+{
+    if (!tagInfo || !tagInfo->contains(TagInfo::TagTypeKey) || tagInfo->tagType() != AudioTagType::Ape)
+        throw Exception(0xeb0730b1_msg, {stream->identifier()});
+
+    QObject owner;
+    ReadState state;
+    state.tag = new AudioTag(&owner);
+    state.stream = stream;
+    // Never past the stream, whatever the tag information says.
+    const qint64 end = std::min(tagInfo->bodyOffset() + tagInfo->bodySize(), stream->device()->size());
+    while (stream->device()->pos() + itemHeaderSize <= end) {
+        const quint32 valueSize = readUInt32_E(stream);
+        const quint32 flags = readUInt32_E(stream);
+        const QString key = stream->readString_E(TextCodec::latin1, SizeFieldType::None, -1,
+                                                 int(end - stream->device()->pos()), true, false);
+        const QString index = StringUtil::indexString(key);
+        if (valueSize == 0)
+            continue;
+        const qint64 valueStart = stream->device()->pos();
+        const qint64 valueEnd = valueStart + valueSize;
+        if (valueEnd > end)
+            break;
+        const int kind = int(flags >> 1) & 3;
+        if (kind == BinaryItem) {
+            appendBinaryValue(state, key, index, stream->read_E(valueSize));
+        } else if (kind == TextItem || kind == LinkItem) {
+            while (stream->device()->pos() < valueEnd) {
+                const QString value = stream->readString_E(nullptr, SizeFieldType::None, -1,
+                                                           int(valueEnd - stream->device()->pos()), true, false);
+                if (value.trimmed().isEmpty())
+                    continue;
+                try {
+                    appendTextValue_E(state, key, index, value, kind);
+                } catch (const Exception &) {
+                    appendUserDefined(state.tag, key, value, kind);
+                }
+            }
+        }
+        stream->seek_E(valueEnd);
+    }
+
+    if (!state.performers.isEmpty())
+        appendNew<InvolvedPeopleListTagItem>(state.tag, state.performers);
+    if (std::any_of(std::begin(state.replayGain), std::end(state.replayGain), [](double v) { return v != 0.0; })) {
+        auto *gain = new VolumeAdjustmentTagItem(state.tag);
+        gain->setAlbumGain(state.replayGain[0]);
+        gain->setAlbumPeak(state.replayGain[1]);
+        gain->setTrackGain(state.replayGain[2]);
+        gain->setTrackPeak(state.replayGain[3]);
+        state.tag->appendTagItem(gain);
+    }
+    // The tag takes the information over only now, so a failed read leaves it with the caller.
+    state.tag->setInfo(tagInfo);
+    ThreadUtil::setParent(state.tag, parent);
+    return state.tag;
+}
+
+void ApeTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const
+{
+    if (!options)
+        options = &AudioTaggingOptions::defaultOptions();
+    QList<QByteArray> items;
+    const QMap<TagItemType, QList<TagItem *>> groups = tag->tagItemGroups();
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        // A group that fails is left out; its exception has been logged.
+        QList<QByteArray> groupItems;
+        try {
+            encodeGroup_E(stream, tag, group.key(), group.value(), options->multipleArtistsInExtraFieldOnly,
+                          groupItems);
+        } catch (const Exception &) {
+            continue;
+        }
+        items += groupItems;
+    }
+    std::stable_sort(items.begin(), items.end(),
+                     [](const QByteArray &a, const QByteArray &b) { return a.size() < b.size(); });
+
+    qint64 itemsSize = 0;
+    for (const QByteArray &item : qAsConst(items))
+        itemsSize += item.size();
+    const auto tagSize = quint32(itemsSize + ApeTagHeader::size);
+    const auto count = quint32(items.size());
+    QByteArray bytes = ApeTagHeader(ApeTagHeader::version2, tagSize, count,
+                                    ApeTagHeader::hasHeaderFlag | ApeTagHeader::isHeaderFlag)
+                           .toBytes();
+    for (const QByteArray &item : qAsConst(items))
+        bytes += item;
+    bytes += ApeTagHeader(ApeTagHeader::version2, tagSize, count, ApeTagHeader::hasHeaderFlag).toBytes();
+    stream->write_E(bytes);
+}
+
+QList<TagItemType> ApeTagIo::supportedTags() const
+{
+    static const QList<TagItemType> types = {
+#define X(type) TagItemType::type,
+        QUAVERO_APE_SUPPORTED_TYPES(X)
+#undef X
+    };
+    return types;
+}
+
+QString ApeTagIo::coverKey(ArtworkTagType type)
+{
+    return type == ArtworkTagType::BackCover ? QStringLiteral("Cover Art (Back)") : QStringLiteral("Cover art (front)");
+}
+
+QByteArray ApeTagIo::encodeItem_E(const QString &key, const QByteArray &value, int kind)
+{
+    if (kind != TextItem && kind != BinaryItem && kind != LinkItem)
+        throw Exception(0x105b2d27_msg, {kind});
+    QByteArray item(itemHeaderSize, '\0');
+    qToLittleEndian(quint32(value.size()), item.data());
+    qToLittleEndian(writtenItemFlags | quint32(kind << 1), item.data() + 4);
+    item += TextCodec::latin1->encode_E(key, -1, -1, false, true, TextCodec::Drop);
+    return item + value;
+}
+
+QByteArray ApeTagIo::encodeTextItem_E(const QString &key, const QStringList &values, int kind)
+{
+    if (values.isEmpty())
+        return QByteArray();
+    QByteArray value;
+    for (int i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            value += '\0';
+        value += StringUtil::convertNewlines(values.at(i), LineBreakType::Cr).toUtf8();
+    }
+    return encodeItem_E(key, value, kind);
+}
