@@ -148,9 +148,9 @@ private slots:
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("broken.xml")), QStringLiteral("<text><t>"));
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(UiString::createTranslations_E(QLocale::c(), QLocale::c(), dir.path()), 0xa4690abc_msg);
+        QUAVERO_COMPARE_THROWN(UiString::createTranslations_E(QLocale::c(), QLocale::c(), dir.path()), 0xa4690abc_msg);
         QCOMPARE(logger.events().first().id(), 0x5dca8c39_msg); // the parser's details first
-        QCOMPARE_THROWN_ID(
+        QUAVERO_COMPARE_THROWN(
             UiString::createTranslations_E(QLocale::c(), QLocale::c(), dir.filePath(QStringLiteral("missing"))),
             0xd4a59819_msg);
     }

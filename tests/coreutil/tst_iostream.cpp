@@ -340,11 +340,11 @@ private slots:
     {
         FaultyStream stream(pattern(20));
         stream.buffer()->sequential = true;
-        QCOMPARE_THROWN_ID(stream.insert_E("ab"), 0xa0ec4be8_msg);
-        QCOMPARE_THROWN_ID(stream.remove_E(2), 0x144642ec_msg);
-        QCOMPARE_THROWN_ID(stream.replace_E(2, "ab"), 0xbb304548_msg);
-        QCOMPARE_THROWN_ID(stream.data_E(), 0x03ea6ce1_msg);
-        QCOMPARE_THROWN_ID(stream.setData_E("ab"), 0x7e51cb2b_msg);
+        QUAVERO_COMPARE_THROWN(stream.insert_E("ab"), 0xa0ec4be8_msg);
+        QUAVERO_COMPARE_THROWN(stream.remove_E(2), 0x144642ec_msg);
+        QUAVERO_COMPARE_THROWN(stream.replace_E(2, "ab"), 0xbb304548_msg);
+        QUAVERO_COMPARE_THROWN(stream.data_E(), 0x03ea6ce1_msg);
+        QUAVERO_COMPARE_THROWN(stream.setData_E("ab"), 0x7e51cb2b_msg);
         QCOMPARE(stream.content(), pattern(20));
     }
 
@@ -352,9 +352,9 @@ private slots:
     {
         MemoryStream stream(pattern(20));
         stream.seek_E(5);
-        QCOMPARE_THROWN_ID(stream.remove_E(-1), 0x6d444d51_msg);
-        QCOMPARE_THROWN_ID(stream.replace_E(-1, "ab"), 0x5b7b5c89_msg);
-        QCOMPARE_THROWN_ID(stream.write_E('x', -1), 0x60e3e649_msg);
+        QUAVERO_COMPARE_THROWN(stream.remove_E(-1), 0x6d444d51_msg);
+        QUAVERO_COMPARE_THROWN(stream.replace_E(-1, "ab"), 0x5b7b5c89_msg);
+        QUAVERO_COMPARE_THROWN(stream.write_E('x', -1), 0x60e3e649_msg);
         QCOMPARE(stream.data_E(), pattern(20));
         stream.write_E('x', 0);
         QCOMPARE(stream.device()->pos(), qint64(5));
@@ -374,16 +374,16 @@ private slots:
     {
         const QString path = _dir.filePath(QStringLiteral("whole.bin"));
         FileStream file(path);
-        QCOMPARE_THROWN_ID(file.data_E(), 0x03ea6ce1_msg);
-        QCOMPARE_THROWN_ID(file.setData_E("x"), 0x7e51cb2b_msg);
+        QUAVERO_COMPARE_THROWN(file.data_E(), 0x03ea6ce1_msg);
+        QUAVERO_COMPARE_THROWN(file.setData_E("x"), 0x7e51cb2b_msg);
         file.open_E(QIODevice::WriteOnly);
-        QCOMPARE_THROWN_ID(file.data_E(), 0x03ea6ce1_msg);
+        QUAVERO_COMPARE_THROWN(file.data_E(), 0x03ea6ce1_msg);
         file.setData_E(pattern(30));
         file.setData_E(pattern(10));
         QCOMPARE(file.device()->pos(), qint64(0));
         file.device()->close();
         file.open_E(QIODevice::ReadOnly);
-        QCOMPARE_THROWN_ID(file.setData_E("x"), 0x7e51cb2b_msg);
+        QUAVERO_COMPARE_THROWN(file.setData_E("x"), 0x7e51cb2b_msg);
         file.seek_E(4);
         QCOMPARE(file.data_E(), pattern(10));
         QCOMPARE(file.device()->pos(), qint64(4));
@@ -407,18 +407,18 @@ private slots:
     {
         MemoryStream memory(pattern(10));
         memory.seek_E(8);
-        QCOMPARE_THROWN_ID(memory.resize_E(2147483648LL), 0xe8afdd55_msg);
-        QCOMPARE_THROWN_ID(memory.resize_E(-1), 0xe8afdd55_msg);
+        QUAVERO_COMPARE_THROWN(memory.resize_E(2147483648LL), 0xe8afdd55_msg);
+        QUAVERO_COMPARE_THROWN(memory.resize_E(-1), 0xe8afdd55_msg);
         QCOMPARE(memory.data_E(), pattern(10));
         memory.resize_E(4);
         QCOMPARE(memory.device()->pos(), qint64(4));
 
         PlainStream plain;
-        QCOMPARE_THROWN_ID(plain.resize_E(3), 0x94c3fd61_msg);
+        QUAVERO_COMPARE_THROWN(plain.resize_E(3), 0x94c3fd61_msg);
 
         FileStream file(_dir.filePath(QStringLiteral("resize.bin")));
         file.open_E(QIODevice::ReadWrite);
-        QCOMPARE_THROWN_ID(file.resize_E(-1), 0x976dee66_msg);
+        QUAVERO_COMPARE_THROWN(file.resize_E(-1), 0x976dee66_msg);
         file.write_E(pattern(1000));
         // Bytes read ahead by the file device must not outlive a resize.
         file.seek_E(0);
@@ -426,7 +426,7 @@ private slots:
         QCOMPARE(file.device()->peek(ahead, 10), qint64(10));
         file.resize_E(0);
         QCOMPARE(file.device()->pos(), qint64(0));
-        QCOMPARE_THROWN_ID(file.read_E(1), 0xed254e67_msg);
+        QUAVERO_COMPARE_THROWN(file.read_E(1), 0xed254e67_msg);
         file.write_E(pattern(1000));
         file.seek_E(10);
         QCOMPARE(file.read_E(1), pattern(11).right(1));
@@ -435,7 +435,7 @@ private slots:
         file.resize_E(20);
         QCOMPARE(file.device()->pos(), qint64(11));
         QCOMPARE(file.read_E(9), pattern(20).mid(11));
-        QCOMPARE_THROWN_ID(file.read_E(1), 0xed254e67_msg);
+        QUAVERO_COMPARE_THROWN(file.read_E(1), 0xed254e67_msg);
     }
 
     void reading()
@@ -454,17 +454,17 @@ private slots:
         QCOMPARE(QString::number(shortArray->id(), 16), QStringLiteral("ed254e67"));
         QCOMPARE(shortArray->arguments().mid(0, 2), (QList<QVariant>{qint64(5), qint64(6)}));
         // A size taken from a file is checked before anything is allocated for it.
-        QCOMPARE_THROWN_ID(stream.read_E(Q_INT64_C(1) << 40), 0xed254e67_msg);
-        QCOMPARE_THROWN_ID(stream.read_E(-1), 0xed254e67_msg);
-        QCOMPARE_THROWN_ID(stream.read_E(buffer, -1), 0xcc0808e7_msg);
+        QUAVERO_COMPARE_THROWN(stream.read_E(Q_INT64_C(1) << 40), 0xed254e67_msg);
+        QUAVERO_COMPARE_THROWN(stream.read_E(-1), 0xed254e67_msg);
+        QUAVERO_COMPARE_THROWN(stream.read_E(buffer, -1), 0xcc0808e7_msg);
         stream.seek_E(2);
         QCOMPARE(stream.readAll_E(), pattern(10).mid(2));
         QCOMPARE(stream.readAll_E(), QByteArray());
-        QCOMPARE_THROWN_ID(stream.seek_E(-1), 0x1bf792a2_msg);
+        QUAVERO_COMPARE_THROWN(stream.seek_E(-1), 0x1bf792a2_msg);
 
         FaultyStream faulty(pattern(10));
         faulty.buffer()->failReadAt = 1;
-        QCOMPARE_THROWN_ID(faulty.readAll_E(), 0xa4fbb2db_msg);
+        QUAVERO_COMPARE_THROWN(faulty.readAll_E(), 0xa4fbb2db_msg);
     }
 
     void naming()

@@ -296,7 +296,7 @@ private slots:
         const QByteArray damaged = "<settings><a>precious</a><b>";
         writeFile(path, damaged);
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(Settings::load_E(path), 0xa4690abc_msg);
+        QUAVERO_COMPARE_THROWN(Settings::load_E(path), 0xa4690abc_msg);
         Settings::save_E(path);
         QCOMPARE(readFile(path + QStringLiteral(".unreadable")), damaged);
         QVERIFY(logger.containsId(0x0d7f49e6_msg));
@@ -308,14 +308,14 @@ private slots:
 
         // A second damaged file never replaces the first copy.
         writeFile(path, "<settings>");
-        QCOMPARE_THROWN_ID(Settings::load_E(path), 0xa4690abc_msg);
+        QUAVERO_COMPARE_THROWN(Settings::load_E(path), 0xa4690abc_msg);
         Settings::save_E(path);
         QCOMPARE(readFile(path + QStringLiteral(".unreadable")), damaged);
         QCOMPARE(readFile(path + QStringLiteral(".unreadable-2")), QByteArray("<settings>"));
 
         // Another path is written without a copy.
         writeFile(path, "<settings>");
-        QCOMPARE_THROWN_ID(Settings::load_E(path), 0xa4690abc_msg);
+        QUAVERO_COMPARE_THROWN(Settings::load_E(path), 0xa4690abc_msg);
         const QString other = dir.filePath(QStringLiteral("export.xml"));
         Settings::save_E(other);
         QVERIFY(!QFile::exists(other + QStringLiteral(".unreadable")));

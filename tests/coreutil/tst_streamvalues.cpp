@@ -120,12 +120,12 @@ private slots:
         QCOMPARE(stream.readByte_E(), char(0x7F));
         QCOMPARE(stream.readByte_E(), char(0x80));
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(stream.readByte_E(), 0x5ca4915e_msg);
+        QUAVERO_COMPARE_THROWN(stream.readByte_E(), 0x5ca4915e_msg);
         QCOMPARE(logger.lastError().arguments().value(0).toLongLong(), 2);
         stream.writeByte_E('x');
         QCOMPARE(stream.data_E(), hex("7F80 78"));
         MemoryStream readOnly(hex("00"), QIODevice::ReadOnly);
-        QCOMPARE_THROWN_ID(readOnly.writeByte_E('x'), 0x727848db_msg);
+        QUAVERO_COMPARE_THROWN(readOnly.writeByte_E('x'), 0x727848db_msg);
     }
 
     void readUInt_data()
@@ -176,13 +176,13 @@ private slots:
     {
         MemoryStream stream(hex("ABCD"), QIODevice::ReadOnly);
         qint64 position = 0;
-        QCOMPARE_THROWN_ID(stream.readUInt_E(&position, 65, QSysInfo::BigEndian), 0xf3dc4592_msg);
-        QCOMPARE_THROWN_ID(stream.readUInt_E(&position, -1, QSysInfo::BigEndian), 0xf3dc4592_msg);
+        QUAVERO_COMPARE_THROWN(stream.readUInt_E(&position, 65, QSysInfo::BigEndian), 0xf3dc4592_msg);
+        QUAVERO_COMPARE_THROWN(stream.readUInt_E(&position, -1, QSysInfo::BigEndian), 0xf3dc4592_msg);
         QCOMPARE(position, 0);
         position = 12;
-        QCOMPARE_THROWN_ID(stream.readUInt_E(&position, 8, QSysInfo::BigEndian), 0x5ca4915e_msg);
+        QUAVERO_COMPARE_THROWN(stream.readUInt_E(&position, 8, QSysInfo::BigEndian), 0x5ca4915e_msg);
         position = -3;
-        QCOMPARE_THROWN_ID(stream.readUInt_E(&position, 8, QSysInfo::BigEndian), 0x1bf792a2_msg);
+        QUAVERO_COMPARE_THROWN(stream.readUInt_E(&position, 8, QSysInfo::BigEndian), 0x1bf792a2_msg);
     }
 
     void readUIntSequential()
@@ -300,7 +300,7 @@ private slots:
         QCOMPARE(QString::number(toBits(littleEndian.readFloat80_E(QSysInfo::LittleEndian)), 16),
                  QString::number(bits, 16));
         MemoryStream tooShort(bytes.left(9), QIODevice::ReadOnly);
-        QCOMPARE_THROWN_ID(tooShort.readFloat80_E(QSysInfo::BigEndian), 0xed254e67_msg);
+        QUAVERO_COMPARE_THROWN(tooShort.readFloat80_E(QSysInfo::BigEndian), 0xed254e67_msg);
     }
 
     // The sample rates of sox's AIFF files, read from their COMM chunks.
@@ -510,21 +510,21 @@ private slots:
         BufferedLogger logger;
         MemoryStream stream(hex("80000000") + "0123456789", QIODevice::ReadOnly);
         const TextCodec *latin1 = TextCodec::latin1;
-        QCOMPARE_THROWN_ID(stream.readString_E(latin1, SizeFieldType::UInt32Be, -1, -1, false, false),
+        QUAVERO_COMPARE_THROWN(stream.readString_E(latin1, SizeFieldType::UInt32Be, -1, -1, false, false),
                                0xd906ba94_msg);
         QCOMPARE(stream.device()->pos(), 4); // no string byte read
         QCOMPARE(logger.lastError().arguments().value(0).toULongLong(), 0x80000000ULL);
         stream.seek_E(0);
-        QCOMPARE_THROWN_ID(stream.readString_E(latin1, SizeFieldType::UInt64Le, -1, -1, false, false),
+        QUAVERO_COMPARE_THROWN(stream.readString_E(latin1, SizeFieldType::UInt64Le, -1, -1, false, false),
                                0xd906ba94_msg);
         stream.seek_E(0);
-        QCOMPARE_THROWN_ID(stream.readString_E(latin1, SizeFieldType(8), -1, -1, false, false), 0xbfef3792_msg);
+        QUAVERO_COMPARE_THROWN(stream.readString_E(latin1, SizeFieldType(8), -1, -1, false, false), 0xbfef3792_msg);
         QCOMPARE(stream.device()->pos(), 0);
-        QCOMPARE_THROWN_ID(stream.readString_E(latin1, SizeFieldType::None, -2, -1, true, false), 0x56d9f547_msg);
-        QCOMPARE_THROWN_ID(stream.readString_E(latin1, SizeFieldType::None, 5, 3, true, false), 0x56d9f547_msg);
-        QCOMPARE_THROWN_ID(stream.readString_E(latin1, SizeFieldType::None, -1, -7, true, false), 0x56d9f547_msg);
+        QUAVERO_COMPARE_THROWN(stream.readString_E(latin1, SizeFieldType::None, -2, -1, true, false), 0x56d9f547_msg);
+        QUAVERO_COMPARE_THROWN(stream.readString_E(latin1, SizeFieldType::None, 5, 3, true, false), 0x56d9f547_msg);
+        QUAVERO_COMPARE_THROWN(stream.readString_E(latin1, SizeFieldType::None, -1, -7, true, false), 0x56d9f547_msg);
         stream.seek_E(10);
-        QCOMPARE_THROWN_ID(stream.readString_E(latin1, SizeFieldType::None, 5, -1, true, false), 0xff6eea70_msg);
+        QUAVERO_COMPARE_THROWN(stream.readString_E(latin1, SizeFieldType::None, 5, -1, true, false), 0xff6eea70_msg);
         const QList<QVariant> arguments = logger.lastError().arguments();
         QCOMPARE(arguments.value(0).toInt(), 5);
         QCOMPARE(arguments.value(1).toLongLong(), 10);
@@ -567,12 +567,12 @@ private slots:
         }
         {
             PipeStream stream(QByteArray("abc"));
-            QCOMPARE_THROWN_ID(stream.readString_E(latin1, SizeFieldType::None, -1, -1, false, false),
+            QUAVERO_COMPARE_THROWN(stream.readString_E(latin1, SizeFieldType::None, -1, -1, false, false),
                                    0x52379a24_msg);
         }
         {
             PipeStream stream(QByteArray("abc"));
-            QCOMPARE_THROWN_ID(stream.readString_E(latin1, SizeFieldType::None, -1, -1, true, false),
+            QUAVERO_COMPARE_THROWN(stream.readString_E(latin1, SizeFieldType::None, -1, -1, true, false),
                                    0xed254e67_msg);
         }
     }
@@ -684,7 +684,7 @@ private slots:
     void writeStringFailuresAndLineBreaks()
     {
         MemoryStream stream(QByteArray("keep"), QIODevice::ReadWrite);
-        QCOMPARE_THROWN_ID(stream.writeString_E("abc", TextCodec::latin1, SizeFieldType(-1), -1, -1, false, false),
+        QUAVERO_COMPARE_THROWN(stream.writeString_E("abc", TextCodec::latin1, SizeFieldType(-1), -1, -1, false, false),
                                0x15b53f45_msg);
         QCOMPARE(stream.data_E(), QByteArray("keep"));
         QCOMPARE(stream.device()->pos(), 0);

@@ -276,7 +276,7 @@ private slots:
         QVERIFY(thrown->arguments().value(1).toInt() > 0);
         QVERIFY(!thrown->arguments().value(2).toString().isEmpty());
         QVERIFY(logger.containsId(0x5dca8c39_msg));
-        QCOMPARE_THROWN_ID(XmlUtil::createDocumentFromByteArray_E(QByteArray()), 0x5dca8c39_msg);
+        QUAVERO_COMPARE_THROWN(XmlUtil::createDocumentFromByteArray_E(QByteArray()), 0x5dca8c39_msg);
     }
 
     void namesOutsideXml_data()
@@ -370,7 +370,7 @@ private slots:
             QCOMPARE(logger.lastError().id(), 0xa4690abc_msg);
         }
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(XmlUtil::createDocumentFromFile_E(bad), 0xa4690abc_msg);
+        QUAVERO_COMPARE_THROWN(XmlUtil::createDocumentFromFile_E(bad), 0xa4690abc_msg);
         QCOMPARE(logger.events().size(), 2); // the parser's details first
         QCOMPARE(logger.events().first().id(), 0x5dca8c39_msg);
     }
@@ -493,7 +493,7 @@ private slots:
         QVERIFY(thrown);
         QCOMPARE(thrown->id(), 0x2a67bff1_msg);
         QCOMPARE(thrown->arguments(), QList<QVariant>{QStringLiteral("x")});
-        QCOMPARE_THROWN_ID(XmlUtil::insertChildElement_E(orphan, QStringLiteral("y"), QDomNode()), 0xd47538df_msg);
+        QUAVERO_COMPARE_THROWN(XmlUtil::insertChildElement_E(orphan, QStringLiteral("y"), QDomNode()), 0xd47538df_msg);
         QVERIFY(logger.containsId(0x2a67bff1_msg));
         QVERIFY(logger.containsId(0xd47538df_msg));
     }

@@ -29,6 +29,3 @@ std::optional<Exception> thrownBy(Call call)
         QVERIFY2(thrown.has_value(), "no exception thrown");                                       \
         QCOMPARE(QString::number(thrown->id(), 16), QString::number(quint32(expectedId), 16));     \
     } while (false)
-
-// Older name, still used by some tests.
-#define QCOMPARE_THROWN_ID(statement, expectedId) QUAVERO_COMPARE_THROWN(statement, expectedId)

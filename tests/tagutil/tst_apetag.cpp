@@ -363,7 +363,7 @@ private slots:
         MemoryStream memory(stream, QIODevice::ReadOnly);
         memory.seek_E(atStart ? 100 : stream.size());
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(ApeTagIo::instance()->locateTag_E(&memory, atStart, nullptr), 0xa2be2725_msg);
+        QUAVERO_COMPARE_THROWN(ApeTagIo::instance()->locateTag_E(&memory, atStart, nullptr), 0xa2be2725_msg);
     }
 
     void locateRefusesTagsOverTheCap()
@@ -381,9 +381,9 @@ private slots:
         FileStream stream(file.fileName());
         stream.open_E(QIODevice::ReadOnly);
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(locateAtEnd(stream), 0xa2be2725_msg);
+        QUAVERO_COMPARE_THROWN(locateAtEnd(stream), 0xa2be2725_msg);
         stream.seek_E(0);
-        QCOMPARE_THROWN_ID(ApeTagIo::instance()->locateTag_E(&stream, true, nullptr), 0xa2be2725_msg);
+        QUAVERO_COMPARE_THROWN(ApeTagIo::instance()->locateTag_E(&stream, true, nullptr), 0xa2be2725_msg);
     }
 
     void read_data()
@@ -515,12 +515,12 @@ private slots:
     {
         MemoryStream stream(audio + tag2({item("Title", "T")}), QIODevice::ReadOnly);
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(ApeTagIo::instance()->readTag_E(&stream, nullptr, nullptr, nullptr), 0xeb0730b1_msg);
+        QUAVERO_COMPARE_THROWN(ApeTagIo::instance()->readTag_E(&stream, nullptr, nullptr, nullptr), 0xeb0730b1_msg);
         QObject owner;
         QPointer<TagInfo> info = new TagInfo(&owner);
-        QCOMPARE_THROWN_ID(ApeTagIo::instance()->readTag_E(&stream, info, nullptr, nullptr), 0xeb0730b1_msg);
+        QUAVERO_COMPARE_THROWN(ApeTagIo::instance()->readTag_E(&stream, info, nullptr, nullptr), 0xeb0730b1_msg);
         info->setTagType(int(AudioTagType::Id3v1));
-        QCOMPARE_THROWN_ID(ApeTagIo::instance()->readTag_E(&stream, info, nullptr, nullptr), 0xeb0730b1_msg);
+        QUAVERO_COMPARE_THROWN(ApeTagIo::instance()->readTag_E(&stream, info, nullptr, nullptr), 0xeb0730b1_msg);
         QVERIFY(!info.isNull());
         QCOMPARE(info->parent(), &owner);
     }
@@ -547,8 +547,8 @@ private slots:
                  le32(1) + le32(0x80000004) + QByteArray("B\xe9y\0v", 5));
         QCOMPARE(ApeTagIo::encodeTextItem_E(QStringLiteral("K"), {}, ApeTagIo::TextItem), QByteArray());
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(ApeTagIo::encodeItem_E(QStringLiteral("K"), "v", ApeTagIo::ReservedItem), 0x105b2d27_msg);
-        QCOMPARE_THROWN_ID(ApeTagIo::encodeTextItem_E(QStringLiteral("K"), {"v"}, 7), 0x105b2d27_msg);
+        QUAVERO_COMPARE_THROWN(ApeTagIo::encodeItem_E(QStringLiteral("K"), "v", ApeTagIo::ReservedItem), 0x105b2d27_msg);
+        QUAVERO_COMPARE_THROWN(ApeTagIo::encodeTextItem_E(QStringLiteral("K"), {"v"}, 7), 0x105b2d27_msg);
     }
 
     void writeEmptyTag()

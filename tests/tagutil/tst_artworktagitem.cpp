@@ -147,7 +147,7 @@ private slots:
     void folderThatCannotBeListed()
     {
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(ArtworkTagItem::readFolderArtwork_E(path(QStringLiteral("missing")), nullptr),
+        QUAVERO_COMPARE_THROWN(ArtworkTagItem::readFolderArtwork_E(path(QStringLiteral("missing")), nullptr),
                            0xd4a59819_msg);
     }
 

@@ -175,7 +175,7 @@ private slots:
         ArtworkTagItem item(CodedImage(), ArtworkTagType::FrontCover, QStringLiteral("empty"));
         MemoryStream stream;
         stream.setName(QStringLiteral("/music/song.flac"));
-        QCOMPARE_THROWN_ID(FlacStreamIo::instance()->writePictureBlock_E(&stream, &item), 0x9cad1826_msg);
+        QUAVERO_COMPARE_THROWN(FlacStreamIo::instance()->writePictureBlock_E(&stream, &item), 0x9cad1826_msg);
         QCOMPARE(stream.data_E().size(), 0);
     }
 

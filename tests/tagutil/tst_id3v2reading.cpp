@@ -432,13 +432,13 @@ void TestId3v2Reading::readErrors()
     BufferedLogger logger;
     MemoryStream stream(id3Tag(3, text("TIT2", "x")));
     QObject parent;
-    QCOMPARE_THROWN_ID(Id3v2TagIo::instance()->readTag_E(&stream, nullptr, nullptr, &parent), 0x3aabc0d1_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2TagIo::instance()->readTag_E(&stream, nullptr, nullptr, &parent), 0x3aabc0d1_msg);
     TagInfo other;
     other.setTagType(2);
-    QCOMPARE_THROWN_ID(Id3v2TagIo::instance()->readTag_E(&stream, &other, nullptr, &parent), 0x3aabc0d1_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2TagIo::instance()->readTag_E(&stream, &other, nullptr, &parent), 0x3aabc0d1_msg);
     TagInfo noVersion;
     noVersion.setTagType(3);
-    QCOMPARE_THROWN_ID(Id3v2TagIo::instance()->readTag_E(&stream, &noVersion, nullptr, &parent), 0x01b72746_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2TagIo::instance()->readTag_E(&stream, &noVersion, nullptr, &parent), 0x01b72746_msg);
     // A failed read leaves the TagInfo with the caller.
     TagInfo *info = Id3v2TagIo::instance()->locateTag_E(&stream, true, &parent);
     info->setBodySize(1000);
@@ -449,7 +449,7 @@ void TestId3v2Reading::readErrors()
     MemoryStream ext(id3Tag(4, syncSafeBytes(3) + QByteArray(20, '\0'), 0x40));
     TagInfo *extInfo = Id3v2TagIo::instance()->locateTag_E(&ext, true, &parent);
     ext.seek_E(10);
-    QCOMPARE_THROWN_ID(Id3v2TagIo::instance()->readTag_E(&ext, extInfo, nullptr, &parent), 0x5f1c3982_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2TagIo::instance()->readTag_E(&ext, extInfo, nullptr, &parent), 0x5f1c3982_msg);
 }
 
 namespace {

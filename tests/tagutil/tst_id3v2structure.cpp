@@ -134,8 +134,8 @@ void TestId3v2Structure::syncSafeIntegers()
     QCOMPARE(Id3v2TagIo::toSyncSafeInteger_E(257), 0x0201u);
     QCOMPARE(Id3v2TagIo::toSyncSafeInteger_E(0), 0u);
     BufferedLogger logger;
-    QCOMPARE_THROWN_ID(Id3v2TagIo::toSyncSafeInteger_E(0x10000000), 0x4c6520a6_msg);
-    QCOMPARE_THROWN_ID(Id3v2TagIo::toSyncSafeInteger_E(-1), 0x4c6520a6_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2TagIo::toSyncSafeInteger_E(0x10000000), 0x4c6520a6_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2TagIo::toSyncSafeInteger_E(-1), 0x4c6520a6_msg);
 }
 
 void TestId3v2Structure::locate_data()
@@ -242,7 +242,7 @@ void TestId3v2Structure::locateTagAboveTheLimit()
     FileStream stream(path);
     stream.open_E(QIODevice::ReadOnly);
     BufferedLogger logger;
-    QCOMPARE_THROWN_ID(Id3v2TagIo::instance()->locateTag_E(&stream, true, nullptr), 0x60cc44c3_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2TagIo::instance()->locateTag_E(&stream, true, nullptr), 0x60cc44c3_msg);
 }
 
 void TestId3v2Structure::bodyFrames_data()
@@ -414,7 +414,7 @@ void TestId3v2Structure::extendedHeaders()
     QCOMPARE(result.frames.size(), 1);
 
     BufferedLogger logger;
-    QCOMPARE_THROWN_ID(Id3v2BodyReader::read_E(syncSafeBytes(3) + id3Frame(4, "TIT2", "x"), 4, true, "f"), 0x5f1c3982_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2BodyReader::read_E(syncSafeBytes(3) + id3Frame(4, "TIT2", "x"), 4, true, "f"), 0x5f1c3982_msg);
     // An extended header that runs past the body is the stream's own seek error.
     QVERIFY(TestSupport::thrownBy([] { Id3v2BodyReader::read_E(bigEndianBytes(100, 4) + "xy", 3, true, "f"); }).has_value());
 }

@@ -266,9 +266,9 @@ void TestId3v2Writing::textEncodings()
     QCOMPARE(Id3v2FrameEncoder::textCodecFor_E(QStringList{"a", "\u4e2d"}, options).codec, TextCodec::utf8);
     BufferedLogger logger;
     options.textEncoding = 7;
-    QCOMPARE_THROWN_ID(Id3v2FrameEncoder::textCodecFor_E(QString("a"), options), 0x8f149058_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2FrameEncoder::textCodecFor_E(QString("a"), options), 0x8f149058_msg);
     MemoryStream target;
-    QCOMPARE_THROWN_ID(Id3v2FrameEncoder::textEncodingByte_E(&target, TextCodec::cp1252), 0xbbeba481_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2FrameEncoder::textEncodingByte_E(&target, TextCodec::cp1252), 0xbbeba481_msg);
     QCOMPARE(int(Id3v2FrameEncoder::textEncodingByte_E(&target, TextCodec::utf16Be)), 1);
 }
 
@@ -529,7 +529,7 @@ void TestId3v2Writing::frameHeaders()
     Id3v2FrameEncoder::writeFrame_E(&dropped, "TSST", "a", options);
     QCOMPARE(dropped.data_E().size(), 0);
     options.version = 5;
-    QCOMPARE_THROWN_ID(Id3v2FrameEncoder::writeFrame_E(&dropped, "TIT2", "a", options), 0xb6997316_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2FrameEncoder::writeFrame_E(&dropped, "TIT2", "a", options), 0xb6997316_msg);
 }
 
 void TestId3v2Writing::failuresStayWithTheirItem()
@@ -556,14 +556,14 @@ void TestId3v2Writing::failuresStayWithTheirItem()
     // An unknown version is refused before anything is written.
     MemoryStream target;
     AudioTaggingOptions options = optionsFor(5);
-    QCOMPARE_THROWN_ID(Id3v2TagIo::instance()->writeTag_E(&target, &tag, &options), 0xb6997316_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2TagIo::instance()->writeTag_E(&target, &tag, &options), 0xb6997316_msg);
     QCOMPARE(target.data_E().size(), 0);
 
     // A tag too large for its size field is refused before anything is written.
     AudioTag huge;
     add(huge, new UnknownId3v2DataTagItem("XABC", {}, QByteArray(0x0FFFFFFF - 100, 'x')));
     AudioTaggingOptions defaults = AudioTaggingOptions::defaultOptions();
-    QCOMPARE_THROWN_ID(Id3v2TagIo::instance()->writeTag_E(&target, &huge, &defaults), 0x4c6520a6_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2TagIo::instance()->writeTag_E(&target, &huge, &defaults), 0x4c6520a6_msg);
     QCOMPARE(target.data_E().size(), 0);
 }
 

@@ -317,7 +317,7 @@ private slots:
         QVERIFY(info);
         stream.seek_E(info->bodyOffset());
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(Lyrics3TagIo::instance()->readTag_E(&stream, info, nullptr, nullptr), 0x8a77e32e_msg);
+        QUAVERO_COMPARE_THROWN(Lyrics3TagIo::instance()->readTag_E(&stream, info, nullptr, nullptr), 0x8a77e32e_msg);
         QCOMPARE(logger.lastError().arguments().value(1).toLongLong(), 200 + 11 + 9 + 8);
         QVERIFY(!info.isNull()); // still the caller's
         QCOMPARE(info->parent(), &owner);
@@ -327,11 +327,11 @@ private slots:
     {
         MemoryStream stream(audio + version1("Hello"), QIODevice::ReadOnly);
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(Lyrics3TagIo::instance()->readTag_E(&stream, nullptr, nullptr, nullptr), 0xb93ce27b_msg);
+        QUAVERO_COMPARE_THROWN(Lyrics3TagIo::instance()->readTag_E(&stream, nullptr, nullptr, nullptr), 0xb93ce27b_msg);
         TagInfo info;
-        QCOMPARE_THROWN_ID(Lyrics3TagIo::instance()->readTag_E(&stream, &info, nullptr, nullptr), 0xb93ce27b_msg);
+        QUAVERO_COMPARE_THROWN(Lyrics3TagIo::instance()->readTag_E(&stream, &info, nullptr, nullptr), 0xb93ce27b_msg);
         info.setTagType(int(AudioTagType::Ape));
-        QCOMPARE_THROWN_ID(Lyrics3TagIo::instance()->readTag_E(&stream, &info, nullptr, nullptr), 0xb93ce27b_msg);
+        QUAVERO_COMPARE_THROWN(Lyrics3TagIo::instance()->readTag_E(&stream, &info, nullptr, nullptr), 0xb93ce27b_msg);
     }
 
     void readOtherVersion()
@@ -425,7 +425,7 @@ private slots:
             tag.appendTagItem(new UnknownLyrics3StringTagItem(QStringLiteral("X%1").arg(i), QString(99999, u'x')));
         MemoryStream stream;
         BufferedLogger logger;
-        QCOMPARE_THROWN_ID(Lyrics3TagIo::instance()->writeTag_E(&stream, &tag, nullptr), 0xee04dd57_msg);
+        QUAVERO_COMPARE_THROWN(Lyrics3TagIo::instance()->writeTag_E(&stream, &tag, nullptr), 0xee04dd57_msg);
         QCOMPARE(stream.device()->size(), 0);
     }
 

@@ -41,7 +41,8 @@ QByteArray validPage(quint8 flags, qint64 granule, quint32 serial, quint32 seque
 {
     QByteArray bytes = rawPage(flags, granule, serial, sequence, OggPage::lacePacket(data.size()), data);
     const quint32 crc = ByteArrayUtil::crc32(bytes, 0, 0x04C11DB7);
-    qToLittleEndian(crc, bytes.data() + 22);
+    for (int i = 0; i < 4; ++i)
+        bytes[22 + i] = char((crc >> (8 * i)) & 0xFF);
     return bytes;
 }
 

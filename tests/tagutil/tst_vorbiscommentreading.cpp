@@ -373,10 +373,10 @@ private slots:
         }
         QByteArray hugeVendor = whole;
         hugeVendor.replace(0, 4, uint32(0xFFFFFFF0u));
-        QCOMPARE_THROWN_ID(readBlock(hugeVendor), 0xd9914329_msg);
+        QUAVERO_COMPARE_THROWN(readBlock(hugeVendor), 0xd9914329_msg);
         QByteArray hugeCount = whole;
         hugeCount.replace(10, 4, uint32(0x7FFFFFF0u));
-        QCOMPARE_THROWN_ID(readBlock(hugeCount), 0x705355f9_msg);
+        QUAVERO_COMPARE_THROWN(readBlock(hugeCount), 0x705355f9_msg);
     }
 
     // A count of 2^31 or more is a negative count: no comment.
