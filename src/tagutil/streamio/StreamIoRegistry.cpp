@@ -8,27 +8,34 @@
 
 namespace {
 
-// The reader-writers still to come, by class name. Built once, never destroyed: the table holds
-// plain pointers to them for the life of the process.
-const QHash<QString, IAudioStreamIo *> &pendingStreamIos()
+// Every reader-writer of the stream table by class name: the singletons of the classes this build
+// has, placeholders for the rest. Built once, never destroyed: the table holds plain pointers for
+// the life of the process.
+const QHash<QString, IAudioStreamIo *> &streamIos()
 {
     static const QHash<QString, IAudioStreamIo *> ios = [] {
         QHash<QString, IAudioStreamIo *> result;
+        // The classes this build has, then placeholders for the rest.
         for (const char *name : {"FreeStreamIo", "OggStreamIo", "FlacStreamIo", "SpeexStreamIo",
-                                 "AsfStreamIo", "Mp4StreamIo", "RiffStreamIo", "AiffStreamIo"})
-            result.insert(QString::fromLatin1(name), new PendingStreamIo(QString::fromLatin1(name)));
+                                 "AsfStreamIo", "Mp4StreamIo", "RiffStreamIo", "AiffStreamIo"}) {
+            if (!result.contains(QString::fromLatin1(name)))
+                result.insert(QString::fromLatin1(name), new PendingStreamIo(QString::fromLatin1(name)));
+        }
         return result;
     }();
     return ios;
 }
 
-const QHash<QString, ICodecIo *> &pendingCodecIos()
+const QHash<QString, ICodecIo *> &codecIos()
 {
     static const QHash<QString, ICodecIo *> ios = [] {
         QHash<QString, ICodecIo *> result;
+        // The classes this build has, then placeholders for the rest.
         for (const char *name : {"MpegCodecIo", "MonkeysAudioCodecIo", "MusePackCodecIo", "WavPackCodecIo",
-                                 "OptimFrogCodecIo", "TakCodecIo", "TrueAudioCodecIo"})
-            result.insert(QString::fromLatin1(name), new PendingCodecIo(QString::fromLatin1(name)));
+                                 "OptimFrogCodecIo", "TakCodecIo", "TrueAudioCodecIo"}) {
+            if (!result.contains(QString::fromLatin1(name)))
+                result.insert(QString::fromLatin1(name), new PendingCodecIo(QString::fromLatin1(name)));
+        }
         return result;
     }();
     return ios;
@@ -38,12 +45,12 @@ const QHash<QString, ICodecIo *> &pendingCodecIos()
 
 IAudioStreamIo *StreamIoRegistry::streamIo(const QString &className)
 {
-    return pendingStreamIos().value(className);
+    return streamIos().value(className);
 }
 
 ICodecIo *StreamIoRegistry::codecIo(const QString &className)
 {
-    return pendingCodecIos().value(className);
+    return codecIos().value(className);
 }
 
 IAudioStreamIo *StreamIoRegistry::freeStreamIo()
