@@ -609,6 +609,41 @@ private slots:
         QCOMPARE(writtenItems(tag), QStringList({"binary Blob=0102", "MOOD2=happy", "link Shop=http://a"}));
     }
 
+    // Descriptions from other formats that are no valid item key are left out with a warning; the
+    // tag stays readable.
+    void writeDescribedItemsWithInvalidKeys_data()
+    {
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("plain ASCII with space and tilde") << "My key~" << true;
+        QTest::newRow("two letters") << "AB" << true;
+        QTest::newRow("255 letters") << QString(255, QLatin1Char('k')) << true;
+        QTest::newRow("one letter") << "K" << false;
+        QTest::newRow("256 letters") << QString(256, QLatin1Char('k')) << false;
+        QTest::newRow("Latin-1 letter") << "Stimmung ä" << false;
+        QTest::newRow("outside Latin-1") << "気分" << false;
+        QTest::newRow("control character") << "A	B" << false;
+        QTest::newRow("DEL") << "A" << false;
+        QTest::newRow("tag marker TAG") << "tag" << false;
+        QTest::newRow("tag marker ID3") << "Id3" << false;
+        QTest::newRow("tag marker OggS") << "OGGS" << false;
+        QTest::newRow("tag marker MP+") << "mp+" << false;
+    }
+
+    void writeDescribedItemsWithInvalidKeys()
+    {
+        QFETCH(QString, description);
+        QFETCH(bool, written);
+        AudioTag tag;
+        tag.appendTagItem(new UserDefinedTextTagItem(QStringLiteral("v"), description));
+        tag.appendTagItem(new UserDefinedTextTagItem(QStringLiteral("kept"), QStringLiteral("Other")));
+        BufferedLogger logger;
+        const QStringList items = writtenItems(tag);
+        QCOMPARE(items.contains(description + QStringLiteral("=v")), written);
+        QVERIFY(items.contains(QStringLiteral("Other=kept")));
+        QCOMPARE(logger.containsId(0x43490b5e_msg), !written);
+    }
+
     void writePerformersAndReplayGain()
     {
         AudioTag tag;
@@ -785,6 +820,7 @@ private slots:
         tag.appendTagItem(new ArtworkTagItem(CodedImage(QByteArray("BACK")), ArtworkTagType::BackCover, QString()));
         tag.appendTagItem(new ArtworkTagItem(path, QStringLiteral("linked.png"), ArtworkTagType::FrontCover, QString()));
         tag.appendTagItem(new UserDefinedLinkTagItem(QStringLiteral("http://x"), QStringLiteral("Shop")));
+        tag.appendTagItem(new UserDefinedTextTagItem(QStringLiteral("x"), QStringLiteral("Stimmung \u00e4")));
         writeFile(path, audio + written(tag, nullptr, path));
         const QJsonObject seen = Oracle::mutagen(path);
         QVERIFY2(!seen.isEmpty(), qPrintable(Oracle::lastError()));

@@ -338,8 +338,14 @@ void encodeGroup_E(IoStream *stream, const AudioTag *tag, TagItemType type, cons
         const int kind = type == TagItemType::UserDefinedLink ? ApeTagIo::LinkItem : ApeTagIo::TextItem;
         const QStringList keys = descriptions(group);
         for (int i = 0; i < group.size(); ++i) {
-            if (!keys.at(i).isEmpty())
+            if (keys.at(i).isEmpty())
+                continue;
+            // A description taken over from another format may hold letters an item key cannot;
+            // written anyway, it would make the whole tag unreadable to other programs.
+            if (ApeTagIo::isValidKey(keys.at(i)))
                 appendText(keys.at(i), {valueText(group.at(i))}, kind);
+            else
+                Logger::warning(0x43490b5e_msg, {keys.at(i), stream->identifier()});
         }
         break;
     }
@@ -552,6 +558,19 @@ QList<TagItemType> ApeTagIo::supportedTags() const
 QString ApeTagIo::coverKey(ArtworkTagType type)
 {
     return type == ArtworkTagType::BackCover ? QStringLiteral("Cover Art (Back)") : QStringLiteral("Cover art (front)");
+}
+
+bool ApeTagIo::isValidKey(const QString &key)
+{
+    if (key.size() < 2 || key.size() > 255)
+        return false;
+    for (const QChar c : key) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            return false;
+    }
+    const QString lower = key.toLower();
+    return lower != QLatin1String("id3") && lower != QLatin1String("tag") && lower != QLatin1String("oggs")
+           && lower != QLatin1String("mp+");
 }
 
 QByteArray ApeTagIo::encodeItem_E(const QString &key, const QByteArray &value, int kind)

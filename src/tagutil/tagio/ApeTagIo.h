@@ -39,6 +39,9 @@ public:
     // The key under which an embedded cover of the picture type is written: the back cover has a key
     // of its own, every other picture is a front cover to readers of this format.
     static QString coverKey(ArtworkTagType type);
+    // Whether other readers accept key as an item key: 2 to 255 printable ASCII characters, none of
+    // the words that mark other tags ("ID3", "TAG", "OggS", "MP+", in any case).
+    static bool isValidKey(const QString &key);
     // One item: value size, flags, key (ISO 8859-1, characters outside it dropped) with its zero
     // byte, value. Throws for a kind other than text, binary or link.
     static QByteArray encodeItem_E(const QString &key, const QByteArray &value, int kind);
