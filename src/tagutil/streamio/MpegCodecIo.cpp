@@ -5,6 +5,7 @@
 #include "coreutil/MessageId.h"
 
 #include <QIODevice>
+#include <QtEndian>
 
 #include <cmath>
 #include <limits>
@@ -78,15 +79,14 @@ int xingOffset(int version, bool mono)
 
 quint32 bigEndian32(const QByteArray &bytes, int offset)
 {
-    return (quint32(quint8(bytes.at(offset))) << 24) | (quint32(quint8(bytes.at(offset + 1))) << 16)
-           | (quint32(quint8(bytes.at(offset + 2))) << 8) | quint32(quint8(bytes.at(offset + 3)));
+    return qFromBigEndian<quint32>(bytes.constData() + offset);
 }
 
 // Values computed from sizes in a file can be far out of range; clamp before the conversion so that
 // damaged headers give large numbers rather than undefined behaviour.
 int truncatedInt(double value)
 {
-    if (!(value == value))
+    if (std::isnan(value))
         return 0;
     if (value >= double(std::numeric_limits<int>::max()))
         return std::numeric_limits<int>::max();
