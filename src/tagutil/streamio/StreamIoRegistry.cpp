@@ -2,6 +2,7 @@
 
 #include "tagutil/streamio/PendingCodecIo.h"
 #include "tagutil/streamio/PendingStreamIo.h"
+#include "tagutil/streamio/SpeexStreamIo.h"
 
 #include <QHash>
 #include <QStringList>
@@ -16,6 +17,7 @@ const QHash<QString, IAudioStreamIo *> &streamIos()
     static const QHash<QString, IAudioStreamIo *> ios = [] {
         QHash<QString, IAudioStreamIo *> result;
         // The classes this build has, then placeholders for the rest.
+        result.insert(QStringLiteral("SpeexStreamIo"), SpeexStreamIo::instance());
         for (const char *name : {"FreeStreamIo", "OggStreamIo", "FlacStreamIo", "SpeexStreamIo",
                                  "AsfStreamIo", "Mp4StreamIo", "RiffStreamIo", "AiffStreamIo"}) {
             if (!result.contains(QString::fromLatin1(name)))

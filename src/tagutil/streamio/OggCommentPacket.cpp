@@ -1,0 +1,70 @@
+#include "tagutil/streamio/OggCommentPacket.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/MemoryStream.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/ThreadUtil.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/tagio/VorbisCommentTagIo.h"
+
+bool OggCommentPacket::isRequested(const QList<AudioTagType> &types)
+{
+    return types.isEmpty() || types.contains(AudioTagType::VorbisComment);
+}
+
+const AudioTaggingOptions &OggCommentPacket::effective(const AudioTaggingOptions *options)
+{
+    return options ? *options : AudioTaggingOptions::defaultOptions();
+}
+
+const QByteArray &OggCommentPacket::packet_E(const IoStream *stream, const QList<QByteArray> &packets, int index)
+{
+    if (index < packets.size())
+        return packets.at(index);
+    if (stream)
+        throw Exception(0x860317fa_msg, {stream->identifier()});
+    throw Exception(0xcafb722f_msg);
+}
+
+MemoryStream *OggCommentPacket::packetStream(const IoStream *stream, const QByteArray &packet, QObject *parent)
+{
+    auto *result = new MemoryStream(packet, QIODevice::ReadWrite, parent);
+    if (stream)
+        result->setName(stream->name());
+    return result;
+}
+
+QList<AudioTag *> OggCommentPacket::readComment_E(const IoStream *stream, const QByteArray &packet, int offset,
+                                                   const AudioTaggingOptions &options, QObject *parent)
+{
+    QObject owner;
+    MemoryStream *comment = packetStream(stream, packet, &owner);
+    if (offset > packet.size())
+        return {};
+    comment->seek_E(offset);
+    const TagInfo *located = VorbisCommentTagIo::instance()->locateTag_E(comment, true, &owner);
+    if (!located)
+        return {};
+    // Positions inside a packet would be taken for positions in the file.
+    auto *info = new TagInfo(&owner);
+    const QMap<int, QVariant> &properties = located->properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        if (it.key() != TagInfo::OffsetKey && it.key() != TagInfo::BodyOffsetKey)
+            info->setValue(it.key(), it.value());
+    }
+    AudioTag *tag = VorbisCommentTagIo::instance()->readTag_E(comment, info, &options, &owner);
+    ThreadUtil::setParent(tag, parent);
+    return {tag};
+}
+
+AudioTaggingOptions OggCommentPacket::writeOptions(const AudioTaggingOptions &options, int coverArtType,
+                                                   const QString &vendorString, bool framingBit)
+{
+    AudioTaggingOptions result = options;
+    result.vorbisComment.coverArtType = coverArtType;
+    result.vorbisComment.vendorString = vendorString;
+    result.vorbisComment.framingBit = framingBit;
+    return result;
+}
