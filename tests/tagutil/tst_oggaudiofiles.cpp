@@ -32,6 +32,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(AudioCodecType)
@@ -138,6 +139,16 @@ QByteArray noisePng(int side)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// Reads the file's tags, lets edit change the combined tag (null when the file has none) and saves
+// it.
+void saveEdited(const QString &path, const std::function<void(AudioStream *)> &edit)
+{
+    const auto file = openFile(path);
+    file->readTag_E(AudioTagType::All, false);
+    edit(file.get());
+    file->saveTag_E(AudioTagType::All);
 }
 
 int pageCount(const QString &path)
@@ -268,18 +279,14 @@ void TestOggAudioFiles::writeAndDelete()
 
     // An edit that grows the header by pages: the rest of the stream is renumbered.
     const int pagesBefore = pageCount(path);
-    {
-        const auto file = openFile(path);
-        file->readTag_E(AudioTagType::All, false);
+    saveEdited(path, [&](AudioStream *file) {
         AudioTag *tag = file->tag(AudioTagType::All);
-        QVERIFY(tag);
         tag->setTagValue(TagItemType::Title, title, 0);
         tag->setTagValue(TagItemType::Artist, QStringLiteral("New Artist"), 0);
         tag->setTagValue(TagItemType::Album, QStringLiteral("New Album"), 0);
         tag->removeTagItems(TagItemType::Artwork);
         tag->appendTagItem(new ArtworkTagItem(CodedImage(cover), ArtworkTagType::FrontCover, QString(), tag));
-        file->saveTag_E(AudioTagType::All);
-    }
+    });
     checkSaved(path, audioMd5, vendor);
     QVERIFY(pageCount(path) > pagesBefore);
     const Oracle::Result comments = Oracle::run(commentTool, commentTool == QLatin1String("vorbiscomment")
@@ -306,14 +313,11 @@ void TestOggAudioFiles::writeAndDelete()
 
     // A small edit after it keeps the number of pages.
     const int pagesGrown = pageCount(path);
-    {
-        const auto file = openFile(path);
-        file->readTag_E(AudioTagType::All, false);
+    saveEdited(path, [](AudioStream *file) {
         AudioTag *tag = file->tag(AudioTagType::All);
         tag->removeTagItems(TagItemType::Artwork);
         tag->setTagValue(TagItemType::Title, QStringLiteral("Short"), 0);
-        file->saveTag_E(AudioTagType::All);
-    }
+    });
     checkSaved(path, audioMd5, vendor);
     QCOMPARE(pageCount(path), pagesGrown);
     seen = mutagenTags(path);
@@ -321,12 +325,7 @@ void TestOggAudioFiles::writeAndDelete()
     QVERIFY(!seen.contains(QStringLiteral("metadata_block_picture")));
 
     // Deleting leaves the vendor string and no field.
-    {
-        const auto file = openFile(path);
-        file->readTag_E(AudioTagType::All, false);
-        file->setTag(nullptr, AudioTagType::All);
-        file->saveTag_E(AudioTagType::All);
-    }
+    saveEdited(path, [](AudioStream *file) { file->setTag(nullptr, AudioTagType::All); });
     checkSaved(path, audioMd5, vendor);
     QVERIFY(mutagenTags(path).isEmpty());
     {
@@ -358,20 +357,16 @@ void TestOggAudioFiles::legacyCovers()
     const QString audioMd5 = Oracle::audioMd5(path);
     const QStringList vendor = vendorLines(path);
     const QByteArray cover = TestSupport::readFile(Fixtures::path(QStringLiteral("source/cover.png")));
-    {
-        const auto file = openFile(path);
+    saveEdited(path, [&](AudioStream *file) {
         AudioTaggingOptions options = file->taggingOptions();
         options.vorbis.coverArtType = 2;
         options.speex.coverArtType = 2;
         options.vorbisComment.coverArtType = 1;
         file->setTaggingOptions(options);
-        file->readTag_E(AudioTagType::All, false);
         AudioTag *tag = file->tag(AudioTagType::All);
-        QVERIFY(tag);
         tag->removeTagItems(TagItemType::Artwork);
         tag->appendTagItem(new ArtworkTagItem(CodedImage(cover), ArtworkTagType::FrontCover, QString(), tag));
-        file->saveTag_E(AudioTagType::All);
-    }
+    });
     checkSaved(path, audioMd5, vendor);
     const QMap<QString, QStringList> seen = mutagenTags(path);
     QCOMPARE(seen.value(expectedKey).size(), 1);

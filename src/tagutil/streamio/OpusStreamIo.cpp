@@ -4,7 +4,7 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
-#include "tagutil/streamio/OggCommentPacket.h"
+#include "tagutil/streamio/OggCodecPackets.h"
 #include "tagutil/tagio/TagFormatOptionTypes.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
@@ -37,26 +37,25 @@ QList<AudioTag *> OpusStreamIo::readOggTags_E(const IoStream *stream, const QLis
                                               const QList<AudioTagType> &types, const AudioTaggingOptions *options,
                                               QObject *parent) const
 {
-    if (!OggCommentPacket::isRequested(types))
+    if (!OggCodecPackets::isRequested(types))
         return {};
-    const AudioTaggingOptions &effective = OggCommentPacket::effective(options);
-    const AudioTaggingOptions read = OggCommentPacket::writeOptions(
+    const AudioTaggingOptions &effective = OggCodecPackets::effective(options);
+    const AudioTaggingOptions read = OggCodecPackets::writeOptions(
         effective, effective.vorbisComment.coverArtType, effective.vorbisComment.vendorString, false);
-    return OggCommentPacket::readComment_E(stream, OggCommentPacket::packet_E(stream, headerPackets, 1), magicSize,
+    return OggCodecPackets::readComment_E(stream, OggCodecPackets::packet_E(stream, headerPackets, 1), magicSize,
                                            read, parent);
 }
 
 void OpusStreamIo::writeOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets, const AudioTag *tag,
                                   const QList<AudioTagType> &types, const AudioTaggingOptions *options) const
 {
-    if (!OggCommentPacket::isRequested(types))
+    if (!OggCodecPackets::isRequested(types))
         return;
-    const AudioTaggingOptions &effective = OggCommentPacket::effective(options);
-    const AudioTag empty;
+    const AudioTaggingOptions &effective = OggCodecPackets::effective(options);
     QObject owner;
-    const QByteArray &oldPacket = OggCommentPacket::packet_E(stream, headerPackets, 1);
+    const QByteArray &oldPacket = OggCodecPackets::packet_E(stream, headerPackets, 1);
     const qint64 oldSize = oldPacket.size();
-    MemoryStream *packet = OggCommentPacket::packetStream(stream, oldPacket, &owner);
+    MemoryStream *packet = OggCodecPackets::packetStream(stream, oldPacket, &owner);
     packet->seek_E(magicSize);
 
     QByteArray trailing;
@@ -66,12 +65,8 @@ void OpusStreamIo::writeOggTags_E(const IoStream *stream, QList<QByteArray> &hea
             trailing = oldPacket.mid(int(end));
     }
 
-    packet->seek_E(magicSize);
-    const QString vendor = VorbisCommentTagIo::instance()->readVendorString_E(packet);
-    const AudioTaggingOptions written = OggCommentPacket::writeOptions(
-        effective, int(VorbisCommentCoverArtType::MetadataBlockPicture), vendor, false);
-    packet->seek_E(magicSize);
-    VorbisCommentTagIo::instance()->writeTag_E(packet, tag ? tag : &empty, &written);
+    OggCodecPackets::writeComment_E(packet, magicSize, tag, effective,
+                                    int(VorbisCommentCoverArtType::MetadataBlockPicture), false);
 
     if (!trailing.isEmpty() && (quint8(trailing.at(0)) & 1) != 0)
         packet->write_E(trailing);
@@ -90,17 +85,9 @@ void OpusStreamIo::deleteOggTags_E(const IoStream *stream, QList<QByteArray> &he
 AudioAttributes OpusStreamIo::readOggAudioAttributes_E(const QList<QByteArray> &headerPackets, qint64 streamSize,
                                                        qint64 audioSize) const
 {
-    AudioAttributes attributes;
-    attributes.valid = true;
-    attributes.containerType = AudioContainerType::Ogg;
-    attributes.codec = AudioCodecType::Opus;
-    attributes.codecName = QStringLiteral("Opus");
-    attributes.bitrateType = BitrateType::Unknown;
-    attributes.compressionType = CompressionType::Lossy;
-    attributes.streamSize = streamSize;
-    attributes.audioSize = audioSize;
-
-    MemoryStream packet(OggCommentPacket::packet_E(nullptr, headerPackets, 0), QIODevice::ReadOnly);
+    AudioAttributes attributes =
+        OggCodecPackets::attributes(AudioCodecType::Opus, QStringLiteral("Opus"), streamSize, audioSize);
+    MemoryStream packet(OggCodecPackets::packet_E(nullptr, headerPackets, 0), QIODevice::ReadOnly);
     packet.seek_E(magicSize);
     attributes.codecFullName = QStringLiteral("Opus version %1").arg(quint8(packet.readByte_E()));
     attributes.channels = quint8(packet.readByte_E());

@@ -6,7 +6,7 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
-#include "tagutil/streamio/OggCommentPacket.h"
+#include "tagutil/streamio/OggCodecPackets.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
 #include <QtEndian>
@@ -38,15 +38,10 @@ qint32 readInt32At_E(IoStream *stream, qint64 offset)
 AudioAttributes readSpeexHeader_E(IoStream *stream, qint64 streamSize, qint64 audioSize)
 {
     const qint64 start = stream->device()->pos();
-    AudioAttributes attributes;
-    attributes.valid = true;
-    attributes.codec = AudioCodecType::Speex;
-    attributes.codecName = QStringLiteral("Speex");
+    AudioAttributes attributes =
+        OggCodecPackets::attributes(AudioCodecType::Speex, QStringLiteral("Speex"), streamSize, audioSize);
     attributes.codecFullName = attributes.codecName;
     attributes.containerType = AudioContainerType::None;
-    attributes.compressionType = CompressionType::Lossy;
-    attributes.streamSize = streamSize;
-    attributes.audioSize = audioSize;
     attributes.sampleRate = readInt32At_E(stream, start + 36);
     attributes.channels = readInt32At_E(stream, start + 48);
     // Encoders store -1 when the bitrate is not known; 0 lets the Ogg layer compute it.
@@ -84,14 +79,14 @@ QList<AudioTag *> SpeexStreamIo::readTags_E(IoStream *stream, const QList<AudioT
 {
     const qint64 start = stream->device()->pos();
     checkSpeexIdentifier_E(stream);
-    if (!OggCommentPacket::isRequested(types))
+    if (!OggCodecPackets::isRequested(types))
         return {};
     stream->seek_E(start + headerSize);
     QObject owner;
     TagInfo *info = VorbisCommentTagIo::instance()->locateTag_E(stream, true, &owner);
     if (!info)
         return {};
-    return {VorbisCommentTagIo::instance()->readTag_E(stream, info, &OggCommentPacket::effective(options), parent)};
+    return {VorbisCommentTagIo::instance()->readTag_E(stream, info, &OggCodecPackets::effective(options), parent)};
 }
 
 void SpeexStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
@@ -99,16 +94,16 @@ void SpeexStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLi
 {
     const qint64 start = stream->device()->pos();
     checkSpeexIdentifier_E(stream);
-    if (!OggCommentPacket::isRequested(types))
+    if (!OggCodecPackets::isRequested(types))
         return;
-    const AudioTaggingOptions &effective = OggCommentPacket::effective(options);
+    const AudioTaggingOptions &effective = OggCodecPackets::effective(options);
     const qint64 commentStart = start + headerSize;
     stream->seek_E(commentStart);
     const qint64 oldSize = plainCommentSize_E(stream, effective.vorbisComment.framingBit);
     stream->seek_E(commentStart);
     const QString vendor = VorbisCommentTagIo::instance()->readVendorString_E(stream);
 
-    const AudioTaggingOptions written = OggCommentPacket::writeOptions(
+    const AudioTaggingOptions written = OggCodecPackets::writeOptions(
         effective, effective.speex.coverArtType, vendor, effective.vorbisComment.framingBit);
     const AudioTag empty;
     MemoryStream comment(QByteArray(), QIODevice::ReadWrite);
@@ -145,29 +140,19 @@ QList<AudioTag *> SpeexStreamIo::readOggTags_E(const IoStream *stream, const QLi
                                                const QList<AudioTagType> &types, const AudioTaggingOptions *options,
                                                QObject *parent) const
 {
-    if (!OggCommentPacket::isRequested(types))
+    if (!OggCodecPackets::isRequested(types))
         return {};
-    return OggCommentPacket::readComment_E(stream, OggCommentPacket::packet_E(stream, headerPackets, 1), 0,
-                                           OggCommentPacket::effective(options), parent);
+    return OggCodecPackets::readComment_E(stream, OggCodecPackets::packet_E(stream, headerPackets, 1), 0,
+                                           OggCodecPackets::effective(options), parent);
 }
 
 void SpeexStreamIo::writeOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets, const AudioTag *tag,
                                    const QList<AudioTagType> &types, const AudioTaggingOptions *options) const
 {
-    if (!OggCommentPacket::isRequested(types))
+    if (!OggCodecPackets::isRequested(types))
         return;
-    const AudioTaggingOptions &effective = OggCommentPacket::effective(options);
-    QObject owner;
-    MemoryStream *oldComment =
-        OggCommentPacket::packetStream(stream, OggCommentPacket::packet_E(stream, headerPackets, 1), &owner);
-    const QString vendor = VorbisCommentTagIo::instance()->readVendorString_E(oldComment);
-
-    const AudioTaggingOptions written = OggCommentPacket::writeOptions(
-        effective, effective.speex.coverArtType, vendor, effective.vorbisComment.framingBit);
-    const AudioTag empty;
-    MemoryStream *comment = OggCommentPacket::packetStream(stream, QByteArray(), &owner);
-    VorbisCommentTagIo::instance()->writeTag_E(comment, tag ? tag : &empty, &written);
-    headerPackets[1] = comment->data_E();
+    const AudioTaggingOptions &effective = OggCodecPackets::effective(options);
+    OggCodecPackets::replaceComment_E(stream, headerPackets, 0, tag, effective, effective.speex.coverArtType);
 }
 
 void SpeexStreamIo::deleteOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets,
@@ -179,7 +164,7 @@ void SpeexStreamIo::deleteOggTags_E(const IoStream *stream, QList<QByteArray> &h
 AudioAttributes SpeexStreamIo::readOggAudioAttributes_E(const QList<QByteArray> &headerPackets, qint64 streamSize,
                                                         qint64 audioSize) const
 {
-    MemoryStream header(OggCommentPacket::packet_E(nullptr, headerPackets, 0), QIODevice::ReadOnly);
+    MemoryStream header(OggCodecPackets::packet_E(nullptr, headerPackets, 0), QIODevice::ReadOnly);
     AudioAttributes attributes = readSpeexHeader_E(&header, streamSize, audioSize);
     attributes.containerType = AudioContainerType::Ogg;
     return attributes;

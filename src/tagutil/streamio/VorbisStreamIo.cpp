@@ -3,7 +3,7 @@
 #include "coreutil/MemoryStream.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
-#include "tagutil/streamio/OggCommentPacket.h"
+#include "tagutil/streamio/OggCodecPackets.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
 #include <QtEndian>
@@ -30,30 +30,20 @@ QList<AudioTag *> VorbisStreamIo::readOggTags_E(const IoStream *stream, const QL
                                                 const QList<AudioTagType> &types,
                                                 const AudioTaggingOptions *options, QObject *parent) const
 {
-    if (!OggCommentPacket::isRequested(types))
+    if (!OggCodecPackets::isRequested(types))
         return {};
-    return OggCommentPacket::readComment_E(stream, OggCommentPacket::packet_E(stream, headerPackets, 1),
-                                           packetPrefixSize, OggCommentPacket::effective(options), parent);
+    return OggCodecPackets::readComment_E(stream, OggCodecPackets::packet_E(stream, headerPackets, 1),
+                                           packetPrefixSize, OggCodecPackets::effective(options), parent);
 }
 
 void VorbisStreamIo::writeOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets, const AudioTag *tag,
                                     const QList<AudioTagType> &types, const AudioTaggingOptions *options) const
 {
-    if (!OggCommentPacket::isRequested(types))
+    if (!OggCodecPackets::isRequested(types))
         return;
-    const AudioTaggingOptions &effective = OggCommentPacket::effective(options);
-    const AudioTag empty;
-    QObject owner;
-    MemoryStream *packet =
-        OggCommentPacket::packetStream(stream, OggCommentPacket::packet_E(stream, headerPackets, 1), &owner);
-    packet->seek_E(packetPrefixSize);
-    const QString vendor = VorbisCommentTagIo::instance()->readVendorString_E(packet);
-    const AudioTaggingOptions written = OggCommentPacket::writeOptions(
-        effective, effective.vorbis.coverArtType, vendor, effective.vorbisComment.framingBit);
-    packet->seek_E(packetPrefixSize);
-    VorbisCommentTagIo::instance()->writeTag_E(packet, tag ? tag : &empty, &written);
-    packet->resize_E(packet->device()->pos());
-    headerPackets[1] = packet->data_E();
+    const AudioTaggingOptions &effective = OggCodecPackets::effective(options);
+    OggCodecPackets::replaceComment_E(stream, headerPackets, packetPrefixSize, tag, effective,
+                                      effective.vorbis.coverArtType);
 }
 
 void VorbisStreamIo::deleteOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets,
@@ -65,17 +55,9 @@ void VorbisStreamIo::deleteOggTags_E(const IoStream *stream, QList<QByteArray> &
 AudioAttributes VorbisStreamIo::readOggAudioAttributes_E(const QList<QByteArray> &headerPackets, qint64 streamSize,
                                                          qint64 audioSize) const
 {
-    AudioAttributes attributes;
-    attributes.valid = true;
-    attributes.containerType = AudioContainerType::Ogg;
-    attributes.codec = AudioCodecType::Vorbis;
-    attributes.codecName = QStringLiteral("Vorbis");
-    attributes.compressionType = CompressionType::Lossy;
-    attributes.bitrateType = BitrateType::Unknown;
-    attributes.streamSize = streamSize;
-    attributes.audioSize = audioSize;
-
-    MemoryStream packet(OggCommentPacket::packet_E(nullptr, headerPackets, 0), QIODevice::ReadOnly);
+    AudioAttributes attributes =
+        OggCodecPackets::attributes(AudioCodecType::Vorbis, QStringLiteral("Vorbis"), streamSize, audioSize);
+    MemoryStream packet(OggCodecPackets::packet_E(nullptr, headerPackets, 0), QIODevice::ReadOnly);
     packet.seek_E(packetPrefixSize);
     const auto version = quint32(readInt32_E(&packet));
     attributes.codecFullName = QStringLiteral("Vorbis version %1").arg(version);
