@@ -222,22 +222,23 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
 
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
+    qint64 containerStart = 0;
     if (!streamIos.contains(_freeStreamIo)) {
         // Tags that other programs put before or after a container's own data.
         const QList<AudioTag *> surrounding =
             _freeStreamIo->readTags_E(_stream, QList<AudioTagType>(), &_taggingOptions, &temporaryParent);
-        qint64 containerStart = 0;
         for (AudioTag *tag : surrounding) {
             if (const TagInfo *info = tag->info(); info && info->isPrepended())
                 containerStart = std::max(containerStart, info->offset() + info->size());
             if (requested.isEmpty() || requested.contains(tag->tagType()))
                 storeReadTag(tag, cleanUp, readTypes);
         }
-        _stream->seek_E(containerStart);
     }
     bool succeeded = false;
     for (IAudioStreamIo *io : streamIos) {
         try {
+            // A reader-writer that gave up may have left the stream anywhere.
+            _stream->seek_E(containerStart);
             const QList<AudioTag *> tags = io->readTags_E(_stream, requested, &_taggingOptions, &temporaryParent);
             for (AudioTag *tag : tags)
                 storeReadTag(tag, cleanUp, readTypes);
@@ -297,8 +298,11 @@ AudioAttributes AudioStream::attributes_E() const
     const ICodecIo *codec = _description ? _description->codecIo : nullptr;
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
+    const qint64 start = _stream->device()->pos();
     for (IAudioStreamIo *io : streamIos) {
         try {
+            // A reader-writer that gave up may have left the stream anywhere.
+            _stream->seek_E(start);
             _attributes = io->readAudioAttributes_E(_stream, codec);
             if (_attributes.valid)
                 break;

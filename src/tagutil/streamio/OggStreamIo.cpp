@@ -7,6 +7,9 @@
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/streamio/IOggAudioStreamIo.h"
 #include "tagutil/streamio/OggPage.h"
+#include "tagutil/streamio/OpusStreamIo.h"
+#include "tagutil/streamio/SpeexStreamIo.h"
+#include "tagutil/streamio/VorbisStreamIo.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
 #include <limits>
@@ -138,13 +141,13 @@ const QList<const IOggAudioStreamIo *> &OggStreamIo::knownCodecs()
     static const QList<const IOggAudioStreamIo *> codecs = [] {
         QList<const IOggAudioStreamIo *> result;
         // A first page is matched against the codecs in this order.
-        // Opus
+        result.append(OpusStreamIo::instance());
 
-        // Vorbis
+        result.append(VorbisStreamIo::instance());
 
         // FLAC
 
-        // Speex
+        result.append(SpeexStreamIo::instance());
         return result;
     }();
     return codecs;

@@ -4,6 +4,7 @@
 #include "tagutil/streamio/OggStreamIo.h"
 #include "tagutil/streamio/PendingCodecIo.h"
 #include "tagutil/streamio/PendingStreamIo.h"
+#include "tagutil/streamio/SpeexStreamIo.h"
 
 #include <QHash>
 #include <QStringList>
@@ -19,6 +20,7 @@ const QHash<QString, IAudioStreamIo *> &streamIos()
         QHash<QString, IAudioStreamIo *> result;
         // The classes this build has, then placeholders for the rest.
         result.insert(QStringLiteral("OggStreamIo"), OggStreamIo::instance());
+        result.insert(QStringLiteral("SpeexStreamIo"), SpeexStreamIo::instance());
         for (const char *name : {"FreeStreamIo", "OggStreamIo", "FlacStreamIo", "SpeexStreamIo",
                                  "AsfStreamIo", "Mp4StreamIo", "RiffStreamIo", "AiffStreamIo"}) {
             if (!result.contains(QString::fromLatin1(name)))

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "tagutil/AudioAttributes.h"
+#include "tagutil/AudioTagType.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class AudioTag;
+class AudioTaggingOptions;
+class IoStream;
+class MemoryStream;
+class QObject;
+
+// What the Ogg codecs Vorbis, Opus and Speex share in their header packets: the Vorbis comment
+// kept in a packet and the start of the attributes. Packets are joined in memory by OggStreamIo,
+// so offsets inside them mean nothing in the file; the file's stream only lends its name to
+// messages and linked covers.
+class OggCodecPackets
+{
+public:
+    OggCodecPackets() = delete;
+
+    // Whether a tag operation acts on the requested types: all of them (empty) or the Vorbis comment.
+    static bool isRequested(const QList<AudioTagType> &types);
+    // The options to work with: the defaults stand in for null.
+    static const AudioTaggingOptions &effective(const AudioTaggingOptions *options);
+    // Header packet number index; a header cut before it (a damaged file) is refused. The stream
+    // names the file in the message; the attribute readers have none.
+    static const QByteArray &packet_E(const IoStream *stream, const QList<QByteArray> &packets, int index);
+    // A memory stream over a copy of the packet that bears the name of the file's stream.
+    static MemoryStream *packetStream(const IoStream *stream, const QByteArray &packet, QObject *parent);
+
+    // The comment that starts at offset in the packet, as a list of one tag owned by parent, or an
+    // empty list when no well-formed comment starts there. Its TagInfo has no start and no body
+    // offset.
+    static QList<AudioTag *> readComment_E(const IoStream *stream, const QByteArray &packet, int offset,
+                                           const AudioTaggingOptions &options, QObject *parent);
+    // Writes the tag (null: no fields) over the comment at offset of the packet stream, keeping
+    // its vendor string, with the codec's cover-art choice and framing bit; leaves the stream
+    // behind the new comment, the old bytes after it untouched.
+    static void writeComment_E(IoStream *packet, qint64 offset, const AudioTag *tag,
+                               const AudioTaggingOptions &options, int coverArtType, bool framingBit);
+    // Packet 1 becomes its first offset bytes and the tag's comment (null: no fields) with the old
+    // vendor string, the codec's cover-art choice and the options' framing bit; whatever followed
+    // the old comment is gone.
+    static void replaceComment_E(const IoStream *stream, QList<QByteArray> &packets, int offset, const AudioTag *tag,
+                                 const AudioTaggingOptions &options, int coverArtType);
+    // A copy of the options whose Vorbis comment settings are the codec's cover-art choice, the
+    // vendor string of the old comment and the framing bit.
+    static AudioTaggingOptions writeOptions(const AudioTaggingOptions &options, int coverArtType,
+                                            const QString &vendorString, bool framingBit);
+
+    // Valid lossy audio of the codec in Ogg, its bitrate type unknown, numbers the codec reads
+    // left 0.
+    static AudioAttributes attributes(AudioCodecType codec, const QString &codecName, qint64 streamSize,
+                                      qint64 audioSize);
+};
