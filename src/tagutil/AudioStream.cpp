@@ -379,6 +379,9 @@ void AudioStream::saveTag_E(AudioTagType type) const
     bool succeeded = false;
     for (IAudioStreamIo *io : streamIos) {
         try {
+            // A reader-writer refuses a stream of another kind before it writes, but may have left
+            // the position anywhere (a plain Speex stream is refused by the Ogg one first).
+            _stream->seek_E(0);
             if (tag && !writeTypes.isEmpty())
                 io->writeTags_E(_stream, tag, writeTypes, &_taggingOptions);
             if (!removeTypes.isEmpty())

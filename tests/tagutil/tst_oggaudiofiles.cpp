@@ -179,7 +179,7 @@ private slots:
     void writeAndDelete();
     void legacyCovers_data();
     void legacyCovers();
-    void plainSpeexIsRead();
+    void plainSpeexIsReadAndSaved();
 
 private:
     QString copy(const QString &fixture);
@@ -379,8 +379,9 @@ void TestOggAudioFiles::legacyCovers()
     QCOMPARE(read->image().data(), cover);
 }
 
-// A Speex stream outside Ogg: the Ogg reader refuses it and the plain Speex reader takes over.
-void TestOggAudioFiles::plainSpeexIsRead()
+// A Speex stream outside Ogg: the Ogg reader refuses it and the plain Speex reader takes over, for
+// reading and for saving.
+void TestOggAudioFiles::plainSpeexIsReadAndSaved()
 {
     const QString source = Fixtures::path(QStringLiteral("speex/tagged.spx"));
     QList<QByteArray> packets;
@@ -413,6 +414,18 @@ void TestOggAudioFiles::plainSpeexIsRead()
     QCOMPARE(attributes.codec, AudioCodecType::Speex);
     QCOMPARE(attributes.sampleRate, 22050);
     QCOMPARE(attributes.audioSize, qint64(audio.size()));
+
+    saveEdited(path, [](AudioStream *edited) {
+        edited->tag(AudioTagType::All)->setTagValue(TagItemType::Album, QStringLiteral("A much longer album name"), 0);
+    });
+    const QByteArray saved = TestSupport::readFile(path);
+    QVERIFY(saved.startsWith(packets.at(0)));
+    QVERIFY(saved.endsWith(audio));
+    const auto reread = openFile(path);
+    reread->readTag_E(AudioTagType::All, false);
+    QCOMPARE(reread->tag(AudioTagType::All)->tagString(TagItemType::Album, 0),
+             QStringLiteral("A much longer album name"));
+    QCOMPARE(reread->attributes_E().audioSize, qint64(audio.size()));
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestOggAudioFiles)
