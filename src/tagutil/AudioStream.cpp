@@ -66,6 +66,22 @@ AudioStream::StreamDescription *describe(const AudioStreamTable::Row &row)
     return description;
 }
 
+// Where a container's own data begins: behind the tags that other programs put in front of it (an
+// ID3v2 tag before "fLaC"), or at 0. The free-stream reader never throws; a stand-in that does
+// counts as finding none.
+qint64 containerStart(IAudioStreamIo *freeStreamIo, IoStream *stream, const AudioTaggingOptions *options)
+{
+    QObject temporaryParent;
+    qint64 start = 0;
+    try {
+        for (const AudioTag *tag : freeStreamIo->readTags_E(stream, QList<AudioTagType>(), options, &temporaryParent))
+            if (const TagInfo *info = tag->info(); info && info->isPrepended())
+                start = std::max(start, info->offset() + info->size());
+    } catch (const Exception &) {
+    }
+    return start;
+}
+
 const AudioStream::StreamDescription *entryOf(AudioStreamType type)
 {
     for (const AudioStream::StreamDescription *description : AudioStream::streamDescriptions())
@@ -297,8 +313,12 @@ AudioAttributes AudioStream::attributes_E() const
     const ICodecIo *codec = _description ? _description->codecIo : nullptr;
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
+    // A container reads its attributes from its own data, which may stand behind tags that other
+    // programs put in front of it; a free stream finds its audio range itself.
+    const qint64 start = isContainer() ? containerStart(_freeStreamIo, _stream, &_taggingOptions) : 0;
     for (IAudioStreamIo *io : streamIos) {
         try {
+            _stream->seek_E(start);
             _attributes = io->readAudioAttributes_E(_stream, codec);
             if (_attributes.valid)
                 break;
