@@ -1,6 +1,7 @@
 #include "tagutil/streamio/StreamIoRegistry.h"
 
 #include "tagutil/streamio/FreeStreamIo.h"
+#include "tagutil/streamio/MpegCodecIo.h"
 #include "tagutil/streamio/PendingCodecIo.h"
 #include "tagutil/streamio/PendingStreamIo.h"
 
@@ -33,6 +34,7 @@ const QHash<QString, ICodecIo *> &codecIos()
     static const QHash<QString, ICodecIo *> ios = [] {
         QHash<QString, ICodecIo *> result;
         // The classes this build has, then placeholders for the rest.
+        result.insert(QStringLiteral("MpegCodecIo"), MpegCodecIo::instance());
         for (const char *name : {"MpegCodecIo", "MonkeysAudioCodecIo", "MusePackCodecIo", "WavPackCodecIo",
                                  "OptimFrogCodecIo", "TakCodecIo", "TrueAudioCodecIo"}) {
             if (!result.contains(QString::fromLatin1(name)))
