@@ -66,6 +66,22 @@ AudioStream::StreamDescription *describe(const AudioStreamTable::Row &row)
     return description;
 }
 
+// Where a container's own data begins: behind the tags that other programs put in front of it (an
+// ID3v2 tag before "fLaC"), or at 0. The free-stream reader never throws; a stand-in that does
+// counts as finding none.
+qint64 containerStart(IAudioStreamIo *freeStreamIo, IoStream *stream, const AudioTaggingOptions *options)
+{
+    QObject temporaryParent;
+    qint64 start = 0;
+    try {
+        for (const AudioTag *tag : freeStreamIo->readTags_E(stream, QList<AudioTagType>(), options, &temporaryParent))
+            if (const TagInfo *info = tag->info(); info && info->isPrepended())
+                start = std::max(start, info->offset() + info->size());
+    } catch (const Exception &) {
+    }
+    return start;
+}
+
 const AudioStream::StreamDescription *entryOf(AudioStreamType type)
 {
     for (const AudioStream::StreamDescription *description : AudioStream::streamDescriptions())
@@ -222,14 +238,14 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
 
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
-    qint64 containerStart = 0;
+    qint64 dataStart = 0;
     if (!streamIos.contains(_freeStreamIo)) {
         // Tags that other programs put before or after a container's own data.
         const QList<AudioTag *> surrounding =
             _freeStreamIo->readTags_E(_stream, QList<AudioTagType>(), &_taggingOptions, &temporaryParent);
         for (AudioTag *tag : surrounding) {
             if (const TagInfo *info = tag->info(); info && info->isPrepended())
-                containerStart = std::max(containerStart, info->offset() + info->size());
+                dataStart = std::max(dataStart, info->offset() + info->size());
             if (requested.isEmpty() || requested.contains(tag->tagType()))
                 storeReadTag(tag, cleanUp, readTypes);
         }
@@ -238,7 +254,7 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
     for (IAudioStreamIo *io : streamIos) {
         try {
             // A reader-writer that gave up may have left the stream anywhere.
-            _stream->seek_E(containerStart);
+            _stream->seek_E(dataStart);
             const QList<AudioTag *> tags = io->readTags_E(_stream, requested, &_taggingOptions, &temporaryParent);
             for (AudioTag *tag : tags)
                 storeReadTag(tag, cleanUp, readTypes);
@@ -298,7 +314,9 @@ AudioAttributes AudioStream::attributes_E() const
     const ICodecIo *codec = _description ? _description->codecIo : nullptr;
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
-    const qint64 start = _stream->device()->pos();
+    // A container reads its attributes from its own data, which may stand behind tags that other
+    // programs put in front of it; a free stream finds its audio range itself.
+    const qint64 start = isContainer() ? containerStart(_freeStreamIo, _stream, &_taggingOptions) : 0;
     for (IAudioStreamIo *io : streamIos) {
         try {
             // A reader-writer that gave up may have left the stream anywhere.
