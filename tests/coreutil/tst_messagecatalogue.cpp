@@ -75,6 +75,11 @@ private slots:
                 const QDomNodeList trs = t.elementsByTagName(QStringLiteral("tr"));
                 for (int k = 0; k < trs.size(); ++k) {
                     const QDomElement tr = trs.at(k).toElement();
+                    // Two texts of one language in an entry means two messages ran together (a
+                    // merge gone wrong); one of them would be lost.
+                    if (entry.texts.contains(tr.attribute(QStringLiteral("l"))))
+                        _problems << QStringLiteral("%1: entry %2 has two %3 texts")
+                                         .arg(file.fileName()).arg(i).arg(tr.attribute(QStringLiteral("l")));
                     entry.texts.insert(tr.attribute(QStringLiteral("l")), tr.text());
                 }
                 if (!entry.texts.contains(QStringLiteral("eng-US")))
