@@ -1,5 +1,6 @@
 #include "tagutil/streamio/StreamIoRegistry.h"
 
+#include "tagutil/streamio/FlacStreamIo.h"
 #include "tagutil/streamio/PendingCodecIo.h"
 #include "tagutil/streamio/PendingStreamIo.h"
 
@@ -16,6 +17,7 @@ const QHash<QString, IAudioStreamIo *> &streamIos()
     static const QHash<QString, IAudioStreamIo *> ios = [] {
         QHash<QString, IAudioStreamIo *> result;
         // The classes this build has, then placeholders for the rest.
+        result.insert(QStringLiteral("FlacStreamIo"), FlacStreamIo::instance());
         for (const char *name : {"FreeStreamIo", "OggStreamIo", "FlacStreamIo", "SpeexStreamIo",
                                  "AsfStreamIo", "Mp4StreamIo", "RiffStreamIo", "AiffStreamIo"}) {
             if (!result.contains(QString::fromLatin1(name)))
