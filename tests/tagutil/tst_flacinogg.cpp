@@ -1,6 +1,6 @@
 // FLAC carried in Ogg through FlacStreamIo's Ogg codec interface: the mapping header, the header
-// page rule, tags and stream information from the header packets, and rewritten packets paged
-// back into a file made by flac --ogg and checked with flac, ffprobe and mutagen.
+// page rule, tags and stream information from the header packets, and a file made by flac --ogg
+// rewritten through the Ogg reader-writer and checked with flac, ffprobe and mutagen.
 #include "support/TestMain.h"
 
 #include "coreutil/FileStream.h"
@@ -110,7 +110,7 @@ private slots:
     void packetCount_data();
     void packetCount();
     void tagsAndAttributesOfFlacOgg();
-    void rewrittenFileForOracles();
+    void throughTheOggStreamIo();
 
 private:
     QTemporaryDir _dir;
@@ -281,25 +281,37 @@ void TestFlacInOgg::tagsAndAttributesOfFlacOgg()
     QVERIFY(attributes.bitrate > 0);
 }
 
-void TestFlacInOgg::rewrittenFileForOracles()
+void TestFlacInOgg::throughTheOggStreamIo()
 {
-    // The rewritten packets, paged back into flac's own file: flac still decodes it, and mutagen
-    // and ffprobe read the values we wrote.
+    // flac's own Ogg file through the Ogg reader-writer, which picks this codec: read, grown by
+    // header pages, shrunk again and deleted. flac still decodes it with the same audio, and
+    // mutagen and ffprobe read the values we wrote.
     const QString path = Fixtures::copy(QStringLiteral("flac/ogg-flac.oga"), _dir.path());
     QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
     const QString audio = Oracle::audioMd5(path);
     QVERIFY2(!audio.isEmpty(), qPrintable(Oracle::lastError()));
-    for (const QString &title : {QStringLiteral("A much longer title than before, ") + QString(300, QLatin1Char('x')),
-                                 QStringLiteral("Short")}) {
+    OggStreamIo *ogg = OggStreamIo::instance();
+    {
         FileStream stream(path);
-        stream.open_E(QIODevice::ReadWrite);
-        HeaderPages header;
-        readHeaderPages(&stream, header);
-        QList<QByteArray> headerPackets = OggStreamIo::joinOggPackets(header.pages);
-        codec()->writeOggTags_E(&stream, headerPackets, titleAndCover(title).get(), {}, nullptr);
-        OggStreamIo::writeOggHeaderPackets_E(&stream, header.pages, headerPackets, header.serialNumber);
-        stream.device()->close();
-
+        stream.open_E(QIODevice::ReadOnly);
+        QObject parent;
+        const QList<AudioTag *> tags = ogg->readTags_E(&stream, {}, nullptr, &parent);
+        QCOMPARE(tags.size(), 1);
+        QCOMPARE(tags.first()->tagString(TagItemType::Title, 0), QStringLiteral("Fixture Title"));
+        stream.seek_E(0);
+        const AudioAttributes attributes = ogg->readAudioAttributes_E(&stream, nullptr);
+        QCOMPARE(attributes.codec, AudioCodecType::Flac);
+        QCOMPARE(attributes.containerType, AudioContainerType::Ogg);
+        QCOMPARE(attributes.duration, 1000);
+        QCOMPARE(attributes.streamSize, QFileInfo(path).size());
+        QVERIFY(attributes.bitrate > 0);
+    }
+    for (const QString &title : {QStringLiteral("Longer ") + QString(70000, QLatin1Char('x')), QStringLiteral("Short")}) {
+        {
+            FileStream stream(path);
+            stream.open_E(QIODevice::ReadWrite);
+            ogg->writeTags_E(&stream, titleAndCover(title).get(), {AudioTagType::VorbisComment}, nullptr);
+        }
         QVERIFY(Oracle::run(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), path}).ok());
         QCOMPARE(Oracle::audioMd5(path), audio);
         const QJsonObject seen = Oracle::mutagen(path);
@@ -309,7 +321,26 @@ void TestFlacInOgg::rewrittenFileForOracles()
         const QJsonObject probe = Oracle::ffprobe(path);
         const QJsonObject streamTags = probe.value("streams").toArray().first().toObject().value("tags").toObject();
         QCOMPARE(streamTags.value("TITLE").toString(), title);
+
+        FileStream stream(path);
+        stream.open_E(QIODevice::ReadOnly);
+        QObject parent;
+        const QList<AudioTag *> tags = ogg->readTags_E(&stream, {}, nullptr, &parent);
+        QCOMPARE(tags.size(), 1);
+        QCOMPARE(tags.first()->tagString(TagItemType::Title, 0), title);
+        QCOMPARE(tags.first()->tagItems(TagItemType::Artwork).size(), 1);
     }
+    {
+        FileStream stream(path);
+        stream.open_E(QIODevice::ReadWrite);
+        ogg->deleteTags_E(&stream, {}, nullptr);
+    }
+    QVERIFY(Oracle::run(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), path}).ok());
+    QCOMPARE(Oracle::audioMd5(path), audio);
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadOnly);
+    QObject parent;
+    QVERIFY(ogg->readTags_E(&stream, {}, nullptr, &parent).isEmpty());
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestFlacInOgg)

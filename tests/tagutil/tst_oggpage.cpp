@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 
 #include "support/ExternalTool.h"
+#include "support/OggTestPages.h"
 #include "support/ThrownException.h"
 #include "support/WavFixture.h"
 
@@ -12,41 +13,8 @@
 #include <QtEndian>
 #include <QTemporaryDir>
 
-namespace {
-
-// A page built from raw fields, with the checksum left as given.
-QByteArray rawPage(quint8 flags, qint64 granule, quint32 serial, quint32 sequence, const QByteArray &lacing,
-                   const QByteArray &data, quint32 checksum = 0)
-{
-    QByteArray bytes("OggS");
-    bytes.append(char(0));
-    bytes.append(char(flags));
-    char field[8];
-    qToLittleEndian(granule, field);
-    bytes.append(field, 8);
-    qToLittleEndian(serial, field);
-    bytes.append(field, 4);
-    qToLittleEndian(sequence, field);
-    bytes.append(field, 4);
-    qToLittleEndian(checksum, field);
-    bytes.append(field, 4);
-    bytes.append(char(lacing.size()));
-    bytes.append(lacing);
-    bytes.append(data);
-    return bytes;
-}
-
-// The same page with a correct checksum.
-QByteArray validPage(quint8 flags, qint64 granule, quint32 serial, quint32 sequence, const QByteArray &data)
-{
-    QByteArray bytes = rawPage(flags, granule, serial, sequence, OggPage::lacePacket(data.size()), data);
-    const quint32 crc = ByteArrayUtil::crc32(bytes, 0, 0x04C11DB7);
-    for (int i = 0; i < 4; ++i)
-        bytes[22 + i] = char((crc >> (8 * i)) & 0xFF);
-    return bytes;
-}
-
-} // namespace
+using TestSupport::rawOggPage;
+using TestSupport::validOggPage;
 
 class TestOggPage : public QObject
 {
@@ -179,13 +147,13 @@ void TestOggPage::decodeErrors_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<quint32>("id");
-    QByteArray lowerCase = rawPage(2, 0, 1, 0, ByteArrayUtil::fromData({1}), "x");
+    QByteArray lowerCase = rawOggPage(2, 0, 1, 0, ByteArrayUtil::fromData({1}), "x");
     lowerCase[0] = 'o';
     QTest::newRow("capture pattern case") << lowerCase << quint32(0xc8e916bd_msg);
-    QByteArray version = rawPage(2, 0, 1, 0, ByteArrayUtil::fromData({1}), "x");
+    QByteArray version = rawOggPage(2, 0, 1, 0, ByteArrayUtil::fromData({1}), "x");
     version[4] = 1;
     QTest::newRow("version 1") << version << quint32(0x76c29657_msg);
-    QTest::newRow("data past the end") << rawPage(2, 0, 1, 0, ByteArrayUtil::fromData({10}), "short")
+    QTest::newRow("data past the end") << rawOggPage(2, 0, 1, 0, ByteArrayUtil::fromData({10}), "short")
                                        << quint32(0xb53a62e5_msg);
 }
 
@@ -199,13 +167,13 @@ void TestOggPage::decodeErrors()
 
 void TestOggPage::emptyPageAndWrongChecksum()
 {
-    const QByteArray empty = validPage(0, -1, 7, 3, QByteArray()).left(26) + QByteArray(1, 0);
+    const QByteArray empty = validOggPage(0, -1, 7, 3, QByteArray()).left(26) + QByteArray(1, 0);
     MemoryStream emptyStream(empty, QIODevice::ReadOnly);
     std::unique_ptr<OggPage> page(OggPage::decodePageHeader_E(&emptyStream, nullptr));
     QCOMPARE(page->headerSize(), 27);
     QCOMPARE(page->dataSize(), 0);
 
-    const QByteArray good = validPage(4, 12345, 9, 2, "payload");
+    const QByteArray good = validOggPage(4, 12345, 9, 2, "payload");
     QByteArray bad = good;
     bad[22] = char(bad[22] ^ 0x55);
     MemoryStream stream(bad, QIODevice::ReadOnly);
@@ -228,32 +196,38 @@ void TestOggPage::lastGranuleSearch()
     QCOMPARE(OggPage::readLastGranulePos_E(&tiny, id), qint64(0));
 
     // Nothing with a valid checksum in the final window.
-    QByteArray noValid = QByteArray(70000, 'a') + rawPage(4, 99, 5, 1, ByteArrayUtil::fromData({3}), "abc", 1);
+    QByteArray noValid = QByteArray(70000, 'a') + rawOggPage(4, 99, 5, 1, ByteArrayUtil::fromData({3}), "abc", 1);
     MemoryStream noValidStream(noValid, QIODevice::ReadOnly);
     QCOMPARE(OggPage::readLastGranulePos_E(&noValidStream, id), qint64(0));
 
     // "OggS" inside data before the first real page is not taken for a page; the stream's own
     // end-of-stream page is the answer even when another stream's page follows it.
-    const QByteArray fake = rawPage(4, 777, 5, 9, ByteArrayUtil::fromData({0}), QByteArray(), 1);
-    const QByteArray file = QByteArray(100, 'z') + fake + validPage(0, 500, 5, 2, "audio")
-        + validPage(4, 1000, 5, 3, "end") + validPage(4, 3000, 6, 1, "other");
+    const QByteArray fake = rawOggPage(4, 777, 5, 9, ByteArrayUtil::fromData({0}), QByteArray(), 1);
+    const QByteArray file = QByteArray(100, 'z') + fake + validOggPage(0, 500, 5, 2, "audio")
+        + validOggPage(4, 1000, 5, 3, "end") + validOggPage(4, 3000, 6, 1, "other");
     MemoryStream stream(file, QIODevice::ReadOnly);
     QCOMPARE(OggPage::readLastGranulePos_E(&stream, id), qint64(1000));
 
     // Without an end-of-stream page the stream's last page with a granule position serves, and a
     // page cut short at the end of the file does not fail the search.
-    const QByteArray cut = validPage(0, 500, 5, 2, "audio") + validPage(0, 800, 5, 3, "more")
-        + validPage(0, -1, 5, 4, "open") + validPage(0, 900, 5, 5, "truncated").left(35);
+    const QByteArray cut = validOggPage(0, 500, 5, 2, "audio") + validOggPage(0, 800, 5, 3, "more")
+        + validOggPage(0, -1, 5, 4, "open") + validOggPage(0, 900, 5, 5, "truncated").left(35);
     MemoryStream cutStream(cut, QIODevice::ReadOnly);
     QCOMPARE(OggPage::readLastGranulePos_E(&cutStream, id), qint64(800));
+
+    // An end-of-stream page that says 0 (an empty closing page) does not hide the real end.
+    const QByteArray zeroEnd = validOggPage(0, 500, 5, 2, "audio") + validOggPage(0, 0, 5, 3, "zero")
+        + validOggPage(4, 0, 5, 4, QByteArray());
+    MemoryStream zeroEndStream(zeroEnd, QIODevice::ReadOnly);
+    QCOMPARE(OggPage::readLastGranulePos_E(&zeroEndStream, id), qint64(500));
 }
 
 void TestOggPage::firstGranuleSearch()
 {
-    const QByteArray file = validPage(2, 0, 5, 0, "head") + validPage(0, -1, 5, 1, "cont")
-        + validPage(0, 4000, 6, 0, "other") + validPage(0, 1024, 5, 2, "audio");
+    const QByteArray file = validOggPage(2, 0, 5, 0, "head") + validOggPage(0, -1, 5, 1, "cont")
+        + validOggPage(0, 4000, 6, 0, "other") + validOggPage(0, 1024, 5, 2, "audio");
     MemoryStream stream(file, QIODevice::ReadOnly);
-    const qint64 audioStart = validPage(2, 0, 5, 0, "head").size();
+    const qint64 audioStart = validOggPage(2, 0, 5, 0, "head").size();
     QCOMPARE(OggPage::readFirstGranulePos_E(&stream, audioStart, {nullptr, 5}), qint64(1024));
     QCOMPARE(OggPage::readFirstGranulePos_E(&stream, audioStart, {nullptr, 8}), qint64(0));
     QCOMPARE(OggPage::readFirstGranulePos_E(&stream, 0, {nullptr, 5}), qint64(0));

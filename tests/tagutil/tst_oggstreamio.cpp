@@ -1,14 +1,28 @@
 #include "support/TestMain.h"
 
 #include "support/ExternalTool.h"
+#include "support/Fixtures.h"
+#include "support/OggTestPages.h"
+#include "support/Oracle.h"
+#include "support/TagItemValues.h"
 #include "support/ThrownException.h"
 #include "support/WavFixture.h"
 
+#include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/streamio/IOggAudioStreamIo.h"
 #include "tagutil/streamio/OggPage.h"
 #include "tagutil/streamio/OggStreamIo.h"
+#include "tagutil/streamio/StreamIoRegistry.h"
+#include "tagutil/tagio/VorbisCommentTagIo.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <QtEndian>
 #include <QTemporaryDir>
@@ -58,19 +72,207 @@ struct PageSummary
     quint32 sequence;
     qint64 granule;
     QByteArray data;
+    quint32 serial;
+    QByteArray bytes;
 };
 
-QList<PageSummary> summarize(const QByteArray &file)
+QList<PageSummary> summarize(const QByteArray &file, qint64 start = 0)
 {
     QList<PageSummary> pages;
     MemoryStream stream(file, QIODevice::ReadOnly);
+    stream.seek_E(start);
     QObject owner;
     while (stream.device()->pos() < file.size()) {
         OggPage *page = OggPage::decodePageHeader_E(&stream, &owner);
         page->readPageData_E(&stream);
-        pages.append({page->sequenceNumber(), page->granulePosition(), page->data()});
+        pages.append({page->sequenceNumber(), page->granulePosition(), page->data(), page->serialNumber(),
+                      file.mid(int(page->offset()), page->headerSize() + page->dataSize())});
     }
     return pages;
+}
+
+// An Ogg codec made up for these tests. Its streams begin with an identifier; its header has a
+// number of packets, of which the second holds a Vorbis comment after a prefix; the sample rate is
+// the 32-bit number at offset 12 of the first packet. Set up like Vorbis or Opus it serves the
+// header of real files. It records what the Ogg layer hands it.
+class TestCodec : public IOggAudioStreamIo
+{
+public:
+    TestCodec(const QByteArray &identifier, int headerPackets, const QByteArray &commentPrefix, bool framing,
+              AudioCodecType codec)
+        : _identifier(identifier), _headerPackets(headerPackets), _commentPrefix(commentPrefix), _framing(framing),
+          _codec(codec)
+    {
+    }
+
+    QList<AudioTag *> readOggTags_E(const IoStream *stream, const QList<QByteArray> &headerPackets,
+                                    const QList<AudioTagType> &, const AudioTaggingOptions *options,
+                                    QObject *parent) const override
+    {
+        packetsSeen = headerPackets;
+        optionsSeen = options;
+        MemoryStream body(commentBody_E(headerPackets), QIODevice::ReadOnly);
+        body.setName(stream->name());
+        TagInfo *info = VorbisCommentTagIo::instance()->locateTag_E(&body, true, parent);
+        if (!info)
+            throw Exception(0, {}, false);
+        return {VorbisCommentTagIo::instance()->readTag_E(&body, info, options, parent)};
+    }
+
+    void writeOggTags_E(const IoStream *, QList<QByteArray> &headerPackets, const AudioTag *tag,
+                        const QList<AudioTagType> &, const AudioTaggingOptions *options) const override
+    {
+        optionsSeen = options;
+        MemoryStream old(commentBody_E(headerPackets), QIODevice::ReadOnly);
+        AudioTaggingOptions own = *options;
+        own.vorbisComment.vendorString = VorbisCommentTagIo::instance()->readVendorString_E(&old);
+        own.vorbisComment.framingBit = _framing;
+        const AudioTag empty;
+        MemoryStream comment;
+        VorbisCommentTagIo::instance()->writeTag_E(&comment, tag ? tag : &empty, &own);
+        headerPackets[1] = _commentPrefix + comment.data_E();
+    }
+
+    void deleteOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets, const QList<AudioTagType> &types,
+                         const AudioTaggingOptions *options) const override
+    {
+        writeOggTags_E(stream, headerPackets, nullptr, types, options);
+    }
+
+    AudioAttributes readOggAudioAttributes_E(const QList<QByteArray> &headerPackets, qint64 streamSize,
+                                             qint64 audioSize) const override
+    {
+        packetsSeen = headerPackets;
+        AudioAttributes attributes;
+        attributes.valid = true;
+        attributes.containerType = AudioContainerType::Ogg;
+        attributes.codec = _codec;
+        attributes.sampleRate = int(qFromLittleEndian<quint32>(headerPackets.at(0).constData() + 12));
+        attributes.duration = duration;
+        attributes.streamSize = streamSize;
+        attributes.audioSize = audioSize;
+        return attributes;
+    }
+
+    QList<TagItemType> supportedOggTags() const override { return VorbisCommentTagIo::instance()->supportedTags(); }
+    QByteArray oggStreamIdentifier() const override { return _identifier; }
+    bool isOggHeaderPage(int completedPackets, const OggPage *) const override
+    {
+        return completedPackets < _headerPackets;
+    }
+
+    // What readOggAudioAttributes_E reports as the duration.
+    int duration = 0;
+    mutable QList<QByteArray> packetsSeen;
+    mutable const AudioTaggingOptions *optionsSeen = nullptr;
+
+private:
+    QByteArray commentBody_E(const QList<QByteArray> &headerPackets) const
+    {
+        if (headerPackets.size() < 2 || !headerPackets.at(1).startsWith(_commentPrefix))
+            throw Exception(0, {}, false);
+        return headerPackets.at(1).mid(_commentPrefix.size());
+    }
+
+    QByteArray _identifier;
+    int _headerPackets;
+    QByteArray _commentPrefix;
+    bool _framing;
+    AudioCodecType _codec;
+};
+
+TestCodec &vorbisCodec()
+{
+    static TestCodec codec(QByteArray("\x01vorbis", 7), 3, QByteArray("\x03vorbis", 7), true, AudioCodecType::Vorbis);
+    return codec;
+}
+
+TestCodec &opusCodec()
+{
+    static TestCodec codec("OpusHead", 2, "OpusTags", false, AudioCodecType::Opus);
+    return codec;
+}
+
+// The made-up codec of the byte-built files; its sample rate is 44100 Hz.
+TestCodec &madeUpCodec()
+{
+    static TestCodec codec("TSTC", 2, "\x03tst", false, AudioCodecType::Unknown);
+    return codec;
+}
+
+const quint32 madeUpSerial = 3;
+const quint32 otherSerial = 7;
+
+QByteArray u32(quint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    return QByteArray(bytes, 4);
+}
+
+// The identification packet of the made-up codec.
+QByteArray madeUpIdPacket(quint32 sampleRate = 44100)
+{
+    return QByteArray("TSTC") + QByteArray(8, '\0') + u32(sampleRate);
+}
+
+// Its comment packet: vendor "v" and the fields.
+QByteArray madeUpCommentPacket(const QList<QByteArray> &fields)
+{
+    QByteArray packet = QByteArray("\x03tst") + u32(1) + "v" + u32(quint32(fields.size()));
+    for (const QByteArray &field : fields)
+        packet += u32(quint32(field.size())) + field;
+    return packet;
+}
+
+// A made-up stream interleaved with a second stream of an unknown kind. Its header pages carry the
+// start granule position; its audio pages 1024, 20000 and lastGranule, the last one with the
+// end-of-stream flag when asked.
+struct MuxedFile
+{
+    QByteArray bytes;
+    qint64 headerEnd = 0; // the end of the made-up stream's second page
+    qint64 otherPagesStart = 0;
+};
+
+MuxedFile muxedFile(qint64 lastGranule = 441000, bool endFlag = true, quint32 sampleRate = 44100,
+                    qint64 startGranule = 0)
+{
+    using TestSupport::validOggPage;
+    MuxedFile file;
+    file.bytes = validOggPage(2, 0, otherSerial, 0, "fishead other stream")
+        + validOggPage(2, startGranule, madeUpSerial, 0, madeUpIdPacket(sampleRate))
+        + validOggPage(0, 0, otherSerial, 1, "other stream data")
+        + validOggPage(0, startGranule, madeUpSerial, 1, madeUpCommentPacket({"TITLE=Old"}));
+    file.headerEnd = file.bytes.size();
+    file.bytes += validOggPage(0, 1024, madeUpSerial, 2, QByteArray(300, 'a'))
+        + validOggPage(4, 5000, otherSerial, 2, "other end")
+        + validOggPage(0, 20000, madeUpSerial, 3, QByteArray(400, 'b'))
+        + validOggPage(endFlag ? 4 : 0, lastGranule, madeUpSerial, 4, QByteArray(500, 'c'));
+    return file;
+}
+
+OggStreamIo &testIo()
+{
+    static OggStreamIo io({&opusCodec(), &vorbisCodec(), &madeUpCodec()});
+    return io;
+}
+
+AudioTag *titleTag(const QString &title, QObject *parent)
+{
+    auto *tag = new AudioTag(parent);
+    tag->appendTagItem(TestSupport::tagItem(TagItemType::Title, title));
+    return tag;
+}
+
+QStringList readTitles(const QByteArray &file, const OggStreamIo &io = testIo())
+{
+    MemoryStream stream(file, QIODevice::ReadOnly);
+    QObject owner;
+    const QList<AudioTag *> tags = io.readTags_E(&stream, {}, nullptr, &owner);
+    if (tags.size() != 1)
+        return {QStringLiteral("<%1 tags>").arg(tags.size())};
+    return tags.first()->tagStrings(TagItemType::Title);
 }
 
 QByteArray readFile(const QString &path)
@@ -92,6 +294,19 @@ private slots:
     void growingHeaderRenumbers();
     void shrinkingHeaderAddsFillerPages();
     void refusedWritesLeaveFileUntouched();
+    void registeredSingleton();
+    void findsStream_data();
+    void findsStream();
+    void requestedTagTypes();
+    void muxedReadWriteDelete();
+    void muxedGrowingHeaderRenumbersOwnPagesOnly();
+    void oggDataAfterPrefix();
+    void duration_data();
+    void duration();
+    void damagedFilesRefused_data();
+    void damagedFilesRefused();
+    void realFiles_data();
+    void realFiles();
 
 private:
     QString copyFixture(const QString &name);
@@ -276,6 +491,359 @@ void TestOggStreamIo::refusedWritesLeaveFileUntouched()
     QUAVERO_COMPARE_THROWN(OggStreamIo::writeOggHeaderPackets_E(&cutStream, header.headerPages, packets, header.serial),
                            0xb53a62e5_msg);
     QCOMPARE(cutStream.data_E(), cut);
+}
+
+void TestOggStreamIo::registeredSingleton()
+{
+    QCOMPARE(StreamIoRegistry::streamIo(QStringLiteral("OggStreamIo")), OggStreamIo::instance());
+    QCOMPARE(OggStreamIo::instance()->supportedTags(), VorbisCommentTagIo::instance()->supportedTags());
+}
+
+void TestOggStreamIo::findsStream_data()
+{
+    using TestSupport::validOggPage;
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<quint32>("serial");
+    QTest::addColumn<quint32>("error");
+    const QByteArray own = validOggPage(2, 0, madeUpSerial, 0, madeUpIdPacket());
+    const QByteArray comment = validOggPage(0, 0, madeUpSerial, 1, madeUpCommentPacket({}));
+    QTest::newRow("alone") << own + comment << madeUpSerial << 0u;
+    QTest::newRow("after an unknown stream") << muxedFile().bytes << madeUpSerial << 0u;
+    // The first stream of a known codec wins, whatever the codec order.
+    QTest::newRow("first of two known")
+        << validOggPage(2, 0, 9, 0, QByteArray("OpusHead") + QByteArray(12, '\0')) + own + comment << 9u << 0u;
+    QTest::newRow("no known codec") << validOggPage(2, 0, 9, 0, "fishead") + validOggPage(2, 0, 10, 0, "XYZ")
+                                    << 0u << 0x066b80beu;
+    // Streams that begin later (a chain) are not searched.
+    QTest::newRow("known codec after a non-first page")
+        << validOggPage(2, 0, 9, 0, "fishead") + validOggPage(0, 0, 9, 1, "x") + own << 0u << 0x066b80beu;
+    QTest::newRow("first page not a stream start") << validOggPage(0, 0, madeUpSerial, 0, madeUpIdPacket()) << 0u
+                                                   << 0x066b80beu;
+    QTest::newRow("empty") << QByteArray() << 0u << 0x066b80beu;
+    QTest::newRow("not Ogg") << QByteArray("RIFF0000WAVEfmt xxxxxxxxxxxxxxxxxxxxxxxxxxxxx") << 0u << 0xc8e916bdu;
+}
+
+void TestOggStreamIo::findsStream()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(quint32, serial);
+    QFETCH(quint32, error);
+    MemoryStream stream(file, QIODevice::ReadOnly);
+    if (error) {
+        QUAVERO_COMPARE_THROWN(testIo().findOggAudioStream_E(&stream), error);
+        stream.seek_E(0);
+        QObject owner;
+        QUAVERO_COMPARE_THROWN(testIo().readTags_E(&stream, {}, nullptr, &owner), error);
+        stream.seek_E(0);
+        QUAVERO_COMPARE_THROWN(testIo().readAudioAttributes_E(&stream, nullptr), error);
+        MemoryStream writable(file);
+        AudioTag tag;
+        QUAVERO_COMPARE_THROWN(testIo().writeTags_E(&writable, &tag, {AudioTagType::VorbisComment}, nullptr), error);
+        QCOMPARE(writable.data_E(), file);
+        return;
+    }
+    const OggAudioStreamId id = testIo().findOggAudioStream_E(&stream);
+    QCOMPARE(id.serialNumber, serial);
+    QCOMPARE(id.streamIo, serial == 9u ? static_cast<const IOggAudioStreamIo *>(&opusCodec()) : &madeUpCodec());
+}
+
+void TestOggStreamIo::requestedTagTypes()
+{
+    const QByteArray file = muxedFile().bytes;
+    MemoryStream stream(file);
+    QObject owner;
+    QCOMPARE(testIo().readTags_E(&stream, {AudioTagType::Id3v2}, nullptr, &owner).size(), 0);
+    testIo().writeTags_E(&stream, titleTag(QStringLiteral("New"), &owner), {AudioTagType::Id3v2, AudioTagType::Ape},
+                         nullptr);
+    testIo().deleteTags_E(&stream, {AudioTagType::Id3v1}, nullptr);
+    QCOMPARE(stream.data_E(), file);
+    // Nothing is read for types the container does not hold, not even a file that is no Ogg.
+    MemoryStream notOgg(QByteArray("not an Ogg file at all"));
+    QCOMPARE(testIo().readTags_E(&notOgg, {AudioTagType::Id3v2}, nullptr, &owner).size(), 0);
+
+    stream.seek_E(0);
+    const QList<AudioTag *> tags = testIo().readTags_E(&stream, {AudioTagType::VorbisComment}, nullptr, &owner);
+    QCOMPARE(tags.size(), 1);
+    QCOMPARE(tags.first()->parent(), &owner);
+    QCOMPARE(tags.first()->tagType(), AudioTagType::VorbisComment);
+    QCOMPARE(tags.first()->tagStrings(TagItemType::Title), QStringList{"Old"});
+    // Null options reach the codec as the defaults.
+    QCOMPARE(madeUpCodec().optionsSeen, &AudioTaggingOptions::defaultOptions());
+    QCOMPARE(madeUpCodec().packetsSeen,
+             QList<QByteArray>({madeUpIdPacket(), madeUpCommentPacket({"TITLE=Old"})}));
+}
+
+void TestOggStreamIo::muxedReadWriteDelete()
+{
+    const MuxedFile before = muxedFile();
+    const QList<PageSummary> oldPages = summarize(before.bytes);
+    QObject owner;
+    MemoryStream stream(before.bytes);
+    AudioTaggingOptions options;
+    testIo().writeTags_E(&stream, titleTag(QStringLiteral("A longer title"), &owner), {}, &options);
+    QCOMPARE(madeUpCodec().optionsSeen, &options);
+    const QByteArray written = stream.data_E();
+    QCOMPARE(readTitles(written), QStringList{"A longer title"});
+
+    // Same number of pages: the other stream's pages keep their bytes and place in the order, the
+    // audio after the header is not touched, and the file grows by the comment's growth.
+    const QList<PageSummary> newPages = summarize(written);
+    QCOMPARE(newPages.size(), oldPages.size());
+    for (int i : {0, 2, 4, 5, 6, 7})
+        QCOMPARE(newPages.at(i).bytes, oldPages.at(i).bytes);
+    QCOMPARE(newPages.at(3).sequence, quint32(1));
+    QCOMPARE(newPages.at(3).granule, qint64(0));
+    const int growth = QByteArray("A longer title").size() - 3;
+    QCOMPARE(written.size(), before.bytes.size() + growth);
+
+    stream.seek_E(0);
+    testIo().deleteTags_E(&stream, {}, nullptr);
+    const QByteArray deleted = stream.data_E();
+    MemoryStream check(deleted, QIODevice::ReadOnly);
+    const QList<AudioTag *> tags = testIo().readTags_E(&check, {}, nullptr, &owner);
+    QCOMPARE(tags.size(), 1);
+    QVERIFY(tags.first()->tagStrings(TagItemType::Title).isEmpty());
+    QCOMPARE(summarize(deleted).at(3).data, madeUpCommentPacket({}));
+    QCOMPARE(deleted.size(), before.bytes.size() - 4 - int(QByteArray("TITLE=Old").size()));
+}
+
+void TestOggStreamIo::muxedGrowingHeaderRenumbersOwnPagesOnly()
+{
+    const MuxedFile before = muxedFile();
+    const QList<PageSummary> oldPages = summarize(before.bytes);
+    QObject owner;
+    MemoryStream stream(before.bytes);
+    const QString longTitle(100000, QLatin1Char('t'));
+    testIo().writeTags_E(&stream, titleTag(longTitle, &owner), {}, nullptr);
+    const QByteArray written = stream.data_E();
+    QCOMPARE(readTitles(written), QStringList{longTitle});
+
+    const QList<PageSummary> newPages = summarize(written);
+    const int added = newPages.size() - oldPages.size();
+    QCOMPARE(added, 1);
+    // The other stream keeps its pages byte for byte; the made-up stream's pages are numbered on.
+    QCOMPARE(newPages.at(0).bytes, oldPages.at(0).bytes);
+    QCOMPARE(newPages.at(2).bytes, oldPages.at(2).bytes);
+    QCOMPARE(newPages.at(5 + added).bytes, oldPages.at(5).bytes);
+    quint32 expected = 0;
+    for (const PageSummary &page : newPages) {
+        if (page.serial == madeUpSerial)
+            QCOMPARE(page.sequence, expected++);
+    }
+    for (int i : {4, 6, 7}) {
+        QCOMPARE(newPages.at(i + added).data, oldPages.at(i).data);
+        QCOMPARE(newPages.at(i + added).granule, oldPages.at(i).granule);
+    }
+}
+
+void TestOggStreamIo::oggDataAfterPrefix()
+{
+    // The caller places the stream after a tag that another program put in front of the Ogg data;
+    // reading starts there, and a rewrite leaves the bytes before it alone.
+    const QByteArray prefix = QByteArray("ID3") + QByteArray(97, 'p');
+    const QByteArray file = prefix + muxedFile().bytes;
+    for (const QString &title : {QStringLiteral("Same size"), QString(100000, QLatin1Char('g'))}) {
+        MemoryStream stream(file);
+        stream.seek_E(prefix.size());
+        QObject owner;
+        QCOMPARE(testIo().readTags_E(&stream, {}, nullptr, &owner).first()->tagStrings(TagItemType::Title),
+                 QStringList{"Old"});
+        stream.seek_E(prefix.size());
+        testIo().writeTags_E(&stream, titleTag(title, &owner), {}, nullptr);
+        const QByteArray written = stream.data_E();
+        QCOMPARE(written.left(prefix.size()), prefix);
+        QCOMPARE(readTitles(written.mid(prefix.size())), QStringList{title});
+        QCOMPARE(summarize(written, prefix.size()).last().data, QByteArray(500, 'c'));
+    }
+}
+
+void TestOggStreamIo::duration_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("codecDuration");
+    QTest::addColumn<int>("expectedDuration");
+    QTest::newRow("end page") << muxedFile(441000).bytes << 0 << 10000;
+    QTest::newRow("granule rate of Opus") << QByteArray() << 0 << 9187;
+    // The stream starts where its header pages say, not where the first audio page ends.
+    QTest::newRow("start granule") << muxedFile(441000 + 1024, true, 44100, 1024).bytes << 0 << 10000;
+    QTest::newRow("last page without end flag") << muxedFile(441000, false).bytes << 0 << 10000;
+    MuxedFile zeroEnd = muxedFile(441000, false);
+    zeroEnd.bytes += TestSupport::validOggPage(4, 0, madeUpSerial, 5, QByteArray());
+    QTest::newRow("empty end page with granule 0") << zeroEnd.bytes << 0 << 10000;
+    // An end page that says 0: the last page of the stream with a position serves (20000).
+    QTest::newRow("end page with data and granule 0") << muxedFile(0).bytes << 0 << int(20000 / 44.1);
+    // The last position is not beyond the first: no duration rather than a wrapped difference.
+    QTest::newRow("last below first") << muxedFile(441000, true, 44100, 500000).bytes << 0 << 0;
+    QTest::newRow("duration of the codec") << muxedFile().bytes << 1234 << 1234;
+    QTest::newRow("no sample rate") << muxedFile(441000, true, 0).bytes << 0 << 0;
+    // A granule position far beyond any real file gives the largest duration, not a negative one.
+    QTest::newRow("huge granule") << muxedFile(Q_INT64_C(1) << 60).bytes << 0 << std::numeric_limits<int>::max();
+}
+
+void TestOggStreamIo::duration()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, codecDuration);
+    QFETCH(int, expectedDuration);
+    // The Opus row: the same pages under an Opus identification packet at 44100 Hz input rate.
+    const bool opus = file.isEmpty();
+    OggStreamIo opusIo({&opusCodec()});
+    if (opus) {
+        const QByteArray idPacket = QByteArray("OpusHead") + QByteArray(4, '\1') + u32(44100);
+        file = muxedFile().bytes;
+        const QByteArray oldFirst = TestSupport::validOggPage(2, 0, madeUpSerial, 0, madeUpIdPacket());
+        const QByteArray newFirst = TestSupport::validOggPage(2, 0, madeUpSerial, 0, idPacket);
+        const QByteArray oldComment = TestSupport::validOggPage(0, 0, madeUpSerial, 1, madeUpCommentPacket({"TITLE=Old"}));
+        const QByteArray newComment = TestSupport::validOggPage(0, 0, madeUpSerial, 1, QByteArray("OpusTags") + u32(0) + u32(0));
+        file.replace(oldFirst, newFirst);
+        file.replace(oldComment, newComment);
+    }
+    const OggStreamIo &io = opus ? opusIo : testIo();
+    TestCodec &codec = opus ? opusCodec() : madeUpCodec();
+    codec.duration = codecDuration;
+    MemoryStream stream(file, QIODevice::ReadOnly);
+    const AudioAttributes attributes = io.readAudioAttributes_E(&stream, nullptr);
+    codec.duration = 0;
+    QVERIFY(attributes.valid);
+    QCOMPARE(attributes.duration, expectedDuration);
+    // The codec is told the whole size and the bytes after the header pages.
+    const QList<PageSummary> pages = summarize(file);
+    qint64 headerEnd = 0;
+    for (int i = 0; i < 4; ++i)
+        headerEnd += pages.at(i).bytes.size();
+    QCOMPARE(attributes.streamSize, qint64(file.size()));
+    QCOMPARE(attributes.audioSize, file.size() - headerEnd);
+    QCOMPARE(attributes.bitrate,
+             expectedDuration ? int(double(attributes.audioSize) * 8 / (expectedDuration / 1000.0)) : 0);
+}
+
+void TestOggStreamIo::damagedFilesRefused_data()
+{
+    using TestSupport::validOggPage;
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<quint32>("readError");
+    QTest::addColumn<quint32>("writeError");
+    const QByteArray first = validOggPage(2, 0, madeUpSerial, 0, madeUpIdPacket());
+    const QByteArray comment = madeUpCommentPacket({"TITLE=" + QByteArray(600, 'x')});
+    const QByteArray lacing = OggPage::lacePacket(comment.size());
+    // The comment spans two pages, and the file ends after the first of them.
+    const QByteArray openComment = validOggPage(0, -1, madeUpSerial, 1, lacing.left(2), comment.left(510));
+    QTest::newRow("cut between header pages") << first + openComment << 0x4f213c01u << 0x4f213c01u;
+    QTest::newRow("cut inside a header page") << first + openComment.left(300) << 0xb53a62e5u << 0xb53a62e5u;
+    QTest::newRow("cut inside the first packet") << first.left(first.size() - 3) << 0xb53a62e5u << 0xb53a62e5u;
+    // A first page marked as continuing a packet yields no packet: the codec never gets a packet
+    // list without its first packet.
+    QTest::newRow("first page marked continued")
+        << validOggPage(2 | 1, 0, madeUpSerial, 0, madeUpIdPacket()) << 0x4f213c01u << 0x4f213c01u;
+    // The last header page starts the first audio packet, which goes on on the next page: reading
+    // works, but laying the header out anew would cut that packet.
+    const QByteArray shared = validOggPage(0, 0, madeUpSerial, 1, OggPage::lacePacket(comment.size()) + QByteArray(1, char(255)),
+                                           comment + QByteArray(255, 'a'));
+    const QByteArray rest = validOggPage(1, 4096, madeUpSerial, 2, QByteArray(1, char(10)), QByteArray(10, 'a'));
+    QTest::newRow("header page continued by audio") << first + shared + rest << 0u << 0x2668712eu;
+    // A damaged page after the header: reading is not concerned; a rewrite that keeps the number of
+    // header pages leaves the damage alone, one that adds pages is refused before writing.
+    const QByteArray cutAudio = muxedFile().bytes.chopped(20);
+    QTest::newRow("cut audio page") << cutAudio << 0u << 0xb53a62e5u;
+    // Header pages numbered from 5.
+    QByteArray numbered = validOggPage(2, 0, madeUpSerial, 5, madeUpIdPacket())
+        + validOggPage(0, 0, madeUpSerial, 6, madeUpCommentPacket({"TITLE=Old"}))
+        + validOggPage(4, 2048, madeUpSerial, 7, "audio");
+    QTest::newRow("header numbered from 5") << numbered << 0u << 0xf0bca94bu;
+}
+
+void TestOggStreamIo::damagedFilesRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(quint32, readError);
+    QFETCH(quint32, writeError);
+    QObject owner;
+    MemoryStream stream(file);
+    if (readError) {
+        QUAVERO_COMPARE_THROWN(testIo().readTags_E(&stream, {}, nullptr, &owner), readError);
+        stream.seek_E(0);
+        QUAVERO_COMPARE_THROWN(testIo().readAudioAttributes_E(&stream, nullptr), readError);
+    } else {
+        QCOMPARE(readTitles(file).size(), 1);
+    }
+    for (const QString &title : {QStringLiteral("T"), QString(100000, QLatin1Char('g'))}) {
+        stream.seek_E(0);
+        const AudioTag *tag = titleTag(title, &owner);
+        if (title.size() == 1 && writeError == 0xb53a62e5u && !readError) {
+            // Only the header is rewritten: the damage behind it stays as it was.
+            testIo().writeTags_E(&stream, tag, {}, nullptr);
+            QCOMPARE(stream.data_E().right(100), file.right(100));
+            stream.setData_E(file);
+            continue;
+        }
+        QUAVERO_COMPARE_THROWN(testIo().writeTags_E(&stream, tag, {}, nullptr), writeError);
+        QCOMPARE(stream.data_E(), file);
+    }
+}
+
+void TestOggStreamIo::realFiles_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("sampleRate");
+    QTest::newRow("oggenc") << QStringLiteral("ogg/vorbis.ogg") << 44100;
+    QTest::newRow("opusenc") << QStringLiteral("opus/tagged.opus") << 44100;
+    QTest::newRow("flac --ogg: no known codec") << QStringLiteral("flac/ogg-flac.oga") << 0;
+}
+
+void TestOggStreamIo::realFiles()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, sampleRate);
+    const QString path = TestSupport::Fixtures::copy(fixture, _dir.path());
+    QVERIFY2(!path.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+    const QJsonObject seen = TestSupport::Oracle::mutagen(path);
+    QVERIFY2(!seen.isEmpty(), qPrintable(TestSupport::Oracle::lastError()));
+    const QJsonObject info = seen.value(QStringLiteral("file")).toObject().value(QStringLiteral("info")).toObject();
+    const QString md5 = TestSupport::Oracle::audioMd5(path);
+    QVERIFY(!md5.isEmpty());
+    QObject owner;
+    {
+        FileStream stream(path);
+        stream.open_E(QIODevice::ReadOnly);
+        if (!sampleRate) {
+            QUAVERO_COMPARE_THROWN(testIo().readTags_E(&stream, {}, nullptr, &owner), 0x066b80be_msg);
+            return;
+        }
+        const QList<AudioTag *> tags = testIo().readTags_E(&stream, {}, nullptr, &owner);
+        QCOMPARE(tags.size(), 1);
+        QCOMPARE(tags.first()->tagStrings(TagItemType::Title), QStringList{"Fixture Title"});
+        stream.seek_E(0);
+        const AudioAttributes attributes = testIo().readAudioAttributes_E(&stream, nullptr);
+        QCOMPARE(attributes.sampleRate, sampleRate);
+        // Opus counts its pre-skip in, a few milliseconds.
+        const double length = info.value(QStringLiteral("length")).toDouble() * 1000;
+        QVERIFY2(qAbs(attributes.duration - length) < 20,
+                 qPrintable(QStringLiteral("%1 / %2").arg(attributes.duration).arg(length)));
+        QVERIFY(attributes.bitrate > 0);
+    }
+    // Growing the header by pages and shrinking it again: the audio is untouched, the independent
+    // readers see what was written.
+    for (const QString &title : {QString(150000, QLatin1Char('w')), QStringLiteral("Short")}) {
+        {
+            FileStream stream(path);
+            stream.open_E(QIODevice::ReadWrite);
+            testIo().writeTags_E(&stream, titleTag(title, &owner), {}, nullptr);
+        }
+        const QJsonObject after = TestSupport::Oracle::mutagen(path);
+        const QJsonObject fields = after.value(QStringLiteral("file")).toObject().value(QStringLiteral("tags")).toObject();
+        QCOMPARE(fields.keys(), QStringList{"TITLE"});
+        QCOMPARE(fields.value(QStringLiteral("TITLE")).toArray(), QJsonArray{title});
+        QCOMPARE(TestSupport::Oracle::audioMd5(path), md5);
+        checkWithOracles(path);
+    }
+    {
+        FileStream stream(path);
+        stream.open_E(QIODevice::ReadWrite);
+        testIo().deleteTags_E(&stream, {}, nullptr);
+    }
+    const QJsonObject deleted = TestSupport::Oracle::mutagen(path);
+    QVERIFY(deleted.value(QStringLiteral("file")).toObject().value(QStringLiteral("tags")).toObject().isEmpty());
+    QCOMPARE(TestSupport::Oracle::audioMd5(path), md5);
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestOggStreamIo)

@@ -8,6 +8,6 @@ class IOggAudioStreamIo;
 // searches match pages by the serial number alone.
 struct OggAudioStreamId
 {
-    IOggAudioStreamIo *streamIo = nullptr;
+    const IOggAudioStreamIo *streamIo = nullptr;
     quint32 serialNumber = 0;
 };

@@ -189,8 +189,9 @@ qint64 OggPage::readLastGranulePos_E(IoStream *stream, OggAudioStreamId id)
         return 0;
 
     // The end-of-stream page of the stream gives the result. Without one (a cut file, or a last
-    // page without the flag) the last page of the stream that has a granule position serves; a
-    // damaged page at the very end of a cut file ends the walk instead of failing the read.
+    // page without the flag), or when it says 0, the last page of the stream that has a granule
+    // position serves; a damaged page at the very end of a cut file ends the walk instead of
+    // failing the read.
     qint64 lastGranule = 0;
     windowStream.seek_E(syncPoint);
     while (streamPosition(&windowStream) < window.size()) {
@@ -201,7 +202,7 @@ qint64 OggPage::readLastGranulePos_E(IoStream *stream, OggAudioStreamId id)
         } catch (const Exception &) {
             break;
         }
-        if (page->serialNumber() == id.serialNumber && page->granulePosition() != -1) {
+        if (page->serialNumber() == id.serialNumber && page->granulePosition() > 0) {
             if (page->isEndOfStreamPage())
                 return page->granulePosition();
             lastGranule = page->granulePosition();

@@ -3,7 +3,14 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/streamio/FlacStreamIo.h"
+#include "tagutil/streamio/IOggAudioStreamIo.h"
 #include "tagutil/streamio/OggPage.h"
+#include "tagutil/tagio/VorbisCommentTagIo.h"
+
+#include <limits>
 
 namespace {
 
@@ -14,7 +21,241 @@ struct PageExtent
     bool ofStream;
 };
 
+// The header of the handled stream as one operation reads it.
+struct OggHeader
+{
+    OggAudioStreamId id;
+    // From the Ogg data's start through the stream's last header page, other streams' pages
+    // included; owned by the operation's local parent.
+    QList<OggPage *> pages;
+    QList<QByteArray> packets;
+    // The stream's first page, and the end of its last header page.
+    qint64 streamStart = 0;
+    qint64 audioStart = 0;
+};
+
+qint64 pageEnd(const OggPage *page)
+{
+    return page->offset() + page->headerSize() + page->dataSize();
+}
+
+// Whether the last header page leaves a packet open, which then goes on in the next page.
+bool endsInsidePacket(const OggPage *page)
+{
+    const QByteArray &lacing = page->segmentTable();
+    return !lacing.isEmpty() && quint8(lacing.at(lacing.size() - 1)) == 255;
+}
+
+QList<OggPage *> pagesOfStream(const QList<OggPage *> &pages, quint32 serialNumber)
+{
+    QList<OggPage *> result;
+    for (OggPage *page : pages) {
+        if (page->serialNumber() == serialNumber)
+            result.append(page);
+    }
+    return result;
+}
+
+bool handlesTypes(const QList<AudioTagType> &types)
+{
+    return types.isEmpty() || types.contains(AudioTagType::VorbisComment);
+}
+
+// The pages of readOggPackets_E; *atStreamEnd tells whether the walk met the end of the stream
+// before the codec declared a page to be audio.
+QList<OggPage *> readPagesThroughHeader_E(IoStream *stream, OggAudioStreamId id, QObject *parent, bool *atStreamEnd)
+{
+    QObject local;
+    QList<OggPage *> pages;
+    int completedPackets = 0;
+    *atStreamEnd = true;
+    const qint64 size = stream->device()->size();
+    while (stream->device()->pos() < size) {
+        OggPage *page = OggPage::decodePageHeader_E(stream, &local);
+        page->readPageData_E(stream);
+        if (page->serialNumber() != id.serialNumber) {
+            pages.append(page);
+            continue;
+        }
+        if (!id.streamIo->isOggHeaderPage(completedPackets, page)) {
+            *atStreamEnd = false;
+            break;
+        }
+        pages.append(page);
+        completedPackets += page->finishPacketCount();
+    }
+    while (!pages.isEmpty() && pages.last()->serialNumber() != id.serialNumber)
+        pages.removeLast();
+    if (!pages.isEmpty())
+        stream->seek_E(pageEnd(pages.last()));
+    for (OggPage *page : qAsConst(pages))
+        page->setParent(parent);
+    return pages;
+}
+
+// Finds the stream from the stream position, returns there and reads the stream's header. A header
+// that yields no packet, or that the file ends inside of, is refused: a codec must never reach for
+// a header packet that the file was cut before.
+OggHeader readHeader_E(const OggStreamIo *io, IoStream *stream, QObject *parent)
+{
+    OggHeader header;
+    const qint64 start = stream->device()->pos();
+    header.id = io->findOggAudioStream_E(stream);
+    stream->seek_E(start);
+    bool atStreamEnd = false;
+    header.pages = readPagesThroughHeader_E(stream, header.id, parent, &atStreamEnd);
+    const QList<OggPage *> ownPages = pagesOfStream(header.pages, header.id.serialNumber);
+    header.packets = OggStreamIo::joinOggPackets(ownPages);
+    if (header.packets.isEmpty() || (atStreamEnd && endsInsidePacket(ownPages.last())))
+        throw Exception(0x4f213c01_msg, {stream->identifier()});
+    header.streamStart = ownPages.first()->offset();
+    header.audioStart = pageEnd(ownPages.last());
+    return header;
+}
+
+// A computed figure as a 32-bit number: the largest one for what does not fit.
+int toInt(double value)
+{
+    if (!(value < double(std::numeric_limits<int>::max())))
+        return std::numeric_limits<int>::max();
+    return value > 0 ? int(value) : 0;
+}
+
 } // namespace
+
+OggStreamIo::OggStreamIo(const QList<const IOggAudioStreamIo *> &codecs)
+    : _codecs(codecs)
+{
+}
+
+OggStreamIo *OggStreamIo::instance()
+{
+    static OggStreamIo *const io = new OggStreamIo(knownCodecs());
+    return io;
+}
+
+const QList<const IOggAudioStreamIo *> &OggStreamIo::knownCodecs()
+{
+    static const QList<const IOggAudioStreamIo *> codecs = [] {
+        QList<const IOggAudioStreamIo *> result;
+        // A first page is matched against the codecs in this order; each codec's line takes the
+        // place of its name.
+        // Opus
+
+        // Vorbis
+
+        // FLAC
+        result.append(FlacStreamIo::instance());
+
+        // Speex
+        return result;
+    }();
+    return codecs;
+}
+
+QList<AudioTag *> OggStreamIo::readTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                                          const AudioTaggingOptions *options, QObject *parent) const
+{
+    if (!handlesTypes(types))
+        return {};
+    if (!options)
+        options = &AudioTaggingOptions::defaultOptions();
+    QObject local;
+    const OggHeader header = readHeader_E(this, stream, &local);
+    const QList<AudioTag *> tags = header.id.streamIo->readOggTags_E(stream, header.packets, types, options, &local);
+    for (AudioTag *tag : tags)
+        tag->setParent(parent);
+    return tags;
+}
+
+void OggStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
+                              const AudioTaggingOptions *options) const
+{
+    if (!handlesTypes(types))
+        return;
+    if (!options)
+        options = &AudioTaggingOptions::defaultOptions();
+    QObject local;
+    OggHeader header = readHeader_E(this, stream, &local);
+    // A header page whose last packet goes on into the audio would lose that packet's start when
+    // the header is laid out anew.
+    if (endsInsidePacket(header.pages.last()))
+        throw Exception(0x2668712e_msg, {stream->identifier()});
+    header.id.streamIo->writeOggTags_E(stream, header.packets, tag, types, options);
+    writeOggHeaderPackets_E(stream, header.pages, header.packets, header.id.serialNumber);
+}
+
+void OggStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                               const AudioTaggingOptions *options) const
+{
+    writeTags_E(stream, nullptr, types, options);
+}
+
+AudioAttributes OggStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
+{
+    QObject local;
+    const OggHeader header = readHeader_E(this, stream, &local);
+    const qint64 streamSize = stream->device()->size();
+    const qint64 audioSize = streamSize - header.audioStart;
+    AudioAttributes attributes = header.id.streamIo->readOggAudioAttributes_E(header.packets, streamSize, audioSize);
+    if (attributes.duration == 0) {
+        // Opus counts granules at 48 kHz whatever rate the input had.
+        const int granuleRate = attributes.codec == AudioCodecType::Opus ? 48000 : attributes.sampleRate;
+        if (granuleRate > 0) {
+            // The audio begins at the position the stream starts with (0 as encoders write it). The
+            // first audio page's position would be the end of that page, up to seconds into the
+            // audio.
+            const qint64 last = OggPage::readLastGranulePos_E(stream, header.id);
+            const qint64 first = OggPage::readFirstGranulePos_E(stream, header.streamStart, header.id);
+            attributes.duration = granuleDuration(first, last, granuleRate);
+        }
+    }
+    if (attributes.bitrate == 0 && attributes.duration != 0)
+        attributes.bitrate = toInt(double(audioSize) * 8.0 / (attributes.duration / 1000.0));
+    return attributes;
+}
+
+QList<TagItemType> OggStreamIo::supportedTags() const
+{
+    return VorbisCommentTagIo::instance()->supportedTags();
+}
+
+OggAudioStreamId OggStreamIo::findOggAudioStream_E(IoStream *stream) const
+{
+    const qint64 size = stream->device()->size();
+    while (stream->device()->pos() < size) {
+        QObject local;
+        OggPage *page = OggPage::decodePageHeader_E(stream, &local);
+        if (!page->isBeginOfStreamPage())
+            break;
+        page->readPageData_E(stream);
+        for (const IOggAudioStreamIo *codec : _codecs) {
+            if (page->data().startsWith(codec->oggStreamIdentifier()))
+                return {codec, page->serialNumber()};
+        }
+    }
+    throw Exception(0x066b80be_msg, {stream->identifier()});
+}
+
+QList<OggPage *> OggStreamIo::readOggPackets_E(IoStream *stream, OggAudioStreamId id, QObject *parent)
+{
+    bool atStreamEnd = false;
+    return readPagesThroughHeader_E(stream, id, parent, &atStreamEnd);
+}
+
+QList<OggPage *> OggStreamIo::readOggHeaderPages_E(IoStream *stream, OggAudioStreamId id, QObject *parent)
+{
+    return pagesOfStream(readOggPackets_E(stream, id, parent), id.serialNumber);
+}
+
+int OggStreamIo::granuleDuration(qint64 first, qint64 last, int granuleRate)
+{
+    // Without an end page of the stream in the final window the last position can read 0: no
+    // duration then, rather than a difference that wrapped around.
+    if (last <= first || granuleRate <= 0)
+        return 0;
+    return toInt(double(quint64(last) - quint64(first)) / (granuleRate / 1000.0));
+}
 
 QList<QByteArray> OggStreamIo::joinOggPackets(const QList<OggPage *> &pages)
 {
@@ -99,11 +340,7 @@ void OggStreamIo::writeOggHeaderPackets_E(IoStream *stream, const QList<OggPage 
                                           const QList<QByteArray> &packets, quint32 serialNumber)
 {
     QObject owner;
-    int oldHeaderPages = 0;
-    for (const OggPage *page : oldPages) {
-        if (page->serialNumber() == serialNumber)
-            ++oldHeaderPages;
-    }
+    const int oldHeaderPages = pagesOfStream(oldPages, serialNumber).size();
     QList<OggPage *> newPages = paginateOggPackets_E(packets.mid(0, 1), serialNumber, 0, 1, &owner);
     newPages += paginateOggPackets_E(packets.mid(1), serialNumber, 1, oldHeaderPages - 1, &owner);
 
@@ -136,12 +373,13 @@ void OggStreamIo::writeOggHeaderPackets_E(IoStream *stream, const QList<OggPage 
     QByteArray encoded;
     for (const OggPage *page : qAsConst(finalPages))
         encoded.append(page->encodePage_E());
-    const OggPage *lastOld = oldPages.isEmpty() ? nullptr : oldPages.last();
-    const qint64 headerEnd = lastOld ? lastOld->offset() + lastOld->headerSize() + lastOld->dataSize() : 0;
+    // What lies before the Ogg data is left alone.
+    const qint64 headerStart = oldPages.isEmpty() ? 0 : oldPages.first()->offset();
+    const qint64 headerEnd = oldPages.isEmpty() ? 0 : pageEnd(oldPages.last());
 
     if (finalPages.size() == oldPages.size()) {
-        stream->seek_E(0);
-        stream->replace_E(headerEnd, encoded);
+        stream->seek_E(headerStart);
+        stream->replace_E(headerEnd - headerStart, encoded);
         return;
     }
 
@@ -156,7 +394,7 @@ void OggStreamIo::writeOggHeaderPackets_E(IoStream *stream, const QList<OggPage 
         const OggPage *page = OggPage::decodePageHeader_E(stream, &pageOwner);
         extents.append({page->offset(), page->headerSize() + qint64(page->dataSize()),
                         page->serialNumber() == serialNumber});
-        stream->seek_E(page->offset() + page->headerSize() + page->dataSize());
+        stream->seek_E(pageEnd(page));
     }
 
     quint32 nextSequence = 0;
@@ -166,7 +404,7 @@ void OggStreamIo::writeOggHeaderPackets_E(IoStream *stream, const QList<OggPage 
     }
     const qint64 chunk = qMin(rewriteChunkSize, stream->chunkSize());
     QByteArray pending = encoded;
-    qint64 writePosition = 0;
+    qint64 writePosition = headerStart;
     for (const PageExtent &extent : qAsConst(extents)) {
         if (extent.ofStream) {
             QObject pageOwner;

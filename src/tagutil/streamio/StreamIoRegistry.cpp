@@ -1,6 +1,7 @@
 #include "tagutil/streamio/StreamIoRegistry.h"
 
 #include "tagutil/streamio/FlacStreamIo.h"
+#include "tagutil/streamio/OggStreamIo.h"
 #include "tagutil/streamio/PendingCodecIo.h"
 #include "tagutil/streamio/PendingStreamIo.h"
 
@@ -18,6 +19,7 @@ const QHash<QString, IAudioStreamIo *> &streamIos()
         QHash<QString, IAudioStreamIo *> result;
         // The classes this build has, then placeholders for the rest.
         result.insert(QStringLiteral("FlacStreamIo"), FlacStreamIo::instance());
+        result.insert(QStringLiteral("OggStreamIo"), OggStreamIo::instance());
         for (const char *name : {"FreeStreamIo", "OggStreamIo", "FlacStreamIo", "SpeexStreamIo",
                                  "AsfStreamIo", "Mp4StreamIo", "RiffStreamIo", "AiffStreamIo"}) {
             if (!result.contains(QString::fromLatin1(name)))
