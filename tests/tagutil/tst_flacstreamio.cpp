@@ -139,6 +139,8 @@ private slots:
     void deleteFreesCommentAndPadding();
     void writesInPlaceForMetaflac();
     void blockOrder();
+    void commentOptions_data();
+    void commentOptions();
     void emptyCommentIsNoTag();
     void otherTagTypesAreLeftAlone();
     void undecodableBlocksStay_data();
@@ -395,6 +397,33 @@ void TestFlacStreamIo::blockOrder()
     QCOMPARE(blockBody(bare.data_E(), 1), flacCommentBody("", {"TITLE=t"}));
 }
 
+void TestFlacStreamIo::commentOptions_data()
+{
+    QTest::addColumn<bool>("artistsInExtraFieldOnly");
+    QTest::newRow("first artist under ARTIST") << true;
+    QTest::newRow("every artist under ARTIST") << false;
+}
+
+void TestFlacStreamIo::commentOptions()
+{
+    // The comment follows the caller's artist option; covers never go into it, whatever the
+    // Vorbis comment cover option says, since they get PICTURE blocks of their own.
+    QFETCH(bool, artistsInExtraFieldOnly);
+    AudioTaggingOptions options;
+    options.multipleArtistsInExtraFieldOnly = artistsInExtraFieldOnly;
+    options.vorbisComment.coverArtType = 1;
+    auto tag = tagWith({{TagItemType::Artist, QStringLiteral("One")}, {TagItemType::Artist, QStringLiteral("Two")}});
+    tag->appendTagItem(new ArtworkTagItem(CodedImage(jpegBytes()), ArtworkTagType(3), QString(), nullptr));
+    MemoryStream stream(flacFile({}));
+    FlacStreamIo::instance()->writeTags_E(&stream, tag.get(), {}, &options);
+    QCOMPARE(blockTypes(stream.data_E()), (QList<int>{0, 4, 6, 1}));
+    const QByteArray comment = blockBody(stream.data_E(), 1);
+    QVERIFY(comment.contains("ARTIST=One"));
+    QCOMPARE(comment.contains("ARTIST=Two"), !artistsInExtraFieldOnly);
+    QVERIFY(!comment.contains("METADATA_BLOCK_PICTURE"));
+    QVERIFY(!comment.endsWith('\1')); // no framing byte
+}
+
 void TestFlacStreamIo::emptyCommentIsNoTag()
 {
     // Without comment and picture blocks there is no tag; a comment without fields still gives
@@ -502,6 +531,14 @@ void TestFlacStreamIo::id3v2TagInFront()
         QCOMPARE(tags.size(), 1);
         QCOMPARE(tags.first()->tagString(TagItemType::Title, 0), QStringLiteral("Fixture Title"));
         QVERIFY(tags.first()->info()->offset() > tagEnd + 4 + 4 + 34);
+    }
+    {
+        // The audio properties are asked for from the start of the file.
+        FileStream stream(path);
+        stream.open_E(QIODevice::ReadOnly);
+        const AudioAttributes attributes = FlacStreamIo::instance()->readAudioAttributes_E(&stream, nullptr);
+        QCOMPARE(attributes.duration, 1000);
+        QCOMPARE(attributes.sampleRate, 44100);
     }
     writeTo(path, tagWith({{TagItemType::Title, QStringLiteral("Behind ID3")}}).get(), nullptr, tagEnd);
     const QByteArray after = readFile(path);
