@@ -29,6 +29,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <limits>
 #include <memory>
 
 using namespace TestSupport;
@@ -570,6 +571,9 @@ void TestFlacStreamIo::streamInfo_data()
     // 36-bit sample counts, eight channels, 24 bits.
     QTest::newRow("long") << flacStreamInfoBody(96000, 8, 24, 0x123456789ULL) << 300 << 8 << 96000 << 24
                           << 50903316 << 0;
+    // 1 Hz and the largest sample count: more milliseconds than an int holds.
+    QTest::newRow("beyond int") << flacStreamInfoBody(1, 1, 8, 0xFFFFFFFFFULL) << 3000000 << 1 << 1 << 8
+                                << std::numeric_limits<int>::max() << 11;
     QTest::newRow("no sample rate") << flacStreamInfoBody(0, 1, 8, 1000) << 300 << 1 << 0 << 8 << 0 << 0;
 }
 

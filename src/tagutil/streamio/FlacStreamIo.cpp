@@ -23,6 +23,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -85,6 +86,13 @@ void skipId3v2TagsBeforeMarker_E(IoStream *stream)
             return;
         stream->seek_E(info->offset() + info->size());
     }
+}
+
+// A quotient truncated toward zero to int; a malformed STREAMINFO (1 Hz and 2^36 samples) must
+// not take the conversion out of the int range, where it is undefined.
+int truncatedToInt(double value)
+{
+    return value >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(value);
 }
 
 // The mapping header of packet 0: 0x7F, "FLAC", major and minor version, header packet count.
@@ -336,9 +344,9 @@ AudioAttributes FlacStreamIo::readFlacStreamInfo_E(const FlacMetadataBlockList &
     attributes.channels = int(((v >> 1) & 7) + 1);
     attributes.bitsPerSample = int((((v & 1) << 4) | (b >> 4)) + 1);
     if (v > 15)
-        attributes.duration = int(double(totalSamples) / (attributes.sampleRate / 1000.0));
+        attributes.duration = truncatedToInt(double(totalSamples) / (attributes.sampleRate / 1000.0));
     if (attributes.duration != 0)
-        attributes.bitrate = int(double(audioSize) * 8 / (attributes.duration / 1000.0));
+        attributes.bitrate = truncatedToInt(double(audioSize) * 8 / (attributes.duration / 1000.0));
     return attributes;
 }
 
