@@ -66,6 +66,22 @@ AudioStream::StreamDescription *describe(const AudioStreamTable::Row &row)
     return description;
 }
 
+// Where a container's own data begins: behind the tags that other programs put in front of it (an
+// ID3v2 tag before "fLaC"), or at 0. The free-stream reader never throws; a stand-in that does
+// counts as finding none.
+qint64 containerStart(IAudioStreamIo *freeStreamIo, IoStream *stream, const AudioTaggingOptions *options)
+{
+    QObject temporaryParent;
+    qint64 start = 0;
+    try {
+        for (const AudioTag *tag : freeStreamIo->readTags_E(stream, QList<AudioTagType>(), options, &temporaryParent))
+            if (const TagInfo *info = tag->info(); info && info->isPrepended())
+                start = std::max(start, info->offset() + info->size());
+    } catch (const Exception &) {
+    }
+    return start;
+}
+
 const AudioStream::StreamDescription *entryOf(AudioStreamType type)
 {
     for (const AudioStream::StreamDescription *description : AudioStream::streamDescriptions())
@@ -222,22 +238,24 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
 
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
+    qint64 containerStart = 0;
     if (!streamIos.contains(_freeStreamIo)) {
         // Tags that other programs put before or after a container's own data.
         const QList<AudioTag *> surrounding =
             _freeStreamIo->readTags_E(_stream, QList<AudioTagType>(), &_taggingOptions, &temporaryParent);
-        qint64 containerStart = 0;
         for (AudioTag *tag : surrounding) {
             if (const TagInfo *info = tag->info(); info && info->isPrepended())
                 containerStart = std::max(containerStart, info->offset() + info->size());
             if (requested.isEmpty() || requested.contains(tag->tagType()))
                 storeReadTag(tag, cleanUp, readTypes);
         }
-        _stream->seek_E(containerStart);
     }
     bool succeeded = false;
     for (IAudioStreamIo *io : streamIos) {
         try {
+            // Each reader-writer starts where the container does, not where the one before it
+            // gave up (an Ogg FLAC file named .flac is refused by the native reader first).
+            _stream->seek_E(containerStart);
             const QList<AudioTag *> tags = io->readTags_E(_stream, requested, &_taggingOptions, &temporaryParent);
             for (AudioTag *tag : tags)
                 storeReadTag(tag, cleanUp, readTypes);
@@ -297,8 +315,12 @@ AudioAttributes AudioStream::attributes_E() const
     const ICodecIo *codec = _description ? _description->codecIo : nullptr;
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
+    // A container reads its attributes from its own data, which may stand behind tags that other
+    // programs put in front of it; a free stream finds its audio range itself.
+    const qint64 start = isContainer() ? containerStart(_freeStreamIo, _stream, &_taggingOptions) : 0;
     for (IAudioStreamIo *io : streamIos) {
         try {
+            _stream->seek_E(start);
             _attributes = io->readAudioAttributes_E(_stream, codec);
             if (_attributes.valid)
                 break;
@@ -375,8 +397,11 @@ void AudioStream::saveTag_E(AudioTagType type) const
     bool succeeded = false;
     for (IAudioStreamIo *io : streamIos) {
         try {
+            // Every call starts at 0, also after a reader-writer that refused the stream.
+            _stream->seek_E(0);
             if (tag && !writeTypes.isEmpty())
                 io->writeTags_E(_stream, tag, writeTypes, &_taggingOptions);
+            _stream->seek_E(0);
             if (!removeTypes.isEmpty())
                 io->deleteTags_E(_stream, removeTypes, &_taggingOptions);
             succeeded = true;

@@ -546,9 +546,9 @@ void TestAudioStream_::attributesAreCachedAfterTheFirstValidResult()
     const AudioStream::StreamDescription entry = description(AudioStreamType::Flac, {&a, &b, &c});
     TestAudioStream stream(new MemoryStream(QByteArray(10, 'x')), &entry, &free);
     QCOMPARE(stream.attributes_E().duration, 1234);
-    QCOMPARE(journal, QStringList({"a.attributes", "b.attributes"}));
+    QCOMPARE(journal, QStringList({"free.read@0[]", "a.attributes", "b.attributes"}));
     QCOMPARE(stream.attributes_E().duration, 1234);
-    QCOMPARE(journal.size(), 2);
+    QCOMPARE(journal.size(), 3);
     QVERIFY(!stream.stream()->device()->isOpen());
 }
 
@@ -566,7 +566,7 @@ void TestAudioStream_::attributesFailWhenNoneIsValid()
     }
     // Not cached: the next call asks again.
     QVERIFY_EXCEPTION_THROWN(stream.attributes_E(), Exception);
-    QCOMPARE(journal, QStringList({"a.attributes", "a.attributes"}));
+    QCOMPARE(journal, QStringList({"free.read@0[]", "a.attributes", "free.read@0[]", "a.attributes"}));
 }
 
 void TestAudioStream_::saveWritesAndRemovesByWrittenTagTypes_data()

@@ -534,12 +534,12 @@ void TestFlacStreamIo::id3v2TagInFront()
         QVERIFY(tags.first()->info()->offset() > tagEnd + 4 + 4 + 34);
     }
     {
-        // The audio properties are asked for from the start of the file.
         FileStream stream(path);
         stream.open_E(QIODevice::ReadOnly);
+        stream.seek_E(tagEnd);
         const AudioAttributes attributes = FlacStreamIo::instance()->readAudioAttributes_E(&stream, nullptr);
         QCOMPARE(attributes.duration, 1000);
-        QCOMPARE(attributes.sampleRate, 44100);
+        QCOMPARE(attributes.streamSize, original.size());
     }
     writeTo(path, tagWith({{TagItemType::Title, QStringLiteral("Behind ID3")}}).get(), nullptr, tagEnd);
     const QByteArray after = readFile(path);

@@ -14,7 +14,6 @@
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/streamio/OggPage.h"
-#include "tagutil/tagio/Id3v2TagIo.h"
 #include "tagutil/tagio/TagFormatOptionTypes.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
@@ -67,25 +66,6 @@ bool requestsVorbisComment(const QList<AudioTagType> &types)
 const AudioTaggingOptions &effectiveOptions(const AudioTaggingOptions *options)
 {
     return options ? *options : AudioTaggingOptions::defaultOptions();
-}
-
-// The audio properties are asked for with the stream at 0, also when another program put ID3v2
-// tags in front of the marker: they are passed over. Bounded, like every walk over file data.
-void skipId3v2TagsBeforeMarker_E(IoStream *stream)
-{
-    constexpr int maxTags = 16;
-    QObject owner;
-    for (int i = 0; i < maxTags; ++i) {
-        const qint64 position = stream->device()->pos();
-        const bool marker = stream->device()->size() - position >= 4 && stream->read_E(4) == "fLaC";
-        stream->seek_E(position);
-        if (marker)
-            return;
-        const TagInfo *info = Id3v2TagIo::instance()->locateTag_E(stream, true, &owner);
-        if (!info || info->size() <= 0)
-            return;
-        stream->seek_E(info->offset() + info->size());
-    }
 }
 
 // A quotient truncated toward zero to int; a malformed STREAMINFO (1 Hz and 2^36 samples) must
@@ -304,7 +284,6 @@ void FlacStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &typ
 
 AudioAttributes FlacStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
 {
-    skipId3v2TagsBeforeMarker_E(stream);
     FlacMetadataBlock::checkFlacHeader_E(stream);
     const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
     const qint64 streamSize = stream->device()->size();

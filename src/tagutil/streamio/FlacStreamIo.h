@@ -52,7 +52,7 @@ public:
                      const AudioTaggingOptions *options) const override;
     void deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
                       const AudioTaggingOptions *options) const override;
-    // From STREAMINFO; the probe is not used. ID3v2 tags in front of the marker are passed over.
+    // From STREAMINFO, with the marker at the stream position; the probe is not used.
     AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const override;
     QList<TagItemType> supportedTags() const override;
 

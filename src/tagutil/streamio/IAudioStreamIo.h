@@ -33,8 +33,9 @@ public:
     // Removes the tags of the requested types in place.
     virtual void deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
                               const AudioTaggingOptions *options) const = 0;
-    // The audio properties; the stream is open for reading at 0, codec is the stream type's probe
-    // (null for containers, which read their own headers). A result that is not valid, or an
+    // The audio properties; the stream is open for reading, at 0 for a free stream and, for a
+    // container, at the end of the tags other programs put in front of its data (0 without such
+    // tags). codec is the stream type's probe (null for containers, which read their own headers). A result that is not valid, or an
     // exception, makes the caller try the next reader-writer.
     virtual AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const = 0;
     // The tag item types the container's own tag format can store.

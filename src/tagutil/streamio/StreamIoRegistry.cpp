@@ -1,6 +1,8 @@
 #include "tagutil/streamio/StreamIoRegistry.h"
 
 #include "tagutil/streamio/FlacStreamIo.h"
+#include "tagutil/streamio/FreeStreamIo.h"
+#include "tagutil/streamio/MpegCodecIo.h"
 #include "tagutil/streamio/OggStreamIo.h"
 #include "tagutil/streamio/PendingCodecIo.h"
 #include "tagutil/streamio/PendingStreamIo.h"
@@ -19,6 +21,7 @@ const QHash<QString, IAudioStreamIo *> &streamIos()
         QHash<QString, IAudioStreamIo *> result;
         // The classes this build has, then placeholders for the rest.
         result.insert(QStringLiteral("FlacStreamIo"), FlacStreamIo::instance());
+        result.insert(QStringLiteral("FreeStreamIo"), FreeStreamIo::instance());
         result.insert(QStringLiteral("OggStreamIo"), OggStreamIo::instance());
         for (const char *name : {"FreeStreamIo", "OggStreamIo", "FlacStreamIo", "SpeexStreamIo",
                                  "AsfStreamIo", "Mp4StreamIo", "RiffStreamIo", "AiffStreamIo"}) {
@@ -35,6 +38,7 @@ const QHash<QString, ICodecIo *> &codecIos()
     static const QHash<QString, ICodecIo *> ios = [] {
         QHash<QString, ICodecIo *> result;
         // The classes this build has, then placeholders for the rest.
+        result.insert(QStringLiteral("MpegCodecIo"), MpegCodecIo::instance());
         for (const char *name : {"MpegCodecIo", "MonkeysAudioCodecIo", "MusePackCodecIo", "WavPackCodecIo",
                                  "OptimFrogCodecIo", "TakCodecIo", "TrueAudioCodecIo"}) {
             if (!result.contains(QString::fromLatin1(name)))

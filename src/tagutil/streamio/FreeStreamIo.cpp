@@ -1,0 +1,190 @@
+#include "tagutil/streamio/FreeStreamIo.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MemoryStream.h"
+#include "coreutil/MessageId.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/streamio/FreeStreamTagManager.h"
+#include "tagutil/streamio/ICodecIo.h"
+#include "tagutil/tagio/ApeTagIo.h"
+#include "tagutil/tagio/Id3v1TagIo.h"
+#include "tagutil/tagio/Id3v2TagIo.h"
+#include "tagutil/tagio/Lyrics3TagIo.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+
+namespace {
+
+// The format that reads and writes a free-stream tag type; null for any other type.
+const ITagIo *tagIoOf(AudioTagType type)
+{
+    switch (type) {
+    case AudioTagType::Id3v1:
+        return Id3v1TagIo::instance();
+    case AudioTagType::Id3v2:
+        return Id3v2TagIo::instance();
+    case AudioTagType::Lyrics3:
+        return Lyrics3TagIo::instance();
+    case AudioTagType::Ape:
+        return ApeTagIo::instance();
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+FreeStreamIo *FreeStreamIo::instance()
+{
+    static FreeStreamIo *const io = new FreeStreamIo;
+    return io;
+}
+
+const QList<AudioTagType> &FreeStreamIo::prependedTagOrder()
+{
+    static const QList<AudioTagType> order = {AudioTagType::Id3v2, AudioTagType::Ape};
+    return order;
+}
+
+const QList<AudioTagType> &FreeStreamIo::appendedTagOrder()
+{
+    static const QList<AudioTagType> order = {AudioTagType::Id3v2, AudioTagType::Ape, AudioTagType::Lyrics3,
+                                              AudioTagType::Id3v1};
+    return order;
+}
+
+QList<AudioTag *> FreeStreamIo::readTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                                           const AudioTaggingOptions *options, QObject *parent) const noexcept
+{
+    if (!options)
+        options = &AudioTaggingOptions::defaultOptions();
+    QObject temporaryParent;
+    QList<AudioTag *> tags;
+    FreeStreamTagManager manager(stream, nullptr);
+    for (TagInfo *info : manager.tagInfos()) {
+        const AudioTagType type = info->tagType();
+        if (!types.isEmpty() && !types.contains(type))
+            continue;
+        try {
+            stream->seek_E(info->bodyOffset());
+            const ITagIo *tagIo = tagIoOf(type);
+            if (!tagIo)
+                throw Exception(0x45b3ecf5_msg, {stream->identifier(), static_cast<int>(type)});
+            tags << tagIo->readTag_E(stream, info, options, &temporaryParent);
+        } catch (const Exception &) {
+            // Logged where it was raised; only this tag is lost.
+        }
+    }
+    for (AudioTag *tag : std::as_const(tags))
+        tag->setParent(parent);
+    return tags;
+}
+
+void writeFreeStreamTag_E(FreeStreamTagManager *manager, const AudioTag *tag, const ITagIo *tagIo,
+                          const AudioTaggingOptions *options)
+{
+    IoStream *stream = manager->stream();
+    const AudioTagType type = tagIo->tagType();
+    const bool prepended = tagIo->isPrepended();
+    const QList<TagInfo *> existing = manager->findTagInfos(type, prepended);
+
+    // The ID3v2 writer keeps the size of the tag it replaces when the new one fits with little
+    // room to spare, so that the audio need not move.
+    AudioTaggingOptions tagOptions = options ? *options : AudioTaggingOptions::defaultOptions();
+    tagOptions.id3v2.existingTagSize = existing.isEmpty() ? 0 : existing.first()->size();
+
+    QObject temporaryParent;
+    auto *memory = new MemoryStream(QByteArray(), QIODevice::ReadWrite, &temporaryParent);
+    memory->setName(stream->name());
+    tagIo->writeTag_E(memory, tag, &tagOptions);
+    if (prepended)
+        memory->seek_E(0);
+    TagInfo *newInfo = tagIo->locateTag_E(memory, prepended, &temporaryParent);
+    if (!newInfo)
+        throw Exception(0x9bae0d6a_msg, {stream->identifier()});
+
+    if (existing.isEmpty()) {
+        qint64 offset = 0;
+        if (prepended) {
+            const QList<AudioTagType> &order = FreeStreamIo::prependedTagOrder();
+            for (const TagInfo *info : manager->tagInfos())
+                if (info->isPrepended() && order.indexOf(info->tagType()) >= 0
+                    && order.indexOf(info->tagType()) < order.indexOf(type))
+                    offset = std::max(offset, info->offset() + info->size());
+        } else {
+            const QList<AudioTagType> &order = FreeStreamIo::appendedTagOrder();
+            offset = stream->device()->size();
+            for (const TagInfo *info : manager->tagInfos())
+                if (!info->isPrepended() && order.indexOf(info->tagType()) > order.indexOf(type))
+                    offset = std::min(offset, info->offset());
+        }
+        moveTagInfoTo(newInfo, offset);
+        manager->insertTag_E(newInfo);
+    } else {
+        moveTagInfoTo(newInfo, existing.first()->offset());
+        manager->replaceTag_E(existing.first(), newInfo);
+        for (int i = 1; i < existing.size(); ++i)
+            manager->deleteTag_E(existing.at(i));
+    }
+    for (TagInfo *info : manager->findTagInfos(type, !prepended))
+        manager->deleteTag_E(info);
+}
+
+void FreeStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
+                               const AudioTaggingOptions *options) const
+{
+    if (!tag)
+        throw Exception(0x42a2aa0e_msg, {stream->identifier()});
+    if (!options)
+        options = &AudioTaggingOptions::defaultOptions();
+    FreeStreamTagManager manager(stream, nullptr);
+    manager.ensureCorrectTagOrder_E();
+    const QList<const ITagIo *> formats = {Id3v1TagIo::instance(), Id3v2TagIo::instance(), Lyrics3TagIo::instance(),
+                                           ApeTagIo::instance()};
+    for (const ITagIo *tagIo : formats)
+        if (types.isEmpty() || types.contains(tagIo->tagType()))
+            writeFreeStreamTag_E(&manager, tag, tagIo, options);
+}
+
+void FreeStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                                const AudioTaggingOptions *) const
+{
+    FreeStreamTagManager manager(stream, nullptr);
+    const QList<TagInfo *> infos = manager.tagInfos();
+    for (int i = infos.size() - 1; i >= 0; --i)
+        if (types.isEmpty() || types.contains(infos.at(i)->tagType()))
+            manager.deleteTag_E(infos.at(i));
+    manager.ensureCorrectTagOrder_E();
+}
+
+AudioAttributes FreeStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const
+{
+    if (!codec)
+        throw Exception(0x704c90f7_msg, {stream->identifier()});
+    const qint64 size = stream->device()->size();
+    qint64 begin = 0;
+    qint64 end = size;
+    {
+        FreeStreamTagManager manager(stream, nullptr);
+        for (const TagInfo *info : manager.tagInfos()) {
+            if (info->isPrepended())
+                begin = std::max(begin, info->offset() + info->size());
+            else
+                end = std::min(end, info->offset());
+        }
+    }
+    if (end < begin || end > size)
+        throw Exception(0xe918012a_msg, {stream->identifier(), begin, end, size});
+    stream->seek_E(begin);
+    return codec->readAudioAttributes_E(stream, end - begin);
+}
+
+QList<TagItemType> FreeStreamIo::supportedTags() const
+{
+    return {};
+}

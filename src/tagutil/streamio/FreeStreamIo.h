@@ -1,0 +1,48 @@
+#pragma once
+
+#include "tagutil/streamio/IAudioStreamIo.h"
+
+class FreeStreamTagManager;
+class ITagIo;
+
+// The reader-writer of free streams: raw audio data (MPEG audio, Monkey's Audio, MusePack, WavPack,
+// OptimFROG, TAK, True Audio, raw AAC) with ID3v2 and APE tags before it and ID3v2, APE, Lyrics3
+// and ID3v1 tags after it. It also handles such tags around a container's own data, which other
+// programs put there. The tags are found and moved by a FreeStreamTagManager and coded by the tag
+// formats; the audio properties come from the stream type's codec probe, handed the bytes between
+// the tags. Stateless: one instance serves every thread.
+class FreeStreamIo : public IAudioStreamIo
+{
+public:
+    static FreeStreamIo *instance();
+
+    // The order of the tags before the audio (ID3v2, APE) and after it (ID3v2, APE, Lyrics3,
+    // ID3v1), first to last in the stream.
+    static const QList<AudioTagType> &prependedTagOrder();
+    static const QList<AudioTagType> &appendedTagOrder();
+
+    // Every free-stream tag of the types, in stream order. Never throws: a tag that fails to read is
+    // left out (its exception was logged).
+    QList<AudioTag *> readTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                                 const AudioTaggingOptions *options, QObject *parent) const noexcept override;
+    // Writes the tag as each requested free-stream type (all four when types is empty) in place.
+    // A null tag throws: removal goes through deleteTags_E.
+    void writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
+                     const AudioTaggingOptions *options) const override;
+    // Removes every free-stream tag of the types (all when types is empty).
+    void deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                      const AudioTaggingOptions *options) const override;
+    // The probe's result for the bytes between the tags before and after the audio; requires a probe.
+    AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const override;
+    // Free streams have no tag format of their own.
+    QList<TagItemType> supportedTags() const override;
+
+private:
+    FreeStreamIo() = default;
+};
+
+// Writes the tag in one format at its place in the manager's chain: over the first tag of that
+// format on its side of the audio (removing further ones), else inserted where the side's order puts
+// it; a tag of the format on the other side goes.
+void writeFreeStreamTag_E(FreeStreamTagManager *manager, const AudioTag *tag, const ITagIo *tagIo,
+                          const AudioTaggingOptions *options);

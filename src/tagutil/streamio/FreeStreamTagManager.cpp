@@ -1,0 +1,267 @@
+#include "tagutil/streamio/FreeStreamTagManager.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MessageId.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/streamio/FreeStreamIo.h"
+#include "tagutil/tagio/ApeTagIo.h"
+#include "tagutil/tagio/Id3v1TagIo.h"
+#include "tagutil/tagio/Id3v2TagIo.h"
+#include "tagutil/tagio/Lyrics3TagIo.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+
+namespace {
+
+// An ID3v1 record is 128 bytes of "TAG" and fixed text fields; nothing else marks it. Audio or
+// container data that happens to hold "TAG" 128 bytes before the end would be cut off at the next
+// save if it were taken for one, so a candidate must also look like text: up to the first zero
+// byte (after which writers may leave anything) its fields hold no control characters but tab
+// and line breaks. Random bytes pass this with a chance of well below one in a million.
+bool looksLikeId3v1(const QByteArray &record)
+{
+    if (record.size() != 128)
+        return false;
+    struct Field
+    {
+        int offset;
+        int size;
+    };
+    // Title, artist, album, year, comment (its last two bytes may be the ID3v1.1 track number).
+    static const Field fields[] = {{3, 30}, {33, 30}, {63, 30}, {93, 4}, {97, 28}};
+    for (const Field &field : fields) {
+        for (int i = field.offset; i < field.offset + field.size; ++i) {
+            const auto byte = static_cast<unsigned char>(record.at(i));
+            if (byte == 0)
+                break;
+            if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+                return false;
+        }
+    }
+    return true;
+}
+
+// The first tag one of the formats finds at position p, or null. A format that throws found none.
+TagInfo *locateAt(IoStream *stream, qint64 p, const QList<const ITagIo *> &formats, bool atStart)
+{
+    for (const ITagIo *format : formats) {
+        TagInfo *info = nullptr;
+        try {
+            stream->seek_E(p);
+            info = format->locateTag_E(stream, atStart, nullptr);
+        } catch (const Exception &) {
+            info = nullptr;
+        }
+        if (info && info->tagType() == AudioTagType::Id3v1 && !looksLikeId3v1(info->data())) {
+            delete info;
+            info = nullptr;
+        }
+        if (info)
+            return info;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void moveTagInfoTo(TagInfo *info, qint64 offset)
+{
+    info->move(offset - info->offset());
+}
+
+FreeStreamTagManager::FreeStreamTagManager(IoStream *stream, QObject *parent)
+    : QObject(parent)
+    , _stream(stream)
+{
+    locateLeadingTags();
+    locateTrailingTags(leadingTagsEnd());
+}
+
+void FreeStreamTagManager::locateLeadingTags()
+{
+    const QList<const ITagIo *> formats = {Id3v2TagIo::instance(), ApeTagIo::instance()};
+    try {
+        _stream->seek_E(0);
+    } catch (const Exception &) {
+    }
+    const qint64 streamSize = _stream->device()->size();
+    qint64 p = _stream->device()->pos();
+    while (TagInfo *info = locateAt(_stream, p, formats, true)) {
+        // A size of 0 would find the same tag again for ever; a size past the end is no tag.
+        const qint64 size = info->size();
+        if (size <= 0 || p + size > streamSize) {
+            delete info;
+            break;
+        }
+        info->setParent(this);
+        _tagInfos << info;
+        p += size;
+    }
+}
+
+void FreeStreamTagManager::locateTrailingTags(qint64 floor)
+{
+    const QList<const ITagIo *> formats = {Id3v1TagIo::instance(), Lyrics3TagIo::instance(), ApeTagIo::instance(),
+                                           Id3v2TagIo::instance()};
+    try {
+        _stream->seek_E(_stream->device()->size());
+    } catch (const Exception &) {
+    }
+    qint64 p = _stream->device()->pos();
+    QList<TagInfo *> found;
+    while (p > floor) {
+        TagInfo *info = locateAt(_stream, p, formats, false);
+        if (!info)
+            break;
+        // The scan ends where the leading tags end: in a file that is almost all tags a tag found
+        // from the end (an ID3v2.4 footer, an APE footer) may be one already found from the start,
+        // and listing it twice would remove its bytes twice.
+        const qint64 size = info->size();
+        if (size <= 0 || p - size < floor) {
+            delete info;
+            break;
+        }
+        info->setParent(this);
+        found.prepend(info);
+        p -= size;
+    }
+    _tagInfos << found;
+}
+
+qint64 FreeStreamTagManager::leadingTagsEnd() const
+{
+    qint64 end = 0;
+    for (const TagInfo *info : _tagInfos)
+        if (info->isPrepended())
+            end = std::max(end, info->offset() + info->size());
+    return end;
+}
+
+QList<TagInfo *> FreeStreamTagManager::findTagInfos(AudioTagType type, bool prepended) const
+{
+    QList<TagInfo *> result;
+    for (TagInfo *info : _tagInfos)
+        if (info->tagType() == type && info->isPrepended() == prepended)
+            result << info;
+    return result;
+}
+
+void FreeStreamTagManager::insertTag_E(TagInfo *info)
+{
+    const qint64 offset = info->offset();
+    const QByteArray bytes = info->data();
+    _stream->seek_E(offset);
+    _stream->insert_E(bytes);
+    for (TagInfo *other : std::as_const(_tagInfos))
+        if (other->offset() >= offset)
+            other->move(bytes.size());
+    info->setParent(this);
+    _tagInfos << info;
+}
+
+void FreeStreamTagManager::replaceTag_E(TagInfo *oldInfo, TagInfo *newInfo)
+{
+    const int index = _tagInfos.indexOf(oldInfo);
+    if (index < 0)
+        throw Exception(0x28f88968_msg, {_stream->identifier(), static_cast<int>(oldInfo->tagType())});
+    const qint64 offset = oldInfo->offset();
+    const qint64 oldSize = oldInfo->size();
+    const QByteArray bytes = newInfo->data();
+    _stream->seek_E(offset);
+    _stream->replace_E(oldSize, bytes);
+    moveTagInfoTo(newInfo, offset);
+    for (TagInfo *other : std::as_const(_tagInfos))
+        if (other->offset() > offset)
+            other->move(bytes.size() - oldSize);
+    newInfo->setParent(this);
+    _tagInfos[index] = newInfo;
+    delete oldInfo;
+}
+
+void FreeStreamTagManager::deleteTag_E(TagInfo *info)
+{
+    const int index = _tagInfos.indexOf(info);
+    if (index < 0)
+        throw Exception(0x6e9b1c51_msg, {_stream->identifier(), static_cast<int>(info->tagType())});
+    const qint64 offset = info->offset();
+    const qint64 size = info->size();
+    _stream->seek_E(offset);
+    _stream->remove_E(size);
+    for (TagInfo *other : std::as_const(_tagInfos))
+        if (other != info && other->offset() > offset)
+            other->move(-size);
+    _tagInfos.removeAt(index);
+    delete info;
+}
+
+void FreeStreamTagManager::ensureCorrectTagOrder_E()
+{
+    for (int i = 0; i + 1 < _tagInfos.size(); ++i) {
+        const qint64 current = _tagInfos.at(i)->offset();
+        const qint64 next = _tagInfos.at(i + 1)->offset();
+        if (current > next)
+            throw Exception(0x65e39e32_msg, {_stream->identifier(), current, next});
+    }
+
+    // One walk from the start side to the end side: on each side the first tag of a known type sets
+    // the reference place in the side's order; a later tag whose place comes before it is out of
+    // order.
+    bool prepended = true;
+    int reference = -1;
+    bool startOutOfOrder = false;
+    bool endOutOfOrder = false;
+    for (const TagInfo *info : std::as_const(_tagInfos)) {
+        if (prepended && !info->isPrepended()) {
+            prepended = false;
+            reference = -1;
+        }
+        const QList<AudioTagType> &order =
+            prepended ? FreeStreamIo::prependedTagOrder() : FreeStreamIo::appendedTagOrder();
+        const int place = order.indexOf(info->tagType());
+        if (place < 0)
+            continue;
+        if (reference < 0)
+            reference = place;
+        else if (place < reference)
+            (prepended ? startOutOfOrder : endOutOfOrder) = true;
+    }
+    if (startOutOfOrder)
+        reorderFreeStreamTags_E(FreeStreamIo::prependedTagOrder(), true);
+    if (endOutOfOrder)
+        reorderFreeStreamTags_E(FreeStreamIo::appendedTagOrder(), false);
+}
+
+void FreeStreamTagManager::reorderFreeStreamTags_E(const QList<AudioTagType> &order, bool prepended)
+{
+    QList<TagInfo *> side;
+    for (TagInfo *info : std::as_const(_tagInfos))
+        if (info->isPrepended() == prepended)
+            side << info;
+    qint64 position = 0;
+    for (int i = 0; i < side.size(); ++i)
+        position = i == 0 ? side.at(i)->offset() : std::min(position, side.at(i)->offset());
+    _stream->seek_E(position);
+    // Every tag of the side is written again, the tags of one type in their old order: the side's
+    // tags lie back to back, so writing them all fills exactly the bytes they held. Writing only the
+    // first of each type would leave a second tag of a type partly overwritten.
+    for (AudioTagType type : order) {
+        for (TagInfo *info : std::as_const(side)) {
+            if (info->tagType() != type)
+                continue;
+            moveTagInfoTo(info, position);
+            const QByteArray bytes = info->data();
+            _stream->write_E(bytes);
+            position += bytes.size();
+        }
+    }
+    // Keep the list in stream order, as later look-ups take the first tag of a type as the one that
+    // comes first in the stream.
+    std::stable_sort(_tagInfos.begin(), _tagInfos.end(), [](const TagInfo *a, const TagInfo *b) {
+        if (a->isPrepended() != b->isPrepended())
+            return a->isPrepended();
+        return a->offset() < b->offset();
+    });
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "tagutil/AudioTagType.h"
+
+#include <QList>
+#include <QObject>
+
+class IoStream;
+class TagInfo;
+
+// The chain of tags around raw audio data: ID3v2 and APE tags glued before it, ID3v2, APE, Lyrics3
+// and ID3v1 tags after it. Built over one stream for one free-stream operation, it locates every
+// tag when made and keeps one TagInfo per tag (its children), first the tags before the audio, then
+// those after it, each side in stream order. It edits whole tags in place, keeping the offsets of
+// the others right, and knows nothing of their content: the tag formats locate them, and it moves
+// the raw bytes their TagInfo carries.
+class FreeStreamTagManager : public QObject
+{
+public:
+    // Locates the tags; never throws: a format that fails to read at a position found no tag there.
+    FreeStreamTagManager(IoStream *stream, QObject *parent);
+
+    IoStream *stream() const { return _stream; }
+    QList<TagInfo *> tagInfos() const { return _tagInfos; }
+    // The listed tags of the type on one side of the audio, in list order.
+    QList<TagInfo *> findTagInfos(AudioTagType type, bool prepended) const;
+    // The offset where the tags before the audio end (0 without any).
+    qint64 leadingTagsEnd() const;
+
+    // Inserts the tag's raw bytes at its offset and takes the TagInfo over.
+    void insertTag_E(TagInfo *info);
+    // Puts the new tag in the place of a listed one; the old TagInfo is deleted.
+    void replaceTag_E(TagInfo *oldInfo, TagInfo *newInfo);
+    // Removes a listed tag from the stream; its TagInfo is deleted.
+    void deleteTag_E(TagInfo *info);
+    // Rewrites a side whose tags stand out of the order a reader expects (ID3v2 before APE at the
+    // start; ID3v2, APE, Lyrics3, ID3v1 at the end, so that ID3v1 is the last 128 bytes). Throws when
+    // the listed offsets do not rise.
+    void ensureCorrectTagOrder_E();
+
+private:
+    void locateLeadingTags();
+    void locateTrailingTags(qint64 floor);
+    // Writes the tags of one side again from its first offset, in the order of the table.
+    void reorderFreeStreamTags_E(const QList<AudioTagType> &order, bool prepended);
+
+    IoStream *_stream;
+    QList<TagInfo *> _tagInfos;
+};
+
+// Moves the TagInfo so that it starts at offset (an absent offset counts as -1).
+void moveTagInfoTo(TagInfo *info, qint64 offset);

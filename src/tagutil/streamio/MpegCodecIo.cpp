@@ -1,0 +1,261 @@
+#include "tagutil/streamio/MpegCodecIo.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MessageId.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Version bits of the header: 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5, 1 reserved.
+constexpr int mpeg1 = 3;
+constexpr int mpeg2 = 2;
+constexpr int mpeg25 = 0;
+constexpr int reservedVersion = 1;
+// Layer bits: 3 Layer I, 2 Layer II, 1 Layer III, 0 reserved.
+constexpr int layer1Bits = 3;
+
+constexpr qint64 searchWindow = 16384;
+constexpr qint64 searchBlock = 1024;
+
+int versionBits(quint8 byte1) { return (byte1 >> 3) & 3; }
+int layerBits(quint8 byte1) { return (byte1 >> 1) & 3; }
+int bitrateIndex(quint8 byte2) { return byte2 >> 4; }
+int sampleRateIndex(quint8 byte2) { return (byte2 >> 2) & 3; }
+
+int sampleRate(int version, int index)
+{
+    static const int rates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+    const int row = version == mpeg1 ? 0 : version == mpeg2 ? 1 : 2;
+    return rates[row][index];
+}
+
+// Layer number 1-3 from the layer bits 3-1.
+int layerNumber(int layer) { return 4 - layer; }
+
+int samplesPerFrame(int version, int layer)
+{
+    switch (layerNumber(layer)) {
+    case 1:
+        return 384;
+    case 2:
+        return 1152;
+    default:
+        return version == mpeg1 ? 1152 : 576;
+    }
+}
+
+// kbit/s by bitrate index 0-14 (0: free format).
+int bitrateKbps(int version, int layer, int index)
+{
+    static const int table[5][15] = {
+        {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448}, // MPEG-1 Layer I
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},    // MPEG-1 Layer II
+        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320},     // MPEG-1 Layer III
+        {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},    // MPEG-2/2.5 Layer I
+        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},         // MPEG-2/2.5 Layers II, III
+    };
+    if (index < 0 || index > 14)
+        return 0;
+    int row;
+    if (version == mpeg1)
+        row = layerNumber(layer) - 1;
+    else
+        row = layerNumber(layer) == 1 ? 3 : 4;
+    return table[row][index];
+}
+
+int xingOffset(int version, bool mono)
+{
+    if (version == mpeg1)
+        return mono ? 21 : 36;
+    return mono ? 13 : 21;
+}
+
+quint32 bigEndian32(const QByteArray &bytes, int offset)
+{
+    return qFromBigEndian<quint32>(bytes.constData() + offset);
+}
+
+// Values computed from sizes in a file can be far out of range; clamp before the conversion so that
+// damaged headers give large numbers rather than undefined behaviour.
+int truncatedInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(std::trunc(value));
+}
+
+void setLengthFromFrameCount(AudioAttributes &attributes, double frameCount, int samples)
+{
+    attributes.duration = truncatedInt(frameCount * samples / (attributes.sampleRate / 1000.0));
+    if (attributes.duration != 0)
+        attributes.bitrate = truncatedInt(attributes.audioSize * 8.0 / (attributes.duration / 1000.0));
+}
+
+} // namespace
+
+MpegCodecIo *MpegCodecIo::instance()
+{
+    static MpegCodecIo *const io = new MpegCodecIo();
+    return io;
+}
+
+void locateMpegHeader_E(IoStream *stream)
+{
+    QIODevice *device = stream->device();
+    const qint64 windowEnd = qMin(device->pos() + searchWindow, device->size());
+    while (device->pos() + 2 < windowEnd) {
+        const qint64 blockStart = device->pos();
+        const QByteArray block = stream->read_E(qMin(searchBlock, windowEnd - blockStart));
+        const int count = block.size();
+        if (count < 3)
+            break;
+        for (int i = 1; i < count; ++i) {
+            const quint8 byte0 = quint8(block.at(i - 1));
+            const quint8 byte1 = quint8(block.at(i));
+            if (byte0 != 0xFF || byte1 < 0xE0 || versionBits(byte1) == reservedVersion || layerBits(byte1) == 0)
+                continue;
+            if (i + 1 < count) {
+                const quint8 byte2 = quint8(block.at(i + 1));
+                if (bitrateIndex(byte2) == 15 || sampleRateIndex(byte2) == 3)
+                    continue;
+            }
+            stream->seek_E(blockStart + i - 1);
+            return;
+        }
+        // Blocks overlap by two bytes so that a header across a block border is still seen.
+        stream->seek_E(blockStart + count - 2);
+    }
+    throw Exception(0x3af077d2_msg, {stream->identifier()});
+}
+
+AudioAttributes MpegCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size) const
+{
+    AudioAttributes attributes;
+    attributes.valid = true;
+    attributes.bitsPerSample = 0;
+    attributes.streamSize = stream->device()->size();
+    attributes.audioSize = size;
+    attributes.containerType = AudioContainerType::None;
+    attributes.codec = AudioCodecType::MpegAudio;
+    attributes.compressionType = CompressionType::Lossy;
+
+    const qint64 entry = stream->device()->pos();
+    locateMpegHeader_E(stream);
+    const qint64 frameStart = stream->device()->pos();
+    const QByteArray header = stream->read_E(4);
+    const quint8 byte1 = quint8(header.at(1));
+    const quint8 byte2 = quint8(header.at(2));
+    const quint8 byte3 = quint8(header.at(3));
+
+    const int version = versionBits(byte1);
+    if (version == reservedVersion)
+        throw Exception(0xd0e71e6a_msg, {stream->identifier(), version});
+    const int layer = layerBits(byte1);
+    if (layer == 0)
+        throw Exception(0x726bd875_msg, {stream->identifier(), layer});
+    const int rateIndex = sampleRateIndex(byte2);
+    if (rateIndex == 3)
+        throw Exception(0x00a07248_msg, {stream->identifier(), rateIndex});
+
+    const QString versionName = version == mpeg1   ? QStringLiteral("MPEG-1")
+                                : version == mpeg2 ? QStringLiteral("MPEG-2")
+                                                   : QStringLiteral("MPEG-2.5");
+    attributes.codecFullName = versionName + QStringLiteral(" Layer %1").arg(layerNumber(layer));
+    attributes.codecName = version == mpeg25 ? attributes.codecFullName
+                                             : QStringLiteral("MP%1").arg(layerNumber(layer));
+    attributes.sampleRate = sampleRate(version, rateIndex);
+    const bool mono = (byte3 >> 6) == 3;
+    attributes.channels = mono ? 1 : 2;
+    const int samples = samplesPerFrame(version, layer);
+
+    attributes.bitrateType = BitrateType::Constant;
+
+    // A Xing ("Info" for constant bitrate) header in the first frame gives the frame count.
+    stream->seek_E(frameStart + xingOffset(version, mono));
+    const QByteArray xing = stream->read_E(16);
+    if (xing.startsWith("Xing") || xing.startsWith("Info")) {
+        const quint32 flags = bigEndian32(xing, 4);
+        int field = 8;
+        quint32 frameCount = 0;
+        if (flags & 1) {
+            frameCount = bigEndian32(xing, field);
+            field += 4;
+        }
+        if (flags & 2) {
+            const qint64 streamBytes = bigEndian32(xing, field);
+            if (streamBytes < attributes.audioSize)
+                attributes.audioSize = streamBytes;
+        }
+        if (xing.startsWith("Xing"))
+            attributes.bitrateType = BitrateType::Variable;
+        if (frameCount > 0) {
+            setLengthFromFrameCount(attributes, frameCount, samples);
+            return attributes;
+        }
+    }
+
+    stream->seek_E(frameStart + 36);
+    const QByteArray vbri = stream->read_E(18);
+    if (vbri.startsWith("VBRI")) {
+        const qint64 streamBytes = bigEndian32(vbri, 10);
+        const quint32 frameCount = bigEndian32(vbri, 14);
+        if (streamBytes < attributes.audioSize)
+            attributes.audioSize = streamBytes;
+        attributes.bitrateType = BitrateType::Variable;
+        if (frameCount > 0) {
+            setLengthFromFrameCount(attributes, frameCount, samples);
+            return attributes;
+        }
+    }
+
+    // No usable header: walk the frames. Only headers that lie wholly inside the range count, so
+    // that a few stray bytes at its end are never read together with the tag after it.
+    const int tenSecondFrames = attributes.sampleRate * 10 / samples;
+    const bool isLayer1 = layer == layer1Bits;
+    attributes.bitrateType = BitrateType::Constant;
+    const qint64 rangeEnd = entry + size;
+    qint64 position = frameStart;
+    qint64 count = 0;
+    int previousBitrate = 0;
+    while (position + 4 <= rangeEnd) {
+        stream->seek_E(position);
+        const QByteArray frameHeader = stream->read_E(4);
+        const quint8 frameByte2 = quint8(frameHeader.at(2));
+        const int index = bitrateIndex(frameByte2);
+        if (index == 0 || index == 15) {
+            // Free format or damage: this frame's length is unknown, so find the next header.
+            locateMpegHeader_E(stream);
+            position = stream->device()->pos();
+            continue;
+        }
+        const int bitrate = bitrateKbps(version, layer, index) * 1000;
+        if (previousBitrate != 0 && previousBitrate != bitrate) {
+            attributes.bitrateType = BitrateType::Variable;
+            ++count;
+        } else {
+            ++count;
+            if (count == tenSecondFrames && attributes.bitrateType == BitrateType::Constant) {
+                attributes.bitrate = bitrate;
+                attributes.duration = truncatedInt(attributes.audioSize * 8.0 / (bitrate / 1000.0));
+                return attributes;
+            }
+        }
+        const int padding = (frameByte2 >> 1) & 1;
+        const qint64 slotCount = qint64(bitrate) * samples / (qint64(attributes.sampleRate) * (isLayer1 ? 32 : 8));
+        position += (slotCount + padding) * (isLayer1 ? 4 : 1);
+        previousBitrate = bitrate;
+    }
+    setLengthFromFrameCount(attributes, count, samples);
+    return attributes;
+}

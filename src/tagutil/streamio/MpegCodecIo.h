@@ -1,0 +1,24 @@
+#pragma once
+
+#include "tagutil/streamio/ICodecIo.h"
+
+class IoStream;
+
+// The probe of MPEG-1, MPEG-2 and MPEG-2.5 audio, Layers I to III. It reads version, layer, sample
+// rate and channels from the first frame header and the length from a Xing/Info or VBRI header of
+// the first frame; without one it walks the frame headers: about ten seconds of frames decide a
+// constant bitrate, a varying bitrate is walked to the end of the range.
+class MpegCodecIo : public ICodecIo
+{
+public:
+    static MpegCodecIo *instance();
+
+    AudioAttributes readAudioAttributes_E(IoStream *stream, qint64 size) const override;
+
+private:
+    MpegCodecIo() = default;
+};
+
+// Places the stream on the next frame header at or after its position, searching at most 16 KiB;
+// throws when there is none.
+void locateMpegHeader_E(IoStream *stream);

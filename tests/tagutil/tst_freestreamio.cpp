@@ -1,0 +1,570 @@
+// The free-stream tag chain and reader-writer on byte-built streams: which tags are found on each
+// side of the audio, where new tags go, replacing, deleting and reordering whole tags in place,
+// files that are almost all tags, text "TAG" that is no ID3v1 record, and the audio range handed to
+// the codec probe. After every edit the audio bytes must be exactly those the file started with.
+#include "support/TestMain.h"
+
+#include "support/TagIoCalls.h"
+#include "support/TestCatalogue.h"
+#include "support/ThrownException.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MemoryStream.h"
+#include "tagutil/AudioStream.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/TagItem.h"
+#include "tagutil/streamio/FreeStreamIo.h"
+#include "tagutil/streamio/FreeStreamTagManager.h"
+#include "tagutil/streamio/ICodecIo.h"
+#include "tagutil/streamio/StreamIoRegistry.h"
+#include "tagutil/tagio/ApeTagIo.h"
+#include "tagutil/tagio/Id3v1TagIo.h"
+#include "tagutil/tagio/Id3v2TagIo.h"
+#include "tagutil/tagio/Lyrics3TagIo.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(QList<AudioTagType>)
+
+namespace {
+
+// Audio stand-in: no byte sequence of it looks like any tag marker.
+QByteArray audioBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 500; ++i)
+        bytes += char(0x80 + (i * 7) % 100);
+    return bytes;
+}
+
+AudioTag *tagWithTitle(const QString &title, QObject *parent = nullptr)
+{
+    auto *tag = new AudioTag(parent);
+    for (const auto &[type, text] :
+         {qMakePair(TagItemType::Title, title), qMakePair(TagItemType::Artist, QStringLiteral("Artist")),
+          qMakePair(TagItemType::Lyrics, QStringLiteral("Some lyrics"))}) {
+        TagItem *item = TagItem::create(type, nullptr);
+        item->setValue(text);
+        tag->appendTagItem(item);
+    }
+    return tag;
+}
+
+QByteArray syncSafe(int value)
+{
+    QByteArray bytes(4, '\0');
+    for (int i = 3; i >= 0; --i, value >>= 7)
+        bytes[i] = char(value & 0x7f);
+    return bytes;
+}
+
+// An ID3v2.4 tag with a footer, as some writers put after the audio: findable from both ends.
+QByteArray id3v24WithFooter(const QString &title)
+{
+    const QByteArray text = '\x03' + title.toUtf8();
+    const QByteArray body = "TIT2" + syncSafe(text.size()) + QByteArray(2, '\0') + text;
+    return "ID3" + QByteArray("\x04\x00\x10", 3) + syncSafe(body.size()) + body + "3DI"
+           + QByteArray("\x04\x00\x10", 3) + syncSafe(body.size());
+}
+
+// 10 bytes of audio, the whole audio of a file that is almost all tags.
+const QByteArray tinyAudio("0123456789");
+
+// The bytes of one piece of a layout: "I2" ID3v2.3, "I2f" ID3v2.4 with footer, "A" APE, "L"
+// Lyrics3v2, "V1" ID3v1, "audio" 500 bytes of audio, "tiny" 10 bytes of audio; "I2t" is an ID3v2.4
+// tag with footer whose title holds, 128 bytes before the end of a file that has "tiny" after
+// it, what reads as an ID3v1 record: "TAG", text, and a zero byte before the footer's bytes.
+QByteArray piece(const QString &token, int index)
+{
+    if (token == QLatin1String("I2t"))
+        return id3v24WithFooter(QString(92, QLatin1Char('x')) + "TAG" + QString(97, QLatin1Char('y'))
+                                + QChar(0) + QString(7, QLatin1Char('z')));
+    if (token == QLatin1String("tiny"))
+        return tinyAudio;
+    const QString title = QStringLiteral("%1 #%2").arg(token).arg(index);
+    std::unique_ptr<AudioTag> tag(tagWithTitle(title));
+    AudioTaggingOptions options;
+    options.id3v2.preferredPaddingSize = 0;
+    if (token == QLatin1String("I2"))
+        return TestSupport::writtenTag_E(Id3v2TagIo::instance(), *tag, &options);
+    if (token == QLatin1String("I2f"))
+        return id3v24WithFooter(title);
+    if (token == QLatin1String("A"))
+        return TestSupport::writtenTag_E(ApeTagIo::instance(), *tag, &options);
+    if (token == QLatin1String("L"))
+        return TestSupport::writtenTag_E(Lyrics3TagIo::instance(), *tag, &options);
+    if (token == QLatin1String("V1"))
+        return TestSupport::writtenTag_E(Id3v1TagIo::instance(), *tag, &options);
+    return audioBytes();
+}
+
+// The audio bytes of a layout.
+QByteArray audioOf(const QString &layout)
+{
+    QByteArray bytes;
+    for (const QString &token : layout.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (token == QLatin1String("audio") || token == QLatin1String("tiny"))
+            bytes += piece(token, 0);
+    return bytes;
+}
+
+QByteArray build(const QString &layout)
+{
+    QByteArray bytes;
+    const QStringList tokens = layout.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = 0; i < tokens.size(); ++i)
+        bytes += piece(tokens.at(i), i);
+    return bytes;
+}
+
+QString tokenOf(AudioTagType type)
+{
+    switch (type) {
+    case AudioTagType::Id3v2:
+        return QStringLiteral("I2");
+    case AudioTagType::Ape:
+        return QStringLiteral("A");
+    case AudioTagType::Lyrics3:
+        return QStringLiteral("L");
+    case AudioTagType::Id3v1:
+        return QStringLiteral("V1");
+    default:
+        return QStringLiteral("?");
+    }
+}
+
+// What a fresh chain finds in the stream, as a layout ("I2 audio A V1"), and the bytes between the
+// two sides.
+struct Seen
+{
+    QString layout;
+    QByteArray audio;
+};
+
+Seen seen(IoStream *stream)
+{
+    FreeStreamTagManager manager(stream, nullptr);
+    QStringList tokens;
+    qint64 begin = 0;
+    qint64 end = stream->device()->size();
+    bool audioDone = false;
+    for (const TagInfo *info : manager.tagInfos()) {
+        if (!info->isPrepended() && !audioDone) {
+            tokens << QStringLiteral("audio");
+            audioDone = true;
+        }
+        if (info->isPrepended())
+            begin = info->offset() + info->size();
+        else
+            end = std::min(end, info->offset());
+        tokens << tokenOf(info->tagType());
+    }
+    if (!audioDone)
+        tokens << QStringLiteral("audio");
+    stream->seek_E(begin);
+    return {tokens.join(QLatin1Char(' ')), stream->read_E(end - begin)};
+}
+
+// A probe that notes where it was asked to look.
+class RecordingCodec : public ICodecIo
+{
+public:
+    AudioAttributes readAudioAttributes_E(IoStream *stream, qint64 size) const override
+    {
+        position = stream->device()->pos();
+        this->size = size;
+        AudioAttributes attributes;
+        attributes.valid = true;
+        attributes.duration = 42;
+        return attributes;
+    }
+    mutable qint64 position = -1;
+    mutable qint64 size = -1;
+};
+
+// A container reader-writer that notes where the stream stood when asked for attributes.
+class PositionNotingContainer : public IAudioStreamIo
+{
+public:
+    QList<AudioTag *> readTags_E(IoStream *stream, const QList<AudioTagType> &, const AudioTaggingOptions *,
+                                 QObject *) const override
+    {
+        readPosition = stream->device()->pos();
+        return {};
+    }
+    void writeTags_E(IoStream *, const AudioTag *, const QList<AudioTagType> &,
+                     const AudioTaggingOptions *) const override
+    {
+    }
+    void deleteTags_E(IoStream *, const QList<AudioTagType> &, const AudioTaggingOptions *) const override {}
+    AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *) const override
+    {
+        attributesPosition = stream->device()->pos();
+        AudioAttributes attributes;
+        attributes.valid = true;
+        return attributes;
+    }
+    QList<TagItemType> supportedTags() const override { return {}; }
+    mutable qint64 readPosition = -1;
+    mutable qint64 attributesPosition = -1;
+};
+
+class TestAudioStream : public AudioStream
+{
+public:
+    TestAudioStream(IoStream *stream, const StreamDescription *description)
+        : AudioStream(stream, description, FreeStreamIo::instance(), nullptr)
+    {
+    }
+};
+
+TagInfo *rawTag(const QByteArray &bytes, qint64 offset, QObject *parent)
+{
+    auto *info = new TagInfo(parent);
+    info->setTagType(static_cast<int>(AudioTagType::Unknown));
+    info->setData(bytes);
+    info->setOffset(offset);
+    info->setSize(bytes.size());
+    info->setBodyOffset(offset);
+    return info;
+}
+
+} // namespace
+
+class TestFreeStreamIo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml")); }
+
+    void chainAndEdits_data();
+    void chainAndEdits();
+    void readReturnsTagsInStreamOrderAndProbeGetsTheAudio();
+    void replacingKeepsTheRoomOfAnId3v2Tag();
+    void managerMovesTheOtherTagsByTheEditedSize();
+    void foreignTagInfoIsRefused();
+    void offsetsThatDoNotRiseAreRefused();
+    void textTagIsNoId3v1Record_data();
+    void textTagIsNoId3v1Record();
+    void errorsOfTheReaderWriter();
+    void containerWithId3v2InFront();
+    void registryHandsOutTheFreeStreamIo();
+};
+
+void TestFreeStreamIo::chainAndEdits_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("operation"); // "write", "delete" or "order"
+    QTest::addColumn<QList<AudioTagType>>("types");
+    QTest::addColumn<QString>("after");
+
+    using T = AudioTagType;
+    // Locating and the order check.
+    QTest::newRow("no tag") << "audio" << "audio" << "order" << QList<T>() << "audio";
+    QTest::newRow("ID3v2 then APE at the start") << "I2 A audio" << "I2 A audio" << "order" << QList<T>()
+                                                 << "I2 A audio";
+    QTest::newRow("APE then ID3v2 at the start") << "A I2 audio" << "A I2 audio" << "order" << QList<T>()
+                                                 << "I2 A audio";
+    QTest::newRow("usual end chain") << "audio A L V1" << "audio A L V1" << "order" << QList<T>() << "audio A L V1";
+    QTest::newRow("ID3v1 before APE at the end") << "audio V1 A" << "audio V1 A" << "order" << QList<T>()
+                                                 << "audio A V1";
+    QTest::newRow("every kind on both sides") << "I2 A audio I2f A L V1" << "I2 A audio I2 A L V1" << "order"
+                                              << QList<T>() << "I2 A audio I2 A L V1";
+    // Files that are (almost) all tags: a tag findable from both ends is listed once.
+    QTest::newRow("only an ID3v2.4 tag with footer") << "I2f" << "I2 audio" << "order" << QList<T>() << "I2 audio";
+    QTest::newRow("only an APE tag") << "A" << "A audio" << "order" << QList<T>() << "A audio";
+    QTest::newRow("ID3v1 look-alike inside a leading tag") << "I2t tiny" << "I2 audio" << "order" << QList<T>()
+                                                          << "I2 audio";
+
+    // Writing.
+    QTest::newRow("write ID3v2 into bare audio") << "audio" << "audio" << "write" << QList<T>{T::Id3v2}
+                                                 << "I2 audio";
+    QTest::newRow("write all into bare audio") << "audio" << "audio" << "write" << QList<T>() << "I2 audio A L V1";
+    QTest::newRow("write ID3v2 where it stands only after the audio")
+        << "audio I2f" << "audio I2" << "write" << QList<T>{T::Id3v2} << "I2 audio";
+    QTest::newRow("write APE before ID3v1") << "audio V1" << "audio V1" << "write" << QList<T>{T::Ape}
+                                            << "audio A V1";
+    QTest::newRow("write APE before Lyrics3 and ID3v1")
+        << "audio L V1" << "audio L V1" << "write" << QList<T>{T::Ape} << "audio A L V1";
+    QTest::newRow("write APE over two APE tags") << "audio A A" << "audio A A" << "write" << QList<T>{T::Ape}
+                                                 << "audio A";
+    QTest::newRow("write ID3v1 over one out of order") << "audio V1 A" << "audio V1 A" << "write"
+                                                       << QList<T>{T::Id3v1} << "audio A V1";
+    QTest::newRow("write ID3v2 into an out-of-order start") << "A I2 audio" << "A I2 audio" << "write"
+                                                            << QList<T>{T::Id3v2} << "I2 A audio";
+    QTest::newRow("write Lyrics3 between APE and ID3v1") << "I2 audio A V1" << "I2 audio A V1" << "write"
+                                                         << QList<T>{T::Lyrics3} << "I2 audio A L V1";
+    QTest::newRow("write ID3v2 over an ID3v2.4 file without audio") << "I2f" << "I2 audio" << "write"
+                                                                    << QList<T>{T::Id3v2} << "I2 audio";
+
+    // Deleting.
+    QTest::newRow("delete APE on both sides") << "I2 A audio A V1" << "I2 A audio A V1" << "delete"
+                                              << QList<T>{T::Ape} << "I2 audio V1";
+    QTest::newRow("delete everything") << "I2 A audio I2f A L V1" << "I2 A audio I2 A L V1" << "delete"
+                                       << QList<T>() << "audio";
+    QTest::newRow("delete all of a file that is almost all tags") << "I2t tiny" << "I2 audio" << "delete"
+                                                                  << QList<T>() << "audio";
+    QTest::newRow("delete the only tag of a file that is all tag") << "I2f" << "I2 audio" << "delete"
+                                                                   << QList<T>() << "audio";
+    QTest::newRow("delete ID3v1 out of order") << "audio V1 A" << "audio V1 A" << "delete" << QList<T>{T::Id3v1}
+                                               << "audio A";
+}
+
+void TestFreeStreamIo::chainAndEdits()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, found);
+    QFETCH(QString, operation);
+    QFETCH(QList<AudioTagType>, types);
+    QFETCH(QString, after);
+
+    const QByteArray original = build(layout);
+    const QByteArray audio = audioOf(layout);
+    MemoryStream stream(original);
+    stream.setName(QStringLiteral("song.mp3"));
+    const Seen before = seen(&stream);
+    QCOMPARE(before.layout, found);
+    QCOMPARE(before.audio, audio);
+
+    std::unique_ptr<AudioTag> tag(tagWithTitle(QStringLiteral("New title")));
+    if (operation == QLatin1String("write")) {
+        FreeStreamIo::instance()->writeTags_E(&stream, tag.get(), types, nullptr);
+    } else if (operation == QLatin1String("delete")) {
+        FreeStreamIo::instance()->deleteTags_E(&stream, types, nullptr);
+    } else {
+        FreeStreamTagManager manager(&stream, nullptr);
+        manager.ensureCorrectTagOrder_E();
+        // The moved TagInfo objects name the tags' new places.
+        for (const TagInfo *info : manager.tagInfos()) {
+            stream.seek_E(info->offset());
+            QCOMPARE(stream.read_E(info->size()), info->data());
+        }
+    }
+    const Seen result = seen(&stream);
+    QCOMPARE(result.layout, after);
+    QCOMPARE(result.audio, audio);
+    if (operation == QLatin1String("order") && found == after)
+        QCOMPARE(stream.data_E(), original);
+
+    if (operation == QLatin1String("write")) {
+        // Every written tag reads back, and a second identical save changes nothing.
+        QObject parent;
+        for (const AudioTag *read : FreeStreamIo::instance()->readTags_E(&stream, types, nullptr, &parent))
+            if (read->tagType() != AudioTagType::Lyrics3)
+                QCOMPARE(read->tagString(TagItemType::Title, 0), QStringLiteral("New title"));
+        const QByteArray once = stream.data_E();
+        FreeStreamIo::instance()->writeTags_E(&stream, tag.get(), types, nullptr);
+        QCOMPARE(stream.data_E(), once);
+    }
+
+    // Removing every tag leaves exactly the audio.
+    FreeStreamIo::instance()->deleteTags_E(&stream, {}, nullptr);
+    QCOMPARE(stream.data_E(), audio);
+}
+
+void TestFreeStreamIo::readReturnsTagsInStreamOrderAndProbeGetsTheAudio()
+{
+    const QByteArray head = piece(QStringLiteral("I2"), 0);
+    const QByteArray ape = piece(QStringLiteral("A"), 2);
+    MemoryStream stream(head + audioBytes() + ape + piece(QStringLiteral("V1"), 3));
+    QObject parent;
+    const QList<AudioTag *> tags = FreeStreamIo::instance()->readTags_E(&stream, {}, nullptr, &parent);
+    QCOMPARE(tags.size(), 3);
+    QCOMPARE(tags.at(0)->tagType(), AudioTagType::Id3v2);
+    QCOMPARE(tags.at(0)->tagString(TagItemType::Title, 0), QStringLiteral("I2 #0"));
+    QCOMPARE(tags.at(1)->tagType(), AudioTagType::Ape);
+    QCOMPARE(tags.at(1)->tagString(TagItemType::Title, 0), QStringLiteral("A #2"));
+    QCOMPARE(tags.at(2)->tagType(), AudioTagType::Id3v1);
+    for (const AudioTag *tag : tags)
+        QCOMPARE(tag->parent(), &parent);
+
+    const QList<AudioTag *> apeOnly =
+        FreeStreamIo::instance()->readTags_E(&stream, {AudioTagType::Ape}, nullptr, &parent);
+    QCOMPARE(apeOnly.size(), 1);
+    QCOMPARE(apeOnly.at(0)->tagType(), AudioTagType::Ape);
+
+    RecordingCodec codec;
+    QCOMPARE(FreeStreamIo::instance()->readAudioAttributes_E(&stream, &codec).duration, 42);
+    QCOMPARE(codec.position, qint64(head.size()));
+    QCOMPARE(codec.size, qint64(audioBytes().size()));
+}
+
+void TestFreeStreamIo::replacingKeepsTheRoomOfAnId3v2Tag()
+{
+    // A 4,096-byte ID3v2 tag: the new, shorter one keeps its size, so the audio stays where it was.
+    std::unique_ptr<AudioTag> old(tagWithTitle(QStringLiteral("Old")));
+    AudioTaggingOptions options;
+    options.id3v2.preferredPaddingSize = 4096 - 10 - 60;
+    QByteArray head = TestSupport::writtenTag_E(Id3v2TagIo::instance(), *old, &options);
+    options.id3v2.preferredPaddingSize += 4096 - head.size();
+    head = TestSupport::writtenTag_E(Id3v2TagIo::instance(), *old, &options);
+    QCOMPARE(head.size(), 4096);
+    MemoryStream stream(head + audioBytes());
+    std::unique_ptr<AudioTag> tag(tagWithTitle(QStringLiteral("New")));
+    FreeStreamIo::instance()->writeTags_E(&stream, tag.get(), {AudioTagType::Id3v2}, nullptr);
+    QCOMPARE(stream.device()->size(), qint64(4096 + audioBytes().size()));
+    QCOMPARE(seen(&stream).audio, audioBytes());
+    QObject parent;
+    const QList<AudioTag *> tags = FreeStreamIo::instance()->readTags_E(&stream, {}, nullptr, &parent);
+    QCOMPARE(tags.size(), 1);
+    QCOMPARE(tags.at(0)->tagString(TagItemType::Title, 0), QStringLiteral("New"));
+}
+
+void TestFreeStreamIo::managerMovesTheOtherTagsByTheEditedSize()
+{
+    // [1,000-byte raw tag at 10][audio] with a located ID3v1 record at the end.
+    const QByteArray v1 = piece(QStringLiteral("V1"), 0);
+    const QByteArray audio = audioBytes();
+    MemoryStream stream(audio + v1);
+    FreeStreamTagManager manager(&stream, nullptr);
+    QCOMPARE(manager.tagInfos().size(), 1);
+    TagInfo *record = manager.tagInfos().first();
+    const qint64 recordOffset = record->offset();
+
+    // Inserting at exactly a tag's offset moves that tag.
+    auto *big = rawTag(QByteArray(1000, 'b'), recordOffset, nullptr);
+    manager.insertTag_E(big);
+    QCOMPARE(record->offset(), recordOffset + 1000);
+    QCOMPARE(stream.device()->size(), qint64(audio.size() + 1000 + 128));
+
+    // Inserting at the end moves nothing.
+    auto *last = rawTag(QByteArray(5, 'e'), stream.device()->size(), nullptr);
+    manager.insertTag_E(last);
+    QCOMPARE(record->offset(), recordOffset + 1000);
+    QCOMPARE(big->offset(), recordOffset);
+
+    // Replacing 1,000 bytes by 600 moves the later tags back by 400.
+    auto *smaller = rawTag(QByteArray(600, 's'), -1, nullptr);
+    manager.replaceTag_E(big, smaller);
+    QCOMPARE(smaller->offset(), recordOffset);
+    QCOMPARE(record->offset(), recordOffset + 600);
+    QCOMPARE(last->offset(), recordOffset + 600 + 128);
+    QCOMPARE(stream.device()->size(), qint64(audio.size() + 600 + 128 + 5));
+
+    // Deleting removes exactly the tag's bytes.
+    manager.deleteTag_E(record);
+    QCOMPARE(last->offset(), recordOffset + 600);
+    manager.deleteTag_E(smaller);
+    manager.deleteTag_E(last);
+    QVERIFY(manager.tagInfos().isEmpty());
+    QCOMPARE(stream.data_E(), audio);
+}
+
+void TestFreeStreamIo::foreignTagInfoIsRefused()
+{
+    const QByteArray original = audioBytes() + piece(QStringLiteral("V1"), 0);
+    MemoryStream stream(original);
+    FreeStreamTagManager manager(&stream, nullptr);
+    FreeStreamTagManager other(&stream, nullptr);
+    TagInfo *foreign = other.tagInfos().first();
+    QUAVERO_COMPARE_THROWN(manager.deleteTag_E(foreign), 0x6e9b1c51_msg);
+    QObject parent;
+    QUAVERO_COMPARE_THROWN(manager.replaceTag_E(foreign, rawTag("x", 0, &parent)), 0x28f88968_msg);
+    QCOMPARE(stream.data_E(), original);
+    QCOMPARE(manager.tagInfos().size(), 1);
+}
+
+void TestFreeStreamIo::offsetsThatDoNotRiseAreRefused()
+{
+    MemoryStream stream(audioBytes() + piece(QStringLiteral("V1"), 0));
+    FreeStreamTagManager manager(&stream, nullptr);
+    // An insertion appends its entry to the list, here with an offset before the last one's.
+    manager.insertTag_E(rawTag("raw", 10, nullptr));
+    QUAVERO_COMPARE_THROWN(manager.ensureCorrectTagOrder_E(), 0x65e39e32_msg);
+}
+
+void TestFreeStreamIo::textTagIsNoId3v1Record_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<bool>("isTag");
+
+    QByteArray binary = "TAG" + QByteArray(125, '\0');
+    for (int i = 3; i < 128; ++i)
+        binary[i] = char((i * 37 + 11) % 256);
+    QTest::newRow("binary bytes behind TAG") << binary << false;
+    QByteArray junk = piece(QStringLiteral("V1"), 0);
+    junk.replace(3 + 20, 5, QByteArray("\0\x01\x02\x03\x04", 5));
+    QTest::newRow("junk after a field's zero byte") << junk << true;
+    QByteArray lineBreak = piece(QStringLiteral("V1"), 0);
+    lineBreak.replace(97, 6, QByteArray("a\r\nb\tc", 6));
+    QTest::newRow("line breaks in the comment") << lineBreak << true;
+}
+
+void TestFreeStreamIo::textTagIsNoId3v1Record()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(bool, isTag);
+    const QByteArray original = audioBytes() + record;
+    MemoryStream stream(original);
+    QObject parent;
+    QCOMPARE(FreeStreamIo::instance()->readTags_E(&stream, {}, nullptr, &parent).size(), isTag ? 1 : 0);
+    FreeStreamIo::instance()->deleteTags_E(&stream, {}, nullptr);
+    QCOMPARE(stream.data_E(), isTag ? audioBytes() : original);
+}
+
+void TestFreeStreamIo::errorsOfTheReaderWriter()
+{
+    const QByteArray original = piece(QStringLiteral("I2"), 0) + audioBytes();
+    MemoryStream stream(original);
+    QUAVERO_COMPARE_THROWN(FreeStreamIo::instance()->writeTags_E(&stream, nullptr, {}, nullptr), 0x42a2aa0e_msg);
+    QCOMPARE(stream.data_E(), original);
+    QUAVERO_COMPARE_THROWN(FreeStreamIo::instance()->readAudioAttributes_E(&stream, nullptr), 0x704c90f7_msg);
+    QVERIFY(FreeStreamIo::instance()->supportedTags().isEmpty());
+
+    // A header that claims more bytes than the stream holds is no tag: the probe gets everything.
+    QByteArray cut = original.left(40);
+    MemoryStream shortStream(cut);
+    QObject parent;
+    QVERIFY(FreeStreamIo::instance()->readTags_E(&shortStream, {}, nullptr, &parent).isEmpty());
+    RecordingCodec codec;
+    FreeStreamIo::instance()->readAudioAttributes_E(&shortStream, &codec);
+    QCOMPARE(codec.position, qint64(0));
+    QCOMPARE(codec.size, qint64(40));
+}
+
+void TestFreeStreamIo::containerWithId3v2InFront()
+{
+    // A FLAC-like file that another program tagged with ID3v2 in front of its own data.
+    const QByteArray head = piece(QStringLiteral("I2"), 0);
+    const QByteArray container = "fLaC" + audioBytes();
+    QTemporaryDir dir;
+    MemoryStream *memory = new MemoryStream(head + container);
+    memory->setName(dir.filePath(QStringLiteral("song.flac")));
+    QObject parent;
+    const QList<AudioTag *> tags = FreeStreamIo::instance()->readTags_E(memory, {}, nullptr, &parent);
+    QCOMPARE(tags.size(), 1);
+    QCOMPARE(tags.at(0)->tagType(), AudioTagType::Id3v2);
+    QVERIFY(tags.at(0)->info()->isPrepended());
+    QCOMPARE(tags.at(0)->info()->offset() + tags.at(0)->info()->size(), qint64(head.size()));
+
+    // The container reader reads its tags and its attributes where its own data begins.
+    PositionNotingContainer flac;
+    AudioStream::StreamDescription entry;
+    entry.type = AudioStreamType::Flac;
+    entry.suffixes = QStringList{QStringLiteral("flac")};
+    entry.streamIos = {&flac};
+    memory->device()->close();
+    TestAudioStream stream(memory, &entry);
+    stream.readTag_E(AudioTagType::All, false);
+    QCOMPARE(flac.readPosition, qint64(head.size()));
+    QVERIFY(stream.attributes_E().valid);
+    QCOMPARE(flac.attributesPosition, qint64(head.size()));
+    QCOMPARE(stream.tag(AudioTagType::Id3v2)->tagString(TagItemType::Title, 0), QStringLiteral("I2 #0"));
+}
+
+void TestFreeStreamIo::registryHandsOutTheFreeStreamIo()
+{
+    QCOMPARE(StreamIoRegistry::freeStreamIo(), static_cast<IAudioStreamIo *>(FreeStreamIo::instance()));
+    QCOMPARE(StreamIoRegistry::streamIo(QStringLiteral("FreeStreamIo")),
+             static_cast<IAudioStreamIo *>(FreeStreamIo::instance()));
+}
+
+QUAVERO_TEST_GUILESS_MAIN(TestFreeStreamIo)
+#include "tst_freestreamio.moc"
