@@ -235,15 +235,15 @@ struct MuxedFile
     qint64 otherPagesStart = 0;
 };
 
-MuxedFile muxedFile(qint64 lastGranule = 441000, bool endFlag = true, quint32 sampleRate = 44100,
-                    qint64 startGranule = 0)
+MuxedFile muxedFile(qint64 lastGranule = 441000, bool endFlag = true, const QByteArray &idPacket = madeUpIdPacket(),
+                    qint64 startGranule = 0, const QByteArray &commentPacket = madeUpCommentPacket({"TITLE=Old"}))
 {
     using TestSupport::validOggPage;
     MuxedFile file;
     file.bytes = validOggPage(2, 0, otherSerial, 0, "fishead other stream")
-        + validOggPage(2, startGranule, madeUpSerial, 0, madeUpIdPacket(sampleRate))
+        + validOggPage(2, startGranule, madeUpSerial, 0, idPacket)
         + validOggPage(0, 0, otherSerial, 1, "other stream data")
-        + validOggPage(0, startGranule, madeUpSerial, 1, madeUpCommentPacket({"TITLE=Old"}));
+        + validOggPage(0, startGranule, madeUpSerial, 1, commentPacket);
     file.headerEnd = file.bytes.size();
     file.bytes += validOggPage(0, 1024, madeUpSerial, 2, QByteArray(300, 'a'))
         + validOggPage(4, 5000, otherSerial, 2, "other end")
@@ -273,6 +273,16 @@ QStringList readTitles(const QByteArray &file, const OggStreamIo &io = testIo())
     if (tags.size() != 1)
         return {QStringLiteral("<%1 tags>").arg(tags.size())};
     return tags.first()->tagStrings(TagItemType::Title);
+}
+
+// A field of a tag as ffprobe shows it, whatever the letter case of its name.
+QString ffprobeField(const QJsonObject &tags, const QString &name)
+{
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value().toString();
+    }
+    return QString();
 }
 
 QByteArray readFile(const QString &path)
@@ -307,6 +317,7 @@ private slots:
     void damagedFilesRefused();
     void realFiles_data();
     void realFiles();
+    void realMultiplexedFile();
 
 private:
     QString copyFixture(const QString &name);
@@ -663,9 +674,12 @@ void TestOggStreamIo::duration_data()
     QTest::addColumn<int>("codecDuration");
     QTest::addColumn<int>("expectedDuration");
     QTest::newRow("end page") << muxedFile(441000).bytes << 0 << 10000;
-    QTest::newRow("granule rate of Opus") << QByteArray() << 0 << 9187;
+    // The same pages as an Opus stream of 44100 Hz input: granules count at 48 kHz.
+    const QByteArray opusHead = QByteArray("OpusHead") + QByteArray(4, '\1') + u32(44100);
+    const QByteArray opusTags = QByteArray("OpusTags") + u32(0) + u32(0);
+    QTest::newRow("granule rate of Opus") << muxedFile(441000, true, opusHead, 0, opusTags).bytes << 0 << 9187;
     // The stream starts where its header pages say, not where the first audio page ends.
-    QTest::newRow("start granule") << muxedFile(441000 + 1024, true, 44100, 1024).bytes << 0 << 10000;
+    QTest::newRow("start granule") << muxedFile(441000 + 1024, true, madeUpIdPacket(), 1024).bytes << 0 << 10000;
     QTest::newRow("last page without end flag") << muxedFile(441000, false).bytes << 0 << 10000;
     MuxedFile zeroEnd = muxedFile(441000, false);
     zeroEnd.bytes += TestSupport::validOggPage(4, 0, madeUpSerial, 5, QByteArray());
@@ -673,9 +687,9 @@ void TestOggStreamIo::duration_data()
     // An end page that says 0: the last page of the stream with a position serves (20000).
     QTest::newRow("end page with data and granule 0") << muxedFile(0).bytes << 0 << int(20000 / 44.1);
     // The last position is not beyond the first: no duration rather than a wrapped difference.
-    QTest::newRow("last below first") << muxedFile(441000, true, 44100, 500000).bytes << 0 << 0;
+    QTest::newRow("last below first") << muxedFile(441000, true, madeUpIdPacket(), 500000).bytes << 0 << 0;
     QTest::newRow("duration of the codec") << muxedFile().bytes << 1234 << 1234;
-    QTest::newRow("no sample rate") << muxedFile(441000, true, 0).bytes << 0 << 0;
+    QTest::newRow("no sample rate") << muxedFile(441000, true, madeUpIdPacket(0)).bytes << 0 << 0;
     // A granule position far beyond any real file gives the largest duration, not a negative one.
     QTest::newRow("huge granule") << muxedFile(Q_INT64_C(1) << 60).bytes << 0 << std::numeric_limits<int>::max();
 }
@@ -685,25 +699,10 @@ void TestOggStreamIo::duration()
     QFETCH(QByteArray, file);
     QFETCH(int, codecDuration);
     QFETCH(int, expectedDuration);
-    // The Opus row: the same pages under an Opus identification packet at 44100 Hz input rate.
-    const bool opus = file.isEmpty();
-    OggStreamIo opusIo({&opusCodec()});
-    if (opus) {
-        const QByteArray idPacket = QByteArray("OpusHead") + QByteArray(4, '\1') + u32(44100);
-        file = muxedFile().bytes;
-        const QByteArray oldFirst = TestSupport::validOggPage(2, 0, madeUpSerial, 0, madeUpIdPacket());
-        const QByteArray newFirst = TestSupport::validOggPage(2, 0, madeUpSerial, 0, idPacket);
-        const QByteArray oldComment = TestSupport::validOggPage(0, 0, madeUpSerial, 1, madeUpCommentPacket({"TITLE=Old"}));
-        const QByteArray newComment = TestSupport::validOggPage(0, 0, madeUpSerial, 1, QByteArray("OpusTags") + u32(0) + u32(0));
-        file.replace(oldFirst, newFirst);
-        file.replace(oldComment, newComment);
-    }
-    const OggStreamIo &io = opus ? opusIo : testIo();
-    TestCodec &codec = opus ? opusCodec() : madeUpCodec();
-    codec.duration = codecDuration;
+    madeUpCodec().duration = codecDuration;
     MemoryStream stream(file, QIODevice::ReadOnly);
-    const AudioAttributes attributes = io.readAudioAttributes_E(&stream, nullptr);
-    codec.duration = 0;
+    const AudioAttributes attributes = testIo().readAudioAttributes_E(&stream, nullptr);
+    madeUpCodec().duration = 0;
     QVERIFY(attributes.valid);
     QCOMPARE(attributes.duration, expectedDuration);
     // The codec is told the whole size and the bytes after the header pages.
@@ -737,8 +736,8 @@ void TestOggStreamIo::damagedFilesRefused_data()
         << validOggPage(2 | 1, 0, madeUpSerial, 0, madeUpIdPacket()) << 0x4f213c01u << 0x4f213c01u;
     // The last header page starts the first audio packet, which goes on on the next page: reading
     // works, but laying the header out anew would cut that packet.
-    const QByteArray shared = validOggPage(0, 0, madeUpSerial, 1, OggPage::lacePacket(comment.size()) + QByteArray(1, char(255)),
-                                           comment + QByteArray(255, 'a'));
+    const QByteArray sharedLacing = OggPage::lacePacket(comment.size()) + QByteArray(1, char(255));
+    const QByteArray shared = validOggPage(0, 0, madeUpSerial, 1, sharedLacing, comment + QByteArray(255, 'a'));
     const QByteArray rest = validOggPage(1, 4096, madeUpSerial, 2, QByteArray(1, char(10)), QByteArray(10, 'a'));
     QTest::newRow("header page continued by audio") << first + shared + rest << 0u << 0x2668712eu;
     // A damaged page after the header: reading is not concerned; a rewrite that keeps the number of
@@ -830,7 +829,8 @@ void TestOggStreamIo::realFiles()
             testIo().writeTags_E(&stream, titleTag(title, &owner), {}, nullptr);
         }
         const QJsonObject after = TestSupport::Oracle::mutagen(path);
-        const QJsonObject fields = after.value(QStringLiteral("file")).toObject().value(QStringLiteral("tags")).toObject();
+        const QJsonObject fields =
+            after.value(QStringLiteral("file")).toObject().value(QStringLiteral("tags")).toObject();
         QCOMPARE(fields.keys(), QStringList{"TITLE"});
         QCOMPARE(fields.value(QStringLiteral("TITLE")).toArray(), QJsonArray{title});
         QCOMPARE(TestSupport::Oracle::audioMd5(path), md5);
@@ -844,6 +844,58 @@ void TestOggStreamIo::realFiles()
     const QJsonObject deleted = TestSupport::Oracle::mutagen(path);
     QVERIFY(deleted.value(QStringLiteral("file")).toObject().value(QStringLiteral("tags")).toObject().isEmpty());
     QCOMPARE(TestSupport::Oracle::audioMd5(path), md5);
+}
+
+void TestOggStreamIo::realMultiplexedFile()
+{
+    // A Vorbis and an Opus stream multiplexed by ffmpeg, their pages interleaved.
+    const QString path = _dir.filePath(QStringLiteral("muxed.ogg"));
+    bool ok = false;
+    TestSupport::runTool(QStringLiteral("ffmpeg"),
+                         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+                          TestSupport::Fixtures::path(QStringLiteral("ogg/vorbis.ogg")), QStringLiteral("-i"),
+                          TestSupport::Fixtures::path(QStringLiteral("opus/plain.opus")), QStringLiteral("-map"),
+                          QStringLiteral("0"), QStringLiteral("-map"), QStringLiteral("1"), QStringLiteral("-c"),
+                          QStringLiteral("copy"), path},
+                         &ok);
+    QVERIFY(ok);
+    const auto streamMd5 = [&path](int index) {
+        bool ran = false;
+        const QByteArray md5 = TestSupport::runTool(
+            QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                       QStringLiteral("-map"), QStringLiteral("0:a:%1").arg(index),
+                                       QStringLiteral("-f"), QStringLiteral("md5"), QStringLiteral("-")},
+            &ran);
+        return ran ? md5 : QByteArray();
+    };
+    const QByteArray vorbisMd5 = streamMd5(0);
+    const QByteArray opusMd5 = streamMd5(1);
+    QVERIFY(!vorbisMd5.isEmpty() && !opusMd5.isEmpty());
+
+    // The first stream of a known codec is the Vorbis one; its header grows by pages. An Ogg
+    // reader-writer that knows only Opus passes over the Vorbis stream to the Opus one.
+    const QString longTitle(150000, QLatin1Char('v'));
+    const OggStreamIo opusOnly({&opusCodec()});
+    QObject owner;
+    {
+        FileStream stream(path);
+        stream.open_E(QIODevice::ReadWrite);
+        testIo().writeTags_E(&stream, titleTag(longTitle, &owner), {}, nullptr);
+        stream.seek_E(0);
+        opusOnly.writeTags_E(&stream, titleTag(QStringLiteral("Opus title"), &owner), {}, nullptr);
+        stream.seek_E(0);
+        QCOMPARE(opusOnly.readTags_E(&stream, {}, nullptr, &owner).first()->tagStrings(TagItemType::Title),
+                 QStringList{"Opus title"});
+    }
+    const QJsonArray streams = TestSupport::Oracle::ffprobe(path).value(QStringLiteral("streams")).toArray();
+    QCOMPARE(streams.size(), 2);
+    QCOMPARE(ffprobeField(streams.at(0).toObject().value(QStringLiteral("tags")).toObject(), QStringLiteral("title")),
+             longTitle);
+    QCOMPARE(ffprobeField(streams.at(1).toObject().value(QStringLiteral("tags")).toObject(), QStringLiteral("title")),
+             QStringLiteral("Opus title"));
+    QCOMPARE(streamMd5(0), vorbisMd5);
+    QCOMPARE(streamMd5(1), opusMd5);
+    checkWithOracles(path);
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestOggStreamIo)

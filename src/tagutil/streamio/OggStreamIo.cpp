@@ -138,8 +138,7 @@ const QList<const IOggAudioStreamIo *> &OggStreamIo::knownCodecs()
 {
     static const QList<const IOggAudioStreamIo *> codecs = [] {
         QList<const IOggAudioStreamIo *> result;
-        // A first page is matched against the codecs in this order; each codec's line takes the
-        // place of its name.
+        // A first page is matched against the codecs in this order.
         // Opus
 
         // Vorbis
