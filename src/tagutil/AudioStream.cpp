@@ -253,7 +253,8 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
     bool succeeded = false;
     for (IAudioStreamIo *io : streamIos) {
         try {
-            // A reader-writer that gave up may have left the stream anywhere.
+            // Each reader-writer starts where the container does, not where the one before it
+            // gave up (an Ogg FLAC file named .flac is refused by the native reader first).
             _stream->seek_E(dataStart);
             const QList<AudioTag *> tags = io->readTags_E(_stream, requested, &_taggingOptions, &temporaryParent);
             for (AudioTag *tag : tags)
@@ -402,6 +403,7 @@ void AudioStream::saveTag_E(AudioTagType type) const
             _stream->seek_E(0);
             if (tag && !writeTypes.isEmpty())
                 io->writeTags_E(_stream, tag, writeTypes, &_taggingOptions);
+            _stream->seek_E(0);
             if (!removeTypes.isEmpty())
                 io->deleteTags_E(_stream, removeTypes, &_taggingOptions);
             succeeded = true;

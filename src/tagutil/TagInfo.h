@@ -35,6 +35,8 @@ public:
 
     QVariant value(int key) const;
     void setValue(int key, const QVariant &value);
+    // Takes the key out of the map: the value answers invalid again.
+    void remove(int key) { _properties.remove(key); }
     bool contains(int key) const { return _properties.contains(key); }
     const QMap<int, QVariant> &properties() const { return _properties; }
 

@@ -1,10 +1,10 @@
 #include "support/TestMain.h"
 
 #include "support/ExternalTool.h"
+#include "support/FlacTestBytes.h"
 #include "support/ThrownException.h"
 #include "support/WavFixture.h"
 
-#include "coreutil/ByteArrayUtil.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
@@ -15,25 +15,8 @@
 
 namespace {
 
-// A Vorbis comment body as FLAC stores it: no framing byte.
-QByteArray commentBody(const QByteArray &vendor, const QList<QByteArray> &fields)
-{
-    QByteArray body;
-    auto u32 = [&body](quint32 v) { char b[4]; qToLittleEndian(v, b); body.append(b, 4); };
-    u32(vendor.size());
-    body.append(vendor);
-    u32(fields.size());
-    for (const QByteArray &field : fields) {
-        u32(field.size());
-        body.append(field);
-    }
-    return body;
-}
-
-QByteArray blockHeader(int type, bool last, int length)
-{
-    return ByteArrayUtil::fromData({char(type | (last ? 0x80 : 0)), char(length >> 16), char(length >> 8), char(length)});
-}
+using TestSupport::flacBlockHeader;
+using TestSupport::flacCommentBody;
 
 QList<int> types(const FlacMetadataBlockList &blocks)
 {
@@ -138,7 +121,7 @@ void TestFlacMetadataBlocks::rewriteInPlace()
                      }), blocks.end());
         const QByteArray title = "TITLE=" + QByteArray(commentSize, 'n');
         blocks.insert(blocks.begin() + 1, std::make_unique<FlacMetadataBlock>(
-                          FlacMetadataBlock::VorbisComment, commentBody("vendor", {title})));
+                          FlacMetadataBlock::VorbisComment, flacCommentBody("vendor", {title})));
         FlacMetadataBlock::appendPadding_E(&stream, blocks, oldTotal, 2048, 8192);
         stream.seek_E(4);
         stream.replace_E(end - 4, FlacMetadataBlock::writeFlacMetadataBlocks_E(&stream, blocks).join());
@@ -200,20 +183,20 @@ void TestFlacMetadataBlocks::paddingRule()
 
 void TestFlacMetadataBlocks::malformedBlocks()
 {
-    const QByteArray streamInfo = blockHeader(0, false, 34) + QByteArray(34, 1);
+    const QByteArray streamInfo = flacBlockHeader(0, false, 34) + QByteArray(34, 1);
     MemoryStream notFlac(QByteArray("flaC") + streamInfo, QIODevice::ReadOnly);
     QUAVERO_COMPARE_THROWN(FlacMetadataBlock::checkFlacHeader_E(&notFlac), 0x6a6067ba_msg);
 
-    MemoryStream noStreamInfo(blockHeader(4, true, 8) + commentBody("", {}), QIODevice::ReadOnly);
+    MemoryStream noStreamInfo(flacBlockHeader(4, true, 8) + flacCommentBody("", {}), QIODevice::ReadOnly);
     QUAVERO_COMPARE_THROWN(FlacMetadataBlock::readFlacMetadataBlocks_E(&noStreamInfo), 0x868bdc6e_msg);
 
     // A length past the end is cut to what remains.
-    MemoryStream cut(streamInfo + blockHeader(2, true, 5000) + "APPLdata", QIODevice::ReadOnly);
+    MemoryStream cut(streamInfo + flacBlockHeader(2, true, 5000) + "APPLdata", QIODevice::ReadOnly);
     const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(&cut);
     QCOMPARE(types(blocks), (QList<int>{0, 2}));
     QCOMPARE(blocks.back()->body, QByteArray("APPLdata"));
     // Without the last-block flag the next header read fails with the stream's own exception.
-    MemoryStream open(streamInfo + blockHeader(2, false, 5000) + "APPLdata", QIODevice::ReadOnly);
+    MemoryStream open(streamInfo + flacBlockHeader(2, false, 5000) + "APPLdata", QIODevice::ReadOnly);
     QVERIFY(TestSupport::thrownBy([&] { FlacMetadataBlock::readFlacMetadataBlocks_E(&open); }).has_value());
 
     FlacMetadataBlockList huge;

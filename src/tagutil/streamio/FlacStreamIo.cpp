@@ -3,15 +3,26 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/Logger.h"
+#include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
+#include "coreutil/ThreadUtil.h"
 #include "guiutil/CodedImage.h"
 #include "tagutil/ArtworkTagItem.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/streamio/OggPage.h"
+#include "tagutil/tagio/TagFormatOptionTypes.h"
+#include "tagutil/tagio/VorbisCommentTagIo.h"
 
 #include <QDir>
 #include <QImage>
 #include <QtEndian>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -46,12 +57,38 @@ void writeSizedText_E(IoStream *stream, const QString &text, const TextCodec *co
     stream->write_E(bytes);
 }
 
+// The tag operations act only for every type or for the Vorbis comment among the requested types.
+bool requestsVorbisComment(const QList<AudioTagType> &types)
+{
+    return types.isEmpty() || types.contains(AudioTagType::VorbisComment);
+}
+
+const AudioTaggingOptions &effectiveOptions(const AudioTaggingOptions *options)
+{
+    return options ? *options : AudioTaggingOptions::defaultOptions();
+}
+
+// A quotient truncated toward zero to int; a malformed STREAMINFO (1 Hz and 2^36 samples) must
+// not take the conversion out of the int range, where it is undefined.
+int truncatedToInt(double value)
+{
+    return value >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(value);
+}
+
+// The mapping header of packet 0: 0x7F, "FLAC", major and minor version, header packet count.
+constexpr int oggMappingHeaderSize = 9;
+// The mapping header and the native marker that follows it.
+constexpr int oggPacketPrefixSize = oggMappingHeaderSize + 4;
+constexpr int oggPacketCountOffset = 7;
+// The first byte of a FLAC frame's sync code, which starts the first audio packet.
+constexpr quint8 frameSyncByte = 0xFF;
+
 } // namespace
 
-const FlacStreamIo *FlacStreamIo::instance()
+FlacStreamIo *FlacStreamIo::instance()
 {
-    static const FlacStreamIo object;
-    return &object;
+    static FlacStreamIo *const object = new FlacStreamIo;
+    return object;
 }
 
 ArtworkTagItem *FlacStreamIo::readPictureBlock_E(IoStream *stream, QObject *parent) const
@@ -99,4 +136,294 @@ void FlacStreamIo::writePictureBlock_E(IoStream *stream, ArtworkTagItem *item) c
         writeUInt32_E(stream, quint32(image.data().size()));
         stream->write_E(image.data());
     }
+}
+
+AudioTag *FlacStreamIo::readBlockTag_E(IoStream *stream, const FlacMetadataBlock &block,
+                                       const AudioTaggingOptions &options, QObject *owner) const
+{
+    if (block.type != FlacMetadataBlock::Picture && block.type != FlacMetadataBlock::VorbisComment)
+        return nullptr;
+    MemoryStream body(block.body, QIODevice::ReadOnly);
+    body.setName(stream->name());
+    if (block.type == FlacMetadataBlock::Picture) {
+        auto *tag = new AudioTag(owner);
+        tag->appendTagItem(readPictureBlock_E(&body, tag));
+        return tag;
+    }
+    // FLAC keeps no framing byte after the comments.
+    AudioTaggingOptions commentOptions = options;
+    commentOptions.vorbisComment.framingBit = false;
+    return VorbisCommentTagIo::instance()->readTag_E(&body, nullptr, &commentOptions, owner);
+}
+
+QList<AudioTag *> FlacStreamIo::readTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                                           const AudioTaggingOptions *options, QObject *parent) const
+{
+    if (!requestsVorbisComment(types))
+        return {};
+    const AudioTaggingOptions &effective = effectiveOptions(options);
+    FlacMetadataBlock::checkFlacHeader_E(stream);
+    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
+
+    QObject owner;
+    AudioTag *result = nullptr;
+    QByteArray usedBytes;
+    qint64 usedOffset = -1;
+    int usedSize = 0;
+    for (const auto &block : blocks) {
+        AudioTag *tag = nullptr;
+        try {
+            tag = readBlockTag_E(stream, *block, effective, &owner);
+        } catch (const Exception &) {
+            // Logged where it was raised; the other blocks still count.
+            continue;
+        }
+        if (!tag)
+            continue;
+        usedBytes += block->body;
+        usedOffset = usedOffset < 0 ? block->offset : std::min(usedOffset, block->offset);
+        usedSize += block->body.size() + FlacMetadataBlock::headerSize;
+        if (!result)
+            result = tag;
+        else
+            result->takeTagItemsFrom(tag);
+    }
+    if (!result || result->tagItems().isEmpty())
+        return {};
+
+    auto *info = new TagInfo;
+    info->setTagType(int(AudioTagType::VorbisComment));
+    info->setData(usedBytes);
+    info->setOffset(usedOffset);
+    info->setSize(usedSize);
+    info->setPrepended(true);
+    result->setInfo(info);
+    ThreadUtil::setParent(result, parent);
+    return {result};
+}
+
+void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlockList &blocks, const AudioTag *tag,
+                                               const AudioTaggingOptions &options) const
+{
+    const int oldTotal = FlacMetadataBlock::totalSize(blocks);
+    QString vendorString;
+    // From the last block to the first, so that the vendor string of the first comment wins.
+    for (auto it = blocks.end(); it != blocks.begin();) {
+        --it;
+        const FlacMetadataBlock &block = **it;
+        bool owned = block.type == FlacMetadataBlock::Padding;
+        if (block.type == FlacMetadataBlock::VorbisComment || block.type == FlacMetadataBlock::Picture) {
+            // A block the reader could not decode never reached the tag: dropping it would lose
+            // what it holds, so it stays as it is.
+            try {
+                QObject owner;
+                readBlockTag_E(stream, block, options, &owner);
+                owned = true;
+            } catch (const Exception &) {
+            }
+            if (owned && block.type == FlacMetadataBlock::VorbisComment) {
+                MemoryStream body(block.body, QIODevice::ReadOnly);
+                body.setName(stream->name());
+                vendorString = VorbisCommentTagIo::instance()->readVendorString_E(&body);
+            }
+        }
+        if (owned)
+            it = blocks.erase(it);
+    }
+    if (blocks.empty() || blocks.front()->type != FlacMetadataBlock::StreamInfo)
+        throw Exception(0xa0b453b0_msg, {stream->identifier()});
+
+    if (tag) {
+        AudioTaggingOptions commentOptions = options;
+        commentOptions.vorbisComment.coverArtType = int(VorbisCommentCoverArtType::None);
+        commentOptions.vorbisComment.vendorString = vendorString;
+        commentOptions.vorbisComment.framingBit = false;
+        MemoryStream comment;
+        comment.setName(stream->name());
+        VorbisCommentTagIo::instance()->writeTag_E(&comment, tag, &commentOptions);
+
+        FlacMetadataBlockList written;
+        written.push_back(std::make_unique<FlacMetadataBlock>(FlacMetadataBlock::VorbisComment, comment.data_E()));
+        for (TagItem *item : tag->tagItems(TagItemType::Artwork)) {
+            MemoryStream picture;
+            picture.setName(stream->name());
+            // An exception passes on: the save fails before anything is written, and the file
+            // keeps the covers it had.
+            writePictureBlock_E(&picture, static_cast<ArtworkTagItem *>(item));
+            written.push_back(std::make_unique<FlacMetadataBlock>(FlacMetadataBlock::Picture, picture.data_E()));
+        }
+        blocks.insert(blocks.begin() + 1, std::make_move_iterator(written.begin()),
+                      std::make_move_iterator(written.end()));
+    }
+    FlacMetadataBlock::appendPadding_E(stream, blocks, oldTotal, options.flac.preferredPaddingSize,
+                                       options.flac.maximumPaddingSize);
+}
+
+void FlacStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
+                               const AudioTaggingOptions *options) const
+{
+    if (!requestsVorbisComment(types))
+        return;
+    const AudioTaggingOptions &effective = effectiveOptions(options);
+    const qint64 start = stream->device()->pos();
+    FlacMetadataBlock::checkFlacHeader_E(stream);
+    FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
+    const qint64 end = stream->device()->pos();
+    rebuildFlacMetadataBlocks_E(stream, blocks, tag, effective);
+    const QByteArray encoded = FlacMetadataBlock::writeFlacMetadataBlocks_E(stream, blocks).join();
+    const qint64 blocksStart = start + 4;
+    stream->seek_E(blocksStart);
+    stream->replace_E(end - blocksStart, encoded);
+}
+
+void FlacStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                                const AudioTaggingOptions *options) const
+{
+    writeTags_E(stream, nullptr, types, options);
+}
+
+AudioAttributes FlacStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
+{
+    FlacMetadataBlock::checkFlacHeader_E(stream);
+    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
+    const qint64 streamSize = stream->device()->size();
+    return readFlacStreamInfo_E(blocks, streamSize, streamSize - stream->device()->pos());
+}
+
+QList<TagItemType> FlacStreamIo::supportedTags() const
+{
+    return VorbisCommentTagIo::instance()->supportedTags();
+}
+
+AudioAttributes FlacStreamIo::readFlacStreamInfo_E(const FlacMetadataBlockList &blocks, qint64 streamSize,
+                                                   qint64 audioSize)
+{
+    AudioAttributes attributes;
+    attributes.valid = true;
+    attributes.codecName = QStringLiteral("FLAC");
+    attributes.codecFullName = QStringLiteral("Free Lossless Audio Codec");
+    attributes.streamSize = streamSize;
+    attributes.audioSize = audioSize;
+    attributes.bitrateType = BitrateType::Variable;
+    attributes.compressionType = CompressionType::Lossless;
+    attributes.containerType = AudioContainerType::None;
+    attributes.codec = AudioCodecType::Flac;
+
+    // The reader refuses a list that does not start with STREAMINFO, so there is a first block.
+    MemoryStream body(blocks.front()->body, QIODevice::ReadOnly);
+    // Sample rate (20 bits), channels - 1 (3), bits per sample - 1 (5) and total samples (36)
+    // from byte 10 on; a body too short for them throws the stream's read exception.
+    body.seek_E(10);
+    const QByteArray fields = body.read_E(8);
+    const auto *bytes = reinterpret_cast<const uchar *>(fields.constData());
+    const quint32 v = (quint32(bytes[0]) << 16) | (quint32(bytes[1]) << 8) | quint32(bytes[2]);
+    const quint32 b = bytes[3];
+    const quint64 totalSamples = (quint64(b & 0x0F) << 32) | qFromBigEndian<quint32>(bytes + 4);
+    attributes.sampleRate = int(v >> 4);
+    attributes.channels = int(((v >> 1) & 7) + 1);
+    attributes.bitsPerSample = int((((v & 1) << 4) | (b >> 4)) + 1);
+    if (v > 15)
+        attributes.duration = truncatedToInt(double(totalSamples) / (attributes.sampleRate / 1000.0));
+    if (attributes.duration != 0)
+        attributes.bitrate = truncatedToInt(double(audioSize) * 8 / (attributes.duration / 1000.0));
+    return attributes;
+}
+
+MemoryStream *FlacStreamIo::openOggFlacMetadataStream_E(const QList<QByteArray> &headerPackets, QObject *owner)
+{
+    QObject temporary;
+    auto *stream = new MemoryStream(QByteArray(), QIODevice::ReadWrite, &temporary);
+    for (const QByteArray &packet : headerPackets)
+        stream->write_E(packet);
+    stream->seek_E(0);
+    // The memory stream has no name yet: the messages name its device and size.
+    if (stream->device()->size() <= 8)
+        throw Exception(0x4c257c9d_msg, {stream->identifier()});
+    const QByteArray mapping = stream->read_E(6);
+    if (quint8(mapping.at(0)) != 0x7F)
+        throw Exception(0x105f9ca5_msg, {stream->identifier()});
+    if (mapping.mid(1, 4) != QByteArrayLiteral("FLAC"))
+        throw Exception(0x7e3b3d45_msg, {stream->identifier()});
+    if (mapping.at(5) != 1)
+        throw Exception(0x9b281530_msg, {stream->identifier()});
+    stream->seek_E(0);
+    stream->remove_E(oggMappingHeaderSize);
+    stream->seek_E(0);
+    stream->setParent(owner);
+    return stream;
+}
+
+QList<AudioTag *> FlacStreamIo::readOggTags_E(const IoStream *stream, const QList<QByteArray> &headerPackets,
+                                              const QList<AudioTagType> &types, const AudioTaggingOptions *options,
+                                              QObject *parent) const
+{
+    if (!requestsVorbisComment(types))
+        return {};
+    QObject owner;
+    MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
+    metadata->setName(stream->name());
+    const QList<AudioTag *> tags = readTags_E(metadata, types, &effectiveOptions(options), parent);
+    // Offsets inside the joined packets mean nothing in the file.
+    for (AudioTag *tag : tags) {
+        if (TagInfo *info = tag->info()) {
+            info->remove(TagInfo::OffsetKey);
+            info->remove(TagInfo::BodyOffsetKey);
+        }
+    }
+    return tags;
+}
+
+void FlacStreamIo::writeOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets, const AudioTag *tag,
+                                  const QList<AudioTagType> &types, const AudioTaggingOptions *options) const
+{
+    if (!requestsVorbisComment(types))
+        return;
+    QObject owner;
+    MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
+    metadata->setName(stream->name());
+    FlacMetadataBlock::checkFlacHeader_E(metadata);
+    FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata);
+    rebuildFlacMetadataBlocks_E(metadata, blocks, tag, effectiveOptions(options));
+    QList<QByteArray> packets = FlacMetadataBlock::writeFlacMetadataBlocks_E(metadata, blocks);
+
+    // The mapping header and marker of the old packet 0, versions kept, with the new count of the
+    // header packets that follow it; a packet 0 too short for them throws the read exception.
+    QByteArray prefix = MemoryStream(headerPackets.first(), QIODevice::ReadOnly).read_E(oggPacketPrefixSize);
+    qToBigEndian(quint16(packets.size() - 1), prefix.data() + oggPacketCountOffset);
+    packets.first().prepend(prefix);
+    headerPackets = packets;
+}
+
+void FlacStreamIo::deleteOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets,
+                                   const QList<AudioTagType> &types, const AudioTaggingOptions *options) const
+{
+    writeOggTags_E(stream, headerPackets, nullptr, types, options);
+}
+
+AudioAttributes FlacStreamIo::readOggAudioAttributes_E(const QList<QByteArray> &headerPackets, qint64 streamSize,
+                                                       qint64 audioSize) const
+{
+    QObject owner;
+    MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
+    FlacMetadataBlock::checkFlacHeader_E(metadata);
+    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata);
+    AudioAttributes attributes = readFlacStreamInfo_E(blocks, streamSize, audioSize);
+    attributes.containerType = AudioContainerType::Ogg;
+    return attributes;
+}
+
+QList<TagItemType> FlacStreamIo::supportedOggTags() const
+{
+    return supportedTags();
+}
+
+QByteArray FlacStreamIo::oggStreamIdentifier() const
+{
+    return QByteArrayLiteral("\x7f" "FLAC" "\x01");
+}
+
+bool FlacStreamIo::isOggHeaderPage(int, const OggPage *page) const
+{
+    return page->containsContinuedPacket() || page->data().isEmpty()
+        || quint8(page->data().at(0)) != frameSyncByte;
 }

@@ -1,20 +1,80 @@
 #pragma once
 
+#include "tagutil/streamio/ContainerPaddingOptions.h"
+#include "tagutil/streamio/FlacMetadataBlock.h"
+#include "tagutil/streamio/IAudioStreamIo.h"
+#include "tagutil/streamio/IOggAudioStreamIo.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
 class ArtworkTagItem;
+class AudioTag;
+class AudioTaggingOptions;
 class IoStream;
+class MemoryStream;
+class OggPage;
 class QObject;
 
-// The reader-writer of native FLAC files. Stateless: one instance serves every thread.
+// The reader-writer of FLAC: native files ("fLaC" and the metadata blocks in front of the audio
+// frames) and, through its second interface, FLAC carried in an Ogg logical stream, whose header
+// packets hold the same metadata blocks. The tag is the VORBIS_COMMENT block with one album cover
+// per PICTURE block; the audio properties come from STREAMINFO. Stateless: one instance serves
+// every thread.
 //
-// So far it holds the body of the PICTURE metadata block, which two formats share: the PICTURE
-// blocks of FLAC files and the METADATA_BLOCK_PICTURE field of Vorbis comments (the Base64 text of
-// the same body) in Ogg Vorbis, Opus, Speex and FLAC. Both operations work on a memory stream that
-// holds or receives exactly one body and bears the audio file's name, which serves as the base path
-// of a linked cover and names the file in messages.
-class FlacStreamIo
+// A write rebuilds the block list: STREAMINFO, the new comment, one picture per cover, the blocks
+// it does not own in their old order, and one padding block sized so that the audio stays where
+// it is whenever the new blocks fit into the old space with a leftover of 0 or 4 to
+// maximumPaddingSize bytes. A comment or picture block that does not decode is not the writer's to
+// drop: it stays unchanged among the kept blocks.
+//
+// The PICTURE block body is shared with the METADATA_BLOCK_PICTURE field of Vorbis comments (the
+// Base64 text of the same body) in Ogg Vorbis, Opus, Speex and FLAC. Both picture operations work
+// on a memory stream that holds or receives exactly one body and bears the audio file's name, which
+// serves as the base path of a linked cover and names the file in messages.
+class FlacStreamIo : public IAudioStreamIo, public IOggAudioStreamIo
 {
 public:
-    static const FlacStreamIo *instance();
+    using Options = ContainerPaddingOptions;
+    inline static const QString &preferredPaddingSizeSetting = ContainerPaddingOptions::preferredPaddingSizeSetting;
+    inline static const QString &maximumPaddingSizeSetting = ContainerPaddingOptions::maximumPaddingSizeSetting;
+
+    static FlacStreamIo *instance();
+
+    // Native FLAC from the stream position: at most one Vorbis comment tag, made of the comment
+    // and picture blocks that decode (a block that does not is passed over).
+    QList<AudioTag *> readTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                                 const AudioTaggingOptions *options, QObject *parent) const override;
+    // Rewrites the metadata blocks in place with one replace from behind the marker; the audio
+    // moves only when their size changes. Nothing is written when any step before fails.
+    void writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
+                     const AudioTaggingOptions *options) const override;
+    void deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                      const AudioTaggingOptions *options) const override;
+    // From STREAMINFO, with the marker at the stream position; the probe is not used.
+    AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const override;
+    QList<TagItemType> supportedTags() const override;
+
+    // FLAC in Ogg: packet 0 is the mapping header (0x7F, "FLAC", version 1.x, the count of the
+    // header packets after it), "fLaC" and STREAMINFO; each later header packet is one block.
+    QList<AudioTag *> readOggTags_E(const IoStream *stream, const QList<QByteArray> &headerPackets,
+                                    const QList<AudioTagType> &types, const AudioTaggingOptions *options,
+                                    QObject *parent) const override;
+    // The packets become the rebuilt blocks, one a packet, with the count in packet 0 updated. On
+    // failure the packets stay as they were.
+    void writeOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets, const AudioTag *tag,
+                        const QList<AudioTagType> &types, const AudioTaggingOptions *options) const override;
+    void deleteOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets, const QList<AudioTagType> &types,
+                         const AudioTaggingOptions *options) const override;
+    AudioAttributes readOggAudioAttributes_E(const QList<QByteArray> &headerPackets, qint64 streamSize,
+                                             qint64 audioSize) const override;
+    QList<TagItemType> supportedOggTags() const override;
+    // 0x7F, "FLAC" and mapping version 1.
+    QByteArray oggStreamIdentifier() const override;
+    // Header pages run until a page starts a new packet with 0xFF, the first byte of a FLAC frame's
+    // sync code; the packet count does not matter.
+    bool isOggHeaderPage(int completedPackets, const OggPage *page) const override;
 
     // Reads one picture body at the stream position into a new cover owned by parent; stops right
     // after the image data. A body cut short throws the stream's read exception. An embedded cover
@@ -25,6 +85,28 @@ public:
     // stream's name and stores only its link.
     void writePictureBlock_E(IoStream *stream, ArtworkTagItem *item) const;
 
+    // Turns the blocks as read into the blocks to write for the tag (null: none): comment, picture
+    // and padding blocks go, undecodable comment and picture blocks excepted; a new comment (with
+    // the vendor string of the first old one) and one picture per cover follow STREAMINFO; the
+    // padding rule of options.flac ends the list. The comment is written with the caller's options
+    // but without covers and without a framing byte. A cover that cannot be encoded fails the
+    // rebuild: saving must not report success for a file that lost a cover. The stream only
+    // names the file.
+    void rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlockList &blocks, const AudioTag *tag,
+                                     const AudioTaggingOptions &options) const;
+    // Channels, sample rate, bits per sample, duration and bit rate from the first block (STREAMINFO)
+    // of the list; container type None.
+    static AudioAttributes readFlacStreamInfo_E(const FlacMetadataBlockList &blocks, qint64 streamSize,
+                                                qint64 audioSize);
+    // The header packets joined and stripped of the 9-byte mapping header, so that the new stream
+    // (a child of owner, at position 0) starts with "fLaC". Refuses anything but mapping version 1.
+    static MemoryStream *openOggFlacMetadataStream_E(const QList<QByteArray> &headerPackets, QObject *owner);
+
 private:
     FlacStreamIo() = default;
+
+    // The tag that a comment or picture block decodes to, owned by owner; throws when it does not
+    // decode. Other block types give null.
+    AudioTag *readBlockTag_E(IoStream *stream, const FlacMetadataBlock &block, const AudioTaggingOptions &options,
+                             QObject *owner) const;
 };

@@ -5,6 +5,7 @@
 #include "coreutil/MessageId.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/streamio/FlacStreamIo.h"
 #include "tagutil/streamio/IOggAudioStreamIo.h"
 #include "tagutil/streamio/OggPage.h"
 #include "tagutil/streamio/OpusStreamIo.h"
@@ -142,11 +143,8 @@ const QList<const IOggAudioStreamIo *> &OggStreamIo::knownCodecs()
         QList<const IOggAudioStreamIo *> result;
         // A first page is matched against the codecs in this order.
         result.append(OpusStreamIo::instance());
-
         result.append(VorbisStreamIo::instance());
-
-        // FLAC
-
+        result.append(FlacStreamIo::instance());
         result.append(SpeexStreamIo::instance());
         return result;
     }();

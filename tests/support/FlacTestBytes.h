@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QtEndian>
+
+namespace TestSupport {
+
+// Hand-built pieces of native FLAC files, laid out as the FLAC format describes them.
+
+// A Vorbis comment body as FLAC stores it: no framing byte.
+inline QByteArray flacCommentBody(const QByteArray &vendor, const QList<QByteArray> &fields)
+{
+    QByteArray body;
+    auto u32 = [&body](quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        body.append(b, 4);
+    };
+    u32(quint32(vendor.size()));
+    body.append(vendor);
+    u32(quint32(fields.size()));
+    for (const QByteArray &field : fields) {
+        u32(quint32(field.size()));
+        body.append(field);
+    }
+    return body;
+}
+
+inline QByteArray flacBlockHeader(int type, bool last, int length)
+{
+    return QByteArray(1, char(type | (last ? 0x80 : 0))) + char(length >> 16) + char(length >> 8) + char(length);
+}
+
+inline QByteArray flacBlock(int type, bool last, const QByteArray &body)
+{
+    return flacBlockHeader(type, last, body.size()) + body;
+}
+
+// A 34-byte STREAMINFO body: block sizes 4096, frame sizes unknown, the audio format and the total
+// sample count (36 bits), MD5 zero.
+inline QByteArray flacStreamInfoBody(quint32 sampleRate = 44100, int channels = 2, int bitsPerSample = 16,
+                                     quint64 totalSamples = 44100)
+{
+    QByteArray body(34, '\0');
+    body[0] = 0x10;
+    body[2] = 0x10;
+    const quint32 v = (sampleRate << 4) | (quint32(channels - 1) << 1) | (quint32(bitsPerSample - 1) >> 4);
+    body[10] = char(v >> 16);
+    body[11] = char(v >> 8);
+    body[12] = char(v);
+    body[13] = char(((quint32(bitsPerSample - 1) & 0x0F) << 4) | quint32((totalSamples >> 32) & 0x0F));
+    qToBigEndian(quint32(totalSamples & 0xFFFFFFFFu), body.data() + 14);
+    return body;
+}
+
+} // namespace TestSupport
