@@ -104,9 +104,12 @@ QByteArray IoStream::read_E(qint64 count)
     QIODevice *d = device();
     const qint64 position = d->pos();
     // The count often comes from the bytes of a file: check it against what is there before
-    // anything is allocated for it.
+    // anything is allocated for it. A small count needs no check (a file's size costs a system
+    // call, and readers make many small reads): what it allocates is harmless, and a short read
+    // still throws below.
+    constexpr qint64 uncheckedReadSize = 65536;
     const bool possible = count >= 0 && count <= maxByteArraySize
-                          && (d->isSequential() || count <= d->size() - position);
+                          && (count <= uncheckedReadSize || d->isSequential() || count <= d->size() - position);
     QByteArray result;
     if (possible) {
         result = d->read(count);
