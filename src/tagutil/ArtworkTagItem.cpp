@@ -162,10 +162,12 @@ void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
     FileSystem::writeFile_E(newPath, bytes);
 }
 
-QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folder, QObject *parent)
+QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folder, QObject *parent, int maxEntries)
 {
     const QStringList names = FileSystem::entryList_E(folder, QDir::NoFilter, QDir::NoSort, false, false, nullptr);
     QList<ArtworkTagItem *> items;
+    if (maxEntries >= 0 && names.size() > maxEntries)
+        return items;
     for (const QString &name : names) {
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         if (dot >= 0 && imageSuffixes().contains(name.mid(dot + 1).toLower()))
