@@ -87,6 +87,10 @@ QString IoStream::identifier() const
 void IoStream::seek_E(qint64 offset)
 {
     QIODevice *d = device();
+    // Readers often seek to where they stand; a file device would still drop its buffer and ask
+    // the system.
+    if (d->isOpen() && !d->isSequential() && d->pos() == offset)
+        return;
     if (!d->seek(offset))
         throw Exception(0x1bf792a2_msg, {offset, identifier(), d->errorString()});
 }
