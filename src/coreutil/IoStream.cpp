@@ -87,6 +87,10 @@ QString IoStream::identifier() const
 void IoStream::seek_E(qint64 offset)
 {
     QIODevice *d = device();
+    // Readers often seek to where they stand; a file device would still drop its buffer and ask
+    // the system.
+    if (d->isOpen() && !d->isSequential() && d->pos() == offset)
+        return;
     if (!d->seek(offset))
         throw Exception(0x1bf792a2_msg, {offset, identifier(), d->errorString()});
 }
@@ -104,9 +108,12 @@ QByteArray IoStream::read_E(qint64 count)
     QIODevice *d = device();
     const qint64 position = d->pos();
     // The count often comes from the bytes of a file: check it against what is there before
-    // anything is allocated for it.
+    // anything is allocated for it. A small count needs no check (a file's size costs a system
+    // call, and readers make many small reads): what it allocates is harmless, and a short read
+    // still throws below.
+    constexpr qint64 uncheckedReadSize = 65536;
     const bool possible = count >= 0 && count <= maxByteArraySize
-                          && (d->isSequential() || count <= d->size() - position);
+                          && (count <= uncheckedReadSize || d->isSequential() || count <= d->size() - position);
     QByteArray result;
     if (possible) {
         result = d->read(count);

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QSet>
 
 #include <algorithm>
 
@@ -24,15 +25,18 @@ QString linkFolder(const QString &basePath)
     return FileSystem::isDir(absolute) ? absolute : FileSystem::parentPath(absolute);
 }
 
-const QStringList &imageNameFilters()
+// The suffixes of the image formats Qt reads, lower case. Folders are listed without name filters
+// and matched against these: a name filter costs QDir a regular expression, compiled afresh at
+// every listing, and every loaded file lists its folder.
+const QSet<QString> &imageSuffixes()
 {
-    static const QStringList filters = [] {
-        QStringList list;
+    static const QSet<QString> suffixes = [] {
+        QSet<QString> set;
         for (const QString &format : ImageUtil::supportedReadFormats())
-            list.append(QStringLiteral("*.%1").arg(format.toLower()));
-        return list;
+            set.insert(format.toLower());
+        return set;
     }();
-    return filters;
+    return suffixes;
 }
 
 ArtworkTagType folderArtworkType(const QString &name)
@@ -158,12 +162,17 @@ void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
     FileSystem::writeFile_E(newPath, bytes);
 }
 
-QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folder, QObject *parent)
+QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folder, QObject *parent, int maxEntries)
 {
-    const QStringList names = FileSystem::entryList_E(folder, imageNameFilters(), QDir::NoFilter, QDir::NoSort, false, false, nullptr);
+    const QStringList names = FileSystem::entryList_E(folder, QDir::NoFilter, QDir::NoSort, false, false, nullptr);
     QList<ArtworkTagItem *> items;
-    for (const QString &name : names)
-        items.append(new ArtworkTagItem(folder, name, folderArtworkType(name), QString(), parent));
+    if (maxEntries >= 0 && names.size() > maxEntries)
+        return items;
+    for (const QString &name : names) {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0 && imageSuffixes().contains(name.mid(dot + 1).toLower()))
+            items.append(new ArtworkTagItem(folder, name, folderArtworkType(name), QString(), parent));
+    }
     const QList<ArtworkTagType> order = sortedArtworkTagTypes();
     std::stable_sort(items.begin(), items.end(), [&order](const ArtworkTagItem *a, const ArtworkTagItem *b) {
         return order.indexOf(a->artworkType()) < order.indexOf(b->artworkType());

@@ -50,7 +50,9 @@ public:
 
     // A linked cover for every image file of a folder, front covers first, then back covers, then
     // media. Throws when the folder cannot be listed.
-    static QList<ArtworkTagItem *> readFolderArtwork_E(const QString &folder, QObject *parent);
+    // A folder of more than maxEntries entries (when it is not negative) gives none: loading a file
+    // lists its folder once for both questions.
+    static QList<ArtworkTagItem *> readFolderArtwork_E(const QString &folder, QObject *parent, int maxEntries = -1);
 
     // All picture types in display order: front cover first, "other" last.
     static QList<ArtworkTagType> sortedArtworkTagTypes();

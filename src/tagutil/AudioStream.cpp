@@ -287,10 +287,11 @@ void AudioStream::addFolderArtwork(AudioTag *combined) const
 {
     try {
         const QString folder = FileSystem::parentPath(_stream->name());
-        if (folder.isEmpty() || FileSystem::entryCount_E(folder) > maxFolderEntriesForArtwork)
+        if (folder.isEmpty())
             return;
         QObject imageParent;
-        const QList<ArtworkTagItem *> images = ArtworkTagItem::readFolderArtwork_E(folder, &imageParent);
+        const QList<ArtworkTagItem *> images =
+            ArtworkTagItem::readFolderArtwork_E(folder, &imageParent, maxFolderEntriesForArtwork);
         // Only the covers the tags hold are compared: two equal images of the folder both count.
         QList<QByteArray> embedded;
         for (const TagItem *item : combined->tagItems(TagItemType::Artwork))

@@ -383,6 +383,11 @@ void TestId3v2Structure::decompressionIsBounded()
     QVERIFY(Id3v2TagIo::uncompress(bomb, 0).isEmpty());
     // The stated size itself is capped: no sync-safe size can state more.
     QVERIFY(Id3v2TagIo::uncompress(bomb, 0x10000000).isEmpty());
+    // Nor is a true size far beyond what such few bytes plausibly hold: more than 64-fold and over
+    // 1 MiB, the frame stays compressed. Up to 1 MiB any ratio inflates.
+    QVERIFY(Id3v2TagIo::uncompress(bomb, 64 * 1024 * 1024).isEmpty());
+    const QByteArray megabyte(1024 * 1024, '\0');
+    QCOMPARE(Id3v2TagIo::uncompress(qCompress(megabyte, 9).mid(4), megabyte.size()), megabyte);
     // A truthful small stream inflates; a stream that ends early does not.
     const QByteArray small = qCompress(QByteArray("hello")).mid(4);
     QCOMPARE(Id3v2TagIo::uncompress(small, 5), QByteArray("hello"));

@@ -254,7 +254,8 @@ quint32 Id3v2TagIo::toSyncSafeInteger_E(qint64 value)
 
 QByteArray Id3v2TagIo::uncompress(const QByteArray &data, qint64 expectedSize)
 {
-    if (data.isEmpty() || expectedSize <= 0 || expectedSize > 0x0FFFFFFF)
+    if (data.isEmpty() || expectedSize <= 0 || expectedSize > 0x0FFFFFFF
+        || expectedSize > qMax<qint64>(1048576, data.size() * maximumInflation))
         return QByteArray();
     z_stream z{};
     if (inflateInit(&z) != Z_OK)

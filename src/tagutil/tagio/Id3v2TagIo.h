@@ -64,7 +64,10 @@ public:
     static quint32 toSyncSafeInteger_E(qint64 value);
     // The zlib stream inflated, or an empty array when it is corrupt, ends early or would give more
     // than expectedSize bytes. Memory grows with the output only, so a stated size is never trusted.
+    // Nor is a size beyond maximumInflation times the compressed bytes (and beyond 1 MiB): zlib can
+    // inflate a thousandfold, and a few such frames in a small file would take gigabytes.
     static QByteArray uncompress(const QByteArray &data, qint64 expectedSize);
+    static constexpr qint64 maximumInflation = 64;
 
     // The frame identifier table: per frame its identifiers in ID3v2.2, 2.3 and 2.4, in table order.
     static const QList<std::array<QString, 3>> &_frameIdentifiers();

@@ -1,0 +1,209 @@
+// Loads a folder of audio files as the file collection does (every tag and the audio attributes
+// of each file, through AudioFile, with N reader threads) and, in the same run, reads the same
+// files with TagLib at the same thread count (tags and audio properties). Prints microseconds per
+// file (wall time over the whole folder), the peak memory of each pass, the files that failed,
+// and the ratio Quavero / TagLib.
+//
+//   bench_tagloading FOLDER [--threads 1,8] [--repeat 3]
+//
+// Each pass runs --repeat times and its best time counts; the folder is read once beforehand so
+// both readers meet a warm page cache. Make a corpus with bench/make-corpus.
+#include "coreutil/CoreUtilResources.h"
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
+#include "guiutil/GuiUtilResources.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/TagUtilResources.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+#include <QStringList>
+
+#include <taglib/audioproperties.h>
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct PassResult
+{
+    double microsecondsPerFile = 0;
+    qint64 peakKiB = 0;
+    int failures = 0;
+};
+
+// The peak resident memory since the last reset (Linux: VmHWM, reset through clear_refs).
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+qint64 peakMemoryKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Runs read over every path with the given number of threads, each taking the next path.
+PassResult runPass(const QStringList &paths, int threadCount, int repeat, const std::function<bool(const QString &)> &read)
+{
+    PassResult result;
+    qint64 best = -1;
+    resetPeakMemory();
+    for (int round = 0; round < repeat; ++round) {
+        std::atomic<int> next{0};
+        std::atomic<int> failures{0};
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadCount; ++t) {
+            threads.emplace_back([&] {
+                for (int i = next++; i < paths.size(); i = next++)
+                    if (!read(paths.at(i)))
+                        ++failures;
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        const qint64 elapsed = timer.nsecsElapsed();
+        if (best < 0 || elapsed < best)
+            best = elapsed;
+        result.failures = failures;
+    }
+    result.microsecondsPerFile = paths.isEmpty() ? 0 : best / 1000.0 / paths.size();
+    result.peakKiB = peakMemoryKiB();
+    return result;
+}
+
+bool readWithQuavero(const QString &path)
+{
+    AudioFile file(new FileStream(path));
+    try {
+        file.readTag_E(AudioTagType::All, true);
+        const AudioTag *tag = file.tag(AudioTagType::All);
+        if (tag)
+            tag->tagItems();
+        file.attributes_E();
+    } catch (const Exception &) {
+        return false;
+    }
+    return true;
+}
+
+bool readWithTagLib(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    TagLib::FileRef file(name.constData(), true, TagLib::AudioProperties::Average);
+    if (file.isNull() || !file.tag() || !file.audioProperties())
+        return false;
+    // Touch what a tag table shows, as the Quavero pass builds every item.
+    const TagLib::Tag *tag = file.tag();
+    volatile std::size_t sink = tag->title().size() + tag->artist().size() + tag->album().size()
+        + tag->comment().size() + tag->genre().size() + tag->year() + tag->track();
+    sink += file.audioProperties()->lengthInMilliseconds() + file.audioProperties()->bitrate();
+    (void)sink;
+    return true;
+}
+
+QStringList audioFiles(const QString &folder)
+{
+    QSet<QString> suffixes;
+    for (const QString &suffix : AudioFile::supportedFileExtensions())
+        suffixes.insert(suffix);
+    QStringList paths;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (suffixes.contains(QFileInfo(path).suffix().toLower()))
+            paths << path;
+    }
+    paths.sort();
+    return paths;
+}
+
+void warmPageCache(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            while (!file.read(1 << 20).isEmpty()) {
+            }
+    }
+}
+
+int usage()
+{
+    fprintf(stderr, "usage: bench_tagloading FOLDER [--threads 1,8] [--repeat 3]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    CoreUtilResources::registerResources();
+    GuiUtilResources::registerResources();
+    TagUtilResources::registerResources();
+
+    QStringList arguments = application.arguments().mid(1);
+    QList<int> threadCounts{1, 8};
+    int repeat = 3;
+    QString folder;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--threads") && i + 1 < arguments.size()) {
+            threadCounts.clear();
+            for (const QString &count : arguments.at(++i).split(QLatin1Char(',')))
+                threadCounts << std::max(1, count.toInt());
+        } else if (argument == QLatin1String("--repeat") && i + 1 < arguments.size()) {
+            repeat = std::max(1, arguments.at(++i).toInt());
+        } else if (folder.isEmpty() && !argument.startsWith(QLatin1String("--"))) {
+            folder = argument;
+        } else {
+            return usage();
+        }
+    }
+    if (folder.isEmpty())
+        return usage();
+
+    const QStringList paths = audioFiles(folder);
+    if (paths.isEmpty()) {
+        fprintf(stderr, "bench_tagloading: no audio files in %s\n", qPrintable(folder));
+        return 1;
+    }
+    warmPageCache(paths);
+    printf("%d files in %s, best of %d\n", int(paths.size()), qPrintable(folder), repeat);
+    printf("%8s %14s %12s %8s %14s %12s %8s %8s\n", "threads", "quavero us/f", "peak KiB", "failed", "taglib us/f",
+           "peak KiB", "failed", "ratio");
+    for (const int threads : threadCounts) {
+        const PassResult ours = runPass(paths, threads, repeat, readWithQuavero);
+        const PassResult peer = runPass(paths, threads, repeat, readWithTagLib);
+        printf("%8d %14.1f %12lld %8d %14.1f %12lld %8d %8.2f\n", threads, ours.microsecondsPerFile,
+               ours.peakKiB, ours.failures, peer.microsecondsPerFile, peer.peakKiB, peer.failures,
+               peer.microsecondsPerFile > 0 ? ours.microsecondsPerFile / peer.microsecondsPerFile : 0.0);
+        fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,73 @@
+#include "support/FuzzSupport.h"
+
+#include "coreutil/CoreUtilResources.h"
+#include "coreutil/MemoryStream.h"
+#include "guiutil/GuiUtilResources.h"
+#include "tagutil/TagUtilResources.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+
+void dropMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        fprintf(stderr, "qFatal: %s\n", qPrintable(message));
+        std::abort();
+    }
+}
+
+QTemporaryDir *temporaryDir()
+{
+    static QTemporaryDir *dir = [] {
+        // Memory-backed when the machine has it: the whole-file target writes a file per input.
+        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
+                                                                         : QDir::tempPath();
+        auto *made = new QTemporaryDir(base + QStringLiteral("/quavero-fuzz-XXXXXX"));
+        std::atexit([] { delete temporaryDir(); });
+        return made;
+    }();
+    return dir;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    static QCoreApplication *application = new QCoreApplication(*argc, *argv);
+    Q_UNUSED(application);
+    qInstallMessageHandler(dropMessage);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QStandardPaths::setTestModeEnabled(true);
+    CoreUtilResources::registerResources();
+    GuiUtilResources::registerResources();
+    TagUtilResources::registerResources();
+    return 0;
+}
+
+MemoryStream *FuzzSupport::memoryStream(const QByteArray &input, const QString &fileName, QIODevice::OpenMode mode)
+{
+    auto *stream = new MemoryStream(input, mode);
+    stream->setName(QDir(workDir()).filePath(QStringLiteral("empty/") + fileName));
+    return stream;
+}
+
+QString FuzzSupport::workDir()
+{
+    return temporaryDir()->path();
+}
+
+int FuzzSupport::choose(QByteArray &input, int count)
+{
+    if (input.isEmpty())
+        return 0;
+    const int choice = quint8(input.at(0)) % count;
+    input.remove(0, 1);
+    return choice;
+}
