@@ -4,6 +4,7 @@
 // metaflac, ffprobe and mutagen.
 #include "support/TestMain.h"
 
+#include "coreutil/BufferedLogger.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
@@ -501,15 +502,29 @@ void TestFlacStreamIo::undecodableBlocksStay()
 
 void TestFlacStreamIo::coverThatCannotBeEncodedFailsTheSave()
 {
-    // A linked cover whose image file is gone has no bytes to store: the save fails and the file
-    // keeps the cover it had, instead of reporting success without it.
+    // An embedded cover without bytes has nothing to store: the save fails and the file keeps the
+    // cover it had, instead of reporting success without it.
     const QString path = Fixtures::copy(QStringLiteral("flac/tagged.flac"), _dir.path());
     const QByteArray before = readFile(path);
     auto tag = tagWith({{TagItemType::Title, QStringLiteral("New")}});
-    tag->appendTagItem(
-        new ArtworkTagItem(path, QStringLiteral("missing/cover.jpg"), ArtworkTagType(3), QString(), nullptr));
+    tag->appendTagItem(new ArtworkTagItem(CodedImage(), ArtworkTagType(3), QString(), nullptr));
     QUAVERO_COMPARE_THROWN(writeTo(path, tag.get()), 0x9cad1826_msg);
     QCOMPARE(readFile(path), before);
+
+    // A linked cover stores only its link: one whose image file is gone is kept with a warning,
+    // so the file can still be saved.
+    tag->removeTagItems(TagItemType::Artwork);
+    tag->appendTagItem(
+        new ArtworkTagItem(path, QStringLiteral("missing/cover.jpg"), ArtworkTagType(3), QString(), nullptr));
+    BufferedLogger logger;
+    writeTo(path, tag.get());
+    QVERIFY(logger.containsId(0x69b4de62_msg));
+    const Oracle::Result list = Oracle::run(QStringLiteral("metaflac"), {QStringLiteral("--list"),
+                                                                         QStringLiteral("--block-type=PICTURE"), path});
+    QVERIFY2(list.ok(), list.err.constData());
+    QVERIFY2(list.out.contains("MIME type: -->"), list.out.constData());
+    QVERIFY2(list.out.contains("data length: 17"), list.out.constData()); // "missing/cover.jpg"
+    QVERIFY2(list.out.contains("width: 4294967295\n"), list.out.constData()); // unknown
 }
 
 void TestFlacStreamIo::id3v2TagInFront()

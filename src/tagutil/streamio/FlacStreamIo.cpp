@@ -115,10 +115,12 @@ ArtworkTagItem *FlacStreamIo::readPictureBlock_E(IoStream *stream, QObject *pare
 void FlacStreamIo::writePictureBlock_E(IoStream *stream, ArtworkTagItem *item) const
 {
     const CodedImage &image = item->image();
-    if (image.isEmpty())
+    const bool linked = !item->link().isEmpty();
+    // A linked cover stores only its link, so one whose image file has gone is still written (its
+    // update warns); an embedded cover without bytes has nothing to store.
+    if (image.isEmpty() && !linked)
         throw Exception(0x9cad1826_msg, {stream->identifier()});
 
-    const bool linked = !item->link().isEmpty();
     writeUInt32_E(stream, quint32(item->artworkType()));
     writeSizedText_E(stream, linked ? linkMimeType : image.mimeType(), TextCodec::ascii);
     writeSizedText_E(stream, item->description(), TextCodec::utf8);
