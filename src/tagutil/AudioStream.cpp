@@ -67,19 +67,14 @@ AudioStream::StreamDescription *describe(const AudioStreamTable::Row &row)
 }
 
 // Where a container's own data begins: behind the tags that other programs put in front of it (an
-// ID3v2 tag before "fLaC"), or at 0. The free-stream reader never throws; a stand-in that does
-// counts as finding none.
-qint64 containerStart(IAudioStreamIo *freeStreamIo, IoStream *stream, const AudioTaggingOptions *options)
+// ID3v2 tag before "fLaC"), or at 0.
+qint64 leadingTagsEnd(const QList<AudioTag *> &surroundingTags)
 {
-    QObject temporaryParent;
-    qint64 start = 0;
-    try {
-        for (const AudioTag *tag : freeStreamIo->readTags_E(stream, QList<AudioTagType>(), options, &temporaryParent))
-            if (const TagInfo *info = tag->info(); info && info->isPrepended())
-                start = std::max(start, info->offset() + info->size());
-    } catch (const Exception &) {
-    }
-    return start;
+    qint64 end = 0;
+    for (const AudioTag *tag : surroundingTags)
+        if (const TagInfo *info = tag->info(); info && info->isPrepended())
+            end = std::max(end, info->offset() + info->size());
+    return end;
 }
 
 const AudioStream::StreamDescription *entryOf(AudioStreamType type)
@@ -243,9 +238,10 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
         // Tags that other programs put before or after a container's own data.
         const QList<AudioTag *> surrounding =
             _freeStreamIo->readTags_E(_stream, QList<AudioTagType>(), &_taggingOptions, &temporaryParent);
+        dataStart = leadingTagsEnd(surrounding);
+        // Kept for reading the attributes, which would otherwise decode these tags again.
+        _containerStart = dataStart;
         for (AudioTag *tag : surrounding) {
-            if (const TagInfo *info = tag->info(); info && info->isPrepended())
-                dataStart = std::max(dataStart, info->offset() + info->size());
             if (requested.isEmpty() || requested.contains(tag->tagType()))
                 storeReadTag(tag, cleanUp, readTypes);
         }
@@ -318,7 +314,18 @@ AudioAttributes AudioStream::attributes_E() const
     DeviceCloser closer(_stream);
     // A container reads its attributes from its own data, which may stand behind tags that other
     // programs put in front of it; a free stream finds its audio range itself.
-    const qint64 start = isContainer() ? containerStart(_freeStreamIo, _stream, &_taggingOptions) : 0;
+    qint64 start = isContainer() ? _containerStart : 0;
+    if (start < 0) {
+        // The tags were not read yet. The free-stream reader never throws; a stand-in that does
+        // counts as finding no tags.
+        QObject temporaryParent;
+        try {
+            start = leadingTagsEnd(
+                _freeStreamIo->readTags_E(_stream, QList<AudioTagType>(), &_taggingOptions, &temporaryParent));
+        } catch (const Exception &) {
+            start = 0;
+        }
+    }
     for (IAudioStreamIo *io : streamIos) {
         try {
             // A reader-writer that gave up may have left the stream anywhere.
@@ -338,6 +345,8 @@ AudioAttributes AudioStream::attributes_E() const
 void AudioStream::saveTag_E(AudioTagType type) const
 {
     Logger::info(0xa3a4f0d4_msg, {_stream->identifier()});
+    // Saving a container removes the tags in front of it: where its data begins is found again.
+    _containerStart = -1;
     const QString name = _stream->name();
     if (!name.isEmpty() && !FileSystem::exists(name))
         throw Exception(0xecd37757_msg, {_stream->identifier()});

@@ -97,5 +97,7 @@ private:
     IAudioStreamIo *_freeStreamIo;
     QMap<AudioTagType, AudioTag *> _tags;
     mutable AudioAttributes _attributes;
+    // Where a container's own data begins, once the tags in front of it were read; -1 before.
+    mutable qint64 _containerStart = -1;
     AudioTaggingOptions _taggingOptions;
 };
