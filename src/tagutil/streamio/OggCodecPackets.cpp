@@ -9,6 +9,8 @@
 #include "tagutil/TagInfo.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
+#include <QtEndian>
+
 bool OggCodecPackets::isRequested(const QList<AudioTagType> &types)
 {
     return types.isEmpty() || types.contains(AudioTagType::VorbisComment);
@@ -88,6 +90,11 @@ AudioTaggingOptions OggCodecPackets::writeOptions(const AudioTaggingOptions &opt
     result.vorbisComment.vendorString = vendorString;
     result.vorbisComment.framingBit = framingBit;
     return result;
+}
+
+qint32 OggCodecPackets::readInt32_E(IoStream *stream)
+{
+    return qFromLittleEndian<qint32>(stream->read_E(4).constData());
 }
 
 AudioAttributes OggCodecPackets::attributes(AudioCodecType codec, const QString &codecName, qint64 streamSize,

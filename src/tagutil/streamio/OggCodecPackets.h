@@ -52,6 +52,9 @@ public:
     static AudioTaggingOptions writeOptions(const AudioTaggingOptions &options, int coverArtType,
                                             const QString &vendorString, bool framingBit);
 
+    // The little-endian 32-bit integer at the stream position, as the codecs' headers store them.
+    static qint32 readInt32_E(IoStream *stream);
+
     // Valid lossy audio of the codec in Ogg, its bitrate type unknown, numbers the codec reads
     // left 0.
     static AudioAttributes attributes(AudioCodecType codec, const QString &codecName, qint64 streamSize,

@@ -8,8 +8,6 @@
 #include "tagutil/tagio/TagFormatOptionTypes.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
-#include <QtEndian>
-
 namespace {
 
 // "OpusHead" and "OpusTags" take the first 8 bytes of their packets.
@@ -92,7 +90,7 @@ AudioAttributes OpusStreamIo::readOggAudioAttributes_E(const QList<QByteArray> &
     attributes.codecFullName = QStringLiteral("Opus version %1").arg(quint8(packet.readByte_E()));
     attributes.channels = quint8(packet.readByte_E());
     packet.read_E(2); // the pre-skip
-    attributes.sampleRate = qFromLittleEndian<qint32>(packet.read_E(4).constData());
+    attributes.sampleRate = OggCodecPackets::readInt32_E(&packet);
     return attributes;
 }
 

@@ -9,8 +9,6 @@
 #include "tagutil/streamio/OggCodecPackets.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
-#include <QtEndian>
-
 namespace {
 
 QByteArray speexIdentifier()
@@ -31,7 +29,7 @@ void checkSpeexIdentifier_E(IoStream *stream)
 qint32 readInt32At_E(IoStream *stream, qint64 offset)
 {
     stream->seek_E(offset);
-    return qFromLittleEndian<qint32>(stream->read_E(4).constData());
+    return OggCodecPackets::readInt32_E(stream);
 }
 
 // The attributes of the Speex header at the stream position; duration and bits per sample stay 0.

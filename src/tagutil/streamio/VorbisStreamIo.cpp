@@ -6,17 +6,10 @@
 #include "tagutil/streamio/OggCodecPackets.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
-#include <QtEndian>
-
 namespace {
 
 // The packet type byte and "vorbis" that begin every header packet.
 constexpr int packetPrefixSize = 7;
-
-qint32 readInt32_E(IoStream *stream)
-{
-    return qFromLittleEndian<qint32>(stream->read_E(4).constData());
-}
 
 } // namespace
 
@@ -59,13 +52,13 @@ AudioAttributes VorbisStreamIo::readOggAudioAttributes_E(const QList<QByteArray>
         OggCodecPackets::attributes(AudioCodecType::Vorbis, QStringLiteral("Vorbis"), streamSize, audioSize);
     MemoryStream packet(OggCodecPackets::packet_E(nullptr, headerPackets, 0), QIODevice::ReadOnly);
     packet.seek_E(packetPrefixSize);
-    const auto version = quint32(readInt32_E(&packet));
+    const auto version = quint32(OggCodecPackets::readInt32_E(&packet));
     attributes.codecFullName = QStringLiteral("Vorbis version %1").arg(version);
     attributes.channels = quint8(packet.readByte_E());
-    attributes.sampleRate = readInt32_E(&packet);
-    const qint32 maximumBitrate = readInt32_E(&packet);
+    attributes.sampleRate = OggCodecPackets::readInt32_E(&packet);
+    const qint32 maximumBitrate = OggCodecPackets::readInt32_E(&packet);
     packet.read_E(4); // the nominal bitrate
-    const qint32 minimumBitrate = readInt32_E(&packet);
+    const qint32 minimumBitrate = OggCodecPackets::readInt32_E(&packet);
     if (maximumBitrate != 0 || minimumBitrate != 0)
         attributes.bitrateType = maximumBitrate == minimumBitrate ? BitrateType::Constant : BitrateType::Variable;
     return attributes;
