@@ -29,6 +29,7 @@
 #include "tagutil/VolumeAdjustmentTagItem.h"
 #include "tagutil/tagio/ApeTagHeader.h"
 #include "tagutil/tagio/ApeTagKeyTable.h"
+#include "tagutil/tagio/TagItemText.h"
 
 #include <QHash>
 #include <QtEndian>
@@ -222,16 +223,6 @@ void appendBinaryValue(ReadState &state, const QString &key, const QString &inde
 // The text of an item as the writer stores it.
 QString valueText(const TagItem *item)
 {
-    switch (item->type()) {
-    case TagItemType::Language:
-        return item->toString(LanguageTagItem::iso639Part2T);
-    case TagItemType::ReleaseCountry:
-        return item->toString(ReleaseCountryTagItem::iso3166Part1Alpha2);
-    case TagItemType::Script:
-        return item->toString(ScriptTagItem::iso15924);
-    default:
-        break;
-    }
     switch (item->dataType()) {
     case TagItemDataType::Image:
         return static_cast<const ArtworkTagItem *>(item)->link();
@@ -240,7 +231,7 @@ QString valueText(const TagItem *item)
     case TagItemDataType::DateTime:
         return item->toString(writtenDatePattern);
     default:
-        return item->toString(QString());
+        return TagItemText::written(item);
     }
 }
 

@@ -7,11 +7,9 @@
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/TextCodec.h"
 #include "tagutil/DateTimeTagItem.h"
-#include "tagutil/LanguageTagItem.h"
-#include "tagutil/ReleaseCountryTagItem.h"
-#include "tagutil/ScriptTagItem.h"
 #include "tagutil/tagio/Id3v2FrameHeaderFlagData.h"
 #include "tagutil/tagio/Id3v2TagIo.h"
+#include "tagutil/tagio/TagItemText.h"
 
 namespace {
 
@@ -98,26 +96,12 @@ void Id3v2FrameEncoder::writeTextFrame_E(IoStream *stream, const QString &identi
     writeFrame_E(stream, identifier, body.data_E(), options);
 }
 
-QString Id3v2FrameEncoder::itemText(const TagItem *item)
-{
-    switch (item->type()) {
-    case TagItemType::Language:
-        return item->toString(LanguageTagItem::iso639Part2T);
-    case TagItemType::ReleaseCountry:
-        return item->toString(ReleaseCountryTagItem::iso3166Part1Alpha2);
-    case TagItemType::Script:
-        return item->toString(ScriptTagItem::iso15924);
-    default:
-        return item->toString(QString());
-    }
-}
-
 void Id3v2FrameEncoder::writeItemTextFrame_E(IoStream *stream, const QString &identifier,
                                              const QList<TagItem *> &items, const Options &options)
 {
     QStringList texts;
     for (const TagItem *item : items)
-        texts.append(itemText(item));
+        texts.append(TagItemText::written(item));
     writeTextFrame_E(stream, identifier, texts, options);
 }
 

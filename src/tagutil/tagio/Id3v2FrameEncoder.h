@@ -58,8 +58,6 @@ public:
     static void writeFrame_E(IoStream *stream, const QString &identifier, const QByteArray &data,
                              const Options &options, const Id3v2FrameHeaderFlagData *flags = nullptr);
 
-    // The text of an item as the text frames write it.
-    static QString itemText(const TagItem *item);
     // The low count bytes of value, most significant first.
     static QByteArray bigEndian(quint32 value, int count);
 };

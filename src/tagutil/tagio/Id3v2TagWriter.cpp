@@ -26,6 +26,7 @@
 #include "tagutil/VolumeAdjustmentTagItem.h"
 #include "tagutil/tagio/Id3v2FrameEncoder.h"
 #include "tagutil/tagio/Id3v2TagIo.h"
+#include "tagutil/tagio/TagItemText.h"
 
 #include <QDir>
 
@@ -362,7 +363,7 @@ void Id3v2TagWriter::collectUserTextPairs(TextPairs &pairs, const QString &descr
 {
     QStringList texts;
     for (const TagItem *item : items) {
-        const QString text = Encoder::itemText(item).trimmed();
+        const QString text = TagItemText::written(item).trimmed();
         if (!text.isEmpty())
             texts.append(text);
     }

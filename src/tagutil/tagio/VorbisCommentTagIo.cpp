@@ -31,6 +31,7 @@
 #include "tagutil/streamio/FlacStreamIo.h"
 #include "tagutil/tagio/TagFormatOptionTypes.h"
 #include "tagutil/tagio/VorbisCommentFields.h"
+#include "tagutil/tagio/TagItemText.h"
 
 #include <QtEndian>
 
@@ -312,16 +313,10 @@ QString itemText(const TagItem *item)
     switch (item->type()) {
     case TagItemType::DiscToc:
         return static_cast<const DiscTocTagItem *>(item)->toTocString(DiscTocTagItem::HexAllTracks);
-    case TagItemType::Language:
-        return item->toString(LanguageTagItem::iso639Part2T);
     case TagItemType::Rating:
         return QString::number(int(item->value().toDouble() * 4 + 1));
-    case TagItemType::ReleaseCountry:
-        return item->toString(ReleaseCountryTagItem::iso3166Part1Alpha2);
-    case TagItemType::Script:
-        return item->toString(ScriptTagItem::iso15924);
     default:
-        return item->toString(QString());
+        return TagItemText::written(item);
     }
 }
 
