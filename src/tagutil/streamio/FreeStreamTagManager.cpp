@@ -16,35 +16,9 @@
 
 namespace {
 
-// An ID3v1 record is 128 bytes of "TAG" and fixed text fields; nothing else marks it. Audio or
-// container data that happens to hold "TAG" 128 bytes before the end would be cut off at the next
-// save if it were taken for one, so a candidate must also look like text: up to the first zero
-// byte (after which writers may leave anything) its fields hold no control characters but tab
-// and line breaks. Random bytes pass this with a chance of well below one in a million.
-bool looksLikeId3v1(const QByteArray &record)
-{
-    if (record.size() != 128)
-        return false;
-    struct Field
-    {
-        int offset;
-        int size;
-    };
-    // Title, artist, album, year, comment (its last two bytes may be the ID3v1.1 track number).
-    static const Field fields[] = {{3, 30}, {33, 30}, {63, 30}, {93, 4}, {97, 28}};
-    for (const Field &field : fields) {
-        for (int i = field.offset; i < field.offset + field.size; ++i) {
-            const auto byte = static_cast<unsigned char>(record.at(i));
-            if (byte == 0)
-                break;
-            if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
-                return false;
-        }
-    }
-    return true;
-}
-
 // The first tag one of the formats finds at position p, or null. A format that throws found none.
+// Audio or container data that happens to hold "TAG" 128 bytes before its end would be cut off at
+// the next save if it were taken for an ID3v1 record: a candidate must also look like one.
 TagInfo *locateAt(IoStream *stream, qint64 p, const QList<const ITagIo *> &formats, bool atStart)
 {
     for (const ITagIo *format : formats) {
@@ -55,7 +29,7 @@ TagInfo *locateAt(IoStream *stream, qint64 p, const QList<const ITagIo *> &forma
         } catch (const Exception &) {
             info = nullptr;
         }
-        if (info && info->tagType() == AudioTagType::Id3v1 && !looksLikeId3v1(info->data())) {
+        if (info && info->tagType() == AudioTagType::Id3v1 && !Id3v1TagIo::looksLikeText(info->data())) {
             delete info;
             info = nullptr;
         }

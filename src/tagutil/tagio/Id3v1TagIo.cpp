@@ -117,6 +117,33 @@ bool Id3v1TagIo::isPrepended() const
     return false;
 }
 
+bool Id3v1TagIo::looksLikeText(const QByteArray &record)
+{
+    if (record.size() != recordSize)
+        return false;
+    struct Field
+    {
+        int offset;
+        int width;
+    };
+    // The comment's last two bytes may be the track number of the later revision of the format.
+    static const Field fields[] = {{titleOffset, textWidth},
+                                   {artistOffset, textWidth},
+                                   {albumOffset, textWidth},
+                                   {yearOffset, yearWidth},
+                                   {commentOffset, trackMarkerOffset - commentOffset}};
+    for (const Field &field : fields) {
+        for (int i = field.offset; i < field.offset + field.width; ++i) {
+            const auto byte = static_cast<unsigned char>(record.at(i));
+            if (byte == 0)
+                break;
+            if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r')
+                return false;
+        }
+    }
+    return true;
+}
+
 TagInfo *Id3v1TagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent) const
 {
     if (atStart)

@@ -31,6 +31,13 @@ public:
 
     static Id3v1TagIo *instance();
 
+    // Whether a located record also looks like text. Nothing but "TAG" marks a record, so where
+    // other data may end in those bytes by chance (behind a container's audio), a candidate must
+    // hold no control characters but tab and line breaks in its fields, up to each field's first
+    // zero byte (after which writers may leave anything). Random bytes pass with a chance of well
+    // below one in a million.
+    static bool looksLikeText(const QByteArray &record);
+
     AudioTagType tagType() const override;
     bool isPrepended() const override;
     TagInfo *locateTag_E(IoStream *stream, bool atStart, QObject *parent) const override;
