@@ -8,7 +8,6 @@
 #include "support/Oracle.h"
 #include "support/TestFiles.h"
 
-#include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
@@ -17,10 +16,8 @@
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
-#include "tagutil/streamio/IAudioStreamIo.h"
 #include "tagutil/streamio/OggPage.h"
 #include "tagutil/streamio/OggStreamIo.h"
-#include "tagutil/streamio/StreamIoRegistry.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -42,60 +39,9 @@ using TestSupport::Oracle;
 
 namespace {
 
-// Stands in for the free-stream reader-writer while a build has none: a file with no tags around
-// its container.
-class NoSurroundingTags : public IAudioStreamIo
-{
-public:
-    QList<AudioTag *> readTags_E(IoStream *, const QList<AudioTagType> &, const AudioTaggingOptions *,
-                                 QObject *) const override
-    {
-        return {};
-    }
-    void writeTags_E(IoStream *, const AudioTag *, const QList<AudioTagType> &,
-                     const AudioTaggingOptions *) const override
-    {
-    }
-    void deleteTags_E(IoStream *, const QList<AudioTagType> &, const AudioTaggingOptions *) const override {}
-    AudioAttributes readAudioAttributes_E(IoStream *, const ICodecIo *) const override { return {}; }
-    QList<TagItemType> supportedTags() const override { return {}; }
-};
-
-class StandInFreeStream : public AudioStream
-{
-public:
-    explicit StandInFreeStream(FileStream *stream)
-        : AudioStream(stream, AudioStream::streamDescription(stream), standIn(), nullptr)
-    {
-    }
-
-private:
-    static IAudioStreamIo *standIn()
-    {
-        static NoSurroundingTags *const io = new NoSurroundingTags;
-        return io;
-    }
-};
-
-// Whether this build has the free-stream reader-writer that AudioFile runs around every container.
-bool hasFreeStreamIo()
-{
-    MemoryStream empty;
-    QObject parent;
-    try {
-        StreamIoRegistry::freeStreamIo()->readTags_E(&empty, {}, nullptr, &parent);
-    } catch (const Exception &e) {
-        return e.id() != 0xee28b266_msg;
-    }
-    return true;
-}
-
 std::unique_ptr<AudioStream> openFile(const QString &path)
 {
-    static const bool real = hasFreeStreamIo();
-    if (real)
-        return std::make_unique<AudioFile>(new FileStream(path));
-    return std::make_unique<StandInFreeStream>(new FileStream(path));
+    return std::make_unique<AudioFile>(new FileStream(path));
 }
 
 // The tags mutagen reads, keys lower-cased.
