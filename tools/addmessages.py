@@ -2,7 +2,7 @@
 """Adds catalogue entries to a module's translations file.
 
 Usage: tools/addmessages.py <catalogue.xml> <after-id> < entries.tsv
-Each input line is "<kind>\t<0xid>\t<English text>". The entries go in after the entry with
+Each input line is "<kind>\t<0xid>\t<English text>[\t<German text>]". The entries go in after the entry with
 <after-id> (or at the end when it is "end"), tab-indented like the rest of the file. Ids that are
 already in the file are skipped.
 """
@@ -20,12 +20,15 @@ def main():
         line = line.rstrip('\n')
         if not line.strip():
             continue
-        kind, mid, english = line.split('\t', 2)
+        kind, mid, rest = line.split('\t', 2)
+        english, _, german = rest.partition('\t')
         if mid in present:
             continue
         present.add(mid)
-        blocks.append('\t<t>\n\t\t<tr l="eng-US">%s</tr>\n\t\t<id t="%s">%s</id>\n\t</t>\n'
-                      % (escape(english), kind, mid))
+        texts = '\t\t<tr l="eng-US">%s</tr>\n' % escape(english)
+        if german:
+            texts += '\t\t<tr l="ger-DE">%s</tr>\n' % escape(german)
+        blocks.append('\t<t>\n%s\t\t<id t="%s">%s</id>\n\t</t>\n' % (texts, kind, mid))
     if after == 'end':
         pos = text.rindex('</text>')
     else:
