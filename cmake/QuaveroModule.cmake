@@ -26,4 +26,8 @@ function(quavero_add_module)
     target_link_libraries(${ARG_NAME} PUBLIC ${ARG_LINKS})
     target_precompile_headers(${ARG_NAME} PRIVATE
         <QByteArray> <QHash> <QList> <QMap> <QMutex> <QObject> <QString> <QStringList> <QVariant>)
+    # Unity batches cut the build to about a third: the Qt headers are parsed once per batch
+    # instead of once per file. File-local names must therefore be unique within a module.
+    set_target_properties(${ARG_NAME} PROPERTIES
+        UNITY_BUILD ${QUAVERO_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 16)
 endfunction()

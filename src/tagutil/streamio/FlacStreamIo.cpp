@@ -29,12 +29,12 @@ namespace {
 // The MIME type that marks a linked cover: the data field holds a path instead of image bytes.
 const QString linkMimeType = QStringLiteral("-->");
 
-quint32 readUInt32_E(IoStream *stream)
+quint32 readFlacUInt32_E(IoStream *stream)
 {
     return qFromBigEndian<quint32>(stream->read_E(4).constData());
 }
 
-void writeUInt32_E(IoStream *stream, quint32 value)
+void writeFlacUInt32_E(IoStream *stream, quint32 value)
 {
     char bytes[4];
     qToBigEndian(value, bytes);
@@ -45,7 +45,7 @@ void writeUInt32_E(IoStream *stream, quint32 value)
 // are left before it allocates anything.
 QByteArray readSizedBytes_E(IoStream *stream)
 {
-    return stream->read_E(qint64(readUInt32_E(stream)));
+    return stream->read_E(qint64(readFlacUInt32_E(stream)));
 }
 
 // Line breaks go into the body as single line feeds, whatever the stream's own line-break type.
@@ -53,7 +53,7 @@ void writeSizedText_E(IoStream *stream, const QString &text, const TextCodec *co
 {
     const QByteArray bytes =
         codec->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1, false, false, TextCodec::Drop);
-    writeUInt32_E(stream, quint32(bytes.size()));
+    writeFlacUInt32_E(stream, quint32(bytes.size()));
     stream->write_E(bytes);
 }
 
@@ -93,7 +93,7 @@ FlacStreamIo *FlacStreamIo::instance()
 
 ArtworkTagItem *FlacStreamIo::readPictureBlock_E(IoStream *stream, QObject *parent) const
 {
-    const auto type = static_cast<ArtworkTagType>(readUInt32_E(stream));
+    const auto type = static_cast<ArtworkTagType>(readFlacUInt32_E(stream));
     const QString mimeType = TextCodec::ascii->decode_E(readSizedBytes_E(stream), -1, false, TextCodec::Drop);
     const QString description = TextCodec::utf8->decode_E(readSizedBytes_E(stream), -1, false, TextCodec::Drop);
     stream->read_E(16); // width, height, colour depth and colours used follow from the image itself
@@ -121,21 +121,21 @@ void FlacStreamIo::writePictureBlock_E(IoStream *stream, ArtworkTagItem *item) c
     if (image.isEmpty() && !linked)
         throw Exception(0x9cad1826_msg, {stream->identifier()});
 
-    writeUInt32_E(stream, quint32(item->artworkType()));
+    writeFlacUInt32_E(stream, quint32(item->artworkType()));
     writeSizedText_E(stream, linked ? linkMimeType : image.mimeType(), TextCodec::ascii);
     writeSizedText_E(stream, item->description(), TextCodec::utf8);
 
     const QImage decoded = image.image();
-    writeUInt32_E(stream, quint32(image.size().width()));
-    writeUInt32_E(stream, quint32(image.size().height()));
-    writeUInt32_E(stream, decoded.isNull() ? 0 : quint32(decoded.bitPlaneCount()));
-    writeUInt32_E(stream, decoded.isNull() ? 0 : quint32(decoded.colorCount()));
+    writeFlacUInt32_E(stream, quint32(image.size().width()));
+    writeFlacUInt32_E(stream, quint32(image.size().height()));
+    writeFlacUInt32_E(stream, decoded.isNull() ? 0 : quint32(decoded.bitPlaneCount()));
+    writeFlacUInt32_E(stream, decoded.isNull() ? 0 : quint32(decoded.colorCount()));
 
     if (linked) {
         item->updateLinkedArtwork_E(stream->name());
         writeSizedText_E(stream, QDir::toNativeSeparators(item->link()), TextCodec::utf8);
     } else {
-        writeUInt32_E(stream, quint32(image.data().size()));
+        writeFlacUInt32_E(stream, quint32(image.data().size()));
         stream->write_E(image.data());
     }
 }

@@ -72,7 +72,7 @@ const KeyTables &keyTables()
     return tables;
 }
 
-quint32 readUInt32_E(IoStream *stream)
+quint32 readApeUInt32_E(IoStream *stream)
 {
     return qFromLittleEndian<quint32>(stream->read_E(4).constData());
 }
@@ -403,13 +403,13 @@ TagInfo *ApeTagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent) 
         if (position < size || size < 4)
             return nullptr;
         stream->seek_E(position - size);
-        if (readUInt32_E(stream) <= size) {
+        if (readApeUInt32_E(stream) <= size) {
             footerCounted = true;
         } else {
             if (position < size + ApeTagHeader::size)
                 return nullptr;
             stream->seek_E(position - size - ApeTagHeader::size);
-            if (readUInt32_E(stream) > size)
+            if (readApeUInt32_E(stream) > size)
                 return nullptr;
             itemsSize = size;
         }
@@ -456,8 +456,8 @@ AudioTag *ApeTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTag
     // Never past the stream, whatever the tag information says.
     const qint64 end = std::min(tagInfo->bodyOffset() + tagInfo->bodySize(), stream->device()->size());
     while (stream->device()->pos() + itemHeaderSize <= end) {
-        const quint32 valueSize = readUInt32_E(stream);
-        const quint32 flags = readUInt32_E(stream);
+        const quint32 valueSize = readApeUInt32_E(stream);
+        const quint32 flags = readApeUInt32_E(stream);
         const QString key = stream->readString_E(TextCodec::latin1, SizeFieldType::None, -1,
                                                  int(end - stream->device()->pos()), true, false);
         const QString index = StringUtil::indexString(key);

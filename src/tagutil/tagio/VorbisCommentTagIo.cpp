@@ -45,12 +45,12 @@ qint64 remainingBytes(IoStream *stream)
     return std::max<qint64>(stream->device()->size() - stream->device()->pos(), 0);
 }
 
-quint32 readUInt32_E(IoStream *stream)
+quint32 readVorbisUInt32_E(IoStream *stream)
 {
     return qFromLittleEndian<quint32>(stream->read_E(fieldSize).constData());
 }
 
-void writeUInt32_E(IoStream *stream, quint32 value)
+void writeVorbisUInt32_E(IoStream *stream, quint32 value)
 {
     char bytes[fieldSize];
     qToLittleEndian(value, bytes);
@@ -93,14 +93,14 @@ void writeUtf8_E(IoStream *stream, const QString &text)
 {
     const QByteArray bytes = TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1,
                                                        false, false, TextCodec::Drop);
-    writeUInt32_E(stream, quint32(bytes.size()));
+    writeVorbisUInt32_E(stream, quint32(bytes.size()));
     stream->write_E(bytes);
 }
 
 // The signed comment count of reading and locating: a count of 2^31 or more reads no comment.
 int readCommentCount_E(IoStream *stream)
 {
-    const auto count = qint32(readUInt32_E(stream));
+    const auto count = qint32(readVorbisUInt32_E(stream));
     if (count > 0)
         checkCount_E(stream, quint32(count));
     return count;
@@ -109,7 +109,7 @@ int readCommentCount_E(IoStream *stream)
 // A comment's length, cut to the bytes that are left.
 quint32 readCommentLength_E(IoStream *stream)
 {
-    const quint32 length = readUInt32_E(stream);
+    const quint32 length = readVorbisUInt32_E(stream);
     return quint32(std::min<qint64>(length, remainingBytes(stream)));
 }
 
@@ -483,7 +483,7 @@ TagInfo *VorbisCommentTagIo::locateTag_E(IoStream *stream, bool atStart, QObject
     info->setOffset(start);
     info->setPrepended(atStart);
     try {
-        skip_E(stream, readUInt32_E(stream));
+        skip_E(stream, readVorbisUInt32_E(stream));
         const qint64 bodyOffset = stream->device()->pos();
         info->setBodyOffset(bodyOffset);
         const int count = readCommentCount_E(stream);
@@ -511,7 +511,7 @@ AudioTag *VorbisCommentTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, cons
 {
     QObject owner;
     auto *tag = new AudioTag(&owner);
-    const QString vendor = readUtf8_E(stream, readUInt32_E(stream));
+    const QString vendor = readUtf8_E(stream, readVorbisUInt32_E(stream));
     CommentReader reader(stream, tag, &owner);
     const int count = readCommentCount_E(stream);
     for (int i = 0; i < count; ++i)
@@ -541,7 +541,7 @@ void VorbisCommentTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const
     }
 
     writeUtf8_E(stream, effective.vorbisComment.vendorString);
-    writeUInt32_E(stream, quint32(writer.comments.size()));
+    writeVorbisUInt32_E(stream, quint32(writer.comments.size()));
     for (const QString &comment : qAsConst(writer.comments))
         writeUtf8_E(stream, comment);
     if (effective.vorbisComment.framingBit)
@@ -556,11 +556,11 @@ QList<TagItemType> VorbisCommentTagIo::supportedTags() const
 int VorbisCommentTagIo::vorbisCommentSize_E(IoStream *stream, const Options *options) const
 {
     const qint64 start = stream->device()->pos();
-    skip_E(stream, readUInt32_E(stream));
-    const quint32 count = readUInt32_E(stream);
+    skip_E(stream, readVorbisUInt32_E(stream));
+    const quint32 count = readVorbisUInt32_E(stream);
     checkCount_E(stream, count);
     for (quint32 i = 0; i < count; ++i)
-        skip_E(stream, readUInt32_E(stream));
+        skip_E(stream, readVorbisUInt32_E(stream));
     // A framing byte that the stream does not hold is not counted: the block ends with the stream.
     const bool framing = options ? options->framingBit : Options().framingBit;
     if (framing && remainingBytes(stream) > 0)
@@ -570,7 +570,7 @@ int VorbisCommentTagIo::vorbisCommentSize_E(IoStream *stream, const Options *opt
 
 QString VorbisCommentTagIo::readVendorString_E(IoStream *stream) const
 {
-    return readUtf8_E(stream, readUInt32_E(stream));
+    return readUtf8_E(stream, readVorbisUInt32_E(stream));
 }
 
 void VorbisCommentTagIo::appendComments(QStringList &comments, const QString &fieldName, const QList<TagItem *> &items)
