@@ -11,9 +11,14 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <limits>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -204,14 +209,71 @@ void IoStream::resize_E(qint64 /*size*/)
     throw Exception(0x94c3fd61_msg, {identifier()});
 }
 
+bool IoStream::writeZerosToFile_E(qint64 offset, qint64 count)
+{
+#ifdef Q_OS_UNIX
+    auto *file = qobject_cast<QFileDevice *>(device());
+    const int handle = file && file->isOpen() ? file->handle() : -1;
+    if (handle < 0)
+        return false;
+    // Past the file device's own write buffer: bytes it kept after a failed write would be written
+    // again at its next seek, resize or close, behind the cut that takes the growth back.
+    if (!file->flush())
+        throw Exception(0xc1c99ebc_msg, {count, offset, identifier(), file->errorString()});
+    static const char zeros[65536] = {};
+    while (count > 0) {
+        const auto written =
+            ::pwrite(handle, zeros, size_t(std::min<qint64>(count, qint64(sizeof zeros))), off_t(offset));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw Exception(0xc1c99ebc_msg, {count, offset, identifier(), qt_error_string(errno)});
+        offset += written;
+        count -= written;
+    }
+    return true;
+#else
+    Q_UNUSED(offset)
+    Q_UNUSED(count)
+    return false;
+#endif
+}
+
+void IoStream::grow_E(qint64 size)
+{
+    QIODevice *d = device();
+    const qint64 oldSize = d->size();
+    if (size <= oldSize)
+        return;
+    const qint64 position = d->pos();
+    try {
+        if (!writeZerosToFile_E(oldSize, size - oldSize)) {
+            seek_E(oldSize);
+            write_E('\0', size - oldSize);
+        }
+        seek_E(position);
+    } catch (const Exception &) {
+        // Whatever part of the growth got through goes again.
+        try {
+            resize_E(oldSize);
+            seek_E(std::min(position, oldSize));
+        } catch (const Exception &) {
+        }
+        throw;
+    }
+}
+
 void IoStream::moveTail_E(qint64 source, qint64 target, qint64 size)
 {
     qint64 rest = size - source;
     if (rest <= 0 || source == target)
         return;
+    const bool backwards = target > source;
+    // Room first: until the content has grown, no byte of it has been touched.
+    if (backwards)
+        grow_E(size + (target - source));
     // One buffer for every chunk: the most a move ever holds.
     QByteArray chunk(int(std::min(rest, _chunkSize)), Qt::Uninitialized);
-    const bool backwards = target > source;
     qint64 from = backwards ? size : source;
     qint64 to = backwards ? target + rest : target;
     while (rest > 0) {
@@ -237,13 +299,14 @@ void IoStream::insert_E(const QByteArray &bytes)
     QIODevice *d = device();
     if (d->isSequential())
         throw Exception(0xa0ec4be8_msg, {identifier()});
+    if (bytes.isEmpty())
+        return;
     const qint64 size = d->size();
     const qint64 position = d->pos();
-    if (position >= size || bytes.isEmpty()) {
-        write_E(bytes);
-        return;
-    }
-    moveTail_E(position, position + bytes.size(), size);
+    if (position >= size)
+        grow_E(position + bytes.size());
+    else
+        moveTail_E(position, position + bytes.size(), size);
     seek_E(position);
     write_E(bytes);
 }
@@ -276,12 +339,22 @@ void IoStream::replace_E(qint64 count, const QByteArray &bytes)
     if (count < 0)
         throw Exception(0x5b7b5c89_msg, {identifier(), count});
     const qint64 n = bytes.size();
-    const qint64 overwritten = std::min(count, n);
-    write_E(bytes.constData(), overwritten);
-    if (count < n)
-        insert_E(bytes.mid(int(overwritten)));
-    else if (n < count)
-        remove_E(count - overwritten);
+    if (n <= count) {
+        // Shorter or equal: the new bytes go over the old ones, and the stream is cut last.
+        write_E(bytes.constData(), n);
+        if (n < count)
+            remove_E(count - n);
+        return;
+    }
+    // Longer: the room is made first, so that a stream that cannot grow keeps its old bytes.
+    const qint64 position = d->pos();
+    const qint64 size = d->size();
+    if (position + count >= size)
+        grow_E(position + n);
+    else
+        moveTail_E(position + count, position + n, size);
+    seek_E(position);
+    write_E(bytes);
 }
 
 // ---- Typed values: bytes, integers by bits, 80-bit floats, UUIDs and strings ----

@@ -15,7 +15,9 @@ class TextCodec;
 // The one byte stream: reads and writes at the position of the device below it, and throws an
 // Exception on every failure, so callers never test a return value. insert_E, remove_E, replace_E
 // and resize_E edit the content in place: a tag grows or shrinks inside an audio file without a
-// temporary copy, by moving the bytes behind it in chunks. A stream belongs to one thread at a time.
+// temporary copy, by moving the bytes behind it in chunks. An edit that makes the content longer
+// takes the room first (grow_E), so that a full disk refuses it before any old byte is touched; one
+// that makes it shorter writes first and cuts last. A stream belongs to one thread at a time.
 class IoStream : public QObject
 {
     Q_OBJECT
@@ -62,6 +64,11 @@ public:
     // count copies of one byte, written from one block of at most chunkSize bytes.
     void write_E(char value, qint64 count);
 
+    // Makes the content size bytes long when it is shorter. The new bytes read as zero and their
+    // storage is taken now (written, not left as a hole), so that later writes inside the content
+    // cannot find the disk full. A failure cuts the content back to its old length and throws; the
+    // position stays.
+    void grow_E(qint64 size);
     // Inserts the bytes at the position; the position ends right after them.
     void insert_E(const QByteArray &bytes);
     // Removes count bytes at the position; the position stays.
@@ -95,8 +102,12 @@ public:
 private:
     void checkWritten_E(qint64 written, qint64 count, qint64 position, unsigned int id);
     // Moves size - source bytes from source to target, from the end backwards when the target lies
-    // behind the source (making room), from the front forwards otherwise (closing a gap).
+    // behind the source (making room, after growing the content by the distance), from the front
+    // forwards otherwise (closing a gap).
     void moveTail_E(qint64 source, qint64 target, qint64 size);
+    // Appends count zero bytes at offset (the end) straight to a file's descriptor; false when the
+    // device is no open file, which then takes them through write_E.
+    bool writeZerosToFile_E(qint64 offset, qint64 count);
 
     LineBreakType _readLineBreakType = LineBreakType::Lf;
     LineBreakType _writeLineBreakType = LineBreakType::Native;

@@ -122,8 +122,13 @@ void ThreadUtil::deleteNow(QObject *object)
     };
 
     object->deleteLater();
+    // The object's thread may be about to re-parent something itself (a reader handing over its
+    // tag, a progress taking a child): holding the lock while waiting for that thread would leave
+    // both waiting for ever.
+    locker.unlock();
     if (!waitFor([&guard] { return guard.isNull(); })) {
         finishAfterThreadEnded();
+        locker.relock();
         delete guard.data();
         return;
     }

@@ -6,7 +6,7 @@
 class QObject;
 
 // Ownership across threads: objects made in a worker end up owned by objects of the GUI thread.
-// Every call is serialised by one process-wide lock.
+// Every call is serialised by one process-wide lock (deleteNow lets it go while it waits).
 class ThreadUtil
 {
 public:
@@ -18,7 +18,8 @@ public:
     static void setParent(QObject *object, QObject *parent);
 
     // Deletes the object now, also when it lives in another thread: that thread deletes it and the
-    // call returns once it is gone. An object whose thread no longer runs is deleted directly.
+    // call returns once it is gone. An object whose thread no longer runs is deleted directly. The
+    // lock is not held while waiting for the other thread, which may need it meanwhile.
     static void deleteNow(QObject *object);
 
     // "0x" and the address in 16 lower-case hexadecimal digits.

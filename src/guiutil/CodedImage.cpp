@@ -6,6 +6,7 @@
 #include "coreutil/MessageId.h"
 
 #include <QBuffer>
+#include <QMultiHash>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QMutexLocker>
@@ -123,29 +124,73 @@ QString CodedImage::shortMimeType(const QString &format)
     return names ? QString::fromLatin1(names->shortMimeType) : QString();
 }
 
-QSet<QByteArray> &CodedImage::_imageCache()
+struct CodedImage::CacheEntry
 {
-    static QSet<QByteArray> cache;
-    return cache;
+    QByteArray bytes;
+    uint hash;
+};
+
+// By the hash of the bytes; the raw pointer names an entry whose last image is going while the
+// weak reference can no longer tell it.
+struct CodedImage::ImageCache
+{
+    struct Slot
+    {
+        const CacheEntry *entry;
+        std::weak_ptr<const CacheEntry> reference;
+    };
+    QMultiHash<uint, Slot> entries;
+};
+
+CodedImage::ImageCache &CodedImage::_imageCache()
+{
+    // Never destroyed: images that outlive the other statics at exit still leave it.
+    static ImageCache *const cache = new ImageCache;
+    return *cache;
 }
 
 QRecursiveMutex &CodedImage::_mutex()
 {
-    static QRecursiveMutex mutex;
-    return mutex;
+    static QRecursiveMutex *const mutex = new QRecursiveMutex;
+    return *mutex;
+}
+
+void CodedImage::releaseCacheEntry(const CacheEntry *entry)
+{
+    {
+        QMutexLocker locker(&_mutex());
+        QMultiHash<uint, ImageCache::Slot> &entries = _imageCache().entries;
+        for (auto it = entries.find(entry->hash); it != entries.end() && it.key() == entry->hash; ++it) {
+            if (it->entry == entry) {
+                entries.erase(it);
+                break;
+            }
+        }
+    }
+    delete entry;
 }
 
 void CodedImage::deDuplicateImageData()
 {
     QMutexLocker locker(&_mutex());
+    _cacheEntry.reset();
     if (_bytes.isEmpty())
         return;
-    QSet<QByteArray> &cache = _imageCache();
-    const auto found = cache.constFind(_bytes);
-    if (found != cache.constEnd())
-        _bytes = *found;
-    else
-        cache.insert(_bytes);
+    QMultiHash<uint, ImageCache::Slot> &entries = _imageCache().entries;
+    const uint hash = qHash(_bytes);
+    for (auto it = entries.find(hash); it != entries.end() && it.key() == hash; ++it) {
+        // An entry whose last image is going cannot be taken up again; its bytes are looked for
+        // no further.
+        std::shared_ptr<const CacheEntry> entry = it->reference.lock();
+        if (entry && entry->bytes == _bytes) {
+            _bytes = entry->bytes;
+            _cacheEntry = std::move(entry);
+            return;
+        }
+    }
+    std::shared_ptr<const CacheEntry> entry(new CacheEntry{_bytes, hash}, &CodedImage::releaseCacheEntry);
+    entries.insert(hash, {entry.get(), entry});
+    _cacheEntry = std::move(entry);
 }
 
 void CodedImage::updateImageAttributes()
@@ -174,16 +219,19 @@ void CodedImage::updateImageAttributes()
 void CodedImage::purgeStaticCache()
 {
     QMutexLocker locker(&_mutex());
-    QSet<QByteArray> &cache = _imageCache();
-    for (auto it = cache.begin(); it != cache.end();) {
-        // data_ptr() reads the buffer's header without copying or detaching it. A count of 1 (or
-        // 0, unsharable) means only this set holds the buffer; static data is never dropped.
-        const QByteArray::DataPtr data = const_cast<QByteArray &>(*it).data_ptr();
-        if (!data->ref.isShared())
-            it = cache.erase(it);
+    QMultiHash<uint, ImageCache::Slot> &entries = _imageCache().entries;
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->reference.expired())
+            it = entries.erase(it);
         else
             ++it;
     }
+}
+
+int CodedImage::cachedImageCount()
+{
+    QMutexLocker locker(&_mutex());
+    return _imageCache().entries.size();
 }
 
 void CodedImage::registerMetaType()

@@ -4,13 +4,16 @@
 #include <QImage>
 #include <QMetaType>
 #include <QRecursiveMutex>
-#include <QSet>
 #include <QSize>
 #include <QString>
 
+#include <memory>
+
 // An album cover as the encoded bytes of its image file, exactly as a tag or a file holds them,
 // with the format, pixel size and encoder quality read from them. Equal covers of many files share
-// one byte buffer through a process-wide set. Made and copied on any thread.
+// one byte buffer through a process-wide set. The set refers to its covers weakly: a cover leaves
+// it when the last image that holds it is gone, so that it never keeps covers of files that were
+// closed. Made and copied on any thread.
 class CodedImage
 {
 public:
@@ -50,8 +53,11 @@ public:
     bool operator!=(const CodedImage &other) const { return _bytes != other._bytes; }
     bool operator<(const CodedImage &other) const { return _bytes < other._bytes; }
 
-    // Drops from the shared set every byte buffer that no image uses any more.
+    // Drops from the shared set every byte buffer that no image uses any more. Covers leave the set
+    // by themselves when their last image goes; this only clears what a race left behind.
     static void purgeStaticCache();
+    // How many distinct covers the shared set holds.
+    static int cachedImageCount();
     // Registers the type as "CodedImage" with its comparison, so QVariants of covers compare.
     static void registerMetaType();
 
@@ -60,10 +66,16 @@ public:
     void updateImageAttributes();
 
 private:
-    static QSet<QByteArray> &_imageCache();
+    // One cover of the shared set: the set's copy of the bytes. Every image holding these bytes holds
+    // the entry too; the set only refers to it, and the last image to go takes it out of the set.
+    struct CacheEntry;
+    struct ImageCache;
+    static ImageCache &_imageCache();
     static QRecursiveMutex &_mutex();
+    static void releaseCacheEntry(const CacheEntry *entry);
 
     QByteArray _bytes;
+    std::shared_ptr<const CacheEntry> _cacheEntry;
     QSize _size{-1, -1};
     QString _format;
     int _quality = -1;

@@ -20,6 +20,7 @@
 #include <QFileDevice>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -83,6 +84,13 @@ const AudioStream::StreamDescription *entryOf(AudioStreamType type)
         if (description->type == type)
             return description;
     return nullptr;
+}
+
+// A reader that runs out of memory (a file stating sizes that pass every check, on a small machine)
+// fails like one that meets bad bytes: with an Exception, logged, that names the file.
+Exception outOfMemory(const IoStream *stream)
+{
+    return Exception(0x8e0a4f37_msg, {stream->identifier()});
 }
 
 } // namespace
@@ -233,11 +241,35 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
 
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
+    try {
+        readTagsFromStream_E(streamIos, requested, cleanUp, readTypes, &temporaryParent);
+    } catch (const std::bad_alloc &) {
+        throw outOfMemory(_stream);
+    }
+    closer.close();
+
+    if (type != AudioTagType::All)
+        return;
+    QList<const AudioTag *> tags;
+    for (auto it = _tags.cbegin(); it != _tags.cend(); ++it)
+        if (it.key() != AudioTagType::All)
+            tags << it.value();
+    AudioTag *combined = AudioTag::combineTags(tags, &temporaryParent);
+    addFolderArtwork(combined);
+    if (!combined->tagItems().isEmpty()) {
+        combined->setParent(this);
+        _tags.insert(AudioTagType::All, combined);
+    }
+}
+
+void AudioStream::readTagsFromStream_E(const QList<IAudioStreamIo *> &streamIos, const QList<AudioTagType> &requested,
+                                       bool cleanUp, QList<AudioTagType> &readTypes, QObject *temporaryParent)
+{
     qint64 dataStart = 0;
     if (!streamIos.contains(_freeStreamIo)) {
         // Tags that other programs put before or after a container's own data.
         const QList<AudioTag *> surrounding =
-            _freeStreamIo->readTags_E(_stream, QList<AudioTagType>(), &_taggingOptions, &temporaryParent);
+            _freeStreamIo->readTags_E(_stream, QList<AudioTagType>(), &_taggingOptions, temporaryParent);
         dataStart = leadingTagsEnd(surrounding);
         // Kept for reading the attributes, which would otherwise decode these tags again.
         _containerStart = dataStart;
@@ -252,7 +284,7 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
             // Each reader-writer starts where the container does, not where the one before it
             // gave up (an Ogg FLAC file named .flac is refused by the native reader first).
             _stream->seek_E(dataStart);
-            const QList<AudioTag *> tags = io->readTags_E(_stream, requested, &_taggingOptions, &temporaryParent);
+            const QList<AudioTag *> tags = io->readTags_E(_stream, requested, &_taggingOptions, temporaryParent);
             for (AudioTag *tag : tags)
                 storeReadTag(tag, cleanUp, readTypes);
             succeeded = true;
@@ -261,22 +293,8 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
             // Logged where it was raised; the next reader-writer of the entry may know the stream.
         }
     }
-    closer.close();
     if (!succeeded)
         throw Exception(0x169241dc_msg, {_stream->identifier()});
-
-    if (type != AudioTagType::All)
-        return;
-    QList<const AudioTag *> tags;
-    for (auto it = _tags.cbegin(); it != _tags.cend(); ++it)
-        if (it.key() != AudioTagType::All)
-            tags << it.value();
-    AudioTag *combined = AudioTag::combineTags(tags, &temporaryParent);
-    addFolderArtwork(combined);
-    if (!combined->tagItems().isEmpty()) {
-        combined->setParent(this);
-        _tags.insert(AudioTagType::All, combined);
-    }
 }
 
 void AudioStream::addFolderArtwork(AudioTag *combined) const
@@ -334,6 +352,8 @@ AudioAttributes AudioStream::attributes_E() const
             if (_attributes.valid)
                 break;
         } catch (const Exception &) {
+        } catch (const std::bad_alloc &) {
+            outOfMemory(_stream); // made to be logged; the next reader-writer may still succeed
         }
     }
     closer.close();
@@ -419,6 +439,8 @@ void AudioStream::saveTag_E(AudioTagType type) const
             succeeded = true;
             break;
         } catch (const Exception &) {
+        } catch (const std::bad_alloc &) {
+            outOfMemory(_stream); // made to be logged; the next reader-writer may still succeed
         }
     }
     if (!succeeded && isContainer())
@@ -481,7 +503,7 @@ void AudioStream::restoreSurroundingTags_E(const SurroundingTags &tags) const
     }
     if (!tags.tail.isEmpty()) {
         _stream->seek_E(_stream->device()->size());
-        _stream->write_E(tags.tail);
+        _stream->insert_E(tags.tail);
     }
     Logger::warning(0x72e571b7_msg, {_stream->identifier()});
 }

@@ -83,6 +83,10 @@ private:
     };
 
     bool isContainer() const;
+    // The reading part of readTag_E on the open stream: the tags around a container, then the first
+    // reader-writer of the entry that knows the stream.
+    void readTagsFromStream_E(const QList<IAudioStreamIo *> &streamIos, const QList<AudioTagType> &requested,
+                              bool cleanUp, QList<AudioTagType> &readTypes, QObject *temporaryParent);
     // Puts a tag read now into the map under its own type; a second tag of a type read by the same
     // call is merged with the first instead of replacing it.
     void storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> &readTypes);

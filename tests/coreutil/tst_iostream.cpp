@@ -6,6 +6,7 @@
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "support/FaultyStream.h"
+#include "support/SmallFileSystem.h"
 #include "support/ThrownException.h"
 
 #include <QDir>
@@ -270,26 +271,29 @@ private slots:
                 list << value;
             return list;
         };
-        // Chunks of 4 bytes. Inserting 6 bytes at 5 of 20 moves the 15 tail bytes from the end
-        // backwards (4, 4, 4, 3 bytes), then writes the new bytes. A buffer device fills the gap
-        // when it seeks past its end, which is its first write here.
-        QTest::newRow("insert, write 1") << "insert" << 1 << 0 << quint32(0x1bf792a2_msg) << args({22});
-        QTest::newRow("insert, write 2") << "insert" << 2 << 0 << quint32(0xc1c99ebc_msg) << args({4, 22});
-        QTest::newRow("insert, write 3") << "insert" << 3 << 0 << quint32(0xc1c99ebc_msg) << args({4, 18});
-        QTest::newRow("insert, write 5") << "insert" << 5 << 0 << quint32(0xc1c99ebc_msg) << args({3, 11});
-        QTest::newRow("insert, write 6") << "insert" << 6 << 0 << quint32(0xac2118a1_msg) << args({6, 5});
-        QTest::newRow("insert, read 1") << "insert" << 0 << 1 << quint32(0xcc0808e7_msg) << args({4, 16});
-        QTest::newRow("insert, read 3") << "insert" << 0 << 3 << quint32(0xcc0808e7_msg) << args({4, 8});
+        // Chunks of 4 bytes. Inserting 6 bytes at 5 of 20 first grows the stream by 6 zero bytes
+        // (4, 2), then moves the 15 tail bytes from the end backwards (4, 4, 4, 3 bytes), then
+        // writes the new bytes. A failure while growing takes the growth back.
+        QTest::addColumn<bool>("unchanged");
+        QTest::newRow("insert, write 1") << "insert" << 1 << 0 << quint32(0xc1c99ebc_msg) << args({4, 20}) << true;
+        QTest::newRow("insert, write 2") << "insert" << 2 << 0 << quint32(0xc1c99ebc_msg) << args({2, 24}) << true;
+        QTest::newRow("insert, write 3") << "insert" << 3 << 0 << quint32(0xc1c99ebc_msg) << args({4, 22}) << false;
+        QTest::newRow("insert, write 6") << "insert" << 6 << 0 << quint32(0xc1c99ebc_msg) << args({3, 11}) << false;
+        QTest::newRow("insert, write 7") << "insert" << 7 << 0 << quint32(0xac2118a1_msg) << args({6, 5}) << false;
+        QTest::newRow("insert, read 1") << "insert" << 0 << 1 << quint32(0xcc0808e7_msg) << args({4, 16}) << false;
+        QTest::newRow("insert, read 3") << "insert" << 0 << 3 << quint32(0xcc0808e7_msg) << args({4, 8}) << false;
         // Removing 3 bytes at 2 of 20 moves the 15 bytes behind them forwards.
-        QTest::newRow("remove, write 1") << "remove" << 1 << 0 << quint32(0xc1c99ebc_msg) << args({4, 2});
-        QTest::newRow("remove, write 4") << "remove" << 4 << 0 << quint32(0xc1c99ebc_msg) << args({3, 14});
-        QTest::newRow("remove, read 2") << "remove" << 0 << 2 << quint32(0xcc0808e7_msg) << args({4, 9});
-        // Replacing 2 bytes at 5 by 6 overwrites 2, then inserts 4 (the tail of 13 moves).
-        QTest::newRow("replace, write 1") << "replace" << 1 << 0 << quint32(0xc1c99ebc_msg) << args({2, 5});
-        QTest::newRow("replace, write 2") << "replace" << 2 << 0 << quint32(0xc1c99ebc_msg) << args({4, 20});
+        QTest::newRow("remove, write 1") << "remove" << 1 << 0 << quint32(0xc1c99ebc_msg) << args({4, 2}) << true;
+        QTest::newRow("remove, write 4") << "remove" << 4 << 0 << quint32(0xc1c99ebc_msg) << args({3, 14}) << false;
+        QTest::newRow("remove, read 2") << "remove" << 0 << 2 << quint32(0xcc0808e7_msg) << args({4, 9}) << false;
+        // Replacing 2 bytes at 5 by 6 grows the stream by 4, moves the tail of 13 back by 4
+        // (4, 4, 4, 1 bytes) and then writes the 6 bytes.
+        QTest::newRow("replace, write 1") << "replace" << 1 << 0 << quint32(0xc1c99ebc_msg) << args({4, 20}) << true;
+        QTest::newRow("replace, write 2") << "replace" << 2 << 0 << quint32(0xc1c99ebc_msg) << args({4, 20}) << false;
+        QTest::newRow("replace, write 6") << "replace" << 6 << 0 << quint32(0xac2118a1_msg) << args({6, 5}) << false;
         // 10 copies of a byte at 0 of 20 in blocks of 4: 4, 4, 2.
-        QTest::newRow("fill, write 3") << "fill" << 3 << 0 << quint32(0xc1c99ebc_msg) << args({2, 8});
-        QTest::newRow("write, write 1") << "write" << 1 << 0 << quint32(0xac2118a1_msg) << args({6, 0});
+        QTest::newRow("fill, write 3") << "fill" << 3 << 0 << quint32(0xc1c99ebc_msg) << args({2, 8}) << false;
+        QTest::newRow("write, write 1") << "write" << 1 << 0 << quint32(0xac2118a1_msg) << args({6, 0}) << true;
     }
 
     void failingDevice()
@@ -299,6 +303,7 @@ private slots:
         QFETCH(int, failReadAt);
         QFETCH(quint32, expectedId);
         QFETCH(QVariantList, expectedArguments);
+        QFETCH(bool, unchanged);
 
         const QByteArray initial = pattern(20);
         FaultyStream stream(initial);
@@ -331,9 +336,112 @@ private slots:
         expectedArguments << QDir::toNativeSeparators(stream.name()) << reason;
         QCOMPARE(thrown->arguments(), expectedArguments);
         QVERIFY(logger.containsId(expectedId));
-        // A failure before the first write leaves every byte where it was.
-        if (failWriteAt == 1 || (failReadAt == 1 && operation != QLatin1String("replace")))
+        // A failure before the first write, or while the stream grows, leaves every byte where it
+        // was.
+        if (unchanged)
             QCOMPARE(stream.content(), initial);
+    }
+
+    // An edit that makes the stream longer takes its room before it touches an old byte: where the
+    // room is missing (all of it, or half), it throws and leaves every byte as it was, and once the
+    // room is there the same edit succeeds on the same open stream. On a real file the growth is
+    // either held in the file device's buffer (small) or written at once (large).
+    void growingTakesTheRoomFirst_data()
+    {
+        QTest::addColumn<bool>("onDisk");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("growth");
+        QTest::addColumn<bool>("halfFree");
+        for (const bool onDisk : {false, true}) {
+            for (const char *operation : {"insert", "insert at end", "replace", "replace to the end"}) {
+                for (const int growth : {12000, 100000}) {
+                    for (const bool halfFree : {false, true}) {
+                        QTest::addRow("%s, %s, %d bytes, %s", onDisk ? "tmpfs" : "stream", operation, growth,
+                                      halfFree ? "half free" : "nothing free")
+                            << onDisk << QString::fromLatin1(operation) << growth << halfFree;
+                    }
+                }
+            }
+        }
+    }
+
+    void growingTakesTheRoomFirst()
+    {
+        QFETCH(bool, onDisk);
+        QFETCH(QString, operation);
+        QFETCH(int, growth);
+        QFETCH(bool, halfFree);
+
+        const QByteArray initial = pattern(100000);
+        const QByteArray bytes = pattern(growth + 300, 7);
+        const auto edit = [&](IoStream *stream) {
+            if (operation == QLatin1String("insert")) {
+                stream->seek_E(40000);
+                stream->insert_E(bytes.left(growth));
+            } else if (operation == QLatin1String("insert at end")) {
+                stream->seek_E(initial.size());
+                stream->insert_E(bytes.left(growth));
+            } else if (operation == QLatin1String("replace")) {
+                stream->seek_E(40000);
+                stream->replace_E(300, bytes);
+            } else {
+                stream->seek_E(initial.size() - 300);
+                stream->replace_E(300, bytes);
+            }
+        };
+        QByteArray expected = initial;
+        if (operation == QLatin1String("insert"))
+            expected.insert(40000, bytes.left(growth));
+        else if (operation == QLatin1String("insert at end"))
+            expected.append(bytes.left(growth));
+        else if (operation == QLatin1String("replace"))
+            expected.replace(40000, 300, bytes);
+        else
+            expected.replace(initial.size() - 300, 300, bytes);
+        const qint64 free = halfFree ? growth / 2 : 0;
+        BufferedLogger logger;
+
+        if (!onDisk) {
+            FaultyStream stream(initial);
+            stream.setChunkSize(4096);
+            stream.setFreeSpace(free);
+            QVERIFY(thrownBy([&] { edit(&stream); }).has_value());
+            QVERIFY(stream.content() == initial);
+            stream.setFreeSpace(-1);
+            edit(&stream);
+            QVERIFY(stream.content() == expected);
+            return;
+        }
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        TestSupport::SmallFileSystem disk(dir.filePath(QStringLiteral("disk")), 512 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.errorString()));
+        const QString path = QDir(disk.path()).filePath(QStringLiteral("file.bin"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(initial), qint64(initial.size()));
+        }
+        const auto content = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        FileStream stream(path);
+        stream.open_E(QIODevice::ReadWrite);
+        QVERIFY(disk.fill());
+        QVERIFY(disk.release(free));
+        const std::optional<Exception> thrown = thrownBy([&] { edit(&stream); });
+        QVERIFY(thrown.has_value());
+        QCOMPARE(QString::number(thrown->id(), 16), QStringLiteral("c1c99ebc"));
+        QVERIFY(content() == initial);
+        QCOMPARE(stream.device()->size(), qint64(initial.size()));
+        // Nothing of the refused growth lingers in the file device to be written later.
+        disk.empty();
+        edit(&stream);
+        stream.device()->close();
+        QVERIFY(content() == expected);
     }
 
     void sequentialDeviceRefusesEdits()

@@ -7,14 +7,18 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/ProgressThread.h"
 #include "coreutil/ThreadUtil.h"
+#include "support/Watchdog.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -345,6 +349,30 @@ private slots:
         ThreadUtil::deleteNow(object);
         QVERIFY(object.isNull());
         QCOMPARE(deletedIn, other.thread());
+    }
+
+    // A worker deletes an object of this thread and waits for it to go; this thread deletes it and
+    // re-parents something before it returns to its event loop, where the worker's wait ends. The
+    // worker must not hold the lock that re-parenting takes while it waits.
+    void deleteNowLetsOthersReparentWhileItWaits()
+    {
+        TestSupport::Watchdog watchdog("deleteNow waiting while the other thread re-parents", 120);
+        QObject *doomed = new QObject;
+        QPointer<QObject> object = doomed;
+        std::unique_ptr<QThread> worker(QThread::create([doomed] { ThreadUtil::deleteNow(doomed); }));
+        worker->start();
+        while (object)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QObject parent;
+        auto *child = new QObject;
+        ThreadUtil::setParent(child, &parent);
+        QCOMPARE(child->parent(), &parent);
+
+        QEventLoop loop;
+        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        if (!worker->isFinished())
+            loop.exec();
+        QVERIFY(worker->wait());
     }
 
     // The thread of the object has ended (or ends without an event loop): no deferred deletion

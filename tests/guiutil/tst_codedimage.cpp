@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <memory>
+
 namespace {
 
 // A deep copy, so that sharing can only come from CodedImage.
@@ -126,6 +128,49 @@ private slots:
         CodedImage::purgeStaticCache();
         const CodedImage fourth(later);
         QCOMPARE(fourth.data().constData(), later.constData());
+    }
+
+    // The shared set refers to its covers weakly: a cover stays while an image holds it (copies and
+    // assignments included) and leaves when the last image holding it goes, also when images of
+    // the same bytes come and go on several threads at once.
+    void sharedSetHoldsOnlyCoversInUse()
+    {
+        const int before = CodedImage::cachedImageCount();
+        const QByteArray png = _files.value(QStringLiteral("png"));
+        {
+            auto first = std::make_unique<CodedImage>(copyOf(png));
+            QCOMPARE(CodedImage::cachedImageCount(), before + 1);
+            CodedImage copy = *first;
+            first.reset();
+            QCOMPARE(CodedImage::cachedImageCount(), before + 1);
+            QCOMPARE(CodedImage(copyOf(png)).data().constData(), copy.data().constData());
+            copy = CodedImage(copyOf(png) + "trailing bytes");
+            QCOMPARE(CodedImage::cachedImageCount(), before + 1);
+            copy.setImage(QImage());
+            QVERIFY(copy.isEmpty());
+            QCOMPARE(CodedImage::cachedImageCount(), before);
+        }
+
+        const QList<QByteArray> covers = {copyOf(png), QByteArray("not an image"), QByteArray(300, 'z')};
+        QList<QThread *> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads << QThread::create([&covers, t] {
+                QList<CodedImage> held;
+                for (int i = 0; i < 500; ++i) {
+                    held << CodedImage(copyOf(covers.at((i + t) % covers.size())));
+                    if (held.size() > 5)
+                        held.removeFirst();
+                }
+            });
+            threads.last()->start();
+        }
+        for (QThread *thread : qAsConst(threads)) {
+            QVERIFY(thread->wait());
+            delete thread;
+        }
+        QCOMPARE(CodedImage::cachedImageCount(), before);
+        CodedImage::purgeStaticCache();
+        QCOMPARE(CodedImage::cachedImageCount(), before);
     }
 
     void encoding()

@@ -5,7 +5,9 @@
 #include <QBuffer>
 
 // A byte buffer that fails on demand: its k-th write or read call transfers nothing and reports
-// an error, and it may claim to be sequential. For tests of what streams do when a device fails.
+// an error, and it may claim to be sequential. With a capacity it behaves as a full disk: a write
+// that would make the content longer takes only the bytes that still fit and reports an error.
+// For tests of what streams do when a device fails.
 class FaultyBuffer : public QBuffer
 {
     Q_OBJECT
@@ -20,13 +22,15 @@ public:
     int failReadAt = 0;
     int writeCalls = 0;
     int readCalls = 0;
+    qint64 capacity = -1; // the most bytes the content may hold; -1: no limit
 
 protected:
     qint64 writeData(const char *data, qint64 len) override;
     qint64 readData(char *data, qint64 len) override;
 };
 
-// An IoStream over a FaultyBuffer, resizable like a memory stream.
+// An IoStream over a FaultyBuffer, resizable like a memory stream. A resize beyond the buffer's
+// capacity throws, as a full disk refuses it.
 class FaultyStream : public IoStream
 {
     Q_OBJECT
@@ -38,6 +42,8 @@ public:
     FaultyBuffer *buffer() const { return _buffer; }
     QByteArray content() const { return _buffer->data(); }
     void resize_E(qint64 size) override;
+    // Lets the content grow by free more bytes from its present size; -1 for no limit.
+    void setFreeSpace(qint64 free);
 
 private:
     FaultyBuffer *_buffer;

@@ -12,8 +12,10 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MemoryStream.h"
+#include "coreutil/MessageId.h"
 #include "guiutil/CodedImage.h"
 #include "support/Fixtures.h"
+#include "support/ThrownException.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioStream.h"
 #include "tagutil/AudioTag.h"
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <new>
 
 using TestSupport::Fixtures;
 
@@ -93,6 +96,8 @@ public:
         *journal << QStringLiteral("%1.read@%2%3").arg(name).arg(stream->device()->pos()).arg(typesText(types));
         if (throwOnRead)
             throw Exception(0);
+        if (outOfMemory)
+            throw std::bad_alloc();
         QList<AudioTag *> result;
         for (const TagSpec &spec : tags)
             result << makeTag(spec, parent);
@@ -128,6 +133,8 @@ public:
         *journal << QStringLiteral("%1.attributes").arg(name);
         if (throwOnAttributes)
             throw Exception(0);
+        if (outOfMemory)
+            throw std::bad_alloc();
         return attributes;
     }
 
@@ -142,6 +149,7 @@ public:
     bool removesItsTags = false;
     QByteArray written; // bytes written at the position before throwOnWrite strikes
     bool throwOnAttributes = false;
+    bool outOfMemory = false; // reading tags or attributes fails to allocate
     AudioAttributes attributes;
 };
 
@@ -211,6 +219,7 @@ private slots:
 
     void readAsksStreamIosInOrderUntilOneSucceeds();
     void readFailsWhenEveryStreamIoFails();
+    void outOfMemoryIsAnException();
     void readStartsContainerBehindPrependedTags();
     void readOfOneTypeRequestsOnlyIt();
     void readMergesTwoTagsOfOneType();
@@ -313,6 +322,23 @@ void TestAudioStream_::readFailsWhenEveryStreamIoFails()
     const AudioStream::StreamDescription empty = description(AudioStreamType::Flac, {});
     TestAudioStream none(new MemoryStream(QByteArray(4, 'x')), &empty, &free);
     QVERIFY_EXCEPTION_THROWN(none.readTag_E(AudioTagType::All, true), Exception);
+}
+
+void TestAudioStream_::outOfMemoryIsAnException()
+{
+    // A reader that cannot allocate what a file needs fails the read as bad bytes do, with the
+    // stream closed, instead of ending the program.
+    FakeStreamIo free(QStringLiteral("free"), &journal);
+    FakeStreamIo a(QStringLiteral("a"), &journal);
+    a.outOfMemory = true;
+    const AudioStream::StreamDescription entry = description(AudioStreamType::Flac, {&a});
+    TestAudioStream stream(new MemoryStream(QByteArray(64, 'x')), &entry, &free);
+    BufferedLogger logger;
+    QUAVERO_COMPARE_THROWN(stream.readTag_E(AudioTagType::All, true), 0x8e0a4f37_msg);
+    QVERIFY(!stream.stream()->device()->isOpen());
+    QUAVERO_COMPARE_THROWN(stream.attributes_E(), 0xbf81483d_msg);
+    QVERIFY(logger.containsId(0x8e0a4f37_msg));
+    QVERIFY(!stream.stream()->device()->isOpen());
 }
 
 void TestAudioStream_::readStartsContainerBehindPrependedTags()

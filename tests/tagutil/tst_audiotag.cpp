@@ -2,13 +2,21 @@
 #include "support/TestMain.h"
 
 #include "support/TagItemValues.h"
+#include "support/Watchdog.h"
 
+#include "coreutil/CombinedProgressObject.h"
+#include "coreutil/LinearProgressObject.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QPointer>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 
@@ -298,6 +306,36 @@ private slots:
         QCOMPARE(fronts.size(), 2);
         QCOMPARE(fronts.at(1)->image().data(), QByteArray("c"));
         QVERIFY(tag.artworkTagItems(ArtworkTagType::Media).isEmpty());
+    }
+
+    // A save worker drops a duplicate item of a tag that this (the GUI) thread owns, and this thread
+    // hands a child progress to a progress object meanwhile: both re-parent and delete through the
+    // one process-wide lock, and neither may wait for the other for ever.
+    void removingDuplicatesOfAnotherThreadsTag()
+    {
+        TestSupport::Watchdog watchdog("removing duplicate items in a worker while re-parenting here", 120);
+        AudioTag tag;
+        tag.appendTagItem(title(QStringLiteral("T")));
+        tag.appendTagItem(title(QStringLiteral("T")));
+        QPointer<TagItem> duplicate = tag.tagItems().at(1);
+
+        std::unique_ptr<QThread> worker(QThread::create([&tag] { tag.removeDuplicateTagItems(); }));
+        worker->start();
+        // The worker asks this thread to delete the duplicate and waits. The deletion is done here
+        // without going back to the event loop, so that the worker is still waiting (for this
+        // thread to come back to its events) when this thread re-parents.
+        while (duplicate)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        CombinedProgressObject progress;
+        progress.addChildProgress(new LinearProgressObject, 1.0, true);
+        QCOMPARE(progress.childProgressCount(), 1);
+
+        QEventLoop loop;
+        connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        if (!worker->isFinished())
+            loop.exec();
+        worker->wait();
+        QCOMPARE(describe(tag), QStringList{entry(TagItemType::Title, QStringLiteral("T"))});
     }
 };
 

@@ -7,10 +7,15 @@
 #include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/XmlUtil.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/MessageId.h"
+#include "guiutil/CodedImage.h"
 #include "support/Fixtures.h"
 #include "support/Id3v2TestBytes.h"
+#include "support/MemoryUsage.h"
 #include "support/TagIoCalls.h"
 #include "support/TestFiles.h"
+#include "support/ThrownException.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagInfo.h"
@@ -18,6 +23,7 @@
 #include "tagutil/streamio/FlacStreamIo.h"
 #include "tagutil/streamio/OggAudioStreamId.h"
 #include "tagutil/streamio/OggPage.h"
+#include "tagutil/streamio/OggStreamIo.h"
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
 #include "tagutil/tagio/Id3v2TagIo.h"
@@ -29,17 +35,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <sys/resource.h>
+#include <vector>
 
 #include <memory>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QUAVERO_ADDRESS_SANITIZER
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUAVERO_ADDRESS_SANITIZER
-#endif
-#endif
 
 using namespace TestSupport;
 
@@ -83,7 +81,38 @@ void readEveryTagFormat(const QByteArray &bytes)
     }
 }
 
-enum class Reader { TagFormats, VorbisComment, FlacPicture, FlacBlocks, OggPages, Xml };
+// An Ogg page as bytes, without a valid checksum (readers do not check it).
+QByteArray oggPage(quint8 headerType, quint32 sequence, const QByteArray &lacing, const QByteArray &data = {})
+{
+    QByteArray page("OggS");
+    page += char(0);
+    page += char(headerType);
+    page += QByteArray(8, char(0xff)); // no packet ends here
+    page += littleEndian32(1);
+    page += littleEndian32(sequence);
+    page += littleEndian32(0);
+    page += char(lacing.size());
+    return page + lacing + data;
+}
+
+// A sparse file of pages of one Vorbis stream whose first packet never ends: each page carries
+// 65025 bytes of it (zero bytes, holes in the file), so the file costs no disk.
+void writeEndlessOggHeader(const QString &path, int pageCount)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray lacing(255, char(255));
+    const qint64 pageSize = 27 + 255 + 255 * 255;
+    for (int i = 0; i < pageCount; ++i) {
+        QVERIFY(file.seek(i * pageSize));
+        const QByteArray data = i == 0 ? QByteArray("\x01vorbis") : QByteArray();
+        const QByteArray page = oggPage(i == 0 ? 2 : 1, quint32(i), lacing, data);
+        QCOMPARE(file.write(page), qint64(page.size()));
+    }
+    QVERIFY(file.resize(pageCount * pageSize));
+}
+
+enum class Reader { TagFormats, VorbisComment, FlacPicture, FlacBlocks, OggPages, OggStream, Xml };
 
 } // namespace
 
@@ -97,17 +126,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!Fixtures::dir().isEmpty(), qPrintable(Fixtures::lastError()));
-#ifndef QUAVERO_ADDRESS_SANITIZER
-        // The sanitizer reserves terabytes of shadow memory and watches allocations itself.
-        limitAddressSpace();
-#endif
+        // A gibibyte above what the program holds now (none under a sanitizer, which reserves
+        // terabytes of shadow memory and watches allocations itself).
+        MemoryUsage::limitAddressSpace(qint64(1) << 30);
     }
 
-    void cleanupTestCase()
-    {
-        if (_limited)
-            setrlimit(RLIMIT_AS, &_oldLimit);
-    }
+    void cleanupTestCase() { MemoryUsage::restoreAddressSpace(); }
 
     // Every fixture cut short, loaded as the file collection loads it (all tags, the attributes)
     // and read by every tag format directly.
@@ -212,10 +236,15 @@ private slots:
         emptyBlocks += QByteArray("\x81\x00\x00\x00", 4);
         QTest::newRow("FLAC empty blocks") << Reader::FlacBlocks << emptyBlocks;
 
-        // Ogg: a page whose lacing values promise more data than the stream holds.
+        // Ogg: a page whose lacing values promise more data than the stream holds, and a header
+        // of more empty pages than a stream's header may take.
         QTest::newRow("Ogg page data")
             << Reader::OggPages
             << QByteArray("OggS\x00\x02", 6) + QByteArray(20, '\0') + char(255) + QByteArray(255, char(255)) + zeros;
+        QByteArray emptyPages = oggPage(2, 0, QByteArray(1, char(255)), QByteArray("\x01vorbis") + QByteArray(248, 0));
+        for (int i = 1; i <= OggStreamIo::maxHeaderPages + 10; ++i)
+            emptyPages += oggPage(1, quint32(i), QByteArray());
+        QTest::newRow("Ogg header pages") << Reader::OggStream << emptyPages;
 
         // XML: nesting far beyond the limit, and entities that expand a billionfold.
         QTest::newRow("XML nesting") << Reader::Xml << QByteArray("<a>").repeated(200000);
@@ -261,6 +290,9 @@ private slots:
                 OggPage::readLastGranulePos_E(&stream, OggAudioStreamId());
                 break;
             }
+            case Reader::OggStream:
+                OggStreamIo::instance()->readTags_E(&stream, {}, nullptr, &owner);
+                break;
             case Reader::Xml:
                 XmlUtil::createDocumentFromByteArray_E(bytes, false);
                 break;
@@ -270,28 +302,96 @@ private slots:
         }
     }
 
+    // Large inputs that hold what they state: the readers refuse them at their caps instead of
+    // holding them whole, and covers that are gone leave the shared cover set. The peak of the
+    // resident memory while each runs stays far below the input.
+    void boundedMemory_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<quint32>("refusal"); // logged by the reader; 0 when the input is no file
+        QTest::newRow("Ogg header packet that never ends") << "ogg" << quint32(0xa71e39d0_msg);
+        QTest::newRow("FLAC metadata of empty blocks") << "flac" << quint32(0x2b94d6e1_msg);
+        QTest::newRow("covers made and dropped") << "covers" << quint32(0);
+    }
+
+    void boundedMemory()
+    {
+        QFETCH(QString, input);
+        QFETCH(quint32, refusal);
+        constexpr qint64 mebibyte = 1024 * 1024;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        qint64 inputSize = 0;
+        QString path;
+        if (input == QLatin1String("ogg")) {
+            // 228 MB, more than three times the most a header may hold.
+            path = dir.filePath(QStringLiteral("endless.ogg"));
+            writeEndlessOggHeader(path, 3500);
+        } else if (input == QLatin1String("flac")) {
+            // 20 MB of empty block headers (zero bytes: empty STREAMINFO blocks, none the last).
+            path = dir.filePath(QStringLiteral("blocks.flac"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write("fLaC"), qint64(4));
+            QVERIFY(file.resize(4 + 20 * mebibyte));
+        }
+        if (!path.isEmpty())
+            inputSize = QFileInfo(path).size();
+        const int cachedBefore = CodedImage::cachedImageCount();
+
+        if (!MemoryUsage::resetPeak())
+            QSKIP("the kernel does not let the peak of the resident memory be reset");
+        const qint64 before = MemoryUsage::residentBytes();
+        BufferedLogger logger;
+        if (input == QLatin1String("covers")) {
+            // 300 different covers of 1 MiB each, each dropped before the next is made.
+            inputSize = 300 * mebibyte;
+            for (int i = 0; i < 300; ++i) {
+                QByteArray bytes(int(mebibyte), char(i));
+                bytes.replace(0, 4, littleEndian32(quint32(i)));
+                const CodedImage cover(bytes);
+                QCOMPARE(CodedImage::cachedImageCount(), cachedBefore + 1);
+            }
+        } else {
+            AudioFile file(new FileStream(path));
+            QUAVERO_COMPARE_THROWN(file.readTag_E(AudioTagType::All, true), 0x169241dc_msg);
+            QVERIFY(thrownBy([&] { file.attributes_E(); }).has_value());
+        }
+        const qint64 peak = MemoryUsage::peakResidentBytes() - before;
+        if (refusal)
+            QVERIFY(logger.containsId(refusal));
+        QCOMPARE(CodedImage::cachedImageCount(), cachedBefore);
+        QVERIFY2(peak < 96 * mebibyte && peak < inputSize / 2,
+                 qPrintable(QStringLiteral("peak %1 MiB for %2 MiB of input").arg(peak / mebibyte).arg(inputSize / mebibyte)));
+    }
+
+    // The covers of loaded files stay shared while the files are open and leave the shared set
+    // when the files are gone.
+    void coverCacheEmptiesWithTheFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const int before = CodedImage::cachedImageCount();
+        std::vector<std::unique_ptr<AudioFile>> files;
+        for (const char *name : {"mpeg/id3v24.mp3", "flac/tagged.flac", "ogg/vorbis-cover.ogg"}) {
+            const QString folder = dir.filePath(QString::number(files.size()));
+            QVERIFY(QDir().mkpath(folder));
+            const QString path = Fixtures::copy(QString::fromLatin1(name), folder);
+            QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+            for (int copy = 0; copy < 2; ++copy) {
+                files.push_back(std::make_unique<AudioFile>(new FileStream(path)));
+                files.back()->readTag_E(AudioTagType::All, true);
+                QVERIFY(files.back()->tag(AudioTagType::All)->tagItemCount(TagItemType::Artwork) > 0);
+            }
+        }
+        QVERIFY(CodedImage::cachedImageCount() > before);
+        files.clear();
+        QCOMPARE(CodedImage::cachedImageCount(), before);
+    }
+
 private:
     static quint32 syncSafe(quint32 value) { return Id3v2TagIo::toSyncSafeInteger_E(value); }
 
-    void limitAddressSpace()
-    {
-        QFile status(QStringLiteral("/proc/self/status"));
-        if (!status.open(QIODevice::ReadOnly) || getrlimit(RLIMIT_AS, &_oldLimit) != 0)
-            return;
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            if (!line.startsWith("VmSize:"))
-                continue;
-            const rlim_t held = rlim_t(line.mid(7).trimmed().split(' ').first().toLongLong()) * 1024;
-            rlimit limit = _oldLimit;
-            limit.rlim_cur = held + (rlim_t(1) << 30);
-            if (_oldLimit.rlim_cur == RLIM_INFINITY || limit.rlim_cur < _oldLimit.rlim_cur)
-                _limited = setrlimit(RLIMIT_AS, &limit) == 0;
-        }
-    }
-
-    rlimit _oldLimit{};
-    bool _limited = false;
 };
-
 QUAVERO_TEST_GUILESS_MAIN(TestReaderHardening)
 #include "tst_readerhardening.moc"

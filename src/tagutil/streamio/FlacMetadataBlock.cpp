@@ -21,8 +21,11 @@ FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stre
 {
     FlacMetadataBlockList blocks;
     const qint64 size = stream->device()->size();
+    qint64 totalBodySize = 0;
     bool last = false;
     while (!last) {
+        if (blocks.size() >= std::size_t(maxBlockCount))
+            throw Exception(0x2b94d6e1_msg, {stream->identifier(), maxBlockCount});
         const qint64 offset = stream->device()->pos();
         const QByteArray header = stream->read_E(headerSize);
         const quint8 first = quint8(header.at(0));
@@ -30,6 +33,9 @@ FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stre
         qint64 length = (quint32(quint8(header.at(1))) << 16) | (quint32(quint8(header.at(2))) << 8)
             | quint32(quint8(header.at(3)));
         length = qMin(length, size - (offset + headerSize));
+        totalBodySize += qMax<qint64>(length, 0);
+        if (totalBodySize > maxTotalBodySize)
+            throw Exception(0xf6c0853b_msg, {stream->identifier(), maxTotalBodySize});
         blocks.push_back(std::make_unique<FlacMetadataBlock>(first & 0x7f, stream->read_E(length), offset));
     }
     if (blocks.empty() || blocks.front()->type != StreamInfo)
@@ -40,6 +46,13 @@ FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stre
 QList<QByteArray> FlacMetadataBlock::writeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks)
 {
     QList<QByteArray> encoded;
+    if (blocks.size() > std::size_t(maxBlockCount))
+        throw Exception(0x2c71e05a_msg, {stream->identifier(), maxBlockCount});
+    qint64 totalBodySize = 0;
+    for (const auto &block : blocks)
+        totalBodySize += block->body.size();
+    if (totalBodySize > maxTotalBodySize)
+        throw Exception(0x9d3f48b6_msg, {stream->identifier(), maxTotalBodySize});
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const FlacMetadataBlock &block = *blocks[i];
         if (block.body.size() > maxBodySize)

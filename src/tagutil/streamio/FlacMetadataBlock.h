@@ -32,6 +32,12 @@ public:
     // The largest body a 24-bit length field can describe.
     static constexpr int maxBodySize = 16777215;
     static constexpr int headerSize = 4;
+    // The most blocks, and the most body bytes in all of them, that a block list may hold: the
+    // list is held in memory whole, and a stream of empty block headers would otherwise take many
+    // times its size. Reading refuses more, and so does encoding, so that nothing is written that
+    // would not read again.
+    static constexpr int maxBlockCount = 4096;
+    static constexpr qint64 maxTotalBodySize = 268435456;
 
     FlacMetadataBlock(int type, const QByteArray &body, qint64 offset = -1);
 

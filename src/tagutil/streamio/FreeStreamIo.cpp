@@ -17,6 +17,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -65,20 +66,27 @@ QList<AudioTag *> FreeStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
         options = &AudioTaggingOptions::defaultOptions();
     QObject temporaryParent;
     QList<AudioTag *> tags;
-    FreeStreamTagManager manager(stream, nullptr);
-    for (TagInfo *info : manager.tagInfos()) {
-        const AudioTagType type = info->tagType();
-        if (!types.isEmpty() && !types.contains(type))
-            continue;
-        try {
-            stream->seek_E(info->bodyOffset());
-            const ITagIo *tagIo = tagIoOf(type);
-            if (!tagIo)
-                throw Exception(0x45b3ecf5_msg, {stream->identifier(), static_cast<int>(type)});
-            tags << tagIo->readTag_E(stream, info, options, &temporaryParent);
-        } catch (const Exception &) {
-            // Logged where it was raised; only this tag is lost.
+    try {
+        FreeStreamTagManager manager(stream, nullptr);
+        for (TagInfo *info : manager.tagInfos()) {
+            const AudioTagType type = info->tagType();
+            if (!types.isEmpty() && !types.contains(type))
+                continue;
+            try {
+                stream->seek_E(info->bodyOffset());
+                const ITagIo *tagIo = tagIoOf(type);
+                if (!tagIo)
+                    throw Exception(0x45b3ecf5_msg, {stream->identifier(), static_cast<int>(type)});
+                tags << tagIo->readTag_E(stream, info, options, &temporaryParent);
+            } catch (const Exception &) {
+                // Logged where it was raised; only this tag is lost.
+            } catch (const std::bad_alloc &) {
+                // Only this tag is lost here too; the Exception is made to be logged.
+                Exception(0x8e0a4f37_msg, {stream->identifier()});
+            }
         }
+    } catch (const std::bad_alloc &) {
+        Exception(0x8e0a4f37_msg, {stream->identifier()});
     }
     for (AudioTag *tag : std::as_const(tags))
         tag->setParent(parent);
@@ -143,12 +151,19 @@ void FreeStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
     FreeStreamTagManager manager(stream, nullptr);
-    manager.ensureCorrectTagOrder_E();
     const QList<const ITagIo *> formats = {Id3v1TagIo::instance(), Id3v2TagIo::instance(), Lyrics3TagIo::instance(),
                                            ApeTagIo::instance()};
-    for (const ITagIo *tagIo : formats)
-        if (types.isEmpty() || types.contains(tagIo->tagType()))
-            writeFreeStreamTag_E(&manager, tag, tagIo, options);
+    try {
+        manager.ensureCorrectTagOrder_E();
+        for (const ITagIo *tagIo : formats)
+            if (types.isEmpty() || types.contains(tagIo->tagType()))
+                writeFreeStreamTag_E(&manager, tag, tagIo, options);
+    } catch (...) {
+        // A step that fails (a full disk refusing the second tag) would leave the first ones
+        // written: the file goes back to what it was, and the save fails as a whole.
+        manager.rollBack();
+        throw;
+    }
 }
 
 void FreeStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
@@ -156,10 +171,15 @@ void FreeStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &typ
 {
     FreeStreamTagManager manager(stream, nullptr);
     const QList<TagInfo *> infos = manager.tagInfos();
-    for (int i = infos.size() - 1; i >= 0; --i)
-        if (types.isEmpty() || types.contains(infos.at(i)->tagType()))
-            manager.deleteTag_E(infos.at(i));
-    manager.ensureCorrectTagOrder_E();
+    try {
+        for (int i = infos.size() - 1; i >= 0; --i)
+            if (types.isEmpty() || types.contains(infos.at(i)->tagType()))
+                manager.deleteTag_E(infos.at(i));
+        manager.ensureCorrectTagOrder_E();
+    } catch (...) {
+        manager.rollBack();
+        throw;
+    }
 }
 
 AudioAttributes FreeStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const

@@ -2,6 +2,7 @@
 
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
+#include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/streamio/FreeStreamIo.h"
@@ -127,8 +128,10 @@ void FreeStreamTagManager::insertTag_E(TagInfo *info)
 {
     const qint64 offset = info->offset();
     const QByteArray bytes = info->data();
+    const Undo undo = undoOf_E(offset, 0, bytes.size());
     _stream->seek_E(offset);
     _stream->insert_E(bytes);
+    _undo.append(undo);
     for (TagInfo *other : std::as_const(_tagInfos))
         if (other->offset() >= offset)
             other->move(bytes.size());
@@ -144,8 +147,10 @@ void FreeStreamTagManager::replaceTag_E(TagInfo *oldInfo, TagInfo *newInfo)
     const qint64 offset = oldInfo->offset();
     const qint64 oldSize = oldInfo->size();
     const QByteArray bytes = newInfo->data();
+    const Undo undo = undoOf_E(offset, oldSize, bytes.size());
     _stream->seek_E(offset);
     _stream->replace_E(oldSize, bytes);
+    _undo.append(undo);
     moveTagInfoTo(newInfo, offset);
     for (TagInfo *other : std::as_const(_tagInfos))
         if (other->offset() > offset)
@@ -162,8 +167,10 @@ void FreeStreamTagManager::deleteTag_E(TagInfo *info)
         throw Exception(0x6e9b1c51_msg, {_stream->identifier(), static_cast<int>(info->tagType())});
     const qint64 offset = info->offset();
     const qint64 size = info->size();
+    const Undo undo = undoOf_E(offset, size, 0);
     _stream->seek_E(offset);
     _stream->remove_E(size);
+    _undo.append(undo);
     for (TagInfo *other : std::as_const(_tagInfos))
         if (other != info && other->offset() > offset)
             other->move(-size);
@@ -215,8 +222,12 @@ void FreeStreamTagManager::reorderFreeStreamTags_E(const QList<AudioTagType> &or
         if (info->isPrepended() == prepended)
             side << info;
     qint64 position = 0;
-    for (int i = 0; i < side.size(); ++i)
+    qint64 total = 0;
+    for (int i = 0; i < side.size(); ++i) {
         position = i == 0 ? side.at(i)->offset() : std::min(position, side.at(i)->offset());
+        total += side.at(i)->data().size();
+    }
+    const Undo undo = undoOf_E(position, total, total);
     _stream->seek_E(position);
     // Every tag of the side is written again, the tags of one type in their old order: the side's
     // tags lie back to back, so writing them all fills exactly the bytes they held. Writing only the
@@ -231,6 +242,7 @@ void FreeStreamTagManager::reorderFreeStreamTags_E(const QList<AudioTagType> &or
             position += bytes.size();
         }
     }
+    _undo.append(undo);
     // Keep the list in stream order, as later look-ups take the first tag of a type as the one that
     // comes first in the stream.
     std::stable_sort(_tagInfos.begin(), _tagInfos.end(), [](const TagInfo *a, const TagInfo *b) {
@@ -238,4 +250,29 @@ void FreeStreamTagManager::reorderFreeStreamTags_E(const QList<AudioTagType> &or
             return a->isPrepended();
         return a->offset() < b->offset();
     });
+}
+
+FreeStreamTagManager::Undo FreeStreamTagManager::undoOf_E(qint64 offset, qint64 oldCount, qint64 newCount)
+{
+    QByteArray old;
+    if (oldCount > 0) {
+        _stream->seek_E(offset);
+        old = _stream->read_E(oldCount);
+    }
+    return {offset, newCount, old};
+}
+
+void FreeStreamTagManager::rollBack() noexcept
+{
+    try {
+        while (!_undo.isEmpty()) {
+            const Undo undo = _undo.takeLast();
+            _stream->seek_E(undo.offset);
+            _stream->replace_E(undo.count, undo.bytes);
+        }
+    } catch (const Exception &) {
+        // The exception has logged why; this says what it means for the file.
+        _undo.clear();
+        Logger::error(0x3c1f6a2e_msg, {_stream->identifier()});
+    }
 }

@@ -2,8 +2,10 @@
 
 #include "tagutil/AudioTagType.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QVector>
 
 class IoStream;
 class TagInfo;
@@ -37,8 +39,24 @@ public:
     // start; ID3v2, APE, Lyrics3, ID3v1 at the end, so that ID3v1 is the last 128 bytes). Throws when
     // the listed offsets do not rise.
     void ensureCorrectTagOrder_E();
+    // Takes back every edit of this manager, newest first, so that the stream holds again what it
+    // held when the manager was made; for a save that fails after some of its steps. It needs no
+    // more room than the stream had then. The TagInfos are stale afterwards: the manager is done.
+    // A failure is logged, never thrown.
+    void rollBack() noexcept;
 
 private:
+    // One edit taken back: bytes put in place of the count bytes at offset.
+    struct Undo
+    {
+        qint64 offset;
+        qint64 count;
+        QByteArray bytes;
+    };
+
+    // What takes back an edit of the oldCount bytes at offset into newCount bytes. Made before the
+    // edit and kept once the edit has succeeded: an edit refused as a whole changed nothing.
+    Undo undoOf_E(qint64 offset, qint64 oldCount, qint64 newCount);
     void locateLeadingTags();
     void locateTrailingTags(qint64 floor);
     // Writes the tags of one side again from its first offset, in the order of the table.
@@ -46,6 +64,7 @@ private:
 
     IoStream *_stream;
     QList<TagInfo *> _tagInfos;
+    QVector<Undo> _undo;
 };
 
 // Moves the TagInfo so that it starts at offset (an absent offset counts as -1).

@@ -17,13 +17,6 @@
 
 namespace {
 
-struct PageExtent
-{
-    qint64 offset;
-    qint64 size;
-    bool ofStream;
-};
-
 // The header of the handled stream as one operation reads it.
 struct OggHeader
 {
@@ -71,21 +64,26 @@ QList<OggPage *> readPagesThroughHeader_E(IoStream *stream, OggAudioStreamId id,
     QObject local;
     QList<OggPage *> pages;
     int completedPackets = 0;
+    qint64 heldBytes = 0;
     *atStreamEnd = true;
     const qint64 size = stream->device()->size();
     while (stream->device()->pos() < size) {
         OggPage *page = OggPage::decodePageHeader_E(stream, &local);
         page->readPageData_E(stream);
-        if (page->serialNumber() != id.serialNumber) {
-            pages.append(page);
-            continue;
-        }
-        if (!id.streamIo->isOggHeaderPage(completedPackets, page)) {
+        const bool ofStream = page->serialNumber() == id.serialNumber;
+        if (ofStream && !id.streamIo->isOggHeaderPage(completedPackets, page)) {
             *atStreamEnd = false;
             break;
         }
+        // One page's data at most is read beyond the caps.
+        if (pages.size() >= OggStreamIo::maxHeaderPages)
+            throw Exception(0x5d2be7c4_msg, {stream->identifier(), OggStreamIo::maxHeaderPages});
+        heldBytes += page->dataSize();
+        if (heldBytes > OggStreamIo::maxHeaderBytes)
+            throw Exception(0xa71e39d0_msg, {stream->identifier(), OggStreamIo::maxHeaderBytes});
         pages.append(page);
-        completedPackets += page->finishPacketCount();
+        if (ofStream)
+            completedPackets += page->finishPacketCount();
     }
     while (!pages.isEmpty() && pages.last()->serialNumber() != id.serialNumber)
         pages.removeLast();
@@ -383,17 +381,18 @@ void OggStreamIo::writeOggHeaderPackets_E(IoStream *stream, const QList<OggPage 
 
     // The header grew by pages: every later page of the stream gets a new number. All page headers
     // behind the header are decoded first, so a damaged or cut page refuses the file untouched
-    // instead of leaving it half rewritten.
+    // instead of leaving it half rewritten. Renumbered pages keep their sizes, so the file ends
+    // exactly the header's growth longer: that room is taken before anything is written, and a
+    // full disk refuses the save with the file as it was.
     const qint64 size = stream->device()->size();
-    QList<PageExtent> extents;
     stream->seek_E(headerEnd);
     while (stream->device()->pos() < size) {
         QObject pageOwner;
         const OggPage *page = OggPage::decodePageHeader_E(stream, &pageOwner);
-        extents.append({page->offset(), page->headerSize() + qint64(page->dataSize()),
-                        page->serialNumber() == serialNumber});
         stream->seek_E(pageEnd(page));
     }
+    const qint64 growth = encoded.size() - (headerEnd - headerStart);
+    stream->grow_E(size + growth);
 
     quint32 nextSequence = 0;
     for (const OggPage *page : qAsConst(finalPages)) {
@@ -403,19 +402,21 @@ void OggStreamIo::writeOggHeaderPackets_E(IoStream *stream, const QList<OggPage 
     const qint64 chunk = qMin(rewriteChunkSize, stream->chunkSize());
     QByteArray pending = encoded;
     qint64 writePosition = headerStart;
-    for (const PageExtent &extent : qAsConst(extents)) {
-        if (extent.ofStream) {
-            QObject pageOwner;
-            stream->seek_E(extent.offset);
-            OggPage *page = OggPage::decodePageHeader_E(stream, &pageOwner);
+    qint64 readPosition = headerEnd;
+    while (readPosition < size) {
+        QObject pageOwner;
+        stream->seek_E(readPosition);
+        OggPage *page = OggPage::decodePageHeader_E(stream, &pageOwner);
+        const qint64 extent = page->headerSize() + qint64(page->dataSize());
+        if (page->serialNumber() == serialNumber) {
             page->readPageData_E(stream);
             page->setSequenceNumber(nextSequence++);
             pending.append(page->encodePage_E());
         } else {
-            stream->seek_E(extent.offset);
-            pending.append(stream->read_E(extent.size));
+            stream->seek_E(readPosition);
+            pending.append(stream->read_E(extent));
         }
-        const qint64 readPosition = extent.offset + extent.size;
+        readPosition += extent;
         while (pending.size() >= chunk && readPosition >= writePosition + chunk) {
             stream->seek_E(writePosition);
             stream->write_E(pending.constData(), chunk);

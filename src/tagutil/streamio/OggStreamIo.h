@@ -30,6 +30,12 @@ public:
     // The renumbering rewrite moves the file in chunks of this size (or the stream's smaller chunk
     // size).
     static constexpr qint64 rewriteChunkSize = 33554432;
+    // The most pages, and the most data bytes in them, that the walk through the header of a stream
+    // holds (other streams' pages between them included). A header packet that never ends would
+    // otherwise be held whole, however large the file: the walk is refused beyond these instead.
+    // They leave room for a comment with the largest cover a FLAC picture can carry.
+    static constexpr int maxHeaderPages = 8192;
+    static constexpr qint64 maxHeaderBytes = 67108864;
 
     // The object over knownCodecs().
     static OggStreamIo *instance();

@@ -1,0 +1,188 @@
+// Saves that need more room than the disk has left: each ends in an Exception and leaves the file
+// byte for byte as it was, whether nothing is free or half of what the save needs. Run through a
+// stream that runs out of room at a set size, and on a real small tmpfs where the test may mount
+// one. With room enough, the same save then succeeds, so it is the room that refused it.
+#include "support/TestMain.h"
+
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/MessageId.h"
+#include "support/FaultyStream.h"
+#include "support/Fixtures.h"
+#include "support/SmallFileSystem.h"
+#include "support/TestCatalogue.h"
+#include "support/TestFiles.h"
+#include "support/ThrownException.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioStream.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace TestSupport;
+
+namespace {
+
+enum class Disk { Stream, Tmpfs };
+
+// A comment far larger than any padding a fixture holds: every save must move audio or grow.
+QString longComment()
+{
+    QString text;
+    for (int i = 0; text.size() < 100000; ++i)
+        text += QStringLiteral("Line %1 of a long comment. ").arg(i);
+    return text;
+}
+
+// The combined tag of a read stream with the long comment; a stream without tags gets one.
+void addLongComment(AudioStream *stream)
+{
+    AudioTag *tag = stream->tag(AudioTagType::All);
+    if (!tag) {
+        tag = new AudioTag;
+        stream->setTag(tag, AudioTagType::All);
+    }
+    QVERIFY(tag->setTagValues(TagItemType::Comment, {longComment()}, false));
+}
+
+AudioTaggingOptions optionsFor(bool id3v1AndApe)
+{
+    AudioTaggingOptions options;
+    // The two saves of a row must write the same bytes.
+    options.updateTaggingDate = false;
+    if (id3v1AndApe) {
+        // Both tags go after the audio, one after the other.
+        options.writtenTagTypes[AudioStreamType::Mpeg] = {
+            {AudioTagType::Id3v1, WrittenTagUpdateType::Save},
+            {AudioTagType::Id3v2, WrittenTagUpdateType::Keep},
+            {AudioTagType::Lyrics3, WrittenTagUpdateType::Keep},
+            {AudioTagType::Ape, WrittenTagUpdateType::Save},
+        };
+    }
+    return options;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Disk)
+
+class TestFullDisk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        loadCatalogue(QStringLiteral(":/translations/tagutil.xml"));
+        QVERIFY2(!Fixtures::dir().isEmpty(), qPrintable(Fixtures::lastError()));
+    }
+
+    void failedSaveLeavesFileAsItWas_data()
+    {
+        QTest::addColumn<Disk>("disk");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("id3v1AndApe");
+        QTest::addColumn<bool>("halfFree");
+        const struct
+        {
+            const char *name;
+            const char *fixture;
+            bool id3v1AndApe;
+        } saves[] = {
+            {"ID3v2 grows", "mpeg/id3v23.mp3", false},
+            {"ID3v2 inserted", "mpeg/cbr128.mp3", false},
+            {"ID3v1 and APE appended", "mpeg/cbr128.mp3", true},
+            {"FLAC grows", "flac/tagged.flac", false},
+            {"Ogg grows", "ogg/vorbis.ogg", false},
+        };
+        for (const Disk disk : {Disk::Stream, Disk::Tmpfs}) {
+            for (const auto &save : saves) {
+                for (const bool halfFree : {false, true}) {
+                    const QString name = QStringLiteral("%1, %2, %3")
+                                             .arg(QLatin1String(save.name),
+                                                  halfFree ? QStringLiteral("half the growth free")
+                                                           : QStringLiteral("nothing free"),
+                                                  disk == Disk::Stream ? QStringLiteral("stream")
+                                                                       : QStringLiteral("tmpfs"));
+                    QTest::newRow(qPrintable(name))
+                        << disk << QString::fromLatin1(save.fixture) << save.id3v1AndApe << halfFree;
+                }
+            }
+        }
+    }
+
+    void failedSaveLeavesFileAsItWas()
+    {
+        QFETCH(Disk, disk);
+        QFETCH(QString, fixture);
+        QFETCH(bool, id3v1AndApe);
+        QFETCH(bool, halfFree);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString copy = Fixtures::copy(fixture, dir.path());
+        QVERIFY2(!copy.isEmpty(), qPrintable(Fixtures::lastError()));
+        const QByteArray original = readFile(copy);
+        const AudioTaggingOptions options = optionsFor(id3v1AndApe);
+
+        // How much the save makes the file grow, with all the room it wants.
+        qint64 growth = 0;
+        {
+            auto *stream = new FaultyStream(original);
+            stream->setName(copy);
+            AudioStream unlimited(stream);
+            unlimited.setTaggingOptions(options);
+            unlimited.readTag_E(AudioTagType::All, true);
+            addLongComment(&unlimited);
+            unlimited.saveTag_E(AudioTagType::All);
+            growth = stream->content().size() - original.size();
+        }
+        QVERIFY2(growth > 65536, qPrintable(QString::number(growth)));
+        const qint64 free = halfFree ? growth / 2 : 0;
+
+        BufferedLogger logger;
+        if (disk == Disk::Stream) {
+            auto *stream = new FaultyStream(original);
+            stream->setName(copy);
+            AudioStream audio(stream);
+            audio.setTaggingOptions(options);
+            audio.readTag_E(AudioTagType::All, true);
+            addLongComment(&audio);
+            stream->setFreeSpace(free);
+            QUAVERO_COMPARE_THROWN(audio.saveTag_E(AudioTagType::All), 0x510e203a_msg);
+            QVERIFY(stream->content() == original);
+
+            stream->setFreeSpace(-1);
+            audio.saveTag_E(AudioTagType::All);
+            QCOMPARE(qint64(stream->content().size()), original.size() + growth);
+            return;
+        }
+
+        SmallFileSystem fileSystem(dir.filePath(QStringLiteral("disk")), 1024 * 1024);
+        if (!fileSystem.isMounted())
+            QSKIP(qPrintable(fileSystem.errorString()));
+        const QString path = QDir(fileSystem.path()).filePath(QFileInfo(copy).fileName());
+        writeFile(path, original);
+        auto audio = std::make_unique<AudioFile>(new FileStream(path));
+        audio->setTaggingOptions(options);
+        audio->readTag_E(AudioTagType::All, true);
+        addLongComment(audio.get());
+        QVERIFY(fileSystem.fill());
+        QVERIFY(fileSystem.release(free));
+        QUAVERO_COMPARE_THROWN(audio->saveTag_E(AudioTagType::All), 0x510e203a_msg);
+        QVERIFY(readFile(path) == original);
+
+        fileSystem.empty();
+        audio->saveTag_E(AudioTagType::All);
+        QCOMPARE(qint64(readFile(path).size()), original.size() + growth);
+        audio.reset();
+    }
+};
+
+QUAVERO_TEST_GUILESS_MAIN(TestFullDisk)
+#include "tst_fulldisk.moc"
