@@ -285,11 +285,11 @@ void HttpServer::stop()
     if (!_listener)
         return;
     if (_thread) {
-        Listener *listener = _listener;
-        QMetaObject::invokeMethod(listener, [listener] {
-            delete listener; // with its sockets and their connections
-            QThread::currentThread()->quit();
-        });
+        // The listener goes in its own thread, with its sockets and their connections; the thread
+        // ends after it.
+        QThread *thread = _thread;
+        QObject::connect(_listener, &QObject::destroyed, [thread] { thread->quit(); });
+        _listener->deleteLater();
         _thread->wait();
         delete _thread;
         _thread = nullptr;

@@ -4,6 +4,8 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
+#include <climits>
+
 namespace metadataservice {
 
 namespace {
@@ -12,7 +14,7 @@ HttpServer::Response plainResponse(int status, const QByteArray &body)
 {
     HttpServer::Response response;
     response.status = status;
-    response.headers.append({"Content-Type", "text/plain; charset=UTF-8"});
+    response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/plain; charset=UTF-8")));
     response.body = body;
     return response;
 }
@@ -69,7 +71,7 @@ bool applyTransportFault(const ServiceFault &fault, HttpServer::Response *respon
         return true;
     case ServiceFault::Redirect:
         *response = plainResponse(302, QByteArray());
-        response->headers.append({"Location", fault.text.toUtf8()});
+        response->headers.append(qMakePair(QByteArray("Location"), QByteArray(fault.text.toUtf8())));
         return true;
     case ServiceFault::NoStatus:
     case ServiceFault::StatusCode:
@@ -224,7 +226,7 @@ HttpServer::Response MetadataService::answerApi(const HttpServer::Request &reque
     }
 
     HttpServer::Response response;
-    response.headers.append({"Content-Type", "application/xml; charset=UTF-8"});
+    response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/xml; charset=UTF-8")));
     const std::optional<ServiceFault> fault =
         entry.apiId.isEmpty() ? std::nullopt : _faults.take(entry.apiId);
     if (fault) {
@@ -288,7 +290,7 @@ HttpServer::Response MetadataService::answerCover(const HttpServer::Request &req
     if (response.body.isEmpty())
         response = plainResponse(404, "no such cover\n");
     else
-        response.headers.append({"Content-Type", match.captured(4) == QLatin1String("png") ? "image/png" : "image/jpeg"});
+        response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray(match.captured(4) == QLatin1String("png") ? "image/png" : "image/jpeg")));
     if (const std::optional<ServiceFault> fault = _faults.take(request.path)) {
         entry.fault = fault->describe();
         if (!applyTransportFault(*fault, &response))

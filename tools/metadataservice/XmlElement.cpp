@@ -81,7 +81,7 @@ bool XmlElement::parse(const QByteArray &bytes, XmlElement *root, QString *error
         case QXmlStreamReader::DTD:
             return fail(QStringLiteral("document type declarations are not accepted"));
         case QXmlStreamReader::EntityReference:
-            return fail(QStringLiteral("unknown entity %1").arg(reader.name()));
+            return fail(QStringLiteral("unknown entity %1").arg(reader.name().toString()));
         case QXmlStreamReader::StartElement: {
             if (open.empty() && rootSeen)
                 return fail(QStringLiteral("a second document element"));

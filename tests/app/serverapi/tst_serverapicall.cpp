@@ -134,7 +134,7 @@ private slots:
 
     void envelopeAsTheServiceReadIt()
     {
-        Settings::setValue(QuaveroApp::preferredLocaleSetting, QStringLiteral("de_DE"));
+        Settings::setValue(QuaveroApp::preferredLocaleSetting, QStringLiteral("de_AT"));
         TestCall call;
         Settings::remove(QuaveroApp::preferredLocaleSetting);
         call.addSetting_E(QStringLiteral("empty"), QString());
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(entry.call.clientSystem, QSysInfo::prettyProductName());
         QVERIFY(entry.call.hasMachineKey);
         QCOMPARE(entry.call.machineKey, QString()); // plain http
-        const QList<QPair<QString, QString>> settings = {{"ploc", "de-DE"}, {"extra", " x y "}};
+        const QList<QPair<QString, QString>> settings = {{"ploc", "de-AT"}, {"extra", " x y "}};
         QCOMPARE(entry.call.settings, settings);
         QVERIFY(entry.call.data.isNull() == false && entry.call.data.children.empty());
         // Compact, UTF-8, with its length and type.
@@ -494,6 +494,7 @@ private slots:
         QFETCH(QString, errorCode);
         ExtNetworkRequest request{QUrl(_service.apiUrl())};
         request.setData(body);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/xml"));
         QObject owner;
         const ExtNetworkReply *reply = ExtNetworkAccessManager::httpRequest(QNetworkAccessManager::PostOperation,
                                                                             request, &owner);
