@@ -168,21 +168,30 @@ void ServerApiCall::executeHelper_E(CombinedProgressObject *progress, int timeLi
     request.setData(XmlUtil::writeDocumentToByteArray(sent, true));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/xml; charset=UTF-8"));
     request.timeout = timeLimit;
+    // The inactivity limit restarts with every piece of the answer, so a server that trickles
+    // would hold the thread forever without a limit on the whole exchange.
+    if (timeLimit > 0)
+        request.setTotalTimeout(totalTimeFactor * timeLimit);
     request.maxBodySize = maxAnswerSize;
     request.progress = progress ? &transfer : nullptr;
 
     QObject owner; // owns the reply on every way out
-    const ExtNetworkReply *reply = transfer.isCanceled()
-                                       ? nullptr
-                                       : ExtNetworkAccessManager::httpRequest(QNetworkAccessManager::PostOperation,
-                                                                              request, &owner);
+    const ExtNetworkReply *reply = nullptr;
+    QString failure;
+    if (!transfer.isCanceled()) {
+        try {
+            reply = ExtNetworkAccessManager::httpRequest(QNetworkAccessManager::PostOperation, request, &owner);
+        } catch (const Exception &e) {
+            failure = e.message(); // an endpoint that is no http or https address
+        }
+    }
     _lastRequestTimestamp.store(monotonicNow());
     exchange.unlock();
     if (progress)
         disconnect(progress, nullptr, &transfer, nullptr);
 
     if (!reply || reply->status() != ExtNetworkReply::Succeeded)
-        throw Exception(0xe998cb2c_msg, {id, reply ? reply->errorText() : QString()});
+        throw Exception(0xe998cb2c_msg, {id, reply ? reply->errorText() : failure});
     readResponse_E(reply->data());
     if (progress)
         progress->finish();

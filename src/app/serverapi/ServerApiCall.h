@@ -48,8 +48,9 @@ public:
     void addSetting_E(const QString &name, const QString &value);
 
     // One exchange with an inactivity limit in milliseconds, which restarts whenever answer data
-    // arrives; the whole answer may take totalTimeFactor times as long. Returns for a successful
-    // status only and throws the exception of the failure otherwise. The progress may be null.
+    // arrives; the whole exchange may take totalTimeFactor times as long. Returns for a successful
+    // status only and throws the exception of the failure otherwise. The progress may be null; it
+    // is finished after a successful exchange, and a cancel of it ends the exchange.
     void executeHelper_E(CombinedProgressObject *progress, int timeLimit);
 
     // Runs the call's execute_E up to three times, or ten once the service reported itself

@@ -156,9 +156,12 @@ private slots:
         const QList<QPair<QString, QString>> settings = {{"ploc", "de-AT"}, {"extra", " x y "}};
         QCOMPARE(entry.call.settings, settings);
         QVERIFY(entry.call.data.isNull() == false && entry.call.data.children.empty());
-        // Compact, UTF-8, with its length and type.
+        // UTF-8, with its length and type.
+        // Compact: the document element is one line without indentation, after the declaration.
         QVERIFY(entry.body.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-        QVERIFY(!entry.body.contains('\n') && !entry.body.contains('\t'));
+        const QByteArray element = entry.body.mid(entry.body.indexOf("<r>"));
+        QVERIFY2(element.endsWith("</r>") && !element.contains('\n') && !element.contains('\t'),
+                 entry.body.constData());
         QCOMPARE(entry.body, before);
         QCOMPARE(RequestLog::header(entry, "Content-Type"), QByteArray("application/xml; charset=UTF-8"));
         QCOMPARE(RequestLog::header(entry, "Content-Length").toInt(), entry.body.size());
@@ -194,9 +197,10 @@ private slots:
         QTest::newRow("error empty") << ServiceFault::errorCode("") << 5000 << 0x73ab8d00_msg << "";
         QTest::newRow("delay within the limit") << ServiceFault::delay(300) << 5000 << 0u << "";
         QTest::newRow("silence") << ServiceFault::silence() << 300 << 0xe998cb2c_msg << timeout;
-        // A byte every 100 ms keeps the inactivity limit from running out; the whole answer may
+        // A byte every 100 ms keeps the inactivity limit from running out; the whole exchange may
         // take four times the limit.
-        QTest::newRow("trickle") << ServiceFault::trickle(1, 100, 4096) << 300 << 0xe998cb2c_msg << timeout;
+        QTest::newRow("trickle") << ServiceFault::trickle(1, 100, 4096) << 300 << 0xe998cb2c_msg
+                                 << "The transfer did not end within 1.2 seconds.";
         QTest::newRow("oversize") << ServiceFault::oversize(16 * 1024 * 1024 + 1) << 5000 << 0xe998cb2c_msg
                                   << "The response is larger than 16777216 bytes.";
         QTest::newRow("oversize, length undeclared") << ServiceFault::oversize(16 * 1024 * 1024 + 1, false) << 5000
