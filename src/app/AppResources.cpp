@@ -1,5 +1,7 @@
 #include "app/AppResources.h"
 
+#include "app/serverapi/DbAlbumImage.h"
+
 #include <QtGlobal>
 
 static void initResources()
@@ -10,4 +12,6 @@ static void initResources()
 void AppResources::registerResources()
 {
     initResources();
+    // Album models and tag values carry service covers in QVariants, which must compare.
+    DbAlbumImage::registerMetaType();
 }

@@ -9,6 +9,7 @@
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QMutexLocker>
@@ -17,6 +18,7 @@
 #include <QSslConfiguration>
 #include <QThread>
 
+#include <limits>
 #include <memory>
 
 ExtNetworkAccessManager::ExtNetworkAccessManager() : QNetworkAccessManager(nullptr) {}
@@ -89,10 +91,49 @@ void ExtNetworkAccessManager::installCertificates()
     QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
+bool ExtNetworkAccessManager::isAllowedAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+namespace {
+
+// The rest of a total timeout for waits and timers: -1 without one, at least 0 otherwise.
+int remainingTime(const QDeadlineTimer &deadline)
+{
+    return deadline.isForever() ? -1 : int(qMin<qint64>(deadline.remainingTime(), std::numeric_limits<int>::max()));
+}
+
+QDeadlineTimer deadlineAfter(int totalTimeout)
+{
+    return totalTimeout > 0 ? QDeadlineTimer(totalTimeout) : QDeadlineTimer(QDeadlineTimer::Forever);
+}
+
+// Unlocks the shared lock that a timed wait took.
+struct MutexUnlocker
+{
+    QRecursiveMutex &mutex;
+    ~MutexUnlocker() { mutex.unlock(); }
+};
+
+} // namespace
+
 ExtNetworkReply *ExtNetworkAccessManager::httpRequest(QNetworkAccessManager::Operation operation,
                                                       const ExtNetworkRequest &request, QObject *parent)
 {
-    QMutexLocker locker(&_mutex());
+    // The network access object would read files, resources and data addresses as well.
+    if (!isAllowedAddress(request.url()))
+        throw Exception(0x99fae853_msg, {request.url().toString()});
+
+    const QDeadlineTimer deadline = deadlineAfter(request.totalTimeout);
+    if (!_mutex().tryLock(remainingTime(deadline))) {
+        // The requests of other threads took the whole time: nothing is sent.
+        auto *reply = new ExtNetworkReply(nullptr, request.timeout, nullptr, request.progress, parent);
+        reply->failWithTotalTimeout(request.totalTimeout);
+        return reply;
+    }
+    const MutexUnlocker unlocker{_mutex()};
     // A temporary owner of what is made below until the reply takes it.
     auto owner = std::make_unique<QObject>();
 
@@ -104,22 +145,28 @@ ExtNetworkReply *ExtNetworkAccessManager::httpRequest(QNetworkAccessManager::Ope
     }
     manager->moveToThread(QThread::currentThread());
 
+    // Naming the encodings here keeps the network access object from inflating answers on its own,
+    // all at once and without a limit; the reply decodes them piece by piece.
+    ExtNetworkRequest sent = request;
+    if (!sent.hasRawHeader("Accept-Encoding"))
+        sent.setRawHeader("Accept-Encoding", "gzip, deflate");
+
     QNetworkReply *networkReply = nullptr;
     switch (operation) {
     case QNetworkAccessManager::HeadOperation:
-        networkReply = manager->head(request);
+        networkReply = manager->head(sent);
         break;
     case QNetworkAccessManager::GetOperation:
-        networkReply = manager->get(request);
+        networkReply = manager->get(sent);
         break;
     case QNetworkAccessManager::PutOperation:
-        networkReply = manager->put(request, request.data);
+        networkReply = manager->put(sent, sent.data);
         break;
     case QNetworkAccessManager::PostOperation:
-        networkReply = manager->post(request, request.data);
+        networkReply = manager->post(sent, sent.data);
         break;
     case QNetworkAccessManager::DeleteOperation:
-        networkReply = manager->deleteResource(request);
+        networkReply = manager->deleteResource(sent);
         break;
     default:
         break;
@@ -138,8 +185,14 @@ ExtNetworkReply *ExtNetworkAccessManager::httpRequest(QNetworkAccessManager::Ope
     reply->setMaxBodySize(request.maxBodySize);
     if (memory)
         memory->setParent(reply);
+    if (networkReply && !deadline.isForever()) {
+        if (deadline.hasExpired())
+            reply->failWithTotalTimeout(request.totalTimeout);
+        else
+            reply->startTotalTimeout(remainingTime(deadline), request.totalTimeout);
+    }
 
-    if (request.wait && networkReply) {
+    if (request.wait && networkReply && reply->status() == ExtNetworkReply::Running) {
         QEventLoop loop;
         connect(reply, &ExtNetworkReply::finished, &loop, &QEventLoop::quit);
         connect(reply, &ExtNetworkReply::errorOccurred, &loop, &QEventLoop::quit);
@@ -152,31 +205,46 @@ ExtNetworkReply *ExtNetworkAccessManager::httpRequest(QNetworkAccessManager::Ope
     return reply;
 }
 
-QByteArray ExtNetworkAccessManager::download_E(const QString &url)
+QByteArray ExtNetworkAccessManager::download_E(const QString &url, int totalTimeout)
 {
-    QMutexLocker locker(&_mutex());
+    const QDeadlineTimer deadline = deadlineAfter(totalTimeout);
+    auto timedOut = [&]() {
+        const QString details = ExtNetworkReply::totalTimeoutText(totalTimeout);
+        Logger::warning(0xda4a09ff_msg, {url, details});
+        return Exception(0x1f8f85e4_msg, {url, details}, false);
+    };
+    if (!_mutex().tryLock(remainingTime(deadline)))
+        throw timedOut();
+    const MutexUnlocker unlocker{_mutex()};
     QObject owner; // the parent of every reply, so that all go at the end
     QUrl current = QUrl(url, QUrl::TolerantMode);
     QSet<QUrl> visited;
     int redirections = 0;
     auto allowed = [](const QUrl &from, const QUrl &to) {
-        const QString scheme = to.scheme().toLower();
-        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        if (!isAllowedAddress(to))
             return false;
         // Never from an encrypted connection down to a plain one.
-        return !(from.scheme().toLower() == QLatin1String("https") && scheme == QLatin1String("http"));
+        return !(from.scheme().toLower() == QLatin1String("https") && to.scheme().toLower() == QLatin1String("http"));
     };
     if (!allowed(current, current)) {
         Logger::warning(0x6f4cc5f6_msg, {url, current.toString()});
         throw Exception(0x717fc1e9_msg, {url, current.toString()}, false);
     }
     for (;;) {
+        if (deadline.hasExpired())
+            throw timedOut();
         ExtNetworkRequest request(current);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         request.maxBodySize = maxDownloadSize;
+        // Each request gets what is left of the time, and always at least a millisecond: 0 is none.
+        if (!deadline.isForever())
+            request.setTotalTimeout(qMax(1, remainingTime(deadline)));
         ExtNetworkReply *reply = httpRequest(QNetworkAccessManager::GetOperation, request, &owner);
         visited.insert(current);
         if (reply->status() != ExtNetworkReply::Succeeded) {
+            // The request was given what was left of the time; the message names the whole time.
+            if (reply->error() == QNetworkReply::TimeoutError && deadline.hasExpired())
+                throw timedOut();
             Logger::warning(0xda4a09ff_msg, {url, reply->errorText()});
             throw Exception(0x1f8f85e4_msg, {url, reply->errorText()}, false);
         }

@@ -8,8 +8,12 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
+
 class CombinedProgressObject;
 class IoStream;
+class QUrl;
+struct z_stream_s;
 
 // The answer of ExtNetworkAccessManager::httpRequest: the state of the transfer, its body and the
 // texts of the errors met. It lives in the thread that made the request.
@@ -37,7 +41,8 @@ public:
     // What callers put into their messages.
     QString errorText() const { return _errorTexts.join(QStringLiteral(" | ")); }
 
-    // Aborts the transfer with an error once the body grows beyond the size; -1 for no limit.
+    // Aborts the transfer with an error once the body, decoded, grows beyond the size; -1 for no
+    // limit.
     void setMaxBodySize(qint64 size) { _maxBodySize = size; }
 
 signals:
@@ -51,16 +56,43 @@ private slots:
     void onErrorOccurred(QNetworkReply::NetworkError error);
     void onSslErrors(const QList<QSslError> &errors);
     void onTimeout();
+    void onTotalTimeout();
+    void onRedirected(const QUrl &url);
 
 private:
+    friend class ExtNetworkAccessManager;
+
+    // How the body travels (the Content-Encoding header); Undecided until the first data.
+    enum Encoding { Undecided, Identity, Gzip, Deflate };
+
+    // The total timeout: the transfer is aborted after the remaining time.
+    void startTotalTimeout(int remaining, int totalTimeout);
+    // The total timeout ran out before or while sending.
+    void failWithTotalTimeout(int totalTimeout);
+    static QString totalTimeoutText(int totalTimeout);
+
+    // The body bytes of the received bytes; false after an error (the transfer is then aborted).
+    bool decode(const QByteArray &received, QByteArray *body);
+    bool inflate(QByteArray *body);
     void abortWithError(QNetworkReply::NetworkError error, const QString &text);
+    // Stores the first error and its text and tells the waiting caller.
+    void fail(QNetworkReply::NetworkError error, const QString &text);
 
     QNetworkReply *_reply = nullptr;
     QTimer _timer;
+    QTimer _totalTimer;
+    int _totalTimeout = 0;
     IoStream *_target = nullptr;
     CombinedProgressObject *_progress = nullptr;
     int _error = QNetworkReply::NoError;
     QStringList _errorTexts;
     qint64 _maxBodySize = -1;
-    qint64 _receivedBytes = 0;
+    qint64 _bodyBytes = 0;
+    Encoding _encoding = Undecided;
+    // The compressed bytes not yet given to the inflater (the start of a deflate body until its
+    // form is known).
+    QByteArray _compressed;
+    std::unique_ptr<z_stream_s> _inflater;
+    // Inside a compressed stream, which must end before the transfer does.
+    bool _inStream = false;
 };

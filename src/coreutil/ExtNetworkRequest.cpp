@@ -15,3 +15,8 @@ void ExtNetworkRequest::setData(const QByteArray &bytes)
     data = bytes;
     setHeader(QNetworkRequest::ContentLengthHeader, bytes.isEmpty() ? QVariant() : QVariant(bytes.size()));
 }
+
+void ExtNetworkRequest::setTotalTimeout(int milliseconds)
+{
+    totalTimeout = qMax(0, milliseconds);
+}

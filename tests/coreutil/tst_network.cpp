@@ -5,6 +5,7 @@
 
 #include "support/ExternalTool.h"
 #include "support/HttpTestServer.h"
+#include "support/TestCatalogue.h"
 #include "support/ThrownException.h"
 
 #include "coreutil/BufferedLogger.h"
@@ -18,10 +19,13 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 
+#include <QFile>
 #include <QSslError>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+
+#include <zlib.h>
 
 #include <memory>
 
@@ -70,6 +74,57 @@ std::unique_ptr<ExtNetworkReply> get(const QUrl &url, int timeout = 10000)
     return get(request);
 }
 
+// `size` bytes of the repeated pattern, deflated with zlib's window bits: 31 gzip, 15 zlib, -15
+// bare deflate. Made piece by piece, so that a body of hundreds of megabytes needs no such memory.
+QByteArray deflated(const QByteArray &pattern, qint64 size, int windowBits)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return QByteArray();
+    QByteArray piece;
+    while (piece.size() < 64 * 1024)
+        piece += pattern;
+    QByteArray result;
+    char out[16 * 1024];
+    qint64 left = size;
+    int flush = Z_NO_FLUSH;
+    do {
+        const int take = int(qMin<qint64>(left, piece.size()));
+        left -= take;
+        flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        stream.next_in = reinterpret_cast<Bytef *>(piece.data());
+        stream.avail_in = uInt(take);
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, flush);
+            result.append(out, int(sizeof out - stream.avail_out));
+        } while (stream.avail_out == 0);
+    } while (flush != Z_FINISH);
+    deflateEnd(&stream);
+    return result;
+}
+
+HttpTestResponse encoded(const QByteArray &encoding, const QByteArray &bytes)
+{
+    HttpTestResponse response = body(bytes);
+    response.headers.append({"Content-Encoding", encoding});
+    return response;
+}
+
+// The peak of the process's resident memory in kB (VmHWM).
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
 // The server's events of these paths only: transfers that a test abandoned may still end later.
 QStringList eventsOf(const HttpTestServer &server, const QStringList &paths)
 {
@@ -83,6 +138,8 @@ QStringList eventsOf(const HttpTestServer &server, const QStringList &paths)
 
 } // namespace
 
+Q_DECLARE_METATYPE(HttpTestResponse)
+
 class TestNetwork : public QObject
 {
     Q_OBJECT
@@ -93,9 +150,7 @@ private slots:
     void initTestCase()
     {
         // The texts that the replies put into their error lists.
-        UiString::_translations.insert(0x785e6c60_msg, UiString::fromText(QStringLiteral("Network timeout error")));
-        UiString::_translations.insert(0x87290967_msg,
-                                       UiString::fromText(QStringLiteral("The response is larger than %1 bytes.")));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
         _server = new HttpTestServer;
         QVERIFY(_server->isListening());
     }
@@ -337,6 +392,261 @@ private slots:
         BufferedLogger logger;
         QUAVERO_COMPARE_THROWN(ExtNetworkAccessManager::download_E(url), 0x717fc1e9_msg);
         QVERIFY(logger.containsId(0x6f4cc5f6_msg));
+    }
+
+    void totalTimeout_data()
+    {
+        QTest::addColumn<HttpTestResponse>("response");
+        QTest::addColumn<int>("timeout");
+        QTest::addColumn<int>("totalTimeout");
+        QTest::addColumn<bool>("succeeds");
+        // A byte a second never trips the inactivity timeout; only the total time stops it.
+        QTest::newRow("byte a second") << drip(QByteArray(60, 'd'), 1000) << 10000 << 1500 << false;
+        QTest::newRow("silent, no inactivity timeout") << silent() << -1 << 500 << false;
+        QTest::newRow("quick answer") << body("quick") << 10000 << 10000 << true;
+        QTest::newRow("small pieces within the time") << drip("abc", 20) << 10000 << 20000 << true;
+        QTest::newRow("no total timeout") << drip("abc", 20) << 10000 << 0 << true;
+    }
+
+    void totalTimeout()
+    {
+        QFETCH(HttpTestResponse, response);
+        QFETCH(int, timeout);
+        QFETCH(int, totalTimeout);
+        QFETCH(bool, succeeds);
+        _server->setResponse(QStringLiteral("/total"), response);
+        ExtNetworkRequest request(_server->url(QStringLiteral("/total")));
+        request.timeout = timeout;
+        request.setTotalTimeout(totalTimeout);
+        const auto reply = get(request);
+        if (succeeds) {
+            QVERIFY2(reply->status() == ExtNetworkReply::Succeeded, qPrintable(reply->errorText()));
+            QCOMPARE(reply->data(), response.body);
+            return;
+        }
+        QCOMPARE(reply->status(), int(ExtNetworkReply::Failed));
+        QCOMPARE(reply->error(), int(QNetworkReply::TimeoutError));
+        QCOMPARE(reply->errorText(), QStringLiteral("The transfer did not end within %1 seconds.")
+                                         .arg(QLocale().toString(totalTimeout / 1000.0)));
+    }
+
+    void totalTimeoutBelowZeroIsNone()
+    {
+        ExtNetworkRequest request(_server->url(QStringLiteral("/total")));
+        QCOMPARE(request.totalTimeout, 0);
+        request.setTotalTimeout(-5);
+        QCOMPARE(request.totalTimeout, 0);
+        request.setTotalTimeout(2500);
+        QCOMPARE(request.totalTimeout, 2500);
+    }
+
+    void totalTimeoutReleasesTheSharedLock()
+    {
+        // The first request holds the lock until its total timeout; one queued behind it without a
+        // limit then runs, and one whose own total timeout runs out while waiting sends nothing.
+        _server->setResponse(QStringLiteral("/trickle"), drip(QByteArray(120, 't'), 1000));
+        _server->setResponse(QStringLiteral("/queued"), body("queued"));
+        _server->setResponse(QStringLiteral("/impatient"), body("impatient"));
+        struct Outcome
+        {
+            int status = -1;
+            int error = -1;
+            bool sent = false;
+            QByteArray data;
+        };
+        auto fetch = [](const QUrl &url, int totalTimeout, Outcome *outcome) {
+            ExtNetworkRequest request(url);
+            request.setTotalTimeout(totalTimeout);
+            std::unique_ptr<ExtNetworkReply> reply(
+                ExtNetworkAccessManager::httpRequest(QNetworkAccessManager::GetOperation, request, nullptr));
+            outcome->status = reply->status();
+            outcome->error = reply->error();
+            outcome->sent = reply->networkReply() != nullptr;
+            outcome->data = reply->data();
+        };
+        Outcome trickle, queued, impatient;
+        std::unique_ptr<QThread> first(QThread::create(fetch, _server->url(QStringLiteral("/trickle")), 4000, &trickle));
+        std::unique_ptr<QThread> second(QThread::create(fetch, _server->url(QStringLiteral("/queued")), 0, &queued));
+        std::unique_ptr<QThread> third(QThread::create(fetch, _server->url(QStringLiteral("/impatient")), 200, &impatient));
+        first->start();
+        QVERIFY(_server->waitForEvent(QStringLiteral("begin /trickle"), 10000));
+        second->start();
+        third->start();
+        QVERIFY(third->wait(30000));
+        QVERIFY(first->wait(30000));
+        QVERIFY(second->wait(30000));
+        QCOMPARE(trickle.status, int(ExtNetworkReply::Failed));
+        QCOMPARE(trickle.error, int(QNetworkReply::TimeoutError));
+        QCOMPARE(impatient.status, int(ExtNetworkReply::Failed));
+        QCOMPARE(impatient.error, int(QNetworkReply::TimeoutError));
+        QVERIFY(!impatient.sent);
+        QCOMPARE(queued.status, int(ExtNetworkReply::Succeeded));
+        QCOMPARE(queued.data, QByteArray("queued"));
+        QVERIFY(!_server->events().contains(QStringLiteral("begin /impatient")));
+    }
+
+    void contentEncodings_data()
+    {
+        QTest::addColumn<HttpTestResponse>("response");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray text = QByteArray("Cover art, again and again. ").repeated(200);
+        QTest::newRow("identity") << encoded("identity", text) << text;
+        QTest::newRow("gzip") << encoded("gzip", deflated(text, text.size(), 31)) << text;
+        QTest::newRow("x-gzip") << encoded("x-gzip", deflated(text, text.size(), 31)) << text;
+        QTest::newRow("deflate, zlib form") << encoded("deflate", deflated(text, text.size(), 15)) << text;
+        QTest::newRow("deflate, bare") << encoded("deflate", deflated(text, text.size(), -15)) << text;
+        QTest::newRow("gzip, two members")
+            << encoded("gzip", deflated("one ", 4, 31) + deflated("two", 3, 31)) << QByteArray("one two");
+        HttpTestResponse dripped = encoded("deflate", deflated("bare", 4, -15));
+        dripped.dripInterval = 5;
+        QTest::newRow("deflate, bare, a byte at a time") << dripped << QByteArray("bare");
+        dripped = encoded("gzip", deflated("zipped", 6, 31));
+        dripped.dripInterval = 5;
+        QTest::newRow("gzip, a byte at a time") << dripped << QByteArray("zipped");
+        // Failures: what arrived is not the body.
+        const QByteArray gzip = deflated(text, text.size(), 31);
+        QTest::newRow("gzip, cut short") << encoded("gzip", gzip.left(gzip.size() / 2)) << QByteArray();
+        QTest::newRow("gzip, not compressed") << encoded("gzip", text) << QByteArray();
+        QTest::newRow("unknown encoding") << encoded("br", text) << QByteArray();
+    }
+
+    void contentEncodings()
+    {
+        QFETCH(HttpTestResponse, response);
+        QFETCH(QByteArray, expected);
+        _server->setResponse(QStringLiteral("/encoded"), response);
+        const auto reply = get(_server->url(QStringLiteral("/encoded")));
+        if (expected.isEmpty()) {
+            QCOMPARE(reply->status(), int(ExtNetworkReply::Failed));
+            QVERIFY(!reply->errorText().isEmpty());
+            return;
+        }
+        QVERIFY2(reply->status() == ExtNetworkReply::Succeeded, qPrintable(reply->errorText()));
+        QCOMPARE(reply->data(), expected);
+    }
+
+    void compressionBombStopsAtTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<int>("windowBits");
+        QTest::newRow("gzip") << QByteArray("gzip") << 31;
+        QTest::newRow("deflate") << QByteArray("deflate") << 15;
+        QTest::newRow("bare deflate") << QByteArray("deflate") << -15;
+    }
+
+    void compressionBombStopsAtTheLimit()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(int, windowBits);
+        // About 200 kB that inflate to 200 MB.
+        const qint64 inflated = 200 * 1024 * 1024;
+        _server->setResponse(QStringLiteral("/bomb"), encoded(encoding, deflated(QByteArray(1, '\0'), inflated, windowBits)));
+        ExtNetworkRequest request(_server->url(QStringLiteral("/bomb")));
+        request.maxBodySize = 1024 * 1024;
+        const qint64 peakBefore = peakMemory();
+        const auto reply = get(request);
+        QCOMPARE(reply->status(), int(ExtNetworkReply::Failed));
+        QVERIFY2(reply->errorText().contains(QStringLiteral("larger than 1048576 bytes")), qPrintable(reply->errorText()));
+        QVERIFY(reply->data().size() <= request.maxBodySize);
+        // Nothing near the inflated size was ever held.
+        const qint64 grown = peakMemory() - peakBefore;
+        QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
+    }
+
+    void onlyHttpRequests_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("file") << QStringLiteral("file:///etc/hostname");
+        QTest::newRow("data") << QStringLiteral("data:text/plain,secret");
+        QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/cover.jpg");
+        QTest::newRow("resource") << QStringLiteral("qrc:/translations/coreutil.xml");
+        QTest::newRow("no scheme") << QStringLiteral("/etc/hostname");
+    }
+
+    void onlyHttpRequests()
+    {
+        QFETCH(QString, url);
+        BufferedLogger logger;
+        ExtNetworkRequest request{QUrl(url)};
+        QUAVERO_COMPARE_THROWN(get(request), 0x99fae853_msg);
+        QVERIFY(logger.containsId(0x99fae853_msg));
+    }
+
+    void followedRedirectionToOtherSchemeFails_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::newRow("file") << QByteArray("file:///etc/hostname");
+        QTest::newRow("data") << QByteArray("data:text/plain,secret");
+        QTest::newRow("ftp") << QByteArray("ftp://127.0.0.1/cover.jpg");
+    }
+
+    void followedRedirectionToOtherSchemeFails()
+    {
+        QFETCH(QByteArray, target);
+        _server->setResponse(QStringLiteral("/elsewhere"), redirect(target));
+        ExtNetworkRequest request(_server->url(QStringLiteral("/elsewhere")));
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        const auto reply = get(request);
+        QCOMPARE(reply->status(), int(ExtNetworkReply::Failed));
+        QVERIFY(!reply->data().contains("secret"));
+        QVERIFY(!reply->errorText().isEmpty());
+    }
+
+    void downloadFailures_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<int>("totalTimeout");
+        QTest::addColumn<unsigned int>("id");
+        QTest::addColumn<QString>("details");
+        const QString tooLong = QStringLiteral("The transfer did not end within 1.5 seconds.");
+        QTest::newRow("byte a second") << QStringLiteral("/drip-download") << 1500 << 0x1f8f85e4_msg << tooLong;
+        QTest::newRow("redirections that take too long together")
+            << QStringLiteral("/slow1") << 1500 << 0x1f8f85e4_msg << tooLong;
+        QTest::newRow("gzip bomb") << QStringLiteral("/bomb-download") << 0 << 0x1f8f85e4_msg
+                                   << QStringLiteral("larger than %1 bytes").arg(ExtNetworkAccessManager::maxDownloadSize);
+        QTest::newRow("file") << QStringLiteral("file:///etc/hostname") << 0 << 0x717fc1e9_msg << QString();
+        QTest::newRow("data") << QStringLiteral("data:text/plain,secret") << 0 << 0x717fc1e9_msg << QString();
+        QTest::newRow("ftp") << QStringLiteral("ftp://127.0.0.1/cover.jpg") << 0 << 0x717fc1e9_msg << QString();
+        QTest::newRow("redirect to data") << QStringLiteral("/to-data") << 0 << 0x717fc1e9_msg << QString();
+    }
+
+    void downloadFailures()
+    {
+        QFETCH(QString, url);
+        QFETCH(int, totalTimeout);
+        QFETCH(unsigned int, id);
+        QFETCH(QString, details);
+        _server->setResponse(QStringLiteral("/drip-download"), drip(QByteArray(60, 'd'), 1000));
+        // Each hop takes about 0.6 s, well within the inactivity timeout; the chain does not.
+        for (int i = 1; i <= 4; ++i) {
+            HttpTestResponse hop = redirect("/slow" + QByteArray::number(i + 1));
+            hop.body = "moving";
+            hop.dripInterval = 100;
+            _server->setResponse(QStringLiteral("/slow%1").arg(i), hop);
+        }
+        _server->setResponse(QStringLiteral("/slow5"), body("arrived"));
+        _server->setResponse(QStringLiteral("/to-data"), redirect("data:text/plain,secret"));
+        if (url == QLatin1String("/bomb-download")) {
+            _server->setResponse(url, encoded("gzip", deflated(QByteArray(1, '\0'),
+                                                               ExtNetworkAccessManager::maxDownloadSize + 1024 * 1024, 31)));
+        }
+        if (url.startsWith(QLatin1Char('/')))
+            url = _server->url(url).toString();
+        BufferedLogger logger;
+        const auto thrown = TestSupport::thrownBy([&] { ExtNetworkAccessManager::download_E(url, totalTimeout); });
+        QVERIFY(thrown);
+        QCOMPARE(QString::number(thrown->id(), 16), QString::number(id, 16));
+        QVERIFY2(thrown->arguments().value(1).toString().contains(details),
+                 qPrintable(thrown->arguments().value(1).toString()));
+    }
+
+    void downloadWithinTheTotalTime()
+    {
+        for (int i = 1; i <= 4; ++i)
+            _server->setResponse(QStringLiteral("/hop-quick%1").arg(i), redirect("/hop-quick" + QByteArray::number(i + 1)));
+        _server->setResponse(QStringLiteral("/hop-quick5"), encoded("gzip", deflated("cover", 5, 31)));
+        QCOMPARE(ExtNetworkAccessManager::download_E(_server->url(QStringLiteral("/hop-quick1")).toString(), 20000),
+                 QByteArray("cover"));
     }
 
     void failedDownloadThrows()

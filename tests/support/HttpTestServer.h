@@ -10,7 +10,11 @@
 #include <QUrl>
 #include <QWaitCondition>
 
-class QThread;
+#include <memory>
+
+namespace metadataservice {
+class HttpServer;
+}
 
 // What the test server answers on one path.
 struct HttpTestResponse
@@ -32,6 +36,7 @@ struct HttpTestResponse
 // A small HTTP/1.1 server for tests, on 127.0.0.1 only, at a free port, in a thread of its own so
 // that a test may block on a request. With a certificate and key (PEM files) it speaks TLS.
 // It records "begin <path>" when a request has arrived and "end <path>" when its answer is sent.
+// The server core is the metadata service stand-in's; this class answers from a table of paths.
 class HttpTestServer : public QObject
 {
     Q_OBJECT
@@ -40,8 +45,8 @@ public:
     explicit HttpTestServer(const QString &certificateFile = QString(), const QString &keyFile = QString());
     ~HttpTestServer() override;
 
-    bool isListening() const { return _port != 0; }
-    quint16 port() const { return _port; }
+    bool isListening() const;
+    quint16 port() const;
     // "http://127.0.0.1:<port><path>" (https with TLS).
     QUrl url(const QString &path) const;
 
@@ -57,10 +62,7 @@ public:
     void record(const QString &event);
 
 private:
-    QThread *_thread = nullptr;
-    QObject *_server = nullptr;
-    quint16 _port = 0;
-    bool _tls = false;
+    std::unique_ptr<metadataservice::HttpServer> _server;
     mutable QMutex _mutex;
     QWaitCondition _eventRecorded;
     QHash<QString, HttpTestResponse> _responses;
