@@ -30,10 +30,20 @@ QString describe(ModalAnswerer::Kind kind, const QString &className, unsigned in
     return description;
 }
 
+void failTest(const QString &message)
+{
+    QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+}
+
+ModalAnswerer::FailureHandler &failureHandler()
+{
+    static ModalAnswerer::FailureHandler handler = failTest;
+    return handler;
+}
+
 void failUnexpected(ModalAnswerer::Kind kind, const QString &className, unsigned int messageId, const QString &text)
 {
-    const QString message = QStringLiteral("Unexpected modal %1").arg(describe(kind, className, messageId, text));
-    QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    failureHandler()(QStringLiteral("Unexpected modal %1").arg(describe(kind, className, messageId, text)));
 }
 
 QMessageBox::StandardButton escapeAnswer(QMessageBox::StandardButtons buttons)
@@ -55,7 +65,7 @@ QString classOf(const QDialog *dialog)
 ModalAnswerer::ModalAnswerer()
 {
     _previousExec = ModalUtil::setExecHook([this](QDialog *dialog, unsigned int messageId) {
-        const Call call{Exec, classOf(dialog), messageId, QString()};
+        const Call call{Exec, classOf(dialog), messageId, QString(), QString()};
         Answer answer;
         if (!dialog || !takeAnswer(call, &answer))
             return int(QDialog::Rejected);
@@ -73,10 +83,10 @@ ModalAnswerer::ModalAnswerer()
         return result;
     });
     _previousQuestion = ModalUtil::setQuestionHook(
-        [this](QWidget *, const QString &, unsigned int messageId, const QString &text,
+        [this](QWidget *, const QString &title, unsigned int messageId, const QString &text,
                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton) {
             Answer answer;
-            if (!takeAnswer(Call{Question, QString(), messageId, text}, &answer))
+            if (!takeAnswer(Call{Question, QString(), messageId, title, text}, &answer))
                 return escapeAnswer(buttons);
             return static_cast<QMessageBox::StandardButton>(answer.result);
         });
@@ -84,7 +94,7 @@ ModalAnswerer::ModalAnswerer()
         [this](const QColor &, QWidget *, unsigned int messageId, const QString &title,
                QColorDialog::ColorDialogOptions) {
             Answer answer;
-            if (!takeAnswer(Call{Color, QString(), messageId, title}, &answer))
+            if (!takeAnswer(Call{Color, QString(), messageId, title, QString()}, &answer))
                 return QColor();
             return answer.color;
         });
@@ -99,8 +109,7 @@ ModalAnswerer::~ModalAnswerer()
         QStringList left;
         for (const Answer &answer : qAsConst(_answers))
             left.append(describe(answer.kind, answer.className, answer.messageId, QString()));
-        const QString message = QStringLiteral("Modal answers never asked for: %1").arg(left.join(QStringLiteral("; ")));
-        QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+        failureHandler()(QStringLiteral("Modal answers never asked for: %1").arg(left.join(QStringLiteral("; "))));
     }
 }
 
@@ -129,11 +138,18 @@ bool ModalAnswerer::takeAnswer(const Call &call, Answer *answer)
     _calls.append(call);
     if (_answers.isEmpty() || _answers.first().kind != call.kind || _answers.first().messageId != call.messageId) {
         _unexpected = true;
-        failUnexpected(call.kind, call.className, call.messageId, call.text);
+        failUnexpected(call.kind, call.className, call.messageId, call.text.isEmpty() ? call.title : call.text);
         return false;
     }
     *answer = _answers.takeFirst();
     return true;
+}
+
+ModalAnswerer::FailureHandler ModalAnswerer::setFailureHandler(FailureHandler handler)
+{
+    FailureHandler previous = std::move(failureHandler());
+    failureHandler() = handler ? std::move(handler) : FailureHandler(failTest);
+    return previous;
 }
 
 void ModalAnswerer::installGuard()

@@ -38,7 +38,8 @@ public:
         Kind kind;
         QString className;   // the dialog's class for exec; empty otherwise
         unsigned int messageId;
-        QString text;        // the question's text or the colour dialog's title
+        QString title;       // the window title given to a question or colour dialog
+        QString text;        // the question's text
     };
 
     ModalAnswerer();
@@ -61,6 +62,11 @@ public:
 
     // Hooks that fail the running test on any modal call; the test environment installs them.
     static void installGuard();
+
+    // Where failures go: by default QTest::qFail on the running test. The answerer's own test
+    // records them instead. Returns the handler replaced; an empty one restores the default.
+    using FailureHandler = std::function<void(const QString &message)>;
+    static FailureHandler setFailureHandler(FailureHandler handler);
 
 private:
     struct Answer
