@@ -1,0 +1,60 @@
+#include "guiutil/CommonDialogProgressPage.h"
+
+#include "coreutil/ProgressThread.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+CommonDialogProgressPage::CommonDialogProgressPage(QWidget *parent)
+    : CommonDialogPage(parent), _label(new QLabel(this)), _progressBar(new QProgressBar(this))
+{
+    _label->setAlignment(Qt::AlignCenter);
+    _progressBar->setRange(0, 1000);
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch();
+    layout->addWidget(_label);
+    layout->addWidget(_progressBar);
+    layout->addStretch();
+}
+
+void CommonDialogProgressPage::disconnectThread()
+{
+    disconnect(_workerThread, nullptr, this, nullptr);
+}
+
+void CommonDialogProgressPage::startWorkerThread(ProgressThread *thread)
+{
+    if (thread == _workerThread)
+        return;
+    if (_workerThread && _workerThread->isRunning()) {
+        disconnectThread();
+        _workerThread->progressObject()->cancel();
+    }
+    _progressBar->setValue(0);
+    _workerThread = thread;
+    if (!thread)
+        return;
+    connect(thread, &ProgressThread::progressUpdated, this, &CommonDialogProgressPage::onProgressUpdated);
+    connect(thread, &ProgressThread::completed, this, &CommonDialogProgressPage::completed);
+    connect(thread, &ProgressThread::canceled, this, &CommonDialogProgressPage::canceled);
+    connect(thread, &ProgressThread::failed, this, &CommonDialogProgressPage::failed);
+    thread->start(QThread::InheritPriority);
+}
+
+bool CommonDialogProgressPage::cancelWorkerThread()
+{
+    // A thread that has ended reports its own end (a failed one too), so it gets no second report.
+    if (!_workerThread || _workerThread->progressObject()->isEnded() || _workerThread->isFinished())
+        return false;
+    disconnectThread();
+    _workerThread->progressObject()->cancel();
+    emit canceled();
+    return true;
+}
+
+void CommonDialogProgressPage::onProgressUpdated()
+{
+    if (_workerThread)
+        _progressBar->setValue(int(_workerThread->progressObject()->currentProgress() * 1000));
+}
