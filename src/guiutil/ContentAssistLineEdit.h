@@ -1,0 +1,52 @@
+#pragma once
+
+#include "guiutil/ExtLineEdit.h"
+
+#include <QPointer>
+
+class IContentAssistPopup;
+class QAbstractItemView;
+
+// A line field with a content-assist popup: proposals for the text at the cursor, supplied by an
+// IContentAssistPopup, navigated with the keyboard while typing goes on in the field, and inserted
+// into the text when picked. Ctrl+Space opens the proposals; with auto trigger every edit renews them.
+class ContentAssistLineEdit : public ExtLineEdit
+{
+    Q_OBJECT
+
+public:
+    explicit ContentAssistLineEdit(QWidget *parent = nullptr) : ExtLineEdit(parent) { installEventFilter(this); }
+
+    // Takes the popup's widget as a child and deletes the previous one at once. A null popup, or
+    // one without a widget, removes the current popup.
+    void setContentAssistPopup(IContentAssistPopup *popup);
+    IContentAssistPopup *contentAssistPopup() const;
+    void setAutoTrigger(bool on);
+
+public slots:
+    void showContentAssist();
+    void hideContentAssist();
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private slots:
+    void pickIndex(const QModelIndex &index);
+    void showContentTip();
+
+private:
+    QAbstractItemView *popupView() const;
+    bool filterPopupEvent(QAbstractItemView *view, QEvent *event);
+    void moveCurrentEntry(QAbstractItemView *view, int key, Qt::KeyboardModifiers modifiers);
+    void hidePopupView();
+
+    IContentAssistPopup *_popup = nullptr;
+    // Guards against a popup widget that someone else deleted.
+    QPointer<QAbstractItemView> _popupView;
+    bool _autoTrigger = false;
+    // Set while the field itself hides the popup or writes a picked text, so that the focus and
+    // text events this causes do not reopen the proposals.
+    bool _internalChange = false;
+    // Cleared while a key from the popup is forwarded to the field.
+    bool _holdFocus = true;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "guiutil/ValidatedInputComboBox.h"
+
+// A validated combo box of every language Qt knows, by English name, with the QLocale::Language value as int
+// user data.
+class LanguageComboBox : public ValidatedInputComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit LanguageComboBox(QWidget *parent = nullptr);
+};

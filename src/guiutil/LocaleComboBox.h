@@ -1,0 +1,13 @@
+#pragma once
+
+#include "guiutil/ValidatedInputComboBox.h"
+
+// A validated combo box of every locale Qt knows, by its English and native description, with the
+// BCP 47 name as user data.
+class LocaleComboBox : public ValidatedInputComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit LocaleComboBox(QWidget *parent = nullptr);
+};
