@@ -1,5 +1,7 @@
 #include "app/AppResources.h"
 
+#include "app/model/ModelDataType.h"
+
 #include <QtGlobal>
 
 static void initResources()
@@ -10,4 +12,6 @@ static void initResources()
 void AppResources::registerResources()
 {
     initResources();
+    // Table columns and chooser items carry data types in QVariants, which must compare by value.
+    ModelDataType::registerMetaType();
 }
