@@ -136,8 +136,8 @@ private slots:
     void uniteCrossProduct()
     {
         AudioFileSelection selection(model());
-        selection.unite({file(0), file(1)}, {});
-        selection.unite({}, {t1});
+        selection.unite({file(0), file(1)}, QList<ModelDataType>());
+        selection.unite(QList<const AudioFile *>(), {t1});
         QVERIFY(selection.isEmpty());
         selection.unite({file(0), file(1)}, {t1, t2});
         QString problem;

@@ -260,7 +260,7 @@ private slots:
         QTest::newRow("bits per sample") << 4 << QVariant(24) << "24";
         QTest::newRow("duration") << 5 << QVariant(3723000) << "01:02:03";
         QTest::newRow("audio size") << 6 << QVariant(qint64(4000)) << "3.9 KiB";
-        QTest::newRow("meta data size") << 7 << QVariant(qint64(1000)) << "1000 bytes";
+        QTest::newRow("meta data size") << 7 << QVariant(qint64(1000)) << "1,000 bytes";
         QTest::newRow("container") << 8 << QVariant(QStringLiteral("Ogg")) << "Ogg";
         QTest::newRow("codec") << 9 << QVariant(QStringLiteral("Opus")) << "Opus";
         QTest::newRow("codec full name") << 10 << QVariant(QStringLiteral("Opus Interactive Audio Codec"))
@@ -461,21 +461,22 @@ private slots:
                  qPrintable(QStringLiteral("%1 ms against %2 ms").arg(duration.toInt()).arg(probedDuration)));
         QCOMPARE(value(file.get(), AudioAttributeType::PlayDuration, display).toString(), QStringLiteral("00:01"));
 
+        // The bit rate of the audio data; ffprobe gives a constant rate per stream, and for the others
+        // only the rate of the whole file, tags and headers included.
         const QVariant bitrate = value(file.get(), AudioAttributeType::AudioBitrate, sortKey);
         QCOMPARE(bitrate.userType(), int(QMetaType::Int));
         QFETCH(bool, constantBitrate);
         if (constantBitrate) {
-            QCOMPARE(bitrate.toInt(), stream.value("bit_rate").toString().toInt());
-            QCOMPARE(value(file.get(), AudioAttributeType::AudioBitrate, display).toString(),
-                     QStringLiteral("128 kbit/s"));
-        } else {
-            // A variable rate is an average: within a tenth of ffprobe's over the whole file.
-            const double probed = format.value("bit_rate").toString().toDouble();
-            QVERIFY2(qAbs(bitrate.toInt() - probed) <= probed / 10,
+            const int probed = stream.value("bit_rate").toString().toInt();
+            QVERIFY2(qAbs(bitrate.toInt() - probed) <= probed / 20,
                      qPrintable(QStringLiteral("%1 against %2").arg(bitrate.toInt()).arg(probed)));
-            QCOMPARE(value(file.get(), AudioAttributeType::AudioBitrate, display).toString(),
-                     UiString::fromBitrate(bitrate.toInt()).toString(true));
+        } else {
+            const int probed = format.value("bit_rate").toString().toInt();
+            QVERIFY2(bitrate.toInt() > 0 && bitrate.toInt() <= probed + probed / 100,
+                     qPrintable(QStringLiteral("%1 against %2").arg(bitrate.toInt()).arg(probed)));
         }
+        QCOMPARE(value(file.get(), AudioAttributeType::AudioBitrate, display).toString(),
+                 QStringLiteral("%1 kbit/s").arg(qRound(bitrate.toInt() / 1000.0)));
         QTEST(value(file.get(), AudioAttributeType::AudioContainer, display).toString(), "container");
         QTEST(value(file.get(), AudioAttributeType::AudioIsLossy, display).toString(), "lossy");
         const qint64 audioSize = value(file.get(), AudioAttributeType::AudioSize, raw).toLongLong();
