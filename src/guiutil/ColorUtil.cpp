@@ -2,6 +2,9 @@
 
 #include <QtGlobal>
 
+const QColor ColorUtil::warningColor(254, 243, 218);
+const QColor ColorUtil::errorColor(254, 231, 224);
+
 const QList<QColor> &ColorUtil::basicColors()
 {
     static const QList<QColor> colors = [] {

@@ -15,4 +15,8 @@ public:
     static QColor textColor(const QColor &background);
     // The alpha-weighted mean of the colours, fully opaque; invalid for no colour or no alpha.
     static QColor blendColors(const QList<QColor> &colors);
+
+    // The backgrounds of warning and error rows in log tables.
+    static const QColor warningColor;
+    static const QColor errorColor;
 };

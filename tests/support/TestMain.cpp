@@ -3,6 +3,7 @@
 #include "app/AppResources.h"
 #include "coreutil/CoreUtilResources.h"
 #include "guiutil/GuiUtilResources.h"
+#include "support/ModalAnswerer.h"
 #include "tagutil/TagUtilResources.h"
 
 #include <QLocale>
@@ -16,4 +17,6 @@ void TestSupport::initTestEnvironment()
     GuiUtilResources::registerResources();
     TagUtilResources::registerResources();
     AppResources::registerResources();
+    // No test may block on a modal dialog: one nobody answers fails the test.
+    ModalAnswerer::installGuard();
 }

@@ -1,0 +1,69 @@
+#include "guiutil/ModalUtil.h"
+
+#include <QColor>
+#include <QDialog>
+
+namespace {
+
+int defaultExec(QDialog *dialog, unsigned int /*messageId*/)
+{
+    return dialog ? dialog->exec() : int(QDialog::Rejected);
+}
+
+QMessageBox::StandardButton defaultQuestion(QWidget *parent, const QString &title, unsigned int /*messageId*/,
+                                            const QString &text, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton)
+{
+    return QMessageBox::question(parent, title, text, buttons, defaultButton);
+}
+
+QColor defaultColor(const QColor &initial, QWidget *parent, unsigned int /*messageId*/, const QString &title,
+                    QColorDialog::ColorDialogOptions options)
+{
+    return QColorDialog::getColor(initial, parent, title, options);
+}
+
+} // namespace
+
+ModalUtil::ExecHook ModalUtil::_execHook = defaultExec;
+ModalUtil::QuestionHook ModalUtil::_questionHook = defaultQuestion;
+ModalUtil::ColorHook ModalUtil::_colorHook = defaultColor;
+
+int ModalUtil::exec(QDialog *dialog, unsigned int messageId)
+{
+    return _execHook(dialog, messageId);
+}
+
+QMessageBox::StandardButton ModalUtil::question(QWidget *parent, const QString &title, unsigned int messageId,
+                                                const QString &text, QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton)
+{
+    return _questionHook(parent, title, messageId, text, buttons, defaultButton);
+}
+
+QColor ModalUtil::getColor(const QColor &initial, QWidget *parent, unsigned int messageId, const QString &title,
+                           QColorDialog::ColorDialogOptions options)
+{
+    return _colorHook(initial, parent, messageId, title, options);
+}
+
+ModalUtil::ExecHook ModalUtil::setExecHook(ExecHook hook)
+{
+    ExecHook previous = std::move(_execHook);
+    _execHook = hook ? std::move(hook) : ExecHook(defaultExec);
+    return previous;
+}
+
+ModalUtil::QuestionHook ModalUtil::setQuestionHook(QuestionHook hook)
+{
+    QuestionHook previous = std::move(_questionHook);
+    _questionHook = hook ? std::move(hook) : QuestionHook(defaultQuestion);
+    return previous;
+}
+
+ModalUtil::ColorHook ModalUtil::setColorHook(ColorHook hook)
+{
+    ColorHook previous = std::move(_colorHook);
+    _colorHook = hook ? std::move(hook) : ColorHook(defaultColor);
+    return previous;
+}
