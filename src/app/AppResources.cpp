@@ -1,6 +1,7 @@
 #include "app/AppResources.h"
 
 #include "app/serverapi/DbAlbumImage.h"
+#include "app/model/ModelDataType.h"
 
 #include <QtGlobal>
 
@@ -14,4 +15,6 @@ void AppResources::registerResources()
     initResources();
     // Album models and tag values carry service covers in QVariants, which must compare.
     DbAlbumImage::registerMetaType();
+    // Table columns and chooser items carry data types in QVariants, which must compare by value.
+    ModelDataType::registerMetaType();
 }

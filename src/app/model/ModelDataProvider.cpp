@@ -1,0 +1,347 @@
+#include "app/model/ModelDataProvider.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/PartialDateTime.h"
+#include "coreutil/UiString.h"
+#include "coreutil/VariantUtil.h"
+#include "guiutil/CodedImage.h"
+#include "tagutil/AudioAttributes.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/TagItem.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QImage>
+#include <QTime>
+
+#include <cmath>
+
+namespace {
+
+constexpr int displayRole = Qt::DisplayRole;
+constexpr int thumbnailExtent = 32;
+
+QString partialDateTimeText(int year, int month, int day, int hour, int minute, int second, int millisecond,
+                            const QString &format)
+{
+    PartialDateTime value;
+    value.initialize(year, month, day, hour, minute, second, millisecond);
+    return value.toString(format);
+}
+
+QString sampleRateText(int rate)
+{
+    const double k = rate / 1000.0;
+    const double m = k / 1000.0;
+    const UiString hertz(0x89bab9c4_msg);
+    if (m >= 1)
+        return UiString::fromText(QStringLiteral("%L1 M%2")).arg(m, 0, 2).arg(hertz).toString(true);
+    if (k >= 1)
+        return UiString::fromText(QStringLiteral("%L1 k%2")).arg(k, 0, 1).arg(hertz).toString(true);
+    return UiString::fromText(QStringLiteral("%L1 %2")).arg(rate).arg(hertz).toString(true);
+}
+
+// One black star for a rating of 0 and one more for each further quarter.
+QString ratingStars(double rating)
+{
+    if (!std::isfinite(rating))
+        return QString();
+    const double stars = std::trunc(rating * 4) + 1;
+    if (stars <= 0)
+        return QString();
+    // A rating far beyond 1 is a broken value; its row of stars still ends.
+    return QString(int(qMin(stars, 1000.0)), QChar(0x2605));
+}
+
+QVariant integerDisplay(const QVariant &value, ModelDataProvider::DisplayHint hint)
+{
+    switch (hint) {
+    case ModelDataProvider::Plain:
+        return UiString::capitalized(value.toString());
+    case ModelDataProvider::Size:
+        return UiString::fromSize(value.toLongLong(), true).toString(true);
+    case ModelDataProvider::Bitrate:
+        return UiString::fromBitrate(value.toInt()).toString(true);
+    case ModelDataProvider::Duration:
+        return UiString::fromDuration(value.toInt(), false).toString(true);
+    case ModelDataProvider::SampleRate:
+        return sampleRateText(value.toInt());
+    case ModelDataProvider::Rating:
+    case ModelDataProvider::Image:
+        break;
+    }
+    return QVariant();
+}
+
+QVariant imageData(const CodedImage &image, int role, ModelDataProvider::DisplayHint hint)
+{
+    if (role == ModelDataProvider::sortKeyRole)
+        return image.data();
+    if (role != displayRole || (hint != ModelDataProvider::Image && hint != ModelDataProvider::Plain))
+        return QVariant();
+    const QImage decoded = image.image();
+    if (decoded.isNull())
+        return QVariant();
+    if (hint == ModelDataProvider::Plain)
+        return decoded;
+    return decoded.scaled(thumbnailExtent, thumbnailExtent, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The complete suffix: everything after the first dot of the last segment, one trailing "/" left
+// out unless the path is the root.
+QString completeSuffix(QString path)
+{
+    if (path.endsWith(QLatin1Char('/')) && !FileSystem::isRoot(path))
+        path.chop(1);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const int dot = name.indexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+} // namespace
+
+QVariant ModelDataProvider::data(const AudioFile *file, const ModelDataType &type, int role)
+{
+    if (!file)
+        return QVariant();
+    try {
+        switch (type.category()) {
+        case ModelDataTypeCategory::TagField: {
+            const AudioTag *tag = file->tag(AudioTagType::All);
+            if (!tag)
+                return QVariant();
+            for (const TagItem *item : tag->tagItems()) {
+                if (static_cast<int>(item->type()) == type.type())
+                    return data(item, role);
+            }
+            return QVariant();
+        }
+        case ModelDataTypeCategory::FileAttribute:
+            return data(file->stream()->name(), static_cast<FileAttributeType>(type.type()), role);
+        case ModelDataTypeCategory::AudioAttribute:
+            return data(file->attributes_E(), static_cast<AudioAttributeType>(type.type()), role);
+        case ModelDataTypeCategory::None:
+            break;
+        }
+    } catch (const Exception &) {
+        // Logged where it was raised; the cell stays empty.
+    }
+    return QVariant();
+}
+
+QVariant ModelDataProvider::data(const TagItem *item, int role)
+{
+    if (!item)
+        return QVariant();
+    DisplayHint hint = Plain;
+    if (item->type() == TagItemType::Artwork)
+        hint = Image;
+    else if (item->type() == TagItemType::Rating)
+        hint = Rating;
+    if (role == displayRole && hint == Plain && item->hasStringRepresentation())
+        return data(QVariant(item->toString(QString())), role, Plain);
+    return data(item->hasValue() ? item->value() : QVariant(), role, hint);
+}
+
+QVariant ModelDataProvider::data(const QString &path, FileAttributeType attribute, int role)
+{
+    if (attribute == FileAttributeType::FilePath)
+        return native(path);
+    if (role != displayRole && role != rawValueRole && role != sortKeyRole)
+        return QVariant();
+    QVariant value;
+    DisplayHint hint = Plain;
+    switch (attribute) {
+    case FileAttributeType::FilePath:
+        break;
+    case FileAttributeType::FileName:
+        value = FileSystem::fileName(path);
+        break;
+    case FileAttributeType::FileNameWithoutSuffix:
+        value = FileSystem::fileCompleteBaseName(path);
+        break;
+    case FileAttributeType::FileSuffix:
+        value = completeSuffix(path);
+        break;
+    case FileAttributeType::FolderPath:
+        value = native(FileSystem::parentPath(path));
+        break;
+    case FileAttributeType::FolderName:
+        value = FileSystem::parentDirName(path);
+        break;
+    case FileAttributeType::ParentFolderPath:
+        value = native(FileSystem::parentPath(FileSystem::parentPath(path)));
+        break;
+    case FileAttributeType::ParentFolderName:
+        value = FileSystem::parentDirName(FileSystem::parentPath(path));
+        break;
+    case FileAttributeType::FileSize:
+    case FileAttributeType::FileDateCreated:
+    case FileAttributeType::FileDateModified:
+        // A file that is gone is an empty cell, not an error in the log: the table asks again
+        // for every cell it paints, and an operation that removed the file would report it.
+        if (!FileSystem::isFile(path))
+            return QVariant();
+        try {
+            if (attribute == FileAttributeType::FileSize) {
+                value = FileSystem::size_E(path);
+                hint = Size;
+            } else if (attribute == FileAttributeType::FileDateCreated) {
+                value = FileSystem::dateCreated_E(path);
+            } else {
+                value = FileSystem::dateLastModified_E(path);
+            }
+        } catch (const Exception &) {
+            return QVariant();
+        }
+        break;
+    }
+    return data(value, role, hint);
+}
+
+QVariant ModelDataProvider::data(const AudioAttributes &attributes, AudioAttributeType attribute, int role)
+{
+    if (!attributes.valid)
+        return QVariant();
+    const auto nonZero = [](int value) { return value == 0 ? QVariant() : QVariant(value); };
+    const auto nonEmpty = [](const QString &text) { return text.isEmpty() ? QVariant() : QVariant(text); };
+    QVariant value;
+    switch (attribute) {
+    case AudioAttributeType::AudioChannels:
+        value = nonZero(attributes.channels);
+        break;
+    case AudioAttributeType::AudioBitrate:
+        value = nonZero(attributes.bitrate);
+        break;
+    case AudioAttributeType::AudioBitrateType:
+        value = UiString::capitalized(toUiString(attributes.bitrateType));
+        break;
+    case AudioAttributeType::AudioSampleRate:
+        value = nonZero(attributes.sampleRate);
+        break;
+    case AudioAttributeType::AudioSampleSize:
+        value = nonZero(attributes.bitsPerSample);
+        break;
+    case AudioAttributeType::PlayDuration:
+        value = nonZero(attributes.duration);
+        break;
+    case AudioAttributeType::AudioSize:
+        value = attributes.audioSize;
+        break;
+    case AudioAttributeType::AudioMetaDataSize:
+        value = attributes.streamSize - attributes.audioSize;
+        break;
+    case AudioAttributeType::AudioContainer:
+        value = UiString::capitalized(toUiString(attributes.containerType));
+        break;
+    case AudioAttributeType::AudioCodec:
+        value = nonEmpty(attributes.codecName);
+        break;
+    case AudioAttributeType::AudioCodecFullName:
+        value = nonEmpty(attributes.codecFullName);
+        break;
+    case AudioAttributeType::AudioIsLossy:
+        value = UiString::capitalized(toUiString(attributes.compressionType));
+        break;
+    default:
+        return QVariant();
+    }
+    return data(value, role, displayHint(ModelDataType(attribute)));
+}
+
+QVariant ModelDataProvider::data(const QVariant &value, int role, DisplayHint hint)
+{
+    if (role == rawValueRole || !value.isValid())
+        return value;
+    if (role != displayRole && role != sortKeyRole)
+        return QVariant();
+    const bool display = role == displayRole;
+    const int type = value.userType();
+    if (type == qMetaTypeId<CodedImage>())
+        return imageData(value.value<CodedImage>(), role, hint);
+    if (type == qMetaTypeId<PartialDateTime>()) {
+        const PartialDateTime date = value.value<PartialDateTime>();
+        return date.toString(display ? QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz")
+                                     : QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz"));
+    }
+    if (!display)
+        return value;
+    switch (type) {
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        if (!dateTime.isValid())
+            return QString();
+        const QDate date = dateTime.date();
+        const QTime time = dateTime.time();
+        return partialDateTimeText(date.year(), date.month(), date.day(), time.hour(), time.minute(), time.second(),
+                                   time.msec(), QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz"));
+    }
+    case QMetaType::QDate: {
+        const QDate date = value.toDate();
+        if (!date.isValid())
+            return QString();
+        return partialDateTimeText(date.year(), date.month(), date.day(), -1, -1, -1, -1,
+                                   QStringLiteral("yyyy-MM-dd"));
+    }
+    case QMetaType::QTime: {
+        const QTime time = value.toTime();
+        if (!time.isValid())
+            return QString();
+        return partialDateTimeText(-1, -1, -1, time.hour(), time.minute(), time.second(), time.msec(),
+                                   QStringLiteral("hh:mm:ss:zzz"));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (hint == Rating)
+            return ratingStars(value.toDouble());
+        if (hint == Plain)
+            return value.toString();
+        return QVariant();
+    default:
+        break;
+    }
+    if (VariantUtil::isNumericType(value))
+        return integerDisplay(value, hint);
+    return value.toString();
+}
+
+ModelDataProvider::DisplayHint ModelDataProvider::displayHint(const ModelDataType &type)
+{
+    switch (type.category()) {
+    case ModelDataTypeCategory::TagField:
+        if (type.type() == static_cast<int>(TagItemType::Artwork))
+            return Image;
+        if (type.type() == static_cast<int>(TagItemType::Rating))
+            return Rating;
+        return Plain;
+    case ModelDataTypeCategory::FileAttribute:
+        return type.type() == static_cast<int>(FileAttributeType::FileSize) ? Size : Plain;
+    case ModelDataTypeCategory::AudioAttribute:
+        switch (static_cast<AudioAttributeType>(type.type())) {
+        case AudioAttributeType::AudioBitrate:
+            return Bitrate;
+        case AudioAttributeType::AudioSampleRate:
+            return SampleRate;
+        case AudioAttributeType::PlayDuration:
+            return Duration;
+        case AudioAttributeType::AudioSize:
+        case AudioAttributeType::AudioMetaDataSize:
+            return Size;
+        default:
+            return Plain;
+        }
+    case ModelDataTypeCategory::None:
+        break;
+    }
+    return Plain;
+}
