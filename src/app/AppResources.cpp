@@ -1,7 +1,7 @@
 #include "app/AppResources.h"
 
-#include "app/serverapi/DbAlbumImage.h"
 #include "app/model/ModelDataType.h"
+#include "app/serverapi/DbAlbumImage.h"
 
 #include <QtGlobal>
 
