@@ -11,7 +11,7 @@
 namespace {
 
 // Sorted by description once per process: every locale editor fills from it.
-const QVector<QPair<QString, QString>> &entries()
+const QVector<QPair<QString, QString>> &localeEntries()
 {
     return Static::constant([] {
         QMap<QString, QString> byDescription; // two locales of one description: the later one wins
@@ -35,6 +35,6 @@ const QVector<QPair<QString, QString>> &entries()
 LocaleComboBox::LocaleComboBox(QWidget *parent) : ValidatedInputComboBox(parent)
 {
     setMinimumContentsLength(25);
-    for (const QPair<QString, QString> &entry : entries())
+    for (const QPair<QString, QString> &entry : localeEntries())
         addItem(entry.first, entry.second);
 }

@@ -10,7 +10,7 @@
 namespace {
 
 // Sorted by name once per process: every script editor fills from it.
-const QVector<QPair<QString, int>> &entries()
+const QVector<QPair<QString, int>> &scriptEntries()
 {
     return Static::constant([] {
         QMap<QString, int> byName; // two values of one name: the later one wins
@@ -29,6 +29,6 @@ const QVector<QPair<QString, int>> &entries()
 ScriptComboBox::ScriptComboBox(QWidget *parent) : ValidatedInputComboBox(parent)
 {
     setMinimumContentsLength(25);
-    for (const QPair<QString, int> &entry : entries())
+    for (const QPair<QString, int> &entry : scriptEntries())
         addItem(entry.first, entry.second);
 }
