@@ -84,6 +84,11 @@ void ExtComboBox::showPopupInstantly()
 
 void ExtComboBox::hidePopup()
 {
+    // Qt calls this also when the combo box itself hides: with no popup open nothing closes.
+    if (!view()->isVisible()) {
+        QComboBox::hidePopup();
+        return;
+    }
     _popupClosing = true;
     _activated = false;
     QComboBox::hidePopup();

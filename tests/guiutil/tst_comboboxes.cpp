@@ -112,8 +112,14 @@ private slots:
         QVERIFY(!combo.view()->isVisible());
         QVERIFY(!events.last().startsWith(QStringLiteral("hidden"))); // comes from the event loop
         QTRY_COMPARE(events, expected);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QCOMPARE(events.count(QStringLiteral("hidden true")) + events.count(QStringLiteral("hidden false")), 1);
+
+        // Hiding the combo box, or closing a popup that is not open, reports nothing.
+        combo.hidePopup();
+        combo.hide();
+        QCoreApplication::processEvents();
+        QCOMPARE(events, expected);
     }
 
     void pickInTreeModel()
