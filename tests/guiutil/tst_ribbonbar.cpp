@@ -588,6 +588,9 @@ private slots:
         window.resize(1, window.height());
         QCoreApplication::processEvents();
         QTRY_COMPARE(page->shrunkGroups(), (QVector<RibbonGroup *>{saveFiles, openFiles}));
+        // The page's minimum width, set while the tree was built, is its width with every group
+        // shrunk, so the window stops there.
+        QCOMPARE(page->minimumWidth(), page->sizeHint().width());
         QCOMPARE(openFiles->buttons().first()->buttonSize(), RibbonButtonSize::LargeIconOnly);
         TestSupport::saveScreenshot(&window, QStringLiteral("ribbonbar-narrow"));
 
