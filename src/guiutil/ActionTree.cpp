@@ -121,13 +121,11 @@ RibbonBar *ActionTree::toRibbonBar(QWidget *parent) const
             page->addGroup(group);
             for (QAction *action : groupTree->actions) {
                 auto *button = new RibbonButton(action, RibbonButtonSize::LargeWithText, group);
-                // The popup mode widens the button, so it is set before the group takes its
-                // width limits from the buttons.
+                group->appendButton(button);
+                group->updateGui();
                 QToolButton::ToolButtonPopupMode mode = QToolButton::DelayedPopup;
                 if (requestedPopupMode(action, mode))
                     button->setPopupMode(mode);
-                group->appendButton(button);
-                group->updateGui();
             }
             // The page's minimum width is the width with every group shrunk: renewed now that the
             // group holds its buttons.

@@ -7,7 +7,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -36,17 +35,6 @@ bool isTaskEnabled(const QAction *action)
     return !widget || widget->isEnabled();
 }
 
-void collectWidgets(QLayout *layout, QList<QPointer<QWidget>> &widgets)
-{
-    for (int i = 0; i < LayoutUtil::itemCount(layout); ++i) {
-        QLayoutItem *item = layout->itemAt(i);
-        if (QWidget *widget = item->widget())
-            widgets.append(widget);
-        else if (QLayout *nested = item->layout())
-            collectWidgets(nested, widgets);
-    }
-}
-
 } // namespace
 
 TaskWidget::TaskWidget(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags)
@@ -70,17 +58,7 @@ void TaskWidget::updateTasks()
     LayoutUtil::setGuiLock(this, true);
 
     _taskLayout->removeWidget(_headingLabel);
-    // The rows go later, not now: the rebuild may run inside a click on one of their links (the
-    // action's handler changes the action), and that label must outlive its own event.
-    QList<QPointer<QWidget>> oldWidgets;
-    collectWidgets(_taskLayout, oldWidgets);
-    LayoutUtil::clear(_taskLayout, false);
-    for (const QPointer<QWidget> &widget : qAsConst(oldWidgets)) {
-        if (widget) {
-            widget->hide();
-            widget->deleteLater();
-        }
-    }
+    LayoutUtil::clear(_taskLayout, true);
     _taskLayout->addWidget(_headingLabel, 0, Qt::AlignHCenter);
     _taskLayout->addSpacing(14);
 

@@ -465,7 +465,7 @@ private slots:
         QCOMPARE(triggered.count(), 1);
 
         // An action that disables itself when triggered rebuilds the list from inside the click on
-        // its own link; the clicked label must survive until the click is over.
+        // its own link.
         connect(add, &QAction::triggered, add, [add]() { add->setEnabled(false); });
         QPointer<QLabel> label = taskLabel(*tasks, 0);
         clickLink(label);

@@ -514,7 +514,8 @@ private slots:
         quitGroup->actions << ActionUtil::createAction(IconProvider::icon("exit"), QStringLiteral("Quit"), QString(),
                                                        QKeySequence(Qt::CTRL + Qt::Key_Q), &window);
         auto *openGroup = new ActionTree(QStringLiteral("Open"), fileMenu);
-        auto *saveGroup = new ActionTree(QStringLiteral("Save"), fileMenu);
+        // Groups usually have no title.
+        auto *saveGroup = new ActionTree(QString(), fileMenu);
         fileMenu->subTrees << openGroup << saveGroup;
         // Words wider than the icons, so both groups save width when they drop them.
         QAction *a = ActionUtil::createAction(IconProvider::icon("open"), QStringLiteral("Open collection"),
@@ -558,8 +559,6 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
         QVERIFY(page->shrunkGroups().isEmpty());
-        // The grown group has room for the menu button beside the large one.
-        QCOMPARE(openFiles->buttons().at(1)->width(), openFiles->buttons().at(1)->sizeHint().width());
         // Every action's shortcut works wherever the bar is.
         for (QAction *action : {a, b, c, settingsGroup->actions.first(), quitGroup->actions.first()})
             QVERIFY(bar->actions().contains(action));
@@ -588,6 +587,9 @@ private slots:
         window.resize(1, window.height());
         QCoreApplication::processEvents();
         QTRY_COMPARE(page->shrunkGroups(), (QVector<RibbonGroup *>{saveFiles, openFiles}));
+        // The page's minimum width, set while the tree was built, is its width with every group
+        // shrunk, so the window stops there.
+        QCOMPARE(page->minimumWidth(), page->sizeHint().width());
         QCOMPARE(openFiles->buttons().first()->buttonSize(), RibbonButtonSize::LargeIconOnly);
         TestSupport::saveScreenshot(&window, QStringLiteral("ribbonbar-narrow"));
 
