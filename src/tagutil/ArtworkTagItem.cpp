@@ -173,7 +173,7 @@ bool ArtworkTagItem::mayReplaceWithImage(const QString &basePath, const QString 
         return false;
     const QFileInfo target(path);
     const QFileInfo audio(FileSystem::absolutePath(basePath));
-    if (FileSystem::absolutePath(path) == audio.absoluteFilePath())
+    if (FileSystem::absolutePath(path) == FileSystem::absolutePath(basePath))
         return false;
     if (!target.exists())
         return true;
