@@ -68,7 +68,7 @@ ArtworkTagItem::ArtworkTagItem(const CodedImage &image, ArtworkTagType type, con
 ArtworkTagItem::ArtworkTagItem(const QString &basePath, const QString &link, ArtworkTagType type,
                                const QString &description, QObject *parent)
     : TagItem(parent),
-      _image(readLinkedImage(imageFilePath(basePath, link))),
+      _image(readLinkedImage(basePath, link)),
       _artworkType(type),
       _description(description),
       _basePath(basePath),
@@ -85,12 +85,18 @@ QString ArtworkTagItem::imageFilePath(const QString &basePath, const QString &li
     return FileSystem::cleanPath(FileSystem::joinPath(linkFolder(basePath), link));
 }
 
-// The path comes from a tag: a link to a device, a FIFO or a huge file must not be opened, and
-// bytes that are no image must not become a cover that could be embedded or exported elsewhere.
-CodedImage ArtworkTagItem::readLinkedImage(const QString &path)
+// The path comes from a tag: a link to a device, a FIFO or a huge file must not be opened, nor one
+// outside the audio file's folder, and bytes that are no image must not become a cover that could
+// be embedded or exported elsewhere.
+CodedImage ArtworkTagItem::readLinkedImage(const QString &basePath, const QString &link)
 {
+    const QString path = imageFilePath(basePath, link);
     if (path.isEmpty())
         return CodedImage();
+    if (!liesInLinkFolder(basePath, path)) {
+        Logger::warning(0xc45edbf7_msg, {link, QDir::toNativeSeparators(basePath)});
+        return CodedImage();
+    }
     const QFileInfo info(FileSystem::cleanPath(path));
     if (info.exists() && (!info.isFile() || info.size() > maximumLinkedImageSize)) {
         Logger::warning(0x9b5a109d_msg, {QDir::toNativeSeparators(path), maximumLinkedImageSize});
@@ -103,6 +109,27 @@ CodedImage ArtworkTagItem::readLinkedImage(const QString &path)
         return CodedImage();
     }
     return image;
+}
+
+bool ArtworkTagItem::liesInLinkFolder(const QString &basePath, const QString &path)
+{
+    if (basePath.isEmpty() || path.isEmpty())
+        return false;
+    // The folder itself counts as inside: it is no file, which the reader reports as such.
+    auto within = [](const QString &root, const QString &target) {
+        return FileSystem::absolutePath(target) == FileSystem::absolutePath(root) || FileSystem::liesUnder(root, target);
+    };
+    const QString folder = linkFolder(basePath);
+    // cleanPath expands "~": a link into the home folder is judged by where it really leads.
+    const QString cleaned = FileSystem::cleanPath(path);
+    if (!within(folder, cleaned))
+        return false;
+    // The text check cannot see symbolic links, neither the file itself nor a folder on the way.
+    const QFileInfo target(cleaned);
+    if (!target.exists())
+        return !target.isSymLink(); // nothing there to read; a dangling link leads nowhere known
+    const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    return !canonicalFolder.isEmpty() && within(canonicalFolder, target.canonicalFilePath());
 }
 
 void ArtworkTagItem::setValue(const CodedImage &image)
@@ -138,6 +165,26 @@ bool ArtworkTagItem::mayWriteLinkedImage(const QString &basePath, const QString 
     return canonicalParent == canonicalFolder || FileSystem::liesUnder(canonicalFolder, canonicalParent);
 }
 
+bool ArtworkTagItem::mayReplaceWithImage(const QString &basePath, const QString &path)
+{
+    // A link naming the audio file, another audio file or any other document must never have it
+    // replaced by image bytes.
+    if (!imageSuffixes().contains(FileSystem::fileSuffix(path).toLower()))
+        return false;
+    const QFileInfo target(path);
+    const QFileInfo audio(FileSystem::absolutePath(basePath));
+    if (FileSystem::absolutePath(path) == FileSystem::absolutePath(basePath))
+        return false;
+    if (!target.exists())
+        return true;
+    if (audio.exists() && target.canonicalFilePath() == audio.canonicalFilePath())
+        return false;
+    // An existing file is replaced only when it is an image itself.
+    if (!target.isFile() || target.size() > maximumLinkedImageSize)
+        return false;
+    return !CodedImage(target.filePath()).format().isEmpty();
+}
+
 void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
 {
     if (_link.isEmpty())
@@ -156,6 +203,10 @@ void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
     }
     if (!mayWriteLinkedImage(newBasePath, _link, newPath)) {
         Logger::warning(0xa2089fe0_msg, {_link, QDir::toNativeSeparators(newBasePath)});
+        return;
+    }
+    if (!mayReplaceWithImage(newBasePath, newPath)) {
+        Logger::warning(0x4ab7cb08_msg, {_link, QDir::toNativeSeparators(newPath)});
         return;
     }
     _modified = false;

@@ -11,10 +11,12 @@
 // either embedded (the tag stores the bytes) or linked (the tag stores the path of an image file,
 // absolute or relative to the audio file, and the item reads and writes that file).
 //
-// Links come from the files' own bytes, so both directions are guarded: a linked image is read
-// only from a regular file of at most maximumLinkedImageSize bytes that holds an image, and it is
-// written only below the folder of the audio file, never as an empty file. Otherwise the link text
-// stays as it is and a warning is logged.
+// Links come from the files' own bytes, so both directions are guarded. A linked image is read
+// only from a regular file of at most maximumLinkedImageSize bytes that holds an image and lies,
+// with every symbolic link on the way resolved, below the folder of the audio file. It is written
+// only below that folder, into a file with an image suffix that is not the audio file itself and,
+// when it exists, holds an image; never as an empty file. Otherwise the link text stays as it is
+// and a warning is logged.
 class ArtworkTagItem final : public TagItem
 {
 public:
@@ -24,7 +26,8 @@ public:
     ArtworkTagItem(const CodedImage &image, QObject *parent = nullptr);
     ArtworkTagItem(const CodedImage &image, ArtworkTagType type, const QString &description,
                    QObject *parent = nullptr);
-    // A linked cover; its image is read at once (an unreadable file gives an empty image).
+    // A linked cover; its image is read at once (an unreadable file, or one outside the folder of
+    // basePath, gives an empty image).
     ArtworkTagItem(const QString &basePath, const QString &link, ArtworkTagType type,
                    const QString &description, QObject *parent = nullptr);
 
@@ -67,9 +70,15 @@ public:
     TagItemDataType dataType() const override;
 
 private:
-    static CodedImage readLinkedImage(const QString &path);
+    static CodedImage readLinkedImage(const QString &basePath, const QString &link);
+    // Whether path, the target of a link for an audio file at basePath, lies below the audio file's
+    // folder once cleaned and with its symbolic links resolved.
+    static bool liesInLinkFolder(const QString &basePath, const QString &path);
     // Whether the image may be written to path, the target of link for an audio file at basePath.
     static bool mayWriteLinkedImage(const QString &basePath, const QString &link, const QString &path);
+    // Whether the file at path, inside the folder of the audio file at basePath, may receive image
+    // bytes: it has an image suffix, is not the audio file and is absent or an image already.
+    static bool mayReplaceWithImage(const QString &basePath, const QString &path);
 
     CodedImage _image;
     ArtworkTagType _artworkType = ArtworkTagType::FrontCover;

@@ -254,6 +254,59 @@ private slots:
         QCOMPARE(readFile(elsewhere + QStringLiteral("/target.png")), QByteArray("keep"));
     }
 
+    void linkedImageWrittenOnlyOverImages_data()
+    {
+        QTest::addColumn<QString>("audioName");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("the audio file") << "a.mp3" << "a.mp3" << false;
+        QTest::newRow("the audio file, named like an image") << "a.png" << "a.png" << false;
+        QTest::newRow("the audio file by another path") << "a.png" << "sub/../a.png" << false;
+        QTest::newRow("another audio file") << "a.mp3" << "sibling.mp3" << false;
+        QTest::newRow("a document") << "a.mp3" << "notes.txt" << false;
+        QTest::newRow("no suffix") << "a.mp3" << "cover" << false;
+        QTest::newRow("image suffix, no image inside") << "a.mp3" << "fake.png" << false;
+        QTest::newRow("a new image file") << "a.mp3" << "new.png" << true;
+        QTest::newRow("a new image file, upper-case suffix") << "a.mp3" << "NEW.PNG" << true;
+        QTest::newRow("an image replaced") << "a.mp3" << "old.png" << true;
+    }
+
+    void linkedImageWrittenOnlyOverImages()
+    {
+        QFETCH(QString, audioName);
+        QFETCH(QString, link);
+        QFETCH(bool, written);
+        QTemporaryDir folder;
+        QDir(folder.path()).mkdir(QStringLiteral("sub"));
+        const QString audio = folder.filePath(audioName);
+        writeFile(audio, QByteArray("ID3\4\0\0audio frames"));
+        writeFile(folder.filePath(QStringLiteral("sibling.mp3")), QByteArray("\xff\xfbother audio"));
+        writeFile(folder.filePath(QStringLiteral("notes.txt")), "notes");
+        writeFile(folder.filePath(QStringLiteral("cover")), "no suffix");
+        writeFile(folder.filePath(QStringLiteral("fake.png")), "text under an image name");
+        writeFile(folder.filePath(QStringLiteral("old.png")), bluePng());
+        auto files = [&folder] {
+            QMap<QString, QByteArray> result;
+            for (const QString &name : QDir(folder.path()).entryList(QDir::Files))
+                result.insert(name, readFile(folder.filePath(name)));
+            return result;
+        };
+        const QMap<QString, QByteArray> before = files();
+
+        ArtworkTagItem item{CodedImage(redPng())};
+        item.link(link);
+        BufferedLogger logger;
+        item.updateLinkedArtwork_E(audio);
+        if (written) {
+            QCOMPARE(readFile(folder.filePath(link)), redPng());
+            QVERIFY(!logger.containsId(0x4ab7cb08_msg));
+            return;
+        }
+        QVERIFY(logger.containsId(0x4ab7cb08_msg));
+        QCOMPARE(files(), before);
+        QCOMPARE(item.link(), link);
+    }
+
     void emptyImageIsNeverWritten()
     {
         QTemporaryDir folder;
@@ -281,11 +334,11 @@ private slots:
         QTest::addColumn<QString>("link");
         QTest::addColumn<quint32>("message");
         QTest::newRow("fifo") << "fifo.png" << quint32(0x9b5a109d_msg);
-        QTest::newRow("device") << "/dev/zero" << quint32(0x9b5a109d_msg);
+        QTest::newRow("device outside the folder") << "/dev/zero" << quint32(0xc45edbf7_msg);
         QTest::newRow("folder") << "." << quint32(0x9b5a109d_msg);
         QTest::newRow("too large") << "large.png" << quint32(0x9b5a109d_msg);
         QTest::newRow("no image") << "notes.png" << quint32(0x28176bbd_msg);
-        QTest::newRow("link to a device") << "zero.png" << quint32(0x9b5a109d_msg);
+        QTest::newRow("link to a device outside the folder") << "zero.png" << quint32(0xc45edbf7_msg);
     }
 
     void linkedImageReadOnlyFromImageFiles()

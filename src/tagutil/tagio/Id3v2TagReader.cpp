@@ -37,7 +37,6 @@
 #include "tagutil/tagio/Id3v2TagIo.h"
 
 #include <QDate>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -546,25 +545,9 @@ void Id3v2TagReader::readPicture_E(IoStream *data)
 
 TagItem *Id3v2TagReader::linkedCover(const QString &link, ArtworkTagType type, const QString &description) const
 {
-    // The link comes from the file: an image outside the audio file's folder (through "..", an
-    // absolute path or a symbolic link) is not read; the link text is kept all the same.
+    // The item reads nothing outside the audio file's folder; the link text stays all the same.
     const QString basePath = _stream->name().isEmpty() ? QString() : FileSystem::absolutePath(_stream->name());
-    const QString target = ArtworkTagItem::imageFilePath(basePath, link);
-    bool inside = !basePath.isEmpty() && !target.isEmpty();
-    if (inside) {
-        const QString folder = FileSystem::parentPath(basePath);
-        const QFileInfo file(target);
-        const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-        const QString canonicalTarget = file.canonicalFilePath();
-        inside = FileSystem::liesUnder(folder, target)
-                 && (!file.exists() || (!canonicalFolder.isEmpty() && FileSystem::liesUnder(canonicalFolder, canonicalTarget)));
-    }
-    if (inside)
-        return new ArtworkTagItem(basePath, link, type, description);
-    Logger::warning(0xc45edbf7_msg, {link, _stream->identifier()});
-    auto *item = new ArtworkTagItem(CodedImage(), type, description);
-    item->link(link);
-    return item;
+    return new ArtworkTagItem(basePath, link, type, description);
 }
 
 void Id3v2TagReader::readComment_E(IoStream *data)

@@ -1,0 +1,341 @@
+// Linked album covers on real files, through every reader and writer that keeps them: a link out of
+// the audio file's folder (by "..", an absolute path, "~", or a symbolic link of the file or of a
+// folder on the way) reads nothing and keeps its text; a linked image never replaces the audio file,
+// another audio file or a document of the folder.
+#include "support/TestMain.h"
+
+#include "support/ExternalTool.h"
+#include "support/Fixtures.h"
+#include "support/TestCatalogue.h"
+#include "support/TestFiles.h"
+
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/MessageId.h"
+#include "guiutil/CodedImage.h"
+#include "tagutil/ArtworkTagItem.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/TagItemType.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <memory>
+
+using TestSupport::Fixtures;
+
+namespace {
+
+QByteArray png(const QColor &color)
+{
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The image outside the audio folder that no link may reach.
+const QByteArray &outsideImage()
+{
+    static const QByteArray bytes = png(Qt::blue);
+    return bytes;
+}
+
+const QByteArray &newImage()
+{
+    static const QByteArray bytes = png(Qt::red);
+    return bytes;
+}
+
+// A FLAC picture block whose MIME type "-->" says the data is a link.
+QByteArray linkedPictureBlock(const QByteArray &link)
+{
+    QByteArray block;
+    auto number = [&block](quint32 value) {
+        char bytes[4];
+        qToBigEndian(value, bytes);
+        block.append(bytes, 4);
+    };
+    number(3);
+    number(3);
+    block += "-->";
+    number(0);
+    block += QByteArray(16, '\0');
+    number(quint32(link.size()));
+    block += link;
+    return block;
+}
+
+QByteArray lyrics3Field(const char *identifier, const QByteArray &value)
+{
+    return QByteArray(identifier) + QByteArray::number(value.size()).rightJustified(5, '0') + value;
+}
+
+QByteArray lyrics3Tag(const QByteArray &fields)
+{
+    const QByteArray body = "LYRICSBEGIN" + fields;
+    return body + QByteArray::number(body.size()).rightJustified(6, '0') + "LYRICS200";
+}
+
+void runTool(const QString &program, const QStringList &arguments)
+{
+    bool ok = false;
+    TestSupport::runTool(program, arguments, &ok);
+    QVERIFY2(ok, qPrintable(program));
+}
+
+std::unique_ptr<AudioFile> load(const QString &path)
+{
+    auto file = std::make_unique<AudioFile>(new FileStream(path));
+    AudioTaggingOptions options = file->taggingOptions();
+    options.updateTaggingDate = false;
+    file->setTaggingOptions(options);
+    file->readTag_E(AudioTagType::All, false);
+    return file;
+}
+
+QList<ArtworkTagItem *> covers(const AudioFile &file)
+{
+    QList<ArtworkTagItem *> result;
+    if (AudioTag *combined = file.tag(AudioTagType::All)) {
+        for (TagItem *item : combined->tagItems(TagItemType::Artwork))
+            result.append(static_cast<ArtworkTagItem *>(item));
+    }
+    return result;
+}
+
+// Every file below the folder with its bytes, symbolic links not followed.
+QMap<QString, QByteArray> snapshot(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::NoSymLinks | QDir::Hidden);
+    for (const QString &name : names)
+        files.insert(name, TestSupport::readFile(folder + QLatin1Char('/') + name));
+    return files;
+}
+
+// Points HOME somewhere else for the life of the object.
+class HomeFolder
+{
+public:
+    explicit HomeFolder(const QString &path) : _old(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(path)); }
+    ~HomeFolder() { qputenv("HOME", _old); }
+
+private:
+    QByteArray _old;
+};
+
+} // namespace
+
+class TestCoverLinks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml"));
+        QVERIFY2(!Fixtures::dir().isEmpty(), qPrintable(Fixtures::lastError()));
+    }
+
+    void linksOutOfTheFolderReadNothing_data();
+    void linksOutOfTheFolderReadNothing();
+    void linksInsideTheFolderAreRead();
+    void linkedImageNeverReplacesOtherFiles_data();
+    void linkedImageNeverReplacesOtherFiles();
+};
+
+void TestCoverLinks::linksOutOfTheFolderReadNothing_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("form");
+    const QStringList readers = {"FLAC picture", "COVERARTFILE", "METADATA_BLOCK_PICTURE", "APE", "Lyrics3",
+                                 "folder symlink"};
+    const QStringList forms = {"../x.png", "absolute", "~/x.png", "symlink out", "subfolder symlink out"};
+    for (const QString &reader : readers)
+        for (const QString &form : forms)
+            QTest::addRow("%s, %s", qPrintable(reader), qPrintable(form)) << reader << form;
+}
+
+void TestCoverLinks::linksOutOfTheFolderReadNothing()
+{
+    QFETCH(QString, reader);
+    QFETCH(QString, form);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString music = root.filePath(QStringLiteral("music"));
+    const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+    const QString home = root.filePath(QStringLiteral("home"));
+    for (const QString &folder : {music, elsewhere, home})
+        QVERIFY(QDir().mkpath(folder));
+    for (const QString &folder : {root.path(), elsewhere, home})
+        TestSupport::writeFile(folder + QStringLiteral("/x.png"), outsideImage());
+    // A symbolic link to an image outside, and a subfolder that is a symbolic link to a folder outside.
+    QVERIFY(QFile::link(elsewhere + QStringLiteral("/x.png"), music + QStringLiteral("/link.png")));
+    QVERIFY(QFile::link(elsewhere, music + QStringLiteral("/sub")));
+    const HomeFolder homeFolder(home);
+
+    QString link;
+    if (form == QLatin1String("absolute"))
+        link = elsewhere + QStringLiteral("/x.png");
+    else if (form == QLatin1String("symlink out"))
+        link = QStringLiteral("link.png");
+    else if (form == QLatin1String("subfolder symlink out"))
+        link = QStringLiteral("sub/x.png");
+    else
+        link = form;
+    const QByteArray link8 = link.toUtf8();
+
+    QString path;
+    auto copy = [&](const char *fixture, const char *name) {
+        const QString copied = Fixtures::copy(QString::fromLatin1(fixture), music);
+        QVERIFY2(!copied.isEmpty(), qPrintable(Fixtures::lastError()));
+        path = music + QLatin1Char('/') + QLatin1String(name);
+        QVERIFY(QFile::rename(copied, path));
+    };
+    if (reader == QLatin1String("FLAC picture")) {
+        copy("flac/plain.flac", "a.flac");
+        runTool(QStringLiteral("metaflac"), {QStringLiteral("--import-picture-from=3|-->||4x4x24|") + link, path});
+    } else if (reader == QLatin1String("COVERARTFILE")) {
+        copy("ogg/plain.ogg", "a.ogg");
+        runTool(QStringLiteral("vorbiscomment"), {"-a", "-t", QStringLiteral("COVERARTFILE=") + link, path});
+    } else if (reader == QLatin1String("METADATA_BLOCK_PICTURE")) {
+        copy("ogg/plain.ogg", "a.ogg");
+        runTool(QStringLiteral("vorbiscomment"),
+                {"-a", "-t", "METADATA_BLOCK_PICTURE=" + QString::fromLatin1(linkedPictureBlock(link8).toBase64()), path});
+    } else if (reader == QLatin1String("APE")) {
+        copy("mpeg/cbr128.mp3", "a.mp3");
+        runTool(TestSupport::systemPython(),
+                {"-I", "-c", "import sys, mutagen.apev2 as a\nt = a.APEv2()\nt['Picture'] = sys.argv[2]\nt.save(sys.argv[1])",
+                 path, link});
+    } else if (reader == QLatin1String("Lyrics3")) {
+        copy("mpeg/cbr128.mp3", "a.mp3");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(lyrics3Tag(lyrics3Field("IND", "000") + lyrics3Field("IMG", link8 + "||Front||")));
+        file.write("TAG" + QByteArray(125, '\0'));
+    } else {
+        // The folder's own image file is the symbolic link, its target given in the row's form.
+        copy("mpeg/cbr128.mp3", "a.mp3");
+        QString target = link;
+        if (form == QLatin1String("~/x.png"))
+            target = home + QStringLiteral("/x.png"); // a symbolic link knows no "~"
+        QVERIFY(QFile::link(target, music + QStringLiteral("/cover.png")));
+        link = QStringLiteral("cover.png");
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    BufferedLogger logger;
+    const std::unique_ptr<AudioFile> file = load(path);
+    bool kept = false;
+    for (const ArtworkTagItem *cover : covers(*file)) {
+        QVERIFY2(cover->image().data() != outsideImage(), qPrintable(cover->link()));
+        if (cover->link() == link) {
+            QVERIFY(cover->image().isEmpty());
+            kept = true;
+        }
+    }
+    // Folder images that hold nothing may be left out of the combined tag; a link of a tag stays.
+    QVERIFY(kept || reader == QLatin1String("folder symlink"));
+    QVERIFY(logger.containsId(0xc45edbf7_msg));
+}
+
+void TestCoverLinks::linksInsideTheFolderAreRead()
+{
+    // The guard is no blanket refusal: a link into a subfolder, through a symbolic link that stays
+    // inside, and a folder image reached by a symbolic link inside the folder are all read.
+    QTemporaryDir root;
+    const QString music = root.filePath(QStringLiteral("music"));
+    QVERIFY(QDir().mkpath(music + QStringLiteral("/art")));
+    TestSupport::writeFile(music + QStringLiteral("/art/front.png"), outsideImage());
+    QVERIFY(QFile::link(music + QStringLiteral("/art"), music + QStringLiteral("/pictures")));
+    const QString path = Fixtures::copy(QStringLiteral("ogg/plain.ogg"), music);
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    runTool(QStringLiteral("vorbiscomment"), {"-a", "-t", "COVERARTFILE=pictures/front.png", path});
+    BufferedLogger logger;
+    const std::unique_ptr<AudioFile> file = load(path);
+    QVERIFY(!logger.containsId(0xc45edbf7_msg));
+    const QList<ArtworkTagItem *> found = covers(*file);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first()->link(), QStringLiteral("pictures/front.png"));
+    QCOMPARE(found.first()->image().data(), outsideImage());
+}
+
+void TestCoverLinks::linkedImageNeverReplacesOtherFiles_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("link");
+    const QList<QPair<QString, QString>> writers = {{"mpeg/cbr128.mp3", "a.mp3"},
+                                                    {"flac/plain.flac", "a.flac"},
+                                                    {"ogg/plain.ogg", "a.ogg"}};
+    for (const auto &writer : writers)
+        for (const QString &link : {QStringLiteral("own name"), QStringLiteral("sibling.mp3"), QStringLiteral("notes.txt")})
+            QTest::addRow("%s, %s", qPrintable(writer.second), qPrintable(link))
+                << writer.first << writer.second << (link == QLatin1String("own name") ? writer.second : link);
+}
+
+void TestCoverLinks::linkedImageNeverReplacesOtherFiles()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, name);
+    QFETCH(QString, link);
+    QTemporaryDir dir;
+    const QString copied = Fixtures::copy(fixture, dir.path());
+    QVERIFY2(!copied.isEmpty(), qPrintable(Fixtures::lastError()));
+    const QString path = dir.filePath(name);
+    QVERIFY(QFile::rename(copied, path));
+    const QString sibling = Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path());
+    QVERIFY(QFile::rename(sibling, dir.filePath(QStringLiteral("sibling.mp3"))));
+    TestSupport::writeFile(dir.filePath(QStringLiteral("notes.txt")), "Notes on the album.\n");
+
+    // A new cover linked to the file: the tag takes the link, the file keeps its bytes.
+    QMap<QString, QByteArray> before = snapshot(dir.path());
+    before.remove(name);
+    BufferedLogger firstSave;
+    {
+        const std::unique_ptr<AudioFile> file = load(path);
+        if (!file->tag(AudioTagType::All))
+            file->setTag(new AudioTag, AudioTagType::All); // an untagged file has no combined tag
+        auto *cover = new ArtworkTagItem(CodedImage(newImage()));
+        cover->link(link);
+        file->tag(AudioTagType::All)->appendTagItem(cover);
+        file->saveTag_E(AudioTagType::All);
+    }
+    QMap<QString, QByteArray> after = snapshot(dir.path());
+    const QByteArray audio = after.take(name);
+    QVERIFY(audio != newImage());
+    QCOMPARE(after, before);
+    QVERIFY(firstSave.containsId(0x4ab7cb08_msg));
+
+    // Loaded again, its image replaced and saved: every file of the folder stays as it was.
+    before = snapshot(dir.path());
+    BufferedLogger secondSave;
+    {
+        const std::unique_ptr<AudioFile> file = load(path);
+        bool found = false;
+        for (ArtworkTagItem *item : covers(*file)) {
+            if (item->link() == link) {
+                QVERIFY(item->image().data() != newImage());
+                item->setValue(CodedImage(newImage()));
+                found = true;
+            }
+        }
+        QVERIFY(found);
+        file->saveTag_E(AudioTagType::All);
+    }
+    QCOMPARE(snapshot(dir.path()), before);
+    QVERIFY(secondSave.containsId(0x4ab7cb08_msg));
+}
+
+QUAVERO_TEST_GUILESS_MAIN(TestCoverLinks)
+#include "tst_coverlinks.moc"
