@@ -353,6 +353,22 @@ private slots:
         QVERIFY(pings().isEmpty());
     }
 
+    void progressOfExchanges()
+    {
+        // Finished by a successful exchange only: after a failed one a cancel still reaches the
+        // caller's retries.
+        CombinedProgressObject succeeded;
+        PingApiCall call;
+        call.execute_E(&succeeded);
+        QVERIFY(succeeded.isFinished());
+        CombinedProgressObject failed;
+        _service.faults().add(pingId, ServiceFault::errorCode("deadbeef"));
+        QUAVERO_COMPARE_THROWN(call.execute_E(&failed), 0x73ab8d00_msg);
+        QVERIFY(!failed.isEnded());
+        failed.cancel();
+        QVERIFY(failed.isCanceled());
+    }
+
     void cancelDuringThePause()
     {
         // The service stays unavailable and the pause is long: a cancel ends the wait.

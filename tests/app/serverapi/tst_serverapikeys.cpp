@@ -106,7 +106,7 @@ private slots:
         QTest::newRow("43 discography site") << 43 << "https://www.discogs.com/master/1"
                                              << "discogs.com" << "https://www.discogs.com/master/1";
         QTest::newRow("80 lyrics link") << 80 << "https://lyrics.example/1" << "lyrics" << "https://lyrics.example/1";
-        QTest::newRow("1 plain key") << 1 << "Album: Part 2" << "" << "Album: Part 2";
+        QTest::newRow("1 plain key") << 1 << "Album: Vol. 2" << "" << "Album: Vol. 2";
     }
 
     void keyValuePairs()
