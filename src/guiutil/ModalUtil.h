@@ -13,10 +13,10 @@ class QWidget;
 // The one road to modal dialogs, so that tests can answer them without blocking on a nested event
 // loop. Every modal run in the program goes through these functions instead of calling Qt:
 //
-//     const int result = ModalUtil::exec(dialog, 0x12345678_msg);            // not dialog->exec()
-//     if (ModalUtil::question(this, windowTitle(), 0x9abcdef0_msg, text)     // not QMessageBox::question
+//     const int result = ModalUtil::exec(dialog, titleId);                  // not dialog->exec()
+//     if (ModalUtil::question(this, windowTitle(), textId, text)              // not QMessageBox::question
 //         == QMessageBox::Yes) ...
-//     const QColor color = ModalUtil::getColor(initial, this, 0x0badf00d_msg, title); // not QColorDialog::getColor
+//     const QColor color = ModalUtil::getColor(initial, this, titleId, title); // not QColorDialog::getColor
 //
 // The message id names the dialog for tests: for a question or a colour dialog the id of its text
 // or title; for exec() the id of the dialog's title or main text (0 when it has none; the class

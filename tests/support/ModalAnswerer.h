@@ -17,7 +17,7 @@ namespace TestSupport {
 //
 //     TestSupport::ModalAnswerer answerer;
 //     answerer.answerQuestion(0xdd4e06c8_msg, QMessageBox::No);
-//     answerer.answerExec("LogMessageDialog", 0x1234abcd_msg, QDialog::Accepted);
+//     answerer.answerExec("LogMessageDialog", errorId, QDialog::Accepted); // the id of the event shown
 //     QTest::keyClick(dialog, Qt::Key_Escape);
 //     QVERIFY(answerer.isDone());
 //
