@@ -347,7 +347,7 @@ private slots:
             // 300 different covers of 1 MiB each, each dropped before the next is made.
             inputSize = 300 * mebibyte;
             for (int i = 0; i < 300; ++i) {
-                QByteArray bytes(int(mebibyte), char(i));
+                QByteArray bytes(static_cast<int>(mebibyte), static_cast<char>(i));
                 bytes.replace(0, 4, littleEndian32(quint32(i)));
                 const CodedImage cover(bytes);
                 QCOMPARE(CodedImage::cachedImageCount(), cachedBefore + 1);
@@ -358,11 +358,11 @@ private slots:
             QVERIFY(thrownBy([&] { file.attributes_E(); }).has_value());
         }
         const qint64 peak = MemoryUsage::peakResidentBytes() - before;
+        QVERIFY2(peak < 96 * mebibyte && peak < inputSize / 2,
+                 qPrintable(QStringLiteral("peak %1 MiB for %2 MiB of input").arg(peak / mebibyte).arg(inputSize / mebibyte)));
         if (refusal)
             QVERIFY(logger.containsId(refusal));
         QCOMPARE(CodedImage::cachedImageCount(), cachedBefore);
-        QVERIFY2(peak < 96 * mebibyte && peak < inputSize / 2,
-                 qPrintable(QStringLiteral("peak %1 MiB for %2 MiB of input").arg(peak / mebibyte).arg(inputSize / mebibyte)));
     }
 
     // The covers of loaded files stay shared while the files are open and leave the shared set
