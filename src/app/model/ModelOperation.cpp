@@ -1,0 +1,6 @@
+#include "app/model/ModelOperation.h"
+
+ModelOperation::ModelOperation(const AudioFileSelection &selection, QObject *parent)
+    : Operation(parent), _selection(selection)
+{
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/script/TsExpression.h"
+
+class TsLiteral : public TsExpression
+{
+public:
+    TsLiteral(const QString &text, QObject *parent = nullptr);
+
+    QVariant evaluate(const AudioFile *file, EvaluationContext context) const override;
+    QList<TsExpression *> childExpressions() const override;
+
+private:
+    QVariant _value;
+};
