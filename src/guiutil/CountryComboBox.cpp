@@ -3,25 +3,12 @@
 #include "coreutil/Static.h"
 
 #include <QLocale>
-#include <QMap>
-#include <QPair>
-#include <QVector>
 
 namespace {
 
-// Sorted by name once per process: every country editor fills from it.
-const QVector<QPair<QString, int>> &countryEntries()
+QString countryName(int value)
 {
-    return Static::constant([] {
-        QMap<QString, int> byName; // two values of one name: the later one wins
-        for (int value = int(QLocale::AnyCountry) + 1; value <= int(QLocale::LastCountry); ++value)
-            byName.insert(QLocale::countryToString(static_cast<QLocale::Country>(value)), value);
-        QVector<QPair<QString, int>> sorted;
-        sorted.reserve(byName.size());
-        for (auto it = byName.cbegin(); it != byName.cend(); ++it)
-            sorted.append(qMakePair(it.key(), it.value()));
-        return sorted;
-    });
+    return QLocale::countryToString(static_cast<QLocale::Country>(value));
 }
 
 } // namespace
@@ -29,6 +16,8 @@ const QVector<QPair<QString, int>> &countryEntries()
 CountryComboBox::CountryComboBox(QWidget *parent) : ValidatedInputComboBox(parent)
 {
     setMinimumContentsLength(25);
-    for (const QPair<QString, int> &entry : countryEntries())
-        addItem(entry.first, entry.second);
+    // Sorted once per process: every country editor fills from it.
+    addNamedValues(Static::constant([] {
+        return sortedByName(int(QLocale::AnyCountry) + 1, int(QLocale::LastCountry), countryName);
+    }));
 }

@@ -1,5 +1,7 @@
 #include "guiutil/ValidatedInputComboBox.h"
 
+#include <QMap>
+
 #include "guiutil/LayoutUtil.h"
 
 #include <QApplication>
@@ -35,4 +37,23 @@ void ValidatedInputComboBox::onFocusChanged(QWidget *old, QWidget *now)
 {
     if (LayoutUtil::isAncestorOf(this, old) && !LayoutUtil::isAncestorOf(this, now))
         setCurrentIndex(validatedIndex()); // also puts the entry's own text back in place of the typed one
+}
+
+ValidatedInputComboBox::NamedValues ValidatedInputComboBox::sortedByName(int first, int last,
+                                                                         QString (*nameOf)(int))
+{
+    QMap<QString, int> byName;
+    for (int value = first; value <= last; ++value)
+        byName.insert(nameOf(value), value);
+    NamedValues sorted;
+    sorted.reserve(byName.size());
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
+        sorted.append(qMakePair(it.key(), it.value()));
+    return sorted;
+}
+
+void ValidatedInputComboBox::addNamedValues(const NamedValues &values)
+{
+    for (const QPair<QString, int> &entry : values)
+        addItem(entry.first, entry.second);
 }

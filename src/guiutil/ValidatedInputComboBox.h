@@ -2,7 +2,9 @@
 
 #include "guiutil/ExtComboBox.h"
 
+#include <QPair>
 #include <QVariant>
+#include <QVector>
 
 // An editable combo box whose typed text is matched back to one of its entries when focus leaves
 // it: an entry's text, ignoring case, selects that entry; an empty text selects none; any other
@@ -28,6 +30,13 @@ public:
             return data.value<T>();
         return T();
     }
+
+protected:
+    using NamedValues = QVector<QPair<QString, int>>;
+    // The enumeration values first to last under their names, sorted by name; of two values of one
+    // name the later one wins. Subclasses keep the list once per process (Static::constant).
+    static NamedValues sortedByName(int first, int last, QString (*nameOf)(int));
+    void addNamedValues(const NamedValues &values);
 
 private slots:
     void onFocusChanged(QWidget *old, QWidget *now);
