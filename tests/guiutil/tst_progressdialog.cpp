@@ -47,6 +47,12 @@ protected:
         progressObject()->setTextArgs({QStringLiteral("track.flac")});
         progressObject()->setCanBeCanceled(cancelable);
         progressObject()->addChildProgress(linear, 1.0, true);
+        if (progressObject()->childProgressCount() == 0) {
+            // Canceled before it began: a progress object that is no longer idle takes no child.
+            delete linear;
+            ended = true;
+            return;
+        }
         if (holdAt > 0) {
             linear->setCurrentValue(holdAt);
             while (!release && !(_honoursCancel && progressObject()->isCanceled()))
