@@ -670,6 +670,9 @@ private slots:
                                                            << QStringList{"Artists=A|B", "Artist=A & B|A|B"};
         QTest::newRow("single artist") << QStringList{"A"} << true << QStringList{"Artist=A", "Artists=A"};
         QTest::newRow("two unrelated artists") << QStringList{"A", "B"} << false << QStringList{"Artist=A|B", "Artists=A|B"};
+        // No combined text: the option leaves every artist in "Artist", where other readers look.
+        QTest::newRow("two unrelated artists, extra field only")
+            << QStringList{"A", "B"} << true << QStringList{"Artist=A|B", "Artists=A|B"};
     }
 
     void writeArtists()

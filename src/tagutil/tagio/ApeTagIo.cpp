@@ -262,8 +262,11 @@ void encodeGroup_E(IoStream *stream, const AudioTag *tag, TagItemType type, cons
     };
     switch (type) {
     case TagItemType::Artist: {
-        const QList<TagItem *> artists =
-            multipleArtistsInExtraFieldOnly && group.size() >= 2 ? group.mid(0, 1) : group;
+        // The single artists that a combined artist text holds may go to "Artists" only; without
+        // such a text every artist stays in "Artist", where other readers look.
+        QList<TagItem *> combined = tag->tagItems(TagItemType::Artist);
+        const bool hasCombined = AudioTag::reorderMultipleArtistTagItems(combined);
+        const QList<TagItem *> artists = multipleArtistsInExtraFieldOnly && hasCombined ? combined.mid(0, 1) : group;
         appendText(QStringLiteral("Artist"), valueTexts(artists), ApeTagIo::TextItem);
         appendText(QStringLiteral("Artists"), valueTexts(tag->singleArtistTagItems()), ApeTagIo::TextItem);
         break;
@@ -549,6 +552,31 @@ QList<TagItemType> ApeTagIo::supportedTags() const
 QString ApeTagIo::coverKey(ArtworkTagType type)
 {
     return type == ArtworkTagType::BackCover ? QStringLiteral("Cover Art (Back)") : QStringLiteral("Cover art (front)");
+}
+
+bool ApeTagIo::isCopyOf(const TagItem *item, const TagItem *other)
+{
+    if (!item || !other)
+        return false;
+    if (const auto *described = dynamic_cast<const DescribedTextTagItem *>(other);
+        described && (other->type() == TagItemType::UserDefinedText || other->type() == TagItemType::UserDefinedLink)) {
+        // Written under its description as key, it comes back as the field of that key.
+        const QString index = StringUtil::indexString(described->description());
+        const KeyTables &tables = keyTables();
+        const TagItemType read = tables.plainRead.value(index, tables.convertedRead.value(index, other->type()));
+        return read != other->type() && item->type() == read && item->hasStringRepresentation()
+               && item->toString(QString()) == described->text();
+    }
+    const auto *copy = dynamic_cast<const ArtworkTagItem *>(item);
+    const auto *original = dynamic_cast<const ArtworkTagItem *>(other);
+    if (!copy || !original || !copy->description().isEmpty())
+        return false;
+    // Linked covers share one link item, read back as front covers.
+    const ArtworkTagType stored = !original->isLinked() && original->artworkType() == ArtworkTagType::BackCover
+                                      ? ArtworkTagType::BackCover
+                                      : ArtworkTagType::FrontCover;
+    return copy->artworkType() == stored && copy->link() == original->link()
+           && copy->image().data() == original->image().data();
 }
 
 bool ApeTagIo::isValidKey(const QString &key)
