@@ -13,7 +13,8 @@ Sections (absent when mutagen finds nothing of the kind):
   id3v1   the last 128 bytes read as ID3v1 record: frame id -> values, as mutagen maps them
   apev2   the APE tag: key -> value (texts, several values joined by NUL), {"link": location}
           for external items, or {"md5": ..., "size": n} for binary items
-Binary values (pictures, covers) become {"md5": ..., "size": ...} plus their describing fields.
+Binary values (pictures, covers) become {"md5": ..., "size": ...} plus their describing fields; in
+"file", APE covers are {"name": file name, "md5": ..., "size": ...} of the picture after the name.
 """
 import hashlib
 import json
@@ -69,6 +70,11 @@ def tag_dict(tags):
         pairs = list(tags.items())
     for key, value in pairs:
         converted = plain(value)
+        if (isinstance(tags, mutagen.apev2.APEv2) and value.kind == mutagen.apev2.BINARY
+                and key.lower().startswith("cover art")):
+            # A file name ended by a zero byte, then the picture.
+            name, _, image = bytes(value.value).partition(b"\0")
+            converted = {"name": name.decode("utf-8", "replace"), **blob(image)}
         if isinstance(tags, mutagen.id3.ID3) or isinstance(tags, mutagen.apev2.APEv2):
             result[key] = converted
         else:

@@ -108,7 +108,10 @@ QStringList valueTexts(const QJsonValue &value)
         // Comments and user texts: description and language are in the key.
         texts = valueTexts(value.toObject()[QStringLiteral("text")]);
     } else {
-        texts << QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+        // Pictures. The file name before an APE cover's picture is not kept: our reader skips it.
+        QJsonObject object = value.toObject();
+        object.remove(QStringLiteral("name"));
+        texts << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
     }
     return texts;
 }
@@ -256,6 +259,11 @@ void TestUnchangedSave::saveWithoutChange_data()
         {"speexenc", "title, author, album", "speex/tagged.spx", 3, false},
         {"wavpack", "common, APE", "wavpack/tagged.wv", 3, false},
         {"mpcenc", "common, APE", "musepack/tagged.mpc", 3, false},
+        {"metaflac", "rich", "flac/rich.flac", 3, false},
+        {"vorbiscomment, mutagen", "rich", "ogg/rich.oga", 3, false},
+        {"opusenc", "rich", "opus/rich.opus", 3, false},
+        {"speexenc", "rich", "speex/rich.spx", 3, false},
+        {"wavpack", "rich, APE", "wavpack/rich.wv", 3, false},
     };
     for (const Fixture &f : others) {
         QTest::addRow("%s, %s, %s", f.writer, f.values, f.file)

@@ -32,6 +32,7 @@
 #include "tagutil/tagio/TagItemText.h"
 
 #include <QHash>
+#include <QVector>
 #include <QtEndian>
 
 #include <algorithm>
@@ -509,7 +510,8 @@ void ApeTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTagg
 {
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
-    QList<QByteArray> items;
+    QList<QByteArray> encoded;
+    QList<int> groupOf; // of each encoded item, its group's number
     const QMap<TagItemType, QList<TagItem *>> groups = tag->tagItemGroups();
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
         // A group that fails is left out; its exception has been logged.
@@ -520,10 +522,28 @@ void ApeTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTagg
         } catch (const Exception &) {
             continue;
         }
-        items += groupItems;
+        // Groups that write one item per tag item, each read back as one.
+        static const QList<TagItemType> ordered = {TagItemType::Artwork,        TagItemType::DiscToc,
+                                                   TagItemType::InvolvedPeopleList, TagItemType::UnknownApeData,
+                                                   TagItemType::UserDefinedLink, TagItemType::UserDefinedText};
+        for (int i = 0; i < groupItems.size(); ++i)
+            groupOf.append(ordered.contains(group.key()) ? int(group.key()) : -1 - int(encoded.size()) - i);
+        encoded += groupItems;
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const QByteArray &a, const QByteArray &b) { return a.size() < b.size(); });
+    // Smallest first; but the items of a group of one item per tag item fill the places the sort
+    // gives the group in their own order, so that covers and user texts read back in tag order.
+    QList<int> order;
+    for (int i = 0; i < encoded.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&encoded](int a, int b) { return encoded.at(a).size() < encoded.at(b).size(); });
+    QHash<int, QList<int>> places;
+    for (int place = 0; place < order.size(); ++place)
+        places[groupOf.at(order.at(place))].append(place);
+    QVector<QByteArray> items(encoded.size());
+    QHash<int, int> used;
+    for (int i = 0; i < encoded.size(); ++i)
+        items[places.value(groupOf.at(i)).at(used[groupOf.at(i)]++)] = encoded.at(i);
 
     qint64 itemsSize = 0;
     for (const QByteArray &item : qAsConst(items))
