@@ -107,6 +107,7 @@ private slots:
     void ourRecordIsReadByMutagen();
     void copiesOfOtherTexts_data();
     void copiesOfOtherTexts();
+    void commentsAreNeverJoined();
 };
 
 void TestId3v1TagIo::constantsAndSupportedTypes()
@@ -493,6 +494,19 @@ void TestId3v1TagIo::copiesOfOtherTexts()
     AudioTag album;
     add(album, TagItemType::Album, text);
     QVERIFY(!Id3v1TagIo::isCopyOf(v1.tagItem(TagItemType::Title, 0), album.tagItem(TagItemType::Album, 0)));
+}
+
+void TestId3v1TagIo::commentsAreNeverJoined()
+{
+    // A comment's first part before a "/" is no copy of it: comments hold one value.
+    AudioTag v1;
+    add(v1, TagItemType::Comment, QStringLiteral("http:"));
+    AudioTag other;
+    add(other, TagItemType::Comment, QStringLiteral("http://example.com"));
+    QVERIFY(!Id3v1TagIo::isCopyOf(v1.tagItem(TagItemType::Comment, 0), other.tagItem(TagItemType::Comment, 0)));
+    AudioTag full;
+    add(full, TagItemType::Comment, QStringLiteral("http:"));
+    QVERIFY(Id3v1TagIo::isCopyOf(v1.tagItem(TagItemType::Comment, 0), full.tagItem(TagItemType::Comment, 0)));
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestId3v1TagIo)

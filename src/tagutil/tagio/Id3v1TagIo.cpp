@@ -236,12 +236,14 @@ bool Id3v1TagIo::looksLikeText(const QByteArray &record)
     return true;
 }
 
-bool Id3v1TagIo::isTextCopyOf(const QString &copy, const QString &text)
+bool Id3v1TagIo::isTextCopyOf(const QString &copy, const QString &text, bool joinedValues)
 {
     if (copy.isEmpty())
         return false;
     if (isStoredForm(copy, text))
         return true;
+    if (!joinedValues)
+        return false;
     static const QRegularExpression separator(QStringLiteral("/|; "));
     const int end = text.indexOf(separator);
     return end > 0 && isStoredForm(copy, text.left(end));
@@ -255,8 +257,9 @@ bool Id3v1TagIo::isCopyOf(const TagItem *item, const TagItem *other)
     case TagItemType::Title:
     case TagItemType::Artist:
     case TagItemType::Album:
-    case TagItemType::Comment:
         return isTextCopyOf(item->toString(QString()), other->toString(QString()));
+    case TagItemType::Comment:
+        return isTextCopyOf(item->toString(QString()), other->toString(QString()), false);
     default:
         return false;
     }

@@ -45,9 +45,10 @@ public:
     // the characters ISO 8859-1 lacks dropped, written as '?' (one per character or per UTF-16 unit),
     // or as the low byte of each UTF-16 unit (which ends the field where it is zero). Writers that
     // join several values with "/" or "; " for ID3v2.3 give the record only the first one, so such a
-    // copy of other's first value counts too. Tags read together then show the value once.
+    // copy of other's first value counts too (not for comments, which are never joined). Tags read
+    // together then show the value once.
     static bool isCopyOf(const TagItem *item, const TagItem *other);
-    static bool isTextCopyOf(const QString &copy, const QString &text);
+    static bool isTextCopyOf(const QString &copy, const QString &text, bool joinedValues = true);
 
     AudioTagType tagType() const override;
     bool isPrepended() const override;
