@@ -256,6 +256,13 @@ bool ArtworkTagItem::isEqual(const TagItem *other) const
            && _description == cover->_description && _link == cover->_link;
 }
 
+bool ArtworkTagItem::isTruncationOf(const TagItem *other) const
+{
+    const auto *cover = asSameType<ArtworkTagItem>(other);
+    return cover && _description.isEmpty() && !cover->_description.isEmpty() && _artworkType == cover->_artworkType
+           && _link == cover->_link && _image.data() == cover->_image.data();
+}
+
 bool ArtworkTagItem::isEmpty() const
 {
     return _image.data().isEmpty();

@@ -62,6 +62,9 @@ public:
 
     TagItem *clone(QObject *parent) const override;
     bool isEqual(const TagItem *other) const override;
+    // The same picture (bytes, type and link) that lost its description on the way through a format
+    // that stores none, such as APE: tags read together then show the cover once.
+    bool isTruncationOf(const TagItem *other) const override;
     bool isEmpty() const override;
     bool hasValue() const override;
     QVariant value() const override;

@@ -5,6 +5,10 @@
 #include "tagutil/StringTagItem.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
+#include "tagutil/tagio/ApeTagIo.h"
+#include "tagutil/tagio/Id3v1TagIo.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -393,6 +397,8 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
             remaining.append(tag);
     QList<AudioTagType> priorities = {AudioTagType::VorbisComment, AudioTagType::Id3v2, AudioTagType::Ape,
                                       AudioTagType::Lyrics3, AudioTagType::Id3v1};
+    // The tag type each item came from: limited formats leave copies that only they can recognise.
+    QHash<const TagItem *, AudioTagType> origins;
     while (!remaining.isEmpty()) {
         const AudioTag *taken = nullptr;
         while (!taken && !priorities.isEmpty()) {
@@ -406,7 +412,10 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         }
         if (!taken)
             taken = remaining.takeFirst();
+        const int first = combined->_items.size();
         combined->copyTagItemsFrom(taken);
+        for (int i = first; i < combined->_items.size(); ++i)
+            origins.insert(combined->_items.at(i), taken->tagType());
         if (taken->info() && taken->info()->contains(TagInfo::SizeKey)) {
             const int size = taken->info()->size();
             info->setSize(info->contains(TagInfo::SizeKey) ? info->size() + size : size);
@@ -416,11 +425,26 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     combined->removeDuplicateTagItems();
 
     // A full value wins over a cut-off copy of it (an ID3v1 title of 30 characters), whatever the
-    // priority of the tags they came from.
+    // priority of the tags they came from. An ID3v1 text or an APE item is also a copy when it is
+    // another tag's value as that format's writers store it.
+    const auto isCopy = [&origins](const TagItem *a, const TagItem *b) {
+        if (a->isTruncationOf(b))
+            return true;
+        const AudioTagType from = origins.value(a, AudioTagType::Unknown);
+        if (from == origins.value(b, AudioTagType::Unknown))
+            return false;
+        if (from == AudioTagType::Id3v1)
+            return Id3v1TagIo::isCopyOf(a, b);
+        if (from == AudioTagType::Ape)
+            return ApeTagIo::isCopyOf(a, b);
+        return false;
+    };
     QList<TagItem *> &items = combined->_items;
     for (int a = items.size() - 1; a >= 0; --a) {
+        // An APE copy of a user-defined text may come back as a field of another type.
+        const bool anyType = origins.value(items.at(a), AudioTagType::Unknown) == AudioTagType::Ape;
         for (int b = items.size() - 1; b >= 0; --b) {
-            if (b != a && items.at(b)->type() == items.at(a)->type() && items.at(a)->isTruncationOf(items.at(b))) {
+            if (b != a && (anyType || items.at(b)->type() == items.at(a)->type()) && isCopy(items.at(a), items.at(b))) {
                 ThreadUtil::deleteNow(items.takeAt(a));
                 break;
             }

@@ -2,6 +2,7 @@
 
 #include "support/ExternalTool.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -71,10 +72,41 @@ TestSupport::Oracle::Result TestSupport::Oracle::run(const QString &program,
 
 QJsonObject TestSupport::Oracle::mutagen(const QString &path)
 {
-    const Result result = runChecked(
-        TestSupport::systemPython(),
-        {QStringLiteral("-I"), QStringLiteral(QUAVERO_SOURCE_DIR "/tests/support/mutagen-dump.py"), path});
+    return mutagen(path, QString());
+}
+
+QJsonObject TestSupport::Oracle::mutagen(const QString &path, const QString &payloadPath)
+{
+    QStringList arguments{QStringLiteral("-I"), QStringLiteral(QUAVERO_SOURCE_DIR "/tests/support/mutagen-dump.py"),
+                          path};
+    if (!payloadPath.isEmpty())
+        arguments << QStringLiteral("--payload") << payloadPath;
+    const Result result = runChecked(TestSupport::systemPython(), arguments);
     return result.ok() ? parseObject(result.out, QStringLiteral("mutagen")) : QJsonObject();
+}
+
+namespace {
+
+QString taglibDump()
+{
+    return QStringLiteral(QUAVERO_BINARY_DIR "/tools/taglibid3dump/quavero-taglib-id3dump");
+}
+
+} // namespace
+
+bool TestSupport::Oracle::hasTaglib()
+{
+    return QFileInfo(taglibDump()).isExecutable();
+}
+
+QJsonObject TestSupport::Oracle::taglibId3(const QString &path)
+{
+    if (!hasTaglib()) {
+        lastOracleError = QStringLiteral("%1 was not built (libtag1-dev is missing)").arg(taglibDump());
+        return QJsonObject();
+    }
+    const Result result = runChecked(taglibDump(), {path});
+    return result.ok() ? parseObject(result.out, QStringLiteral("TagLib")) : QJsonObject();
 }
 
 QJsonObject TestSupport::Oracle::ffprobe(const QString &path)

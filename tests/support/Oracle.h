@@ -30,6 +30,15 @@ public:
     // mutagen (through Debian's /usr/bin/python3) as JSON; sections "file", "id3", "id3v1" and
     // "apev2" as tests/support/mutagen-dump.py describes them.
     static QJsonObject mutagen(const QString &path);
+    // The same, and payloadPath receives the file without the ID3v2, APE and ID3v1 tags that
+    // mutagen finds: the audio payload that a tag writer leaves as it is.
+    static QJsonObject mutagen(const QString &path, const QString &payloadPath);
+    // TagLib's view of an MPEG file's ID3v2 tag through tools/taglibid3dump: "version" and "frames",
+    // a list of objects with "id" and the frame's fields ("fields" for text frames, "description"
+    // for user texts and pictures, "type", "md5" and "size" for pictures). Empty, with lastError
+    // saying so, when the tool was not built (no libtag1-dev): hasTaglib() tells beforehand.
+    static QJsonObject taglibId3(const QString &path);
+    static bool hasTaglib();
     // ffprobe's view: "format" (with "tags") and "streams" (each with "tags").
     static QJsonObject ffprobe(const QString &path);
     // metaflac's Vorbis comments, one "NAME=value" text per field, in block order.

@@ -1,14 +1,20 @@
 """Prints as JSON what mutagen finds in an audio file; an independent reader for the tests.
 
-Run with Debian's own interpreter: /usr/bin/python3 -I mutagen-dump.py FILE
+Run with Debian's own interpreter: /usr/bin/python3 -I mutagen-dump.py FILE [--payload OUT]
+
+With --payload, OUT also receives FILE without the ID3v2, APE and ID3v1 tags that mutagen finds:
+the audio payload, which a tag writer must leave as it was.
 
 Sections (absent when mutagen finds nothing of the kind):
-  file    mutagen.File: "type", "info" (length, bitrate, sample_rate, channels) and "tags"
-  id3     the ID3v2 tag alone: "version" and "frames" (frame hash key -> values)
+  file    mutagen.File: "type", "info" (length, bitrate, sample_rate, channels), "tags" and, for
+          Vorbis comments, "vendor"
+  id3     the ID3v2 tag alone: "version", "frames" (frame hash key -> values) and, with a TCON
+          frame, "genres" (its text as mutagen interprets it: "(17)" is "Rock")
   id3v1   the last 128 bytes read as ID3v1 record: frame id -> values, as mutagen maps them
   apev2   the APE tag: key -> value (texts, several values joined by NUL), {"link": location}
           for external items, or {"md5": ..., "size": n} for binary items
-Binary values (pictures, covers) become {"md5": ..., "size": ...} plus their describing fields.
+Binary values (pictures, covers) become {"md5": ..., "size": ...} plus their describing fields; in
+"file", APE covers are {"name": file name, "md5": ..., "size": ...} of the picture after the name.
 """
 import hashlib
 import json
@@ -64,6 +70,11 @@ def tag_dict(tags):
         pairs = list(tags.items())
     for key, value in pairs:
         converted = plain(value)
+        if (isinstance(tags, mutagen.apev2.APEv2) and value.kind == mutagen.apev2.BINARY
+                and key.lower().startswith("cover art")):
+            # A file name ended by a zero byte, then the picture.
+            name, _, image = bytes(value.value).partition(b"\0")
+            converted = {"name": name.decode("utf-8", "replace"), **blob(image)}
         if isinstance(tags, mutagen.id3.ID3) or isinstance(tags, mutagen.apev2.APEv2):
             result[key] = converted
         else:
@@ -88,10 +99,14 @@ def main(path):
             if hasattr(f.info, name):
                 info[name] = getattr(f.info, name)
         out["file"] = {"type": type(f).__name__, "info": info, "tags": tag_dict(f.tags)}
+        if hasattr(f.tags, "vendor"):
+            out["file"]["vendor"] = f.tags.vendor
     try:
         id3 = mutagen.id3.ID3(path, load_v1=False)
         out["id3"] = {"version": ".".join(str(v) for v in id3.version),
                       "frames": {k: plain(v) for k, v in id3.items()}}
+        if "TCON" in id3:
+            out["id3"]["genres"] = list(id3["TCON"].genres)
     except Exception:
         pass
     with open(path, "rb") as fh:
@@ -114,5 +129,14 @@ def main(path):
     json.dump(out, sys.stdout, ensure_ascii=False, sort_keys=True)
 
 
+def write_payload(path, target):
+    with open(path, "rb") as source, open(target, "wb") as copy:
+        copy.write(source.read())
+    mutagen.apev2.delete(target)
+    mutagen.id3.delete(target, delete_v1=True, delete_v2=True)
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[2] == "--payload":
+        write_payload(sys.argv[1], sys.argv[3])
     main(sys.argv[1])

@@ -670,6 +670,9 @@ private slots:
                                                            << QStringList{"Artists=A|B", "Artist=A & B|A|B"};
         QTest::newRow("single artist") << QStringList{"A"} << true << QStringList{"Artist=A", "Artists=A"};
         QTest::newRow("two unrelated artists") << QStringList{"A", "B"} << false << QStringList{"Artist=A|B", "Artists=A|B"};
+        // No combined text: the option leaves every artist in "Artist", where other readers look.
+        QTest::newRow("two unrelated artists, extra field only")
+            << QStringList{"A", "B"} << true << QStringList{"Artist=A|B", "Artists=A|B"};
     }
 
     void writeArtists()
@@ -686,7 +689,8 @@ private slots:
     }
 
     // Embedded covers are written under the key of their picture type, so a back cover is read back
-    // as a back cover; linked covers become one link item.
+    // as a back cover; linked covers become one link item. The covers keep their order, whatever
+    // their sizes, so that they read back in it.
     void writeCovers()
     {
         QTemporaryDir dir;
@@ -701,13 +705,13 @@ private slots:
         tag.appendTagItem(new ArtworkTagItem(CodedImage(QByteArray("MEDIA")), ArtworkTagType::Media, QString()));
         const QByteArray bytes = written(tag, nullptr, audioPath);
         QCOMPARE(writtenItems(bytes),
-                 QStringList({"link Picture=linked.png", "binary Cover Art (Back)=696d6167652e004241434b",
-                              "binary Cover art (front)=696d6167652e0046524f4e54",
-                              "binary Cover art (front)=696d6167652e004d45444941"}));
+                 QStringList({"binary Cover art (front)=696d6167652e0046524f4e54",
+                              "binary Cover Art (Back)=696d6167652e004241434b",
+                              "binary Cover art (front)=696d6167652e004d45444941", "link Picture=linked.png"}));
         const std::unique_ptr<AudioTag> read = readAtEnd(audio + bytes, audioPath);
         QCOMPARE(describe(read.get()),
-                 QStringList({QStringLiteral("16 type 3, link linked.png, %1 bytes").arg(pngImage().size()),
-                              "16 type 4, link , 4 bytes", "16 type 3, link , 5 bytes", "16 type 3, link , 5 bytes"}));
+                 QStringList({"16 type 3, link , 5 bytes", "16 type 4, link , 4 bytes", "16 type 3, link , 5 bytes",
+                              QStringLiteral("16 type 3, link linked.png, %1 bytes").arg(pngImage().size())}));
 
         // Saved for an audio file in another folder, the linked image goes there too.
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("other")));

@@ -427,6 +427,25 @@ private slots:
         QVERIFY(!a.isTruncationOf(&front));
     }
 
+    void withoutDescriptionTheSameCover()
+    {
+        // A cover that lost its description on the way through a format without descriptions is a
+        // cut-off copy of the described one: same image, type and link; never the other way round.
+        const ArtworkTagItem described(CodedImage(redPng()), ArtworkTagType::FrontCover, QStringLiteral("Front"));
+        const ArtworkTagItem bare(CodedImage(redPng()), ArtworkTagType::FrontCover, QString());
+        QVERIFY(bare.isTruncationOf(&described));
+        QVERIFY(!described.isTruncationOf(&bare));
+        QVERIFY(!bare.isTruncationOf(&bare));
+        QVERIFY(!bare.isEqual(&described)); // a description the user removed is a change
+        const ArtworkTagItem back(CodedImage(redPng()), ArtworkTagType::BackCover, QString());
+        QVERIFY(!back.isTruncationOf(&described));
+        const ArtworkTagItem otherImage(CodedImage(QByteArray("other")), ArtworkTagType::FrontCover, QString());
+        QVERIFY(!otherImage.isTruncationOf(&described));
+        ArtworkTagItem linked(CodedImage(redPng()), ArtworkTagType::FrontCover, QString());
+        linked.link(QStringLiteral("cover.png"));
+        QVERIFY(!linked.isTruncationOf(&described));
+    }
+
     void displayOrder()
     {
         const QList<ArtworkTagType> order = ArtworkTagItem::sortedArtworkTagTypes();

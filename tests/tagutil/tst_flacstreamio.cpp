@@ -402,7 +402,7 @@ void TestFlacStreamIo::blockOrder()
 void TestFlacStreamIo::commentOptions_data()
 {
     QTest::addColumn<bool>("artistsInExtraFieldOnly");
-    QTest::newRow("first artist under ARTIST") << true;
+    QTest::newRow("combined artist alone under ARTIST") << true;
     QTest::newRow("every artist under ARTIST") << false;
 }
 
@@ -414,13 +414,16 @@ void TestFlacStreamIo::commentOptions()
     AudioTaggingOptions options;
     options.multipleArtistsInExtraFieldOnly = artistsInExtraFieldOnly;
     options.vorbisComment.coverArtType = 1;
-    auto tag = tagWith({{TagItemType::Artist, QStringLiteral("One")}, {TagItemType::Artist, QStringLiteral("Two")}});
+    auto tag = tagWith({{TagItemType::Artist, QStringLiteral("One & Two")},
+                        {TagItemType::Artist, QStringLiteral("One")},
+                        {TagItemType::Artist, QStringLiteral("Two")}});
     tag->appendTagItem(new ArtworkTagItem(CodedImage(jpegBytes()), ArtworkTagType(3), QString(), nullptr));
     MemoryStream stream(flacFile({}));
     FlacStreamIo::instance()->writeTags_E(&stream, tag.get(), {}, &options);
     QCOMPARE(blockTypes(stream.data_E()), (QList<int>{0, 4, 6, 1}));
     const QByteArray comment = blockBody(stream.data_E(), 1);
-    QVERIFY(comment.contains("ARTIST=One"));
+    QVERIFY(comment.contains("ARTIST=One & Two"));
+    QVERIFY(comment.contains("ARTISTS=Two"));
     QCOMPARE(comment.contains("ARTIST=Two"), !artistsInExtraFieldOnly);
     QVERIFY(!comment.contains("METADATA_BLOCK_PICTURE"));
     QVERIFY(!comment.endsWith('\1')); // no framing byte

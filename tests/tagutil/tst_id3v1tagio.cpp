@@ -105,6 +105,9 @@ private slots:
     void filesTaggedByOtherToolsAreRead_data();
     void filesTaggedByOtherToolsAreRead();
     void ourRecordIsReadByMutagen();
+    void copiesOfOtherTexts_data();
+    void copiesOfOtherTexts();
+    void commentsAreNeverJoined();
 };
 
 void TestId3v1TagIo::constantsAndSupportedTypes()
@@ -433,6 +436,77 @@ void TestId3v1TagIo::ourRecordIsReadByMutagen()
     QCOMPARE(first("TCON"), QStringLiteral("17"));
     QCOMPARE(v1.value("COMM").toObject().value("text").toArray().first().toString(), QStringLiteral("Fixture comment"));
     QCOMPARE(Oracle::audioMd5(path), audioBefore);
+}
+
+void TestId3v1TagIo::copiesOfOtherTexts_data()
+{
+    QTest::addColumn<QString>("copy"); // as our reader gives it, trimmed
+    QTest::addColumn<QString>("text"); // of another tag
+    QTest::addColumn<bool>("expected");
+
+    const QString title = QString::fromUtf8("日本語のタイトル日本語のタイトル");
+    QTest::newRow("the same text") << "Fixture Title" << "Fixture Title" << true;
+    QTest::newRow("UTF-8 cut to 30 bytes") << title.left(10) << title << true;
+    QTest::newRow("UTF-8 cut before a letter that would not fit")
+        << "abcdefghijklmnopqrstuvwxyzab" << QString::fromUtf8("abcdefghijklmnopqrstuvwxyzab日本") << true;
+    QTest::newRow("a shorter prefix is no cut") << title.left(8) << title << false;
+    QTest::newRow("? for what ISO 8859-1 lacks") << QString::fromUtf8("Grüße aus ??") << QString::fromUtf8("Grüße aus 日本")
+                                                 << true;
+    QTest::newRow("? for a letter outside the BMP") << "Album ?" << QString::fromUtf8("Album 😀") << true;
+    QTest::newRow("? for each UTF-16 unit") << "Album ??" << QString::fromUtf8("Album 😀") << true;
+    QTest::newRow("another sign is no ?") << QString::fromUtf8("Grüße aus !!") << QString::fromUtf8("Grüße aus 日本")
+                                          << false;
+    QTest::newRow("? where ISO 8859-1 has the letter") << "Gr??e" << QString::fromUtf8("Grüße") << false;
+    // 日 U+65E5, 本 U+672C, 語 U+8A9E: the byte 9E reads as ž in Windows-1252, as U+009E in ISO 8859-1.
+    QTest::newRow("low bytes, read as Windows-1252") << QString::fromUtf8("å,ž") << QString::fromUtf8("日本語") << true;
+    QTest::newRow("low bytes, read as ISO 8859-1") << QString::fromUtf8("å,\u009e") << QString::fromUtf8("日本語") << true;
+    // 😀 is D83D DE00: the zero low byte ends the field.
+    QTest::newRow("a zero low byte ends the field") << "Album =" << QString::fromUtf8("Album 😀 アルバム") << true;
+    QTest::newRow("dropped and trimmed") << QString::fromUtf8("Grüße aus") << QString::fromUtf8("Grüße aus 日本") << true;
+    const QString comment = QString::fromUtf8("A long comment, 長いコメント 💬. A long comment");
+    QTest::newRow("28 bytes, the space after them trimmed") << "A long comment, ?????? ?. A" << comment << true;
+    QTest::newRow("28 low bytes") << QString::fromUtf8("A long comment, wD³áóÈ =¬. A") << comment << true;
+    QTest::newRow("first of values joined by /") << QString::fromUtf8("Björk") << QString::fromUtf8("Björk/坂本龍一")
+                                                 << true;
+    QTest::newRow("first of values joined by ; ") << "A" << QString::fromUtf8("A; 坂本龍一") << true;
+    QTest::newRow("part of a combined artist") << "A" << "A & B" << false;
+    QTest::newRow("a prefix of ten letters") << "Sunset Roa" << "Sunset Road" << false;
+    QTest::newRow("empty") << "" << "Title" << false;
+}
+
+void TestId3v1TagIo::copiesOfOtherTexts()
+{
+    // What ID3v1 writers make of a text that is longer than a field or holds characters ISO 8859-1
+    // lacks (our writer, mutagen, eyeD3 and lame: '?'; TagLib-based kid3: the low byte of each
+    // UTF-16 unit; ffmpeg: UTF-8 cut to the field) is a copy of that text, and the tags read together
+    // show it once.
+    QFETCH(QString, copy);
+    QFETCH(QString, text);
+    QFETCH(bool, expected);
+    QCOMPARE(Id3v1TagIo::isTextCopyOf(copy, text), expected);
+
+    AudioTag v1;
+    add(v1, TagItemType::Title, copy.isEmpty() ? QStringLiteral("x") : copy);
+    AudioTag other;
+    add(other, TagItemType::Title, text);
+    QCOMPARE(Id3v1TagIo::isCopyOf(v1.tagItem(TagItemType::Title, 0), other.tagItem(TagItemType::Title, 0)),
+             expected && !copy.isEmpty());
+    AudioTag album;
+    add(album, TagItemType::Album, text);
+    QVERIFY(!Id3v1TagIo::isCopyOf(v1.tagItem(TagItemType::Title, 0), album.tagItem(TagItemType::Album, 0)));
+}
+
+void TestId3v1TagIo::commentsAreNeverJoined()
+{
+    // A comment's first part before a "/" is no copy of it: comments hold one value.
+    AudioTag v1;
+    add(v1, TagItemType::Comment, QStringLiteral("http:"));
+    AudioTag other;
+    add(other, TagItemType::Comment, QStringLiteral("http://example.com"));
+    QVERIFY(!Id3v1TagIo::isCopyOf(v1.tagItem(TagItemType::Comment, 0), other.tagItem(TagItemType::Comment, 0)));
+    AudioTag full;
+    add(full, TagItemType::Comment, QStringLiteral("http:"));
+    QVERIFY(Id3v1TagIo::isCopyOf(v1.tagItem(TagItemType::Comment, 0), full.tagItem(TagItemType::Comment, 0)));
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestId3v1TagIo)

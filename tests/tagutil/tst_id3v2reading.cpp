@@ -150,6 +150,24 @@ void TestId3v2Reading::mapping_data()
     QTest::newRow("TRDA unknown text") << 3 << false << text("TRDA", "x") << QStringList{item(T::UnknownId3v2String, "x")};
     QTest::newRow("TXXX MusicBrainz") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0MusicBrainz Album Id\0abc")) << QStringList{item(T::AlbumMbid, "abc")};
     QTest::newRow("TXXX artists split in 2.3") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0ARTISTS\0A/B")) << QStringList{item(T::Artist, "A"), item(T::Artist, "B")};
+    QTest::newRow("TXXX artists split in place") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0ARTISTS\0A; B/C")) + text("TPE1", "A & B & C")
+                                                 << QStringList{item(T::Artist, "A"), item(T::Artist, "B"), item(T::Artist, "C"), item(T::Artist, "A & B & C")};
+    // One artist with a slash, as TPE1 holds it, stays one artist; so does every string of a
+    // frame of several, which needs no join character.
+    QTest::newRow("TXXX artists equal to TPE1") << 3 << false << text("TPE1", "AC/DC") + id3Frame(3, "TXXX", bytesOf("\0Artists\0AC/DC"))
+                                                << QStringList{item(T::Artist, "AC/DC"), item(T::Artist, "AC/DC")};
+    QTest::newRow("TXXX artists equal to a later TPE1") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0Artists\0AC/DC\0")) + text("TPE1", "AC/DC")
+                                                       << QStringList{item(T::Artist, "AC/DC"), item(T::Artist, "AC/DC")};
+    QTest::newRow("TXXX artists of several strings") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0Artists\0AC/DC\0B; C"))
+                                                     << QStringList{item(T::Artist, "AC/DC"), item(T::Artist, "B; C")};
+    QTest::newRow("TXXX artists whole in 2.4") << 4 << false << id3Frame(3, "TXXX", bytesOf("\0Artists\0A/B"))
+                                               << QStringList{item(T::Artist, "A/B")};
+    // UTF-16 strings that follow a marked one without a mark of their own keep its byte order;
+    // a new mark sets it again.
+    QTest::newRow("UTF-16 follow-up strings, little-endian") << 3 << false << id3Frame(3, "TPE1", hexBytes("01" "fffe4200" "0000" "42572c67" "0000" "feff" "9f8d4e00"))
+                                                             << QStringList{item(T::Artist, "B"), item(T::Artist, QString::fromUtf8("坂本")), item(T::Artist, QString::fromUtf8("龍一"))};
+    QTest::newRow("UTF-16 follow-up strings, big-endian") << 3 << false << id3Frame(3, "TXXX", hexBytes("01" "feff00410000" "00420000" "9f8d4e00"))
+                                                          << QStringList{item(T::UserDefinedText, "B"), item(T::UserDefinedText, QString::fromUtf8("龍一"))};
     QTest::newRow("TXXX country") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0MusicBrainz Album Release Country\0GB")) << QStringList{item(T::ReleaseCountry, "GB")};
     QTest::newRow("TXXX totals") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0TOTALTRACKS\0""12")) << QStringList{item(T::TrackCount, "12")};
     QTest::newRow("TXXX classical") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0SHOWMOVEMENT\0""1")) << QStringList{item(T::IsClassicalMusic, "1")};

@@ -177,6 +177,8 @@ private slots:
     void padding_data();
     void padding();
     void textEncodings();
+    void multipleValuesInUtf16_data();
+    void multipleValuesInUtf16();
     void urlFrames();
     void numbersAndDates();
     void artists();
@@ -337,6 +339,52 @@ void TestId3v2Writing::numbersAndDates()
     QCOMPARE(frameData(bytes, "PCNT").toHex(), hexBytes("00011170").toHex());
 }
 
+void TestId3v2Writing::multipleValuesInUtf16_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QByteArray>("tpe1");
+    QTest::addColumn<QByteArray>("txxx");
+    // Every string of a UTF-16 frame carries its own byte order mark: the text frame's values and
+    // the user text's description and each of its values.
+    const QByteArray be = hexBytes("01feff0042006a00f60072006b0000feff5742672c9f8d4e000000");
+    const QByteArray beArtists =
+        hexBytes("01feff00410072007400690073007400730000feff0042006a00f60072006b0000feff5742672c9f8d4e000000");
+    const QByteArray le = hexBytes("01fffe42006a00f60072006b000000fffe42572c678d9f004e0000");
+    const QByteArray leArtists =
+        hexBytes("01fffe41007200740069007300740073000000fffe42006a00f60072006b000000fffe42572c678d9f004e0000");
+    QTest::newRow("2.3, big-endian") << 3 << 6 << be << beArtists;
+    QTest::newRow("2.4, big-endian") << 4 << 6 << be << beArtists;
+    QTest::newRow("2.3, little-endian") << 3 << 5 << le << leArtists;
+    QTest::newRow("2.4, little-endian") << 4 << 5 << le << leArtists;
+}
+
+void TestId3v2Writing::multipleValuesInUtf16()
+{
+    QFETCH(int, version);
+    QFETCH(int, encoding);
+    QFETCH(QByteArray, tpe1);
+    QFETCH(QByteArray, txxx);
+    AudioTag tag;
+    addText(tag, TagItemType::Artist, QString::fromUtf8("Björk"));
+    addText(tag, TagItemType::Artist, QString::fromUtf8("坂本龍一"));
+    const QByteArray bytes = write(&tag, optionsFor(version, encoding));
+    QCOMPARE(frameData(bytes, "TPE1").toHex(), tpe1.toHex());
+    QCOMPARE(frameData(bytes, "TXXX").toHex(), txxx.toHex());
+
+    // Read back, every value is whole.
+    QObject parent;
+    MemoryStream stream(bytes, QIODevice::ReadOnly);
+    TagInfo *info = Id3v2TagIo::instance()->locateTag_E(&stream, true, &parent);
+    QVERIFY(info);
+    stream.seek_E(info->bodyOffset());
+    const AudioTaggingOptions options = optionsFor(version, encoding);
+    const AudioTag *read = Id3v2TagIo::instance()->readTag_E(&stream, info, &options, &parent);
+    QCOMPARE(read->tagStrings(TagItemType::Artist),
+             (QStringList{QString::fromUtf8("Björk"), QString::fromUtf8("坂本龍一"), QString::fromUtf8("Björk"),
+                          QString::fromUtf8("坂本龍一")}));
+}
+
 void TestId3v2Writing::artists()
 {
     AudioTag tag;
@@ -357,6 +405,15 @@ void TestId3v2Writing::artists()
     addText(single, TagItemType::Artist, "Solo");
     bytes = write(&single, options);
     QCOMPARE(frameData(bytes, "TXXX"), bytesOf("\0" "Artists\0" "Solo\0"));
+
+    // Without a combined text the option has nothing to leave out of TPE1.
+    AudioTag unrelated;
+    addText(unrelated, TagItemType::Artist, "A");
+    addText(unrelated, TagItemType::Artist, "B");
+    options.multipleArtistsInExtraFieldOnly = true;
+    bytes = write(&unrelated, options);
+    QCOMPARE(frameData(bytes, "TPE1"), bytesOf("\0A\0B\0"));
+    QCOMPARE(frameData(bytes, "TXXX"), bytesOf("\0" "Artists\0" "A\0B\0"));
 }
 
 void TestId3v2Writing::people()

@@ -1,7 +1,10 @@
 // MP3 files made by lame and ffmpeg, with ID3v2.3/2.4, APE and ID3v1 tags in several arrangements,
 // loaded through AudioFile with their tags and audio attributes and saved with edited tags in
 // place. After each save the decoded audio is unchanged, mutagen reads what was written, the tags
-// that were to go are gone, and saving the same tags again leaves the file byte-identical.
+// that were to go are gone, and saving the same tags again leaves the file byte-identical. Values
+// that other formats keep in part (several UTF-16 values in one frame, cut-off ID3v1 copies, APE
+// covers without description, one artist with a slash) read back as saved, by us, mutagen and
+// TagLib.
 #include "support/TestMain.h"
 
 #include "support/Fixtures.h"
@@ -10,6 +13,9 @@
 #include "support/TestFiles.h"
 
 #include "coreutil/FileStream.h"
+#include "guiutil/CodedImage.h"
+#include "support/ExternalTool.h"
+#include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
@@ -51,6 +57,35 @@ std::unique_ptr<AudioFile> load(const QString &path, const QString &plan, int id
     return file;
 }
 
+QStringList textsOf(const QJsonValue &value)
+{
+    QStringList texts;
+    const QJsonValue list = value.isObject() ? value.toObject()[QStringLiteral("text")] : value;
+    for (const QJsonValue &v : list.toArray())
+        texts << v.toString();
+    return texts;
+}
+
+// TagLib's frames: id (with the description for user texts) -> fields; pictures as "type:description".
+QMap<QString, QStringList> taglibFrames(const QJsonObject &dump)
+{
+    QMap<QString, QStringList> frames;
+    for (const QJsonValue &value : dump[QStringLiteral("frames")].toArray()) {
+        const QJsonObject frame = value.toObject();
+        const QString id = frame[QStringLiteral("id")].toString();
+        if (id == QLatin1String("APIC")) {
+            frames[id] << QStringLiteral("%1:%2").arg(frame[QStringLiteral("type")].toInt())
+                              .arg(frame[QStringLiteral("description")].toString());
+        } else if (id == QLatin1String("TXXX")) {
+            frames[id + QLatin1Char(':') + frame[QStringLiteral("description")].toString()] +=
+                textsOf(frame[QStringLiteral("fields")]);
+        } else {
+            frames[id] += textsOf(frame[QStringLiteral("fields")]);
+        }
+    }
+    return frames;
+}
+
 QString firstText(const QJsonValue &value)
 {
     if (value.isArray())
@@ -68,6 +103,8 @@ private slots:
     void initTestCase() { TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml")); }
     void loadEditSave_data();
     void loadEditSave();
+    void savedValuesReadBack_data();
+    void savedValuesReadBack();
 };
 
 void TestMp3EndToEnd::loadEditSave_data()
@@ -182,6 +219,123 @@ void TestMp3EndToEnd::loadEditSave()
     QCOMPARE(again->attributes_E().duration, attributes.duration);
     again->saveTag_E(AudioTagType::All);
     QCOMPARE(TestSupport::readFile(path), once);
+}
+
+void TestMp3EndToEnd::savedValuesReadBack_data()
+{
+    QTest::addColumn<QString>("mutagenTitle"); // a title that mutagen saves with ID3v1 first
+    QTest::addColumn<QStringList>("titles");    // saved by us; empty: the file is saved unchanged
+    QTest::addColumn<QStringList>("artists");
+    QTest::addColumn<QStringList>("covers"); // "type:description", JPEG then PNG
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<int>("id3v2Version");
+
+    const QString cut = QString::fromUtf8("日本語のタイトル日本語のタイトル");
+    const QStringList two{QString::fromUtf8("Björk"), QString::fromUtf8("坂本龍一")};
+    QTest::newRow("two artists in UTF-16, ID3v2.3") << QString() << QStringList() << two << QStringList() << "SRS" << 3;
+    QTest::newRow("two artists in UTF-16, ID3v2.4") << QString() << QStringList() << two << QStringList() << "SRS" << 4;
+    QTest::newRow("title cut in ID3v1 by our writer") << QString() << QStringList{cut} << QStringList() << QStringList()
+                                                      << "SRS" << 3;
+    QTest::newRow("title with ? in mutagen's ID3v1") << QString::fromUtf8("Grüße aus 日本") << QStringList()
+                                                     << QStringList() << QStringList() << "SRS" << 4;
+    QTest::newRow("front cover in ID3v2 and APE") << QString() << QStringList() << QStringList()
+                                                  << QStringList{"3:Front"} << "SSS" << 3;
+    QTest::newRow("front and back covers in ID3v2 and APE") << QString() << QStringList() << QStringList()
+                                                            << QStringList{"3:Front", "4:"} << "SSS" << 4;
+    QTest::newRow("one artist with a slash, ID3v2.3") << QString() << QStringList() << QStringList{"AC/DC"}
+                                                      << QStringList() << "SRS" << 3;
+}
+
+void TestMp3EndToEnd::savedValuesReadBack()
+{
+    QFETCH(QString, mutagenTitle);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, artists);
+    QFETCH(QStringList, covers);
+    QFETCH(QString, plan);
+    QFETCH(int, id3v2Version);
+
+    QTemporaryDir dir;
+    const QString path = Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path());
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    if (!mutagenTitle.isEmpty()) {
+        const Oracle::Result made = Oracle::run(
+            TestSupport::systemPython(),
+            {QStringLiteral("-I"), QStringLiteral("-c"),
+             QStringLiteral("import sys\nfrom mutagen.id3 import ID3, TIT2\nt = ID3()\n"
+                            "t.add(TIT2(encoding=1, text=sys.argv[2]))\nt.save(sys.argv[1], v1=2)\n"),
+             path, mutagenTitle});
+        QVERIFY2(made.ok(), made.err.constData());
+        titles = QStringList{mutagenTitle};
+    }
+
+    // The values the user saves; then a fresh load and a save without change.
+    std::unique_ptr<AudioFile> file = load(path, plan, id3v2Version);
+    AudioTag *tag = file->tag(AudioTagType::All);
+    if (!tag) {
+        tag = new AudioTag(nullptr);
+        file->setTag(tag, AudioTagType::All);
+    }
+    if (mutagenTitle.isEmpty()) {
+        QVERIFY(tag->setTagValues(TagItemType::Title, {titles.value(0, QStringLiteral("Title"))}, false));
+        if (titles.isEmpty())
+            titles << QStringLiteral("Title");
+    }
+    QList<QVariant> artistValues;
+    for (const QString &artist : artists)
+        artistValues << artist;
+    QVERIFY(tag->setTagValues(TagItemType::Artist, artistValues, false));
+    const QByteArray images[] = {TestSupport::readFile(Fixtures::path(QStringLiteral("source/cover.jpg"))),
+                                 TestSupport::readFile(Fixtures::path(QStringLiteral("source/cover.png")))};
+    QList<TagItem *> coverItems;
+    for (int i = 0; i < covers.size(); ++i) {
+        const QStringList parts = covers.at(i).split(QLatin1Char(':'));
+        coverItems << new ArtworkTagItem(CodedImage(images[i]), ArtworkTagType(parts.at(0).toInt()), parts.at(1));
+    }
+    tag->setTagItems(TagItemType::Artwork, coverItems);
+    file->saveTag_E(AudioTagType::All);
+    const QByteArray saved = TestSupport::readFile(path);
+
+    std::unique_ptr<AudioFile> again = load(path, plan, id3v2Version);
+    const AudioTag *read = again->tag(AudioTagType::All);
+    QVERIFY(read);
+    QCOMPARE(read->tagStrings(TagItemType::Title), titles);
+    QCOMPARE(read->tagStrings(TagItemType::Artist), artists);
+    QStringList readCovers;
+    for (const TagItem *item : read->tagItems(TagItemType::Artwork)) {
+        const auto *cover = static_cast<const ArtworkTagItem *>(item);
+        readCovers << QStringLiteral("%1:%2").arg(int(cover->artworkType())).arg(cover->description());
+    }
+    QCOMPARE(readCovers, covers);
+    again->saveTag_E(AudioTagType::All);
+    QVERIFY2(TestSupport::readFile(path) == saved, "a save without change changed the file");
+
+    const QJsonObject seen = Oracle::mutagen(path);
+    QVERIFY2(!seen.isEmpty(), qPrintable(Oracle::lastError()));
+    const QJsonObject frames = seen[QStringLiteral("id3")].toObject()[QStringLiteral("frames")].toObject();
+    QCOMPARE(textsOf(frames[QStringLiteral("TIT2")]), titles);
+    QCOMPARE(textsOf(frames[QStringLiteral("TPE1")]), artists);
+    QCOMPARE(textsOf(frames[QStringLiteral("TXXX:Artists")]), artists);
+    QStringList mutagenCovers;
+    for (auto it = frames.constBegin(); it != frames.constEnd(); ++it) {
+        if (it.key().startsWith(QLatin1String("APIC:")))
+            mutagenCovers << QStringLiteral("%1:%2").arg(it.value().toObject()[QStringLiteral("type")].toInt())
+                                 .arg(it.value().toObject()[QStringLiteral("desc")].toString());
+    }
+    std::sort(mutagenCovers.begin(), mutagenCovers.end());
+    QStringList sortedCovers = covers;
+    std::sort(sortedCovers.begin(), sortedCovers.end());
+    QCOMPARE(mutagenCovers, sortedCovers);
+
+    if (!Oracle::hasTaglib())
+        QSKIP("the TagLib reader was not built (no libtag1-dev)");
+    const QJsonObject dump = Oracle::taglibId3(path);
+    QVERIFY2(!dump.isEmpty(), qPrintable(Oracle::lastError()));
+    const QMap<QString, QStringList> taglib = taglibFrames(dump);
+    QCOMPARE(taglib.value(QStringLiteral("TIT2")), titles);
+    QCOMPARE(taglib.value(QStringLiteral("TPE1")), artists);
+    QCOMPARE(taglib.value(QStringLiteral("TXXX:Artists")), artists);
+    QCOMPARE(taglib.value(QStringLiteral("APIC")), covers);
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestMp3EndToEnd)

@@ -3,10 +3,14 @@
 
 #include "support/TagItemValues.h"
 
+#include "guiutil/CodedImage.h"
+#include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/CommentTagItem.h"
 #include "tagutil/DiscTocTagItem.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
+#include "tagutil/UserDefinedTextTagItem.h"
 
 #include <QPointer>
 
@@ -35,6 +39,32 @@ QStringList texts(const AudioTag *tag)
     QStringList result;
     for (const TagItem *i : tag->tagItems())
         result.append(i->toString(QString()));
+    return result;
+}
+
+// A tag of the given type holding the items.
+AudioTag *tagOf(QObject *owner, int tagType, const QList<TagItem *> &items)
+{
+    AudioTag *tag = makeTag(owner, tagType, {});
+    for (TagItem *item : items)
+        tag->appendTagItem(item);
+    return tag;
+}
+
+TagItem *cover(const QByteArray &bytes, ArtworkTagType type, const QString &description)
+{
+    return new ArtworkTagItem(CodedImage(bytes), type, description);
+}
+
+// The covers of a tag as "type description bytes".
+QStringList covers(const AudioTag *tag)
+{
+    QStringList result;
+    for (const TagItem *item : tag->tagItems(TagItemType::Artwork)) {
+        const auto *c = static_cast<const ArtworkTagItem *>(item);
+        result << QStringLiteral("%1 %2 %3").arg(int(c->artworkType())).arg(c->description(),
+                                                                           QString::fromLatin1(c->image().data()));
+    }
     return result;
 }
 
@@ -124,6 +154,83 @@ private slots:
         combined.reset(AudioTag::combineTags(reversed, nullptr));
         QCOMPARE(combined->tagStrings(Title), QStringList{full});
         QCOMPARE(combined->info()->size(), 1000);
+    }
+
+    void id3v1CopiesOfOtherWriters_data()
+    {
+        QTest::addColumn<int>("otherType");
+        QTest::addColumn<int>("itemType");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("id3v1Text");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString title = QString::fromUtf8("日本語のタイトル日本語のタイトル");
+        QTest::newRow("UTF-8 cut") << id3v2 << int(Title) << title << title.left(10) << QStringList{title};
+        QTest::newRow("? for what ISO 8859-1 lacks")
+            << id3v2 << int(Title) << QString::fromUtf8("Grüße aus 日本") << QString::fromUtf8("Grüße aus ??")
+            << QStringList{QString::fromUtf8("Grüße aus 日本")};
+        QTest::newRow("low bytes") << ape << int(Album) << QString::fromUtf8("Album 😀 アルバム") << "Album ="
+                                   << QStringList{QString::fromUtf8("Album 😀 アルバム")};
+        QTest::newRow("first of joined artists") << id3v2 << int(Artist) << QString::fromUtf8("Björk/坂本龍一")
+                                                 << QString::fromUtf8("Björk") << QStringList{QString::fromUtf8("Björk/坂本龍一")};
+        QTest::newRow("another value stays") << id3v2 << int(Title) << "ID3v2 Title" << "ID3v1 Title"
+                                             << QStringList{"ID3v2 Title", "ID3v1 Title"};
+        // Only an ID3v1 record is read as such a copy (here the copy comes from APE).
+        QTest::newRow("not from ID3v1") << lyrics3 << int(Title) << QString::fromUtf8("Grüße aus 日本") << QString::fromUtf8("Grüße aus ??")
+                                        << QStringList{QString::fromUtf8("Grüße aus ??"), QString::fromUtf8("Grüße aus 日本")};
+    }
+
+    void id3v1CopiesOfOtherWriters()
+    {
+        QFETCH(int, otherType);
+        QFETCH(int, itemType);
+        QFETCH(QString, text);
+        QFETCH(QString, id3v1Text);
+        QFETCH(QStringList, expected);
+        QObject owner;
+        const int copyType = otherType == lyrics3 ? ape : id3v1;
+        const auto type = TagItemType(itemType);
+        const QList<const AudioTag *> tags = {makeTag(&owner, copyType, {{type, id3v1Text}}),
+                                              makeTag(&owner, otherType, {{type, text}})};
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        QCOMPARE(combined->tagStrings(type), expected);
+    }
+
+    void apeCopiesOfCoversAndUserTexts()
+    {
+        // APE covers have no description and are front or back covers: written from another tag's
+        // covers, they are those covers.
+        QObject owner;
+        const QList<const AudioTag *> tags = {
+            tagOf(&owner, ape, {cover("A", ArtworkTagType::FrontCover, {}), cover("B", ArtworkTagType::BackCover, {}),
+                                cover("C", ArtworkTagType::FrontCover, {}), cover("D", ArtworkTagType::FrontCover, {})}),
+            tagOf(&owner, id3v2, {cover("A", ArtworkTagType::FrontCover, "Front"), cover("B", ArtworkTagType::BackCover, {}),
+                                  cover("C", ArtworkTagType::Media, "CD")}),
+        };
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        QCOMPARE(covers(combined.get()), (QStringList{"3 Front A", "4  B", "6 CD C", "3  D"}));
+
+        // A user text whose description is an APE key comes back as that key's field.
+        const QList<const AudioTag *> texts = {
+            tagOf(&owner, ape, {new CommentTagItem("long text", QString(), QLocale::English), tagItem(Title, "T")}),
+            tagOf(&owner, id3v2, {new UserDefinedTextTagItem("long text", "comment"), tagItem(Title, "T")}),
+        };
+        combined.reset(AudioTag::combineTags(texts, nullptr));
+        QCOMPARE(combined->tagItemCount(TagItemType::UserDefinedText), 1);
+        QCOMPARE(combined->tagItemCount(Comment), 0);
+        QCOMPARE(combined->tagItemCount(Title), 1);
+    }
+
+    void coverWithoutDescriptionIsTheSameCover()
+    {
+        // Whatever tag it comes from: same image and type, no description.
+        QObject owner;
+        const QList<const AudioTag *> tags = {
+            tagOf(&owner, vorbis, {cover("A", ArtworkTagType::FrontCover, {}), cover("A", ArtworkTagType::BackCover, {})}),
+            tagOf(&owner, id3v2, {cover("A", ArtworkTagType::FrontCover, "Front"), cover("B", ArtworkTagType::FrontCover, "Other")}),
+        };
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        QCOMPARE(covers(combined.get()), (QStringList{"4  A", "3 Front A", "3 Other B"}));
     }
 
     void mutualTruncationKeepsTheEarlier()

@@ -187,8 +187,10 @@ private slots:
         QTest::newRow("combined, every field")
             << QStringList{"A & B", "A", "B"} << false
             << QStringList{"ARTIST=A & B", "ARTIST=A", "ARTIST=B", "ARTISTS=A", "ARTISTS=B"};
+        // Without a combined text the option has nothing to leave out: other readers find every
+        // artist under ARTIST.
         QTest::newRow("two, extra field only") << QStringList{"A", "B"} << true
-                                               << QStringList{"ARTIST=A", "ARTISTS=A", "ARTISTS=B"};
+                                               << QStringList{"ARTIST=A", "ARTIST=B", "ARTISTS=A", "ARTISTS=B"};
     }
 
     void artists()

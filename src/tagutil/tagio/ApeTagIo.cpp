@@ -32,6 +32,7 @@
 #include "tagutil/tagio/TagItemText.h"
 
 #include <QHash>
+#include <QVector>
 #include <QtEndian>
 
 #include <algorithm>
@@ -262,8 +263,11 @@ void encodeGroup_E(IoStream *stream, const AudioTag *tag, TagItemType type, cons
     };
     switch (type) {
     case TagItemType::Artist: {
-        const QList<TagItem *> artists =
-            multipleArtistsInExtraFieldOnly && group.size() >= 2 ? group.mid(0, 1) : group;
+        // The single artists that a combined artist text holds may go to "Artists" only; without
+        // such a text every artist stays in "Artist", where other readers look.
+        QList<TagItem *> combined = tag->tagItems(TagItemType::Artist);
+        const bool hasCombined = AudioTag::reorderMultipleArtistTagItems(combined);
+        const QList<TagItem *> artists = multipleArtistsInExtraFieldOnly && hasCombined ? combined.mid(0, 1) : group;
         appendText(QStringLiteral("Artist"), valueTexts(artists), ApeTagIo::TextItem);
         appendText(QStringLiteral("Artists"), valueTexts(tag->singleArtistTagItems()), ApeTagIo::TextItem);
         break;
@@ -506,7 +510,8 @@ void ApeTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTagg
 {
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
-    QList<QByteArray> items;
+    QList<QByteArray> encoded;
+    QList<int> groupOf; // of each encoded item, its group's number
     const QMap<TagItemType, QList<TagItem *>> groups = tag->tagItemGroups();
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
         // A group that fails is left out; its exception has been logged.
@@ -517,10 +522,28 @@ void ApeTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTagg
         } catch (const Exception &) {
             continue;
         }
-        items += groupItems;
+        // Groups that write one item per tag item, each read back as one.
+        static const QList<TagItemType> ordered = {TagItemType::Artwork,        TagItemType::DiscToc,
+                                                   TagItemType::InvolvedPeopleList, TagItemType::UnknownApeData,
+                                                   TagItemType::UserDefinedLink, TagItemType::UserDefinedText};
+        for (int i = 0; i < groupItems.size(); ++i)
+            groupOf.append(ordered.contains(group.key()) ? int(group.key()) : -1 - int(encoded.size()) - i);
+        encoded += groupItems;
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [](const QByteArray &a, const QByteArray &b) { return a.size() < b.size(); });
+    // Smallest first; but the items of a group of one item per tag item fill the places the sort
+    // gives the group in their own order, so that covers and user texts read back in tag order.
+    QList<int> order;
+    for (int i = 0; i < encoded.size(); ++i)
+        order.append(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&encoded](int a, int b) { return encoded.at(a).size() < encoded.at(b).size(); });
+    QHash<int, QList<int>> places;
+    for (int place = 0; place < order.size(); ++place)
+        places[groupOf.at(order.at(place))].append(place);
+    QVector<QByteArray> items(encoded.size());
+    QHash<int, int> used;
+    for (int i = 0; i < encoded.size(); ++i)
+        items[places.value(groupOf.at(i)).at(used[groupOf.at(i)]++)] = encoded.at(i);
 
     qint64 itemsSize = 0;
     for (const QByteArray &item : qAsConst(items))
@@ -549,6 +572,31 @@ QList<TagItemType> ApeTagIo::supportedTags() const
 QString ApeTagIo::coverKey(ArtworkTagType type)
 {
     return type == ArtworkTagType::BackCover ? QStringLiteral("Cover Art (Back)") : QStringLiteral("Cover art (front)");
+}
+
+bool ApeTagIo::isCopyOf(const TagItem *item, const TagItem *other)
+{
+    if (!item || !other)
+        return false;
+    if (const auto *described = dynamic_cast<const DescribedTextTagItem *>(other);
+        described && (other->type() == TagItemType::UserDefinedText || other->type() == TagItemType::UserDefinedLink)) {
+        // Written under its description as key, it comes back as the field of that key.
+        const QString index = StringUtil::indexString(described->description());
+        const KeyTables &tables = keyTables();
+        const TagItemType read = tables.plainRead.value(index, tables.convertedRead.value(index, other->type()));
+        return read != other->type() && item->type() == read && item->hasStringRepresentation()
+               && item->toString(QString()) == described->text();
+    }
+    const auto *copy = dynamic_cast<const ArtworkTagItem *>(item);
+    const auto *original = dynamic_cast<const ArtworkTagItem *>(other);
+    if (!copy || !original || !copy->description().isEmpty())
+        return false;
+    // Linked covers share one link item, read back as front covers.
+    const ArtworkTagType stored = !original->isLinked() && original->artworkType() == ArtworkTagType::BackCover
+                                      ? ArtworkTagType::BackCover
+                                      : ArtworkTagType::FrontCover;
+    return copy->artworkType() == stored && copy->link() == original->link()
+           && copy->image().data() == original->image().data();
 }
 
 bool ApeTagIo::isValidKey(const QString &key)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class TagItem;
+
 // The reader-writer of APE tags, versions 1 and 2: a list of keyed items between an optional header
 // and a footer. Tags are found at the end of a free stream (before Lyrics3 and ID3v1) and sometimes
 // at its start; they are always written as version 2 with header and footer, for the end of the
@@ -39,6 +41,12 @@ public:
     // The key under which an embedded cover of the picture type is written: the back cover has a key
     // of its own, every other picture is a front cover to readers of this format.
     static QString coverKey(ArtworkTagType type);
+    // Whether item, read from an APE tag, is other, an item of another tag, as this format's writer
+    // stores it and its reader reads it back: a cover with the same image and link but without
+    // description, a back cover as such and every other embedded or linked picture as a front
+    // cover; or, from a user-defined text or link whose description is one of this format's keys,
+    // the item of that key with the same text. Tags read together then show the value once.
+    static bool isCopyOf(const TagItem *item, const TagItem *other);
     // Whether other readers accept key as an item key: 2 to 255 printable ASCII characters, none of
     // the words that mark other tags ("ID3", "TAG", "OggS", "MP+", in any case).
     static bool isValidKey(const QString &key);

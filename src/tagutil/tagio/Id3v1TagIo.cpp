@@ -13,7 +13,10 @@
 #include "tagutil/TagItem.h"
 #include "tagutil/tagio/Id3v1GenreTable.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -85,6 +88,95 @@ QByteArray encodeTextField(const QString &text, int width, Id3v1TextEncoding enc
     return codec->encode_E(crlfText, width, width, false, false, TextCodec::Drop);
 }
 
+// The byte a one-byte decoder read as c: ISO 8859-1, or Windows-1252 for its letters in 0x80-0x9F;
+// -1 for none.
+int storedByte(QChar c)
+{
+    if (c.unicode() < 0x100)
+        return c.unicode();
+    if (!TextCodec::cp1252->canEncodeString(QString(c)))
+        return -1;
+    return static_cast<uchar>(TextCodec::cp1252->encode_E(QString(c), -1, -1, false, false, TextCodec::Drop).at(0));
+}
+
+int utf8Length(const QString &text, int from, int to)
+{
+    return text.mid(from, to - from).toUtf8().size();
+}
+
+// Whether copy is text as an ID3v1 writer stores it (Id3v1TagIo::isTextCopyOf). A walk over both
+// texts in UTF-16 units, where each writer's way with a character ISO 8859-1 lacks is one step;
+// reached[i][j] marks text position i with copy position j, so each pair is visited once.
+bool isStoredForm(const QString &copy, const QString &text)
+{
+    const int n = text.size();
+    const int m = copy.size();
+    const int copyUtf8Bytes = utf8Length(copy, 0, m);
+    const bool oneBytePerCharacter = std::all_of(copy.begin(), copy.end(), [](QChar c) { return storedByte(c) >= 0; });
+    std::vector<char> reached(size_t(n + 1) * size_t(m + 1), 0);
+    const auto at = [&](int i, int j) -> char & { return reached[size_t(i) * size_t(m + 1) + size_t(j)]; };
+    std::vector<std::pair<int, int>> pending{{0, 0}};
+    at(0, 0) = 1;
+    const auto step = [&](int i, int j) {
+        if (i <= n && j <= m && !at(i, j)) {
+            at(i, j) = 1;
+            pending.emplace_back(i, j);
+        }
+    };
+    while (!pending.empty()) {
+        const auto [i, j] = pending.back();
+        pending.pop_back();
+        if (i == n) {
+            // The whole text, perhaps padded with spaces by the writer.
+            if (std::all_of(copy.begin() + j, copy.end(), [](QChar c) { return c == QLatin1Char(' '); }))
+                return true;
+            continue;
+        }
+        const QChar c = text.at(i);
+        const bool latin1 = c.unicode() < 0x100;
+        if (j == m) {
+            // The copy ends here. Fine when the rest was dropped or trimmed (spaces and characters
+            // ISO 8859-1 lacks), when a zero low byte ended the field, or when the field was full:
+            // the next character, perhaps after spaces trimmed away, did not fit.
+            if (std::all_of(text.begin() + i, text.end(), [oneBytePerCharacter](QChar r) {
+                    return r == QLatin1Char(' ') || (oneBytePerCharacter && r.unicode() >= 0x100);
+                }))
+                return true;
+            if (!latin1 && (c.unicode() & 0xFF) == 0)
+                return true;
+            int k = i;
+            while (k < n && text.at(k) == QLatin1Char(' '))
+                ++k;
+            for (int cut : {i, k}) {
+                const int spaces = cut - i;
+                const int next = utf8Length(text, cut, text.at(cut).isHighSurrogate() && cut + 1 < n ? cut + 2 : cut + 1);
+                for (int width : {28, 30}) {
+                    if (oneBytePerCharacter && m + spaces == width)
+                        return true;
+                    if (copyUtf8Bytes + spaces <= width && copyUtf8Bytes + spaces + next > width)
+                        return true;
+                }
+            }
+            continue;
+        }
+        const QChar d = copy.at(j);
+        if (d == c)
+            step(i + 1, j + 1);
+        if (latin1)
+            continue;
+        if (oneBytePerCharacter)
+            step(i + 1, j); // dropped
+        if (d == QLatin1Char('?')) {
+            step(i + 1, j + 1); // one per UTF-16 unit
+            if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+                step(i + 2, j + 1); // one per character
+        }
+        if ((c.unicode() & 0xFF) != 0 && storedByte(d) == (c.unicode() & 0xFF))
+            step(i + 1, j + 1); // the low byte of the unit
+    }
+    return false;
+}
+
 } // namespace
 
 const QString Id3v1TagIo::textEncodingSetting = QStringLiteral("textEncoding");
@@ -142,6 +234,35 @@ bool Id3v1TagIo::looksLikeText(const QByteArray &record)
         }
     }
     return true;
+}
+
+bool Id3v1TagIo::isTextCopyOf(const QString &copy, const QString &text, bool joinedValues)
+{
+    if (copy.isEmpty())
+        return false;
+    if (isStoredForm(copy, text))
+        return true;
+    if (!joinedValues)
+        return false;
+    static const QRegularExpression separator(QStringLiteral("/|; "));
+    const int end = text.indexOf(separator);
+    return end > 0 && isStoredForm(copy, text.left(end));
+}
+
+bool Id3v1TagIo::isCopyOf(const TagItem *item, const TagItem *other)
+{
+    if (!item || !other || item->type() != other->type())
+        return false;
+    switch (item->type()) {
+    case TagItemType::Title:
+    case TagItemType::Artist:
+    case TagItemType::Album:
+        return isTextCopyOf(item->toString(QString()), other->toString(QString()));
+    case TagItemType::Comment:
+        return isTextCopyOf(item->toString(QString()), other->toString(QString()), false);
+    default:
+        return false;
+    }
 }
 
 TagInfo *Id3v1TagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent) const

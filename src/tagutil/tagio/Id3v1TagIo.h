@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+class TagItem;
+
 // The ID3v1 and ID3v1.1 tag: the fixed 128-byte record at the very end of a free stream. Locates,
 // reads and writes the record and owns the table of the 148 ID3v1 genre names, which the ID3v2
 // reader and the genre editor also use. A stateless singleton.
@@ -37,6 +39,16 @@ public:
     // zero byte (after which writers may leave anything). Random bytes pass with a chance of well
     // below one in a million.
     static bool looksLikeText(const QByteArray &record);
+
+    // Whether item, read from an ID3v1 record, is a copy of other, an item of its type from another
+    // tag, as ID3v1 writers store a text: in UTF-8 or ISO 8859-1, cut to the field (28 or 30 bytes),
+    // the characters ISO 8859-1 lacks dropped, written as '?' (one per character or per UTF-16 unit),
+    // or as the low byte of each UTF-16 unit (which ends the field where it is zero). Writers that
+    // join several values with "/" or "; " for ID3v2.3 give the record only the first one, so such a
+    // copy of other's first value counts too (not for comments, which are never joined). Tags read
+    // together then show the value once.
+    static bool isCopyOf(const TagItem *item, const TagItem *other);
+    static bool isTextCopyOf(const QString &copy, const QString &text, bool joinedValues = true);
 
     AudioTagType tagType() const override;
     bool isPrepended() const override;

@@ -221,6 +221,7 @@ void Id3v2TagReader::readFrame(const Id3v2Frame &frame)
     }
     MemoryStream data(frame.data, QIODevice::ReadOnly);
     data.setName(_stream->name());
+    _utf16Order = nullptr;
     try {
         mapFrame_E(frame, &data);
     } catch (const Exception &) {
@@ -427,7 +428,21 @@ void Id3v2TagReader::readUserTextFrame_E(IoStream *data)
     const TextCodec *codec = readEncoding_E(data);
     const QString description = readString_E(data, codec);
     const QString key = StringUtil::indexString(description);
-    const QStringList values = splitValues(readStrings_E(data, codec), splitsUserValues(key));
+    const QStringList strings = readStrings_E(data, codec);
+    bool split = splitsUserValues(key);
+    if (split && key == QLatin1String("artists")) {
+        // Several strings need no join character: each is one artist, "/" and all. One string may
+        // join several; finish decides once the lead artists are known.
+        split = false;
+        if (strings.size() == 1 && !strings.first().trimmed().isEmpty()) {
+            auto *item = static_cast<StringTagItem *>(TagItem::create(TagItemType::Artist, nullptr));
+            item->setText(strings.first().trimmed());
+            appendItem(item);
+            _joinedArtists.append(item);
+            return;
+        }
+    }
+    const QStringList values = splitValues(strings, split);
     for (const QString &raw : values) {
         const QString value = raw.trimmed();
         if (!value.isEmpty())
@@ -777,6 +792,7 @@ void Id3v2TagReader::readUserLink_E(IoStream *data)
 
 void Id3v2TagReader::finish()
 {
+    splitJoinedArtists();
     const auto toDate = [](const DateParts &p) {
         PartialDateTime date;
         date.initialize(p[0], p[1], p[2], p[3], p[4], p[5], p[6]);
@@ -798,6 +814,39 @@ void Id3v2TagReader::finish()
         if (url.isEmpty())
             _tag->removeTagItems(TagItemType::IsPodcast);
     }
+}
+
+void Id3v2TagReader::splitJoinedArtists()
+{
+    if (_joinedArtists.isEmpty())
+        return;
+    // An "Artists" text equal to a lead artist is that one artist as it stands ("AC/DC", as a
+    // tagger writes a single artist); any other splits at "/" and "; " into the artists it joins.
+    QStringList lead;
+    for (TagItem *item : _tag->tagItems(TagItemType::Artist)) {
+        if (!_joinedArtists.contains(item))
+            lead.append(item->toString(QString()));
+    }
+    for (TagItem *item : qAsConst(_joinedArtists)) {
+        const QString text = item->toString(QString());
+        if (lead.contains(text))
+            continue;
+        QStringList pieces;
+        for (const QString &piece : splitValues({text}, true)) {
+            if (!piece.trimmed().isEmpty())
+                pieces.append(piece.trimmed());
+        }
+        if (pieces.size() < 2)
+            continue;
+        const int index = _tag->tagItems(TagItemType::Artist).indexOf(item);
+        static_cast<StringTagItem *>(item)->setText(pieces.first());
+        for (int k = 1; k < pieces.size(); ++k) {
+            auto *next = static_cast<StringTagItem *>(TagItem::create(TagItemType::Artist, nullptr));
+            next->setText(pieces.at(k));
+            _tag->insertTagItem(next, index + k);
+        }
+    }
+    _joinedArtists.clear();
 }
 
 // ---- Helpers ----
@@ -842,6 +891,16 @@ QStringList Id3v2TagReader::readStrings_E(IoStream *data, const TextCodec *codec
 
 QString Id3v2TagReader::readString_E(IoStream *data, const TextCodec *codec)
 {
+    if (codec == TextCodec::utf16) {
+        // Some writers mark only the first of several strings.
+        const QByteArray mark = data->device()->peek(2);
+        if (mark == TextCodec::utf16Le->bom())
+            _utf16Order = TextCodec::utf16Le;
+        else if (mark == TextCodec::utf16Be->bom())
+            _utf16Order = TextCodec::utf16Be;
+        else if (_utf16Order)
+            codec = _utf16Order;
+    }
     return data->readString_E(codec, SizeFieldType::None, -1, -1, true, false);
 }
 

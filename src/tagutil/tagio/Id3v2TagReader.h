@@ -5,6 +5,7 @@
 #include "tagutil/tagio/Id3v2Frame.h"
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <array>
@@ -62,9 +63,10 @@ private:
     void readLyrics_E(IoStream *data);
     void readUserLink_E(IoStream *data);
 
-    // Every string up to the end of the data, each read as a terminated string.
-    static QStringList readStrings_E(IoStream *data, const TextCodec *codec);
-    static QString readString_E(IoStream *data, const TextCodec *codec);
+    // Every string up to the end of the data, each read as a terminated string. In UTF-16 with byte
+    // order marks, a string without one keeps the byte order of the frame's last mark.
+    QStringList readStrings_E(IoStream *data, const TextCodec *codec);
+    QString readString_E(IoStream *data, const TextCodec *codec);
     static const TextCodec *codecOfEncodingByte(int byte);
     static const TextCodec *readEncoding_E(IoStream *data);
     static QString readLanguageCode_E(IoStream *data);
@@ -82,6 +84,7 @@ private:
     void acceptTime(const QString &value);
     bool splitsValues(const QString &id) const;
     bool splitsUserValues(const QString &key) const;
+    void splitJoinedArtists();
     static void warnAndFail(unsigned int id, const IoStream *stream);
     static double gainNumber(const QString &value);
     static int monthLength(int year, int month);
@@ -94,4 +97,9 @@ private:
     DateParts _releaseDate;
     DateParts _originalReleaseDate;
     VolumeAdjustmentTagItem *_volume;
+    // The byte order of the current frame's last UTF-16 byte order mark; null before the first.
+    const TextCodec *_utf16Order = nullptr;
+    // Artist items each read from an "Artists" user text that came as one string, which may join
+    // several artists (finish decides).
+    QList<TagItem *> _joinedArtists;
 };

@@ -386,10 +386,13 @@ void Id3v2TagWriter::collectInvolvedPeople(QList<Person> &people, const QString 
 
 void Id3v2TagWriter::writeArtists_E(const QList<TagItem *> &items)
 {
-    const bool firstOnly = _multipleArtistsInExtraFieldOnly && items.size() >= 2;
-    Encoder::writeItemTextFrame_E(_body.get(), "TPE1", firstOnly ? items.mid(0, 1) : items, _options);
+    // When one artist text holds all the others, the option leaves the single artists to the user
+    // text; without such a text every artist stays in TPE1, where other readers look.
     QList<TagItem *> artists = _tag->tagItems(TagItemType::Artist);
-    if (AudioTag::reorderMultipleArtistTagItems(artists))
+    const bool combined = AudioTag::reorderMultipleArtistTagItems(artists);
+    const bool combinedOnly = _multipleArtistsInExtraFieldOnly && combined;
+    Encoder::writeItemTextFrame_E(_body.get(), "TPE1", combinedOnly ? artists.mid(0, 1) : items, _options);
+    if (combined)
         artists.removeFirst();
     collectUserTextPairs(_userTexts, QStringLiteral("Artists"), artists, true);
 }
@@ -675,7 +678,9 @@ void Id3v2TagWriter::writeDeferredFrames()
             auto body = newBody();
             body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
             Encoder::writeString_E(body.get(), pair.first, choice);
-            Encoder::writeString_E(body.get(), pair.second, choice);
+            // Joined values are strings of their own, each with its own byte order mark in UTF-16.
+            for (const QString &value : pair.second.split(QChar(0)))
+                Encoder::writeString_E(body.get(), value, choice);
             Encoder::writeFrame_E(_body.get(), "TXXX", body->data_E(), _options);
         });
     }

@@ -364,11 +364,14 @@ public:
 private:
     void appendArtists(const QString &artistName, const QString &artistsName, const QList<TagItem *> &group)
     {
-        const bool firstOnly = _options.multipleArtistsInExtraFieldOnly && group.size() >= 2;
-        VorbisCommentTagIo::appendComments(comments, artistName, firstOnly ? group.mid(0, 1) : group);
         QList<TagItem *> artists = _tag->tagItems(TagItemType::Artist);
-        // When one artist text holds all the others it goes first and is written under ARTIST only.
-        if (AudioTag::reorderMultipleArtistTagItems(artists))
+        // When one artist text holds all the others it goes first and is written under ARTIST only;
+        // the option leaves the single artists to ARTISTS then. Without such a text every artist
+        // stays under ARTIST, where other readers look.
+        const bool combined = AudioTag::reorderMultipleArtistTagItems(artists);
+        const bool combinedOnly = _options.multipleArtistsInExtraFieldOnly && combined;
+        VorbisCommentTagIo::appendComments(comments, artistName, combinedOnly ? artists.mid(0, 1) : group);
+        if (combined)
             artists.removeFirst();
         VorbisCommentTagIo::appendComments(comments, artistsName, artists);
     }

@@ -1,0 +1,352 @@
+// A load and a save without change leave every field as it was, for every tagged fixture of every
+// writer the fixture script uses: our reader finds the same items before and after, mutagen the
+// same fields in the tags the save keeps, the audio stays as it was, and saving again, from the
+// same load or a fresh one, leaves the file byte-identical. MP3 files go through each tag plan:
+// ID3v2 alone, with ID3v1, and with ID3v1 and APE.
+#include "support/TestMain.h"
+
+#include "support/Fixtures.h"
+#include "support/Oracle.h"
+#include "support/TestCatalogue.h"
+#include "support/TestFiles.h"
+
+#include "coreutil/FileStream.h"
+#include "tagutil/ArtworkTagItem.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/CommentTagItem.h"
+#include "tagutil/TagItemType.h"
+
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using TestSupport::Fixtures;
+using TestSupport::Oracle;
+
+namespace {
+
+using Fields = QMap<QString, QStringList>;
+
+// What a save does with each free-stream tag type, "S" save or "R" remove, in the order ID3v2, APE,
+// ID3v1 (Lyrics3 is always removed).
+QList<WrittenTagType> writtenTypes(const QString &plan)
+{
+    const AudioTagType order[] = {AudioTagType::Id3v2, AudioTagType::Ape, AudioTagType::Id3v1};
+    QList<WrittenTagType> result;
+    for (int i = 0; i < 3; ++i)
+        result << WrittenTagType{order[i], plan.at(i) == QLatin1Char('S') ? WrittenTagUpdateType::Save
+                                                                          : WrittenTagUpdateType::Remove};
+    result << WrittenTagType{AudioTagType::Lyrics3, WrittenTagUpdateType::Remove};
+    return result;
+}
+
+// Loads as the application does (cleaning up), with the plan and ID3v2 version for MPEG files; other
+// files keep their default options.
+std::unique_ptr<AudioFile> load(const QString &path, const QString &plan, int id3v2Version)
+{
+    auto file = std::make_unique<AudioFile>(new FileStream(path));
+    AudioTaggingOptions options = file->taggingOptions();
+    options.updateTaggingDate = false;
+    if (!plan.isEmpty()) {
+        options.id3v2.version = id3v2Version;
+        options.writtenTagTypes[AudioStreamType::Mpeg] = writtenTypes(plan);
+    }
+    file->setTaggingOptions(options);
+    file->readTag_E(AudioTagType::All, true);
+    return file;
+}
+
+// Our reader's view of a tag, one line per item, for messages.
+QStringList describe(const AudioTag *tag)
+{
+    QStringList lines;
+    if (!tag)
+        return lines;
+    for (const TagItem *item : tag->tagItems()) {
+        QString text = item->toString(QString());
+        if (const auto *cover = dynamic_cast<const ArtworkTagItem *>(item))
+            text = QStringLiteral("cover type %1 \"%2\" %3 bytes")
+                       .arg(int(cover->artworkType()))
+                       .arg(cover->description())
+                       .arg(cover->image().data().size());
+        else if (const auto *comment = dynamic_cast<const CommentTagItem *>(item))
+            text = QStringLiteral("\"%1\": %2").arg(comment->description(), text.left(60));
+        lines << QStringLiteral("%1 %2").arg(int(item->type())).arg(text);
+    }
+    return lines;
+}
+
+// "03/12" and "3/12" are the same track.
+QString withoutLeadingZeros(const QString &pair)
+{
+    QStringList parts = pair.split(QLatin1Char('/'));
+    for (QString &part : parts) {
+        bool ok = false;
+        const int n = part.trimmed().toInt(&ok);
+        if (ok)
+            part = QString::number(n);
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+QStringList valueTexts(const QJsonValue &value)
+{
+    QStringList texts;
+    if (value.isArray()) {
+        for (const QJsonValue &v : value.toArray())
+            texts += valueTexts(v);
+    } else if (value.isString()) {
+        // APE values: several joined by NUL.
+        texts = value.toString().split(QChar(0));
+    } else if (value.isObject() && value.toObject().contains(QStringLiteral("text"))) {
+        // Comments and user texts: description and language are in the key.
+        texts = valueTexts(value.toObject()[QStringLiteral("text")]);
+    } else {
+        // Pictures. The file name before an APE cover's picture is not kept: our reader skips it.
+        QJsonObject object = value.toObject();
+        object.remove(QStringLiteral("name"));
+        texts << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    }
+    return texts;
+}
+
+// One section of mutagen's view (ID3v2 frames, APE items, the ID3v1 record or a container's tags)
+// as key -> texts, in the forms in which writers may differ only: genre numbers as mutagen reads
+// them, track and disc numbers without leading zeros, Vorbis comment names in upper case.
+Fields fieldsOf(const QJsonObject &section, const QJsonArray &genres = QJsonArray(), bool upperCaseKeys = false)
+{
+    Fields fields;
+    for (auto it = section.constBegin(); it != section.constEnd(); ++it) {
+        QStringList texts = valueTexts(it.value());
+        const QString key = upperCaseKeys ? it.key().toUpper() : it.key();
+        if (key == QLatin1String("TCON") && !genres.isEmpty())
+            texts = valueTexts(genres);
+        if (QStringList{"TRCK", "TPOS", "Track", "DISCNUMBER"}.contains(key))
+            std::transform(texts.begin(), texts.end(), texts.begin(), withoutLeadingZeros);
+        fields[key] += texts;
+    }
+    return fields;
+}
+
+// Every field of before is in after with the same texts, or under another name with them (a field
+// name the writer spells its own way). A field only after may only repeat texts the file held:
+// an alias that the writer adds, the artists list beside the artist field, the vendor string of a
+// Vorbis comment as ENCODER. When the file's tags disagreed and were merged, the texts of before
+// need only be among those of after, and fields from the other tags may join.
+QString compareFields(const QString &what, const Fields &before, const Fields &after, bool merged,
+                      const QStringList &alsoHeld = {})
+{
+    const auto repeats = [&](const QStringList &texts) {
+        if (texts == alsoHeld)
+            return true;
+        for (const QStringList &held : before) {
+            if (held == texts)
+                return true;
+        }
+        return false;
+    };
+    QStringList problems;
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        const QStringList now = after.value(it.key());
+        bool kept = merged ? std::all_of(it.value().begin(), it.value().end(),
+                                         [&now](const QString &text) { return now.contains(text); })
+                           : now == it.value();
+        for (auto other = after.constBegin(); !kept && !after.contains(it.key()) && other != after.constEnd(); ++other)
+            kept = !before.contains(other.key()) && other.value() == it.value();
+        if (!kept)
+            problems << QStringLiteral("%1: %2 became %3").arg(it.key(), it.value().join(" | "), now.join(" | "));
+    }
+    for (auto it = after.constBegin(); it != after.constEnd() && !merged; ++it) {
+        if (!before.contains(it.key()) && !repeats(it.value()))
+            problems << QStringLiteral("%1 added: %2").arg(it.key(), it.value().join(" | "));
+    }
+    return problems.isEmpty() ? QString() : what + QStringLiteral(":\n  ") + problems.join("\n  ");
+}
+
+struct Fixture
+{
+    const char *writer;
+    const char *values;
+    const char *file;
+    int id3v2Version;   // the version of its ID3v2 tag, kept by the save; 3 for none
+    bool merged;        // its tags disagree, so a save merges them
+    const char *source = nullptr; // MPEG: the untagged file it was made from, when mutagen cannot strip its tags
+};
+
+} // namespace
+
+class TestUnchangedSave : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml")); }
+    void saveWithoutChange_data();
+    void saveWithoutChange();
+};
+
+void TestUnchangedSave::saveWithoutChange_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("plan"); // ID3v2, APE, ID3v1: S save, R remove; empty for other files
+    QTest::addColumn<int>("id3v2Version");
+    QTest::addColumn<bool>("merged");
+    QTest::addColumn<QString>("source");
+
+    const Fixture mpeg[] = {
+        {"lame", "none", "mpeg/cbr128.mp3", 3, false},
+        {"lame", "none, VBR", "mpeg/vbr.mp3", 3, false},
+        {"lame", "none, no Xing header", "mpeg/noxing.mp3", 3, false},
+        {"lame", "none, 12 s without Xing header", "mpeg/noxing-12s.mp3", 3, false},
+        {"lame", "none, MPEG-2", "mpeg/mpeg2-mono-22k.mp3", 3, false},
+        {"lame", "none, MPEG-2.5", "mpeg/mpeg25-8k.mp3", 3, false},
+        {"ffmpeg", "none, layer 2", "mpeg/layer2.mp2", 3, false},
+        {"ffmpeg", "none, MPEG-2 layer 2", "mpeg/mpeg2-layer2-24k.mp2", 3, false},
+        {"ffmpeg", "none", "mpeg/ffmpeg-cbr128.mp3", 3, false},
+        {"ffmpeg", "none, VBR", "mpeg/ffmpeg-vbr.mp3", 3, false},
+        {"id3v2", "common, ID3v1.1", "mpeg/id3v1.mp3", 3, false},
+        {"id3v2", "30 characters, ID3v1.0", "mpeg/id3v10.mp3", 3, false},
+        {"mutagen", "common, ID3v1.1", "mpeg/id3v1-mutagen.mp3", 3, false},
+        {"id3v2", "common, ID3v2.3", "mpeg/id3v23.mp3", 3, false},
+        {"mid3v2", "common with cover, ID3v2.4", "mpeg/id3v24.mp3", 4, false},
+        {"mid3v2", "Unicode, ID3v2.4", "mpeg/id3v24-unicode.mp3", 4, false},
+        {"mutagen", "UTF-16, two artists, ID3v2.3", "mpeg/id3v23-mutagen.mp3", 3, false},
+        {"mutagen", "common, APE", "mpeg/ape.mp3", 3, false},
+        {"mid3v2, mutagen, id3v2", "different per tag, ID3v2.4, APE, ID3v1", "mpeg/id3v2-ape-id3v1.mp3", 4, true},
+        {"by hand", "ID3v2.4 on both sides", "mpeg/id3v2-both-sides.mp3", 4, true, "mpeg/cbr128.mp3"},
+        {"by hand", "APE on both sides", "mpeg/ape-both-sides.mp3", 3, true, "mpeg/cbr128.mp3"},
+        {"mutagen", "rich, ID3v2.3, ID3v1", "mpeg/rich-mutagen-v23.mp3", 3, false},
+        {"mutagen", "rich, ID3v2.4, ID3v1", "mpeg/rich-mutagen-v24.mp3", 4, false},
+        {"eyeD3", "rich, ID3v2.3, ID3v1.1", "mpeg/rich-eyed3-v23.mp3", 3, false},
+        {"eyeD3", "rich, ID3v2.4, ID3v1.1", "mpeg/rich-eyed3-v24.mp3", 4, false},
+        {"kid3-cli", "rich, ID3v2.3, ID3v1.1", "mpeg/rich-kid3-v23.mp3", 3, false},
+        {"kid3-cli", "rich, ID3v2.4, ID3v1.1", "mpeg/rich-kid3-v24.mp3", 4, false},
+        {"ffmpeg", "rich, ID3v2.3", "mpeg/rich-ffmpeg-v23.mp3", 3, false},
+        {"ffmpeg", "rich, ID3v2.4", "mpeg/rich-ffmpeg-v24.mp3", 4, false},
+        {"lame", "rich, ID3v2.3, ID3v1.1", "mpeg/rich-lame.mp3", 3, false},
+    };
+    const struct
+    {
+        const char *name;
+        const char *plan;
+    } plans[] = {{"ID3v2 only", "SRR"}, {"ID3v2+ID3v1", "SRS"}, {"ID3v2+ID3v1+APE", "SSS"}};
+    for (const Fixture &f : mpeg) {
+        for (const auto &plan : plans) {
+            QTest::addRow("%s, %s, %s: %s", f.writer, f.values, f.file, plan.name)
+                << QString::fromUtf8(f.file) << QString::fromLatin1(plan.plan) << f.id3v2Version << f.merged
+                << QString::fromUtf8(f.source);
+        }
+    }
+
+    const Fixture others[] = {
+        {"flac", "none", "flac/plain.flac", 3, false},
+        {"metaflac", "common with picture, two artists", "flac/tagged.flac", 3, false},
+        {"metaflac, mutagen", "ID3v2 in front of the FLAC stream", "flac/id3v2-front.flac", 3, true},
+        {"flac --ogg", "title, artist", "flac/ogg-flac.oga", 3, false},
+        {"flac --ogg", "title, artist, named .flac", "flac/ogg-flac-named.flac", 3, false},
+        {"oggenc", "common", "ogg/vorbis.ogg", 3, false},
+        {"oggenc", "none", "ogg/plain.ogg", 3, false},
+        {"vorbiscomment", "Unicode, two artists", "ogg/vorbiscomment.oga", 3, false},
+        {"oggenc, mutagen", "common with picture", "ogg/vorbis-cover.ogg", 3, false},
+        {"opusenc", "common with picture", "opus/tagged.opus", 3, false},
+        {"opusenc", "none", "opus/plain.opus", 3, false},
+        {"speexenc", "title, author, album", "speex/tagged.spx", 3, false},
+        {"wavpack", "common, APE", "wavpack/tagged.wv", 3, false},
+        {"mpcenc", "common, APE", "musepack/tagged.mpc", 3, false},
+        {"metaflac", "rich", "flac/rich.flac", 3, false},
+        {"vorbiscomment, mutagen", "rich", "ogg/rich.oga", 3, false},
+        {"opusenc", "rich", "opus/rich.opus", 3, false},
+        {"speexenc", "rich", "speex/rich.spx", 3, false},
+        {"wavpack", "rich, APE", "wavpack/rich.wv", 3, false},
+    };
+    for (const Fixture &f : others) {
+        QTest::addRow("%s, %s, %s", f.writer, f.values, f.file)
+            << QString::fromUtf8(f.file) << QString() << f.id3v2Version << f.merged << QString();
+    }
+}
+
+void TestUnchangedSave::saveWithoutChange()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, plan);
+    QFETCH(int, id3v2Version);
+    QFETCH(bool, merged);
+    QFETCH(QString, source);
+
+    QTemporaryDir dir;
+    const QString path = Fixtures::copy(fixture, dir.path());
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    // The audio stays as it was: an MPEG file keeps the bytes between its tags (ffmpeg would decode
+    // an APE tag before an ID3v1 record as frames), another file decodes the same.
+    const bool mpeg = !plan.isEmpty();
+    const QString payloadPath = dir.filePath(QStringLiteral("payload"));
+    const QJsonObject seenBefore = Oracle::mutagen(path, mpeg && source.isEmpty() ? payloadPath : QString());
+    QVERIFY2(!seenBefore.isEmpty(), qPrintable(Oracle::lastError()));
+    const QByteArray payload = TestSupport::readFile(source.isEmpty() ? payloadPath : Fixtures::path(source));
+    QVERIFY(!mpeg || !payload.isEmpty());
+    const QString md5 = mpeg ? QString() : Oracle::audioMd5(path);
+    QVERIFY2(mpeg || !md5.isEmpty(), qPrintable(Oracle::lastError()));
+
+    std::unique_ptr<AudioFile> file = load(path, plan, id3v2Version);
+    const std::unique_ptr<AudioTag> before(file->tag(AudioTagType::All) ? file->tag(AudioTagType::All)->clone(nullptr)
+                                                                       : nullptr);
+    file->saveTag_E(AudioTagType::All);
+    const QByteArray saved = TestSupport::readFile(path);
+    if (mpeg)
+        QVERIFY2(saved.contains(payload), "the audio payload changed");
+    else
+        QCOMPARE(Oracle::audioMd5(path), md5);
+
+    // Saving again, from the same load or a fresh one, changes nothing.
+    file->saveTag_E(AudioTagType::All);
+    QVERIFY2(TestSupport::readFile(path) == saved, "a second save changed the file");
+    std::unique_ptr<AudioFile> again = load(path, plan, id3v2Version);
+    const AudioTag *after = again->tag(AudioTagType::All);
+    const QSet<TagItemType> changed = AudioTag::differentTagItemTypes(before.get(), after);
+    QVERIFY2(changed.isEmpty(), qPrintable(QStringLiteral("our reader found other items; before:\n  %1\nafter:\n  %2")
+                                               .arg(describe(before.get()).join("\n  "), describe(after).join("\n  "))));
+    again->saveTag_E(AudioTagType::All);
+    QVERIFY2(TestSupport::readFile(path) == saved, "a save after a fresh load changed the file");
+
+    // mutagen finds the same fields in every tag that the save keeps; the ID3v1 record, a lossy copy
+    // written anew, only when it is the one tag of its kind.
+    const QJsonObject seenAfter = Oracle::mutagen(path);
+    QVERIFY2(!seenAfter.isEmpty(), qPrintable(Oracle::lastError()));
+    QStringList problems;
+    const auto compareSection = [&](const QString &name, bool kept, const QJsonObject &a, const QJsonObject &b,
+                                    const QJsonArray &genresA = {}, const QJsonArray &genresB = {}) {
+        if (!kept || a.isEmpty())
+            return;
+        const QString problem = compareFields(name, fieldsOf(a, genresA), fieldsOf(b, genresB), merged);
+        if (!problem.isEmpty())
+            problems << problem;
+    };
+    const auto section = [](const QJsonObject &seen, const QString &name) { return seen[name].toObject(); };
+    if (!mpeg) {
+        const QJsonObject fileBefore = section(seenBefore, "file");
+        const QString problem = compareFields(QStringLiteral("tags"), fieldsOf(section(fileBefore, "tags"), {}, true),
+                                              fieldsOf(section(section(seenAfter, "file"), "tags"), {}, true), merged,
+                                              {fileBefore["vendor"].toString()});
+        if (!problem.isEmpty())
+            problems << problem;
+    } else {
+        const QJsonObject id3Before = section(seenBefore, "id3");
+        const QJsonObject id3After = section(seenAfter, "id3");
+        compareSection(QStringLiteral("ID3v2"), true, section(id3Before, "frames"), section(id3After, "frames"),
+                       id3Before["genres"].toArray(), id3After["genres"].toArray());
+        compareSection(QStringLiteral("APE"), plan.at(1) == QLatin1Char('S'), section(seenBefore, "apev2"),
+                       section(seenAfter, "apev2"));
+        compareSection(QStringLiteral("ID3v1"), plan.at(2) == QLatin1Char('S') && id3Before.isEmpty(),
+                       section(seenBefore, "id3v1"), section(seenAfter, "id3v1"));
+    }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+}
+
+QUAVERO_TEST_GUILESS_MAIN(TestUnchangedSave)
+#include "tst_unchangedsave.moc"
