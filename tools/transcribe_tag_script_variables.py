@@ -12,6 +12,8 @@ import pathlib
 import re
 import sys
 
+from markdowndoc import section
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 HEADER = ROOT / "src/app/script/TsVariableNameTable.h"
 
@@ -20,12 +22,6 @@ PARAGRAPHS = [
     (1, "File attributes (category 1)"),
     (2, "Audio attributes (category 2)"),
 ]
-
-
-def section(text):
-    start = text.index("# Part 8.102:")
-    end = text.index("\n# Part", start + 1)
-    return text[start:end]
 
 
 def paragraph(text, opening):
@@ -38,7 +34,7 @@ def paragraph(text, opening):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    text = section(pathlib.Path(sys.argv[1]).read_text(encoding="utf-8"))
+    text = section(pathlib.Path(sys.argv[1]).read_text(encoding="utf-8"), "Tag-script variables")
     rows = []
     for category, opening in PARAGRAPHS:
         line = paragraph(text, opening)
