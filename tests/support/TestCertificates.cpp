@@ -2,6 +2,8 @@
 
 #include "support/ExternalTool.h"
 
+#include "metadataservice/MetadataService.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -32,4 +34,11 @@ void TestSupport::makeTestCertificates(const QString &folder, bool *ok)
     }
     *ok = QDir(d).mkpath(QStringLiteral("authorities"))
           && QFile::copy(d + QStringLiteral("/ca.pem"), d + QStringLiteral("/authorities/test-ca.pem"));
+}
+
+bool TestSupport::startTlsService(metadataservice::MetadataService *service, const QString &folder, QString *error)
+{
+    return service->loadCatalogue(metadataservice::MetadataService::defaultCatalogueFolder(), error)
+           && service->setTls(folder + QStringLiteral("/server.pem"), folder + QStringLiteral("/server.key"), error)
+           && service->start(0, true, error);
 }

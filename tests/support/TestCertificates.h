@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace metadataservice {
+class MetadataService;
+}
+
 namespace TestSupport {
 
 // Makes with openssl, in the folder: a certification authority ("ca.pem", "ca.key") and a server
@@ -9,5 +13,9 @@ namespace TestSupport {
 // also put into the subfolder "authorities" as a certificates folder for the network access
 // object. Fails the current test through *ok when openssl fails.
 void makeTestCertificates(const QString &folder, bool *ok);
+
+// Starts the service stand-in over TLS on a free port, with its invented catalogue and the server
+// certificate made in the folder by makeTestCertificates. Returns false with *error on failure.
+bool startTlsService(metadataservice::MetadataService *service, const QString &folder, QString *error);
 
 } // namespace TestSupport

@@ -421,11 +421,7 @@ private slots:
         QVERIFY(ok);
         MetadataService secure;
         QString error;
-        QVERIFY2(secure.loadCatalogue(MetadataService::defaultCatalogueFolder(), &error), qPrintable(error));
-        QVERIFY2(secure.setTls(dir.path() + QStringLiteral("/server.pem"), dir.path() + QStringLiteral("/server.key"),
-                               &error),
-                 qPrintable(error));
-        QVERIFY2(secure.start(0, true, &error), qPrintable(error));
+        QVERIFY2(TestSupport::startTlsService(&secure, dir.path(), &error), qPrintable(error));
         const QString previousFolder = ExtNetworkAccessManager::certificatesFolder();
         ExtNetworkAccessManager::setCertificatesFolder(dir.path() + QStringLiteral("/authorities"));
         const QString plainUrl = ServerApiCall::testApiUrl;
