@@ -28,3 +28,14 @@ QByteArray TestSupport::writtenTag_E(const ITagIo *format, const AudioTag &tag, 
         qFatal("the tag writer did not leave the stream at the end of the tag");
     return stream.data_E();
 }
+
+QList<WrittenTagType> TestSupport::freeStreamWrittenTypes(const QString &plan)
+{
+    const AudioTagType order[] = {AudioTagType::Id3v2, AudioTagType::Ape, AudioTagType::Id3v1};
+    QList<WrittenTagType> result;
+    for (int i = 0; i < 3; ++i)
+        result << WrittenTagType{order[i], plan.at(i) == QLatin1Char('S') ? WrittenTagUpdateType::Save
+                                                                          : WrittenTagUpdateType::Remove};
+    result << WrittenTagType{AudioTagType::Lyrics3, WrittenTagUpdateType::Remove};
+    return result;
+}

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tagutil/WrittenTagType.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -22,5 +25,9 @@ std::unique_ptr<AudioTag> readTagAt_E(const ITagIo *format, IoStream *stream, qi
 // leave the stream at the end of what it wrote.
 QByteArray writtenTag_E(const ITagIo *format, const AudioTag &tag, const AudioTaggingOptions *options = nullptr,
                         const QString &name = QString());
+
+// What a save does with each free-stream tag type, as "S" save or "R" remove, in the order
+// ID3v2, APE, ID3v1 (Lyrics3 is always removed).
+QList<WrittenTagType> freeStreamWrittenTypes(const QString &plan);
 
 } // namespace TestSupport

@@ -5,6 +5,7 @@
 // that other formats keep in part (several UTF-16 values in one frame, cut-off ID3v1 copies, APE
 // covers without description, one artist with a slash) read back as saved, by us, mutagen and
 // TagLib.
+#include "support/TagIoCalls.h"
 #include "support/TestMain.h"
 
 #include "support/Fixtures.h"
@@ -32,26 +33,13 @@ using TestSupport::Oracle;
 
 namespace {
 
-// What a save does with each free-stream tag type, as "S" save or "R" remove, in the order
-// ID3v2, APE, ID3v1 (Lyrics3 is always removed).
-QList<WrittenTagType> writtenTypes(const QString &plan)
-{
-    const AudioTagType order[] = {AudioTagType::Id3v2, AudioTagType::Ape, AudioTagType::Id3v1};
-    QList<WrittenTagType> result;
-    for (int i = 0; i < 3; ++i)
-        result << WrittenTagType{order[i], plan.at(i) == QLatin1Char('S') ? WrittenTagUpdateType::Save
-                                                                          : WrittenTagUpdateType::Remove};
-    result << WrittenTagType{AudioTagType::Lyrics3, WrittenTagUpdateType::Remove};
-    return result;
-}
-
 std::unique_ptr<AudioFile> load(const QString &path, const QString &plan, int id3v2Version)
 {
     auto file = std::make_unique<AudioFile>(new FileStream(path));
     AudioTaggingOptions options = file->taggingOptions();
     options.updateTaggingDate = false;
     options.id3v2.version = id3v2Version;
-    options.writtenTagTypes[AudioStreamType::Mpeg] = writtenTypes(plan);
+    options.writtenTagTypes[AudioStreamType::Mpeg] = TestSupport::freeStreamWrittenTypes(plan);
     file->setTaggingOptions(options);
     file->readTag_E(AudioTagType::All, false);
     return file;

@@ -3,6 +3,7 @@
 // same fields in the tags the save keeps, the audio stays as it was, and saving again, from the
 // same load or a fresh one, leaves the file byte-identical. MP3 files go through each tag plan:
 // ID3v2 alone, with ID3v1, and with ID3v1 and APE.
+#include "support/TagIoCalls.h"
 #include "support/TestMain.h"
 
 #include "support/Fixtures.h"
@@ -33,19 +34,6 @@ namespace {
 
 using Fields = QMap<QString, QStringList>;
 
-// What a save does with each free-stream tag type, "S" save or "R" remove, in the order ID3v2, APE,
-// ID3v1 (Lyrics3 is always removed).
-QList<WrittenTagType> writtenTypes(const QString &plan)
-{
-    const AudioTagType order[] = {AudioTagType::Id3v2, AudioTagType::Ape, AudioTagType::Id3v1};
-    QList<WrittenTagType> result;
-    for (int i = 0; i < 3; ++i)
-        result << WrittenTagType{order[i], plan.at(i) == QLatin1Char('S') ? WrittenTagUpdateType::Save
-                                                                          : WrittenTagUpdateType::Remove};
-    result << WrittenTagType{AudioTagType::Lyrics3, WrittenTagUpdateType::Remove};
-    return result;
-}
-
 // Loads as the application does (cleaning up), with the plan and ID3v2 version for MPEG files; other
 // files keep their default options.
 std::unique_ptr<AudioFile> load(const QString &path, const QString &plan, int id3v2Version)
@@ -55,7 +43,7 @@ std::unique_ptr<AudioFile> load(const QString &path, const QString &plan, int id
     options.updateTaggingDate = false;
     if (!plan.isEmpty()) {
         options.id3v2.version = id3v2Version;
-        options.writtenTagTypes[AudioStreamType::Mpeg] = writtenTypes(plan);
+        options.writtenTagTypes[AudioStreamType::Mpeg] = TestSupport::freeStreamWrittenTypes(plan);
     }
     file->setTaggingOptions(options);
     file->readTag_E(AudioTagType::All, true);
