@@ -3,11 +3,11 @@
 // same fields in the tags the save keeps, the audio stays as it was, and saving again, from the
 // same load or a fresh one, leaves the file byte-identical. MP3 files go through each tag plan:
 // ID3v2 alone, with ID3v1, and with ID3v1 and APE.
-#include "support/TagIoCalls.h"
 #include "support/TestMain.h"
 
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
+#include "support/TagIoCalls.h"
 #include "support/TestCatalogue.h"
 #include "support/TestFiles.h"
 
