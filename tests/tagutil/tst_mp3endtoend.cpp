@@ -5,11 +5,11 @@
 // that other formats keep in part (several UTF-16 values in one frame, cut-off ID3v1 copies, APE
 // covers without description, one artist with a slash) read back as saved, by us, mutagen and
 // TagLib.
-#include "support/TagIoCalls.h"
 #include "support/TestMain.h"
 
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
+#include "support/TagIoCalls.h"
 #include "support/TestCatalogue.h"
 #include "support/TestFiles.h"
 
