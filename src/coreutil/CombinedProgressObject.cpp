@@ -9,8 +9,15 @@ CombinedProgressObject::~CombinedProgressObject() = default;
 void CombinedProgressObject::addChildProgress(ProgressObject *child, double weight, bool takeOwnership)
 {
     QMutexLocker locker(&_lock);
-    if (!child || state() != Idle)
+    if (!child)
         return;
+    if (state() != Idle) {
+        // Not followed any more, but a child handed over still goes with this object: a worker
+        // canceled before it adds its child would otherwise leak it.
+        if (takeOwnership)
+            ThreadUtil::setParent(child, this);
+        return;
+    }
     _children.append({child, qMax(weight, 0.0)});
     if (takeOwnership)
         ThreadUtil::setParent(child, this);

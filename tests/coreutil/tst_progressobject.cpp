@@ -7,6 +7,7 @@
 #include "coreutil/TimeoutProgressObject.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QThread>
@@ -252,9 +253,14 @@ private slots:
         child->setCurrentValue(1);
         QVERIFY(combined.isRunning());
         LinearProgressObject late;
-        combined.addChildProgress(&late, 1.0, true);
+        combined.addChildProgress(&late, 1.0, false);
         QCOMPARE(combined.childProgressCount(), 1);
         QCOMPARE(late.parent(), nullptr);
+        // A late child handed over is not followed, but goes with the combined object.
+        QPointer<LinearProgressObject> owned = new LinearProgressObject;
+        combined.addChildProgress(owned, 1.0, true);
+        QCOMPARE(combined.childProgressCount(), 1);
+        QCOMPARE(owned->parent(), &combined);
     }
 
     void deletedChildDropsOut()
