@@ -48,8 +48,8 @@ protected:
         progressObject()->setCanBeCanceled(cancelable);
         progressObject()->addChildProgress(linear, 1.0, true);
         if (progressObject()->childProgressCount() == 0) {
-            // Canceled before it began: a progress object that is no longer idle takes no child.
-            delete linear;
+            // Canceled before it began: the progress object, no longer idle, did not take the
+            // child as progress but owns it.
             ended = true;
             return;
         }
