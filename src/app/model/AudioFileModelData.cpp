@@ -4,6 +4,8 @@
 #include "app/model/AudioFileGroup.h"
 #include "app/model/ModelDataProvider.h"
 #include "app/model/OperationQueue.h"
+#include "app/model/TagItemMimeDataEntry.h"
+#include "app/model/VariantMimeDataEntry.h"
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
@@ -11,6 +13,7 @@
 #include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/TagItem.h"
 
 #include <QDir>
 
@@ -179,6 +182,34 @@ QVariant AudioFileModelData::data(const AudioFile *file, const ModelDataType &ty
         value = audioFileModelDataDisplayText(value.toString());
     _cache.insert(file, type, role, value);
     return value;
+}
+
+MimeDataEntry *AudioFileModelData::mimeData(const AudioFile *file, const ModelDataType &type, QObject *parent) const
+{
+    if (!file)
+        return nullptr;
+    switch (type.category()) {
+    case ModelDataTypeCategory::FileAttribute:
+    case ModelDataTypeCategory::AudioAttribute: {
+        const QVariant value = data(file, type, ModelDataProvider::rawValueRole);
+        if (!value.isValid())
+            return nullptr;
+        return new VariantMimeDataEntry(value, ModelDataProvider::displayHint(type), parent);
+    }
+    case ModelDataTypeCategory::TagField: {
+        const AudioTag *tag = file->tag(AudioTagType::All);
+        const QList<TagItem *> items = tag ? tag->tagItems(TagItemType(type.type())) : QList<TagItem *>();
+        if (items.isEmpty())
+            return nullptr;
+        auto *entry = new MimeDataEntry(1, items.size(), parent);
+        for (int i = 0; i < items.size(); ++i)
+            entry->setChild(i, new TagItemMimeDataEntry(items.at(i), entry));
+        return entry;
+    }
+    case ModelDataTypeCategory::None:
+        break;
+    }
+    return nullptr;
 }
 
 QList<BrowsingNode *> AudioFileModelData::rootNodes() const
