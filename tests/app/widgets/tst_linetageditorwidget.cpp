@@ -14,6 +14,7 @@
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/UiString.h"
+#include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItem.h"
@@ -118,6 +119,9 @@ private slots:
     {
         const QLocale english(QLocale::English, QLocale::UnitedStates);
         UiString::createTranslations_E(english, english);
+        // As the application does at start-up.
+        if (!IconProvider::_iconRootPaths.contains(QStringLiteral(":/icons")))
+            IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
     }
 
     void differentOverwriteAndUndo()
@@ -461,6 +465,8 @@ private slots:
         QCOMPARE(editor->lineEdit(0)->text(), QString("Alpha"));
         QCOMPARE(editor->lineEdit(1)->text(), QString("Different"));
         QVERIFY(!editor->editorLines().at(2).undoButton->isHidden());
+        QVERIFY(!editor->editorLines().at(2).undoButton->icon().isNull());
+        QVERIFY(!editor->editorLines().at(1).editButton->icon().isNull());
         saveScreenshot(&bench.window, QStringLiteral("line-editor-states"));
     }
 };
