@@ -12,6 +12,7 @@
 #include "app/model/IAudioFileModel.h"
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/OperationQueue.h"
+#include "app/widgets/LineTagEditorWidget.h"
 #include "app/widgets/TagEditorWidget.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/PartialDateTime.h"
@@ -21,6 +22,7 @@
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/CommentTagItem.h"
 #include "tagutil/LanguageTagItem.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/TagItemType.h"
@@ -35,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -174,6 +177,7 @@ private slots:
     void unmatchedValuesKept_data();
     void unmatchedValuesKept();
     void commentDetails();
+    void differingTextsCompleted();
     void tableCellPicks();
     void untouchedReleaseStatusSurvivesSave_data();
     void untouchedReleaseStatusSurvivesSave();
@@ -482,7 +486,68 @@ void TestTypedEditors::unmatchedValuesKept()
 
 void TestTypedEditors::commentDetails()
 {
-    QSKIP("needs the details of the line editors");
+    loadFiles(TagItemType::Comment, {QVariant("one"), QVariant("one")});
+    if (QTest::currentTestFailed())
+        return;
+    auto *comment = static_cast<LineTagEditorWidget *>(
+        TagEditorWidget::create(TagItemType::Comment, TagEditorType::SingleItem, _window.get()));
+    QVERIFY(comment->showDetailButton());
+    QCOMPARE(comment->supportedDetails(), (QList<TagEditorDetail>{TagEditorDetail::Description,
+                                                                   TagEditorDetail::Language}));
+    // Outside a table cell the text has a field of several lines.
+    auto *textEdit = qobject_cast<QPlainTextEdit *>(comment->focusProxy());
+    QVERIFY(textEdit);
+    QCOMPARE(textEdit->minimumHeight(), 120);
+    QCOMPARE(textEdit->maximumHeight(), 350);
+
+    // The language travels as its three-letter code; an unknown code stores no language.
+    CommentTagItem item(QStringLiteral("text"), QStringLiteral("About"), QLocale::German);
+    QCOMPARE(comment->obtainDetail(&item, TagEditorDetail::Description), QVariant(QStringLiteral("About")));
+    QCOMPARE(comment->obtainDetail(&item, TagEditorDetail::Language), QVariant(QStringLiteral("deu")));
+    comment->updateDetail(&item, TagEditorDetail::Description, QStringLiteral("Liner notes"));
+    comment->updateDetail(&item, TagEditorDetail::Language, QStringLiteral("fra"));
+    QCOMPARE(item.description(), QStringLiteral("Liner notes"));
+    QCOMPARE(item.language(), QLocale::French);
+    comment->updateDetail(&item, TagEditorDetail::Language, QStringLiteral("xqz"));
+    QCOMPARE(item.language(), QLocale::AnyLanguage);
+    QCOMPARE(item.text(), QStringLiteral("text"));
+
+    // No other typed editor has details.
+    std::unique_ptr<TagEditorWidget> title(
+        TagEditorWidget::create(TagItemType::Title, TagEditorType::SingleItem, nullptr));
+    QVERIFY(static_cast<LineTagEditorWidget *>(title.get())->supportedDetails().isEmpty());
+    QVERIFY(!static_cast<LineTagEditorWidget *>(title.get())->showDetailButton());
+}
+
+void TestTypedEditors::differingTextsCompleted()
+{
+    loadFiles(TagItemType::Title,
+              {QVariant("Hello World"), QVariant("hello, world!"), QVariant("Other"), QVariant("Other")});
+    if (QTest::currentTestFailed())
+        return;
+    auto *editor = static_cast<LineTagEditorWidget *>(showEditor(TagItemType::Title, TagEditorType::SingleItem));
+    QVERIFY(editor);
+    auto *lineEdit = qobject_cast<QLineEdit *>(editor->focusProxy());
+    QVERIFY(lineEdit && !lineEdit->isEnabled());
+    QVERIFY(!editor->isUniform(0));
+
+    // Overwriting starts empty and completes each value once, whatever its case and punctuation.
+    editor->editorLines().at(0).editButton->click();
+    QVERIFY(lineEdit->isEnabled());
+    QCOMPARE(lineEdit->text(), QString());
+    QCompleter *completer = lineEdit->completer();
+    QVERIFY(completer);
+    QCOMPARE(completer->caseSensitivity(), Qt::CaseInsensitive);
+    QStringList offered;
+    for (int row = 0; row < completer->model()->rowCount(); ++row)
+        offered.append(completer->model()->index(row, 0).data().toString());
+    QCOMPARE(offered.size(), 2);
+    QVERIFY(offered.contains(QStringLiteral("Other")));
+
+    enterInput(lineEdit, QStringLiteral("Agreed"));
+    QVERIFY(finishAndApply(editor));
+    for (const auto &file : _files)
+        QCOMPARE(shownValue(file.get(), TagItemType::Title), QStringLiteral("Agreed"));
 }
 
 void TestTypedEditors::tableCellPicks()
@@ -511,6 +576,11 @@ void TestTypedEditors::tableCellPicks()
         emit comboBox->completer()->activated(comboBox->model()->index(3, 0));
         QCoreApplication::processEvents();
         QCOMPARE(watcher.enters, mode == TagEditorType::TableCell ? 1 : 0);
+        // The same for a pick from the drop-down list; a list closed without a pick ends nothing.
+        emit comboBox->popupHidden(false);
+        emit comboBox->popupHidden(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(watcher.enters, mode == TagEditorType::TableCell ? 2 : 0);
     }
 
     // A boolean cell: closing the popup with a pick finishes the edit, without one cancels it.
