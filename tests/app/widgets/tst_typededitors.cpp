@@ -6,10 +6,10 @@
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
+#include "support/TagUpdateModel.h"
 #include "support/TestMain.h"
 
 #include "app/model/AudioFileSelection.h"
-#include "app/model/IAudioFileModel.h"
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/LineTagEditorWidget.h"
@@ -27,10 +27,8 @@
 #include "tagutil/TagItem.h"
 #include "tagutil/TagItemType.h"
 
-#include <QAbstractItemModel>
 #include <QCompleter>
 #include <QDir>
-#include <QItemSelection>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -50,46 +48,6 @@ Q_DECLARE_METATYPE(TagItemType)
 Q_DECLARE_METATYPE(TagEditorType)
 
 namespace {
-
-// The table model's part in applying an update: the operation's new tags become the files' tags,
-// its old tags come back on undo. Nothing else of the table is needed to edit tags.
-class TypedEditorsFileModel : public QObject, public IAudioFileModel
-{
-    Q_OBJECT
-    Q_INTERFACES(IAudioFileModel)
-
-public:
-    QList<ModelDataType> columns() const override { return {}; }
-    void setColumns(const QList<ModelDataType> &) override {}
-    void insert_E(ModelInsertOperation *, OperationApplyType) override {}
-    void update_E(ModelUpdateOperation *operation, OperationApplyType type) override
-    {
-        const QList<const AudioFile *> files = operation->audioFiles();
-        const QList<AudioTag *> tags =
-            type == OperationApplyType::Undo ? operation->oldAudioTags() : operation->newAudioTags();
-        for (int i = 0; i < files.size(); ++i) {
-            auto *file = const_cast<AudioFile *>(files.at(i));
-            file->setTag(tags.at(i) ? tags.at(i)->clone(nullptr) : nullptr, AudioTagType::All);
-        }
-        emit selectionUpdated();
-    }
-    void remove_E(ModelRemoveOperation *, OperationApplyType) override {}
-    QAbstractItemModel *itemModel() override { return nullptr; }
-    AudioFileModelData *dataSource() const override { return nullptr; }
-    QList<AudioFile *> rows() const override { return {}; }
-    AudioFile *audioFile(const QModelIndex &) const override { return nullptr; }
-    ModelDataType dataType(const QModelIndex &) const override { return ModelDataType(); }
-    MimeDataEntry *mimeData(const QModelIndex &, QObject *) const override { return nullptr; }
-    bool isInPlaceEditable(const QModelIndex &) const override { return false; }
-    AudioFileSelection audioFileSelection(const QItemSelection &) override { return AudioFileSelection(this); }
-    QItemSelection itemSelection(const AudioFileSelection &) const override { return QItemSelection(); }
-    void setHighlight(AudioFileHighlightType, const QItemSelection &) override {}
-
-signals:
-    void modelChanged() override;
-    void selectionChanged(QItemSelection selection) override;
-    void selectionUpdated() override;
-};
 
 // What a file holds of a type, for comparing: the display text of its first item, "<none>" without.
 QString shownValue(const AudioFile *file, TagItemType type)
@@ -196,7 +154,8 @@ private:
     std::unique_ptr<QTemporaryDir> _dir;
     std::vector<std::unique_ptr<AudioFile>> _files;
     std::unique_ptr<QWidget> _window;
-    TypedEditorsFileModel _model;
+    // Takes the operations' tags into the files; the cells are made here, so it needs no rows.
+    TestSupport::TagUpdateModel _model{{}};
     OperationQueue _queue;
 };
 
@@ -245,7 +204,7 @@ void TestTypedEditors::loadFiles(TagItemType type, const QVariantList &values)
 
 AudioFileSelection TestTypedEditors::selection(TagItemType type) const
 {
-    AudioFileSelection cells(const_cast<TypedEditorsFileModel *>(&_model));
+    AudioFileSelection cells(const_cast<TestSupport::TagUpdateModel *>(&_model));
     for (const auto &file : _files)
         cells.unite(file.get(), ModelDataType(type));
     return cells;
