@@ -14,6 +14,7 @@
 #include "app/model/OperationQueue.h"
 #include "app/widgets/LineTagEditorWidget.h"
 #include "app/widgets/TagEditorWidget.h"
+#include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/UiString.h"
@@ -176,6 +177,7 @@ void TestTypedEditors::init()
 
 void TestTypedEditors::cleanup()
 {
+    TagEditorWidgetEventFilter::instance()->setEnabled(false);
     _window.reset();
     _queue.clear();
     _files.clear();
@@ -611,12 +613,31 @@ void TestTypedEditors::untouchedReleaseStatusSurvivesSave()
     status->setSelection(selection(TagItemType::ReleaseStatus));
     title->setSelection(selection(TagItemType::Title));
     QCOMPARE(controlText(status->focusProxy()), QStringLiteral("Official"));
+
+    // As a dock does: a finished edit with pending changes is applied at once. The application's
+    // editing filter tells the status editor that its edit ended when the focus moves on.
+    int finishedEdits = 0;
+    for (TagEditorWidget *editor : {status, title}) {
+        connect(editor, &TagEditorWidget::editingFinished, this, [this, &finishedEdits](TagEditorWidget *finished) {
+            ++finishedEdits;
+            if (!finished->hasPendingChanges())
+                return;
+            QObject owner;
+            auto *operation = new ModelUpdateOperation(finished->selection(), &owner);
+            finished->accept(operation);
+            _queue.apply(operation);
+        });
+    }
+    TagEditorWidgetEventFilter::instance()->setEnabled(true);
     status->focusProxy()->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
-
-    // Leaving it applies nothing.
-    QVERIFY(!finishAndApply(status));
+    title->focusProxy()->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    TagEditorWidgetEventFilter::instance()->setEnabled(false);
+    QCOMPARE(finishedEdits, 1);
     QVERIFY(_queue.undoStack().isEmpty());
+    status->disconnect(this);
+    title->disconnect(this);
 
     // Accepting both into one operation leaves the status as it was.
     enterInput(title->focusProxy(), QStringLiteral("Edited Title"));
