@@ -24,11 +24,9 @@ TagEditorWidgetEventFilter::TagEditorWidgetEventFilter() : QObject(nullptr)
 
 void TagEditorWidgetEventFilter::setEnabled(bool enabled)
 {
-    if (enabled == _enabled)
+    if (enabled == _enabled || !qApp)
         return;
     _enabled = enabled;
-    if (!qApp)
-        return;
     if (enabled)
         qApp->installEventFilter(this);
     else
@@ -83,8 +81,12 @@ bool TagEditorWidgetEventFilter::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::MouseButtonPress || type == QEvent::FocusIn || type == QEvent::TouchBegin) {
         if (widget == _currentEditor)
             return true;
-        // Scrolling never changes the current editor.
-        if (!qobject_cast<QScrollBar *>(widget)) {
+        // Scrolling never changes the current editor. A click on a scroll bar gives the focus to
+        // its scroll area first, so focus that a click gives is left to the press that follows
+        // it: the widget clicked decides.
+        const bool clickFocus =
+            type == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+        if (!clickFocus && !qobject_cast<QScrollBar *>(widget)) {
             TagEditorWidget *newEditor = TagEditorWidget::parentTagEditorWidget(widget);
             TagEditorWidget *oldEditor = _currentEditor;
             if (newEditor != oldEditor) {
