@@ -88,13 +88,14 @@ private:
     bool isContainer() const;
     // The reading part of readTag_E on the open stream: the tags around a container, then the first
     // reader-writer of the entry that knows the stream.
-    void readTagsFromStream_E(const QList<IAudioStreamIo *> &streamIos, const QList<AudioTagType> &requested,
-                              bool cleanUp, QList<AudioTagType> &readTypes, QObject *temporaryParent);
+    void readTagsFromStream_E(IoStream *source, const QList<IAudioStreamIo *> &streamIos,
+                              const QList<AudioTagType> &requested, bool cleanUp, QList<AudioTagType> &readTypes,
+                              QObject *temporaryParent);
     // Puts a tag read now into the map under its own type; a second tag of a type read by the same
     // call is merged with the first instead of replacing it.
     void storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> &readTypes);
     // Adds the cover images of the stream's folder that the combined tag does not hold yet.
-    void addFolderArtwork(AudioTag *combined, FolderArtworkCache *cache) const;
+    void addFolderArtwork(AudioTag *combined, const QString &name, FolderArtworkCache *cache) const;
     SurroundingTags surroundingTags_E() const;
     void restoreSurroundingTags_E(const SurroundingTags &tags) const;
     void liftWriteProtection_E() const;

@@ -37,7 +37,6 @@
 #include "tagutil/tagio/Id3v2TagIo.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -336,10 +335,27 @@ QStringList splitValues(const QStringList &strings, bool split)
 {
     if (!split)
         return strings;
-    static const QRegularExpression separator(QStringLiteral("/|; "));
+    // Splits at every "/" and every "; ", scanning from the left, and keeps empty parts: a split at
+    // the regular expression "/|; " without matching one for every text frame.
     QStringList values;
-    for (const QString &s : strings)
-        values += s.split(separator);
+    for (const QString &s : strings) {
+        int partStart = 0;
+        for (int i = 0; i < s.size();) {
+            int separatorLength = 0;
+            if (s.at(i) == QLatin1Char('/'))
+                separatorLength = 1;
+            else if (s.at(i) == QLatin1Char(';') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char(' '))
+                separatorLength = 2;
+            if (separatorLength == 0) {
+                ++i;
+                continue;
+            }
+            values << s.mid(partStart, i - partStart);
+            i += separatorLength;
+            partStart = i;
+        }
+        values << s.mid(partStart);
+    }
     return values;
 }
 
