@@ -1,6 +1,6 @@
-// Saves a changed title into every audio file of a folder, as the file collection's writer does
-// (load the tags through AudioFile, set the title in the combined tag, save it), on one copy of the
-// folder, and in the same run lets TagLib do the same on a second copy. Prints microseconds per
+// Saves a changed title into every audio file of a folder, as the file collection does (load the
+// tags through AudioFile in one batch, set the title in the combined tag, save it), on one copy of
+// the folder, and in the same run lets TagLib do the same on a second copy. Prints microseconds per
 // file (load, change and save, wall time over the whole folder, one thread), the files that failed,
 // the files whose saved title TagLib does not read back, and the ratio Quavero / TagLib.
 //
@@ -14,6 +14,7 @@
 #include "guiutil/GuiUtilResources.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/FolderArtworkCache.h"
 #include "tagutil/TagUtilResources.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -80,11 +85,14 @@ QString titleOf(int round, int index)
     return QStringLiteral("Saved title %1 of round %2 – Ω").arg(index).arg(round);
 }
 
+// The folder artwork cache of the running round: one load batch.
+FolderArtworkCache *currentBatchCache = nullptr;
+
 bool saveWithQuavero(const QString &path, const QString &title)
 {
     AudioFile file(new FileStream(path));
     try {
-        file.readTag_E(AudioTagType::All, true);
+        file.readTag_E(AudioTagType::All, true, currentBatchCache);
         AudioTag *tag = file.tag(AudioTagType::All);
         if (!tag) {
             tag = new AudioTag;
@@ -118,24 +126,17 @@ QString titleReadByTagLib(const QString &path)
     return QString::fromStdString(file.tag()->title().to8Bit(true));
 }
 
-PassResult runPass(const QStringList &paths, int repeat, const std::function<bool(const QString &, const QString &)> &save)
+// The time of one round: save a new title into every file.
+qint64 runRound(const QStringList &paths, int round, const std::function<bool(const QString &, const QString &)> &save,
+                int *failures)
 {
-    PassResult result;
-    qint64 best = -1;
-    for (int round = 0; round < repeat; ++round) {
-        int failures = 0;
-        QElapsedTimer timer;
-        timer.start();
-        for (int i = 0; i < paths.size(); ++i)
-            if (!save(paths.at(i), titleOf(round, i)))
-                ++failures;
-        const qint64 elapsed = timer.nsecsElapsed();
-        if (best < 0 || elapsed < best)
-            best = elapsed;
-        result.failures = failures;
-    }
-    result.microsecondsPerFile = paths.isEmpty() ? 0 : best / 1000.0 / paths.size();
-    return result;
+    *failures = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < paths.size(); ++i)
+        if (!save(paths.at(i), titleOf(round, i)))
+            ++*failures;
+    return timer.nsecsElapsed();
 }
 
 // The files whose title, as TagLib reads it, is not the one the last round wrote.
@@ -198,9 +199,27 @@ int main(int argc, char *argv[])
     if (ours.size() != paths.size() || peers.size() != paths.size())
         return 1;
 
+    // The copies are on disk before anything is timed, and the two writers take turns round by
+    // round, so that neither meets the other's write-back alone.
+#ifdef Q_OS_UNIX
+    ::sync();
+#endif
     printf("%d files in %s, best of %d\n", int(paths.size()), qPrintable(folder), repeat);
-    const PassResult quavero = runPass(ours, repeat, saveWithQuavero);
-    const PassResult taglib = runPass(peers, repeat, saveWithTagLib);
+    PassResult quavero;
+    PassResult taglib;
+    qint64 bestQuavero = -1;
+    qint64 bestTagLib = -1;
+    for (int round = 0; round < repeat; ++round) {
+        FolderArtworkCache cache;
+        currentBatchCache = &cache;
+        const qint64 ourTime = runRound(ours, round, saveWithQuavero, &quavero.failures);
+        currentBatchCache = nullptr;
+        const qint64 peerTime = runRound(peers, round, saveWithTagLib, &taglib.failures);
+        bestQuavero = bestQuavero < 0 ? ourTime : std::min(bestQuavero, ourTime);
+        bestTagLib = bestTagLib < 0 ? peerTime : std::min(bestTagLib, peerTime);
+    }
+    quavero.microsecondsPerFile = bestQuavero / 1000.0 / paths.size();
+    taglib.microsecondsPerFile = bestTagLib / 1000.0 / paths.size();
     printf("%14s %8s %10s %14s %8s %10s %8s\n", "quavero us/f", "failed", "mismatch", "taglib us/f", "failed",
            "mismatch", "ratio");
     printf("%14.1f %8d %10d %14.1f %8d %10d %8.2f\n", quavero.microsecondsPerFile, quavero.failures,
