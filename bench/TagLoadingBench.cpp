@@ -7,7 +7,7 @@
 //   bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone]
 //   bench_tagloading FOLDER --dump FILE
 //
-// Each pass runs --repeat times and its best time counts; the folder is read once beforehand so
+// Each pass runs --repeat times, the two taking turns, and its best time counts; the folder is read once beforehand so
 // both readers meet a warm page cache. Every pass is one load batch: its files share one folder
 // artwork cache, as the file collection's loader shares one; --alone loads each file as a file
 // loaded on its own is (no cache). Make a corpus with bench/make-corpus.
@@ -82,40 +82,53 @@ qint64 peakMemoryKiB()
 FolderArtworkCache *currentBatchCache = nullptr;
 bool loadAlone = false;
 
-// Runs read over every path with the given number of threads, each taking the next path.
-PassResult runPass(const QStringList &paths, int threadCount, int repeat, const std::function<bool(const QString &)> &read)
+// Runs read over every path once with the given number of threads, each taking the next path;
+// the time in nanoseconds.
+qint64 runRound(const QStringList &paths, int threadCount, const std::function<bool(const QString &)> &read,
+                int *failures)
 {
-    PassResult result;
-    qint64 best = -1;
-    resetPeakMemory();
-    for (int round = 0; round < repeat; ++round) {
-        std::atomic<int> next{0};
-        std::atomic<int> failures{0};
-        QElapsedTimer timer;
-        timer.start();
-        // One batch per round, dropped when it ends, as the loader does.
-        std::unique_ptr<FolderArtworkCache> cache(loadAlone ? nullptr : new FolderArtworkCache);
-        currentBatchCache = cache.get();
-        std::vector<std::thread> threads;
-        for (int t = 0; t < threadCount; ++t) {
-            threads.emplace_back([&] {
-                for (int i = next++; i < paths.size(); i = next++)
-                    if (!read(paths.at(i)))
-                        ++failures;
-            });
-        }
-        for (std::thread &thread : threads)
-            thread.join();
-        cache.reset();
-        currentBatchCache = nullptr;
-        const qint64 elapsed = timer.nsecsElapsed();
-        if (best < 0 || elapsed < best)
-            best = elapsed;
-        result.failures = failures;
+    std::atomic<int> next{0};
+    std::atomic<int> failed{0};
+    QElapsedTimer timer;
+    timer.start();
+    // One batch per round, dropped when it ends, as the loader does.
+    std::unique_ptr<FolderArtworkCache> cache(loadAlone ? nullptr : new FolderArtworkCache);
+    currentBatchCache = cache.get();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&] {
+            for (int i = next++; i < paths.size(); i = next++)
+                if (!read(paths.at(i)))
+                    ++failed;
+        });
     }
-    result.microsecondsPerFile = paths.isEmpty() ? 0 : best / 1000.0 / paths.size();
-    result.peakKiB = peakMemoryKiB();
-    return result;
+    for (std::thread &thread : threads)
+        thread.join();
+    cache.reset();
+    currentBatchCache = nullptr;
+    *failures = failed;
+    return timer.nsecsElapsed();
+}
+
+// The two readers take turns round by round, so that a change of the machine's load between the
+// rounds meets both alike; the best round of each counts.
+void runPasses(const QStringList &paths, int threadCount, int repeat, const std::function<bool(const QString &)> &ours,
+               const std::function<bool(const QString &)> &peer, PassResult *ourResult, PassResult *peerResult)
+{
+    qint64 best[2] = {-1, -1};
+    PassResult *results[2] = {ourResult, peerResult};
+    const std::function<bool(const QString &)> *readers[2] = {&ours, &peer};
+    for (int round = 0; round < repeat; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            resetPeakMemory();
+            const qint64 elapsed = runRound(paths, threadCount, *readers[which], &results[which]->failures);
+            results[which]->peakKiB = std::max(results[which]->peakKiB, peakMemoryKiB());
+            if (best[which] < 0 || elapsed < best[which])
+                best[which] = elapsed;
+        }
+    }
+    for (int which = 0; which < 2; ++which)
+        results[which]->microsecondsPerFile = paths.isEmpty() ? 0 : best[which] / 1000.0 / paths.size();
 }
 
 bool readWithQuavero(const QString &path)
@@ -300,8 +313,9 @@ int main(int argc, char *argv[])
     printf("%8s %14s %12s %8s %14s %12s %8s %8s\n", "threads", "quavero us/f", "peak KiB", "failed", "taglib us/f",
            "peak KiB", "failed", "ratio");
     for (const int threads : threadCounts) {
-        const PassResult ours = runPass(paths, threads, repeat, readWithQuavero);
-        const PassResult peer = runPass(paths, threads, repeat, readWithTagLib);
+        PassResult ours;
+        PassResult peer;
+        runPasses(paths, threads, repeat, readWithQuavero, readWithTagLib, &ours, &peer);
         printf("%8d %14.1f %12lld %8d %14.1f %12lld %8d %8.2f\n", threads, ours.microsecondsPerFile,
                ours.peakKiB, ours.failures, peer.microsecondsPerFile, peer.peakKiB, peer.failures,
                peer.microsecondsPerFile > 0 ? ours.microsecondsPerFile / peer.microsecondsPerFile : 0.0);
