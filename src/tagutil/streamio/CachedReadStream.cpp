@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -14,6 +15,8 @@
 class CachedReadStream::Device : public QIODevice
 {
 public:
+    static constexpr int maxKeptBlocks = 16;
+
     Device(QIODevice *file, QObject *parent)
         : QIODevice(parent)
         , _file(file)
@@ -59,6 +62,13 @@ private:
     {
         auto it = _blocks.find(index);
         if (it == _blocks.end()) {
+            // A reader walking through a huge file (a packet that never ends) must not keep all of
+            // it: past the limit only the head and the tail, which readers come back to, stay.
+            if (_blocks.size() >= maxKeptBlocks) {
+                const qint64 last = (_size - 1) / blockSize;
+                for (auto kept = _blocks.begin(); kept != _blocks.end();)
+                    kept = kept.key() == 0 || kept.key() == last ? std::next(kept) : _blocks.erase(kept);
+            }
             const qint64 offset = index * blockSize;
             QByteArray bytes(int(std::min(blockSize, _size - offset)), Qt::Uninitialized);
             const qint64 read = readFile(offset, bytes.data(), bytes.size());

@@ -5,7 +5,9 @@
 // A read-only view of an open file, for the readers of one tag or attribute read. The readers make
 // many small reads and seeks (headers, frames, pages, the tags at both ends); here each 64 KiB
 // block of the file that they touch is read once with one system call and kept until the view
-// ends, and the file's size is taken once. Reads of several blocks at once go straight to the file.
+// ends (at most 16 blocks besides the first and the last, so a walk through a huge file holds
+// little), and the file's size is taken once. Reads of several blocks at once go straight to the
+// file.
 // The view has the name of the stream it stands for, so messages and linked covers name the file.
 class CachedReadStream : public IoStream
 {
