@@ -10,8 +10,10 @@
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioStreamTable.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/FolderArtworkCache.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
+#include "tagutil/streamio/CachedReadStream.h"
 #include "tagutil/streamio/IAudioStreamIo.h"
 #include "tagutil/streamio/StreamIoRegistry.h"
 
@@ -20,6 +22,7 @@
 #include <QFileDevice>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace {
@@ -91,6 +94,15 @@ const AudioStream::StreamDescription *entryOf(AudioStreamType type)
 Exception outOfMemory(const IoStream *stream)
 {
     return Exception(0x8e0a4f37_msg, {stream->identifier()});
+}
+
+// The stream through which the readers see an open file: a view that reads each block of it once.
+// Other streams (in memory, or stand-ins) are read as they are.
+std::unique_ptr<IoStream> readView(IoStream *stream, const QString &name)
+{
+    if (!qobject_cast<QFileDevice *>(stream->device()))
+        return nullptr;
+    return std::make_unique<CachedReadStream>(stream->device(), name);
 }
 
 } // namespace
@@ -229,7 +241,7 @@ void AudioStream::storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> 
     }
 }
 
-void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
+void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache *folderArtwork)
 {
     QObject temporaryParent;
     Logger::info(0xd24d19be_msg, {_stream->identifier()});
@@ -239,10 +251,13 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
         type == AudioTagType::All ? QList<AudioTagType>() : QList<AudioTagType>{type};
     QList<AudioTagType> readTypes;
 
+    // The name costs a look at the working folder each time: taken once for the view and the covers.
+    const QString name = _stream->name();
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
     try {
-        readTagsFromStream_E(streamIos, requested, cleanUp, readTypes, &temporaryParent);
+        std::unique_ptr<IoStream> view = readView(_stream, name);
+        readTagsFromStream_E(view ? view.get() : _stream, streamIos, requested, cleanUp, readTypes, &temporaryParent);
     } catch (const std::bad_alloc &) {
         throw outOfMemory(_stream);
     }
@@ -255,21 +270,22 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
         if (it.key() != AudioTagType::All)
             tags << it.value();
     AudioTag *combined = AudioTag::combineTags(tags, &temporaryParent);
-    addFolderArtwork(combined);
+    addFolderArtwork(combined, name, folderArtwork);
     if (!combined->tagItems().isEmpty()) {
         combined->setParent(this);
         _tags.insert(AudioTagType::All, combined);
     }
 }
 
-void AudioStream::readTagsFromStream_E(const QList<IAudioStreamIo *> &streamIos, const QList<AudioTagType> &requested,
-                                       bool cleanUp, QList<AudioTagType> &readTypes, QObject *temporaryParent)
+void AudioStream::readTagsFromStream_E(IoStream *source, const QList<IAudioStreamIo *> &streamIos,
+                                       const QList<AudioTagType> &requested, bool cleanUp,
+                                       QList<AudioTagType> &readTypes, QObject *temporaryParent)
 {
     qint64 dataStart = 0;
     if (!streamIos.contains(_freeStreamIo)) {
         // Tags that other programs put before or after a container's own data.
         const QList<AudioTag *> surrounding =
-            _freeStreamIo->readTags_E(_stream, QList<AudioTagType>(), &_taggingOptions, temporaryParent);
+            _freeStreamIo->readTags_E(source, QList<AudioTagType>(), &_taggingOptions, temporaryParent);
         dataStart = leadingTagsEnd(surrounding);
         // Kept for reading the attributes, which would otherwise decode these tags again.
         _containerStart = dataStart;
@@ -283,8 +299,8 @@ void AudioStream::readTagsFromStream_E(const QList<IAudioStreamIo *> &streamIos,
         try {
             // Each reader-writer starts where the container does, not where the one before it
             // gave up (an Ogg FLAC file named .flac is refused by the native reader first).
-            _stream->seek_E(dataStart);
-            const QList<AudioTag *> tags = io->readTags_E(_stream, requested, &_taggingOptions, temporaryParent);
+            source->seek_E(dataStart);
+            const QList<AudioTag *> tags = io->readTags_E(source, requested, &_taggingOptions, temporaryParent);
             for (AudioTag *tag : tags)
                 storeReadTag(tag, cleanUp, readTypes);
             succeeded = true;
@@ -294,18 +310,19 @@ void AudioStream::readTagsFromStream_E(const QList<IAudioStreamIo *> &streamIos,
         }
     }
     if (!succeeded)
-        throw Exception(0x169241dc_msg, {_stream->identifier()});
+        throw Exception(0x169241dc_msg, {source->identifier()});
 }
 
-void AudioStream::addFolderArtwork(AudioTag *combined) const
+void AudioStream::addFolderArtwork(AudioTag *combined, const QString &name, FolderArtworkCache *cache) const
 {
     try {
-        const QString folder = FileSystem::parentPath(_stream->name());
+        const QString folder = FileSystem::parentPath(name);
         if (folder.isEmpty())
             return;
         QObject imageParent;
         const QList<ArtworkTagItem *> images =
-            ArtworkTagItem::readFolderArtwork_E(folder, &imageParent, maxFolderEntriesForArtwork);
+            cache ? cache->folderArtwork_E(folder, &imageParent, maxFolderEntriesForArtwork)
+                  : ArtworkTagItem::readFolderArtwork_E(folder, &imageParent, maxFolderEntriesForArtwork);
         // Only the covers the tags hold are compared: two equal images of the folder both count.
         QList<QByteArray> embedded;
         for (const TagItem *item : combined->tagItems(TagItemType::Artwork))
@@ -330,6 +347,8 @@ AudioAttributes AudioStream::attributes_E() const
     const ICodecIo *codec = _description ? _description->codecIo : nullptr;
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
+    std::unique_ptr<IoStream> view = readView(_stream, _stream->name());
+    IoStream *source = view ? view.get() : _stream;
     // A container reads its attributes from its own data, which may stand behind tags that other
     // programs put in front of it; a free stream finds its audio range itself.
     qint64 start = isContainer() ? _containerStart : 0;
@@ -339,7 +358,7 @@ AudioAttributes AudioStream::attributes_E() const
         QObject temporaryParent;
         try {
             start = leadingTagsEnd(
-                _freeStreamIo->readTags_E(_stream, QList<AudioTagType>(), &_taggingOptions, &temporaryParent));
+                _freeStreamIo->readTags_E(source, QList<AudioTagType>(), &_taggingOptions, &temporaryParent));
         } catch (const Exception &) {
             start = 0;
         }
@@ -347,8 +366,8 @@ AudioAttributes AudioStream::attributes_E() const
     for (IAudioStreamIo *io : streamIos) {
         try {
             // A reader-writer that gave up may have left the stream anywhere.
-            _stream->seek_E(start);
-            _attributes = io->readAudioAttributes_E(_stream, codec);
+            source->seek_E(start);
+            _attributes = io->readAudioAttributes_E(source, codec);
             if (_attributes.valid)
                 break;
         } catch (const Exception &) {
@@ -356,6 +375,7 @@ AudioAttributes AudioStream::attributes_E() const
             outOfMemory(_stream); // made to be logged; the next reader-writer may still succeed
         }
     }
+    view.reset();
     closer.close();
     if (!_attributes.valid)
         throw Exception(0xbf81483d_msg, {_stream->identifier()});

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class AudioTag;
+class FolderArtworkCache;
 class IAudioStreamIo;
 class ICodecIo;
 class IoStream;
@@ -45,7 +46,9 @@ public:
 
     // Reads the tags of type (All: every tag and the combined tag) from the stream; the stored tags
     // of the type are dropped first. cleanUp trims, empties, de-duplicates and orders the items.
-    void readTag_E(AudioTagType type, bool cleanUp);
+    // The cover images of the stream's folder join the combined tag; a loader of many files passes
+    // the cache of its batch so that each folder is read once per batch, not once per file.
+    void readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache *folderArtwork = nullptr);
     // The audio properties, read once and then cached.
     AudioAttributes attributes_E() const;
     // Stores tag under type (taking it as child) and deletes what was there; a null tag deletes the
@@ -85,13 +88,14 @@ private:
     bool isContainer() const;
     // The reading part of readTag_E on the open stream: the tags around a container, then the first
     // reader-writer of the entry that knows the stream.
-    void readTagsFromStream_E(const QList<IAudioStreamIo *> &streamIos, const QList<AudioTagType> &requested,
-                              bool cleanUp, QList<AudioTagType> &readTypes, QObject *temporaryParent);
+    void readTagsFromStream_E(IoStream *source, const QList<IAudioStreamIo *> &streamIos,
+                              const QList<AudioTagType> &requested, bool cleanUp, QList<AudioTagType> &readTypes,
+                              QObject *temporaryParent);
     // Puts a tag read now into the map under its own type; a second tag of a type read by the same
     // call is merged with the first instead of replacing it.
     void storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> &readTypes);
     // Adds the cover images of the stream's folder that the combined tag does not hold yet.
-    void addFolderArtwork(AudioTag *combined) const;
+    void addFolderArtwork(AudioTag *combined, const QString &name, FolderArtworkCache *cache) const;
     SurroundingTags surroundingTags_E() const;
     void restoreSurroundingTags_E(const SurroundingTags &tags) const;
     void liftWriteProtection_E() const;

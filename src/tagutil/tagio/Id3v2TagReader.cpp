@@ -37,14 +37,13 @@
 #include "tagutil/tagio/Id3v2TagIo.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-const QString datePattern = QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz");
+const QString id3v2ReaderDatePattern = QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz");
 
 enum class TextKind { String, Integer, Date, None };
 
@@ -336,10 +335,27 @@ QStringList splitValues(const QStringList &strings, bool split)
 {
     if (!split)
         return strings;
-    static const QRegularExpression separator(QStringLiteral("/|; "));
+    // Splits at every "/" and every "; ", scanning from the left, and keeps empty parts: a split at
+    // the regular expression "/|; " without matching one for every text frame.
     QStringList values;
-    for (const QString &s : strings)
-        values += s.split(separator);
+    for (const QString &s : strings) {
+        int partStart = 0;
+        for (int i = 0; i < s.size();) {
+            int separatorLength = 0;
+            if (s.at(i) == QLatin1Char('/'))
+                separatorLength = 1;
+            else if (s.at(i) == QLatin1Char(';') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char(' '))
+                separatorLength = 2;
+            if (separatorLength == 0) {
+                ++i;
+                continue;
+            }
+            values << s.mid(partStart, i - partStart);
+            i += separatorLength;
+            partStart = i;
+        }
+        values << s.mid(partStart);
+    }
     return values;
 }
 
@@ -398,7 +414,7 @@ void Id3v2TagReader::readTextValue_E(const QString &id, const QString &value)
             appendInteger(rule->type, value.toInt());
         } else {
             auto *item = static_cast<DateTimeTagItem *>(TagItem::create(rule->type, nullptr));
-            item->setDateTime(PartialDateTime(value, datePattern));
+            item->setDateTime(PartialDateTime(value, id3v2ReaderDatePattern));
             appendItem(item);
         }
     }
@@ -502,7 +518,7 @@ int Id3v2TagReader::monthLength(int year, int month)
 
 void Id3v2TagReader::acceptYear(DateParts &parts, const QString &value)
 {
-    const PartialDateTime date(value, datePattern);
+    const PartialDateTime date(value, id3v2ReaderDatePattern);
     const DateParts read = {date.year(), date.month(), date.day(), date.hour(),
                             date.minute(), date.second(), date.millisecond()};
     for (int i = 0; i < 7; ++i) {

@@ -1,0 +1,117 @@
+// The block-caching view through which readers see an open file: every read and seek gives the
+// bytes the file itself gives, across block borders, for reads of many blocks, at and past the end,
+// and the view names the file it stands for.
+#include "support/TestMain.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
+#include "support/ThrownException.h"
+#include "tagutil/streamio/CachedReadStream.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray patternBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + i / 251) & 0xff);
+    return bytes;
+}
+
+} // namespace
+
+class TestCachedReadStream : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsGiveTheFileBytes_data();
+    void readsGiveTheFileBytes();
+    void readsPastTheEndFail();
+    void theViewNamesTheFile();
+};
+
+void TestCachedReadStream::readsGiveTheFileBytes_data()
+{
+    constexpr int block = int(CachedReadStream::blockSize);
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<int>("count");
+    QTest::newRow("head") << qint64(0) << 10;
+    QTest::newRow("across a border") << qint64(block - 3) << 7;
+    QTest::newRow("a whole block off its border") << qint64(block / 2) << block;
+    QTest::newRow("many blocks at once") << qint64(5) << 4 * block + 11;
+    QTest::newRow("the tail") << qint64(5 * block + 1000 - 128) << 128;
+    QTest::newRow("nothing") << qint64(77) << 0;
+}
+
+void TestCachedReadStream::readsGiveTheFileBytes()
+{
+    QFETCH(qint64, offset);
+    QFETCH(int, count);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("file.bin"));
+    const QByteArray bytes = patternBytes(int(5 * CachedReadStream::blockSize + 1000));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadOnly);
+    CachedReadStream view(stream.device(), stream.name());
+    QCOMPARE(view.device()->size(), qint64(bytes.size()));
+    // A read that touches a block first and one that finds it kept give the same bytes.
+    for (int pass = 0; pass < 2; ++pass) {
+        view.seek_E(offset);
+        QCOMPARE(view.read_E(count), bytes.mid(int(offset), count));
+        QCOMPARE(view.device()->pos(), offset + count);
+    }
+    // Small reads one after another, as readers make them, continue where the last one ended.
+    view.seek_E(offset);
+    QByteArray pieces;
+    while (pieces.size() < count)
+        pieces += view.read_E(std::min(3, count - pieces.size()));
+    QCOMPARE(pieces, bytes.mid(int(offset), count));
+}
+
+void TestCachedReadStream::readsPastTheEndFail()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("short.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("0123456789");
+    file.close();
+
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadOnly);
+    CachedReadStream view(stream.device(), stream.name());
+    view.seek_E(6);
+    QCOMPARE(view.read_E(4), QByteArray("6789"));
+    QVERIFY(view.device()->atEnd());
+    view.seek_E(8);
+    QUAVERO_COMPARE_THROWN(view.read_E(5), 0xed254e67);
+    view.seek_E(20);
+    QVERIFY(view.device()->read(4).isEmpty());
+}
+
+void TestCachedReadStream::theViewNamesTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("named.bin"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadOnly);
+    CachedReadStream view(stream.device(), stream.name());
+    QCOMPARE(view.name(), stream.name());
+    QCOMPARE(view.identifier(), stream.identifier());
+}
+
+QUAVERO_TEST_GUILESS_MAIN(TestCachedReadStream)
+#include "tst_cachedreadstream.moc"
