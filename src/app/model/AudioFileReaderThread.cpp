@@ -9,6 +9,7 @@
 #include "coreutil/ThreadUtil.h"
 #include "guiutil/CodedImage.h"
 #include "tagutil/AudioFile.h"
+#include "tagutil/FolderArtworkCache.h"
 
 #include <QDir>
 #include <QTimer>
@@ -40,6 +41,8 @@ QList<AudioFile *> AudioFileReaderThread::takeAudioFiles(QObject *newParent)
 void AudioFileReaderThread::run()
 {
     {
+        const std::shared_ptr<FolderArtworkCache> folderArtwork =
+            _folderArtwork ? _folderArtwork : std::make_shared<FolderArtworkCache>();
         // Holds the files that failed until the run ends.
         QObject local;
         for (const QString &given : qAsConst(_paths)) {
@@ -47,7 +50,7 @@ void AudioFileReaderThread::run()
             const QString path = FileSystem::absolutePath(given);
             auto *file = new AudioFile(new FileStream(path), &local);
             try {
-                file->readTag_E(AudioTagType::All, true);
+                file->readTag_E(AudioTagType::All, true, folderArtwork.get());
                 ThreadUtil::setParent(file, this);
                 _audioFiles.append(file);
             } catch (const Exception &) {

@@ -24,6 +24,7 @@
 #include "guiutil/ProgressDialog.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/FolderArtworkCache.h"
 #include "tagutil/TagItemType.h"
 
 #include <QCryptographicHash>
@@ -37,6 +38,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include <unistd.h>
 
@@ -143,13 +145,18 @@ private:
     }
 
     // Reads the paths on the dealt reader threads under the progress dialog; the files come back
-    // under the owner, in thread order.
-    static QList<AudioFile *> readFiles(const QStringList &paths, QObject *owner, int ideal = 2)
+    // under the owner, in thread order. The readers share one folder cover cache.
+    static QList<AudioFile *> readFiles(const QStringList &paths, QObject *owner, int ideal = 2,
+                                        std::shared_ptr<FolderArtworkCache> *batchCache = nullptr)
     {
+        const auto cache = std::make_shared<FolderArtworkCache>();
+        if (batchCache)
+            *batchCache = cache;
         QList<AudioFileReaderThread *> readers;
         QList<ProgressThread *> threads;
         for (const QStringList &list : AudioFileDealer::dealPaths(paths, ideal)) {
             readers << new AudioFileReaderThread(list, owner);
+            readers.last()->setFolderArtworkCache(cache);
             threads << readers.last();
         }
         const bool finished = ProgressDialog::executeProgressThreads(threads, QStringLiteral("Reading"), true);
@@ -378,7 +385,10 @@ private slots:
 
         QObject owner;
         BufferedLogger logger;
-        const QList<AudioFile *> files = readFiles(given, &owner);
+        std::shared_ptr<FolderArtworkCache> cache;
+        const QList<AudioFile *> files = readFiles(given, &owner, 2, &cache);
+        // Both readers took the folder's covers from the batch's cache: one reading.
+        QCOMPARE(cache->folderReadCount(), 1);
         QStringList arguments;
         QCOMPARE(eventIds(logger, readFailedId, &arguments).size(), 2);
         std::sort(arguments.begin(), arguments.end());
@@ -408,7 +418,15 @@ private slots:
         QVERIFY(!copyFixture(fixtureNames().at(1), QStringLiteral("t/a.flac")).isEmpty());
         QObject owner;
         auto *reader = new AudioFileReaderThread({path(QStringLiteral("t/a.flac"))}, &owner);
+        // Nothing is handed over while the thread runs (asked here from the thread itself).
+        int takenWhileRunning = -1;
+        ProgressObject *progress = reader->progressObject()->childProgress(0);
+        connect(progress, &ProgressObject::progressUpdated, progress, [reader, &takenWhileRunning] {
+            if (takenWhileRunning < 0)
+                takenWhileRunning = reader->takeAudioFiles(nullptr).size();
+        }, Qt::DirectConnection);
         QVERIFY(ProgressDialog::executeProgressThreads({reader}, QStringLiteral("Reading"), true));
+        QCOMPARE(takenWhileRunning, 0);
         QObject taker;
         QCOMPARE(reader->takeAudioFiles(&taker).size(), 1);
         QVERIFY(reader->takeAudioFiles(&taker).isEmpty());
