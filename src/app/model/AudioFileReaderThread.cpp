@@ -46,7 +46,8 @@ void AudioFileReaderThread::run()
         // Holds the files that failed until the run ends.
         QObject local;
         for (const QString &given : qAsConst(_paths)) {
-            // One disk file is known by one spelling: "./", "//" and "x/.." resolved, made absolute.
+            // Opened under its cleaned absolute path ("./", "//" and "x/.." resolved), the one
+            // spelling under which the program knows the file.
             const QString path = FileSystem::absolutePath(given);
             auto *file = new AudioFile(new FileStream(path), &local);
             try {
