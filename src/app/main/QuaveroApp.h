@@ -17,6 +17,8 @@ public:
 
     // The preferred language and country of metadata (a locale name); empty for the system locale.
     inline static const QString preferredLocaleSetting = QStringLiteral("preferredLocale");
+    // The settings group of the application's tagging options (read when files are saved).
+    inline static const QString audioTaggingSetting = QStringLiteral("tagging");
 
     // The calendar year of the build date.
     static const int compileTimeYear;
