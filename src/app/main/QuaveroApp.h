@@ -19,6 +19,10 @@ public:
     inline static const QString preferredLocaleSetting = QStringLiteral("preferredLocale");
     // The settings group of the application's tagging options (read when files are saved).
     inline static const QString audioTaggingSetting = QStringLiteral("tagging");
+    // Colour names of the table's backgrounds: the cells that match the current search, and the
+    // cells changed since they were last saved.
+    inline static const QString searchResultColorSetting = QStringLiteral("colors/searchResult");
+    inline static const QString modifiedColorSetting = QStringLiteral("colors/modified");
 
     // The calendar year of the build date.
     static const int compileTimeYear;
