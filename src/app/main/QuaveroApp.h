@@ -17,6 +17,10 @@ public:
 
     // The preferred language and country of metadata (a locale name); empty for the system locale.
     inline static const QString preferredLocaleSetting = QStringLiteral("preferredLocale");
+    // Colour names of the table's backgrounds: the cells that match the current search, and the
+    // cells changed since they were last saved.
+    inline static const QString searchResultColorSetting = QStringLiteral("colors/searchResult");
+    inline static const QString modifiedColorSetting = QStringLiteral("colors/modified");
 
     // The calendar year of the build date.
     static const int compileTimeYear;
