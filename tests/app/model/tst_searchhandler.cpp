@@ -187,7 +187,7 @@ private slots:
         case 2: scope.setScopeToDisplayedFiles({}); break;
         case 3: scope.setScopeToSelectedFiles(selection, {titleType}); break;
         case 4: scope.setScopeToSelection(selection); break;
-        default: break;
+        default: scope.refresh(); break;
         }
         QList<int> found;
         for (scope.setCurrentIndex(-1); scope.hasNext();) {
