@@ -41,11 +41,11 @@
 #include "tagutil/TagItemType.h"
 #include "tagutil/TagUtilResources.h"
 
+#include "BenchCorpus.h"
+
 #include <QApplication>
 #include <QDialog>
-#include <QDirIterator>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QSet>
 #include <QTableView>
 #include <QThread>
@@ -58,24 +58,6 @@
 #include <vector>
 
 namespace {
-
-QStringList audioFilePaths(const QString &folder, int limit)
-{
-    QSet<QString> suffixes;
-    for (const QString &suffix : AudioFile::supportedFileExtensions())
-        suffixes.insert(suffix);
-    QStringList paths;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (suffixes.contains(QFileInfo(path).suffix().toLower()))
-            paths << path;
-    }
-    paths.sort();
-    if (limit > 0 && paths.size() > limit)
-        paths = paths.mid(0, limit);
-    return paths;
-}
 
 // Reads the files' tags on worker threads and hands the files to the GUI thread.
 QList<AudioFile *> readFiles(const QStringList &paths, int threadCount, int *failures)
@@ -167,7 +149,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    const QStringList paths = audioFilePaths(folder, limit);
+    const QStringList paths = benchCorpusAudioFiles(folder, limit);
     QElapsedTimer timer;
     timer.start();
     int failures = 0;

@@ -26,13 +26,13 @@
 #include "tagutil/TagItem.h"
 #include "tagutil/TagUtilResources.h"
 
+#include "BenchCorpus.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QLocale>
 #include <QSet>
 #include <QStringList>
@@ -221,22 +221,6 @@ void dumpFile(const QString &path, QTextStream &out, FolderArtworkCache *cache)
     }
 }
 
-QStringList audioFiles(const QString &folder)
-{
-    QSet<QString> suffixes;
-    for (const QString &suffix : AudioFile::supportedFileExtensions())
-        suffixes.insert(suffix);
-    QStringList paths;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (suffixes.contains(QFileInfo(path).suffix().toLower()))
-            paths << path;
-    }
-    paths.sort();
-    return paths;
-}
-
 void warmPageCache(const QStringList &paths)
 {
     for (const QString &path : paths) {
@@ -290,7 +274,7 @@ int main(int argc, char *argv[])
     if (folder.isEmpty())
         return usage();
 
-    const QStringList paths = audioFiles(folder);
+    const QStringList paths = benchCorpusAudioFiles(folder);
     if (paths.isEmpty()) {
         fprintf(stderr, "bench_tagloading: no audio files in %s\n", qPrintable(folder));
         return 1;

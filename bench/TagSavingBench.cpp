@@ -17,9 +17,10 @@
 #include "tagutil/FolderArtworkCache.h"
 #include "tagutil/TagUtilResources.h"
 
+#include "BenchCorpus.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -46,22 +47,6 @@ struct PassResult
     double microsecondsPerFile = 0;
     int failures = 0;
 };
-
-QStringList audioFiles(const QString &folder)
-{
-    QSet<QString> suffixes;
-    for (const QString &suffix : AudioFile::supportedFileExtensions())
-        suffixes.insert(suffix);
-    QStringList paths;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (suffixes.contains(QFileInfo(path).suffix().toLower()))
-            paths << path;
-    }
-    paths.sort();
-    return paths;
-}
 
 // Copies the audio files of the folder into target, keeping their relative paths.
 QStringList copyFiles(const QString &folder, const QStringList &paths, const QString &target)
@@ -183,7 +168,7 @@ int main(int argc, char *argv[])
     if (folder.isEmpty())
         return usage();
 
-    const QStringList paths = audioFiles(folder);
+    const QStringList paths = benchCorpusAudioFiles(folder);
     if (paths.isEmpty()) {
         fprintf(stderr, "bench_tagsaving: no audio files in %s\n", qPrintable(folder));
         return 1;
