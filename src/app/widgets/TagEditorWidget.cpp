@@ -1,6 +1,19 @@
 #include "app/widgets/TagEditorWidget.h"
 
 #include "app/model/ModelUpdateOperation.h"
+#include "app/widgets/BooleanTagEditorWidget.h"
+#include "app/widgets/CommentTagEditorWidget.h"
+#include "app/widgets/DateTimeTagEditorWidget.h"
+#include "app/widgets/FileTypeTagEditorWidget.h"
+#include "app/widgets/GenreTagEditorWidget.h"
+#include "app/widgets/IntegerTagEditorWidget.h"
+#include "app/widgets/LanguageTagEditorWidget.h"
+#include "app/widgets/MediaTypeTagEditorWidget.h"
+#include "app/widgets/ReleaseCountryTagEditorWidget.h"
+#include "app/widgets/ReleaseStatusTagEditorWidget.h"
+#include "app/widgets/ReleaseTypeTagEditorWidget.h"
+#include "app/widgets/ScriptTagEditorWidget.h"
+#include "app/widgets/StringTagEditorWidget.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
@@ -59,6 +72,20 @@ const TagEditorWidgetRegistries &tagEditorWidgetRegistries()
 {
     return Static::constant([] {
         TagEditorWidgetRegistries registries;
+        // The typed editors.
+        registries.add<CommentTagEditorWidget>(TagItemType::Comment, true, false);
+        registries.add<FileTypeTagEditorWidget>(TagItemType::FileType, true, false);
+        registries.add<GenreTagEditorWidget>(TagItemType::Genre, true, false);
+        registries.add<LanguageTagEditorWidget>(TagItemType::Language, true, false);
+        registries.add<MediaTypeTagEditorWidget>(TagItemType::MediaType, true, false);
+        registries.add<ReleaseCountryTagEditorWidget>(TagItemType::ReleaseCountry, true, false);
+        registries.add<ReleaseStatusTagEditorWidget>(TagItemType::ReleaseStatus, true, false);
+        registries.add<ReleaseTypeTagEditorWidget>(TagItemType::ReleaseType, true, false);
+        registries.add<ScriptTagEditorWidget>(TagItemType::Script, true, false);
+        registries.add<BooleanTagEditorWidget>(TagItemDataType::Boolean, true, false);
+        registries.add<DateTimeTagEditorWidget>(TagItemDataType::DateTime, true, false);
+        registries.add<IntegerTagEditorWidget>(TagItemDataType::Integer, true, false);
+        registries.add<StringTagEditorWidget>(TagItemDataType::String, true, false);
         return registries;
     });
 }
