@@ -47,31 +47,35 @@ const ExtMimeData *ExtMimeData::fromClipboard(QObject *parent)
             return own;
     }
 
-    if (data->hasText()) {
-        // Entries are made under a scratch owner, which deletes them when the text is no table.
-        QObject scratch;
-        QStringList lines = data->text().split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
-        QList<MimeDataEntry *> cells;
-        int columns = 0;
-        for (int row = 0; row < lines.size(); ++row) {
-            const QStringList rowCells = lines.at(row).split(QLatin1Char('\t'));
-            if (row == 0)
-                columns = rowCells.size();
-            else if (rowCells.size() != columns)
-                return nullptr;
-            for (const QString &cell : rowCells)
-                cells.append(new VariantMimeDataEntry(cell, ModelDataProvider::Plain, &scratch));
-        }
-        auto root = new MimeDataEntry(lines.size(), columns, &scratch);
-        for (int i = 0; i < cells.size(); ++i)
-            root->setChild(i, cells.at(i));
-        return new ExtMimeData(root, parent);
-    }
+    if (data->hasText())
+        return fromText(data->text(), parent);
 
     if (data->hasImage())
         return new ExtMimeData(new VariantMimeDataEntry(data->imageData(), ModelDataProvider::Plain), parent);
 
     return nullptr;
+}
+
+ExtMimeData *ExtMimeData::fromText(const QString &text, QObject *parent)
+{
+    // Entries are made under a scratch owner, which deletes them when the text is no table.
+    QObject scratch;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QList<MimeDataEntry *> cells;
+    int columns = 0;
+    for (int row = 0; row < lines.size(); ++row) {
+        const QStringList rowCells = lines.at(row).split(QLatin1Char('\t'));
+        if (row == 0)
+            columns = rowCells.size();
+        else if (rowCells.size() != columns)
+            return nullptr;
+        for (const QString &cell : rowCells)
+            cells.append(new VariantMimeDataEntry(cell, ModelDataProvider::Plain, &scratch));
+    }
+    auto root = new MimeDataEntry(lines.size(), columns, &scratch);
+    for (int i = 0; i < cells.size(); ++i)
+        root->setChild(i, cells.at(i));
+    return new ExtMimeData(root, parent);
 }

@@ -35,6 +35,10 @@ public:
     // the clipboard), or a new one made from tab-separated text or an image (owned by parent);
     // null for no data, other kinds of data, or text rows of unequal cell counts.
     static const ExtMimeData *fromClipboard(QObject *parent);
+    // Text of other applications as a table: rows at line feeds (a carriage return stays in the
+    // row's last cell), cells at tabs, one text value each; a final empty line is dropped, an empty
+    // text gives a 0 x 0 table. Null, with nothing left behind, when the rows differ in cell count.
+    static ExtMimeData *fromText(const QString &text, QObject *parent);
 
 private:
     MimeDataEntry *_rootEntry;
