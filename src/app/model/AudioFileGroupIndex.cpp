@@ -91,8 +91,33 @@ void AudioFileGroupIndex::clear()
     _placements.clear();
 }
 
+AudioFileGroupIndex::Changes AudioFileGroupIndex::fill(const QList<const AudioFile *> &files)
+{
+    _keys.reserve(files.size());
+    for (const AudioFile *file : files) {
+        if (!file || _keys.contains(file))
+            continue;
+        const Key fileKey = key(file);
+        BucketKey bucket;
+        if (bucketKey(fileKey, &bucket))
+            _buckets[bucket].insert(file);
+        _keys.insert(file, fileKey);
+    }
+    Changes changes;
+    changes.reserve(_keys.size());
+    _placements.reserve(_keys.size());
+    for (auto known = _keys.cbegin(); known != _keys.cend(); ++known) {
+        _placements.insert(known.key(), computePlacement(known.value()));
+        changes.insert(known.key(), Placement());
+    }
+    return changes;
+}
+
 AudioFileGroupIndex::Changes AudioFileGroupIndex::apply(const QList<const AudioFile *> &files, bool drop)
 {
+    // A first filling needs no comparison with what was there.
+    if (_keys.isEmpty() && !drop)
+        return fill(files);
     // The size of every bucket that changes, from before the change: a bucket that crosses the
     // minimum album size moves all its files, any other bucket only the changed ones.
     QHash<BucketKey, int> sizesBefore;

@@ -83,8 +83,10 @@ private:
     // False for a file that goes to the single tracks whatever the other files are.
     static bool bucketKey(const Key &key, BucketKey *bucket);
     Placement computePlacement(const Key &key) const;
-    // Applies the new keys (null: drop the file) and returns what moved.
+    // Reads the keys of the files (drop false) or drops the files, and returns what moved.
     Changes apply(const QList<const AudioFile *> &files, bool drop);
+    // The same for an empty index.
+    Changes fill(const QList<const AudioFile *> &files);
 
     QHash<const AudioFile *, Key> _keys;
     QHash<BucketKey, QSet<const AudioFile *>> _buckets;

@@ -4,6 +4,8 @@
 #include "app/model/AudioFileGroup.h"
 #include "app/model/ModelDataProvider.h"
 #include "app/model/OperationQueue.h"
+#include "app/model/TagItemMimeDataEntry.h"
+#include "app/model/VariantMimeDataEntry.h"
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
@@ -11,8 +13,11 @@
 #include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/TagItem.h"
 
 #include <QDir>
+
+#include <utility>
 
 namespace {
 
@@ -71,10 +76,11 @@ void AudioFileModelData::insert(const QList<AudioFile *> &files, bool showAll)
         }
         if (!_modelFiles.contains(file)) {
             _modelFiles.insert(file);
+            _outOfModelFiles.remove(file);
             entered.append(file);
         }
     }
-    regroup(entered, false);
+    regroup(entered, Regrouping::Entered);
     emit dataChanged();
     const QStringList rootPath{pathPrefix};
     if (!showAll || _path == rootPath)
@@ -111,7 +117,7 @@ void AudioFileModelData::update_E(const QList<const AudioFile *> &files, const Q
         if (_modelFiles.contains(const_cast<AudioFile *>(file)))
             inModel.append(file);
     }
-    regroup(inModel, false);
+    regroup(inModel, Regrouping::Changed);
     emit dataChanged();
     updatePathFromDisplayedFiles();
 }
@@ -127,39 +133,38 @@ void AudioFileModelData::remove(const QList<AudioFile *> &files)
         if (!removed.contains(file))
             displayed.append(file);
     }
-    if (_displayedSetValid) {
-        QSet<const AudioFile *> set = _displayedSet;
-        for (const AudioFile *file : removed)
-            set.remove(file);
-        setDisplayedAudioFiles(displayed, set);
-    } else {
-        setDisplayedAudioFiles(displayed);
-    }
+    QSet<const AudioFile *> set = std::move(_displayedSet);
+    for (const AudioFile *file : removed)
+        set.remove(file);
+    setDisplayedAudioFiles(displayed, std::move(set));
     _cache.remove(removed);
     QList<const AudioFile *> left;
     for (const AudioFile *file : removed) {
-        if (_modelFiles.remove(const_cast<AudioFile *>(file)))
+        auto *loaded = const_cast<AudioFile *>(file);
+        if (_modelFiles.remove(loaded)) {
+            _outOfModelFiles.insert(loaded);
             left.append(file);
+        }
     }
-    regroup(left, true);
+    regroup(left, Regrouping::Left);
     emit dataChanged();
     updatePathFromDisplayedFiles();
 }
 
 void AudioFileModelData::garbageCollect(const OperationQueue *queue)
 {
-    // The model files are loaded files; when they are all of them there is nothing to collect.
-    if (_loadedFiles.size() == _modelFiles.size())
+    if (_outOfModelFiles.isEmpty())
         return;
     const QSet<const AudioFile *> referenced = queue ? queue->referencedAudioFiles() : QSet<const AudioFile *>();
     QList<AudioFile *> candidates;
-    for (AudioFile *file : qAsConst(_loadedFiles)) {
-        if (!_modelFiles.contains(file) && !referenced.contains(file))
+    for (AudioFile *file : qAsConst(_outOfModelFiles)) {
+        if (!referenced.contains(file))
             candidates.append(file);
     }
     for (AudioFile *file : qAsConst(candidates)) {
         emit audioFileAboutToBeDeleted(file);
         _loadedFiles.remove(file);
+        _outOfModelFiles.remove(file);
         // A later file may be made at the same address: nothing may be remembered of this one.
         _cache.remove(QSet<const AudioFile *>{file});
         delete file;
@@ -179,6 +184,34 @@ QVariant AudioFileModelData::data(const AudioFile *file, const ModelDataType &ty
         value = audioFileModelDataDisplayText(value.toString());
     _cache.insert(file, type, role, value);
     return value;
+}
+
+MimeDataEntry *AudioFileModelData::mimeData(const AudioFile *file, const ModelDataType &type, QObject *parent) const
+{
+    if (!file)
+        return nullptr;
+    switch (type.category()) {
+    case ModelDataTypeCategory::FileAttribute:
+    case ModelDataTypeCategory::AudioAttribute: {
+        const QVariant value = data(file, type, ModelDataProvider::rawValueRole);
+        if (!value.isValid())
+            return nullptr;
+        return new VariantMimeDataEntry(value, ModelDataProvider::displayHint(type), parent);
+    }
+    case ModelDataTypeCategory::TagField: {
+        const AudioTag *tag = file->tag(AudioTagType::All);
+        const QList<TagItem *> items = tag ? tag->tagItems(TagItemType(type.type())) : QList<TagItem *>();
+        if (items.isEmpty())
+            return nullptr;
+        auto *entry = new MimeDataEntry(1, items.size(), parent);
+        for (int i = 0; i < items.size(); ++i)
+            entry->setChild(i, new TagItemMimeDataEntry(items.at(i), entry));
+        return entry;
+    }
+    case ModelDataTypeCategory::None:
+        break;
+    }
+    return nullptr;
 }
 
 QList<BrowsingNode *> AudioFileModelData::rootNodes() const
@@ -214,45 +247,37 @@ void AudioFileModelData::adjustDisplayToPath()
 {
     if (_path.isEmpty())
         return;
-    const AudioFileBrowsingNode *node = nodeAtPath(_path);
+    AudioFileBrowsingNode *node = nodeAtPath(_path);
     const QSet<const AudioFile *> files = node ? node->audioFiles() : QSet<const AudioFile *>();
     QList<AudioFile *> list;
     list.reserve(files.size());
     for (const AudioFile *file : files)
         list.append(const_cast<AudioFile *>(file));
     setDisplayedAudioFiles(list, files);
+    if (node) {
+        _displayedNode = node;
+        _displayedNodeRevision = node->revision();
+    }
 }
 
 void AudioFileModelData::setDisplayedAudioFiles(const QList<AudioFile *> &files)
 {
-    emit displayedFilesAboutToBeChanged();
-    _displayedFiles = files;
-    _displayedSet.clear();
-    _displayedSetValid = false;
-    emit displayedFilesChanged();
+    setDisplayedAudioFiles(files, QSet<const AudioFile *>(files.cbegin(), files.cend()));
 }
 
-void AudioFileModelData::setDisplayedAudioFiles(const QList<AudioFile *> &files, const QSet<const AudioFile *> &set)
+void AudioFileModelData::setDisplayedAudioFiles(const QList<AudioFile *> &files, QSet<const AudioFile *> set)
 {
     emit displayedFilesAboutToBeChanged();
     _displayedFiles = files;
-    _displayedSet = set;
-    _displayedSetValid = true;
+    _displayedSet = std::move(set);
+    _displayedSet.detach();
+    _displayedNode = nullptr;
     emit displayedFilesChanged();
-}
-
-const QSet<const AudioFile *> &AudioFileModelData::displayedSet() const
-{
-    if (!_displayedSetValid) {
-        _displayedSet = QSet<const AudioFile *>(_displayedFiles.cbegin(), _displayedFiles.cend());
-        _displayedSetValid = true;
-    }
-    return _displayedSet;
 }
 
 void AudioFileModelData::updatePathFromDisplayedFiles()
 {
-    const AudioFileBrowsingNode *node = findBrowsingNodeOfAudioFiles(_rootNode, displayedSet(), -1);
+    const AudioFileBrowsingNode *node = findBrowsingNodeOfAudioFiles(_rootNode, _displayedSet, -1);
     const QStringList path = node ? node->path() : QStringList();
     if (path == _path)
         return;
@@ -262,18 +287,28 @@ void AudioFileModelData::updatePathFromDisplayedFiles()
 
 AudioFileBrowsingNode *AudioFileModelData::findBrowsingNodeOfAudioFiles(AudioFileBrowsingNode *node,
                                                                        const QSet<const AudioFile *> &files,
-                                                                       int knownEqual) const
+                                                                       int knownEqual)
 {
     // Every node's files are part of its parent's, and the displayed files part of the root's.
     // So a node smaller than the set has no match below it, a node as large as its parent has
     // the same files, and the root matches as soon as the sizes agree: only the first node of a
-    // chain of equal sizes is compared element by element.
+    // chain of equal sizes is compared element by element, and not even that one when the
+    // display was taken from it and it has not changed since.
     const int size = node->audioFiles().size();
     if (size < files.size())
         return nullptr;
     bool equal = false;
-    if (size == files.size())
-        equal = knownEqual >= 0 ? knownEqual != 0 : (node == _rootNode || node->audioFiles() == files);
+    if (size == files.size()) {
+        if (knownEqual >= 0) {
+            equal = knownEqual != 0;
+        } else if (node == _rootNode || (node == _displayedNode && node->revision() == _displayedNodeRevision)) {
+            equal = true;
+        } else if (node->audioFiles() == files) {
+            equal = true;
+            _displayedNode = node;
+            _displayedNodeRevision = node->revision();
+        }
+    }
     for (BrowsingNode *child : node->childNodes()) {
         auto *audioChild = static_cast<AudioFileBrowsingNode *>(child);
         const int childKnown = size == files.size() ? int(equal) : -1;
@@ -283,21 +318,21 @@ AudioFileBrowsingNode *AudioFileModelData::findBrowsingNodeOfAudioFiles(AudioFil
     return equal ? node : nullptr;
 }
 
-void AudioFileModelData::regroup(const QList<const AudioFile *> &files, bool leftModel)
+void AudioFileModelData::regroup(const QList<const AudioFile *> &files, Regrouping change)
 {
-    if (leftModel) {
-        for (const AudioFile *file : files)
-            _rootNode->removeAudioFile(file);
-    } else {
-        for (const AudioFile *file : files)
+    for (const AudioFile *file : files) {
+        if (change == Regrouping::Entered)
             _rootNode->addAudioFile(file);
+        else if (change == Regrouping::Left)
+            _rootNode->removeAudioFile(file);
     }
     // A change of a large part of the model is cheaper whole, and an empty tree is built whole.
     if (files.size() * 8 > _modelFiles.size() || _rootNode->childNodes().isEmpty()) {
         updateBrowsingNodes();
         return;
     }
-    const AudioFileGroupIndex::Changes changes = leftModel ? _groups.remove(files) : _groups.insertOrUpdate(files);
+    const AudioFileGroupIndex::Changes changes =
+        change == Regrouping::Left ? _groups.remove(files) : _groups.insertOrUpdate(files);
     for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
         if (change.value().isValid())
             removeFromTree(change.key(), change.value());
@@ -305,7 +340,7 @@ void AudioFileModelData::regroup(const QList<const AudioFile *> &files, bool lef
     for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
         const AudioFileGroupIndex::Placement placement = _groups.placement(change.key());
         if (placement.isValid())
-            addToTree(change.key(), placement, true);
+            addToTree(change.key(), placement);
     }
 }
 
@@ -322,9 +357,24 @@ void AudioFileModelData::updateBrowsingNodes()
     // The groups arrive type by type, so the top nodes are made in their order.
     QObject groupParent;
     for (const AudioFileGroup *group : _groups.groups(&groupParent)) {
-        const AudioFileGroupIndex::Placement placement{group->type(), group->artist(), group->album()};
-        for (const AudioFile *file : group->audioFiles())
-            addToTree(file, placement, false);
+        const QList<const AudioFile *> &files = group->audioFiles();
+        AudioFileBrowsingNode *top = topNode(group->type(), true);
+        top->addAudioFiles(files);
+        switch (group->type()) {
+        case AudioFileGroup::SingleArtistAlbum: {
+            AudioFileBrowsingNode *artist = childNode(top, group->artist(), group->artist(), "user", false);
+            artist->addAudioFiles(files);
+            childNode(artist, group->album(), group->album(), "disc", false)->addAudioFiles(files);
+            break;
+        }
+        case AudioFileGroup::VariousArtistsAlbum:
+            childNode(top, group->album(), group->album(), "disc", false)->addAudioFiles(files);
+            break;
+        default:
+            if (!group->artist().isEmpty())
+                childNode(top, group->artist(), group->artist(), "user", false)->addAudioFiles(files);
+            break;
+        }
     }
     for (BrowsingNode *top : _rootNode->childNodes())
         top->sortChildNodes(true);
@@ -361,25 +411,24 @@ AudioFileBrowsingNode *AudioFileModelData::childNode(BrowsingNode *parent, const
     return node;
 }
 
-void AudioFileModelData::addToTree(const AudioFile *file, const AudioFileGroupIndex::Placement &placement,
-                                   bool sorted)
+void AudioFileModelData::addToTree(const AudioFile *file, const AudioFileGroupIndex::Placement &placement)
 {
     AudioFileBrowsingNode *top = topNode(placement.type, true);
     top->addAudioFile(file);
     switch (placement.type) {
     case AudioFileGroup::SingleArtistAlbum: {
-        AudioFileBrowsingNode *artist = childNode(top, placement.artist, placement.artist, "user", sorted);
+        AudioFileBrowsingNode *artist = childNode(top, placement.artist, placement.artist, "user", true);
         artist->addAudioFile(file);
-        childNode(artist, placement.album, placement.album, "disc", sorted)->addAudioFile(file);
+        childNode(artist, placement.album, placement.album, "disc", true)->addAudioFile(file);
         break;
     }
     case AudioFileGroup::VariousArtistsAlbum:
-        childNode(top, placement.album, placement.album, "disc", sorted)->addAudioFile(file);
+        childNode(top, placement.album, placement.album, "disc", true)->addAudioFile(file);
         break;
     default:
         // Tracks without an artist are found in the top node only.
         if (!placement.artist.isEmpty())
-            childNode(top, placement.artist, placement.artist, "user", sorted)->addAudioFile(file);
+            childNode(top, placement.artist, placement.artist, "user", true)->addAudioFile(file);
         break;
     }
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
@@ -96,9 +97,11 @@ signals:
 private:
     // Rebuilds the tree below the root from the files of the model.
     void updateBrowsingNodes();
-    // Brings the tree up to date after the files entered, left or changed their tags in the model.
-    void regroup(const QList<const AudioFile *> &files, bool leftModel);
-    void addToTree(const AudioFile *file, const AudioFileGroupIndex::Placement &placement, bool sorted);
+    enum class Regrouping { Entered, Changed, Left };
+    // Brings the tree up to date after the files entered the model, changed their tags or left.
+    void regroup(const QList<const AudioFile *> &files, Regrouping change);
+    // Adds the file to the nodes of its placement, making the missing ones in sorted order.
+    void addToTree(const AudioFile *file, const AudioFileGroupIndex::Placement &placement);
     void removeFromTree(const AudioFile *file, const AudioFileGroupIndex::Placement &placement);
     // The child of the name, made with the text and icon when missing.
     AudioFileBrowsingNode *childNode(BrowsingNode *parent, const QString &name, const QString &text,
@@ -107,16 +110,17 @@ private:
     AudioFileBrowsingNode *nodeAtPath(const QStringList &path) const;
 
     void setDisplayedAudioFiles(const QList<AudioFile *> &files);
-    void setDisplayedAudioFiles(const QList<AudioFile *> &files, const QSet<const AudioFile *> &set);
-    const QSet<const AudioFile *> &displayedSet() const;
+    // The same, with the files as a set too.
+    void setDisplayedAudioFiles(const QList<AudioFile *> &files, QSet<const AudioFile *> set);
     // The deepest node, children first in child order, whose files are exactly the set.
     AudioFileBrowsingNode *findBrowsingNodeOfAudioFiles(AudioFileBrowsingNode *node,
-                                                        const QSet<const AudioFile *> &files,
-                                                        int knownEqual) const;
+                                                        const QSet<const AudioFile *> &files, int knownEqual);
     void updatePathFromDisplayedFiles();
 
     QSet<AudioFile *> _loadedFiles;
     QSet<AudioFile *> _modelFiles;
+    // The loaded files that are not in the model: the only ones garbageCollect may delete.
+    QSet<AudioFile *> _outOfModelFiles;
     QList<AudioFile *> _displayedFiles;
     mutable AudioFileModelDataCache _cache;
     AudioFileBrowsingNode *_rootNode;
@@ -124,7 +128,11 @@ private:
 
     // The grouping of the model's files that the tree shows.
     AudioFileGroupIndex _groups;
-    // The displayed files as a set, made when first needed after they changed.
-    mutable QSet<const AudioFile *> _displayedSet;
-    mutable bool _displayedSetValid = true;
+    // The displayed files as a set, never shared with a node's set: a node that changes under
+    // the display must not copy its files.
+    QSet<const AudioFile *> _displayedSet;
+    // A node known to hold exactly the displayed files while its revision is unchanged, so that
+    // re-deriving the path after an edit compares no sets.
+    QPointer<AudioFileBrowsingNode> _displayedNode;
+    quint64 _displayedNodeRevision = 0;
 };

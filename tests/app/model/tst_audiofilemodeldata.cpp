@@ -9,9 +9,13 @@
 #include "app/model/AudioFileBrowsingNode.h"
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileModelDataCache.h"
+#include "app/model/ExtMimeData.h"
+#include "app/model/MimeDataEntry.h"
 #include "app/model/ModelDataProvider.h"
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
+#include "app/model/TagItemMimeDataEntry.h"
+#include "app/model/VariantMimeDataEntry.h"
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
@@ -19,6 +23,7 @@
 #include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/TagItem.h"
 #include "tagutil/TagItemType.h"
 
 #include <QPointer>
@@ -360,6 +365,55 @@ private slots:
         const AudioFileModelDataCache::CacheKey key{a, artist, 256};
         const quint64 p = quint64(quintptr(a));
         QCOMPARE(qHash(key), uint(p ^ (p >> 31)) ^ qHash(artist) ^ 256u);
+    }
+
+    void clipboardEntries()
+    {
+        AudioFileModelData store;
+        AudioFile *file = TestSupport::albumFile(_dir.path(), "clip", {"Album", QString(), "One", false, "Title"});
+        QVERIFY(file);
+        store.insert({file});
+        AudioTag *tag = file->tag(AudioTagType::All);
+        tag->setTagValue(TagItemType::Artist, QStringLiteral("Two"), 1);
+        tag->setTagValue(TagItemType::Artist, QStringLiteral("Three"), 2);
+        QObject owner;
+
+        // A tag field: one row, a column per item, each a copy of the item.
+        const ModelDataType artist(TagItemType::Artist);
+        MimeDataEntry *entry = store.mimeData(file, artist, &owner);
+        QVERIFY(entry);
+        QCOMPARE(entry->parent(), &owner);
+        QCOMPARE(entry->rows(), 1);
+        QCOMPARE(entry->columns(), 3);
+        const QList<TagItem *> items = tag->tagItems(TagItemType::Artist);
+        for (int i = 0; i < 3; ++i) {
+            auto *leaf = qobject_cast<TagItemMimeDataEntry *>(entry->child(i));
+            QVERIFY(leaf);
+            QCOMPARE(leaf->parent(), entry);
+            QVERIFY(leaf->tagItem() != items.at(i));
+            QVERIFY(leaf->tagItem()->isEqual(items.at(i)));
+        }
+        ExtMimeData copied(entry);
+        QCOMPARE(copied.text(), QString("One\tTwo\tThree"));
+
+        QVERIFY(!store.mimeData(file, ModelDataType(TagItemType::Genre), &owner));
+        QVERIFY(!store.mimeData(file, ModelDataType(), &owner));
+
+        // An attribute: its raw value with the hint that shows it.
+        auto *size = qobject_cast<VariantMimeDataEntry *>(
+            store.mimeData(file, ModelDataType(FileAttributeType::FileSize), &owner));
+        QVERIFY(size);
+        QCOMPARE(size->value().toLongLong(), QFileInfo(file->stream()->name()).size());
+        QCOMPARE(size->displayHint(), ModelDataProvider::Size);
+        QCOMPARE(size->rows() + size->columns(), 0);
+
+        // An attribute without value gives nothing: the file is gone from the disk.
+        AudioFile *gone = TestSupport::albumFile(_dir.path(), "gone", {});
+        QVERIFY(gone);
+        store.insert({gone});
+        QVERIFY(QFile::remove(gone->stream()->name()));
+        QVERIFY(!store.mimeData(gone, ModelDataType(FileAttributeType::FileSize), &owner));
+        QVERIFY(store.mimeData(gone, ModelDataType(FileAttributeType::FileName), &owner));
     }
 
     void paths()
