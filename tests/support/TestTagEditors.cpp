@@ -1,11 +1,81 @@
 #include "support/TestTagEditors.h"
 
+#include "support/Fixtures.h"
+
+#include "app/model/ModelUpdateOperation.h"
+#include "app/model/OperationQueue.h"
+#include "coreutil/FileStream.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
 #include "tagutil/TagItem.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 namespace TestSupport {
+
+const QStringList noTag{QStringLiteral("<no tag>")};
+
+TagFiles::TagFiles(const QTemporaryDir &dir, TagItemType type, const QList<QStringList> &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QString folder = dir.filePath(QString::number(i));
+        QDir().mkpath(folder);
+        auto file = std::make_unique<AudioFile>(new FileStream(Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), folder)));
+        file->setTag(nullptr, AudioTagType::All);
+        if (values.at(i) != noTag) {
+            auto *tag = new AudioTag;
+            for (const QString &value : values.at(i)) {
+                TagItem *item = TagItem::create(type, tag);
+                item->setValue(value);
+                tag->appendTagItem(item);
+            }
+            file->setTag(tag, AudioTagType::All);
+        }
+        files.push_back(std::move(file));
+    }
+}
+
+TagFiles::~TagFiles() = default;
+
+AudioFileSelection TagFiles::selection(TagItemType type, IAudioFileModel *model) const
+{
+    AudioFileSelection cells(model);
+    for (const auto &file : files)
+        cells.unite(file.get(), ModelDataType(type));
+    return cells;
+}
+
+QList<AudioFile *> TagFiles::list() const
+{
+    QList<AudioFile *> result;
+    for (const auto &file : files)
+        result.append(file.get());
+    return result;
+}
+
+QList<QStringList> TagFiles::values(TagItemType type) const
+{
+    QList<QStringList> result;
+    for (const auto &file : files) {
+        const AudioTag *tag = file->tag(AudioTagType::All);
+        result.append(tag ? tag->tagStrings(type) : noTag);
+    }
+    return result;
+}
+
+bool applyEdit(TagEditorWidget *editor, OperationQueue *queue)
+{
+    QObject temporaryParent;
+    if (!editor->hasPendingChanges())
+        return false;
+    auto *operation = new ModelUpdateOperation(AudioFileSelection(editor->selection()), &temporaryParent);
+    editor->accept(operation);
+    queue->apply(operation);
+    return true;
+}
 
 TextLineTagEditor::TextLineTagEditor(TagItemType type, TagEditorType editorType, QWidget *parent)
     : LineTagEditorWidget(type, editorType, parent)

@@ -83,8 +83,12 @@ bool TagEditorWidgetEventFilter::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::MouseButtonPress || type == QEvent::FocusIn || type == QEvent::TouchBegin) {
         if (widget == _currentEditor)
             return true;
-        // Scrolling never changes the current editor.
-        if (!qobject_cast<QScrollBar *>(widget)) {
+        // Scrolling never changes the current editor. A click on a scroll bar gives the focus to
+        // its scroll area first, so focus that a click gives is left to the press that follows
+        // it: the widget clicked decides.
+        const bool clickFocus =
+            type == QEvent::FocusIn && static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+        if (!clickFocus && !qobject_cast<QScrollBar *>(widget)) {
             TagEditorWidget *newEditor = TagEditorWidget::parentTagEditorWidget(widget);
             TagEditorWidget *oldEditor = _currentEditor;
             if (newEditor != oldEditor) {

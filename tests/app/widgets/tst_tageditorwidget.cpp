@@ -1,13 +1,11 @@
 // The tag editor framework: loading a selection per editing mode, pending changes and accept into
 // an update operation, the registries and create, the "different" state of controls, the editor
 // that holds a widget, and the editing events.
-#include "support/Fixtures.h"
 #include "support/TestMain.h"
 #include "support/TestTagEditors.h"
 
 #include "app/model/ModelUpdateOperation.h"
 #include "app/widgets/TagEditorWidget.h"
-#include "coreutil/FileStream.h"
 #include "coreutil/UiString.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -15,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,51 +22,12 @@
 #include <QTemporaryDir>
 
 #include <memory>
-#include <vector>
 
-using TestSupport::Fixtures;
+using TestSupport::TagFiles;
 using TestSupport::TextLineTagEditor;
+using TestSupport::noTag;
 
 namespace {
-
-// Marks a file without combined tag in the tables below.
-const QStringList noTag{QStringLiteral("<no tag>")};
-
-// Files of a fixture without tag, each given the values of the type as its combined tag.
-class TagFiles
-{
-public:
-    TagFiles(const QTemporaryDir &dir, TagItemType type, const QList<QStringList> &values)
-    {
-        for (int i = 0; i < values.size(); ++i) {
-            const QString folder = dir.filePath(QString::number(i));
-            QDir().mkpath(folder);
-            auto file = std::make_unique<AudioFile>(
-                new FileStream(Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), folder)));
-            file->setTag(nullptr, AudioTagType::All);
-            if (values.at(i) != noTag) {
-                auto *tag = new AudioTag;
-                for (const QString &value : values.at(i)) {
-                    TagItem *item = TagItem::create(type, tag);
-                    item->setValue(value);
-                    tag->appendTagItem(item);
-                }
-                file->setTag(tag, AudioTagType::All);
-            }
-            files.push_back(std::move(file));
-        }
-    }
-
-    AudioFileSelection selection(TagItemType type) const
-    {
-        AudioFileSelection cells;
-        for (const auto &file : files)
-            cells.unite(file.get(), ModelDataType(type));
-        return cells;
-    }
-
-    std::vector<std::unique_ptr<AudioFile>> files;
-};
 
 // An editor made for one item type, as the item-type factories construct them.
 class TitleLineTagEditor : public TextLineTagEditor
