@@ -24,11 +24,9 @@ TagEditorWidgetEventFilter::TagEditorWidgetEventFilter() : QObject(nullptr)
 
 void TagEditorWidgetEventFilter::setEnabled(bool enabled)
 {
-    if (enabled == _enabled)
+    if (enabled == _enabled || !qApp)
         return;
     _enabled = enabled;
-    if (!qApp)
-        return;
     if (enabled)
         qApp->installEventFilter(this);
     else
