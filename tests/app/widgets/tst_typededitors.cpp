@@ -6,14 +6,15 @@
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
+#include "support/TagUpdateModel.h"
 #include "support/TestMain.h"
 
 #include "app/model/AudioFileSelection.h"
-#include "app/model/IAudioFileModel.h"
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/LineTagEditorWidget.h"
 #include "app/widgets/TagEditorWidget.h"
+#include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/UiString.h"
@@ -27,10 +28,8 @@
 #include "tagutil/TagItem.h"
 #include "tagutil/TagItemType.h"
 
-#include <QAbstractItemModel>
 #include <QCompleter>
 #include <QDir>
-#include <QItemSelection>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -50,46 +49,6 @@ Q_DECLARE_METATYPE(TagItemType)
 Q_DECLARE_METATYPE(TagEditorType)
 
 namespace {
-
-// The table model's part in applying an update: the operation's new tags become the files' tags,
-// its old tags come back on undo. Nothing else of the table is needed to edit tags.
-class TypedEditorsFileModel : public QObject, public IAudioFileModel
-{
-    Q_OBJECT
-    Q_INTERFACES(IAudioFileModel)
-
-public:
-    QList<ModelDataType> columns() const override { return {}; }
-    void setColumns(const QList<ModelDataType> &) override {}
-    void insert_E(ModelInsertOperation *, OperationApplyType) override {}
-    void update_E(ModelUpdateOperation *operation, OperationApplyType type) override
-    {
-        const QList<const AudioFile *> files = operation->audioFiles();
-        const QList<AudioTag *> tags =
-            type == OperationApplyType::Undo ? operation->oldAudioTags() : operation->newAudioTags();
-        for (int i = 0; i < files.size(); ++i) {
-            auto *file = const_cast<AudioFile *>(files.at(i));
-            file->setTag(tags.at(i) ? tags.at(i)->clone(nullptr) : nullptr, AudioTagType::All);
-        }
-        emit selectionUpdated();
-    }
-    void remove_E(ModelRemoveOperation *, OperationApplyType) override {}
-    QAbstractItemModel *itemModel() override { return nullptr; }
-    AudioFileModelData *dataSource() const override { return nullptr; }
-    QList<AudioFile *> rows() const override { return {}; }
-    AudioFile *audioFile(const QModelIndex &) const override { return nullptr; }
-    ModelDataType dataType(const QModelIndex &) const override { return ModelDataType(); }
-    MimeDataEntry *mimeData(const QModelIndex &, QObject *) const override { return nullptr; }
-    bool isInPlaceEditable(const QModelIndex &) const override { return false; }
-    AudioFileSelection audioFileSelection(const QItemSelection &) override { return AudioFileSelection(this); }
-    QItemSelection itemSelection(const AudioFileSelection &) const override { return QItemSelection(); }
-    void setHighlight(AudioFileHighlightType, const QItemSelection &) override {}
-
-signals:
-    void modelChanged() override;
-    void selectionChanged(QItemSelection selection) override;
-    void selectionUpdated() override;
-};
 
 // What a file holds of a type, for comparing: the display text of its first item, "<none>" without.
 QString shownValue(const AudioFile *file, TagItemType type)
@@ -196,7 +155,8 @@ private:
     std::unique_ptr<QTemporaryDir> _dir;
     std::vector<std::unique_ptr<AudioFile>> _files;
     std::unique_ptr<QWidget> _window;
-    TypedEditorsFileModel _model;
+    // Takes the operations' tags into the files; the cells are made here, so it needs no rows.
+    TestSupport::TagUpdateModel _model{{}};
     OperationQueue _queue;
 };
 
@@ -217,6 +177,7 @@ void TestTypedEditors::init()
 
 void TestTypedEditors::cleanup()
 {
+    TagEditorWidgetEventFilter::instance()->setEnabled(false);
     _window.reset();
     _queue.clear();
     _files.clear();
@@ -245,7 +206,7 @@ void TestTypedEditors::loadFiles(TagItemType type, const QVariantList &values)
 
 AudioFileSelection TestTypedEditors::selection(TagItemType type) const
 {
-    AudioFileSelection cells(const_cast<TypedEditorsFileModel *>(&_model));
+    AudioFileSelection cells(const_cast<TestSupport::TagUpdateModel *>(&_model));
     for (const auto &file : _files)
         cells.unite(file.get(), ModelDataType(type));
     return cells;
@@ -652,12 +613,31 @@ void TestTypedEditors::untouchedReleaseStatusSurvivesSave()
     status->setSelection(selection(TagItemType::ReleaseStatus));
     title->setSelection(selection(TagItemType::Title));
     QCOMPARE(controlText(status->focusProxy()), QStringLiteral("Official"));
+
+    // As a dock does: a finished edit with pending changes is applied at once. The application's
+    // editing filter tells the status editor that its edit ended when the focus moves on.
+    int finishedEdits = 0;
+    for (TagEditorWidget *editor : {status, title}) {
+        connect(editor, &TagEditorWidget::editingFinished, this, [this, &finishedEdits](TagEditorWidget *finished) {
+            ++finishedEdits;
+            if (!finished->hasPendingChanges())
+                return;
+            QObject owner;
+            auto *operation = new ModelUpdateOperation(finished->selection(), &owner);
+            finished->accept(operation);
+            _queue.apply(operation);
+        });
+    }
+    TagEditorWidgetEventFilter::instance()->setEnabled(true);
     status->focusProxy()->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
-
-    // Leaving it applies nothing.
-    QVERIFY(!finishAndApply(status));
+    title->focusProxy()->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    TagEditorWidgetEventFilter::instance()->setEnabled(false);
+    QCOMPARE(finishedEdits, 1);
     QVERIFY(_queue.undoStack().isEmpty());
+    status->disconnect(this);
+    title->disconnect(this);
 
     // Accepting both into one operation leaves the status as it was.
     enterInput(title->focusProxy(), QStringLiteral("Edited Title"));
