@@ -378,6 +378,9 @@ void AudioFileTableView::onSelectionChangedByModel(const QItemSelection &selecti
 void AudioFileTableView::onModelAboutToBeReset()
 {
     LayoutUtil::setGuiLock(this, true);
+    // The mirrored rows are dropped while their cells still exist; they are set anew after the
+    // reset, over the new columns.
+    _audioFileModel->setHighlight(AudioFileHighlightType::SelectedRow, QItemSelection());
 }
 
 void AudioFileTableView::onModelReset()

@@ -24,6 +24,8 @@ public:
     // The selected cells, simplified to non-overlapping ranges.
     QItemSelection itemSelection() const;
     void updateSelectionHighlighting();
+    // A cell editor is open.
+    bool isEditing() const { return state() == EditingState; }
     // Applies the value of an open cell editor as its edit and closes it, so that a command that
     // acts on the files right away (save, closing the window) includes what was typed.
     void commitOpenEditor();
