@@ -1,0 +1,138 @@
+#pragma once
+
+#include "app/model/AudioFileGroupIndex.h"
+#include "app/model/AudioFileModelDataCache.h"
+#include "app/model/IBrowsable.h"
+#include "app/model/ModelDataType.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <QVariant>
+
+class AudioFile;
+class AudioFileBrowsingNode;
+class AudioTag;
+class BrowsingNode;
+class MimeDataEntry;
+class OperationQueue;
+
+// The one store of the audio files loaded in the main window. It owns every loaded file (as its
+// QObject child) until garbageCollect deletes it, knows which files are in the table model and
+// which of those are displayed as rows, keeps the album browsing tree over the model's files with
+// the current browsing path, and caches every value the table asks for. The table model changes it
+// only through insert, update_E and remove. GUI thread only.
+//
+// The tree is kept up to date by regrouping only the files that a change touches (the grouping
+// keys of every file are kept), so that a tag edit costs what it touches, not the size of the
+// collection; large changes rebuild it whole.
+class AudioFileModelData : public QObject, public IBrowsable
+{
+    Q_OBJECT
+    Q_INTERFACES(IBrowsable)
+
+public:
+    // The name of the root node, the first element of every browsing path.
+    static const QString pathPrefix;
+
+    explicit AudioFileModelData(QObject *parent = nullptr);
+    ~AudioFileModelData() override;
+
+    // Adds the files to the model, taking them as children; a file is loaded (audioFileLoaded)
+    // the first time only. With showAll the store then browses the root and shows all its files;
+    // without, it keeps its path and shows what is under it now.
+    void insert(const QList<AudioFile *> &files, bool showAll = true);
+    // Puts copies of the tags into the files as their combined tags (null removes a file's tags)
+    // and drops the cached values of the data types. Throws, changing nothing, when the lists
+    // differ in length or a file is not this store's.
+    void update_E(const QList<const AudioFile *> &files, const QList<const AudioTag *> &tags,
+                  const QList<ModelDataType> &types);
+    // Takes the files out of the model; they stay loaded for an undo.
+    void remove(const QList<AudioFile *> &files);
+    // Deletes every loaded file that is not in the model and that no operation of the queue
+    // refers to, each after audioFileAboutToBeDeleted.
+    void garbageCollect(const OperationQueue *queue);
+
+    // The value of the file's data type for the role (display, raw value or sort key; other roles
+    // give nothing), computed once and then answered from the cache. Display texts come with line
+    // feeds shown as a return symbol and cut after 128 code points.
+    QVariant data(const AudioFile *file, const ModelDataType &type, int role) const;
+    // The clipboard and drag entry of one cell, owned by parent; null when it has nothing.
+    MimeDataEntry *mimeData(const AudioFile *file, const ModelDataType &type, QObject *parent) const;
+
+    const QSet<AudioFile *> &loadedAudioFiles() const { return _loadedFiles; }
+    // The files inserted into the table model and not removed.
+    const QSet<AudioFile *> &modelAudioFiles() const { return _modelFiles; }
+    // The rows of the table: the files of the browsed node, in a stable order between changes.
+    const QList<AudioFile *> &displayedAudioFiles() const { return _displayedFiles; }
+    const AudioFileModelDataCache &cache() const { return _cache; }
+    AudioFileBrowsingNode *rootNode() const { return _rootNode; }
+
+    // IBrowsable
+    QObject *object() override { return this; }
+    QList<BrowsingNode *> rootNodes() const override;
+    QStringList path() const override { return _path; }
+    // Browses the node of the path; the empty path is valid and keeps the displayed files.
+    bool setPath(const QStringList &path) override;
+
+    // True for the empty path and for paths from the root to an existing node.
+    bool isValidPath(const QStringList &path) const;
+    // Shows the files of the node at the current path (none when there is no such node); nothing
+    // happens for the empty path.
+    void adjustDisplayToPath();
+
+    // The longest display text, in code points, before it is cut.
+    static constexpr int maximumDisplayLength = 128;
+
+signals:
+    void dataChanged() override;
+    void pathChanged(QStringList path) override;
+    void displayedFilesAboutToBeChanged();
+    void displayedFilesChanged();
+    void audioFileLoaded(AudioFile *audioFile);
+    void audioFileAboutToBeDeleted(AudioFile *audioFile);
+
+private:
+    // Rebuilds the tree below the root from the files of the model.
+    void updateBrowsingNodes();
+    enum class Regrouping { Entered, Changed, Left };
+    // Brings the tree up to date after the files entered the model, changed their tags or left.
+    void regroup(const QList<const AudioFile *> &files, Regrouping change);
+    // Adds the file to the nodes of its placement, making the missing ones in sorted order.
+    void addToTree(const AudioFile *file, const AudioFileGroupIndex::Placement &placement);
+    void removeFromTree(const AudioFile *file, const AudioFileGroupIndex::Placement &placement);
+    // The child of the name, made with the text and icon when missing.
+    AudioFileBrowsingNode *childNode(BrowsingNode *parent, const QString &name, const QString &text,
+                                     const char *icon, bool sorted);
+    AudioFileBrowsingNode *topNode(int groupType, bool create);
+    AudioFileBrowsingNode *nodeAtPath(const QStringList &path) const;
+
+    void setDisplayedAudioFiles(const QList<AudioFile *> &files);
+    // The same, with the files as a set too.
+    void setDisplayedAudioFiles(const QList<AudioFile *> &files, QSet<const AudioFile *> set);
+    // The deepest node, children first in child order, whose files are exactly the set.
+    AudioFileBrowsingNode *findBrowsingNodeOfAudioFiles(AudioFileBrowsingNode *node,
+                                                        const QSet<const AudioFile *> &files, int knownEqual);
+    void updatePathFromDisplayedFiles();
+
+    QSet<AudioFile *> _loadedFiles;
+    QSet<AudioFile *> _modelFiles;
+    // The loaded files that are not in the model: the only ones garbageCollect may delete.
+    QSet<AudioFile *> _outOfModelFiles;
+    QList<AudioFile *> _displayedFiles;
+    mutable AudioFileModelDataCache _cache;
+    AudioFileBrowsingNode *_rootNode;
+    QStringList _path;
+
+    // The grouping of the model's files that the tree shows.
+    AudioFileGroupIndex _groups;
+    // The displayed files as a set, never shared with a node's set: a node that changes under
+    // the display must not copy its files.
+    QSet<const AudioFile *> _displayedSet;
+    // A node known to hold exactly the displayed files while its revision is unchanged, so that
+    // re-deriving the path after an edit compares no sets.
+    QPointer<AudioFileBrowsingNode> _displayedNode;
+    quint64 _displayedNodeRevision = 0;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/model/IAudioFileModel.h"
+#include "guiutil/ExtSortFilterProxyModel.h"
+
+#include <QItemSelection>
+
+#include <memory>
+
+// The sorted view of the audio file table, over the table model: it sorts the rows by the clicked
+// column's sort key and passes every other request through, translating rows and selections
+// between its order and the source's. It never filters; which files are rows is the store's
+// browsing path. The vertical header numbers the rows in the current order. GUI thread only.
+class AudioFileProxyModel : public ExtSortFilterProxyModel, public IAudioFileModel
+{
+    Q_OBJECT
+    Q_INTERFACES(IAudioFileModel)
+
+public:
+    // The source is not owned; its item model becomes the proxy's source model.
+    explicit AudioFileProxyModel(IAudioFileModel *source, QObject *parent = nullptr);
+    ~AudioFileProxyModel() override;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Sorts, then tells the listeners once.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    QList<ModelDataType> columns() const override;
+    void setColumns(const QList<ModelDataType> &columns) override;
+    void insert_E(ModelInsertOperation *operation, OperationApplyType type) override;
+    void update_E(ModelUpdateOperation *operation, OperationApplyType type) override;
+    void remove_E(ModelRemoveOperation *operation, OperationApplyType type) override;
+    QAbstractItemModel *itemModel() override { return this; }
+    AudioFileModelData *dataSource() const override;
+    QList<AudioFile *> rows() const override;
+    AudioFile *audioFile(const QModelIndex &index) const override;
+    ModelDataType dataType(const QModelIndex &index) const override;
+    MimeDataEntry *mimeData(const QModelIndex &index, QObject *parent) const override;
+    bool isInPlaceEditable(const QModelIndex &index) const override;
+    AudioFileSelection audioFileSelection(const QItemSelection &selection) override;
+    QItemSelection itemSelection(const AudioFileSelection &selection) const override;
+    void setHighlight(AudioFileHighlightType type, const QItemSelection &selection) override;
+
+signals:
+    void modelChanged() override;
+    void selectionChanged(QItemSelection selection) override;
+    void selectionUpdated() override;
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private slots:
+    void onSelectionChanged(const QItemSelection &selection);
+
+private:
+    struct CollationKeys;
+
+    // The collation keys of the column's sort keys when all of them are texts or no value; null
+    // otherwise (the comparison of the base class then decides).
+    std::unique_ptr<CollationKeys> collationKeys(int column) const;
+
+    IAudioFileModel *_source;
+    // While a sort runs over a column of texts, the collation key of every source row's sort key,
+    // so that the comparisons ask neither the model nor the collator: they dominate a sort.
+    std::unique_ptr<CollationKeys> _collationKeys;
+};

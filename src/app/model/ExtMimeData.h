@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMimeData>
+
+class MimeDataEntry;
+
+// Clipboard and drag data of the program: a tree of entries that keeps the copied values as live
+// objects, so that a paste inside the program gets the exact tag items back, while other
+// applications see text, an image or the URL of a temporary image file, computed from the tree
+// only when they ask. No bytes of the tree are serialised. GUI thread only.
+class ExtMimeData : public QMimeData
+{
+    Q_OBJECT
+
+public:
+    // Marks the data as the program's own; carries nothing.
+    static const QString extendedMimeType;
+    // The raw value of a leaf.
+    static const QString dataMimeType;
+    // A void pointer to the tag item of a leaf; valid only inside this process.
+    static const QString tagItemMimeType;
+    static const QString imageMimeType;
+    static const QString textMimeType;
+    static const QString urlListMimeType;
+
+    // Takes the root (not null) as its child.
+    explicit ExtMimeData(MimeDataEntry *rootEntry, QObject *parent = nullptr);
+
+    MimeDataEntry *rootEntry() const { return _rootEntry; }
+
+    QStringList formats() const override;
+    QVariant retrieveData(const QString &format, QVariant::Type preferredType) const override;
+
+    // The clipboard's contents as our data: the object this process put there itself (owned by
+    // the clipboard), or a new one made from tab-separated text or an image (owned by parent);
+    // null for no data, other kinds of data, or text rows of unequal cell counts.
+    static const ExtMimeData *fromClipboard(QObject *parent);
+    // Text of other applications as a table: rows at line feeds (a carriage return stays in the
+    // row's last cell), cells at tabs, one text value each; a final empty line is dropped, an empty
+    // text gives a 0 x 0 table. Null, with nothing left behind, when the rows differ in cell count.
+    static ExtMimeData *fromText(const QString &text, QObject *parent);
+
+private:
+    MimeDataEntry *_rootEntry;
+};

@@ -1,0 +1,92 @@
+#include "app/model/ModifiedSelectionTracker.h"
+
+#include "app/model/AudioFileModel.h"
+#include "app/model/AudioFileModelData.h"
+#include "app/model/AudioFileProxyModel.h"
+#include "app/model/CompoundOperation.h"
+#include "app/model/IAudioFileModel.h"
+#include "app/model/ModelUpdateOperation.h"
+#include "app/model/OperationQueue.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTagType.h"
+#include "tagutil/TagItemType.h"
+
+ModifiedSelectionTracker::ModifiedSelectionTracker(IAudioFileModel *model, OperationQueue *queue, QObject *parent)
+    : QObject(parent), _modifiedSelection(model)
+{
+    if (AudioFileModelData *store = model ? model->dataSource() : nullptr) {
+        connect(store, &AudioFileModelData::audioFileLoaded, this, &ModifiedSelectionTracker::onAudioFileLoaded);
+        connect(store, &AudioFileModelData::audioFileAboutToBeDeleted, this,
+                &ModifiedSelectionTracker::onAudioFileAboutToBeDeleted);
+    }
+    if (queue)
+        connect(queue, &OperationQueue::changed, this, &ModifiedSelectionTracker::onOperationQueueChanged);
+    QObject *itemModel = model ? model->itemModel() : nullptr;
+    if (auto *tableModel = qobject_cast<AudioFileModel *>(itemModel))
+        connect(this, &ModifiedSelectionTracker::modifiedSelectionChanged, tableModel, &AudioFileModel::modelChanged);
+    else if (auto *proxy = qobject_cast<AudioFileProxyModel *>(itemModel))
+        connect(this, &ModifiedSelectionTracker::modifiedSelectionChanged, proxy, &AudioFileProxyModel::modelChanged);
+}
+
+void ModifiedSelectionTracker::onAudioFilesSaved(const QList<const AudioFile *> &audioFiles)
+{
+    for (const AudioFile *file : audioFiles) {
+        updateSavedTag(file);
+        _modifiedSelection.subtract(file);
+    }
+    emit modifiedSelectionChanged();
+}
+
+void ModifiedSelectionTracker::updateSavedTag(const AudioFile *audioFile)
+{
+    if (!audioFile)
+        return;
+    delete _savedTags.take(audioFile);
+    if (const AudioTag *tag = audioFile->tag(AudioTagType::All))
+        _savedTags.insert(audioFile, tag->clone(this));
+}
+
+void ModifiedSelectionTracker::processOperation(Operation *operation)
+{
+    if (auto *compound = qobject_cast<CompoundOperation *>(operation)) {
+        const QList<Operation *> parts = compound->operations();
+        for (Operation *part : parts)
+            processOperation(part);
+        return;
+    }
+    auto *update = qobject_cast<ModelUpdateOperation *>(operation);
+    if (!update)
+        return;
+    const AudioFileSelection touched = update->modifiedSelection();
+    _modifiedSelection.subtract(touched);
+    const AudioFileSelection::FileIndex &cells = touched.fileIndex();
+    for (auto it = cells.constBegin(); it != cells.constEnd(); ++it) {
+        const AudioFile *file = it.key();
+        const QSet<TagItemType> differences =
+            AudioTag::differentTagItemTypes(_savedTags.value(file), file->tag(AudioTagType::All));
+        for (TagItemType type : differences) {
+            const ModelDataType dataType(type);
+            if (it.value().contains(dataType))
+                _modifiedSelection.unite(file, dataType);
+        }
+    }
+}
+
+void ModifiedSelectionTracker::onAudioFileLoaded(AudioFile *audioFile)
+{
+    updateSavedTag(audioFile);
+}
+
+void ModifiedSelectionTracker::onAudioFileAboutToBeDeleted(AudioFile *audioFile)
+{
+    delete _savedTags.take(audioFile);
+    _modifiedSelection.subtract(audioFile);
+}
+
+void ModifiedSelectionTracker::onOperationQueueChanged(Operation *operation)
+{
+    if (operation)
+        processOperation(operation);
+    emit modifiedSelectionChanged();
+}
