@@ -4,19 +4,31 @@
 // file (wall time over the whole folder), the peak memory of each pass, the files that failed,
 // and the ratio Quavero / TagLib.
 //
-//   bench_tagloading FOLDER [--threads 1,8] [--repeat 3]
+//   bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone]
+//   bench_tagloading FOLDER --dump FILE
 //
 // Each pass runs --repeat times and its best time counts; the folder is read once beforehand so
-// both readers meet a warm page cache. Make a corpus with bench/make-corpus.
+// both readers meet a warm page cache. Every pass is one load batch: its files share one folder
+// artwork cache, as the file collection's loader shares one; --alone loads each file as a file
+// loaded on its own is (no cache). Make a corpus with bench/make-corpus.
+//
+// --dump writes, for every file, each tag read (its TagInfo and every item) and the audio
+// attributes as text, to compare the loaded values before and after a change of the readers.
 #include "coreutil/CoreUtilResources.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "guiutil/GuiUtilResources.h"
 #include "tagutil/AudioFile.h"
+#include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/FolderArtworkCache.h"
+#include "tagutil/TagInfo.h"
+#include "tagutil/TagItem.h"
 #include "tagutil/TagUtilResources.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +36,7 @@
 #include <QLocale>
 #include <QSet>
 #include <QStringList>
+#include <QTextStream>
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
@@ -34,6 +47,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +78,10 @@ qint64 peakMemoryKiB()
     return -1;
 }
 
+// The folder artwork cache of the running round; null when files load alone.
+FolderArtworkCache *currentBatchCache = nullptr;
+bool loadAlone = false;
+
 // Runs read over every path with the given number of threads, each taking the next path.
 PassResult runPass(const QStringList &paths, int threadCount, int repeat, const std::function<bool(const QString &)> &read)
 {
@@ -75,6 +93,9 @@ PassResult runPass(const QStringList &paths, int threadCount, int repeat, const 
         std::atomic<int> failures{0};
         QElapsedTimer timer;
         timer.start();
+        // One batch per round, dropped when it ends, as the loader does.
+        std::unique_ptr<FolderArtworkCache> cache(loadAlone ? nullptr : new FolderArtworkCache);
+        currentBatchCache = cache.get();
         std::vector<std::thread> threads;
         for (int t = 0; t < threadCount; ++t) {
             threads.emplace_back([&] {
@@ -85,6 +106,8 @@ PassResult runPass(const QStringList &paths, int threadCount, int repeat, const 
         }
         for (std::thread &thread : threads)
             thread.join();
+        cache.reset();
+        currentBatchCache = nullptr;
         const qint64 elapsed = timer.nsecsElapsed();
         if (best < 0 || elapsed < best)
             best = elapsed;
@@ -99,7 +122,7 @@ bool readWithQuavero(const QString &path)
 {
     AudioFile file(new FileStream(path));
     try {
-        file.readTag_E(AudioTagType::All, true);
+        file.readTag_E(AudioTagType::All, true, currentBatchCache);
         const AudioTag *tag = file.tag(AudioTagType::All);
         if (tag)
             tag->tagItems();
@@ -123,6 +146,66 @@ bool readWithTagLib(const QString &path)
     sink += file.audioProperties()->lengthInMilliseconds() + file.audioProperties()->bitrate();
     (void)sink;
     return true;
+}
+
+QString hashOf(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+QString describeValue(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QByteArray)
+        return QStringLiteral("bytes %1 %2").arg(value.toByteArray().size()).arg(hashOf(value.toByteArray()));
+    QString text;
+    QDebug(&text) << value;
+    return text;
+}
+
+// Every tag of one file loaded in a batch, then its attributes, one line each.
+void dumpFile(const QString &path, QTextStream &out, FolderArtworkCache *cache)
+{
+    out << "file " << path << '\n';
+    AudioFile file(new FileStream(path));
+    try {
+        file.readTag_E(AudioTagType::All, true, cache);
+    } catch (const Exception &exception) {
+        out << "  read failed " << QString::number(exception.id(), 16) << '\n';
+    }
+    for (int type = 0; type <= 16; ++type) {
+        const AudioTag *tag = file.tag(AudioTagType(type));
+        if (!tag)
+            continue;
+        out << "  tag " << type << '\n';
+        if (const TagInfo *info = tag->info()) {
+            const QMap<int, QVariant> &properties = info->properties();
+            for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+                out << "    info " << it.key() << ' ' << describeValue(it.value()) << '\n';
+        }
+        for (const TagItem *item : tag->tagItems()) {
+            out << "    item " << int(item->type()) << ' ' << int(item->dataType());
+            if (item->hasStringRepresentation())
+                out << " text " << item->toString(QString());
+            if (item->type() == TagItemType::Artwork) {
+                const auto *cover = static_cast<const ArtworkTagItem *>(item);
+                out << " cover " << int(cover->artworkType()) << ' ' << cover->description() << " link "
+                    << cover->link() << " base " << cover->basePath() << ' ' << hashOf(cover->image().data()) << ' '
+                    << cover->image().format();
+            } else {
+                out << " value " << describeValue(item->value());
+            }
+            out << '\n';
+        }
+    }
+    try {
+        const AudioAttributes a = file.attributes_E();
+        out << "  attributes " << a.channels << ' ' << a.bitrate << ' ' << a.sampleRate << ' ' << a.bitsPerSample
+            << ' ' << a.duration << ' ' << a.streamSize << ' ' << a.audioSize << ' ' << int(a.containerType) << ' '
+            << int(a.codec) << ' ' << a.codecName << ' ' << a.codecFullName << ' ' << int(a.bitrateType) << ' '
+            << int(a.compressionType) << '\n';
+    } catch (const Exception &exception) {
+        out << "  attributes failed " << QString::number(exception.id(), 16) << '\n';
+    }
 }
 
 QStringList audioFiles(const QString &folder)
@@ -153,7 +236,8 @@ void warmPageCache(const QStringList &paths)
 
 int usage()
 {
-    fprintf(stderr, "usage: bench_tagloading FOLDER [--threads 1,8] [--repeat 3]\n");
+    fprintf(stderr, "usage: bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone]\n"
+                    "       bench_tagloading FOLDER --dump FILE\n");
     return 2;
 }
 
@@ -171,6 +255,7 @@ int main(int argc, char *argv[])
     QList<int> threadCounts{1, 8};
     int repeat = 3;
     QString folder;
+    QString dumpPath;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--threads") && i + 1 < arguments.size()) {
@@ -179,6 +264,10 @@ int main(int argc, char *argv[])
                 threadCounts << std::max(1, count.toInt());
         } else if (argument == QLatin1String("--repeat") && i + 1 < arguments.size()) {
             repeat = std::max(1, arguments.at(++i).toInt());
+        } else if (argument == QLatin1String("--dump") && i + 1 < arguments.size()) {
+            dumpPath = arguments.at(++i);
+        } else if (argument == QLatin1String("--alone")) {
+            loadAlone = true;
         } else if (folder.isEmpty() && !argument.startsWith(QLatin1String("--"))) {
             folder = argument;
         } else {
@@ -192,6 +281,19 @@ int main(int argc, char *argv[])
     if (paths.isEmpty()) {
         fprintf(stderr, "bench_tagloading: no audio files in %s\n", qPrintable(folder));
         return 1;
+    }
+    if (!dumpPath.isEmpty()) {
+        QFile dump(dumpPath);
+        if (!dump.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            fprintf(stderr, "bench_tagloading: cannot write %s\n", qPrintable(dumpPath));
+            return 1;
+        }
+        QTextStream out(&dump);
+        out.setCodec("UTF-8");
+        FolderArtworkCache cache;
+        for (const QString &path : paths)
+            dumpFile(path, out, loadAlone ? nullptr : &cache);
+        return 0;
     }
     warmPageCache(paths);
     printf("%d files in %s, best of %d\n", int(paths.size()), qPrintable(folder), repeat);

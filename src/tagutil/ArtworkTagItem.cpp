@@ -8,6 +8,7 @@
 
 #include <QBitmap>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -215,7 +216,27 @@ void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
 
 QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folder, QObject *parent, int maxEntries)
 {
-    const QStringList names = FileSystem::entryList_E(folder, QDir::NoFilter, QDir::NoSort, false, false, nullptr);
+    QStringList names;
+    const QString cleaned = FileSystem::cleanPath(folder);
+    const QFileInfo info(cleaned);
+    if (maxEntries < 0 || !info.exists() || !info.isDir() || !info.isReadable()) {
+        // Also the way an unreadable folder is reported.
+        names = FileSystem::entryList_E(folder, QDir::NoFilter, QDir::NoSort, false, false, nullptr);
+    } else {
+        // The listing stops once the limit is passed: a folder of thousands of files costs no more
+        // than one of a hundred. The entries and their order are those of the full listing: QDir's
+        // default filter ("." and ".." included) and order (by name, ignoring letter case).
+        QDirIterator it(cleaned, QDir::AllEntries);
+        while (it.hasNext()) {
+            it.next();
+            if (names.size() == maxEntries)
+                return {};
+            names << it.fileName();
+        }
+        std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+            return a.toLower().compare(b.toLower()) < 0;
+        });
+    }
     QList<ArtworkTagItem *> items;
     if (maxEntries >= 0 && names.size() > maxEntries)
         return items;

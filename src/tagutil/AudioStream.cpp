@@ -10,6 +10,7 @@
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioStreamTable.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/FolderArtworkCache.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/streamio/IAudioStreamIo.h"
@@ -229,7 +230,7 @@ void AudioStream::storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> 
     }
 }
 
-void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
+void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache *folderArtwork)
 {
     QObject temporaryParent;
     Logger::info(0xd24d19be_msg, {_stream->identifier()});
@@ -255,7 +256,7 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp)
         if (it.key() != AudioTagType::All)
             tags << it.value();
     AudioTag *combined = AudioTag::combineTags(tags, &temporaryParent);
-    addFolderArtwork(combined);
+    addFolderArtwork(combined, folderArtwork);
     if (!combined->tagItems().isEmpty()) {
         combined->setParent(this);
         _tags.insert(AudioTagType::All, combined);
@@ -297,7 +298,7 @@ void AudioStream::readTagsFromStream_E(const QList<IAudioStreamIo *> &streamIos,
         throw Exception(0x169241dc_msg, {_stream->identifier()});
 }
 
-void AudioStream::addFolderArtwork(AudioTag *combined) const
+void AudioStream::addFolderArtwork(AudioTag *combined, FolderArtworkCache *cache) const
 {
     try {
         const QString folder = FileSystem::parentPath(_stream->name());
@@ -305,7 +306,8 @@ void AudioStream::addFolderArtwork(AudioTag *combined) const
             return;
         QObject imageParent;
         const QList<ArtworkTagItem *> images =
-            ArtworkTagItem::readFolderArtwork_E(folder, &imageParent, maxFolderEntriesForArtwork);
+            cache ? cache->folderArtwork_E(folder, &imageParent, maxFolderEntriesForArtwork)
+                  : ArtworkTagItem::readFolderArtwork_E(folder, &imageParent, maxFolderEntriesForArtwork);
         // Only the covers the tags hold are compared: two equal images of the folder both count.
         QList<QByteArray> embedded;
         for (const TagItem *item : combined->tagItems(TagItemType::Artwork))
@@ -448,6 +450,8 @@ void AudioStream::saveTag_E(AudioTagType type) const
     closer.close();
     if (!succeeded)
         throw Exception(0x510e203a_msg, {_stream->identifier()});
+    // The stream's size (and with it the share of tags and metadata) changed: read again on demand.
+    _attributes = AudioAttributes();
 }
 
 void AudioStream::liftWriteProtection_E() const

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class AudioTag;
+class FolderArtworkCache;
 class IAudioStreamIo;
 class ICodecIo;
 class IoStream;
@@ -45,7 +46,9 @@ public:
 
     // Reads the tags of type (All: every tag and the combined tag) from the stream; the stored tags
     // of the type are dropped first. cleanUp trims, empties, de-duplicates and orders the items.
-    void readTag_E(AudioTagType type, bool cleanUp);
+    // The cover images of the stream's folder join the combined tag; a loader of many files passes
+    // the cache of its batch so that each folder is read once per batch, not once per file.
+    void readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache *folderArtwork = nullptr);
     // The audio properties, read once and then cached.
     AudioAttributes attributes_E() const;
     // Stores tag under type (taking it as child) and deletes what was there; a null tag deletes the
@@ -91,7 +94,7 @@ private:
     // call is merged with the first instead of replacing it.
     void storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> &readTypes);
     // Adds the cover images of the stream's folder that the combined tag does not hold yet.
-    void addFolderArtwork(AudioTag *combined) const;
+    void addFolderArtwork(AudioTag *combined, FolderArtworkCache *cache) const;
     SurroundingTags surroundingTags_E() const;
     void restoreSurroundingTags_E(const SurroundingTags &tags) const;
     void liftWriteProtection_E() const;

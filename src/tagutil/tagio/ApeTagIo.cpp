@@ -43,7 +43,7 @@ namespace {
 
 constexpr int itemHeaderSize = 8;
 constexpr quint32 writtenItemFlags = 0x80000000u;
-const QString datePattern = QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz");
+const QString apeTagDatePattern = QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz");
 const QString writtenDatePattern = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 // The key tables of the format: the index forms of the keys the reader turns into items by plain
@@ -156,13 +156,13 @@ void appendTextValue_E(ReadState &state, const QString &key, const QString &inde
         tag->appendNumberString(value, TagItemType::TrackNumber, TagItemType::TrackCount);
         break;
     case TagItemType::ReleaseDate:
-        appendNew<ReleaseDateTagItem>(tag, PartialDateTime(value, datePattern));
+        appendNew<ReleaseDateTagItem>(tag, PartialDateTime(value, apeTagDatePattern));
         break;
     case TagItemType::RecordingDate:
-        appendNew<RecordingDateTagItem>(tag, PartialDateTime(value, datePattern));
+        appendNew<RecordingDateTagItem>(tag, PartialDateTime(value, apeTagDatePattern));
         break;
     case TagItemType::OriginalReleaseDate:
-        appendNew<OriginalReleaseDateTagItem>(tag, PartialDateTime(value, datePattern));
+        appendNew<OriginalReleaseDateTagItem>(tag, PartialDateTime(value, apeTagDatePattern));
         break;
     case TagItemType::Language:
         appendNew<LanguageTagItem>(tag, LocaleUtil::codeToLanguage(value));

@@ -44,7 +44,7 @@
 
 namespace {
 
-const QString datePattern = QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz");
+const QString id3v2ReaderDatePattern = QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz");
 
 enum class TextKind { String, Integer, Date, None };
 
@@ -398,7 +398,7 @@ void Id3v2TagReader::readTextValue_E(const QString &id, const QString &value)
             appendInteger(rule->type, value.toInt());
         } else {
             auto *item = static_cast<DateTimeTagItem *>(TagItem::create(rule->type, nullptr));
-            item->setDateTime(PartialDateTime(value, datePattern));
+            item->setDateTime(PartialDateTime(value, id3v2ReaderDatePattern));
             appendItem(item);
         }
     }
@@ -502,7 +502,7 @@ int Id3v2TagReader::monthLength(int year, int month)
 
 void Id3v2TagReader::acceptYear(DateParts &parts, const QString &value)
 {
-    const PartialDateTime date(value, datePattern);
+    const PartialDateTime date(value, id3v2ReaderDatePattern);
     const DateParts read = {date.year(), date.month(), date.day(), date.hour(),
                             date.minute(), date.second(), date.millisecond()};
     for (int i = 0; i < 7; ++i) {

@@ -1,0 +1,68 @@
+#include "app/model/AudioFileReaderThread.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/LinearProgressObject.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/ThreadUtil.h"
+#include "guiutil/CodedImage.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/FolderArtworkCache.h"
+
+#include <QDir>
+#include <QTimer>
+
+AudioFileReaderThread::AudioFileReaderThread(const QStringList &paths, QObject *parent)
+    : ProgressThread(parent), _paths(paths), _progress(new LinearProgressObject())
+{
+    _progress->setTargetValue(_paths.size());
+    progressObject()->addChildProgress(_progress, 1.0, true);
+}
+
+AudioFileReaderThread::~AudioFileReaderThread()
+{
+    // The images of the files that go now may be the last users of cached image bytes.
+    QTimer::singleShot(0, [] { CodedImage::purgeStaticCache(); });
+}
+
+QList<AudioFile *> AudioFileReaderThread::takeAudioFiles(QObject *newParent)
+{
+    if (isRunning())
+        return {};
+    const QList<AudioFile *> files = std::move(_audioFiles);
+    _audioFiles.clear();
+    for (AudioFile *file : files)
+        ThreadUtil::setParent(file, newParent);
+    return files;
+}
+
+void AudioFileReaderThread::run()
+{
+    {
+        const std::shared_ptr<FolderArtworkCache> folderArtwork =
+            _folderArtwork ? _folderArtwork : std::make_shared<FolderArtworkCache>();
+        // Holds the files that failed until the run ends.
+        QObject local;
+        for (const QString &given : qAsConst(_paths)) {
+            // Opened under its cleaned absolute path ("./", "//" and "x/.." resolved), the one
+            // spelling under which the program knows the file.
+            const QString path = FileSystem::absolutePath(given);
+            auto *file = new AudioFile(new FileStream(path), &local);
+            try {
+                file->readTag_E(AudioTagType::All, true, folderArtwork.get());
+                ThreadUtil::setParent(file, this);
+                _audioFiles.append(file);
+            } catch (const Exception &) {
+                Logger::error(0x37d51645_msg, {QDir::toNativeSeparators(path)});
+            }
+            if (_progress->isCanceled())
+                break;
+            _progress->increaseCurrentValue(1);
+        }
+    }
+    // Nothing to read never reaches a target.
+    if (_paths.isEmpty())
+        progressObject()->finish();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "coreutil/ProgressThread.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <memory>
+
+class AudioFile;
+class FolderArtworkCache;
+class LinearProgressObject;
+
+// Opens paths as audio files and reads their tags, in the order given, on a worker thread. A path
+// that cannot be read is logged and left out. Cancelable after every file; the files read are
+// taken by the GUI thread once the thread has ended. Files read by a thread that is deleted before
+// they were taken go with it. The cover images of the files' folders come from the cache of the
+// load batch, which all readers of a batch share, so that each folder is read once per batch.
+class AudioFileReaderThread : public ProgressThread
+{
+    Q_OBJECT
+
+public:
+    // Paths are opened under their cleaned absolute form.
+    AudioFileReaderThread(const QStringList &paths, QObject *parent = nullptr);
+    ~AudioFileReaderThread() override;
+
+    const QStringList &paths() const { return _paths; }
+
+    // The folder cover cache of the batch, shared by its readers; set before the start. The thread
+    // holds it until it is deleted (a canceled reader may outlive the call that made the batch).
+    // Without one the thread makes its own for its run.
+    void setFolderArtworkCache(const std::shared_ptr<FolderArtworkCache> &cache) { _folderArtwork = cache; }
+    const std::shared_ptr<FolderArtworkCache> &folderArtworkCache() const { return _folderArtwork; }
+
+    // The files read, in path order, handed over to the new parent; the thread keeps none. Empty
+    // while the thread runs.
+    QList<AudioFile *> takeAudioFiles(QObject *newParent);
+
+protected:
+    void run() override;
+
+private:
+    QStringList _paths;
+    QList<AudioFile *> _audioFiles;
+    LinearProgressObject *_progress;
+    std::shared_ptr<FolderArtworkCache> _folderArtwork;
+};

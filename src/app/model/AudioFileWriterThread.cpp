@@ -1,0 +1,83 @@
+#include "app/model/AudioFileWriterThread.h"
+
+#include "app/main/QuaveroApp.h"
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/LinearProgressObject.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
+#include "guiutil/ProgressDialog.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTaggingOptions.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPointer>
+
+AudioFileWriterThread::AudioFileWriterThread(const QList<const AudioFile *> &files, QObject *parent)
+    : ProgressThread(parent), _audioFiles(files), _progress(new LinearProgressObject())
+{
+    _progress->setTargetValue(_audioFiles.size());
+    progressObject()->addChildProgress(_progress, 1.0, true);
+}
+
+AudioFileWriterThread::~AudioFileWriterThread() = default;
+
+QList<const AudioFile *> AudioFileWriterThread::savedAudioFiles() const
+{
+    if (isRunning())
+        return {};
+    return _savedAudioFiles;
+}
+
+void AudioFileWriterThread::run()
+{
+    const AudioTaggingOptions options = AudioTaggingOptions::readFromSettings(QuaveroApp::audioTaggingSetting);
+    for (const AudioFile *file : qAsConst(_audioFiles)) {
+        // A cancel that came before this file: leave it untouched.
+        if (_progress->isCanceled())
+            break;
+        try {
+            // The files belong to the store; while the writers run the GUI thread leaves them alone.
+            const_cast<AudioFile *>(file)->setTaggingOptions(options);
+            file->saveTag_E(AudioTagType::All);
+            _savedAudioFiles.append(file);
+        } catch (const Exception &) {
+            Logger::error(0x2241b959_msg, {QDir::toNativeSeparators(file->stream()->name())});
+        }
+        if (_progress->isCanceled())
+            break;
+        _progress->increaseCurrentValue(1);
+    }
+    // Nothing to save never reaches a target.
+    if (_audioFiles.isEmpty())
+        progressObject()->finish();
+}
+
+bool AudioFileWriterThread::executeWriters(const QList<AudioFileWriterThread *> &writers, const QString &text,
+                                           QWidget *parent, QList<const AudioFile *> *savedFiles)
+{
+    // A canceled writer is let go by the progress dialog and deletes itself once it has ended,
+    // which needs this thread's event loop; nothing below runs it, but the guards make sure.
+    QList<QPointer<AudioFileWriterThread>> guards;
+    QList<ProgressThread *> threads;
+    for (AudioFileWriterThread *writer : writers) {
+        guards.append(writer);
+        threads.append(writer);
+    }
+    const bool finished = ProgressDialog::executeProgressThreads(threads, text, true, parent);
+    if (!finished)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QList<const AudioFile *> saved;
+    for (const QPointer<AudioFileWriterThread> &writer : qAsConst(guards)) {
+        if (!writer)
+            continue;
+        writer->wait();
+        saved += writer->_savedAudioFiles;
+    }
+    if (!finished)
+        QGuiApplication::restoreOverrideCursor();
+    if (savedFiles)
+        *savedFiles = saved;
+    return finished;
+}

@@ -1,0 +1,52 @@
+#include "tagutil/FolderArtworkCache.h"
+
+#include "coreutil/Exception.h"
+#include "tagutil/ArtworkTagItem.h"
+
+#include <QMutexLocker>
+#include <QObject>
+
+#include <mutex>
+
+// One folder of the batch: read by the first thread that asks, while later ones wait for it.
+struct FolderArtworkCache::Folder
+{
+    std::once_flag read;
+    QObject owner; // parent of the images read
+    QList<const ArtworkTagItem *> images;
+    std::unique_ptr<Exception> failure;
+};
+
+FolderArtworkCache::FolderArtworkCache() = default;
+
+FolderArtworkCache::~FolderArtworkCache() = default;
+
+std::shared_ptr<FolderArtworkCache::Folder> FolderArtworkCache::folderOf(const QString &key)
+{
+    QMutexLocker locker(&_mutex);
+    std::shared_ptr<Folder> &folder = _folders[key];
+    if (!folder)
+        folder = std::make_shared<Folder>();
+    return folder;
+}
+
+QList<ArtworkTagItem *> FolderArtworkCache::folderArtwork_E(const QString &folder, QObject *parent, int maxEntries)
+{
+    // The limit is part of the key: a caller with another limit must not get a listing cut at ours.
+    const std::shared_ptr<Folder> entry = folderOf(QString::number(maxEntries) + QLatin1Char(':') + folder);
+    std::call_once(entry->read, [&] {
+        ++_folderReadCount;
+        try {
+            for (const ArtworkTagItem *image : ArtworkTagItem::readFolderArtwork_E(folder, &entry->owner, maxEntries))
+                entry->images << image;
+        } catch (const Exception &exception) {
+            entry->failure.reset(new Exception(exception));
+        }
+    });
+    if (entry->failure)
+        throw Exception(*entry->failure);
+    QList<ArtworkTagItem *> copies;
+    for (const ArtworkTagItem *image : entry->images)
+        copies << static_cast<ArtworkTagItem *>(image->clone(parent));
+    return copies;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class ArtworkTagItem;
+class QObject;
+
+// The cover images of the folders of one batch of loaded files. A loader makes one for a batch,
+// hands it to every AudioStream::readTag_E of the batch and drops it when the batch ends: each
+// folder is then listed, and each of its images read, once per batch instead of once per file,
+// whatever the number of files in it. A file loaded without one reads its folder itself. Images
+// added to a folder while a batch runs are seen by the next batch. Shared by the reader threads of
+// a batch: every operation is thread-safe.
+class FolderArtworkCache
+{
+public:
+    FolderArtworkCache();
+    ~FolderArtworkCache();
+    FolderArtworkCache(const FolderArtworkCache &) = delete;
+    FolderArtworkCache &operator=(const FolderArtworkCache &) = delete;
+
+    // Copies, made children of parent, of the linked covers that
+    // ArtworkTagItem::readFolderArtwork_E(folder, parent, maxEntries) gives; the folder is read at
+    // the first request of the batch. An unreadable folder gives none, and its Exception is thrown
+    // again at every request (logged once, when the folder was read).
+    QList<ArtworkTagItem *> folderArtwork_E(const QString &folder, QObject *parent, int maxEntries);
+
+    // How many folder readings the batch made so far (one per folder and entry limit).
+    int folderReadCount() const { return _folderReadCount.load(); }
+
+private:
+    struct Folder;
+    std::shared_ptr<Folder> folderOf(const QString &key);
+
+    QMutex _mutex;
+    QHash<QString, std::shared_ptr<Folder>> _folders;
+    std::atomic<int> _folderReadCount{0};
+};

@@ -1,0 +1,219 @@
+// How loading and saving spread audio files over worker threads: the thread count and the dealing
+// of paths, the dealing of files to writers by disk file, and the choice of the paths a load reads
+// (spellings, links, repeated paths, suffixes, files already loaded).
+#include "support/TestFiles.h"
+#include "support/TestMain.h"
+
+#include "app/model/AudioFileDealer.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/FileSystem.h"
+#include "tagutil/AudioFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+class TestAudioFileDealer : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir _dir;
+    QString _previousCurrent;
+
+    QString path(const QString &relative) const { return _dir.filePath(relative); }
+
+    void touch(const QString &relative) { TestSupport::writeFile(path(relative), QByteArray("x")); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_dir.isValid());
+        _previousCurrent = QDir::currentPath();
+    }
+
+    void cleanup() { QDir::setCurrent(_previousCurrent); }
+
+    void dealPaths_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("ideal");
+        QTest::addColumn<int>("threads");
+        for (int ideal : {-1, 0, 1, 2, 8}) {
+            for (int count : {19, 20, 21}) {
+                const int threads = ideal <= 1 ? 1 : (count < 20 ? 1 : 2);
+                QTest::addRow("%d paths, ideal %d", count, ideal) << count << ideal << threads;
+            }
+        }
+        QTest::newRow("1 path, ideal 8") << 1 << 8 << 1;
+        QTest::newRow("39 paths, ideal 8") << 39 << 8 << 2;
+        QTest::newRow("40 paths, ideal 8") << 40 << 8 << 3;
+        QTest::newRow("1000 paths, ideal 8") << 1000 << 8 << 8;
+        QTest::newRow("1000 paths, ideal 2") << 1000 << 2 << 2;
+    }
+
+    // Path i goes to thread i mod k; the files come back thread by thread.
+    void dealPaths()
+    {
+        QFETCH(int, count);
+        QFETCH(int, ideal);
+        QFETCH(int, threads);
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << QStringLiteral("/music/%1.mp3").arg(i + 1, 4, 10, QLatin1Char('0'));
+        QCOMPARE(AudioFileDealer::threadCount(count, ideal), threads);
+        const QList<QStringList> lists = AudioFileDealer::dealPaths(paths, ideal);
+        QCOMPARE(lists.size(), threads);
+        QStringList joined;
+        for (int t = 0; t < lists.size(); ++t) {
+            for (int j = 0; j < lists.at(t).size(); ++j)
+                QCOMPARE(lists.at(t).at(j), paths.at(t + j * threads));
+            joined += lists.at(t);
+        }
+        QCOMPARE(joined.size(), count);
+        if (count == 21 && threads == 2) {
+            // The odd-numbered paths (1, 3, ..., 21) first, then the even-numbered ones.
+            QCOMPARE(lists.at(0).size(), 11);
+            QCOMPARE(joined.at(10), paths.at(20));
+            QCOMPARE(joined.at(11), paths.at(1));
+        }
+    }
+
+    void dealNothing()
+    {
+        QVERIFY(AudioFileDealer::dealPaths({}, 8).isEmpty());
+        QVERIFY(AudioFileDealer::dealFiles({}, 8).isEmpty());
+    }
+
+    // Every object of one disk file, whatever its spelling or link, and a file given twice, goes to
+    // one writer in the given order; disk file j goes to writer j mod k.
+    void dealFilesByDiskFile()
+    {
+        const QString folder = path(QStringLiteral("deal"));
+        QStringList names;
+        for (int i = 0; i < 44; ++i) {
+            names << QStringLiteral("deal/%1.mp3").arg(i, 2, 10, QLatin1Char('0'));
+            touch(names.last());
+        }
+        QVERIFY(QFile::link(path(names.at(5)), path(QStringLiteral("deal/link.mp3"))));
+
+        QObject owner;
+        auto make = [&](const QString &filePath) {
+            return static_cast<const AudioFile *>(new AudioFile(new FileStream(filePath), &owner));
+        };
+        QList<const AudioFile *> files;
+        QList<int> diskFile; // the index of the disk file of each entry
+        for (int i = 0; i < names.size(); ++i) {
+            files << make(path(names.at(i)));
+            diskFile << i;
+        }
+        // Another object of file 5 through the link, one of file 7 under another spelling, and
+        // file 9 given twice.
+        files << make(folder + QStringLiteral("/link.mp3"));
+        diskFile << 5;
+        files << make(folder + QStringLiteral("/./sub/..//07.mp3"));
+        diskFile << 7;
+        files << files.at(9);
+        diskFile << 9;
+
+        const QList<QList<const AudioFile *>> lists = AudioFileDealer::dealFiles(files, 8);
+        QCOMPARE(lists.size(), 3); // 44 disk files
+        int total = 0;
+        for (int t = 0; t < lists.size(); ++t) {
+            total += lists.at(t).size();
+            int previous = -1;
+            for (const AudioFile *file : lists.at(t)) {
+                // The entries of this writer in the given order.
+                int index = files.indexOf(file, previous + 1);
+                QVERIFY(index > previous);
+                previous = index;
+                QCOMPARE(diskFile.at(index) % 3, t);
+            }
+        }
+        QCOMPARE(total, files.size());
+        QCOMPARE(lists.at(5 % 3).count(files.at(5)) + lists.at(5 % 3).count(files.at(44)), 2);
+        QCOMPARE(lists.at(9 % 3).count(files.at(9)), 2);
+        QVERIFY(lists.at(7 % 3).contains(files.at(45)));
+    }
+
+    void fileKey()
+    {
+        touch(QStringLiteral("key/a.mp3"));
+        QVERIFY(QFile::link(path(QStringLiteral("key")), path(QStringLiteral("keylink"))));
+        const QString key = AudioFileDealer::fileKey(path(QStringLiteral("key/a.mp3")));
+        QCOMPARE(AudioFileDealer::fileKey(path(QStringLiteral("keylink/a.mp3"))), key);
+        QCOMPARE(AudioFileDealer::fileKey(path(QStringLiteral("key//x/../a.mp3"))), key);
+        QDir::setCurrent(path(QStringLiteral("key")));
+        QCOMPARE(AudioFileDealer::fileKey(QStringLiteral("./a.mp3")), key);
+        // A missing file: its cleaned absolute path.
+        QCOMPARE(AudioFileDealer::fileKey(QStringLiteral("gone//x/../b.mp3")),
+                 FileSystem::caseSensitivity() == Qt::CaseSensitive ? path(QStringLiteral("key/gone/b.mp3"))
+                                                                    : path(QStringLiteral("key/gone/b.mp3")).toLower());
+    }
+
+    void pathsToRead_data()
+    {
+        QTest::addColumn<QStringList>("given");   // relative to the test folder; "@" starts a current-folder path
+        QTest::addColumn<QStringList>("loaded");  // paths of files already loaded
+        QTest::addColumn<QStringList>("expected");
+
+        const bool caseSensitive = FileSystem::caseSensitivity() == Qt::CaseSensitive;
+        QTest::newRow("sorted, once each") << QStringList{"p/b.mp3", "p/a.flac", "p/b.mp3"} << QStringList()
+                                           << QStringList{"p/a.flac", "p/b.mp3"};
+        QTest::newRow("spellings of one file") << QStringList{"p//b.mp3", "p/./b.mp3", "p/x/../b.mp3", "@./b.mp3"}
+                                               << QStringList() << QStringList{"p/b.mp3"};
+        QTest::newRow("a link and its file") << QStringList{"p/link.mp3", "p/b.mp3"} << QStringList()
+                                             << QStringList{"p/b.mp3"};
+        QTest::newRow("a linked folder") << QStringList{"plink/b.mp3", "p/a.flac"} << QStringList()
+                                         << QStringList{"p/a.flac", "plink/b.mp3"};
+        QTest::newRow("loaded") << QStringList{"p/a.flac", "p/b.mp3"} << QStringList{"p/b.mp3"}
+                                << QStringList{"p/a.flac"};
+        QTest::newRow("loaded under another spelling") << QStringList{"p/x/../b.mp3", "p/link.mp3"}
+                                                       << QStringList{"p//b.mp3"} << QStringList();
+        QTest::newRow("loaded through a link") << QStringList{"p/b.mp3"} << QStringList{"p/link.mp3"}
+                                               << QStringList();
+        QTest::newRow("unsupported suffixes") << QStringList{"p/c.txt", "p/noext", "p/", "p/a.flac"} << QStringList()
+                                              << QStringList{"p/a.flac"};
+        QTest::newRow("upper-case suffix") << QStringList{"p/D.MP3"} << QStringList()
+                                           << (caseSensitive ? QStringList() : QStringList{"p/D.MP3"});
+        // Read and reported as a failure by the reader.
+        QTest::newRow("missing file") << QStringList{"p/gone.mp3"} << QStringList() << QStringList{"p/gone.mp3"};
+        QTest::newRow("nothing") << QStringList() << QStringList() << QStringList();
+    }
+
+    void pathsToRead()
+    {
+        QFETCH(QStringList, given);
+        QFETCH(QStringList, loaded);
+        QFETCH(QStringList, expected);
+        for (const QString &name : {QStringLiteral("p/a.flac"), QStringLiteral("p/b.mp3"), QStringLiteral("p/c.txt"),
+                                    QStringLiteral("p/noext"), QStringLiteral("p/D.MP3")}) {
+            if (!QFile::exists(path(name)))
+                touch(name);
+        }
+        QDir().mkpath(path(QStringLiteral("p/x")));
+        if (!QFileInfo(path(QStringLiteral("p/link.mp3"))).isSymLink()) {
+            QVERIFY(QFile::link(path(QStringLiteral("p/b.mp3")), path(QStringLiteral("p/link.mp3"))));
+            QVERIFY(QFile::link(path(QStringLiteral("p")), path(QStringLiteral("plink"))));
+        }
+        QDir::setCurrent(path(QStringLiteral("p")));
+
+        QStringList givenPaths;
+        for (const QString &name : given)
+            givenPaths << (name.startsWith(QLatin1Char('@')) ? name.mid(1) : path(name));
+        QObject owner;
+        QList<const AudioFile *> loadedFiles;
+        for (const QString &name : loaded)
+            loadedFiles << new AudioFile(new FileStream(path(name)), &owner);
+        QStringList expectedPaths;
+        for (const QString &name : expected)
+            expectedPaths << path(name);
+        QCOMPARE(AudioFileDealer::pathsToRead(givenPaths, loadedFiles), expectedPaths);
+    }
+};
+
+QUAVERO_TEST_GUILESS_MAIN(TestAudioFileDealer)
+#include "tst_audiofiledealer.moc"

@@ -1,0 +1,665 @@
+// The worker threads that load and save audio files, on real fixture copies under the real
+// progress dialog (offscreen): the folder search (nothing found, links, missing and unreadable
+// folders, cancel), reading (spellings, failures, dealing order, cancel) and writing (what mutagen
+// reads afterwards, audio unchanged, files gone or replaced by a folder, one disk file loaded
+// twice, and a cancel of 200 files after which every writer has ended).
+#include "support/ExternalTool.h"
+#include "support/Fixtures.h"
+#include "support/Oracle.h"
+#include "support/TestCatalogue.h"
+#include "support/TestFiles.h"
+#include "support/TestMain.h"
+
+#include "app/model/AudioFileDealer.h"
+#include "app/model/AudioFileReaderThread.h"
+#include "app/model/AudioFileSearcherThread.h"
+#include "app/model/AudioFileWriterThread.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/LinearProgressObject.h"
+#include "coreutil/LogEvent.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
+#include "guiutil/ProgressDialog.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/FolderArtworkCache.h"
+#include "tagutil/TagItemType.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <unistd.h>
+
+using TestSupport::Fixtures;
+using TestSupport::Oracle;
+
+namespace {
+
+const char searcherChildEnvironment[] = "QUAVERO_SEARCHER_CHILD";
+constexpr quint32 readFailedId = 0x37d51645_msg;
+constexpr quint32 saveFailedId = 0x2241b959_msg;
+constexpr quint32 listingFailedId = 0xd4a59819_msg;
+
+const QString newTitle = QStringLiteral("New Title");
+
+// The fixtures a load and a save go through: MP3 with ID3v2, APE and ID3v1, FLAC, Vorbis, Opus.
+const QStringList &fixtureNames()
+{
+    static const QStringList names{QStringLiteral("mpeg/id3v2-ape-id3v1.mp3"), QStringLiteral("flac/tagged.flac"),
+                                   QStringLiteral("ogg/vorbis.ogg"), QStringLiteral("opus/tagged.opus")};
+    return names;
+}
+
+// The values of one field in every tag mutagen finds, each marked with its tag ("id3:Title").
+QStringList fieldValues(const QJsonObject &seen, const QString &id3Frame, const QString &name)
+{
+    QStringList result;
+    for (const QJsonValue &value : seen.value(QStringLiteral("id3")).toObject().value(QStringLiteral("frames"))
+                                       .toObject().value(id3Frame).toArray())
+        result << QStringLiteral("id3:") + value.toString();
+    const QJsonObject ape = seen.value(QStringLiteral("apev2")).toObject();
+    for (auto it = ape.begin(); it != ape.end(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            result << QStringLiteral("ape:") + it.value().toString();
+    }
+    for (const QJsonValue &value : seen.value(QStringLiteral("id3v1")).toObject().value(id3Frame).toArray())
+        result << QStringLiteral("id3v1:") + value.toString();
+    const QJsonObject file = seen.value(QStringLiteral("file")).toObject();
+    if (file.value(QStringLiteral("type")).toString() != QLatin1String("MP3")) {
+        const QJsonObject tags = file.value(QStringLiteral("tags")).toObject();
+        for (auto it = tags.begin(); it != tags.end(); ++it) {
+            if (it.key().compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            for (const QJsonValue &value : it.value().toArray())
+                result << QStringLiteral("vorbis:") + value.toString();
+        }
+    }
+    return result;
+}
+
+QByteArray md5Of(const QString &path)
+{
+    return QCryptographicHash::hash(TestSupport::readFile(path), QCryptographicHash::Md5);
+}
+
+QStringList eventIds(const BufferedLogger &logger, quint32 id, QStringList *arguments = nullptr)
+{
+    QStringList ids;
+    for (const LogEvent &event : logger.events()) {
+        if (event.id() != id)
+            continue;
+        ids << QString::number(event.id(), 16);
+        if (arguments && !event.arguments().isEmpty())
+            *arguments << event.arguments().first().toString();
+    }
+    return ids;
+}
+
+// The errors logged, for failure messages.
+QString loggedErrors(const BufferedLogger &logger)
+{
+    QStringList texts;
+    for (const LogEvent &event : logger.events()) {
+        if (event.type() == MessageType::Error)
+            texts << QStringLiteral("%1 %2").arg(event.id(), 8, 16, QLatin1Char('0')).arg(event.text());
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestAudioFileWorkers : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir _dir;
+    QString _previousCurrent;
+
+    QString path(const QString &relative) const { return _dir.filePath(relative); }
+
+    void touch(const QString &relative) { TestSupport::writeFile(path(relative), QByteArray("x")); }
+
+    // A copy of a fixture under a new name.
+    QString copyFixture(const QString &name, const QString &relative)
+    {
+        const QString target = path(relative);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::remove(target);
+        if (!QFile::copy(Fixtures::path(name), target))
+            return QString();
+        QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
+        return target;
+    }
+
+    // Reads the paths on the dealt reader threads under the progress dialog; the files come back
+    // under the owner, in thread order. The readers share one folder cover cache.
+    static QList<AudioFile *> readFiles(const QStringList &paths, QObject *owner, int ideal = 2,
+                                        std::shared_ptr<FolderArtworkCache> *batchCache = nullptr)
+    {
+        const auto cache = std::make_shared<FolderArtworkCache>();
+        if (batchCache)
+            *batchCache = cache;
+        QList<AudioFileReaderThread *> readers;
+        QList<ProgressThread *> threads;
+        for (const QStringList &list : AudioFileDealer::dealPaths(paths, ideal)) {
+            readers << new AudioFileReaderThread(list, owner);
+            readers.last()->setFolderArtworkCache(cache);
+            threads << readers.last();
+        }
+        const bool finished = ProgressDialog::executeProgressThreads(threads, QStringLiteral("Reading"), true);
+        QList<AudioFile *> files;
+        if (!finished)
+            return files;
+        for (AudioFileReaderThread *reader : readers)
+            files += reader->takeAudioFiles(owner);
+        return files;
+    }
+
+    static bool saveFiles(const QList<const AudioFile *> &files, QObject *owner, QList<const AudioFile *> *saved,
+                          int ideal = QThread::idealThreadCount())
+    {
+        QList<AudioFileWriterThread *> writers;
+        for (const QList<const AudioFile *> &list : AudioFileDealer::dealFiles(files, ideal))
+            writers << new AudioFileWriterThread(list, owner);
+        return AudioFileWriterThread::executeWriters(writers, UiString(0xe90f932a_msg).toString(true), nullptr,
+                                                     saved);
+    }
+
+    static void setTitle(AudioFile *file, const QString &title)
+    {
+        QVERIFY(file->tag(AudioTagType::All));
+        QVERIFY(file->tag(AudioTagType::All)->setTagValues(TagItemType::Title, {title}, false));
+    }
+
+    // In the child process: search the folders, say what was found and what was logged, end.
+    static void searchInChild(const QString &request)
+    {
+        BufferedLogger logger;
+        AudioFileSearcherThread searcher(request.split(QLatin1Char('\n')), true);
+        searcher.start();
+        searcher.wait();
+        for (const QString &found : searcher.foundPaths())
+            std::printf("FOUND %s\n", qPrintable(found));
+        for (const LogEvent &event : logger.events()) {
+            if (event.type() != MessageType::Error)
+                continue;
+            std::printf("LOGGED %08x %s\n", event.id(),
+                        qPrintable(event.arguments().value(0).toString()));
+        }
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QByteArray request = qgetenv(searcherChildEnvironment);
+        if (!request.isEmpty())
+            searchInChild(QString::fromUtf8(request));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
+        // The writers read the application's tagging options over these defaults.
+        Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
+        QVERIFY(_dir.isValid());
+        QVERIFY2(!Fixtures::dir().isEmpty(), qPrintable(Fixtures::lastError()));
+        _previousCurrent = QDir::currentPath();
+    }
+
+    void cleanup() { QDir::setCurrent(_previousCurrent); }
+
+    void searchFolders_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<bool>("recursive");
+        QTest::addColumn<QStringList>("expected"); // per folder, in folder order
+        QTest::addColumn<QStringList>("failed");   // folders whose listing failed
+
+        QTest::newRow("nothing found") << QStringList{"s/empty"} << true << QStringList() << QStringList();
+        QTest::newRow("without subfolders") << QStringList{"s/tree"} << false << QStringList{"s/tree/a.mp3"}
+                                            << QStringList();
+        // The folder linked into itself is not followed.
+        QTest::newRow("with subfolders") << QStringList{"s/tree"} << true
+                                         << QStringList{"s/tree/a.mp3", "s/tree/sub/b.flac"} << QStringList();
+        QTest::newRow("a missing folder among others") << QStringList{"s/tree", "s/missing", "s/other"} << false
+                                                       << QStringList{"s/tree/a.mp3", "s/other/c.ogg"}
+                                                       << QStringList{"s/missing"};
+        QTest::newRow("no folders") << QStringList() << true << QStringList() << QStringList();
+    }
+
+    // As the loading runs it: started, shown with the progress text only, cleaned up.
+    void searchFolders()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(bool, recursive);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, failed);
+        if (!QFileInfo::exists(path(QStringLiteral("s")))) {
+            touch(QStringLiteral("s/empty/notes.txt"));
+            touch(QStringLiteral("s/tree/a.mp3"));
+            touch(QStringLiteral("s/tree/cover.jpg"));
+            touch(QStringLiteral("s/tree/sub/b.flac"));
+            touch(QStringLiteral("s/other/c.ogg"));
+            QVERIFY(QFile::link(path(QStringLiteral("s/tree")), path(QStringLiteral("s/tree/sub/self"))));
+        }
+        QStringList given;
+        for (const QString &folder : folders)
+            given << path(folder);
+
+        QObject owner;
+        BufferedLogger logger;
+        auto *searcher = new AudioFileSearcherThread(given, recursive, &owner);
+        searcher->start(QThread::InheritPriority);
+        ProgressDialog::displayProgress(searcher->progressObject(), false, nullptr);
+        ProgressDialog::cleanupThreadAfterExecution(searcher);
+        QVERIFY(searcher->progressObject()->isFinished());
+        QVERIFY(searcher->isFinished());
+        QCoreApplication::processEvents();
+
+        // Folder by folder; within a folder in any order.
+        QStringList found = searcher->foundPaths();
+        QCOMPARE(found.size(), expected.size());
+        for (int i = 0; i < found.size(); ++i)
+            QVERIFY2(found.at(i).startsWith(path(expected.at(i)).section(QLatin1Char('/'), 0, -2)), qPrintable(found.at(i)));
+        std::sort(found.begin(), found.end());
+        QStringList expectedPaths;
+        for (const QString &name : expected)
+            expectedPaths << path(name);
+        std::sort(expectedPaths.begin(), expectedPaths.end());
+        QCOMPARE(found, expectedPaths);
+
+        QStringList arguments;
+        QCOMPARE(eventIds(logger, listingFailedId, &arguments).size(), failed.size());
+        for (int i = 0; i < failed.size(); ++i)
+            QCOMPARE(arguments.at(i), QDir::toNativeSeparators(path(failed.at(i))));
+
+        // The text of the folder search that reported last: the last folder listed.
+        if (!given.isEmpty() && failed.isEmpty() && !recursive) {
+            const QString text = UiString(0x67a71f83_msg).toString(true);
+            QCOMPARE(searcher->progressObject()->text(),
+                     text.arg(QDir::toNativeSeparators(given.last())).arg(expected.size()));
+            QVERIFY(text.contains(QLatin1Char('\n')));
+        }
+    }
+
+    // A search canceled before it could start finds nothing, and the thread goes by itself.
+    void searchCanceled()
+    {
+        touch(QStringLiteral("c/a.mp3"));
+        QObject owner;
+        QPointer<AudioFileSearcherThread> searcher =
+            new AudioFileSearcherThread({path(QStringLiteral("c"))}, true, &owner);
+        searcher->progressObject()->cancel();
+        searcher->start(QThread::InheritPriority);
+        ProgressDialog::displayProgress(searcher->progressObject(), false, nullptr);
+        QVERIFY(searcher->progressObject()->isCanceled());
+        ProgressDialog::cleanupThreadAfterExecution(searcher);
+        QVERIFY(!searcher->parent());
+        QTRY_VERIFY(searcher.isNull());
+    }
+
+    // A folder that the user cannot read is skipped with its error; the others are searched.
+    void searchUnreadableFolder()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty() && ::geteuid() == 0)
+            QSKIP("setpriv is missing: no user to drop to");
+        touch(QStringLiteral("u/open1/x.mp3"));
+        touch(QStringLiteral("u/locked/hidden.mp3"));
+        touch(QStringLiteral("u/open2/sub/y.opus"));
+        QFile::setPermissions(_dir.path(), QFile::Permissions(0x7755));
+        for (const char *folder : {"u", "u/open1", "u/open2", "u/open2/sub"})
+            QFile::setPermissions(path(folder), QFile::Permissions(0x7755));
+        QFile::setPermissions(path(QStringLiteral("u/locked")), QFile::Permissions());
+        const QString child = path(QStringLiteral("child-program"));
+        if (!QFile::exists(child))
+            QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), child));
+        QFile::setPermissions(child, QFile::Permissions(0x7755));
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(searcherChildEnvironment),
+                           QStringList{path("u/open1"), path("u/locked"), path("u/open2")}.join(QLatin1Char('\n')));
+        environment.insert(QStringLiteral("HOME"), _dir.path());
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        if (::geteuid() == 0)
+            process.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                       QStringLiteral("--clear-groups"), child});
+        else
+            process.start(child, QStringList());
+        QVERIFY(process.waitForFinished(120000));
+        const QString output = QString::fromUtf8(process.readAll());
+        if (process.exitCode() != 0 && output.contains(QLatin1String("Operation not permitted")))
+            QSKIP("dropping privileges is not permitted here");
+        QFile::setPermissions(path(QStringLiteral("u/locked")), QFile::Permissions(0x7700));
+
+        QStringList found;
+        QStringList logged;
+        for (const QString &line : output.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("FOUND ")))
+                found << line.mid(6);
+            else if (line.startsWith(QLatin1String("LOGGED ")))
+                logged << line.mid(7);
+        }
+        QVERIFY2(!found.isEmpty(), qPrintable(output));
+        QCOMPARE(found, (QStringList{path("u/open1/x.mp3"), path("u/open2/sub/y.opus")}));
+        QCOMPARE(logged, QStringList{QStringLiteral("%1 %2").arg(listingFailedId, 8, 16, QLatin1Char('0'))
+                                         .arg(QDir::toNativeSeparators(path("u/locked")))});
+    }
+
+    // Paths in any spelling are opened under their cleaned absolute form; failures are logged per
+    // path and left out; the files come thread by thread, each in dealt order.
+    void readFiles()
+    {
+        QStringList names;
+        for (int i = 0; i < 19; ++i) {
+            const QString name = QStringLiteral("r/%1-%2").arg(i, 2, 10, QLatin1Char('0'))
+                                     .arg(fixtureNames().at(i % 4).section(QLatin1Char('/'), 1));
+            QVERIFY(!copyFixture(fixtureNames().at(i % 4), name).isEmpty());
+            names << name;
+        }
+        // Two that fail: a missing file and a folder under an audio name.
+        names << QStringLiteral("r/19-gone.flac");
+        QVERIFY(QDir().mkpath(path(QStringLiteral("r/20-folder.mp3"))));
+        names << QStringLiteral("r/20-folder.mp3");
+        QDir::setCurrent(_dir.path());
+        QStringList given;
+        for (int i = 0; i < names.size(); ++i) {
+            switch (i % 3) {
+            case 0: given << QStringLiteral("./") + names.at(i); break;
+            case 1: given << path(names.at(i)).replace(QStringLiteral("/r/"), QStringLiteral("//r/x/../")); break;
+            default: given << path(names.at(i)); break;
+            }
+        }
+
+        QObject owner;
+        BufferedLogger logger;
+        std::shared_ptr<FolderArtworkCache> cache;
+        const QList<AudioFile *> files = readFiles(given, &owner, 2, &cache);
+        // Both readers took the folder's covers from the batch's cache: one reading.
+        QCOMPARE(cache->folderReadCount(), 1);
+        QStringList arguments;
+        QCOMPARE(eventIds(logger, readFailedId, &arguments).size(), 2);
+        std::sort(arguments.begin(), arguments.end());
+        QCOMPARE(arguments, (QStringList{QDir::toNativeSeparators(path(names.at(19))),
+                                         QDir::toNativeSeparators(path(names.at(20)))}));
+        // Two readers (21 paths): the even positions first, then the odd ones, without failures.
+        QStringList expected;
+        for (int start : {0, 1}) {
+            for (int i = start; i < 19; i += 2)
+                expected << path(names.at(i));
+        }
+        QStringList streams;
+        for (const AudioFile *file : files) {
+            streams << file->stream()->name();
+            QCOMPARE(file->parent(), &owner);
+            QCOMPARE(file->thread(), owner.thread());
+            QVERIFY(file->tag(AudioTagType::All));
+        }
+        QCOMPARE(streams, expected);
+        // Position 2: the Vorbis file.
+        const AudioTag *vorbis = files.at(1)->tag(AudioTagType::All);
+        QCOMPARE(vorbis->tagString(TagItemType::Title, 0), QStringLiteral("Fixture Title"));
+    }
+
+    void takeTwice()
+    {
+        QVERIFY(!copyFixture(fixtureNames().at(1), QStringLiteral("t/a.flac")).isEmpty());
+        QObject owner;
+        auto *reader = new AudioFileReaderThread({path(QStringLiteral("t/a.flac"))}, &owner);
+        // Nothing is handed over while the thread runs (asked here from the thread itself).
+        int takenWhileRunning = -1;
+        ProgressObject *progress = reader->progressObject()->childProgress(0);
+        connect(progress, &ProgressObject::progressUpdated, progress, [reader, &takenWhileRunning] {
+            if (takenWhileRunning < 0)
+                takenWhileRunning = reader->takeAudioFiles(nullptr).size();
+        }, Qt::DirectConnection);
+        QVERIFY(ProgressDialog::executeProgressThreads({reader}, QStringLiteral("Reading"), true));
+        QCOMPARE(takenWhileRunning, 0);
+        QObject taker;
+        QCOMPARE(reader->takeAudioFiles(&taker).size(), 1);
+        QVERIFY(reader->takeAudioFiles(&taker).isEmpty());
+        QCOMPARE(taker.children().size(), 1);
+    }
+
+    // A canceled read stops after the file in hand; the thread goes by itself with what it read.
+    void readCanceled()
+    {
+        QStringList given;
+        for (int i = 0; i < 12; ++i)
+            given << copyFixture(fixtureNames().at(1), QStringLiteral("rc/%1.flac").arg(i));
+        QObject owner;
+        QPointer<AudioFileReaderThread> reader = new AudioFileReaderThread(given, &owner);
+        ProgressObject *progress = reader->progressObject()->childProgress(0);
+        QVERIFY(progress);
+        // In the worker, right after the first file.
+        connect(progress, &ProgressObject::progressUpdated, progress, [progress] {
+            if (!progress->isCanceled())
+                progress->cancel();
+        }, Qt::DirectConnection);
+        QVERIFY(!ProgressDialog::executeProgressThreads({reader}, QStringLiteral("Reading"), true));
+        QVERIFY(!reader.isNull());
+        QVERIFY(!reader->parent());
+        QTRY_VERIFY(reader.isNull());
+    }
+
+    // Every file saved, read back by mutagen; the audio and the other fields unchanged.
+    void saveFiles()
+    {
+        QStringList given;
+        for (const QString &name : fixtureNames())
+            given << copyFixture(name, QStringLiteral("w/") + name.section(QLatin1Char('/'), 1));
+        QStringList md5s;
+        QList<QStringList> artists;
+        for (const QString &file : given) {
+            md5s << Oracle::audioMd5(file);
+            QVERIFY2(!md5s.last().isEmpty(), qPrintable(Oracle::lastError()));
+            artists << fieldValues(Oracle::mutagen(file), QStringLiteral("TPE1"), QStringLiteral("artist"));
+        }
+        QObject owner;
+        const QList<AudioFile *> files = readFiles(given, &owner);
+        QCOMPARE(files.size(), 4);
+        QList<const AudioFile *> toSave;
+        for (AudioFile *file : files) {
+            setTitle(file, newTitle);
+            toSave << file;
+        }
+        BufferedLogger logger;
+        QList<const AudioFile *> saved;
+        QVERIFY(saveFiles(toSave, &owner, &saved));
+        QVERIFY2(logger.lastError().type() == MessageType::None, qPrintable(loggedErrors(logger)));
+        QCOMPARE(saved, toSave);
+
+        for (int i = 0; i < given.size(); ++i) {
+            const QJsonObject seen = Oracle::mutagen(given.at(i));
+            QVERIFY2(!seen.isEmpty(), qPrintable(Oracle::lastError()));
+            const QStringList titles = fieldValues(seen, QStringLiteral("TIT2"), QStringLiteral("title"));
+            QVERIFY2(!titles.isEmpty(), qPrintable(given.at(i)));
+            for (const QString &title : titles)
+                QCOMPARE(title.section(QLatin1Char(':'), 1), newTitle);
+            QCOMPARE(fieldValues(seen, QStringLiteral("TPE1"), QStringLiteral("artist")).isEmpty(),
+                     artists.at(i).isEmpty());
+            QCOMPARE(Oracle::audioMd5(given.at(i)), md5s.at(i));
+        }
+        const QString flac = given.at(1);
+        QVERIFY(Oracle::run(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), flac}).ok());
+        // The artists of the FLAC file stay as they were.
+        QCOMPARE(fieldValues(Oracle::mutagen(flac), QStringLiteral("TPE1"), QStringLiteral("artist")), artists.at(1));
+    }
+
+    // Files deleted or replaced by a folder after loading fail with their message; the others are
+    // saved and the folder is left alone.
+    void saveFailures()
+    {
+        QStringList given;
+        for (int i = 0; i < 3; ++i)
+            given << copyFixture(fixtureNames().at(1), QStringLiteral("f/%1.flac").arg(i));
+        QObject owner;
+        const QList<AudioFile *> files = readFiles(given, &owner);
+        QCOMPARE(files.size(), 3);
+        QList<const AudioFile *> toSave;
+        for (AudioFile *file : files) {
+            setTitle(file, newTitle);
+            toSave << file;
+        }
+        QVERIFY(QFile::remove(given.at(0)));
+        QVERIFY(QFile::remove(given.at(2)));
+        QVERIFY(QDir().mkpath(given.at(2)));
+        TestSupport::writeFile(given.at(2) + QStringLiteral("/inside"), "kept");
+
+        BufferedLogger logger;
+        QList<const AudioFile *> saved;
+        QVERIFY(saveFiles(toSave, &owner, &saved));
+        QCOMPARE(saved, QList<const AudioFile *>{toSave.at(1)});
+        QStringList arguments;
+        QCOMPARE(eventIds(logger, saveFailedId, &arguments).size(), 2);
+        QCOMPARE(arguments, (QStringList{QDir::toNativeSeparators(given.at(0)), QDir::toNativeSeparators(given.at(2))}));
+        QVERIFY(!QFile::exists(given.at(0)));
+        QCOMPARE(TestSupport::readFile(given.at(2) + QStringLiteral("/inside")), QByteArray("kept"));
+        QCOMPARE(QDir(given.at(2)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
+        QCOMPARE(fieldValues(Oracle::mutagen(given.at(1)), QStringLiteral("TIT2"), QStringLiteral("title")),
+                 QStringList{QStringLiteral("vorbis:") + newTitle});
+    }
+
+    // Two objects of one disk file (one loaded through a link) among many: one writer saves them one
+    // after the other, so the later one's tags are what the file holds.
+    void oneDiskFileTwoObjects()
+    {
+        QStringList given;
+        for (int i = 0; i < 44; ++i)
+            given << copyFixture(fixtureNames().at(2), QStringLiteral("o/%1.ogg").arg(i, 2, 10, QLatin1Char('0')));
+        QVERIFY(QFile::link(given.at(0), path(QStringLiteral("o/link.ogg"))));
+        QObject owner;
+        const QList<AudioFile *> files = readFiles(given, &owner, 8);
+        const QList<AudioFile *> again = readFiles({path(QStringLiteral("o/link.ogg"))}, &owner);
+        QCOMPARE(files.size(), 44);
+        QCOMPARE(again.size(), 1);
+        QList<const AudioFile *> toSave;
+        for (AudioFile *file : files) {
+            setTitle(file, file == files.first() ? QStringLiteral("First") : newTitle);
+            toSave << file;
+        }
+        setTitle(again.first(), QStringLiteral("Second"));
+        toSave << again.first();
+        QList<const AudioFile *> saved;
+        QVERIFY(saveFiles(toSave, &owner, &saved, 8));
+        QCOMPARE(saved.size(), 45);
+        QCOMPARE(fieldValues(Oracle::mutagen(given.at(0)), QStringLiteral("TIT2"), QStringLiteral("title")),
+                 QStringList{QStringLiteral("vorbis:Second")});
+    }
+
+    // A cancel of 200 files: when the call returns every writer has ended after its file in hand,
+    // each file holds its old or its new tags whole, and nothing is written afterwards.
+    void cancelSaving()
+    {
+        const QString original = copyFixture(fixtureNames().at(0), QStringLiteral("c200/original.mp3"));
+        QVERIFY(!original.isEmpty());
+        const QByteArray originalMd5 = md5Of(original);
+        QStringList given;
+        for (int i = 0; i < 200; ++i) {
+            given << path(QStringLiteral("c200/%1.mp3").arg(i, 3, 10, QLatin1Char('0')));
+            QVERIFY(QFile::copy(original, given.last()));
+        }
+        QObject owner;
+        const QList<AudioFile *> files = readFiles(given, &owner, 8);
+        QCOMPARE(files.size(), 200);
+        QList<const AudioFile *> toSave;
+        for (AudioFile *file : files) {
+            setTitle(file, newTitle);
+            toSave << file;
+        }
+
+        QList<AudioFileWriterThread *> writers;
+        QList<QPointer<AudioFileWriterThread>> guards;
+        for (const QList<const AudioFile *> &list : AudioFileDealer::dealFiles(toSave, 8)) {
+            writers << new AudioFileWriterThread(list, &owner);
+            guards << writers.last();
+        }
+        QCOMPARE(writers.size(), 8);
+        // The first writer is canceled in its own thread once it has saved two files.
+        ProgressObject *first = writers.first()->progressObject()->childProgress(0);
+        connect(first, &ProgressObject::progressUpdated, first, [first] {
+            if (!first->isCanceled() && static_cast<LinearProgressObject *>(first)->currentValue() >= 2)
+                first->cancel();
+        }, Qt::DirectConnection);
+
+        QList<const AudioFile *> saved;
+        const bool finished = AudioFileWriterThread::executeWriters(writers, QStringLiteral("Writing"), nullptr, &saved);
+        QVERIFY(!finished);
+        for (const QPointer<AudioFileWriterThread> &writer : guards) {
+            if (writer)
+                QVERIFY(writer->isFinished());
+        }
+        QVERIFY(saved.size() >= 2);
+        QVERIFY(saved.size() < 200);
+        // The first writer's files are the disk files 0, 8, 16, ...: it stopped after two.
+        QVERIFY(saved.contains(toSave.at(0)));
+        QVERIFY(saved.contains(toSave.at(8)));
+        QVERIFY(!saved.contains(toSave.at(16)));
+
+        QList<QByteArray> afterReturn;
+        for (const QString &file : given)
+            afterReturn << md5Of(file);
+        // The canceled writers delete themselves; meanwhile nothing touches the files.
+        QTRY_VERIFY(std::all_of(guards.cbegin(), guards.cend(), [](const auto &g) { return g.isNull(); }));
+        for (int i = 0; i < given.size(); ++i)
+            QCOMPARE(md5Of(given.at(i)), afterReturn.at(i));
+
+        // Old or new, whole: an unsaved file is byte-identical to the original, a saved one holds
+        // the new title in every tag mutagen finds, and mutagen reads every file.
+        const QByteArray script =
+            "import sys, mutagen.id3, mutagen.apev2\n"
+            "for p in sys.argv[1:]:\n"
+            "    f = mutagen.id3.ID3(p, load_v1=False).get('TIT2')\n"
+            "    t = [str(x) for x in f.text] if f else []\n"
+            "    try:\n"
+            "        t += [str(mutagen.apev2.APEv2(p).get('Title', ''))]\n"
+            "    except mutagen.apev2.error:\n"
+            "        pass\n"
+            "    with open(p, 'rb') as f:\n"
+            "        f.seek(-128, 2)\n"
+            "        r = f.read(128)\n"
+            "    if r.startswith(b'TAG'):\n"
+            "        t += [r[3:33].rstrip(b'\\0 ').decode('latin-1')]\n"
+            "    print(p + '\\t' + '|'.join(t))\n";
+        bool ok = false;
+        const QByteArray output = TestSupport::runTool(TestSupport::systemPython(),
+                                                       QStringList{QStringLiteral("-I"), QStringLiteral("-c"),
+                                                                   QString::fromUtf8(script)} + given, &ok);
+        QVERIFY(ok);
+        QHash<QString, QString> titles;
+        for (const QByteArray &line : output.split('\n')) {
+            if (!line.isEmpty())
+                titles.insert(QString::fromUtf8(line).section(QLatin1Char('\t'), 0, 0),
+                              QString::fromUtf8(line).section(QLatin1Char('\t'), 1));
+        }
+        QCOMPARE(titles.size(), 200);
+        int newCount = 0;
+        for (const AudioFile *file : qAsConst(toSave)) {
+            const QString filePath = file->stream()->name();
+            if (saved.contains(file)) {
+                ++newCount;
+                QVERIFY(!titles.value(filePath).isEmpty());
+                for (const QString &title : titles.value(filePath).split(QLatin1Char('|')))
+                    QCOMPARE(title, newTitle);
+            } else {
+                QCOMPARE(md5Of(filePath), originalMd5);
+            }
+        }
+        QCOMPARE(newCount, saved.size());
+    }
+};
+
+QUAVERO_TEST_MAIN(TestAudioFileWorkers)
+#include "tst_audiofileworkers.moc"
