@@ -9,8 +9,10 @@
 //    changed cell (dataChanged), and the time of the whole step (store update, tree rebuild,
 //    garbage collection, tracker and highlight), best and median of --repeat edits.
 // 2. Sorting by the title column, ascending and descending: the proxy's sort, and in the same run
-//    the peer: a plain sort proxy of the toolkit over the same model with the same sort role and
-//    locale-aware comparison of texts. Prints both and the ratio.
+//    the peer: the toolkit's sort proxy (ExtSortFilterProxyModel, the proxy's base) over the same
+//    model with the same sort role and locale-aware comparison, which asks the model and the
+//    collator on every comparison. Prints both and the ratio, and checks the two orders agree.
+// 3. The title edits again while the table is sorted by title, so that the proxy moves the row.
 //
 // The files are read beforehand with --threads reader threads (tags only). Make a corpus with
 // bench/make-corpus (with --seconds 0.5, 50,000 files take about 1.5 GB).
@@ -28,7 +30,11 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
+#include "guiutil/ExtSortFilterProxyModel.h"
 #include "guiutil/GuiUtilResources.h"
+#include "guiutil/IconProvider.h"
+#include "guiutil/ModalUtil.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
@@ -36,11 +42,11 @@
 #include "tagutil/TagUtilResources.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QThread>
 
@@ -129,6 +135,16 @@ int main(int argc, char *argv[])
     TagUtilResources::registerResources();
     AppResources::registerResources();
     Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    UiString::createTranslations_E(english, english);
+    // No dialog may wait for an answer: a problem a step shows is printed and the run goes on.
+    ModalUtil::setExecHook([](QDialog *, unsigned int messageId) {
+        std::printf("a step showed message %08x\n", messageId);
+        return int(QDialog::Rejected);
+    });
+    // No icon folder is set up here: the browsing tree's icons are looked up once beforehand.
+    for (const char *icon : {"audioFile", "disc", "user", "multiUser", "music"})
+        IconProvider::icon(icon);
 
     QStringList arguments = app.arguments().mid(1);
     int limit = 0;
@@ -156,7 +172,7 @@ int main(int argc, char *argv[])
     timer.start();
     int failures = 0;
     const QList<AudioFile *> files = readFiles(paths, threadCount, &failures);
-    std::printf("files: %d (%d failed to read), read in %.0f ms with %d threads\n", int(files.size()), failures,
+    std::printf("files: %d (%d without tags: their tags failed to read), read in %.0f ms with %d threads\n", int(files.size()), failures,
                 milliseconds(timer), threadCount);
     if (files.isEmpty())
         return 1;
@@ -188,8 +204,6 @@ int main(int argc, char *argv[])
     std::printf("rows: %d, inserted through the queue in %.0f ms\n", proxy.rowCount(), milliseconds(timer));
 
     // 1. Title edits of files spread over the table, each through the queue.
-    std::vector<double> untilDataChanged;
-    std::vector<double> wholeStep;
     QElapsedTimer editTimer;
     bool reached = false;
     double reachedAt = 0;
@@ -199,28 +213,45 @@ int main(int argc, char *argv[])
             reachedAt = milliseconds(editTimer);
         }
     });
-    const QList<AudioFile *> rows = proxy.rows();
-    for (int round = 0; round < repeat; ++round) {
-        const AudioFile *file = rows.at(int((qint64(round) * 7919 + rows.size() / 2) % rows.size()));
-        auto *edit = new ModelUpdateOperation(AudioFileSelection(&proxy));
-        AudioTag *tag = edit->newAudioTag(file);
-        tag->removeTagItems(TagItemType::Title);
-        tag->setTagValue(TagItemType::Title, QStringLiteral("Edited title %1").arg(round), 0);
-        reached = false;
-        editTimer.start();
-        queue.apply(edit);
-        wholeStep.push_back(milliseconds(editTimer));
-        untilDataChanged.push_back(reached ? reachedAt : -1);
-        QApplication::processEvents();
-    }
-    std::printf("title edit through the queue, until the view's dataChanged: best %.2f ms, median %.2f ms\n",
-                best(untilDataChanged), median(untilDataChanged));
-    std::printf("title edit through the queue, whole step (store, tree, garbage collection, tracker): "
-                "best %.2f ms, median %.2f ms\n",
-                best(wholeStep), median(wholeStep));
+    int editCount = 0;
+    auto measureEdits = [&](const char *what) {
+        std::vector<double> untilDataChanged;
+        std::vector<double> wholeStep;
+        const QList<AudioFile *> rows = proxy.rows();
+        const AudioFile *file = nullptr;
+        QString value;
+        for (int round = 0; round < repeat; ++round) {
+            file = rows.at(int((qint64(round) * 7919 + rows.size() / 2) % rows.size()));
+            value = QStringLiteral("Edited title %1").arg(editCount++);
+            auto *edit = new ModelUpdateOperation(AudioFileSelection(&proxy));
+            AudioTag *tag = edit->newAudioTag(file);
+            tag->removeTagItems(TagItemType::Title);
+            tag->setTagValue(TagItemType::Title, value, 0);
+            reached = false;
+            editTimer.start();
+            queue.apply(edit);
+            wholeStep.push_back(milliseconds(editTimer));
+            untilDataChanged.push_back(reached ? reachedAt : -1);
+            QApplication::processEvents();
+        }
+        const int lastRow = proxy.rows().indexOf(const_cast<AudioFile *>(file));
+        if (proxy.index(lastRow, 0).data().toString() != value) {
+            std::printf("edit: the table does not show the edited title\n");
+            return false;
+        }
+        std::printf("title edit through the queue%s, until the view's dataChanged: best %.2f ms, median %.2f ms\n",
+                    what, best(untilDataChanged), median(untilDataChanged));
+        std::printf("title edit through the queue%s, whole step (store, tree, garbage collection, tracker, "
+                    "highlight): best %.2f ms, median %.2f ms\n",
+                    what, best(wholeStep), median(wholeStep));
+        return true;
+    };
+    if (!measureEdits(""))
+        return 1;
 
-    // 2. Sorting by the title column, against the toolkit's own sort proxy over the same model.
-    QSortFilterProxyModel peer;
+    // 2. Sorting by the title column, against the toolkit's sort proxy with the same comparison
+    //    that asks the model and compares the texts locale-aware on every comparison.
+    ExtSortFilterProxyModel peer;
     peer.setSourceModel(&model);
     peer.setSortRole(Qt::UserRole + 1);
     peer.setSortLocaleAware(true);
@@ -246,5 +277,9 @@ int main(int argc, char *argv[])
     std::printf("sort by title: best %.0f ms, median %.0f ms; toolkit's proxy: best %.0f ms, median %.0f ms; "
                 "ratio %.2f\n",
                 best(ours), median(ours), best(theirs), median(theirs), best(ours) / std::max(best(theirs), 1e-9));
+    // 3. The same edits while the table is sorted by the edited column: the proxy moves the row.
+    proxy.sort(0, Qt::AscendingOrder);
+    if (!measureEdits(" (sorted by title)"))
+        return 1;
     return 0;
 }

@@ -275,9 +275,19 @@ QItemSelection AudioFileModel::itemSelection(const AudioFileSelection &selection
 
 QItemSelection AudioFileModel::itemSelectionOfFiles(const QList<AudioFile *> &files) const
 {
-    AudioFileSelection selection(const_cast<AudioFileModel *>(this));
-    selection.unite(QList<const AudioFile *>(files.cbegin(), files.cend()), _columns);
-    return itemSelection(selection);
+    // Every column of each file's row: whole rows, without building the cells one by one, since
+    // an insertion may bring tens of thousands of files.
+    QItemSelection result;
+    if (_columns.isEmpty())
+        return result;
+    const QHash<const AudioFile *, int> &rowsOfFiles = this->rowsOfFiles();
+    const int lastColumn = _columns.size() - 1;
+    for (const AudioFile *file : files) {
+        const auto row = rowsOfFiles.constFind(file);
+        if (row != rowsOfFiles.constEnd())
+            result.append(QItemSelectionRange(index(row.value(), 0), index(row.value(), lastColumn)));
+    }
+    return ItemSelectionUtil::simplified(result);
 }
 
 void AudioFileModel::setHighlight(AudioFileHighlightType type, const QItemSelection &selection)

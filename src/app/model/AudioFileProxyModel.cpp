@@ -162,21 +162,57 @@ bool AudioFileProxyModel::isInPlaceEditable(const QModelIndex &index) const
 AudioFileSelection AudioFileProxyModel::audioFileSelection(const QItemSelection &selection)
 {
     AudioFileSelection result(this);
-    result.unite(_source->audioFileSelection(mapSelectionToSource(selection)));
+    result.unite(_source->audioFileSelection(mapRowsToSource(selection)));
     return result;
 }
 
 QItemSelection AudioFileProxyModel::itemSelection(const AudioFileSelection &selection) const
 {
-    return ItemSelectionUtil::simplified(mapSelectionFromSource(_source->itemSelection(selection)));
+    return ItemSelectionUtil::simplified(mapRowsFromSource(_source->itemSelection(selection)));
 }
 
 void AudioFileProxyModel::setHighlight(AudioFileHighlightType type, const QItemSelection &selection)
 {
-    _source->setHighlight(type, ItemSelectionUtil::simplified(mapSelectionToSource(selection)));
+    _source->setHighlight(type, ItemSelectionUtil::simplified(mapRowsToSource(selection)));
 }
 
 void AudioFileProxyModel::onSelectionChanged(const QItemSelection &selection)
 {
-    emit selectionChanged(ItemSelectionUtil::simplified(mapSelectionFromSource(selection)));
+    emit selectionChanged(ItemSelectionUtil::simplified(mapRowsFromSource(selection)));
+}
+
+// The proxy keeps the columns and reorders the rows: each row of a range is mapped on its own.
+// The toolkit's selection mapping does the same cell by cell through persistent indexes, which
+// costs seconds for the selection of a large insertion.
+QItemSelection AudioFileProxyModel::mapRowsFromSource(const QItemSelection &sourceSelection) const
+{
+    QItemSelection result;
+    const QAbstractItemModel *source = sourceModel();
+    for (const QItemSelectionRange &range : sourceSelection) {
+        if (!range.isValid() || range.model() != source)
+            continue;
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QModelIndex left = mapFromSource(source->index(row, range.left()));
+            const QModelIndex right = mapFromSource(source->index(row, range.right()));
+            if (left.isValid() && right.isValid())
+                result.append(QItemSelectionRange(left, right));
+        }
+    }
+    return result;
+}
+
+QItemSelection AudioFileProxyModel::mapRowsToSource(const QItemSelection &proxySelection) const
+{
+    QItemSelection result;
+    for (const QItemSelectionRange &range : proxySelection) {
+        if (!range.isValid() || range.model() != this)
+            continue;
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QModelIndex left = mapToSource(index(row, range.left()));
+            const QModelIndex right = mapToSource(index(row, range.right()));
+            if (left.isValid() && right.isValid())
+                result.append(QItemSelectionRange(left, right));
+        }
+    }
+    return result;
 }

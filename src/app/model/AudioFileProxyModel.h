@@ -55,6 +55,10 @@ private slots:
 private:
     struct CollationKeys;
 
+    // The selection in the other model's rows (the columns are the same in both).
+    QItemSelection mapRowsFromSource(const QItemSelection &sourceSelection) const;
+    QItemSelection mapRowsToSource(const QItemSelection &proxySelection) const;
+
     // The collation keys of the column's sort keys when all of them are texts or no value; null
     // otherwise (the comparison of the base class then decides).
     std::unique_ptr<CollationKeys> collationKeys(int column) const;

@@ -16,6 +16,8 @@
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/ModifiedSelectionTracker.h"
 #include "app/model/OperationQueue.h"
+#include "app/widgets/TagEditorType.h"
+#include "app/widgets/TagEditorWidget.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/MessageId.h"
@@ -27,8 +29,6 @@
 #include "tagutil/AudioTagType.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/TagItemType.h"
-#include "app/widgets/TagEditorType.h"
-#include "app/widgets/TagEditorWidget.h"
 
 #include <QBrush>
 #include <QFileInfo>

@@ -52,6 +52,24 @@ void dumpTree(const BrowsingNode *node, int depth, QStringList &lines)
         dumpTree(child, depth + 1, lines);
 }
 
+// The deepest node, children first, whose files are exactly the set: the path the store derives
+// from its displayed files, found here by comparing every node.
+const BrowsingNode *nodeOfFiles(const BrowsingNode *node, const QSet<const AudioFile *> &files)
+{
+    for (const BrowsingNode *child : node->childNodes()) {
+        if (const BrowsingNode *hit = nodeOfFiles(child, files))
+            return hit;
+    }
+    return qobject_cast<const AudioFileBrowsingNode *>(node)->audioFiles() == files ? node : nullptr;
+}
+
+void collectNodes(BrowsingNode *node, QList<BrowsingNode *> &nodes)
+{
+    nodes.append(node);
+    for (BrowsingNode *child : node->childNodes())
+        collectNodes(child, nodes);
+}
+
 QStringList dumpTree(const AudioFileModelData &store)
 {
     QStringList lines;
@@ -311,15 +329,28 @@ private slots:
         QList<AudioFile *> removed;
         QObject tagOwner;
         for (int step = 0; step < 400; ++step) {
-            const int action = random.bounded(10);
+            const int action = random.bounded(12);
+            bool derivesPath = true;
             if (action == 0 && !removed.isEmpty()) {
                 store.insert({removed.takeAt(random.bounded(removed.size()))});
+                derivesPath = false;
+                QCOMPARE(store.path(), QStringList{AudioFileModelData::pathPrefix});
             } else if (action == 1 && removed.size() < 8) {
                 AudioFile *file = files.at(random.bounded(files.size()));
-                if (!removed.contains(file)) {
+                derivesPath = !removed.contains(file);
+                if (derivesPath) {
                     store.remove({file});
                     removed.append(file);
                 }
+            } else if (action == 2) {
+                // Browse any node of the tree.
+                QList<BrowsingNode *> nodes;
+                collectNodes(store.rootNode(), nodes);
+                const auto *node = static_cast<AudioFileBrowsingNode *>(nodes.at(random.bounded(nodes.size())));
+                QVERIFY(store.setPath(node->path()));
+                QCOMPARE(store.path(), node->path());
+                QCOMPARE(store.displayedAudioFiles().size(), node->audioFiles().size());
+                derivesPath = false;
             } else {
                 QList<const AudioFile *> changed;
                 QList<const AudioTag *> tags;
@@ -328,6 +359,13 @@ private slots:
                     tags.append(random.bounded(12) == 0 ? nullptr : TestSupport::albumTag(randomTags(), &tagOwner));
                 }
                 store.update_E(changed, tags, {ModelDataType(TagItemType::Album)});
+            }
+            if (derivesPath) {
+                QSet<const AudioFile *> shown;
+                for (const AudioFile *file : store.displayedAudioFiles())
+                    shown.insert(file);
+                const BrowsingNode *expected = nodeOfFiles(store.rootNode(), shown);
+                QCOMPARE(store.path(), expected ? expected->path() : QStringList());
             }
             if (step % 50 != 49)
                 continue;
