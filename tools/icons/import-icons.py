@@ -111,7 +111,9 @@ def compose(theme, source, size, target, scratch):
                     # -extent composes too, so Over comes before the badge is placed
                     "-compose", "Over",
                     *placed, "-fill", colour, "-colorize", "100", ")",
-                    "-composite", "PNG32:" + target], check=True)
+                    "-composite",
+                    # no time stamps: the same theme gives the same bytes
+                    "-strip", "-define", "png:exclude-chunks=date,time", "PNG32:" + target], check=True)
 
 
 def write_qrc(qrc, files):
