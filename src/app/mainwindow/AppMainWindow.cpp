@@ -3,11 +3,15 @@
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMenuActions.h"
 #include "app/mainwindow/FileActions.h"
+#include "app/model/AudioFileHandler.h"
 #include "app/model/AudioFileModel.h"
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileProxyModel.h"
 #include "app/model/ModifiedSelectionTracker.h"
 #include "app/model/OperationQueue.h"
+#include "app/model/SearchHandler.h"
+#include "app/model/SearchQuery.h"
+#include "app/model/SearchResult.h"
 #include "app/script/TsVariable.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
@@ -98,6 +102,8 @@ void AppMainWindow::createAppComponents()
     _operationQueue = new OperationQueue(this);
     _operationQueue->setUndoLimit(OperationQueue::defaultUndoLimit);
     connect(_operationQueue, &OperationQueue::changed, this, &AppMainWindow::onOperationQueueChanged);
+    _searchHandler = new SearchHandler(_audioFileModel, _operationQueue, this);
+    connect(_searchHandler, &SearchHandler::queryChanged, this, &AppMainWindow::onSearchQueryChanged);
     _modifiedSelectionTracker = new ModifiedSelectionTracker(_audioFileModel, _operationQueue, this);
     connect(_modifiedSelectionTracker, &ModifiedSelectionTracker::modifiedSelectionChanged, this,
             &AppMainWindow::onModifiedSelectionChanged);
@@ -121,6 +127,7 @@ void AppMainWindow::createTableView()
     connect(_tableView, &AudioFileTableView::selectionChanged, this, &AppMainWindow::onSelectionUpdated,
             Qt::QueuedConnection);
     connect(_tableView, &AudioFileTableView::dragAndDrop, this, &AppMainWindow::onDragAndDrop);
+    _searchHandler->setTableView(_tableView);
 }
 
 void AppMainWindow::createActions()
@@ -169,9 +176,7 @@ void AppMainWindow::onSelectionUpdated()
 
 void AppMainWindow::onDragAndDrop(const QStringList &paths)
 {
-    // Dropped files and folders (with their subfolders) are loaded by the file handler, which is
-    // not part of the program yet; until then a drop adds nothing.
-    Q_UNUSED(paths)
+    AudioFileHandler::addAudioFilesFromPaths(paths, true);
 }
 
 void AppMainWindow::onOperationQueueChanged()
@@ -179,6 +184,15 @@ void AppMainWindow::onOperationQueueChanged()
     _actionTree->updateActions();
     _audioFileModel->dataSource()->garbageCollect(_operationQueue);
     CodedImage::purgeStaticCache();
+}
+
+void AppMainWindow::onSearchQueryChanged()
+{
+    const SearchQuery *query = _searchHandler->query();
+    const SearchResult *result = query ? query->result() : nullptr;
+    _audioFileModel->setHighlight(AudioFileHighlightType::SearchResult,
+                                  result ? _audioFileModel->itemSelection(result->audioFileSelection())
+                                         : QItemSelection());
 }
 
 void AppMainWindow::onModifiedSelectionChanged()
@@ -202,12 +216,12 @@ void AppMainWindow::closeEvent(QCloseEvent *event)
             this, windowTitle(), 0x5450b26c_msg, UiString(0x5450b26c_msg).arg(files.size()).toString(true),
             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         if (answer == QMessageBox::Save) {
-            // Saving is the file handler's, which is not part of the program yet: nothing was
-            // saved, so the window stays open with its changes.
-            event->ignore();
-            return;
-        }
-        if (answer != QMessageBox::Discard) {
+            // A save that failed or was canceled keeps the window open with its changes.
+            if (!AudioFileHandler::saveAudioFiles(files, false)) {
+                event->ignore();
+                return;
+            }
+        } else if (answer != QMessageBox::Discard) {
             event->ignore();
             return;
         }

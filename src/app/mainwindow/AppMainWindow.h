@@ -11,6 +11,7 @@ class BufferedLogger;
 class IAudioFileModel;
 class ModifiedSelectionTracker;
 class OperationQueue;
+class SearchHandler;
 class QMenuBar;
 class QToolBar;
 
@@ -41,6 +42,7 @@ public:
     const AudioFileSelection &selection() const { return _selection; }
     BufferedLogger *logger() const { return _logger; }
     OperationQueue *operationQueue() const { return _operationQueue; }
+    SearchHandler *searchHandler() const { return _searchHandler; }
     ModifiedSelectionTracker *modifiedSelectionTracker() const { return _modifiedSelectionTracker; }
     ActionTree *actionTree() const { return _actionTree; }
     AudioFileTableView *tableView() const { return _tableView; }
@@ -55,6 +57,8 @@ public slots:
     void onSelectionUpdated();
     void onDragAndDrop(const QStringList &paths);
     void onOperationQueueChanged();
+    // Marks the cells of the current search's results.
+    void onSearchQueryChanged();
     void onModifiedSelectionChanged();
     // Reads the table's columns from the settings.
     void onSettingsChanged();
@@ -75,6 +79,7 @@ private:
     AudioFileSelection _selection;
     BufferedLogger *_logger = nullptr;
     OperationQueue *_operationQueue = nullptr;
+    SearchHandler *_searchHandler = nullptr;
     ModifiedSelectionTracker *_modifiedSelectionTracker = nullptr;
     ActionTree *_actionTree = nullptr;
     QMenuBar *_menuBar = nullptr;

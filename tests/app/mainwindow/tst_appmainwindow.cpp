@@ -18,6 +18,7 @@
 #include "app/model/ModelInsertOperation.h"
 #include "app/model/ModelRemoveOperation.h"
 #include "app/model/ModelUpdateOperation.h"
+#include "app/model/ModifiedSelectionTracker.h"
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/AudioFileTableView.h"
@@ -323,6 +324,7 @@ private slots:
         QTest::newRow("modified, Cancel (also Escape's button)") << "applied" << int(QMessageBox::Cancel) << false;
         QTest::newRow("modified, Discard") << "applied" << int(QMessageBox::Discard) << true;
         QTest::newRow("modified, Save") << "applied" << int(QMessageBox::Save) << true;
+        QTest::newRow("modified, Save fails: the file is gone") << "applied, gone" << int(QMessageBox::Save) << false;
         QTest::newRow("modified only in files kept for undo") << "removed" << 0 << true;
         QTest::newRow("a value typed into a cell, not finished") << "typed" << int(QMessageBox::Discard) << true;
     }
@@ -332,12 +334,12 @@ private slots:
         QFETCH(QString, change);
         QFETCH(int, answer);
         QFETCH(bool, closes);
-        if (answer == QMessageBox::Save)
-            QSKIP("Saving on close needs the file handler, which is not part of the program yet");
         const QList<AudioFile *> files = load({QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("mpeg/id3v23.mp3")});
         QCOMPARE(files.size(), 2);
-        if (change == QLatin1String("applied") || change == QLatin1String("removed"))
+        if (change.startsWith(QLatin1String("applied")) || change == QLatin1String("removed"))
             changeTitle(files.at(0), QStringLiteral("Changed"));
+        if (change == QLatin1String("applied, gone"))
+            QVERIFY(QFile::remove(files.at(0)->stream()->name()));
         if (change == QLatin1String("removed")) {
             auto *operation = new ModelRemoveOperation(AudioFileSelection(model()));
             operation->setAudioFiles({files.at(0)});
@@ -356,6 +358,8 @@ private slots:
             TestSupport::ModalAnswerer answerer;
             if (answer)
                 answerer.answerQuestion(0x5450b26c_msg, QMessageBox::StandardButton(answer));
+            if (answer == QMessageBox::Save && !closes)
+                answerer.answerExec("LogMessageDialog", 0x1d681f1f_msg, QDialog::Accepted);
             QCOMPARE(closeWindow(), closes);
             QVERIFY(answerer.isDone());
             if (answer) {
@@ -375,8 +379,15 @@ private slots:
             QVERIFY(probe.restoreGeometry(ByteArrayUtil::fromBase64(Settings::stringValue(AppMainWindow::windowGeometrySetting))));
             QCOMPARE(probe.geometry().size(), geometry.size());
         }
-        if (change == QLatin1String("applied") && !closes)
+        if (change.startsWith(QLatin1String("applied")) && !closes)
             QCOMPARE(titleOf(files.at(0)), QStringLiteral("Changed"));
+        if (answer == QMessageBox::Save && closes) {
+            // Saved: read back from the file.
+            AudioFile reread(new FileStream(files.at(0)->stream()->name()));
+            reread.readTag_E(AudioTagType::All, true);
+            QCOMPARE(titleOf(&reread), QStringLiteral("Changed"));
+            QVERIFY(_window->modifiedSelectionTracker()->modifiedSelection().isEmpty());
+        }
     }
 };
 
