@@ -123,6 +123,7 @@ void AppMainWindow::createTableView()
 {
     _tableView = new AudioFileTableView(_operationQueue, _audioFileModel, this);
     setCentralWidget(_tableView);
+    _tableView->setFocus();
     // Queued: the selection is read after the view has finished its own selection handling.
     connect(_tableView, &AudioFileTableView::selectionChanged, this, &AppMainWindow::onSelectionUpdated,
             Qt::QueuedConnection);

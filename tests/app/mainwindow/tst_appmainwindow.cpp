@@ -40,6 +40,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -313,6 +314,23 @@ private slots:
         // Undoable: the files stay loaded for it.
         _window->operationQueue()->undo();
         QCOMPARE(model()->rows().size(), 3);
+    }
+
+    void dropFolder()
+    {
+        // A dropped folder is searched with its subfolders; a dropped file is added as it is.
+        const QString folder = _files.filePath(QStringLiteral("dropped"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
+        QVERIFY(!TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v24.mp3"), folder).isEmpty());
+        QVERIFY(!TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v23.mp3"), folder + QStringLiteral("/sub")).isEmpty());
+        const QString single = TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v1.mp3"), _files.path());
+        QVERIFY(!single.isEmpty());
+        Settings::setBoolValue(QuaveroApp::showAutoTaggerHintSetting, false);
+        _window->onDragAndDrop({folder, single});
+        Settings::remove(QuaveroApp::showAutoTaggerHintSetting);
+        QCOMPARE(model()->rows().size(), 3);
+        QCOMPARE(_window->operationQueue()->undoStack().size(), 1);
+        QCOMPARE(FileActions::saveAllAction()->isEnabled(), true);
     }
 
     void closing_data()
