@@ -10,7 +10,7 @@
 
 namespace {
 
-void registerTagEditorPointerType()
+void audioFileTableDelegateRegisterTypes()
 {
     static const int id = qRegisterMetaType<TagEditorWidget *>("TagEditorWidget*");
     Q_UNUSED(id)
@@ -51,7 +51,7 @@ QWidget *AudioFileTableDelegate::createEditor(QWidget *parent, const QStyleOptio
     }
     TagEditorWidget *editor = factory->create(type, TagEditorType::TableCell, parent);
     editor->setupEditor();
-    registerTagEditorPointerType();
+    audioFileTableDelegateRegisterTypes();
     // Queued: the commit and the close run after the editor's own signal handling has returned.
     connect(editor, &TagEditorWidget::editingFinished, this, qOverload<>(&ExtItemDelegate::acceptSendingEditor),
             Qt::QueuedConnection);
