@@ -3,6 +3,7 @@
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMenuActions.h"
 #include "app/mainwindow/FileActions.h"
+#include "app/model/AudioFileHandler.h"
 #include "app/model/AudioFileModel.h"
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileProxyModel.h"
@@ -169,9 +170,7 @@ void AppMainWindow::onSelectionUpdated()
 
 void AppMainWindow::onDragAndDrop(const QStringList &paths)
 {
-    // Dropped files and folders (with their subfolders) are loaded by the file handler, which is
-    // not part of the program yet; until then a drop adds nothing.
-    Q_UNUSED(paths)
+    AudioFileHandler::addAudioFilesFromPaths(paths, true);
 }
 
 void AppMainWindow::onOperationQueueChanged()

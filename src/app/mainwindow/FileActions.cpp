@@ -2,6 +2,7 @@
 
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/model/AudioFileHandler.h"
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
@@ -210,8 +211,7 @@ void FileActions::onAddFile()
     for (QString &path : paths)
         path = fileActionSlashes(path);
     QuaveroApp::storeLastBrowsingPath(FileSystem::parentPath(paths.first()));
-    // Reading the files and adding them to the table is the file handler's, which is not part of
-    // the program yet.
+    AudioFileHandler::addAudioFiles(paths, QString());
 }
 
 void FileActions::onAddFolder()
@@ -238,8 +238,7 @@ void FileActions::addFolder(bool withSubfolders)
     if (folder.isEmpty())
         return;
     QuaveroApp::storeLastBrowsingPath(folder);
-    // Searching the folder and adding its files is the file handler's, which is not part of the
-    // program yet.
+    AudioFileHandler::addAudioFilesInFolders({folder}, withSubfolders);
 }
 
 void FileActions::onSave()
@@ -247,14 +246,19 @@ void FileActions::onSave()
     AppMainWindow *window = AppMainWindow::instance();
     // A value still being typed is part of what the user saves.
     window->finishEditing();
-    // Writing the files is the file handler's, which is not part of the program yet.
+    AudioFileHandler::saveAudioFiles(window->selection().audioFiles(), true);
 }
 
 void FileActions::onSaveAll()
 {
     AppMainWindow *window = AppMainWindow::instance();
     window->finishEditing();
-    // Writing the files is the file handler's, which is not part of the program yet.
+    QList<const AudioFile *> files;
+    if (const AudioFileModelData *store = window->audioFileModel()->dataSource()) {
+        for (const AudioFile *file : store->modelAudioFiles())
+            files.append(file);
+    }
+    AudioFileHandler::saveAudioFiles(files, true);
 }
 
 void FileActions::onRemove()
