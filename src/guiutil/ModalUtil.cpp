@@ -41,6 +41,12 @@ QMessageBox::StandardButton ModalUtil::question(QWidget *parent, const QString &
     return _questionHook(parent, title, messageId, text, buttons, defaultButton);
 }
 
+void ModalUtil::information(QWidget *parent, const QString &title, unsigned int messageId, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, parent);
+    _execHook(&box, messageId);
+}
+
 QColor ModalUtil::getColor(const QColor &initial, QWidget *parent, unsigned int messageId, const QString &title,
                            QColorDialog::ColorDialogOptions options)
 {

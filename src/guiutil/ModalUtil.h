@@ -50,6 +50,10 @@ public:
         QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No,
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
+    // Shows an information box with an OK button, run through the exec hook (the box is a
+    // QMessageBox named by messageId).
+    static void information(QWidget *parent, const QString &title, unsigned int messageId, const QString &text);
+
     // Lets the user pick a colour; an invalid colour when the user cancels.
     static QColor getColor(const QColor &initial, QWidget *parent, unsigned int messageId, const QString &title,
                            QColorDialog::ColorDialogOptions options = QColorDialog::ColorDialogOptions());

@@ -1,0 +1,255 @@
+#include "app/model/SearchQuery.h"
+
+#include "app/model/ModelUpdateOperation.h"
+#include "app/model/SearchResult.h"
+#include "app/model/SearchResultEntry.h"
+#include "coreutil/VariantUtil.h"
+#include "tagutil/AudioTag.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+SearchResultEntry::Match searchQueryMatchOf(const QRegularExpressionMatch &match)
+{
+    return {match.capturedStart(0), match.capturedLength(0), match.capturedTexts()};
+}
+
+} // namespace
+
+SearchQuery::SearchQuery(const QVariant &value, const SearchScope &scope,
+                         SearchQueryComparisonOperator comparisonOperator, QObject *parent)
+    : QObject(parent), _value(value), _scope(scope), _comparisonOperator(comparisonOperator)
+{
+}
+
+int SearchQuery::type() const
+{
+    if (_isReplace)
+        return _result ? ReplaceAndList : Replace;
+    return _result ? FindAndList : Find;
+}
+
+void SearchQuery::setReplaceText(const QString &text, bool escapes)
+{
+    _isReplace = true;
+    _replaceWithEscapes = escapes;
+    _replaceText = text;
+}
+
+void SearchQuery::refresh()
+{
+    _scope.refresh();
+    if (_result)
+        _result->refresh(_scope);
+}
+
+SearchResultEntry *SearchQuery::matchScope(QObject *parent) const
+{
+    return matchCell(_scope.currentAudioFile(), _scope.currentDataType(), _scope.currentText(), parent);
+}
+
+SearchResultEntry *SearchQuery::matchCell(const AudioFile *file, const ModelDataType &type, const QString &text,
+                                          QObject *parent) const
+{
+    QList<SearchResultEntry::Match> matches;
+    QString matchedText = text;
+    if (_value.userType() == QMetaType::QRegularExpression) {
+        const QRegularExpression expression = _value.toRegularExpression();
+        SearchResultEntry *textMatch = matchText(text, expression, nullptr);
+        if (!textMatch)
+            return nullptr;
+        matches = textMatch->matches();
+        delete textMatch;
+    } else if (VariantUtil::isNumericType(_value)) {
+        // The cell's value: its raw value as a number, else its text read as a number.
+        bool ok = false;
+        qlonglong cellValue = 0;
+        if (file == _scope.currentAudioFile() && type == _scope.currentDataType()) {
+            cellValue = _scope.currentValue(&ok);
+        } else {
+            cellValue = text.toLongLong(&ok, 10);
+        }
+        if (!ok)
+            return nullptr;
+        SearchResultEntry *valueMatch = matchValue(cellValue, _value.toLongLong(), nullptr);
+        if (!valueMatch)
+            return nullptr;
+        matches = valueMatch->matches();
+        delete valueMatch;
+    } else {
+        return nullptr;
+    }
+    return new SearchResultEntry(file, type, matchedText, matches, parent);
+}
+
+SearchResultEntry *SearchQuery::matchText(const QString &text, const QRegularExpression &expression,
+                                          QObject *parent) const
+{
+    QList<SearchResultEntry::Match> matches;
+    if (expression.isValid()) {
+        switch (_comparisonOperator) {
+        case SearchQueryComparisonOperator::Contains: {
+            QRegularExpressionMatchIterator it = expression.globalMatch(text);
+            while (it.hasNext())
+                matches.append(searchQueryMatchOf(it.next()));
+            break;
+        }
+        case SearchQueryComparisonOperator::Equals: {
+            const QRegularExpressionMatch match = expression.match(text);
+            if (match.hasMatch() && match.capturedLength(0) == text.size())
+                matches.append({0, text.size(), match.capturedTexts()});
+            break;
+        }
+        case SearchQueryComparisonOperator::EqualsNot: {
+            const QRegularExpressionMatch match = expression.match(text);
+            if (!match.hasMatch() || match.capturedLength(0) < text.size())
+                matches.append({0, text.size(), match.hasMatch() ? match.capturedTexts() : QStringList()});
+            break;
+        }
+        case SearchQueryComparisonOperator::StartsWith: {
+            QRegularExpressionMatch match;
+            if (text.indexOf(expression, 0, &match) == 0)
+                matches.append({0, match.capturedLength(0), match.capturedTexts()});
+            break;
+        }
+        case SearchQueryComparisonOperator::EndsWith: {
+            QRegularExpressionMatch match;
+            const int start = text.lastIndexOf(expression, -1, &match);
+            if (start >= 0 && start + match.capturedLength(0) == text.size())
+                matches.append({start, match.capturedLength(0), match.capturedTexts()});
+            break;
+        }
+        case SearchQueryComparisonOperator::LessThan:
+        case SearchQueryComparisonOperator::GreaterThan:
+        case SearchQueryComparisonOperator::LessThanOrEquals:
+        case SearchQueryComparisonOperator::GreaterThanOrEquals: {
+            const int comparison = QString::localeAwareCompare(text, expression.pattern());
+            const bool matched = (_comparisonOperator == SearchQueryComparisonOperator::LessThan && comparison < 0)
+                                 || (_comparisonOperator == SearchQueryComparisonOperator::GreaterThan && comparison > 0)
+                                 || (_comparisonOperator == SearchQueryComparisonOperator::LessThanOrEquals
+                                     && comparison <= 0)
+                                 || (_comparisonOperator == SearchQueryComparisonOperator::GreaterThanOrEquals
+                                     && comparison >= 0);
+            if (matched)
+                matches.append({0, text.size(), QStringList{text}});
+            break;
+        }
+        }
+    } else if (_comparisonOperator == SearchQueryComparisonOperator::EqualsNot) {
+        // An invalid expression matches no cell, so every cell "equals not".
+        matches.append({0, text.size(), QStringList()});
+    }
+    if (matches.isEmpty())
+        return nullptr;
+    return new SearchResultEntry(_scope.currentAudioFile(), _scope.currentDataType(), text, matches, parent);
+}
+
+SearchResultEntry *SearchQuery::matchValue(qlonglong cellValue, qlonglong queryValue, QObject *parent) const
+{
+    bool matched = false;
+    switch (_comparisonOperator) {
+    case SearchQueryComparisonOperator::LessThan: matched = cellValue < queryValue; break;
+    case SearchQueryComparisonOperator::GreaterThan: matched = cellValue > queryValue; break;
+    case SearchQueryComparisonOperator::LessThanOrEquals: matched = cellValue <= queryValue; break;
+    case SearchQueryComparisonOperator::GreaterThanOrEquals: matched = cellValue >= queryValue; break;
+    default: break;
+    }
+    if (!matched)
+        return nullptr;
+    const QString text = _scope.currentText();
+    return new SearchResultEntry(_scope.currentAudioFile(), _scope.currentDataType(), text,
+                                 {{0, text.size(), QStringList{text}}}, parent);
+}
+
+SearchResultEntry *SearchQuery::find(bool forward, bool includeCurrent, QObject *parent)
+{
+    if (includeCurrent) {
+        if (SearchResultEntry *entry = matchScope(parent))
+            return entry;
+    }
+    auto hasMore = [&] { return forward ? _scope.hasNext() : _scope.hasPrevious(); };
+    auto step = [&] { forward ? _scope.next() : _scope.previous(); };
+    while (hasMore()) {
+        step();
+        if (SearchResultEntry *entry = matchScope(parent))
+            return entry;
+    }
+    if (!_wrapAround)
+        return nullptr;
+    // One more pass over every cell from the other end; no second wrap.
+    _scope.setCurrentIndex(forward ? -1 : _scope.cellCount());
+    while (hasMore()) {
+        step();
+        if (SearchResultEntry *entry = matchScope(parent))
+            return entry;
+    }
+    return nullptr;
+}
+
+SearchResultEntry *SearchQuery::findNext(bool includeCurrent, QObject *parent)
+{
+    return find(true, includeCurrent, parent);
+}
+
+SearchResultEntry *SearchQuery::findPrevious(bool includeCurrent, QObject *parent)
+{
+    return find(false, includeCurrent, parent);
+}
+
+int SearchQuery::findAll()
+{
+    delete _result;
+    _result = new SearchResult(_scope.model(), this);
+    _scope.setCurrentIndex(-1);
+    while (_scope.hasNext()) {
+        _scope.next();
+        if (SearchResultEntry *entry = matchScope(_result))
+            _result->addResultEntry(entry);
+    }
+    return _result->entries().size();
+}
+
+bool SearchQuery::replaceResult(const SearchResultEntry *entry, ModelUpdateOperation *operation) const
+{
+    if (!entry || !operation || !entry->audioFile())
+        return false;
+    if (entry->dataType().category() != ModelDataTypeCategory::TagField)
+        return false;
+    // A cell edited since it was found is matched again, so that the edit is not overwritten with
+    // the old text.
+    QString newText;
+    const QString currentText = _scope.cellText(entry->audioFile(), entry->dataType());
+    if (currentText == entry->text()) {
+        newText = entry->replacedString(this);
+    } else {
+        QObject temporaryParent;
+        const SearchResultEntry *fresh =
+            matchCell(entry->audioFile(), entry->dataType(), currentText, &temporaryParent);
+        if (!fresh)
+            return false;
+        newText = fresh->replacedString(this);
+    }
+    AudioTag *const tag = operation->newAudioTag(entry->audioFile());
+    if (!tag)
+        return false;
+    return tag->setTagValue(static_cast<TagItemType>(entry->dataType().type()), newText, 0) != -1;
+}
+
+bool SearchQuery::replaceCurrent(ModelUpdateOperation *operation) const
+{
+    QObject temporaryParent;
+    return replaceResult(matchScope(&temporaryParent), operation);
+}
+
+int SearchQuery::replaceAll(ModelUpdateOperation *operation) const
+{
+    if (!_result)
+        return 0;
+    int count = 0;
+    for (const SearchResultEntry *entry : _result->entries()) {
+        if (replaceResult(entry, operation))
+            ++count;
+    }
+    return count;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "app/model/SearchQueryComparisonOperator.h"
+#include "app/model/SearchScope.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+class ModelUpdateOperation;
+class QRegularExpression;
+class SearchResult;
+class SearchResultEntry;
+
+// What is searched for in the cells of a scope (a regular expression or a whole number), how a cell
+// is compared with it, and for a replace the replace text. Finds the previous, next or all
+// matches and writes replacements into a model update operation; the caller applies it.
+class SearchQuery : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Type {
+        Find = 1,
+        FindAndList = 2,
+        Replace = 3,
+        ReplaceAndList = 4,
+    };
+
+    // value: a QRegularExpression, or a qlonglong for the operators less than to greater than or
+    // equals. The scope is copied.
+    SearchQuery(const QVariant &value, const SearchScope &scope, SearchQueryComparisonOperator comparisonOperator,
+                QObject *parent = nullptr);
+
+    int type() const;
+    QVariant value() const { return _value; }
+    SearchScope &scope() { return _scope; }
+    const SearchScope &scope() const { return _scope; }
+    SearchQueryComparisonOperator comparisonOperator() const { return _comparisonOperator; }
+    bool wrapAround() const { return _wrapAround; }
+    void setWrapAround(bool wrap) { _wrapAround = wrap; }
+    bool isReplace() const { return _isReplace; }
+    bool replaceWithEscapes() const { return _replaceWithEscapes; }
+    QString replaceText() const { return _replaceText; }
+    void setReplaceText(const QString &text, bool escapes);
+    // The list of the last findAll(), a child of the query; null before.
+    SearchResult *result() const { return _result; }
+
+    void refresh();
+
+    SearchResultEntry *matchScope(QObject *parent) const;
+    SearchResultEntry *matchText(const QString &text, const QRegularExpression &expression, QObject *parent) const;
+    SearchResultEntry *matchValue(qlonglong cellValue, qlonglong queryValue, QObject *parent) const;
+    SearchResultEntry *findNext(bool includeCurrent, QObject *parent);
+    SearchResultEntry *findPrevious(bool includeCurrent, QObject *parent);
+    int findAll();
+
+    // Writes the entry's replaced text into the operation's new tag of its file; only tag fields,
+    // and only while the cell still matches (a cell edited since it was found is matched again
+    // against its current text, and left alone when it no longer matches).
+    bool replaceResult(const SearchResultEntry *entry, ModelUpdateOperation *operation) const;
+    bool replaceCurrent(ModelUpdateOperation *operation) const;
+    int replaceAll(ModelUpdateOperation *operation) const;
+
+private:
+    SearchResultEntry *matchCell(const AudioFile *file, const ModelDataType &type, const QString &text,
+                                 QObject *parent) const;
+    SearchResultEntry *find(bool forward, bool includeCurrent, QObject *parent);
+
+    QVariant _value;
+    SearchScope _scope;
+    SearchQueryComparisonOperator _comparisonOperator;
+    bool _wrapAround = true;
+    bool _isReplace = false;
+    bool _replaceWithEscapes = false;
+    QString _replaceText;
+    QPointer<SearchResult> _result;
+};
