@@ -23,6 +23,7 @@
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/DidYouKnowDialog.h"
+#include "guiutil/IconProvider.h"
 #include "guiutil/LogMessageDialog.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -34,6 +35,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -91,7 +93,8 @@ private:
             const QString folder = QDir(root).filePath(i < 4 ? QString() : QStringLiteral("disc %1").arg(i / 6 + 1));
             QDir().mkpath(folder);
             const QString path = Fixtures::copy(handlerFixtures.at(i % 4), folder);
-            QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+            if (path.isEmpty())
+                qFatal("%s", qPrintable(Fixtures::lastError()));
             QFile::rename(path, QDir(folder).filePath(QStringLiteral("%1-%2").arg(i).arg(QFileInfo(path).fileName())));
         }
         return root;
@@ -112,6 +115,7 @@ private slots:
         const QLocale english(QLocale::English, QLocale::UnitedStates);
         UiString::createTranslations_E(english, english);
         Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
+        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons")); // as the application does
         _window = AppMainWindow::instance();
     }
 
