@@ -19,7 +19,7 @@
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ExtComboBox.h"
-#include "guiutil/ExtSpinBox.h"
+#include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
@@ -35,6 +35,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -165,6 +166,9 @@ void TestTypedEditors::initTestCase()
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     UiString::createTranslations_E(english, english);
     PartialDateTime::registerMetaType();
+    // The application's icons, as it registers them, for the buttons beside the lines.
+    if (!IconProvider::_iconRootPaths.contains(QStringLiteral(":/icons")))
+        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
 }
 
 void TestTypedEditors::init()
