@@ -49,9 +49,11 @@ public:
 void waitForPaint(QAbstractItemView *view, PaintCounter *counter)
 {
     const int before = counter->paints;
-    view->viewport()->update();
-    while (counter->paints == before)
+    view->viewport()->repaint();
+    for (int i = 0; i < 100 && counter->paints == before; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (counter->paints == before)
+        std::fprintf(stderr, "no paint (view visible: %d)\n", int(view->isVisible()));
 }
 
 // Page by page from the top to the bottom, each page painted; in milliseconds.
@@ -63,8 +65,11 @@ qint64 scrollThrough(QAbstractItemView *view, PaintCounter *counter)
     QElapsedTimer timer;
     timer.start();
     while (bar->value() < bar->maximum()) {
-        bar->setValue(bar->value() + bar->pageStep());
+        const int before = bar->value();
+        bar->setValue(before + qMax(1, bar->pageStep()));
         view->viewport()->repaint();
+        if (bar->value() == before)
+            break;
     }
     return timer.elapsed();
 }
