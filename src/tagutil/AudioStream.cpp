@@ -468,6 +468,8 @@ void AudioStream::saveTag_E(AudioTagType type) const
     closer.close();
     if (!succeeded)
         throw Exception(0x510e203a_msg, {_stream->identifier()});
+    // The stream's size (and with it the share of tags and metadata) changed: read again on demand.
+    _attributes = AudioAttributes();
 }
 
 void AudioStream::liftWriteProtection_E() const

@@ -51,6 +51,7 @@ AudioFileModel::AudioFileModel(AudioFileModelData *dataSource, QObject *parent)
     connect(_dataSource, &AudioFileModelData::displayedFilesAboutToBeChanged, this,
             &AudioFileModel::onDisplayedFilesAboutToBeChanged);
     connect(_dataSource, &AudioFileModelData::displayedFilesChanged, this, &AudioFileModel::onDisplayedFilesChanged);
+    connect(_dataSource, &AudioFileModelData::cachedValuesDropped, this, &AudioFileModel::onCachedValuesDropped);
 }
 
 AudioFileModel::~AudioFileModel() = default;
@@ -347,4 +348,16 @@ void AudioFileModel::onDisplayedFilesChanged()
     endResetModel();
     rederiveHighlights();
     emit modelChanged();
+}
+
+void AudioFileModel::onCachedValuesDropped(const QList<const AudioFile *> &files)
+{
+    if (_columns.isEmpty())
+        return;
+    const QHash<const AudioFile *, int> &rowsOfFiles = this->rowsOfFiles();
+    for (const AudioFile *file : files) {
+        const auto row = rowsOfFiles.constFind(file);
+        if (row != rowsOfFiles.constEnd())
+            emit dataChanged(index(*row, 0), index(*row, _columns.size() - 1));
+    }
 }

@@ -64,6 +64,7 @@ signals:
 private slots:
     void onDisplayedFilesAboutToBeChanged();
     void onDisplayedFilesChanged();
+    void onCachedValuesDropped(const QList<const AudioFile *> &files);
 
 private:
     // Throws the message when the operation was made for a model over another store.

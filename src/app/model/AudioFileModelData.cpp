@@ -463,3 +463,11 @@ void AudioFileModelData::removeFromTree(const AudioFile *file, const AudioFileGr
         parent->removeChildNode(chain.at(i));
     }
 }
+
+void AudioFileModelData::dropCachedValues(const QList<const AudioFile *> &files)
+{
+    if (files.isEmpty())
+        return;
+    _cache.remove(QSet<const AudioFile *>(files.cbegin(), files.cend()));
+    emit cachedValuesDropped(files);
+}

@@ -51,6 +51,9 @@ public:
                   const QList<ModelDataType> &types);
     // Takes the files out of the model; they stay loaded for an undo.
     void remove(const QList<AudioFile *> &files);
+    // Forgets the cached values of the files, whose disk files changed (a save writes the tagging
+    // date and changes sizes and dates), and tells the table to show them again.
+    void dropCachedValues(const QList<const AudioFile *> &files);
     // Deletes every loaded file that is not in the model and that no operation of the queue
     // refers to, each after audioFileAboutToBeDeleted.
     void garbageCollect(const OperationQueue *queue);
@@ -93,6 +96,8 @@ signals:
     void displayedFilesChanged();
     void audioFileLoaded(AudioFile *audioFile);
     void audioFileAboutToBeDeleted(AudioFile *audioFile);
+    // The cached values of these files were dropped: their cells are to be shown again.
+    void cachedValuesDropped(const QList<const AudioFile *> &files);
 
 private:
     // Rebuilds the tree below the root from the files of the model.

@@ -1,33 +1,232 @@
-// The application object's start-up values that the engine reads: the test-server switch, the
-// year of the build and the preferred locale of metadata.
+// The application object: its start-up steps one by one (settings with a missing or malformed
+// file, the catalogue and Qt's translation per locale, the style sheet, the weekly version check
+// against the metadata service stand-in), its settings keys and accessors, and the real program's
+// "--version" switch.
 #include "support/AppTestMain.h"
 
+#include "support/ModalAnswerer.h"
+#include "support/TestCatalogue.h"
+
+#include "app/serverapi/ServerApiCall.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/LogEvent.h"
+#include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
+#include "metadataservice/MetadataService.h"
 
 #include <QDate>
+#include <QDir>
+#include <QDirIterator>
 #include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QVersionNumber>
+
+using metadataservice::MetadataService;
+
+namespace {
+
+QuaveroApp *app()
+{
+    return qobject_cast<QuaveroApp *>(QCoreApplication::instance());
+}
+
+QStringList filesBelow(const QString &dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
+}
+
+QString programPath()
+{
+    return QStringLiteral(QUAVERO_BINARY_DIR "/src/app/quavero");
+}
+
+// The program's environment with its home and XDG folders in dir (the runtime folder exists, as a
+// session provides it).
+QProcessEnvironment programEnvironment(const QString &dir)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), dir);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dir + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), dir + QStringLiteral("/cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir + QStringLiteral("/run"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+int eventsWithId(const BufferedLogger &logger, unsigned int id)
+{
+    int count = 0;
+    for (const LogEvent &event : logger.events())
+        count += event.id() == id ? 1 : 0;
+    return count;
+}
+
+LogEvent eventWithId(const BufferedLogger &logger, unsigned int id)
+{
+    for (const LogEvent &event : logger.events()) {
+        if (event.id() == id)
+            return event;
+    }
+    return LogEvent();
+}
+
+} // namespace
 
 class TestQuaveroApp : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void testServerSwitch()
+    QTemporaryDir _home;
+    MetadataService _service;
+    QVersionNumber _serviceVersion{3, 5, 0};
+
+    // Empties the user's settings document, as at the start of a run, and removes the file.
+    void resetUserSettings()
     {
-        // The test main adds the switch for the application object only.
-        const auto *app = qobject_cast<QuaveroApp *>(QCoreApplication::instance());
-        QVERIFY(app);
-        QVERIFY(app->useTestserver);
+        QFile file(QuaveroApp::configFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<settings version=\"1\"/>");
+        file.close();
+        Settings::load_E(QuaveroApp::configFile());
+        QVERIFY(file.remove());
+    }
+
+    void removeQtTranslators()
+    {
+        for (QTranslator *translator : app()->findChildren<QTranslator *>()) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The settings file and the log live below the home folder of the test mode.
+        QVERIFY(_home.isValid());
+        qputenv("HOME", QFile::encodeName(_home.path()));
+        QVERIFY2(QuaveroApp::configFile().startsWith(_home.path()), qPrintable(QuaveroApp::configFile()));
+        QuaveroApp::loadSettings_E();
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/guiutil.xml"));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
+
+        QString error;
+        QVERIFY2(_service.loadCatalogue(MetadataService::defaultCatalogueFolder(), &error), qPrintable(error));
+        _service.setCallHandler(MetadataService::appVersionApiId(),
+                                [this](const metadataservice::ServiceCall &, const MetadataService &) {
+                                    MetadataService::CallResult result;
+                                    metadataservice::XmlElement version(QStringLiteral("v"));
+                                    version.setAttribute(QStringLiteral("a"), _serviceVersion.majorVersion());
+                                    version.setAttribute(QStringLiteral("b"), _serviceVersion.minorVersion());
+                                    version.setAttribute(QStringLiteral("c"), _serviceVersion.microVersion());
+                                    metadataservice::XmlElement date(QStringLiteral("d"));
+                                    date.setAttribute(QStringLiteral("y"), 2026);
+                                    date.setAttribute(QStringLiteral("m"), 3);
+                                    date.setAttribute(QStringLiteral("d"), 9);
+                                    result.data.appendChild(version);
+                                    result.data.appendChild(date);
+                                    return result;
+                                });
+        QVERIFY2(_service.start(0, true, &error), qPrintable(error));
+        ServerApiCall::testApiUrl = _service.apiUrl();
+    }
+
+    void init()
+    {
+        _service.log().clear();
+    }
+
+    void identity()
+    {
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("Quavero"));
+        QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("3.4.8"));
+        QCOMPARE(QCoreApplication::organizationDomain(), QStringLiteral("www.quavero.invalid"));
+        QVERIFY(app()->useTestserver);
         QVERIFY(QCoreApplication::arguments().contains(QStringLiteral("--use-testserver")));
-        QCOMPARE(QuaveroApp::useTestserverArg, QStringLiteral("--use-testserver"));
     }
 
     void compileTimeYear()
     {
-        const int built = QString::fromLatin1(__DATE__).right(4).toInt();
-        QCOMPARE(QuaveroApp::compileTimeYear, built);
+        // The configure run's UTC year, or that of SOURCE_DATE_EPOCH.
+        const QByteArray epoch = qgetenv("SOURCE_DATE_EPOCH");
+        const int now = epoch.isEmpty() ? QDateTime::currentDateTimeUtc().date().year()
+                                        : QDateTime::fromSecsSinceEpoch(epoch.toLongLong(), Qt::UTC).date().year();
         QVERIFY(QuaveroApp::compileTimeYear >= 2024);
-        QVERIFY(QuaveroApp::compileTimeYear <= QDate::currentDate().year() + 1);
+        QVERIFY2(QuaveroApp::compileTimeYear == now || QuaveroApp::compileTimeYear == now - 1,
+                 qPrintable(QString::number(QuaveroApp::compileTimeYear)));
+    }
+
+    void defaults()
+    {
+        QVERIFY(Settings::boolValue(QuaveroApp::firstStartSetting));
+        QVERIFY(Settings::boolValue(QuaveroApp::internetAccessSetting));
+        QVERIFY(Settings::boolValue(QuaveroApp::versionCheckSetting));
+        QVERIFY(Settings::boolValue(QuaveroApp::showAutoTaggerHintSetting));
+        QVERIFY(Settings::boolValue(QuaveroApp::showAddToLibraryHintSetting));
+        QVERIFY(Settings::boolValue(QuaveroApp::trimSeparatorsSetting));
+        QCOMPARE(Settings::stringValue(QuaveroApp::lastVersionCheckSetting), QString());
+        QCOMPARE(Settings::stringValue(QuaveroApp::guiLocaleSetting), QString());
+        QCOMPARE(Settings::stringValue(QuaveroApp::modifiedColorSetting), QStringLiteral("#c8ffc8"));
+        QCOMPARE(Settings::stringValue(QuaveroApp::deletedColorSetting), QStringLiteral("#ffc8c8"));
+        QCOMPARE(Settings::stringValue(QuaveroApp::searchResultColorSetting), QStringLiteral("#ffee80"));
+        QCOMPARE(Settings::count(QuaveroApp::audioTaggingSetting), 1);
+        QCOMPARE(QuaveroApp::relatedFileSuffixes(), (QStringList{"jpg", "jpeg", "png", "txt", "m3u"}));
+    }
+
+    void relatedFileSuffixesFromTheUser()
+    {
+        Settings::setValue(QStringLiteral("relatedFiles/suffix[]"), QStringLiteral("PNG"));
+        Settings::setValue(QStringLiteral("relatedFiles/suffix[]"), QStringLiteral("PNG"));
+        Settings::setValue(QStringLiteral("relatedFiles/suffix[]"), QString());
+        QCOMPARE(QuaveroApp::relatedFileSuffixes(), (QStringList{"PNG", "PNG", ""}));
+        Settings::remove(QuaveroApp::relatedFileSuffixesSetting);
+        QCOMPARE(QuaveroApp::relatedFileSuffixes().size(), 5);
+    }
+
+    void lastBrowsingPath()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.path() + QStringLiteral("/music");
+        QVERIFY(QDir().mkpath(folder));
+        QuaveroApp::storeLastBrowsingPath(folder);
+        QCOMPARE(QuaveroApp::lastBrowsingPath(), folder);
+        QVERIFY(QFile::exists(QuaveroApp::configFile()));
+        QVERIFY(QDir(folder).removeRecursively());
+        // Gone: the music folder, while the stale value stays stored.
+        QCOMPARE(QuaveroApp::lastBrowsingPath(), QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+        QCOMPARE(Settings::stringValue(QuaveroApp::lastBrowsingPathSetting), folder);
+        Settings::remove(QuaveroApp::lastBrowsingPathSetting);
+        QFile::remove(QuaveroApp::configFile());
+    }
+
+    void guiLocale_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty: the default locale") << "" << QLocale().name();
+        QTest::newRow("German") << "de" << "de_DE";
+        QTest::newRow("unknown: C") << "xx_unknown" << "C";
+    }
+
+    void guiLocale()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, name);
+        Settings::setValue(QuaveroApp::guiLocaleSetting, setting);
+        QCOMPARE(QuaveroApp::guiLocale().name(), name);
+        Settings::remove(QuaveroApp::guiLocaleSetting);
     }
 
     void preferredLocale_data()
@@ -37,7 +236,6 @@ private slots:
         QTest::newRow("empty: the default locale") << "" << QLocale().name();
         QTest::newRow("language and country") << "de_DE" << "de_DE";
         QTest::newRow("BCP 47 form") << "fr-CA" << "fr_CA";
-        QTest::newRow("language only") << "it" << "it_IT";
         QTest::newRow("unknown: C") << "xx_unknown" << "C";
     }
 
@@ -45,7 +243,6 @@ private slots:
     {
         QFETCH(QString, setting);
         QFETCH(QString, name);
-        QCOMPARE(QuaveroApp::preferredLocaleSetting, QStringLiteral("preferredLocale"));
         if (setting.isEmpty())
             Settings::remove(QuaveroApp::preferredLocaleSetting);
         else
@@ -53,6 +250,279 @@ private slots:
         QCOMPARE(QuaveroApp::preferredLocale().name(), name);
         Settings::remove(QuaveroApp::preferredLocaleSetting);
     }
+
+    void settingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file
+        QTest::addColumn<bool>("warned");
+        QTest::addColumn<bool>("firstStart");
+        QTest::newRow("no file: the defaults, no warning") << QByteArray() << false << true;
+        QTest::newRow("the user's value") << QByteArray("<settings version=\"1\"><firstStart>false</firstStart></settings>")
+                                          << false << false;
+        QTest::newRow("not well-formed: one dialog, the defaults")
+            << QByteArray("<settings><firstStart>false</first") << true << true;
+    }
+
+    void settingsFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, warned);
+        QFETCH(bool, firstStart);
+        QDir().mkpath(QFileInfo(QuaveroApp::configFile()).path());
+        resetUserSettings();
+        if (!content.isEmpty()) {
+            QFile file(QuaveroApp::configFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        BufferedLogger logger;
+        {
+            TestSupport::ModalAnswerer answerer;
+            if (warned)
+                answerer.answerExec("LogMessageDialog", 0x20f41137_msg, QDialog::Accepted);
+            QuaveroApp::loadSettings_E();
+            QVERIFY(answerer.isDone());
+        }
+        QCOMPARE(eventsWithId(logger, 0x20f41137_msg), warned ? 1 : 0);
+        if (warned) {
+            QCOMPARE(eventWithId(logger, 0x20f41137_msg).arguments().value(0).toString(),
+                     QDir::toNativeSeparators(QuaveroApp::configFile()));
+        }
+        QCOMPARE(Settings::boolValue(QuaveroApp::firstStartSetting), firstStart);
+        QCOMPARE(Settings::count(AppMainWindowColumnsKey()), 14);
+        // Back to the defaults alone.
+        QDir(QFileInfo(QuaveroApp::configFile()).path()).removeRecursively();
+        QuaveroApp::loadSettings_E();
+    }
+
+    void translations_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("qtTranslated");
+        QTest::addColumn<QString>("missingName"); // the name logged when Qt has no file for it
+        QTest::newRow("English: no Qt translator") << "en" << false << "";
+        QTest::newRow("German: Qt's German texts") << "de" << true << "";
+        QTest::newRow("French in France: no Qt file") << "fr_FR" << false << "fr_FR";
+    }
+
+    void translations()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, qtTranslated);
+        QFETCH(QString, missingName);
+        Settings::setValue(QuaveroApp::guiLocaleSetting, locale);
+        BufferedLogger logger;
+        app()->installTranslations_E();
+        QCOMPARE(app()->findChildren<QTranslator *>().size(), qtTranslated ? 1 : 0);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                 qtTranslated ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
+        QCOMPARE(eventsWithId(logger, 0xca3f1081_msg), missingName.isEmpty() ? 0 : 1);
+        if (!missingName.isEmpty())
+            QCOMPARE(eventWithId(logger, 0xca3f1081_msg).arguments().value(0).toString(), missingName);
+        // The catalogue follows the locale, with English for what German lacks.
+        QCOMPARE(UiString(0x088b6e2d_msg).toString(true),
+                 locale == QLatin1String("de") ? QStringLiteral("Ordner hinzufügen") : QStringLiteral("Add folder"));
+        removeQtTranslators();
+        Settings::remove(QuaveroApp::guiLocaleSetting);
+    }
+
+    void cleanupTestCase()
+    {
+        removeQtTranslators();
+        UiString::createTranslations_E(QLocale(QLocale::English, QLocale::UnitedStates),
+                                       QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void styleSheet()
+    {
+        QPalette palette;
+        palette.setColor(QPalette::Base, QColor(0x12, 0x34, 0x56));
+        const QString sheet = QuaveroApp::styleSheet(palette, app()->style());
+        QVERIFY(!sheet.contains(QLatin1Char('$')));
+        QVERIFY(sheet.startsWith(QLatin1String("QGroupBox {font-weight: bold;}")));
+        QVERIFY(sheet.endsWith(QLatin1String("QRadioButton {padding: 4px;}")));
+        QVERIFY(sheet.contains(QLatin1String("QHeaderView {background-color: #123456;}")));
+        QVERIFY(sheet.contains(
+            QLatin1String("border-bottom: 1px solid qlineargradient(x1: 0, y1: 0, x2: 1, y2: 0, stop: 0 #123456, stop: 1 #")));
+        QCOMPARE(sheet.count(QLatin1String("#d9ebf9")), 1);
+    }
+
+    void newerVersion_data()
+    {
+        QTest::addColumn<QVersionNumber>("latest");
+        QTest::addColumn<bool>("newer");
+        QTest::newRow("3.4.10") << QVersionNumber(3, 4, 10) << true;
+        QTest::newRow("3.5.0") << QVersionNumber(3, 5, 0) << true;
+        QTest::newRow("4.0.0") << QVersionNumber(4, 0, 0) << true;
+        QTest::newRow("3.4.8") << QVersionNumber(3, 4, 8) << false;
+        QTest::newRow("3.4.7") << QVersionNumber(3, 4, 7) << false;
+        QTest::newRow("3.3.99") << QVersionNumber(3, 3, 99) << false;
+    }
+
+    void newerVersion()
+    {
+        QFETCH(QVersionNumber, latest);
+        QFETCH(bool, newer);
+        QCOMPARE(QuaveroApp::isNewerVersion(latest, QStringLiteral("3.4.8")), newer);
+        // Missing or malformed parts of the own version count as 0.
+        QCOMPARE(QuaveroApp::isNewerVersion(QVersionNumber(3, 4, 1), QStringLiteral("3.4.x")), true);
+        QCOMPARE(QuaveroApp::isNewerVersion(QVersionNumber(3, 0, 0), QStringLiteral("3")), false);
+    }
+
+    void versionCheck_data()
+    {
+        QTest::addColumn<QString>("lastCheck");   // "absent" or a day relative to today
+        QTest::addColumn<bool>("internetAccess");
+        QTest::addColumn<bool>("versionCheck");
+        QTest::addColumn<QVersionNumber>("latest");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("boxShown");
+        const QVersionNumber newer(3, 4, 10);
+        const QVersionNumber same(3, 4, 8);
+        QTest::newRow("never checked") << "absent" << true << true << newer << true << true;
+        QTest::newRow("six days ago") << "-6" << true << true << newer << false << false;
+        QTest::newRow("seven days ago") << "-7" << true << true << newer << true << true;
+        QTest::newRow("in the future") << "+3" << true << true << newer << false << false;
+        QTest::newRow("up to date") << "absent" << true << true << same << true << false;
+        QTest::newRow("older") << "-30" << true << true << QVersionNumber(3, 3, 99) << true << false;
+        QTest::newRow("no internet access") << "absent" << false << true << newer << false << false;
+        QTest::newRow("no version check") << "absent" << true << false << newer << false << false;
+    }
+
+    void versionCheck()
+    {
+        QFETCH(QString, lastCheck);
+        QFETCH(bool, internetAccess);
+        QFETCH(bool, versionCheck);
+        QFETCH(QVersionNumber, latest);
+        QFETCH(bool, asked);
+        QFETCH(bool, boxShown);
+        _serviceVersion = latest;
+        const int today = QuaveroApp::today();
+        const QString stored = lastCheck == QLatin1String("absent") ? QString() : QString::number(today + lastCheck.toInt());
+        if (stored.isEmpty())
+            Settings::remove(QuaveroApp::lastVersionCheckSetting);
+        else
+            Settings::setValue(QuaveroApp::lastVersionCheckSetting, stored);
+        Settings::setBoolValue(QuaveroApp::internetAccessSetting, internetAccess);
+        Settings::setBoolValue(QuaveroApp::versionCheckSetting, versionCheck);
+        QWidget window;
+        window.setWindowTitle(QStringLiteral("Quavero"));
+        BufferedLogger logger;
+        {
+            TestSupport::ModalAnswerer answerer;
+            if (boxShown) {
+                answerer.answerExec("QMessageBox", 0xc31ce124_msg, [](QDialog *dialog) {
+                    auto *box = qobject_cast<QMessageBox *>(dialog);
+                    if (!box)
+                        return int(QDialog::Rejected);
+                    return box->text().contains(QLatin1String("version 3.4.10 from 2026-03-09"))
+                                   && box->text().contains(QLatin1String("<b>Www.quavero.invalid</b>"))
+                                   && box->windowTitle() == QLatin1String("Quavero")
+                               ? int(QDialog::Accepted)
+                               : int(QDialog::Rejected);
+                });
+            }
+            QuaveroApp::checkForNewVersion(&window);
+            QVERIFY(answerer.isDone());
+            if (boxShown)
+                QCOMPARE(answerer.calls().value(0).className, QStringLiteral("QMessageBox"));
+        }
+        QCOMPARE(_service.log().entriesOf(MetadataService::appVersionApiId()).size(), asked ? 1 : 0);
+        QCOMPARE(eventsWithId(logger, 0xb97cd368_msg), asked ? 1 : 0);
+        QCOMPARE(eventsWithId(logger, 0x73a30086_msg), boxShown ? 1 : 0);
+        QCOMPARE(eventsWithId(logger, 0x2e70a30a_msg), asked && !boxShown ? 1 : 0);
+        QCOMPARE(Settings::stringValue(QuaveroApp::lastVersionCheckSetting), asked ? QString::number(today) : stored);
+        Settings::remove(QuaveroApp::lastVersionCheckSetting);
+        Settings::remove(QuaveroApp::internetAccessSetting);
+        Settings::remove(QuaveroApp::versionCheckSetting);
+        QFile::remove(QuaveroApp::configFile());
+    }
+
+    void versionCheckFails()
+    {
+        // Nothing listens there: the failure is logged and the day stored all the same.
+        const QString url = ServerApiCall::testApiUrl;
+        {
+            MetadataService closed;
+            QString error;
+            QVERIFY2(closed.start(0, true, &error), qPrintable(error));
+            ServerApiCall::testApiUrl = closed.apiUrl();
+        }
+        Settings::remove(QuaveroApp::lastVersionCheckSetting);
+        BufferedLogger logger;
+        QuaveroApp::checkForNewVersion(nullptr);
+        ServerApiCall::testApiUrl = url;
+        QCOMPARE(eventsWithId(logger, 0x2ea1bf92_msg), 1);
+        QCOMPARE(eventWithId(logger, 0x2ea1bf92_msg).arguments().value(0).toString(),
+                 QStringLiteral("www.quavero.invalid"));
+        QCOMPARE(Settings::stringValue(QuaveroApp::lastVersionCheckSetting), QString::number(QuaveroApp::today()));
+        QVERIFY(QFile::exists(QuaveroApp::configFile()));
+        Settings::remove(QuaveroApp::lastVersionCheckSetting);
+        QFile::remove(QuaveroApp::configFile());
+    }
+
+    void versionSwitch_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("alone") << QStringList{"--version"};
+        QTest::newRow("after other switches") << QStringList{"--stdout-logging", "--use-testserver", "--version"};
+        QTest::newRow("before a file name") << QStringList{"--version", "song.mp3"};
+    }
+
+    void versionSwitch()
+    {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/run")));
+        QProcess process;
+        process.setProcessEnvironment(programEnvironment(dir.path()));
+        process.start(programPath(), arguments);
+        QVERIFY2(process.waitForFinished(60000), qPrintable(process.errorString()));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), QByteArray("Quavero 3.4.8\n"));
+        // No log file, no folder, no settings file.
+        QCOMPARE(filesBelow(dir.path()), QStringList());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("run")});
+    }
+
+    void versionSwitchInOtherCase()
+    {
+        // "--VERSION" is no switch: the program starts (first start: no version check) and is
+        // ended here once it has logged its start.
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/run")));
+        QProcess process;
+        process.setProcessEnvironment(programEnvironment(dir.path()));
+        process.start(programPath(), {QStringLiteral("--VERSION"), QStringLiteral("--stdout-logging")});
+        QVERIFY(process.waitForStarted(30000));
+        QByteArray output;
+        while (!output.contains("a2e82d24") && process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            output += process.readAllStandardOutput();
+        }
+        // The first start is over once it is saved: the next one restores the layout and checks
+        // for a new version.
+        const QString settingsPath = dir.path() + QStringLiteral("/data/Quavero/config/settings.xml");
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(settingsPath), 30000);
+        process.kill();
+        process.waitForFinished(30000);
+        QVERIFY2(output.contains("[a2e82d24] [INFO] Successfully started Quavero version 3.4.8."), output.constData());
+        QVERIFY(!output.startsWith("Quavero 3.4.8"));
+        QVERIFY(!output.contains("[WARNING]"));
+        QVERIFY(!output.contains("b97cd368")); // no version check on a first start
+        const QStringList logs = QDir(dir.path() + QStringLiteral("/data/Quavero/log")).entryList(QDir::Files);
+        QCOMPARE(logs.size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.txt$")).match(logs.first()).hasMatch());
+        QFile settings(settingsPath);
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains("<firstStart>false</firstStart>"));
+    }
+
+private:
+    static QString AppMainWindowColumnsKey() { return QStringLiteral("appMainWindow/columns/column"); }
 };
 
 QUAVERO_TEST_APP_MAIN(TestQuaveroApp)

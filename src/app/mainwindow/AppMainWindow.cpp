@@ -1,0 +1,238 @@
+#include "app/mainwindow/AppMainWindow.h"
+
+#include "app/main/QuaveroApp.h"
+#include "app/mainwindow/AppMenuActions.h"
+#include "app/mainwindow/FileActions.h"
+#include "app/model/AudioFileHandler.h"
+#include "app/model/AudioFileModel.h"
+#include "app/model/AudioFileModelData.h"
+#include "app/model/AudioFileProxyModel.h"
+#include "app/model/ModifiedSelectionTracker.h"
+#include "app/model/OperationQueue.h"
+#include "app/model/SearchHandler.h"
+#include "app/model/SearchQuery.h"
+#include "app/model/SearchResult.h"
+#include "app/script/TsVariable.h"
+#include "app/widgets/AudioFileTableView.h"
+#include "app/widgets/TagEditorWidgetEventFilter.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/ByteArrayUtil.h"
+#include "coreutil/Exception.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
+#include "guiutil/ActionTree.h"
+#include "guiutil/CodedImage.h"
+#include "guiutil/CommonDialog.h"
+#include "guiutil/IconProvider.h"
+#include "guiutil/ModalUtil.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+// "%_total_files%" of tag scripts: the files of the window's current selection.
+int appMainWindowSelectedFileCount()
+{
+    return AppMainWindow::instance()->selection().audioFiles().size();
+}
+
+} // namespace
+
+AppMainWindow::AppMainWindow(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
+{
+    updateGui();
+}
+
+AppMainWindow::~AppMainWindow() = default;
+
+AppMainWindow *AppMainWindow::instance()
+{
+    static AppMainWindow *const window = new AppMainWindow();
+    // Set before the first build step, so that calls made while the window builds (commands and
+    // widgets made by the build ask for the window) return it and start no second build.
+    static bool built = false;
+    if (built)
+        return window;
+    built = true;
+    window->createAppModel();
+    window->createAppComponents();
+    window->createAppWidgets();
+    window->initializeWindowStateAndGeometry();
+    window->onSettingsChanged();
+    window->onSelectionUpdated();
+    window->onOperationQueueChanged();
+    return window;
+}
+
+void AppMainWindow::updateGui()
+{
+    setWindowTitle(QCoreApplication::applicationName());
+    setWindowIcon(QApplication::windowIcon());
+}
+
+void AppMainWindow::finishEditing()
+{
+    // The filter's editor first: its finished signal reaches the table's delegate queued, before
+    // the table's editor is closed below, so it never outlives its own signal.
+    TagEditorWidgetEventFilter::instance()->finishEditing();
+    if (_tableView)
+        _tableView->commitOpenEditor();
+}
+
+void AppMainWindow::createAppModel()
+{
+    auto *data = new AudioFileModelData(this);
+    auto *tableModel = new AudioFileModel(data, this);
+    auto *proxyModel = new AudioFileProxyModel(tableModel, this);
+    _audioFileModel = proxyModel;
+    connect(tableModel, &AudioFileModel::selectionUpdated, this, &AppMainWindow::onSelectionUpdated);
+    _selection = AudioFileSelection(_audioFileModel);
+    TsVariable::setTotalFilesProvider(&appMainWindowSelectedFileCount);
+}
+
+void AppMainWindow::createAppComponents()
+{
+    _logger = new BufferedLogger(this);
+    _operationQueue = new OperationQueue(this);
+    _operationQueue->setUndoLimit(OperationQueue::defaultUndoLimit);
+    connect(_operationQueue, &OperationQueue::changed, this, &AppMainWindow::onOperationQueueChanged);
+    _searchHandler = new SearchHandler(_audioFileModel, _operationQueue, this);
+    connect(_searchHandler, &SearchHandler::queryChanged, this, &AppMainWindow::onSearchQueryChanged);
+    _modifiedSelectionTracker = new ModifiedSelectionTracker(_audioFileModel, _operationQueue, this);
+    connect(_modifiedSelectionTracker, &ModifiedSelectionTracker::modifiedSelectionChanged, this,
+            &AppMainWindow::onModifiedSelectionChanged);
+}
+
+void AppMainWindow::createAppWidgets()
+{
+    createTableView();
+    createActions();
+    _menuBar = _actionTree->toMenuBar(this);
+    setMenuBar(_menuBar);
+    createToolBars();
+    setStatusBar(new QStatusBar(this));
+}
+
+void AppMainWindow::createTableView()
+{
+    _tableView = new AudioFileTableView(_operationQueue, _audioFileModel, this);
+    setCentralWidget(_tableView);
+    _tableView->setFocus();
+    // Queued: the selection is read after the view has finished its own selection handling.
+    connect(_tableView, &AudioFileTableView::selectionChanged, this, &AppMainWindow::onSelectionUpdated,
+            Qt::QueuedConnection);
+    connect(_tableView, &AudioFileTableView::dragAndDrop, this, &AppMainWindow::onDragAndDrop);
+    _searchHandler->setTableView(_tableView);
+}
+
+void AppMainWindow::createActions()
+{
+    _actionTree = new ActionTree(QString(), this);
+    _actionTree->subTrees.append(new AppMenuActions(this));
+    _actionTree->subTrees.append(new FileActions(this));
+}
+
+void AppMainWindow::createToolBars()
+{
+    _toolBars = _actionTree->toToolBars(IconProvider::defaultIconExtent(), this);
+    for (QToolBar *toolBar : qAsConst(_toolBars))
+        addToolBar(toolBar);
+}
+
+void AppMainWindow::initializeWindowStateAndGeometry()
+{
+    if (Settings::boolValue(QuaveroApp::firstStartSetting)) {
+        resize(CommonDialog::sizeHintByScreenPortion(75, QSize(1200, 800), QSize(1920, 1350)));
+        return;
+    }
+    // An empty or unusable value leaves the geometry or layout as built.
+    restoreGeometry(ByteArrayUtil::fromBase64(Settings::stringValue(windowGeometrySetting)));
+    restoreState(ByteArrayUtil::fromBase64(Settings::stringValue(windowStateSetting)), 0);
+}
+
+void AppMainWindow::onSettingsChanged()
+{
+    QList<ModelDataType> columns;
+    const int count = Settings::count(userInterfaceColumnsSetting);
+    for (int i = 0; i < count; ++i)
+        columns.append(TsVariable::modelDataTypeForName(Settings::stringValue(userInterfaceColumnsSetting, i)));
+    _audioFileModel->setColumns(columns);
+}
+
+void AppMainWindow::onSelectionUpdated()
+{
+    _selection = _audioFileModel->audioFileSelection(_tableView->itemSelection());
+    _actionTree->updateActions();
+    statusBar()->showMessage(UiString(0x0854a4be_msg)
+                                 .arg(_selection.audioFiles().size())
+                                 .arg(_audioFileModel->rows().size())
+                                 .toString(true));
+}
+
+void AppMainWindow::onDragAndDrop(const QStringList &paths)
+{
+    AudioFileHandler::addAudioFilesFromPaths(paths, true);
+}
+
+void AppMainWindow::onOperationQueueChanged()
+{
+    _actionTree->updateActions();
+    _audioFileModel->dataSource()->garbageCollect(_operationQueue);
+    CodedImage::purgeStaticCache();
+}
+
+void AppMainWindow::onSearchQueryChanged()
+{
+    const SearchQuery *query = _searchHandler->query();
+    const SearchResult *result = query ? query->result() : nullptr;
+    _audioFileModel->setHighlight(AudioFileHighlightType::SearchResult,
+                                  result ? _audioFileModel->itemSelection(result->audioFileSelection())
+                                         : QItemSelection());
+}
+
+void AppMainWindow::onModifiedSelectionChanged()
+{
+    _audioFileModel->setHighlight(AudioFileHighlightType::Modified,
+                                  _audioFileModel->itemSelection(_modifiedSelectionTracker->modifiedSelection()));
+}
+
+void AppMainWindow::closeEvent(QCloseEvent *event)
+{
+    // What is still being typed counts as a change.
+    finishEditing();
+    const QSet<AudioFile *> &inTable = _audioFileModel->dataSource()->modelAudioFiles();
+    QList<const AudioFile *> files;
+    for (const AudioFile *file : _modifiedSelectionTracker->modifiedSelection().audioFiles()) {
+        if (inTable.contains(const_cast<AudioFile *>(file)))
+            files.append(file);
+    }
+    if (!files.isEmpty()) {
+        const QMessageBox::StandardButton answer = ModalUtil::question(
+            this, windowTitle(), 0x5450b26c_msg, UiString(0x5450b26c_msg).arg(files.size()).toString(true),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        if (answer == QMessageBox::Save) {
+            // A save that failed or was canceled keeps the window open with its changes.
+            if (!AudioFileHandler::saveAudioFiles(files, false)) {
+                event->ignore();
+                return;
+            }
+        } else if (answer != QMessageBox::Discard) {
+            event->ignore();
+            return;
+        }
+    }
+    Settings::setValue(windowGeometrySetting, ByteArrayUtil::toBase64(saveGeometry()));
+    Settings::setValue(windowStateSetting, ByteArrayUtil::toBase64(saveState(0)));
+    try {
+        Settings::save_E(QuaveroApp::configFile());
+    } catch (const Exception &) {
+        Logger::error(0x10c2c506_msg);
+    }
+    QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "app/model/AudioFileSelection.h"
+
+#include <QList>
+#include <QMainWindow>
+
+class ActionTree;
+class AudioFileTableView;
+class BufferedLogger;
+class IAudioFileModel;
+class ModifiedSelectionTracker;
+class OperationQueue;
+class SearchHandler;
+class QMenuBar;
+class QToolBar;
+
+// The application's one window and the hub through which commands, dialogs, docks and the file
+// handler reach the loaded files: the table model, the selected cells, the undo queue and the
+// record of unsaved cells. It builds all of them on the first call of instance(), lays out the
+// table, the menus and tool bars from one action tree, restores its geometry and layout, keeps
+// the status bar and the commands in step with the selection, adds dropped files, and on closing
+// offers to save unsaved changes and stores its layout and the settings. GUI thread only.
+class AppMainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    inline static const QString windowGeometrySetting = QStringLiteral("appMainWindow/windowGeometry");
+    inline static const QString windowStateSetting = QStringLiteral("appMainWindow/windowState");
+    // One data type name (tag-script variable name) per table column, in column order.
+    inline static const QString userInterfaceColumnsSetting = QStringLiteral("appMainWindow/columns/column");
+
+    explicit AppMainWindow(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~AppMainWindow() override;
+
+    // The window, created and built on the first call. Calls made while it builds return the
+    // window under construction.
+    static AppMainWindow *instance();
+
+    IAudioFileModel *audioFileModel() const { return _audioFileModel; }
+    const AudioFileSelection &selection() const { return _selection; }
+    BufferedLogger *logger() const { return _logger; }
+    OperationQueue *operationQueue() const { return _operationQueue; }
+    SearchHandler *searchHandler() const { return _searchHandler; }
+    ModifiedSelectionTracker *modifiedSelectionTracker() const { return _modifiedSelectionTracker; }
+    ActionTree *actionTree() const { return _actionTree; }
+    AudioFileTableView *tableView() const { return _tableView; }
+
+    // Title and icon from the application.
+    void updateGui();
+    // Ends every edit in progress at once, applying what was typed: the editor the editing event
+    // filter holds and the table's open cell editor. Called before the files are counted or saved.
+    void finishEditing();
+
+public slots:
+    void onSelectionUpdated();
+    void onDragAndDrop(const QStringList &paths);
+    void onOperationQueueChanged();
+    // Marks the cells of the current search's results.
+    void onSearchQueryChanged();
+    void onModifiedSelectionChanged();
+    // Reads the table's columns from the settings.
+    void onSettingsChanged();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createAppModel();
+    void createAppComponents();
+    void createAppWidgets();
+    void createTableView();
+    void createActions();
+    void createToolBars();
+    void initializeWindowStateAndGeometry();
+
+    IAudioFileModel *_audioFileModel = nullptr;
+    AudioFileSelection _selection;
+    BufferedLogger *_logger = nullptr;
+    OperationQueue *_operationQueue = nullptr;
+    SearchHandler *_searchHandler = nullptr;
+    ModifiedSelectionTracker *_modifiedSelectionTracker = nullptr;
+    ActionTree *_actionTree = nullptr;
+    QMenuBar *_menuBar = nullptr;
+    QList<QToolBar *> _toolBars;
+    AudioFileTableView *_tableView = nullptr;
+};

@@ -1,0 +1,93 @@
+#include "app/mainwindow/AppMenuActions.h"
+
+#include "app/mainwindow/AppMainWindow.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/Static.h"
+#include "coreutil/UiString.h"
+#include "guiutil/IconProvider.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeySequence>
+
+namespace {
+
+QAction *appMenuAction(const char *iconName, const QString &text, const QString &whatsThis,
+                       const QKeySequence &shortcut, QAction::MenuRole role)
+{
+    auto *action = new QAction(iconName ? IconProvider::icon(iconName) : QIcon(), text);
+    action->setWhatsThis(whatsThis);
+    action->setShortcut(shortcut);
+    action->setMenuRole(role);
+    return action;
+}
+
+// Commands whose dialog or wizard is not part of the program yet stay disabled.
+QAction *appMenuDisabledAction(QAction *action)
+{
+    action->setEnabled(false);
+    return action;
+}
+
+} // namespace
+
+AppMenuActions::AppMenuActions(QObject *parent) : ActionTree(QCoreApplication::applicationName(), parent)
+{
+    applicationMenu = true;
+    const QList<QAction *> actions = {editLibrariesAction(), showSettingsAction(), startupWizardAction(),
+                                      aboutAction(), exitAction()};
+    for (QAction *action : actions) {
+        auto *group = new ActionTree(QString(), this);
+        group->actions.append(action);
+        subTrees.append(group);
+    }
+    connect(exitAction(), &QAction::triggered, this, &AppMenuActions::onExit);
+}
+
+AppMenuActions::~AppMenuActions() = default;
+
+QAction *AppMenuActions::editLibrariesAction()
+{
+    return Static::constant([] {
+        return appMenuDisabledAction(appMenuAction("folder", UiString(0x590caae0_msg).toString(true), QString(),
+                                            QKeySequence(), QAction::NoRole));
+    });
+}
+
+QAction *AppMenuActions::showSettingsAction()
+{
+    return Static::constant([] {
+        return appMenuDisabledAction(appMenuAction("settings", UiString(0x70a00605_msg).toString(true), QString(),
+                                            QKeySequence(QKeySequence::Preferences), QAction::PreferencesRole));
+    });
+}
+
+QAction *AppMenuActions::startupWizardAction()
+{
+    return Static::constant([] {
+        return appMenuDisabledAction(appMenuAction(nullptr, UiString(0xf250016d_msg).toString(true), QString(),
+                                            QKeySequence(), QAction::NoRole));
+    });
+}
+
+QAction *AppMenuActions::aboutAction()
+{
+    return Static::constant([] {
+        return appMenuDisabledAction(appMenuAction("info",
+                                            UiString(0x75545ab8_msg).arg(QCoreApplication::applicationName()).toString(true),
+                                            QString(), QKeySequence(), QAction::AboutRole));
+    });
+}
+
+QAction *AppMenuActions::exitAction()
+{
+    return Static::constant([] {
+        return appMenuAction("exit", UiString(0x11000a31_msg).toString(true), UiString(0x598c39b4_msg).toString(true),
+                             QKeySequence(QKeySequence::Quit), QAction::QuitRole);
+    });
+}
+
+void AppMenuActions::onExit()
+{
+    AppMainWindow::instance()->close();
+}

@@ -1,0 +1,308 @@
+#include "app/mainwindow/FileActions.h"
+
+#include "app/main/QuaveroApp.h"
+#include "app/mainwindow/AppMainWindow.h"
+#include "app/model/AudioFileHandler.h"
+#include "app/model/AudioFileModelData.h"
+#include "app/model/AudioFileSelection.h"
+#include "app/model/IAudioFileModel.h"
+#include "app/model/ModelRemoveOperation.h"
+#include "app/model/OperationQueue.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/Static.h"
+#include "coreutil/UiString.h"
+#include "guiutil/IconProvider.h"
+#include "guiutil/ModalUtil.h"
+#include "tagutil/AudioFile.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QKeySequence>
+#include <QUrl>
+
+namespace {
+
+QAction *fileAction(const char *iconName, unsigned int textId, const QString &whatsThis,
+                    const QKeySequence &shortcut = QKeySequence())
+{
+    auto *action = new QAction(IconProvider::icon(iconName), UiString(textId).toString(true));
+    action->setWhatsThis(whatsThis);
+    action->setShortcut(shortcut);
+    return action;
+}
+
+QString fileActionWhatsThis(unsigned int id)
+{
+    return UiString(id).toString(true);
+}
+
+// The what's-this text of moving or copying into a destination folder.
+QString fileActionLibraryWhatsThis(unsigned int verbId)
+{
+    const UiString verb(verbId);
+    return UiString(0xd70224c3_msg).arg(verb).arg(verb).arg(UiString(0x590caae0_msg)).toString(true);
+}
+
+ActionTree *fileActionGroup(unsigned int titleId, bool toolBar, const QList<QAction *> &actions, QObject *parent)
+{
+    auto *group = new ActionTree(UiString(titleId).toString(true), parent);
+    group->toolBar = toolBar;
+    group->actions = actions;
+    return group;
+}
+
+QString fileActionSlashes(QString path)
+{
+    return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+} // namespace
+
+FileActions::FileActions(QObject *parent) : ActionTree(UiString(0x2e108a13_msg).toString(true), parent)
+{
+    toolBar = true;
+    subTrees = {
+        fileActionGroup(0xd8b51ed0_msg, true, {addFileAction(), addFolderAction(), addSubfolderAction()}, this),
+        fileActionGroup(0xf4513afa_msg, true, {saveAction(), saveAllAction()}, this),
+        fileActionGroup(0x1e1cd595_msg, true, {autoTaggerAction(), moveToLibraryAction(), copyToLibraryAction()}, this),
+        fileActionGroup(0xe0199b15_msg, true, {removeAction(), removeAllAction()}, this),
+        fileActionGroup(0x6a7ea427_msg, false, {openInFileManagerAction(), openInMusicPlayerAction()}, this),
+        fileActionGroup(0x7952b989_msg, false, {showPropertiesAction()}, this),
+    };
+    connect(addFileAction(), &QAction::triggered, this, &FileActions::onAddFile);
+    connect(addFolderAction(), &QAction::triggered, this, &FileActions::onAddFolder);
+    connect(addSubfolderAction(), &QAction::triggered, this, &FileActions::onAddSubfolder);
+    connect(saveAction(), &QAction::triggered, this, &FileActions::onSave);
+    connect(saveAllAction(), &QAction::triggered, this, &FileActions::onSaveAll);
+    connect(removeAction(), &QAction::triggered, this, &FileActions::onRemove);
+    connect(removeAllAction(), &QAction::triggered, this, &FileActions::onRemoveAll);
+    connect(openInFileManagerAction(), &QAction::triggered, this, &FileActions::onOpenInFileManager);
+    connect(openInMusicPlayerAction(), &QAction::triggered, this, &FileActions::onOpenInMusicPlayer);
+}
+
+FileActions::~FileActions() = default;
+
+void FileActions::updateActions()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    const AudioFileSelection &selection = window->selection();
+    const bool selected = !selection.isEmpty();
+    const int selectedFiles = selection.audioFiles().size();
+    const bool tableHasFiles = !window->audioFileModel()->dataSource()->modelAudioFiles().isEmpty();
+    saveAction()->setEnabled(selected);
+    saveAllAction()->setEnabled(tableHasFiles);
+    removeAction()->setEnabled(selected);
+    removeAllAction()->setEnabled(tableHasFiles);
+    openInFileManagerAction()->setEnabled(selectedFiles == 1);
+    openInMusicPlayerAction()->setEnabled(selectedFiles == 1);
+    for (QAction *action : {autoTaggerAction(), moveToLibraryAction(), copyToLibraryAction(), showPropertiesAction()})
+        action->setEnabled(false);
+}
+
+QAction *FileActions::addFileAction()
+{
+    return Static::constant(
+        [] { return fileAction("addFile", 0x763fa3cc_msg, fileActionWhatsThis(0xc8a3ec5e_msg), QKeySequence::Open); });
+}
+
+QAction *FileActions::addFolderAction()
+{
+    return Static::constant([] { return fileAction("addFolder", 0x088b6e2d_msg, fileActionWhatsThis(0x9b1acdc9_msg)); });
+}
+
+QAction *FileActions::addSubfolderAction()
+{
+    return Static::constant(
+        [] { return fileAction("addSubfolder", 0x28b3418e_msg, fileActionWhatsThis(0x580f3f1a_msg)); });
+}
+
+QAction *FileActions::saveAction()
+{
+    return Static::constant(
+        [] { return fileAction("save", 0xf4513afa_msg, fileActionWhatsThis(0xbfb8ca08_msg), QKeySequence::Save); });
+}
+
+QAction *FileActions::saveAllAction()
+{
+    return Static::constant([] { return fileAction("saveAll", 0xc7f8a5e7_msg, fileActionWhatsThis(0x3a47c0b7_msg)); });
+}
+
+QAction *FileActions::autoTaggerAction()
+{
+    return Static::constant([] {
+        QAction *action = fileAction("autoTag", 0xcf939b97_msg, fileActionWhatsThis(0x724f6ddf_msg));
+        action->setEnabled(false);
+        return action;
+    });
+}
+
+QAction *FileActions::moveToLibraryAction()
+{
+    return Static::constant([] {
+        QAction *action = fileAction("moveToFolder", 0x6ccf6779_msg, fileActionLibraryWhatsThis(0xba0bca83_msg));
+        action->setEnabled(false);
+        return action;
+    });
+}
+
+QAction *FileActions::copyToLibraryAction()
+{
+    return Static::constant([] {
+        QAction *action = fileAction("copyToFolder", 0x872b697d_msg, fileActionLibraryWhatsThis(0x2e8d735f_msg));
+        action->setEnabled(false);
+        return action;
+    });
+}
+
+QAction *FileActions::removeAction()
+{
+    return Static::constant([] {
+        return fileAction("removeFile", 0x07ad8095_msg, fileActionWhatsThis(0xda8c5605_msg), QKeySequence::Close);
+    });
+}
+
+QAction *FileActions::removeAllAction()
+{
+    return Static::constant(
+        [] { return fileAction("removeAllFiles", 0xabc857cc_msg, fileActionWhatsThis(0x946fb80d_msg)); });
+}
+
+QAction *FileActions::openInFileManagerAction()
+{
+    return Static::constant([] { return fileAction("open", 0x16760f76_msg, fileActionWhatsThis(0x8d1f6fab_msg)); });
+}
+
+QAction *FileActions::openInMusicPlayerAction()
+{
+    return Static::constant([] { return fileAction("play", 0x4999bf89_msg, fileActionWhatsThis(0x804e1dbe_msg)); });
+}
+
+QAction *FileActions::showPropertiesAction()
+{
+    return Static::constant([] {
+        QAction *action = fileAction("list", 0x7952b989_msg, fileActionWhatsThis(0x66072dd9_msg));
+        action->setEnabled(false);
+        return action;
+    });
+}
+
+QString FileActions::audioFileFilter()
+{
+    return QStringLiteral("%1 (*.%2)")
+        .arg(UiString(0x7c184a0b_msg).toString(true), AudioFile::supportedFileExtensions().join(QStringLiteral(" *.")));
+}
+
+void FileActions::onAddFile()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    auto *dialog = new QFileDialog(window, UiString(0x763fa3cc_msg).toString(true), QuaveroApp::lastBrowsingPath(),
+                                   audioFileFilter());
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    const bool accepted = ModalUtil::exec(dialog, 0x763fa3cc_msg) == QDialog::Accepted;
+    QStringList paths = accepted ? dialog->selectedFiles() : QStringList();
+    delete dialog;
+    if (paths.isEmpty())
+        return;
+    for (QString &path : paths)
+        path = fileActionSlashes(path);
+    QuaveroApp::storeLastBrowsingPath(FileSystem::parentPath(paths.first()));
+    AudioFileHandler::addAudioFiles(paths, QString());
+}
+
+void FileActions::onAddFolder()
+{
+    addFolder(false);
+}
+
+void FileActions::onAddSubfolder()
+{
+    addFolder(true);
+}
+
+void FileActions::addFolder(bool withSubfolders)
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    const unsigned int captionId = withSubfolders ? 0x28b3418e_msg : 0x088b6e2d_msg;
+    auto *dialog = new QFileDialog(window, UiString(captionId).toString(true), QuaveroApp::lastBrowsingPath());
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    const bool accepted = ModalUtil::exec(dialog, captionId) == QDialog::Accepted;
+    const QString folder = accepted ? fileActionSlashes(dialog->selectedFiles().value(0)) : QString();
+    delete dialog;
+    if (folder.isEmpty())
+        return;
+    QuaveroApp::storeLastBrowsingPath(folder);
+    AudioFileHandler::addAudioFilesInFolders({folder}, withSubfolders);
+}
+
+void FileActions::onSave()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    // A value still being typed is part of what the user saves.
+    window->finishEditing();
+    AudioFileHandler::saveAudioFiles(window->selection().audioFiles(), true);
+}
+
+void FileActions::onSaveAll()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    window->finishEditing();
+    const QSet<AudioFile *> &inTable = window->audioFileModel()->dataSource()->modelAudioFiles();
+    AudioFileHandler::saveAudioFiles(QList<const AudioFile *>(inTable.cbegin(), inTable.cend()), true);
+}
+
+void FileActions::onRemove()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    QList<AudioFile *> files;
+    for (const AudioFile *file : window->selection().audioFiles())
+        files.append(const_cast<AudioFile *>(file));
+    const QMessageBox::StandardButton answer = ModalUtil::question(
+        window, window->windowTitle(), 0xc9fb5c98_msg, UiString(0xc9fb5c98_msg).arg(files.size()).toString(true),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        removeAudioFiles(files);
+}
+
+void FileActions::onRemoveAll()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    const QList<AudioFile *> files = window->audioFileModel()->dataSource()->modelAudioFiles().values();
+    const QMessageBox::StandardButton answer = ModalUtil::question(
+        window, window->windowTitle(), 0x5571210e_msg, UiString(0x5571210e_msg).arg(files.size()).toString(true),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes)
+        removeAudioFiles(files);
+}
+
+void FileActions::removeAudioFiles(const QList<AudioFile *> &files)
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    QObject owner;
+    auto *operation = new ModelRemoveOperation(window->selection(), &owner);
+    const QList<const AudioFile *> named(files.cbegin(), files.cend());
+    operation->setDescription(UiString(0xfbf87cc3_msg).arg(toUiString(named)).toString(false));
+    operation->setAudioFiles(files);
+    window->operationQueue()->apply(operation);
+    Logger::info(0x14a5ba24_msg, {files.size()});
+}
+
+void FileActions::onOpenInFileManager()
+{
+    const QList<const AudioFile *> files = AppMainWindow::instance()->selection().audioFiles();
+    if (files.size() == 1)
+        FileSystem::openInFileManager(files.first()->stream()->name());
+}
+
+void FileActions::onOpenInMusicPlayer()
+{
+    const QList<const AudioFile *> files = AppMainWindow::instance()->selection().audioFiles();
+    if (files.size() == 1)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(files.first()->stream()->name()));
+}

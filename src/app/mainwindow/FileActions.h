@@ -1,0 +1,58 @@
+#pragma once
+
+#include "guiutil/ActionTree.h"
+
+#include <QList>
+
+class AudioFile;
+class QAction;
+
+// The file menu and tool bar: adding files and folders, saving, the automatic tagger, moving or
+// copying into a destination folder, removing files from the program, opening a file outside and
+// its properties. Its commands are process-wide actions, built on first use and shared with the
+// table's context menu and the hints. GUI thread only.
+class FileActions : public ActionTree
+{
+    Q_OBJECT
+
+public:
+    explicit FileActions(QObject *parent = nullptr);
+    ~FileActions() override;
+
+    // Enabled by the main window's selection and table; the add commands always.
+    void updateActions() override;
+
+    static QAction *addFileAction();
+    static QAction *addFolderAction();
+    static QAction *addSubfolderAction();
+    static QAction *saveAction();
+    static QAction *saveAllAction();
+    // The automatic tagger, moving and copying to a destination folder and the properties stay
+    // disabled until their code and dialogs are part of the program.
+    static QAction *autoTaggerAction();
+    static QAction *moveToLibraryAction();
+    static QAction *copyToLibraryAction();
+    static QAction *removeAction();
+    static QAction *removeAllAction();
+    static QAction *openInFileManagerAction();
+    static QAction *openInMusicPlayerAction();
+    static QAction *showPropertiesAction();
+
+    // The filter of the add-files dialog: every supported suffix.
+    static QString audioFileFilter();
+
+private slots:
+    void onAddFile();
+    void onAddFolder();
+    void onAddSubfolder();
+    void onSave();
+    void onSaveAll();
+    void onRemove();
+    void onRemoveAll();
+    void onOpenInFileManager();
+    void onOpenInMusicPlayer();
+
+private:
+    void addFolder(bool withSubfolders);
+    void removeAudioFiles(const QList<AudioFile *> &files);
+};

@@ -1,0 +1,413 @@
+// The main window as start-up builds it, with real files in its table: the build (menus, tool
+// bars, columns from the settings, first-start size), the status bar and the file commands'
+// enabled states by selection, removing files, and closing with and without unsaved changes, also
+// changes still being typed into a cell.
+#include "support/Fixtures.h"
+#include "support/ModalAnswerer.h"
+#include "support/Screenshot.h"
+#include "support/TestCatalogue.h"
+#include "support/TestMain.h"
+
+#include "app/main/QuaveroApp.h"
+#include "app/mainwindow/AppMainWindow.h"
+#include "app/mainwindow/AppMenuActions.h"
+#include "app/mainwindow/FileActions.h"
+#include "app/model/AudioFileModelData.h"
+#include "app/model/AudioFileSelection.h"
+#include "app/model/IAudioFileModel.h"
+#include "app/model/ModelInsertOperation.h"
+#include "app/model/ModelRemoveOperation.h"
+#include "app/model/ModelUpdateOperation.h"
+#include "app/model/ModifiedSelectionTracker.h"
+#include "app/model/Operation.h"
+#include "app/model/OperationQueue.h"
+#include "app/widgets/AudioFileTableView.h"
+#include "app/widgets/TagEditorWidget.h"
+#include "app/widgets/TagEditorWidgetEventFilter.h"
+#include "coreutil/ByteArrayUtil.h"
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/Settings.h"
+#include "guiutil/ActionTree.h"
+#include "guiutil/CommonDialog.h"
+#include "guiutil/IconProvider.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTagType.h"
+#include "tagutil/TagItem.h"
+#include "tagutil/TagItemType.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+namespace {
+
+QString titleOf(const AudioFile *file)
+{
+    const AudioTag *tag = file->tag(AudioTagType::All);
+    const QList<TagItem *> items = tag ? tag->tagItems(TagItemType::Title) : QList<TagItem *>();
+    return items.isEmpty() ? QString() : items.first()->toString(QString());
+}
+
+} // namespace
+
+class TestAppMainWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir _home;
+    QTemporaryDir _files;
+    AppMainWindow *_window = nullptr;
+    int _loaded = 0;
+
+    IAudioFileModel *model() const { return _window->audioFileModel(); }
+    QAbstractItemModel *itemModel() const { return model()->itemModel(); }
+    QString statusText() const { return _window->statusBar()->currentMessage(); }
+
+    // Reads copies of the fixtures and inserts them through the window's queue, each with a title
+    // of its position.
+    QList<AudioFile *> load(const QStringList &fixtures)
+    {
+        QList<AudioFile *> files;
+        for (const QString &fixture : fixtures) {
+            const QString folder = _files.filePath(QString::number(_loaded++));
+            QDir().mkpath(folder);
+            const QString path = TestSupport::Fixtures::copy(fixture, folder);
+            if (path.isEmpty())
+                return {};
+            auto *file = new AudioFile(new FileStream(path));
+            file->readTag_E(AudioTagType::All, true);
+            if (!file->tag(AudioTagType::All))
+                file->setTag(new AudioTag, AudioTagType::All);
+            file->tag(AudioTagType::All)->removeTagItems(TagItemType::Title);
+            file->tag(AudioTagType::All)->setTagValue(TagItemType::Title, QStringLiteral("Title %1").arg(files.size()), 0);
+            files.append(file);
+        }
+        auto *operation = new ModelInsertOperation(AudioFileSelection(model()));
+        operation->setAudioFiles(files);
+        _window->operationQueue()->apply(operation);
+        return files;
+    }
+
+    QModelIndex cell(const AudioFile *file, TagItemType type) const
+    {
+        const int row = model()->rows().indexOf(const_cast<AudioFile *>(file));
+        return itemModel()->index(row, model()->columns().indexOf(ModelDataType(type)));
+    }
+
+    void select(const QList<QModelIndex> &cells)
+    {
+        QItemSelectionModel *selection = _window->tableView()->selectionModel();
+        selection->clearSelection();
+        for (const QModelIndex &index : cells)
+            selection->select(index, QItemSelectionModel::Select);
+        if (!cells.isEmpty())
+            selection->setCurrentIndex(cells.first(), QItemSelectionModel::NoUpdate);
+        // The window follows the table from the event loop.
+        QCoreApplication::processEvents();
+    }
+
+    void changeTitle(const AudioFile *file, const QString &title)
+    {
+        QObject owner;
+        const QModelIndex index = cell(file, TagItemType::Title);
+        auto *operation = new ModelUpdateOperation(model()->audioFileSelection(QItemSelection(index, index)), &owner);
+        AudioTag *tag = operation->newAudioTag(file);
+        tag->removeTagItems(TagItemType::Title);
+        tag->setTagValue(TagItemType::Title, title, 0);
+        _window->operationQueue()->apply(operation);
+    }
+
+    bool closeWindow()
+    {
+        _window->close();
+        return !_window->isVisible();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_home.isValid() && _files.isValid());
+        qputenv("HOME", QFile::encodeName(_home.path()));
+        QApplication::setQuitOnLastWindowClosed(false);
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/guiutil.xml"));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml"));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
+        QuaveroApp::loadSettings_E();
+        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+        TagEditorWidgetEventFilter::instance()->setEnabled(true);
+        _window = AppMainWindow::instance();
+        QCOMPARE(AppMainWindow::instance(), _window);
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window));
+    }
+
+    void init()
+    {
+        if (!_window->isVisible()) {
+            _window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(_window));
+        }
+    }
+
+    void cleanup()
+    {
+        // An empty table and history; the files are released with the history.
+        _window->tableView()->commitOpenEditor();
+        const QList<AudioFile *> files = model()->dataSource()->modelAudioFiles().values();
+        if (!files.isEmpty()) {
+            auto *operation = new ModelRemoveOperation(AudioFileSelection(model()));
+            operation->setAudioFiles(files);
+            _window->operationQueue()->apply(operation);
+        }
+        _window->operationQueue()->clear();
+        QVERIFY(model()->dataSource()->loadedAudioFiles().isEmpty());
+        Settings::remove(AppMainWindow::windowGeometrySetting);
+        Settings::remove(AppMainWindow::windowStateSetting);
+        QFile::remove(QuaveroApp::configFile());
+    }
+
+    void built()
+    {
+        QCOMPARE(_window->windowTitle(), QCoreApplication::applicationName());
+        QVERIFY(qobject_cast<AudioFileTableView *>(_window->centralWidget()));
+        QCOMPARE(_window->centralWidget(), _window->tableView());
+        const QList<QAction *> menus = _window->menuBar()->actions();
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus.at(0)->text(), QCoreApplication::applicationName());
+        QCOMPARE(menus.at(1)->text(), QStringLiteral("File"));
+        const QList<QToolBar *> toolBars = _window->findChildren<QToolBar *>();
+        QCOMPARE(toolBars.size(), 1);
+        QCOMPARE(toolBars.first()->objectName(), QStringLiteral("FileActionsToolbar"));
+        // The file tool bar shows the first four groups: add, save, organise, remove.
+        QCOMPARE(toolBars.first()->actions().size(), 3 + 2 + 3 + 2 + 3);
+        QCOMPARE(_window->operationQueue()->undoLimit(), 10);
+        QCOMPARE(statusText(), QStringLiteral("0 out of 0 audio files selected"));
+        // The columns of the settings.
+        QCOMPARE(model()->columns().size(), 14);
+        QCOMPARE(model()->columns().first(), ModelDataType(FileAttributeType::FileName));
+        QCOMPARE(model()->columns().at(1), ModelDataType(TagItemType::Title));
+        // A first start takes three quarters of the screen, within its limits.
+        QCOMPARE(_window->size(), CommonDialog::sizeHintByScreenPortion(75, QSize(1200, 800), QSize(1920, 1350)));
+    }
+
+    void unknownColumnNames()
+    {
+        Settings::removeChilds(QStringLiteral("appMainWindow/columns"));
+        Settings::setValue(QStringLiteral("appMainWindow/columns/column[]"), QStringLiteral("TITLE"));
+        Settings::setValue(QStringLiteral("appMainWindow/columns/column[]"), QStringLiteral("noSuchName"));
+        _window->onSettingsChanged();
+        QCOMPARE(model()->columns().size(), 2);
+        QCOMPARE(model()->columns().at(0), ModelDataType(TagItemType::Title));
+        QVERIFY(!model()->columns().at(1).isValid());
+        Settings::remove(QStringLiteral("appMainWindow/columns"));
+        _window->onSettingsChanged();
+        QCOMPARE(model()->columns().size(), 14);
+    }
+
+    void appMenu()
+    {
+        QCOMPARE(AppMenuActions::aboutAction()->text(), QStringLiteral("About %1").arg(QCoreApplication::applicationName()));
+        QCOMPARE(AppMenuActions::exitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
+        QCOMPARE(AppMenuActions::showSettingsAction()->menuRole(), QAction::PreferencesRole);
+        QVERIFY(AppMenuActions::exitAction()->isEnabled());
+        // Their dialogs and wizard are not part of the program yet.
+        for (QAction *action : {AppMenuActions::editLibrariesAction(), AppMenuActions::showSettingsAction(),
+                                AppMenuActions::startupWizardAction(), AppMenuActions::aboutAction()})
+            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+    }
+
+    void commandStates()
+    {
+        const QList<QAction *> always = {FileActions::addFileAction(), FileActions::addFolderAction(),
+                                         FileActions::addSubfolderAction()};
+        const QList<QAction *> notYet = {FileActions::autoTaggerAction(), FileActions::moveToLibraryAction(),
+                                         FileActions::copyToLibraryAction(), FileActions::showPropertiesAction()};
+        auto check = [&](bool selected, bool tableHasFiles, bool oneFile) {
+            for (QAction *action : always)
+                QVERIFY(action->isEnabled());
+            for (QAction *action : notYet)
+                QVERIFY(!action->isEnabled());
+            QCOMPARE(FileActions::saveAction()->isEnabled(), selected);
+            QCOMPARE(FileActions::removeAction()->isEnabled(), selected);
+            QCOMPARE(FileActions::saveAllAction()->isEnabled(), tableHasFiles);
+            QCOMPARE(FileActions::removeAllAction()->isEnabled(), tableHasFiles);
+            QCOMPARE(FileActions::openInFileManagerAction()->isEnabled(), oneFile);
+            QCOMPARE(FileActions::openInMusicPlayerAction()->isEnabled(), oneFile);
+        };
+        check(false, false, false);
+        const QList<AudioFile *> files =
+            load({QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("mpeg/id3v23.mp3"), QStringLiteral("mpeg/id3v1.mp3")});
+        QCOMPARE(files.size(), 3);
+        select({});
+        QCOMPARE(statusText(), QStringLiteral("0 out of 3 audio files selected"));
+        check(false, true, false);
+        select({cell(files.at(0), TagItemType::Title), cell(files.at(1), TagItemType::Title)});
+        QCOMPARE(statusText(), QStringLiteral("2 out of 3 audio files selected"));
+        check(true, true, false);
+        select({cell(files.at(2), TagItemType::Title), cell(files.at(2), TagItemType::Artist)});
+        QCOMPARE(statusText(), QStringLiteral("1 out of 3 audio files selected"));
+        check(true, true, true);
+        QCOMPARE(FileActions::addFileAction()->shortcut(), QKeySequence(QKeySequence::Open));
+        QCOMPARE(FileActions::saveAction()->shortcut(), QKeySequence(QKeySequence::Save));
+        QCOMPARE(FileActions::removeAction()->shortcut(), QKeySequence(QKeySequence::Close));
+        QVERIFY(FileActions::moveToLibraryAction()->whatsThis().startsWith(QLatin1String("Move the currently selected")));
+        QVERIFY(FileActions::copyToLibraryAction()->whatsThis().contains(QLatin1String("This will copy, organize")));
+        QVERIFY(FileActions::copyToLibraryAction()->whatsThis().endsWith(
+            QLatin1String("clicking \"configure destination folders\" within the main application menu.")));
+        QVERIFY(FileActions::audioFileFilter().startsWith(QLatin1String("Audio files (*.")));
+        QVERIFY(FileActions::audioFileFilter().contains(QLatin1String(" *.flac")));
+        TestSupport::saveScreenshot(_window, QStringLiteral("appmainwindow-selection"));
+    }
+
+    void removeFiles_data()
+    {
+        QTest::addColumn<int>("selectedFiles"); // 0: remove all
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("description"); // %1: the first file's name
+        QTest::newRow("three selected") << 3 << int(QMessageBox::Yes) << "remove 3 files from the program";
+        QTest::newRow("one selected") << 1 << int(QMessageBox::Yes) << "remove file %1 from the program";
+        QTest::newRow("all") << 0 << int(QMessageBox::Yes) << "remove 3 files from the program";
+        QTest::newRow("declined") << 3 << int(QMessageBox::No) << "";
+    }
+
+    void removeFiles()
+    {
+        QFETCH(int, selectedFiles);
+        QFETCH(int, answer);
+        QFETCH(QString, description);
+        const QList<AudioFile *> files =
+            load({QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("mpeg/id3v23.mp3"), QStringLiteral("mpeg/id3v1.mp3")});
+        QCOMPARE(files.size(), 3);
+        QList<QModelIndex> cells;
+        for (int i = 0; i < selectedFiles; ++i)
+            cells.append(cell(files.at(i), TagItemType::Title));
+        select(cells);
+        const int steps = _window->operationQueue()->undoStack().size();
+        const unsigned int questionId = selectedFiles ? 0xc9fb5c98_msg : 0x5571210e_msg;
+        {
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerQuestion(questionId, QMessageBox::StandardButton(answer));
+            (selectedFiles ? FileActions::removeAction() : FileActions::removeAllAction())->trigger();
+            QVERIFY(answerer.isDone());
+            QVERIFY(answerer.calls().first().text.contains(QString::number(selectedFiles ? selectedFiles : 3)));
+            QCOMPARE(answerer.calls().first().title, _window->windowTitle());
+        }
+        if (answer != QMessageBox::Yes) {
+            QCOMPARE(_window->operationQueue()->undoStack().size(), steps);
+            QCOMPARE(model()->rows().size(), 3);
+            return;
+        }
+        QCOMPARE(_window->operationQueue()->undoStack().size(), steps + 1);
+        QCOMPARE(_window->operationQueue()->nextUndoOperation()->description(),
+                 description.contains(QLatin1String("%1"))
+                     ? description.arg(QFileInfo(files.first()->stream()->name()).fileName())
+                     : description);
+        QCOMPARE(model()->rows().size(), 3 - (selectedFiles ? selectedFiles : 3));
+        // Undoable: the files stay loaded for it.
+        _window->operationQueue()->undo();
+        QCOMPARE(model()->rows().size(), 3);
+    }
+
+    void dropFolder()
+    {
+        // A dropped folder is searched with its subfolders; a dropped file is added as it is.
+        const QString folder = _files.filePath(QStringLiteral("dropped"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
+        QVERIFY(!TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v24.mp3"), folder).isEmpty());
+        QVERIFY(!TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v23.mp3"), folder + QStringLiteral("/sub")).isEmpty());
+        const QString single = TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v1.mp3"), _files.path());
+        QVERIFY(!single.isEmpty());
+        Settings::setBoolValue(QuaveroApp::showAutoTaggerHintSetting, false);
+        _window->onDragAndDrop({folder, single});
+        Settings::remove(QuaveroApp::showAutoTaggerHintSetting);
+        QCOMPARE(model()->rows().size(), 3);
+        QCOMPARE(_window->operationQueue()->undoStack().size(), 1);
+        QCOMPARE(FileActions::saveAllAction()->isEnabled(), true);
+    }
+
+    void closing_data()
+    {
+        QTest::addColumn<QString>("change");  // "none", "applied", "typed" (an open cell editor), "removed"
+        QTest::addColumn<int>("answer");      // the answer to the question; 0: no question expected
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("nothing modified") << "none" << 0 << true;
+        QTest::newRow("modified, Cancel (also Escape's button)") << "applied" << int(QMessageBox::Cancel) << false;
+        QTest::newRow("modified, Discard") << "applied" << int(QMessageBox::Discard) << true;
+        QTest::newRow("modified, Save") << "applied" << int(QMessageBox::Save) << true;
+        QTest::newRow("modified, Save fails: the file is gone") << "applied, gone" << int(QMessageBox::Save) << false;
+        QTest::newRow("modified only in files kept for undo") << "removed" << 0 << true;
+        QTest::newRow("a value typed into a cell, not finished") << "typed" << int(QMessageBox::Discard) << true;
+    }
+
+    void closing()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        const QList<AudioFile *> files = load({QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("mpeg/id3v23.mp3")});
+        QCOMPARE(files.size(), 2);
+        if (change.startsWith(QLatin1String("applied")) || change == QLatin1String("removed"))
+            changeTitle(files.at(0), QStringLiteral("Changed"));
+        if (change == QLatin1String("applied, gone"))
+            QVERIFY(QFile::remove(files.at(0)->stream()->name()));
+        if (change == QLatin1String("removed")) {
+            auto *operation = new ModelRemoveOperation(AudioFileSelection(model()));
+            operation->setAudioFiles({files.at(0)});
+            _window->operationQueue()->apply(operation);
+        }
+        if (change == QLatin1String("typed")) {
+            const QModelIndex index = cell(files.at(1), TagItemType::Title);
+            select({index});
+            QVERIFY(_window->tableView()->edit(index, QAbstractItemView::EditKeyPressed, nullptr));
+            auto *editor = qobject_cast<TagEditorWidget *>(_window->tableView()->indexWidget(index));
+            QVERIFY(editor);
+            editor->findChild<QLineEdit *>()->setText(QStringLiteral("Typed"));
+        }
+        const QRect geometry = _window->geometry();
+        {
+            TestSupport::ModalAnswerer answerer;
+            if (answer)
+                answerer.answerQuestion(0x5450b26c_msg, QMessageBox::StandardButton(answer));
+            if (answer == QMessageBox::Save && !closes)
+                answerer.answerExec("LogMessageDialog", 0x1d681f1f_msg, QDialog::Accepted);
+            QCOMPARE(closeWindow(), closes);
+            QVERIFY(answerer.isDone());
+            if (answer) {
+                QCOMPARE(answerer.calls().first().text,
+                         QStringLiteral("There are 1 audio files with unsaved changes. Do you want to save or "
+                                        "discard these changes before closing?"));
+            }
+        }
+        if (change == QLatin1String("typed"))
+            QCOMPARE(titleOf(files.at(1)), QStringLiteral("Typed")); // applied, one undo step
+        // Geometry, layout and the settings file are written only when the window closes.
+        QCOMPARE(Settings::stringValue(AppMainWindow::windowGeometrySetting).isEmpty(), !closes);
+        QCOMPARE(Settings::stringValue(AppMainWindow::windowStateSetting).isEmpty(), !closes);
+        QCOMPARE(QFile::exists(QuaveroApp::configFile()), closes);
+        if (closes) {
+            QWidget probe;
+            QVERIFY(probe.restoreGeometry(ByteArrayUtil::fromBase64(Settings::stringValue(AppMainWindow::windowGeometrySetting))));
+            QCOMPARE(probe.geometry().size(), geometry.size());
+        }
+        if (change.startsWith(QLatin1String("applied")) && !closes)
+            QCOMPARE(titleOf(files.at(0)), QStringLiteral("Changed"));
+        if (answer == QMessageBox::Save && closes) {
+            // Saved: read back from the file.
+            AudioFile reread(new FileStream(files.at(0)->stream()->name()));
+            reread.readTag_E(AudioTagType::All, true);
+            QCOMPARE(titleOf(&reread), QStringLiteral("Changed"));
+            QVERIFY(_window->modifiedSelectionTracker()->modifiedSelection().isEmpty());
+        }
+    }
+};
+
+QUAVERO_TEST_MAIN(TestAppMainWindow)
+#include "tst_appmainwindow.moc"
