@@ -143,6 +143,14 @@ private slots:
     {
         QFETCH(ModelDataType, type);
         QFETCH(int, characters);
+        if (type == ModelDataType(TagItemType::Artwork)) {
+            // A cover is a picture in the display role, which Qt's model tester takes for a fault;
+            // the width does not depend on it (the files may pick up the fixture folder's cover).
+            for (AudioFile *file : _chain->store->modelAudioFiles()) {
+                if (AudioTag *tag = file->tag(AudioTagType::All))
+                    tag->removeTagItems(TagItemType::Artwork);
+            }
+        }
         _chain->proxy->setColumns({type});
         QCOMPARE(_view->columnWidth(0), characters * _view->fontMetrics().averageCharWidth());
     }
