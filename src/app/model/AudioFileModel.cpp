@@ -127,8 +127,9 @@ void AudioFileModel::setColumns(const QList<ModelDataType> &columns)
         return;
     beginResetModel();
     _columns = columns;
-    endResetModel();
+    // Before the reset ends: the views repaint from the highlights as it ends.
     rederiveHighlights();
+    endResetModel();
     emit modelChanged();
 }
 
@@ -345,8 +346,8 @@ void AudioFileModel::onDisplayedFilesAboutToBeChanged()
 void AudioFileModel::onDisplayedFilesChanged()
 {
     _rowsOfFilesValid = false;
-    endResetModel();
     rederiveHighlights();
+    endResetModel();
     emit modelChanged();
 }
 
