@@ -45,7 +45,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,23 +59,6 @@ struct PassResult
     qint64 peakKiB = 0;
     int failures = 0;
 };
-
-// The peak resident memory since the last reset (Linux: VmHWM, reset through clear_refs).
-void resetPeakMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-qint64 peakMemoryKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
 
 // The folder artwork cache of the running round; null when files load alone.
 FolderArtworkCache *currentBatchCache = nullptr;
@@ -120,9 +102,9 @@ void runPasses(const QStringList &paths, int threadCount, int repeat, const std:
     const std::function<bool(const QString &)> *readers[2] = {&ours, &peer};
     for (int round = 0; round < repeat; ++round) {
         for (int which = 0; which < 2; ++which) {
-            resetPeakMemory();
+            benchResetPeakMemory();
             const qint64 elapsed = runRound(paths, threadCount, *readers[which], &results[which]->failures);
-            results[which]->peakKiB = std::max(results[which]->peakKiB, peakMemoryKiB());
+            results[which]->peakKiB = std::max(results[which]->peakKiB, benchPeakMemoryKiB());
             if (best[which] < 0 || elapsed < best[which])
                 best[which] = elapsed;
         }

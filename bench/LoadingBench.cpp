@@ -1,0 +1,144 @@
+// Measures loading a large collection as the program does: the paths to read (supported suffixes,
+// one per disk file, sorted), dealt over reader threads sharing one folder-cover cache, the files
+// handed to the GUI thread and inserted into the model chain (file store, table model, sorting
+// proxy, operation queue, modified-file tracker) as one operation.
+//
+//   bench_loading FOLDER [--limit N] [--threads T]
+//
+// Prints the seconds until the rows are in the model and the peak resident memory; then loads
+// again, cancels after a quarter of that time, and prints how long the readers took to stop
+// against the mean time of one file on one reader (the aim: within about one file).
+// T defaults to QThread::idealThreadCount(). Make a corpus with bench/make-corpus.
+#include "app/AppResources.h"
+#include "app/model/AudioFileDealer.h"
+#include "app/model/AudioFileModel.h"
+#include "app/model/AudioFileModelData.h"
+#include "app/model/AudioFileProxyModel.h"
+#include "app/model/AudioFileReaderThread.h"
+#include "app/model/AudioFileSelection.h"
+#include "app/model/ModelInsertOperation.h"
+#include "app/model/ModifiedSelectionTracker.h"
+#include "app/model/OperationQueue.h"
+#include "coreutil/CombinedProgressObject.h"
+#include "coreutil/CoreUtilResources.h"
+#include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
+#include "guiutil/GuiUtilResources.h"
+#include "guiutil/IconProvider.h"
+#include "guiutil/ModalUtil.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/FolderArtworkCache.h"
+#include "tagutil/TagUtilResources.h"
+
+#include "BenchCorpus.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Starts one reader per dealt list, all sharing one cover cache, as the file handler does.
+QList<AudioFileReaderThread *> startReaders(const QStringList &paths, int threadCount, QObject *owner)
+{
+    const auto cache = std::make_shared<FolderArtworkCache>();
+    QList<AudioFileReaderThread *> readers;
+    for (const QStringList &part : AudioFileDealer::dealPaths(paths, threadCount)) {
+        auto *reader = new AudioFileReaderThread(part, owner);
+        reader->setFolderArtworkCache(cache);
+        reader->start();
+        readers.append(reader);
+    }
+    return readers;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CoreUtilResources::registerResources();
+    GuiUtilResources::registerResources();
+    TagUtilResources::registerResources();
+    AppResources::registerResources();
+    Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    UiString::createTranslations_E(english, english);
+    IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+    // No dialog may wait for an answer: a problem a step shows is printed and the run goes on.
+    ModalUtil::setExecHook([](QDialog *, unsigned int messageId) {
+        std::printf("a step showed message %08x\n", messageId);
+        return int(QDialog::Rejected);
+    });
+
+    const QStringList arguments = app.arguments().mid(1);
+    int limit = 0;
+    int threadCount = QThread::idealThreadCount();
+    QString folder;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--limit") && i + 1 < arguments.size())
+            limit = arguments.at(++i).toInt();
+        else if (argument == QLatin1String("--threads") && i + 1 < arguments.size())
+            threadCount = std::max(1, arguments.at(++i).toInt());
+        else
+            folder = argument;
+    }
+    if (folder.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_loading FOLDER [--limit N] [--threads T]\n");
+        return 2;
+    }
+
+    AudioFileModelData store;
+    OperationQueue queue;
+    AudioFileModel model(&store);
+    AudioFileProxyModel proxy(&model);
+    QObject::connect(&queue, &OperationQueue::changed, &store, [&](Operation *) { store.garbageCollect(&queue); });
+    ModifiedSelectionTracker tracker(&proxy, &queue);
+
+    benchResetPeakMemory();
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList paths = AudioFileDealer::pathsToRead(benchCorpusAudioFiles(folder, limit), {});
+    QObject owner;
+    const QList<AudioFileReaderThread *> readers = startReaders(paths, threadCount, &owner);
+    QList<AudioFile *> files;
+    for (AudioFileReaderThread *reader : readers) {
+        reader->wait();
+        files.append(reader->takeAudioFiles(&owner));
+    }
+    const double readSeconds = timer.nsecsElapsed() / 1e9;
+    auto *insert = new ModelInsertOperation(AudioFileSelection(&proxy));
+    insert->setAudioFiles(files);
+    queue.apply(insert);
+    QApplication::processEvents();
+    const double loadSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("paths: %d, files read: %d, rows: %d, threads: %d\n", int(paths.size()), int(files.size()),
+                proxy.rowCount(), int(readers.size()));
+    std::printf("read in %.2f s, in the model after %.2f s, peak memory %.0f MiB\n", readSeconds, loadSeconds,
+                benchPeakMemoryKiB() / 1024.0);
+
+    // A second load, canceled after a quarter of the first one's reading time.
+    QObject cancelOwner;
+    const QList<AudioFileReaderThread *> canceled = startReaders(paths, threadCount, &cancelOwner);
+    QThread::msleep(static_cast<unsigned long>(std::max(1.0, readSeconds * 250)));
+    QElapsedTimer stopTimer;
+    stopTimer.start();
+    for (AudioFileReaderThread *reader : canceled)
+        reader->progressObject()->cancel();
+    for (AudioFileReaderThread *reader : canceled)
+        reader->wait();
+    const double stopMilliseconds = stopTimer.nsecsElapsed() / 1e6;
+    // A reader checks for the cancel after every file: it stops within the time of one file.
+    const double fileMilliseconds = paths.isEmpty() ? 0 : readSeconds * 1000 * readers.size() / paths.size();
+    std::printf("cancel: every reader stopped within %.1f ms; one file takes a reader %.2f ms on average\n",
+                stopMilliseconds, fileMilliseconds);
+    return 0;
+}
