@@ -1,0 +1,179 @@
+// Measures the main table with many files: the time from inserting the files through the queue
+// until the table view has painted them, and a full scroll from the first page to the last, each
+// page painted. The peer in the same run: a plain QTableView over a QStandardItemModel holding the
+// same cell texts, filled and painted the same way.
+//
+//   bench_tableview FOLDER [--limit 10000] [--threads T]
+//
+// The files are read beforehand (not measured) through the program's reader threads.
+#include "app/AppResources.h"
+#include "app/model/AudioFileDealer.h"
+#include "app/model/AudioFileModel.h"
+#include "app/model/AudioFileModelData.h"
+#include "app/model/AudioFileProxyModel.h"
+#include "app/model/AudioFileReaderThread.h"
+#include "app/model/AudioFileSelection.h"
+#include "app/model/ModelInsertOperation.h"
+#include "app/model/ModifiedSelectionTracker.h"
+#include "app/model/OperationQueue.h"
+#include "app/widgets/AudioFileTableView.h"
+#include "coreutil/CoreUtilResources.h"
+#include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
+#include "guiutil/GuiUtilResources.h"
+#include "guiutil/IconProvider.h"
+#include "guiutil/ModalUtil.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/FolderArtworkCache.h"
+#include "tagutil/TagItemType.h"
+#include "tagutil/TagUtilResources.h"
+
+#include "BenchCorpus.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+double tableBenchMilliseconds(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Paints the view's visible rows now (offscreen there is no window system to ask for it).
+void paintNow(QTableView *view)
+{
+    view->viewport()->repaint();
+}
+
+// Every page from the first to the last, each painted; the time in milliseconds.
+double scrollThrough(QTableView *view)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QScrollBar *bar = view->verticalScrollBar();
+    for (int value = bar->minimum(); value <= bar->maximum(); value += std::max(1, bar->pageStep())) {
+        bar->setValue(value);
+        paintNow(view);
+    }
+    bar->setValue(bar->maximum());
+    paintNow(view);
+    return tableBenchMilliseconds(timer);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CoreUtilResources::registerResources();
+    GuiUtilResources::registerResources();
+    TagUtilResources::registerResources();
+    AppResources::registerResources();
+    Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    UiString::createTranslations_E(english, english);
+    IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+    ModalUtil::setExecHook([](QDialog *, unsigned int messageId) {
+        std::printf("a step showed message %08x\n", messageId);
+        return int(QDialog::Rejected);
+    });
+
+    const QStringList arguments = app.arguments().mid(1);
+    int limit = 10000;
+    int threadCount = QThread::idealThreadCount();
+    QString folder;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--limit") && i + 1 < arguments.size())
+            limit = arguments.at(++i).toInt();
+        else if (argument == QLatin1String("--threads") && i + 1 < arguments.size())
+            threadCount = std::max(1, arguments.at(++i).toInt());
+        else
+            folder = argument;
+    }
+    if (folder.isEmpty()) {
+        std::fprintf(stderr, "usage: bench_tableview FOLDER [--limit 10000] [--threads T]\n");
+        return 2;
+    }
+
+    // Read the files (not measured).
+    const QStringList paths = AudioFileDealer::pathsToRead(benchCorpusAudioFiles(folder, limit), {});
+    QObject owner;
+    const auto cache = std::make_shared<FolderArtworkCache>();
+    QList<AudioFileReaderThread *> readers;
+    for (const QStringList &part : AudioFileDealer::dealPaths(paths, threadCount)) {
+        auto *reader = new AudioFileReaderThread(part, &owner);
+        reader->setFolderArtworkCache(cache);
+        reader->start();
+        readers.append(reader);
+    }
+    QList<AudioFile *> files;
+    for (AudioFileReaderThread *reader : readers) {
+        reader->wait();
+        files.append(reader->takeAudioFiles(&owner));
+    }
+
+    AudioFileModelData store;
+    OperationQueue queue;
+    AudioFileModel model(&store);
+    AudioFileProxyModel proxy(&model);
+    QObject::connect(&queue, &OperationQueue::changed, &store, [&](Operation *) { store.garbageCollect(&queue); });
+    ModifiedSelectionTracker tracker(&proxy, &queue);
+    const QList<ModelDataType> columns{ModelDataType(FileAttributeType::FileName), ModelDataType(TagItemType::Title),
+                                       ModelDataType(TagItemType::Artist), ModelDataType(TagItemType::Album),
+                                       ModelDataType(TagItemType::TrackNumber), ModelDataType(TagItemType::Genre)};
+    proxy.setColumns(columns);
+    AudioFileTableView view(&queue, &proxy);
+    view.resize(1600, 1000);
+    view.show();
+    QApplication::processEvents();
+
+    QElapsedTimer timer;
+    timer.start();
+    auto *insert = new ModelInsertOperation(AudioFileSelection(&proxy));
+    insert->setAudioFiles(files);
+    queue.apply(insert);
+    paintNow(&view);
+    const double ourFirstPaint = tableBenchMilliseconds(timer);
+    const double ourScroll = scrollThrough(&view);
+
+    // The peer: the same cell texts in a standard item model.
+    QStandardItemModel standard(0, columns.size());
+    QTableView plain;
+    plain.setModel(&standard);
+    plain.resize(1600, 1000);
+    plain.show();
+    QApplication::processEvents();
+    QList<QList<QStandardItem *>> rows;
+    for (int row = 0; row < proxy.rowCount(); ++row) {
+        QList<QStandardItem *> items;
+        for (int column = 0; column < columns.size(); ++column)
+            items.append(new QStandardItem(proxy.index(row, column).data().toString()));
+        rows.append(items);
+    }
+    timer.restart();
+    for (const QList<QStandardItem *> &items : rows)
+        standard.appendRow(items);
+    paintNow(&plain);
+    const double plainFirstPaint = tableBenchMilliseconds(timer);
+    const double plainScroll = scrollThrough(&plain);
+
+    std::printf("rows: %d\n", proxy.rowCount());
+    std::printf("inserted until painted: %.0f ms; plain table over a standard item model: %.0f ms; ratio %.2f\n",
+                ourFirstPaint, plainFirstPaint, plainFirstPaint > 0 ? ourFirstPaint / plainFirstPaint : 0.0);
+    std::printf("full scroll, every page painted: %.0f ms; plain table: %.0f ms; ratio %.2f\n", ourScroll,
+                plainScroll, plainScroll > 0 ? ourScroll / plainScroll : 0.0);
+    return 0;
+}
