@@ -6,8 +6,8 @@
 //   bench_loading FOLDER [--limit N] [--threads T]
 //
 // Prints the seconds until the rows are in the model and the peak resident memory; then loads
-// again, cancels after a quarter of that time, and prints how long the readers took to stop
-// against the mean time of one file on one reader (the aim: within about one file).
+// again, cancels after a quarter of that time, and prints how long the readers took to stop and
+// how many files a reader finished after the cancel besides the one in hand (the aim: none).
 // T defaults to QThread::idealThreadCount(). Make a corpus with bench/make-corpus.
 #include "app/AppResources.h"
 #include "app/model/AudioFileDealer.h"
@@ -21,6 +21,7 @@
 #include "app/model/OperationQueue.h"
 #include "coreutil/CombinedProgressObject.h"
 #include "coreutil/CoreUtilResources.h"
+#include "coreutil/LinearProgressObject.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/GuiUtilResources.h"
@@ -129,16 +130,28 @@ int main(int argc, char *argv[])
     QObject cancelOwner;
     const QList<AudioFileReaderThread *> canceled = startReaders(paths, threadCount, &cancelOwner);
     QThread::msleep(static_cast<unsigned long>(std::max(1.0, readSeconds * 250)));
+    // Each reader counts the files it finished in its progress object (its one child); after the
+    // cancel it ends the file in hand and counts no more.
+    auto finishedFiles = [](AudioFileReaderThread *reader) {
+        auto *files = static_cast<LinearProgressObject *>(reader->progressObject()->childProgress(0));
+        return files ? files->currentValue() : 0;
+    };
+    QList<int> atCancel;
     QElapsedTimer stopTimer;
     stopTimer.start();
-    for (AudioFileReaderThread *reader : canceled)
+    for (AudioFileReaderThread *reader : canceled) {
+        atCancel.append(finishedFiles(reader));
         reader->progressObject()->cancel();
+    }
     for (AudioFileReaderThread *reader : canceled)
         reader->wait();
     const double stopMilliseconds = stopTimer.nsecsElapsed() / 1e6;
-    // A reader checks for the cancel after every file: it stops within the time of one file.
+    int mostCounted = 0;
+    for (int i = 0; i < canceled.size(); ++i)
+        mostCounted = std::max(mostCounted, finishedFiles(canceled.at(i)) - atCancel.at(i));
     const double fileMilliseconds = paths.isEmpty() ? 0 : readSeconds * 1000 * readers.size() / paths.size();
-    std::printf("cancel: every reader stopped within %.1f ms; one file takes a reader %.2f ms on average\n",
-                stopMilliseconds, fileMilliseconds);
+    std::printf("cancel: every reader stopped within %.1f ms (one file takes a reader %.2f ms on average); "
+                "most files a reader counted after the cancel: %d\n",
+                stopMilliseconds, fileMilliseconds, mostCounted);
     return 0;
 }
