@@ -31,6 +31,7 @@
 #include "tagutil/FolderArtworkCache.h"
 #include "tagutil/TagUtilResources.h"
 
+#include "BenchApp.h"
 #include "BenchCorpus.h"
 
 #include <QApplication>
@@ -65,19 +66,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    CoreUtilResources::registerResources();
-    GuiUtilResources::registerResources();
-    TagUtilResources::registerResources();
-    AppResources::registerResources();
-    Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    UiString::createTranslations_E(english, english);
-    IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
-    // No dialog may wait for an answer: a problem a step shows is printed and the run goes on.
-    ModalUtil::setExecHook([](QDialog *, unsigned int messageId) {
-        std::printf("a step showed message %08x\n", messageId);
-        return int(QDialog::Rejected);
-    });
+    benchSetUpApplication();
 
     const QStringList arguments = app.arguments().mid(1);
     int limit = 0;

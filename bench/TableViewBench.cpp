@@ -28,6 +28,7 @@
 #include "tagutil/TagItemType.h"
 #include "tagutil/TagUtilResources.h"
 
+#include "BenchApp.h"
 #include "BenchCorpus.h"
 
 #include <QApplication>
@@ -77,18 +78,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    CoreUtilResources::registerResources();
-    GuiUtilResources::registerResources();
-    TagUtilResources::registerResources();
-    AppResources::registerResources();
-    Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
-    const QLocale english(QLocale::English, QLocale::UnitedStates);
-    UiString::createTranslations_E(english, english);
-    IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
-    ModalUtil::setExecHook([](QDialog *, unsigned int messageId) {
-        std::printf("a step showed message %08x\n", messageId);
-        return int(QDialog::Rejected);
-    });
+    benchSetUpApplication();
 
     const QStringList arguments = app.arguments().mid(1);
     int limit = 10000;
@@ -109,21 +99,8 @@ int main(int argc, char *argv[])
     }
 
     // Read the files (not measured).
-    const QStringList paths = AudioFileDealer::pathsToRead(benchCorpusAudioFiles(folder, limit), {});
     QObject owner;
-    const auto cache = std::make_shared<FolderArtworkCache>();
-    QList<AudioFileReaderThread *> readers;
-    for (const QStringList &part : AudioFileDealer::dealPaths(paths, threadCount)) {
-        auto *reader = new AudioFileReaderThread(part, &owner);
-        reader->setFolderArtworkCache(cache);
-        reader->start();
-        readers.append(reader);
-    }
-    QList<AudioFile *> files;
-    for (AudioFileReaderThread *reader : readers) {
-        reader->wait();
-        files.append(reader->takeAudioFiles(&owner));
-    }
+    const QList<AudioFile *> files = benchReadAudioFiles(benchCorpusAudioFiles(folder, limit), threadCount, &owner);
 
     AudioFileModelData store;
     OperationQueue queue;

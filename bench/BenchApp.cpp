@@ -1,0 +1,57 @@
+#include "BenchApp.h"
+
+#include "app/AppResources.h"
+#include "app/model/AudioFileDealer.h"
+#include "app/model/AudioFileReaderThread.h"
+#include "coreutil/CoreUtilResources.h"
+#include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
+#include "guiutil/GuiUtilResources.h"
+#include "guiutil/IconProvider.h"
+#include "guiutil/ModalUtil.h"
+#include "tagutil/FolderArtworkCache.h"
+#include "tagutil/TagUtilResources.h"
+
+#include <QDialog>
+#include <QLocale>
+
+#include <cstdio>
+#include <memory>
+
+void benchSetUpApplication()
+{
+    CoreUtilResources::registerResources();
+    GuiUtilResources::registerResources();
+    TagUtilResources::registerResources();
+    AppResources::registerResources();
+    Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    UiString::createTranslations_E(english, english);
+    if (!IconProvider::_iconRootPaths.contains(QStringLiteral(":/icons")))
+        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+    ModalUtil::setExecHook([](QDialog *, unsigned int messageId) {
+        std::printf("a step showed message %08x\n", messageId);
+        return int(QDialog::Rejected);
+    });
+}
+
+QList<AudioFile *> benchReadAudioFiles(const QStringList &corpusPaths, int threadCount, QObject *owner, int *pathCount)
+{
+    const QStringList paths = AudioFileDealer::pathsToRead(corpusPaths, {});
+    if (pathCount)
+        *pathCount = paths.size();
+    const auto cache = std::make_shared<FolderArtworkCache>();
+    QList<AudioFileReaderThread *> readers;
+    for (const QStringList &part : AudioFileDealer::dealPaths(paths, threadCount)) {
+        auto *reader = new AudioFileReaderThread(part, owner);
+        reader->setFolderArtworkCache(cache);
+        reader->start();
+        readers.append(reader);
+    }
+    QList<AudioFile *> files;
+    for (AudioFileReaderThread *reader : readers) {
+        reader->wait();
+        files.append(reader->takeAudioFiles(owner));
+    }
+    return files;
+}

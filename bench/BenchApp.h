@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+class AudioFile;
+class QObject;
+
+// Set-up and loading shared by the benchmarks of the application's models and views.
+
+// After the QApplication is made: resources, default settings, English texts, the application's
+// icons, and a modal hook that prints a dialog's message id instead of waiting for an answer.
+void benchSetUpApplication();
+
+// Reads the paths as the program loads them (paths to read, dealt over reader threads sharing one
+// cover cache) and returns the files read, children of owner.
+QList<AudioFile *> benchReadAudioFiles(const QStringList &corpusPaths, int threadCount, QObject *owner,
+                                       int *pathCount = nullptr);
