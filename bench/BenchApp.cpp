@@ -35,11 +35,8 @@ void benchSetUpApplication()
     });
 }
 
-QList<AudioFile *> benchReadAudioFiles(const QStringList &corpusPaths, int threadCount, QObject *owner, int *pathCount)
+QList<AudioFileReaderThread *> benchStartReaders(const QStringList &paths, int threadCount, QObject *owner)
 {
-    const QStringList paths = AudioFileDealer::pathsToRead(corpusPaths, {});
-    if (pathCount)
-        *pathCount = paths.size();
     const auto cache = std::make_shared<FolderArtworkCache>();
     QList<AudioFileReaderThread *> readers;
     for (const QStringList &part : AudioFileDealer::dealPaths(paths, threadCount)) {
@@ -48,8 +45,16 @@ QList<AudioFile *> benchReadAudioFiles(const QStringList &corpusPaths, int threa
         reader->start();
         readers.append(reader);
     }
+    return readers;
+}
+
+QList<AudioFile *> benchReadAudioFiles(const QStringList &corpusPaths, int threadCount, QObject *owner, int *pathCount)
+{
+    const QStringList paths = AudioFileDealer::pathsToRead(corpusPaths, {});
+    if (pathCount)
+        *pathCount = paths.size();
     QList<AudioFile *> files;
-    for (AudioFileReaderThread *reader : readers) {
+    for (AudioFileReaderThread *reader : benchStartReaders(paths, threadCount, owner)) {
         reader->wait();
         files.append(reader->takeAudioFiles(owner));
     }

@@ -12,6 +12,12 @@ class QObject;
 // icons, and a modal hook that prints a dialog's message id instead of waiting for an answer.
 void benchSetUpApplication();
 
+class AudioFileReaderThread;
+
+// Starts reader threads over the paths to read, dealt as the program deals them, sharing one
+// cover cache; the threads are children of owner.
+QList<AudioFileReaderThread *> benchStartReaders(const QStringList &paths, int threadCount, QObject *owner);
+
 // Reads the paths as the program loads them (paths to read, dealt over reader threads sharing one
 // cover cache) and returns the files read, children of owner.
 QList<AudioFile *> benchReadAudioFiles(const QStringList &corpusPaths, int threadCount, QObject *owner,

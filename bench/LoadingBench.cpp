@@ -43,24 +43,6 @@
 #include <cstdio>
 #include <memory>
 
-namespace {
-
-// Starts one reader per dealt list, all sharing one cover cache, as the file handler does.
-QList<AudioFileReaderThread *> startReaders(const QStringList &paths, int threadCount, QObject *owner)
-{
-    const auto cache = std::make_shared<FolderArtworkCache>();
-    QList<AudioFileReaderThread *> readers;
-    for (const QStringList &part : AudioFileDealer::dealPaths(paths, threadCount)) {
-        auto *reader = new AudioFileReaderThread(part, owner);
-        reader->setFolderArtworkCache(cache);
-        reader->start();
-        readers.append(reader);
-    }
-    return readers;
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -98,7 +80,7 @@ int main(int argc, char *argv[])
     timer.start();
     const QStringList paths = AudioFileDealer::pathsToRead(benchCorpusAudioFiles(folder, limit), {});
     QObject owner;
-    const QList<AudioFileReaderThread *> readers = startReaders(paths, threadCount, &owner);
+    const QList<AudioFileReaderThread *> readers = benchStartReaders(paths, threadCount, &owner);
     QList<AudioFile *> files;
     for (AudioFileReaderThread *reader : readers) {
         reader->wait();
@@ -117,7 +99,7 @@ int main(int argc, char *argv[])
 
     // A second load, canceled after a quarter of the first one's reading time.
     QObject cancelOwner;
-    const QList<AudioFileReaderThread *> canceled = startReaders(paths, threadCount, &cancelOwner);
+    const QList<AudioFileReaderThread *> canceled = benchStartReaders(paths, threadCount, &cancelOwner);
     QThread::msleep(static_cast<unsigned long>(std::max(1.0, readSeconds * 250)));
     // Each reader counts the files it finished in its progress object (its one child); after the
     // cancel it ends the file in hand and counts no more.
