@@ -151,10 +151,7 @@ void SearchHandler::replacePreviousOrNext(bool next)
     if (_tableView && _tableView->currentIndex().isValid() && _tableView->selectionModel()) {
         const QModelIndex current = _tableView->currentIndex();
         QObject temporaryParent;
-        auto *operation = new ModelUpdateOperation(
-            _model->audioFileSelection(_tableView->selectionModel()->selection()), &temporaryParent);
-        operation->setDescription(UiString(0x12e68685_msg).toString(false));
-        operation->setSelectModifiedSelection(true);
+        ModelUpdateOperation *operation = newReplaceOperation(&temporaryParent);
         SearchScope &scope = _query->scope();
         const int index = scope.indexOf(_model->audioFile(current), _model->dataType(current));
         if (index != -1)
@@ -167,6 +164,18 @@ void SearchHandler::replacePreviousOrNext(bool next)
     findPreviousOrNext(next);
 }
 
+ModelUpdateOperation *SearchHandler::newReplaceOperation(QObject *parent) const
+{
+    // Over the table's current selection; the changed cells are selected after applying.
+    const AudioFileSelection selection = _tableView && _tableView->selectionModel()
+                                             ? _model->audioFileSelection(_tableView->selectionModel()->selection())
+                                             : AudioFileSelection(_model);
+    auto *operation = new ModelUpdateOperation(selection, parent);
+    operation->setDescription(UiString(0x12e68685_msg).toString(false));
+    operation->setSelectModifiedSelection(true);
+    return operation;
+}
+
 int SearchHandler::replaceAll()
 {
     if (!_query)
@@ -176,12 +185,7 @@ int SearchHandler::replaceAll()
     if (_query->type() != SearchQuery::ReplaceAndList)
         return 0;
     QObject temporaryParent;
-    const AudioFileSelection selection = _tableView && _tableView->selectionModel()
-                                             ? _model->audioFileSelection(_tableView->selectionModel()->selection())
-                                             : AudioFileSelection(_model);
-    auto *operation = new ModelUpdateOperation(selection, &temporaryParent);
-    operation->setDescription(UiString(0x12e68685_msg).toString(false));
-    operation->setSelectModifiedSelection(true);
+    ModelUpdateOperation *operation = newReplaceOperation(&temporaryParent);
     const int count = _query->replaceAll(operation);
     if (count > 0) {
         operation->setParent(nullptr);

@@ -6,6 +6,7 @@
 
 class AudioFile;
 class IAudioFileModel;
+class ModelUpdateOperation;
 class OperationQueue;
 class QAbstractItemView;
 class SearchQuery;
@@ -60,6 +61,7 @@ private slots:
 
 private:
     void showNoMatch() const;
+    ModelUpdateOperation *newReplaceOperation(QObject *parent) const;
 
     IAudioFileModel *_model;
     OperationQueue *_operationQueue;
