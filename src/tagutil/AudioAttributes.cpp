@@ -2,6 +2,9 @@
 
 #include "tagutil/TagModelNameTables.h"
 
+#include <cmath>
+#include <limits>
+
 using namespace TagModelNameTables;
 
 QString toUiString(AudioContainerType type)
@@ -17,4 +20,15 @@ QString toUiString(BitrateType type)
 QString toUiString(CompressionType type)
 {
     return displayName(compressionTypes(), static_cast<int>(type));
+}
+
+int AudioAttributes::clampedInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (value <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(std::trunc(value));
 }

@@ -65,6 +65,11 @@ struct AudioAttributes
     QString codecFullName; // such as "Free Lossless Audio Codec"
     BitrateType bitrateType = BitrateType::Unknown;
     CompressionType compressionType = CompressionType::Unknown;
+
+    // The one conversion of a computed duration, bitrate or rate into an int field: values derived
+    // from sizes in a damaged file can be far out of range or not a number, and truncating such a
+    // double is undefined behaviour. NaN gives 0; values beyond int give its limits.
+    static int clampedInt(double value);
 };
 
 // Display names; an empty text for a value outside the enumeration.

@@ -82,24 +82,11 @@ quint32 bigEndian32(const QByteArray &bytes, int offset)
     return qFromBigEndian<quint32>(bytes.constData() + offset);
 }
 
-// Values computed from sizes in a file can be far out of range; clamp before the conversion so that
-// damaged headers give large numbers rather than undefined behaviour.
-int truncatedInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(std::trunc(value));
-}
-
 void setLengthFromFrameCount(AudioAttributes &attributes, double frameCount, int samples)
 {
-    attributes.duration = truncatedInt(frameCount * samples / (attributes.sampleRate / 1000.0));
+    attributes.duration = AudioAttributes::clampedInt(frameCount * samples / (attributes.sampleRate / 1000.0));
     if (attributes.duration != 0)
-        attributes.bitrate = truncatedInt(attributes.audioSize * 8.0 / (attributes.duration / 1000.0));
+        attributes.bitrate = AudioAttributes::clampedInt(attributes.audioSize * 8.0 / (attributes.duration / 1000.0));
 }
 
 } // namespace
@@ -260,7 +247,7 @@ AudioAttributes MpegCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size
             ++count;
             if (count == tenSecondFrames && attributes.bitrateType == BitrateType::Constant) {
                 attributes.bitrate = bitrate;
-                attributes.duration = truncatedInt(attributes.audioSize * 8.0 / (bitrate / 1000.0));
+                attributes.duration = AudioAttributes::clampedInt(attributes.audioSize * 8.0 / (bitrate / 1000.0));
                 return attributes;
             }
         }
