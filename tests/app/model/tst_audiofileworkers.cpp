@@ -611,8 +611,12 @@ private slots:
         QList<QByteArray> afterReturn;
         for (const QString &file : given)
             afterReturn << md5Of(file);
-        // The canceled writers delete themselves; meanwhile nothing touches the files.
-        QTRY_VERIFY(std::all_of(guards.cbegin(), guards.cend(), [](const auto &g) { return g.isNull(); }));
+        // The canceled writers delete themselves; meanwhile nothing touches the files. A writer that
+        // saved its whole share before the cancel came (a busy machine can schedule it so) has
+        // finished, and stays with its owner.
+        QTRY_VERIFY(std::all_of(guards.cbegin(), guards.cend(), [](const auto &g) {
+            return g.isNull() || g->progressObject()->isFinished();
+        }));
         for (int i = 0; i < given.size(); ++i)
             QCOMPARE(md5Of(given.at(i)), afterReturn.at(i));
 
