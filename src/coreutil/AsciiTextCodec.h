@@ -13,5 +13,6 @@ public:
     QString name() const override;
     QByteArray bom() const override;
     int codeUnitSize() const override;
+    bool decodesAsciiAsItself() const override { return true; }
     bool canEncodeCharacter(UnicodeChar c) const override;
 };

@@ -22,16 +22,31 @@ std::array<unsigned int, 256> crcTable(unsigned int polynomial)
 
 unsigned int ByteArrayUtil::crc32(const QByteArray &data, unsigned int crc, unsigned int polynomial)
 {
-    // The checksum of Ogg pages is by far the most frequent: its table is built once.
-    static const std::array<unsigned int, 256> oggTable = crcTable(0x04C11DB7u);
-    std::array<unsigned int, 256> otherTable;
-    const std::array<unsigned int, 256> *table = &oggTable;
     if (polynomial != 0x04C11DB7u) {
-        otherTable = crcTable(polynomial);
-        table = &otherTable;
+        const std::array<unsigned int, 256> table = crcTable(polynomial);
+        for (const char c : data)
+            crc = (crc << 8) ^ table[((crc >> 24) ^ static_cast<unsigned char>(c)) & 0xFF];
+        return crc;
     }
-    for (const char c : data)
-        crc = (crc << 8) ^ (*table)[((crc >> 24) ^ static_cast<unsigned char>(c)) & 0xFF];
+    // The checksum of Ogg pages is by far the most frequent: four tables, built once, take four
+    // bytes a step (table k moves a byte k further through the register).
+    static const std::array<std::array<unsigned int, 256>, 4> ogg = [] {
+        std::array<std::array<unsigned int, 256>, 4> tables{};
+        tables[0] = crcTable(0x04C11DB7u);
+        for (int k = 1; k < 4; ++k) {
+            for (int i = 0; i < 256; ++i)
+                tables[k][i] = (tables[k - 1][i] << 8) ^ tables[0][tables[k - 1][i] >> 24];
+        }
+        return tables;
+    }();
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
+    const auto *const end = bytes + data.size();
+    for (; end - bytes >= 4; bytes += 4) {
+        crc ^= (unsigned(bytes[0]) << 24) | (unsigned(bytes[1]) << 16) | (unsigned(bytes[2]) << 8) | bytes[3];
+        crc = ogg[3][crc >> 24] ^ ogg[2][(crc >> 16) & 0xFF] ^ ogg[1][(crc >> 8) & 0xFF] ^ ogg[0][crc & 0xFF];
+    }
+    for (; bytes < end; ++bytes)
+        crc = (crc << 8) ^ ogg[0][((crc >> 24) ^ *bytes) & 0xFF];
     return crc;
 }
 
@@ -42,9 +57,42 @@ QString ByteArrayUtil::toBase64(const QByteArray &data)
 
 QByteArray ByteArrayUtil::fromBase64(const QString &text)
 {
-    QByteArray bytes = text.toUtf8();
-    bytes.replace('-', '+').replace('_', '/').replace("%3d", "=").replace("%3D", "=");
-    return QByteArray::fromBase64(bytes);
+    // One pass over the text (covers in Vorbis comments are tens of kilobytes of it): both
+    // alphabets, "%3d" as a padding sign, and every other character, padding included, skipped.
+    QByteArray bytes(text.size() * 3 / 4 + 3, Qt::Uninitialized);
+    char *const out = bytes.data();
+    int size = 0;
+    unsigned int buffer = 0;
+    int bits = 0;
+    const QChar *const end = text.constData() + text.size();
+    for (const QChar *c = text.constData(); c < end; ++c) {
+        const ushort ch = c->unicode();
+        int value;
+        if (ch >= 'A' && ch <= 'Z')
+            value = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z')
+            value = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9')
+            value = ch - '0' + 52;
+        else if (ch == '+' || ch == '-')
+            value = 62;
+        else if (ch == '/' || ch == '_')
+            value = 63;
+        else {
+            if (ch == '%' && end - c >= 3 && c[1] == QLatin1Char('3') && (c[2] == QLatin1Char('d') || c[2] == QLatin1Char('D')))
+                c += 2;
+            continue;
+        }
+        buffer = (buffer << 6) | unsigned(value);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out[size++] = char(buffer >> bits);
+            buffer &= (1u << bits) - 1;
+        }
+    }
+    bytes.truncate(size);
+    return bytes;
 }
 
 QString ByteArrayUtil::toHex(const QByteArray &data)

@@ -136,7 +136,18 @@ QString TextCodec::decode_E(const QByteArray &data, int maxBytes, bool stopAtZer
     result.reserve(bytes.size());
     DecoderData decoder;
     decoder.data = &bytes;
+    const bool asciiRuns = decodesAsciiAsItself();
     while (decoder.position < bytes.size()) {
+        if (asciiRuns) {
+            int end = decoder.position;
+            while (end < bytes.size() && uchar(bytes.at(end)) - 1u < 0x7Fu)
+                ++end;
+            if (end > decoder.position) {
+                result.append(QLatin1String(bytes.constData() + decoder.position, end - decoder.position));
+                decoder.position = end;
+                continue;
+            }
+        }
         if (decodeCharacter(decoder)) {
             const uint codePoint = decoder.character.codePoint();
             if (stopAtZero && codePoint == 0)

@@ -14,4 +14,5 @@ public:
     QString name() const override;
     QByteArray bom() const override;
     int codeUnitSize() const override;
+    bool decodesAsciiAsItself() const override { return true; }
 };

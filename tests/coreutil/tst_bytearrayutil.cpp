@@ -113,6 +113,10 @@ private slots:
         QTest::newRow("padding") << "YQ==" << QByteArray("a");
         QTest::newRow("line breaks skipped") << "YWJj\nZGVm" << QByteArray("abcdef");
         QTest::newRow("empty") << "" << QByteArray();
+        // Padding and foreign characters are skipped wherever they stand, as QByteArray does it.
+        QTest::newRow("padding in the middle") << "YQ==YQ==" << QByteArray("a\x06\x10");
+        QTest::newRow("non-ASCII skipped") << QString::fromUtf8("Y\xC3\xA9Q==") << QByteArray("a");
+        QTest::newRow("percent without padding") << "%YQ" << QByteArray("a");
     }
 
     void base64()

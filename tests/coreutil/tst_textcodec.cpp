@@ -247,6 +247,15 @@ private slots:
         QTest::newRow("utf8 encoded surrogate") << utf8 << hex("EDB080") << -1 << false << 3
                                                 << fromCodePoints({0xDC00});
         QTest::newRow("utf8 invalid dropped") << utf8 << hex("61 FF 62") << -1 << false << 0 << "ab";
+        // Runs of plain ASCII are taken whole; zero bytes, limits and other bytes still end them.
+        QTest::newRow("utf8 run stops at zero") << utf8 << hex("61 62 00 63") << -1 << true << 1 << "ab";
+        QTest::newRow("utf8 run keeps zero") << utf8 << hex("61 62 00 63") << -1 << false << 1
+                                             << fromCodePoints({0x61, 0x62, 0, 0x63});
+        QTest::newRow("utf8 run cut by maxBytes") << utf8 << hex("61 62 63") << 2 << false << 1 << "ab";
+        QTest::newRow("utf8 runs around a character") << utf8 << hex("61 C3A9 62 7F") << -1 << false << 1
+                                                      << fromCodePoints({0x61, 0xE9, 0x62, 0x7F});
+        QTest::newRow("cp1252 runs around the euro") << TextCodec::cp1252 << hex("41 80 42") << -1 << false << 1
+                                                     << fromCodePoints({0x41, 0x20AC, 0x42});
         QTest::newRow("utf8 invalid as zero") << utf8 << hex("61 FF 62") << -1 << true << 2
                                               << fromCodePoints({0x61, 0, 0x62});
 

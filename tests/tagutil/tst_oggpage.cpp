@@ -208,6 +208,15 @@ void TestOggPage::lastGranuleSearch()
     MemoryStream stream(file, QIODevice::ReadOnly);
     QCOMPARE(OggPage::readLastGranulePos_E(&stream, id), qint64(1000));
 
+    // Behind kilobytes of audio: the stream's end-of-stream page at the very end of the file is
+    // found in the tail; another stream's page after it sends the search back to the whole window.
+    const QByteArray audio(9000, 'z');
+    const QByteArray longFile = audio + validOggPage(0, 500, 5, 2, "audio") + validOggPage(4, 1000, 5, 3, "end");
+    MemoryStream longStream(longFile, QIODevice::ReadOnly);
+    QCOMPARE(OggPage::readLastGranulePos_E(&longStream, id), qint64(1000));
+    MemoryStream longOtherStream(longFile + validOggPage(4, 3000, 6, 1, "other"), QIODevice::ReadOnly);
+    QCOMPARE(OggPage::readLastGranulePos_E(&longOtherStream, id), qint64(1000));
+
     // Without an end-of-stream page the stream's last page with a granule position serves, and a
     // page cut short at the end of the file does not fail the search.
     const QByteArray cut = validOggPage(0, 500, 5, 2, "audio") + validOggPage(0, 800, 5, 3, "more")

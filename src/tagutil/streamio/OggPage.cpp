@@ -32,6 +32,33 @@ quint32 pageChecksum(QByteArray bytes)
     return ByteArrayUtil::crc32(bytes, 0, oggCrcPolynomial);
 }
 
+// The granule position of the stream's end-of-stream page when it is the file's last page, found
+// in the file's tail by its checksum; -1 when the tail does not settle it.
+qint64 oggPageEndOfStreamGranuleAtTail(const QByteArray &tail, quint32 serialNumber)
+{
+    const auto *bytes = reinterpret_cast<const uchar *>(tail.constData());
+    for (int i = tail.size() - OggPage::minHeaderSize; i >= 0; --i) {
+        if (bytes[i] != 'O' || bytes[i + 1] != 'g' || bytes[i + 2] != 'g' || bytes[i + 3] != 'S')
+            continue;
+        const int segments = bytes[i + 26];
+        int pageSize = OggPage::minHeaderSize + segments;
+        if (i + pageSize > tail.size())
+            continue;
+        for (int k = 0; k < segments; ++k)
+            pageSize += bytes[i + OggPage::minHeaderSize + k];
+        if (i + pageSize != tail.size() || bytes[i + 4] != 0)
+            continue;
+        if (pageChecksum(tail.mid(i)) != qFromLittleEndian<quint32>(bytes + i + checksumOffset))
+            continue;
+        const qint64 granule = qFromLittleEndian<qint64>(bytes + i + 6);
+        const bool endOfStream = (bytes[i + 5] & 4) != 0;
+        if (qFromLittleEndian<quint32>(bytes + i + 14) == serialNumber && endOfStream && granule > 0)
+            return granule;
+        return -1;
+    }
+    return -1;
+}
+
 } // namespace
 
 OggPage::OggPage(QObject *parent)
@@ -162,6 +189,15 @@ qint64 OggPage::readFirstGranulePos_E(IoStream *stream, qint64 offset, OggAudioS
 qint64 OggPage::readLastGranulePos_E(IoStream *stream, OggAudioStreamId id)
 {
     const qint64 size = streamSize(stream);
+    // Mostly the last page is the stream's end-of-stream page and lies in the last few kilobytes:
+    // read only those first.
+    constexpr qint64 tailSize = 8192;
+    if (size > tailSize) {
+        stream->seek_E(size - tailSize);
+        const qint64 granule = oggPageEndOfStreamGranuleAtTail(stream->read_E(tailSize), id.serialNumber);
+        if (granule > 0)
+            return granule;
+    }
     const qint64 windowSize = qMin<qint64>(size, maxPageSize);
     stream->seek_E(size - windowSize);
     const QByteArray window = stream->read_E(windowSize);
