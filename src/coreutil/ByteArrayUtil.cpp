@@ -65,20 +65,24 @@ QByteArray ByteArrayUtil::fromBase64(const QString &text)
     unsigned int buffer = 0;
     int bits = 0;
     const QChar *const end = text.constData() + text.size();
+    // The value of each ASCII character in either alphabet; -1 for the characters skipped.
+    static const std::array<signed char, 128> values = [] {
+        std::array<signed char, 128> table{};
+        table.fill(-1);
+        for (int i = 0; i < 26; ++i) {
+            table[size_t('A' + i)] = char(i);
+            table[size_t('a' + i)] = char(26 + i);
+        }
+        for (int i = 0; i < 10; ++i)
+            table[size_t('0' + i)] = char(52 + i);
+        table['+'] = table['-'] = 62;
+        table['/'] = table['_'] = 63;
+        return table;
+    }();
     for (const QChar *c = text.constData(); c < end; ++c) {
         const ushort ch = c->unicode();
-        int value;
-        if (ch >= 'A' && ch <= 'Z')
-            value = ch - 'A';
-        else if (ch >= 'a' && ch <= 'z')
-            value = ch - 'a' + 26;
-        else if (ch >= '0' && ch <= '9')
-            value = ch - '0' + 52;
-        else if (ch == '+' || ch == '-')
-            value = 62;
-        else if (ch == '/' || ch == '_')
-            value = 63;
-        else {
+        const int value = ch < 128 ? values[ch] : -1;
+        if (value < 0) {
             if (ch == '%' && end - c >= 3 && c[1] == QLatin1Char('3') && (c[2] == QLatin1Char('d') || c[2] == QLatin1Char('D')))
                 c += 2;
             continue;

@@ -124,7 +124,11 @@ QString StringUtil::convertNewlines(const QString &text, LineBreakType type)
     static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     const QString delimiter = lineDelimiter(type);
-    if (delimiter.isEmpty())
+    // Most texts hold no line break at all: no regular expression for them.
+    const bool hasLineBreak = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    });
+    if (delimiter.isEmpty() || !hasLineBreak)
         return text;
     QString result = text;
     return result.replace(lineEnd, delimiter);

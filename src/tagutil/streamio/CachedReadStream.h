@@ -3,7 +3,7 @@
 #include "coreutil/IoStream.h"
 
 // A read-only view of an open file, for the readers of one tag or attribute read. The readers make
-// many small reads and seeks (headers, frames, pages, the tags at both ends); here each 64 KiB
+// many small reads and seeks (headers, frames, pages, the tags at both ends); here each 16 KiB
 // block of the file that they touch is read once with one system call and kept until the view
 // ends (at most 16 blocks besides the first and the last, so a walk through a huge file holds
 // little), and the file's size is taken once. Reads of several blocks at once go straight to the
@@ -14,7 +14,7 @@ class CachedReadStream : public IoStream
     Q_OBJECT
 
 public:
-    static constexpr qint64 blockSize = 65536;
+    static constexpr qint64 blockSize = 16384;
 
     // file: open for reading, not owned, and not read otherwise while the view is used.
     CachedReadStream(QIODevice *file, const QString &name, QObject *parent = nullptr);
