@@ -78,6 +78,29 @@ QImage CodedImage::image() const
     return reader.read();
 }
 
+CodedImage::PixelDepth CodedImage::pixelDepth() const
+{
+    PixelDepth depth;
+    if (_bytes.isEmpty())
+        return depth;
+    // Sizes that image() refuses go its way, with its warnings.
+    if (_size.isValid() && !_size.isEmpty() && qint64(_size.width()) * _size.height() <= maxDecodedPixels) {
+        QBuffer buffer;
+        buffer.setData(_bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QImage::Format format = reader.imageFormat();
+        if (format != QImage::Format_Invalid && QImage::toPixelFormat(format).colorModel() != QPixelFormat::Indexed) {
+            depth.bitPlanes = QImage(1, 1, format).bitPlaneCount();
+            return depth;
+        }
+    }
+    const QImage decoded = image();
+    depth.bitPlanes = decoded.isNull() ? 0 : decoded.bitPlaneCount();
+    depth.colors = decoded.isNull() ? 0 : decoded.colorCount();
+    return depth;
+}
+
 namespace {
 
 struct FormatNames

@@ -40,6 +40,17 @@ public:
     // larger than maxDecodedPixels.
     QImage image() const;
 
+    // The bits per pixel and the palette size of the decoded picture, as picture blocks store them;
+    // both 0 where image() is null.
+    struct PixelDepth
+    {
+        int bitPlanes = 0;
+        int colors = 0;
+    };
+    // Taken from the header where its pixel format says it all (every format without a palette),
+    // so that saving a cover does not decode it; decoded otherwise.
+    PixelDepth pixelDepth() const;
+
     QString fileExtension() const { return fileExtension(_format); }
     QString mimeType() const { return mimeType(_format); }
     // The three-letter image type that ID3v2 picture frames and MP4 artwork store.

@@ -246,6 +246,46 @@ private slots:
         QVERIFY(QVariant::fromValue(a) != QVariant::fromValue(b));
     }
 
+    // Saving a cover reads its depth from the header where it can: the same figures as decoding.
+    void pixelDepthAgreesWithDecoding_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const auto encoded = [](QImage::Format format, const char *type) {
+            QImage image(6, 4, format);
+            if (format == QImage::Format_Indexed8)
+                image.setColorTable({qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 0, 255)});
+            else if (format == QImage::Format_Mono)
+                image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+            image.fill(1);
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, type);
+            return buffer.data();
+        };
+        QTest::newRow("jpeg colour") << encoded(QImage::Format_RGB32, "JPEG");
+        QTest::newRow("jpeg grey") << encoded(QImage::Format_Grayscale8, "JPEG");
+        QTest::newRow("png opaque") << encoded(QImage::Format_RGB32, "PNG");
+        QTest::newRow("png alpha") << encoded(QImage::Format_ARGB32, "PNG");
+        QTest::newRow("png palette") << encoded(QImage::Format_Indexed8, "PNG");
+        QTest::newRow("png grey") << encoded(QImage::Format_Grayscale8, "PNG");
+        QTest::newRow("png one bit") << encoded(QImage::Format_Mono, "PNG");
+        QTest::newRow("bmp") << encoded(QImage::Format_RGB32, "BMP");
+        QTest::newRow("gif from a file") << _files.value(QStringLiteral("gif"));
+        QTest::newRow("jpeg from a file") << _files.value(QStringLiteral("jpg"));
+        QTest::newRow("not an image") << QByteArray("plain text");
+    }
+
+    void pixelDepthAgreesWithDecoding()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!bytes.isEmpty());
+        const CodedImage image(bytes);
+        const QImage decoded = image.image();
+        const CodedImage::PixelDepth depth = image.pixelDepth();
+        QCOMPARE(depth.bitPlanes, decoded.isNull() ? 0 : decoded.bitPlaneCount());
+        QCOMPARE(depth.colors, decoded.isNull() ? 0 : decoded.colorCount());
+    }
+
     void oversizedImageIsNotDecoded()
     {
         // A JPEG whose frame header claims 20000 x 20000 pixels (1.6 GB decoded) over 12 x 8 of data.

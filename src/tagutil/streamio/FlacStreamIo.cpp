@@ -125,11 +125,11 @@ void FlacStreamIo::writePictureBlock_E(IoStream *stream, ArtworkTagItem *item) c
     writeSizedText_E(stream, linked ? linkMimeType : image.mimeType(), TextCodec::ascii);
     writeSizedText_E(stream, item->description(), TextCodec::utf8);
 
-    const QImage decoded = image.image();
+    const CodedImage::PixelDepth depth = image.pixelDepth();
     writeFlacUInt32_E(stream, quint32(image.size().width()));
     writeFlacUInt32_E(stream, quint32(image.size().height()));
-    writeFlacUInt32_E(stream, decoded.isNull() ? 0 : quint32(decoded.bitPlaneCount()));
-    writeFlacUInt32_E(stream, decoded.isNull() ? 0 : quint32(decoded.colorCount()));
+    writeFlacUInt32_E(stream, quint32(depth.bitPlanes));
+    writeFlacUInt32_E(stream, quint32(depth.colors));
 
     if (linked) {
         item->updateLinkedArtwork_E(stream->name());

@@ -5,15 +5,18 @@
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "tagutil/TagInfo.h"
+#include "tagutil/streamio/CachedReadStream.h"
 #include "tagutil/streamio/FreeStreamIo.h"
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
 #include "tagutil/tagio/Id3v2TagIo.h"
 #include "tagutil/tagio/Lyrics3TagIo.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -51,20 +54,29 @@ FreeStreamTagManager::FreeStreamTagManager(IoStream *stream, QObject *parent)
     : QObject(parent)
     , _stream(stream)
 {
-    locateLeadingTags();
-    locateTrailingTags(leadingTagsEnd());
+    // Locating makes many small reads at both ends of the file: on a file (a save) they go through
+    // a view that reads each block once, after the file has handed on the bytes it buffers.
+    std::unique_ptr<CachedReadStream> view;
+    if (auto *file = qobject_cast<QFileDevice *>(stream->device())) {
+        if (!file->flush())
+            throw Exception(0x510e203a_msg, {stream->identifier()});
+        view = std::make_unique<CachedReadStream>(file, stream->name());
+    }
+    IoStream *reader = view ? view.get() : stream;
+    locateLeadingTags(reader);
+    locateTrailingTags(reader, leadingTagsEnd());
 }
 
-void FreeStreamTagManager::locateLeadingTags()
+void FreeStreamTagManager::locateLeadingTags(IoStream *stream)
 {
     const QList<const ITagIo *> formats = {Id3v2TagIo::instance(), ApeTagIo::instance()};
     try {
-        _stream->seek_E(0);
+        stream->seek_E(0);
     } catch (const Exception &) {
     }
-    const qint64 streamSize = _stream->device()->size();
-    qint64 p = _stream->device()->pos();
-    while (TagInfo *info = locateAt(_stream, p, formats, true)) {
+    const qint64 streamSize = stream->device()->size();
+    qint64 p = stream->device()->pos();
+    while (TagInfo *info = locateAt(stream, p, formats, true)) {
         // A size of 0 would find the same tag again for ever; a size past the end is no tag.
         const qint64 size = info->size();
         if (size <= 0 || p + size > streamSize) {
@@ -77,18 +89,18 @@ void FreeStreamTagManager::locateLeadingTags()
     }
 }
 
-void FreeStreamTagManager::locateTrailingTags(qint64 floor)
+void FreeStreamTagManager::locateTrailingTags(IoStream *stream, qint64 floor)
 {
     const QList<const ITagIo *> formats = {Id3v1TagIo::instance(), Lyrics3TagIo::instance(), ApeTagIo::instance(),
                                            Id3v2TagIo::instance()};
     try {
-        _stream->seek_E(_stream->device()->size());
+        stream->seek_E(stream->device()->size());
     } catch (const Exception &) {
     }
-    qint64 p = _stream->device()->pos();
+    qint64 p = stream->device()->pos();
     QList<TagInfo *> found;
     while (p > floor) {
-        TagInfo *info = locateAt(_stream, p, formats, false);
+        TagInfo *info = locateAt(stream, p, formats, false);
         if (!info)
             break;
         // The scan ends where the leading tags end: in a file that is almost all tags a tag found

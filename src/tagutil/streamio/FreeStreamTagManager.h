@@ -57,8 +57,8 @@ private:
     // What takes back an edit of the oldCount bytes at offset into newCount bytes. Made before the
     // edit and kept once the edit has succeeded: an edit refused as a whole changed nothing.
     Undo undoOf_E(qint64 offset, qint64 oldCount, qint64 newCount);
-    void locateLeadingTags();
-    void locateTrailingTags(qint64 floor);
+    void locateLeadingTags(IoStream *stream);
+    void locateTrailingTags(IoStream *stream, qint64 floor);
     // Writes the tags of one side again from its first offset, in the order of the table.
     void reorderFreeStreamTags_E(const QList<AudioTagType> &order, bool prepended);
 
