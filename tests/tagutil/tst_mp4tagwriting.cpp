@@ -3,16 +3,30 @@
 // that still decode to the same audio and read back in mutagen after each save.
 #include "support/TestMain.h"
 
+#include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
+#include "support/FaultyStream.h"
+#include "support/Fixtures.h"
+#include "support/Oracle.h"
+#include "support/TagItemValues.h"
 #include "support/TestCatalogue.h"
+#include "support/TestFiles.h"
 #include "support/ThrownException.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
+#include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/LyricsTagItem.h"
 #include "tagutil/streamio/Mp4StreamIo.h"
 #include "tagutil/streamio/Mp4TagWriter.h"
 
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QtEndian>
+
+using TestSupport::Fixtures;
+using TestSupport::Oracle;
 
 Q_DECLARE_METATYPE(QVector<Mp4TagWriter::MediaDataMove>)
 
@@ -225,6 +239,11 @@ private slots:
     void layoutAroundTheMediaData();
     void failedChecksLeaveTheFileAlone_data();
     void failedChecksLeaveTheFileAlone();
+    void realFiles_data();
+    void realFiles();
+    void fragmentedFileWithoutPadding();
+    void streamFailingHalfway_data();
+    void streamFailingHalfway();
 };
 
 void TestMp4TagWriting::paddingRule_data()
@@ -494,6 +513,127 @@ void TestMp4TagWriting::failedChecksLeaveTheFileAlone()
     MemoryStream stream(file);
     QUAVERO_COMPARE_THROWN(mp4WriteLyrics_E(&stream, ilstSize), id);
     QCOMPARE(stream.data_E(), file);
+}
+
+void TestMp4TagWriting::realFiles_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<int>("lyrics"); // characters of a lyrics item added to the tag
+    QTest::addColumn<int>("maximumPadding");
+    QTest::addColumn<bool>("mediaDataMoves");
+    QTest::newRow("ffmpeg AAC with cover, moov last") << "mp4/aac.m4a" << 5000 << 8192 << false;
+    // No leftover may stay as padding: the 8-byte "free" box before the media data goes.
+    QTest::newRow("ffmpeg ALAC, moov last, media data moves") << "mp4/alac.m4a" << 0 << 0 << true;
+    QTest::newRow("video and audio, moov first") << "mp4/video-audio.mp4" << 5000 << 8192 << true;
+    QTest::newRow("co64 tables") << "mp4/co64.mp4" << 5000 << 8192 << true;
+    QTest::newRow("mutagen padding reused") << "mp4/mutagen.m4a" << 0 << 8192 << false;
+    QTest::newRow("mutagen padding outgrown") << "mp4/mutagen.m4a" << 5000 << 8192 << true;
+    QTest::newRow("fragmented, within mutagen's padding") << "mp4/fragmented-mutagen.m4a" << 0 << 8192 << false;
+}
+
+void TestMp4TagWriting::realFiles()
+{
+    QFETCH(QString, fixture);
+    QFETCH(int, lyrics);
+    QFETCH(int, maximumPadding);
+    QFETCH(bool, mediaDataMoves);
+
+    QTemporaryDir dir;
+    const QString path = Fixtures::copy(fixture, dir.path());
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    const QString md5 = Oracle::audioMd5(path);
+    QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
+    const QByteArray before = TestSupport::readFile(path);
+    const qint64 mediaBefore = mp4At(before, "mdat").first().offset;
+    const QList<Mp4Seen> coversBefore = mp4At(before, "moov.udta.meta.ilst.covr");
+
+    AudioTaggingOptions options;
+    options.mp4.maximumPaddingSize = maximumPadding;
+    QObject scope;
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadWrite);
+    QList<AudioTag *> tags = Mp4StreamIo::instance()->readTags_E(&stream, {}, &options, &scope);
+    AudioTag *tag = tags.isEmpty() ? new AudioTag(&scope) : tags.first();
+    QVERIFY(tag->setTagValues(TagItemType::Title, {QStringLiteral("Edited Title \u00e4")}, false));
+    QVERIFY(tag->setTagValues(TagItemType::Artist, {QStringLiteral("Edited Artist")}, false));
+    if (lyrics > 0)
+        tag->appendTagItem(new LyricsTagItem(QString(lyrics, QLatin1Char('l')), QString(), QLocale::English));
+    stream.seek_E(0);
+    Mp4TagWriter::writeTags_E(&stream, tag, {AudioTagType::Mp4}, &options);
+    stream.device()->close();
+
+    const QByteArray once = TestSupport::readFile(path);
+    QCOMPARE(mp4At(once, "mdat").first().offset != mediaBefore, mediaDataMoves);
+    QCOMPARE(Oracle::audioMd5(path), md5);
+    const Oracle::Result decode =
+        Oracle::run(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", path, "-f", "null", "-"});
+    QVERIFY(decode.ok());
+    QCOMPARE(decode.err, QByteArray());
+
+    const QJsonObject seen = Oracle::mutagen(path);
+    QVERIFY2(!seen.isEmpty(), qPrintable(Oracle::lastError()));
+    const QJsonObject seenTags = seen[QStringLiteral("file")].toObject()[QStringLiteral("tags")].toObject();
+    QCOMPARE(seenTags[QStringLiteral("\u00a9nam")].toArray(), QJsonArray{QStringLiteral("Edited Title \u00e4")});
+    QCOMPARE(seenTags[QStringLiteral("\u00a9ART")].toArray(), QJsonArray{QStringLiteral("Edited Artist")});
+    // The covers are the same bytes.
+    const QJsonArray covers = seenTags[QStringLiteral("covr")].toArray();
+    QCOMPARE(covers.size(), coversBefore.size());
+    for (int i = 0; i < coversBefore.size(); ++i) {
+        const QByteArray image = coversBefore.at(i).body.mid(16); // past the "data" header and its fields
+        QCOMPARE(covers.at(i).toObject()[QStringLiteral("md5")].toString(),
+                 QString::fromLatin1(QCryptographicHash::hash(image, QCryptographicHash::Md5).toHex()));
+    }
+    const QJsonObject exif = Oracle::exiftool(path);
+    QVERIFY2(!exif.isEmpty(), qPrintable(Oracle::lastError()));
+    QCOMPARE(exif[QStringLiteral("ItemList:Title")].toString(), QStringLiteral("Edited Title \u00e4"));
+
+    // The same save again changes nothing.
+    stream.open_E(QIODevice::ReadWrite);
+    tags = Mp4StreamIo::instance()->readTags_E(&stream, {}, &options, &scope);
+    QCOMPARE(tags.size(), 1);
+    stream.seek_E(0);
+    Mp4TagWriter::writeTags_E(&stream, tags.first(), {AudioTagType::Mp4}, &options);
+    stream.device()->close();
+    QCOMPARE(TestSupport::readFile(path), once);
+}
+
+void TestMp4TagWriting::fragmentedFileWithoutPadding()
+{
+    QTemporaryDir dir;
+    const QString path = Fixtures::copy(QStringLiteral("mp4/fragmented.m4a"), dir.path());
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    const QByteArray before = TestSupport::readFile(path);
+    AudioTag tag;
+    tag.appendTagItem(TestSupport::tagItem(TagItemType::Title, "Title"));
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadWrite);
+    QUAVERO_COMPARE_THROWN(Mp4TagWriter::writeTags_E(&stream, &tag, {AudioTagType::Mp4}, nullptr), 0x763884cd);
+    stream.device()->close();
+    QCOMPARE(TestSupport::readFile(path), before);
+}
+
+void TestMp4TagWriting::streamFailingHalfway_data()
+{
+    QTest::addColumn<int>("failWriteAt");
+    QTest::addColumn<int>("failReadAt");
+    for (int call = 1; call <= 4; ++call) {
+        QTest::newRow(qPrintable(QStringLiteral("write %1").arg(call))) << call << 0;
+        QTest::newRow(qPrintable(QStringLiteral("read %1").arg(call))) << 0 << call;
+    }
+}
+
+// A device that fails while the media data moves or the boxes are written: the write reports the
+// failure, it never passes for a success.
+void TestMp4TagWriting::streamFailingHalfway()
+{
+    QFETCH(int, failWriteAt);
+    QFETCH(int, failReadAt);
+    FaultyStream stream(mp4File(QStringLiteral("ftyp moov mdat:200"), QStringLiteral("ilst:1000")));
+    stream.setChunkSize(64);
+    stream.buffer()->failWriteAt = failWriteAt;
+    stream.buffer()->failReadAt = failReadAt;
+    const std::optional<Exception> thrown = TestSupport::thrownBy([&] { mp4WriteLyrics_E(&stream, 3000); });
+    QVERIFY(thrown.has_value());
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestMp4TagWriting)
