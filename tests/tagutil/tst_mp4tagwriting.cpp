@@ -121,7 +121,7 @@ QByteArray mp4File(const QString &top, const QString &meta)
             if (type == QLatin1String("ftyp")) {
                 file += mp4Box("ftyp", QByteArray("M4A \0\0\0\0M4A mp42", 16));
             } else if (type == QLatin1String("moov")) {
-                file += mp4Moov(meta, offsets.isEmpty() ? QList<quint64>(2 + 2 * top.count(QLatin1String("mdat")), 0)
+                file += mp4Moov(meta, offsets.isEmpty() ? QList<quint64>(QVector<quint64>(2 + 2 * top.count(QLatin1String("mdat")), 0).toList())
                                                         : offsets);
             } else if (type == QLatin1String("mdat")) {
                 found << quint64(file.size() + 8) << quint64(file.size() + 13);

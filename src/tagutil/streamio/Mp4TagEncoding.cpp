@@ -11,11 +11,14 @@
 #include "tagutil/UnknownDataTagItem.h"
 #include "tagutil/UnknownMp4StringTagItem.h"
 #include "tagutil/streamio/Mp4Box.h"
-#include "tagutil/streamio/Mp4TagEncodingTable.h"
+#include "tagutil/streamio/Mp4Tables.h"
 #include "tagutil/tagio/TagItemText.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,27 +78,29 @@ void mp4TagEncodingNumberBoxes_E(Mp4Box *ilst, const AudioTag *tag, const QStrin
     }
 }
 
-void mp4TagEncodingArtists_E(Mp4Box *ilst, const AudioTaggingOptions *options, const QList<TagItem *> &items)
+void mp4TagEncodingArtists_E(Mp4Box *ilst, const AudioTaggingOptions *options, const QList<TagItem *> &items,
+                             const QString &boxType, const QString &freeformName)
 {
     const bool first = options->multipleArtistsInExtraFieldOnly && items.size() >= 2;
-    Mp4TagEncoding::createMp4TextBoxes_E(ilst, QStringLiteral("\u00a9ART"), first ? items.mid(0, 1) : items);
+    Mp4TagEncoding::createMp4TextBoxes_E(ilst, boxType, first ? items.mid(0, 1) : items);
     // "ARTISTS" carries the single artists: a combined artist text that holds all others is left out.
     QList<TagItem *> singles = items;
     if (AudioTag::reorderMultipleArtistTagItems(singles))
         singles.removeFirst();
-    Mp4TagEncoding::createMp4ReverseDnsBoxes_E(ilst, QStringLiteral("ARTISTS"), singles);
+    Mp4TagEncoding::createMp4ReverseDnsBoxes_E(ilst, freeformName, singles);
 }
 
-void mp4TagEncodingDiscTocs_E(Mp4Box *ilst, const AudioTag *tag, const QList<TagItem *> &items)
+void mp4TagEncodingDiscTocs_E(Mp4Box *ilst, const AudioTag *tag, const QList<TagItem *> &items, const QString &tocName,
+                              const QString &trackName)
 {
     for (const TagItem *item : items) {
         const auto *toc = dynamic_cast<const DiscTocTagItem *>(item);
         const QString text = toc ? toc->toTocString(DiscTocTagItem::DecimalWithDiscId) : QString();
-        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(QStringLiteral("iTunes_CDDB_1"), text, ilst));
+        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(tocName, text, ilst));
     }
     const QList<TagItem *> tracks = tag->tagItems(TagItemType::TrackNumber);
     if (!tracks.isEmpty())
-        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(QStringLiteral("iTunes_CDDB_TrackNumber"),
+        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(trackName,
                                                                  tracks.first()->toString(QString()), ilst));
 }
 
@@ -164,90 +169,71 @@ void Mp4TagEncoding::createMp4ReverseDnsBoxes_E(Mp4Box *ilst, const QString &nam
 void Mp4TagEncoding::createMp4TagBoxes_E(Mp4Box *ilst, const AudioTag *tag, const AudioTaggingOptions *options,
                                          TagItemType type, const QList<TagItem *> &items)
 {
-    switch (type) {
-    case TagItemType::Artist:
-        mp4TagEncodingArtists_E(ilst, options, items);
+    const auto &rows = mp4ItemEncodingRows();
+    const auto row = std::find_if(rows.cbegin(), rows.cend(), [type](const Mp4ItemEncodingRow &r) { return r.type == type; });
+    if (row == rows.cend())
         return;
-    case TagItemType::Artwork:
-        mp4TagEncodingAppend(ilst, Mp4Box::createArtworkBox_E(QStringLiteral("covr"), items, ilst));
+    const QStringList names = QString::fromLatin1(row->names).split(QLatin1Char('|'));
+    const QString &name = names.first();
+    switch (row->encoding) {
+    case Mp4ItemEncoding::Freeform:
+        // A release country is written under each of its names.
+        for (const QString &each : names)
+            createMp4ReverseDnsBoxes_E(ilst, each, items);
         return;
-    case TagItemType::Bpm:
-        mp4TagEncodingUInt16Boxes_E(ilst, QStringLiteral("tmpo"), items);
+    case Mp4ItemEncoding::Text:
+        createMp4TextBoxes_E(ilst, name, items);
         return;
-    case TagItemType::MovementCount:
-        mp4TagEncodingUInt16Boxes_E(ilst, QStringLiteral("\u00a9mvc"), items);
+    case Mp4ItemEncoding::Artwork:
+        mp4TagEncodingAppend(ilst, Mp4Box::createArtworkBox_E(name, items, ilst));
         return;
-    case TagItemType::MovementNumber:
-        mp4TagEncodingUInt16Boxes_E(ilst, QStringLiteral("\u00a9mvi"), items);
-        return;
-    case TagItemType::Rating:
+    case Mp4ItemEncoding::Rating:
         for (const TagItem *item : items) {
             const auto *rating = dynamic_cast<const FloatingPointTagItem *>(item);
             // 0.0 to 1.0 becomes 1 to 100, cut toward zero.
             const int value = int((rating ? rating->doubleValue() : 0.0) * 99.0 + 1.0);
-            mp4TagEncodingAppend(ilst, Mp4Box::createUInt16Box_E(QStringLiteral("rate"), quint16(value), ilst));
+            mp4TagEncodingAppend(ilst, Mp4Box::createUInt16Box_E(name, quint16(value), ilst));
         }
         return;
-    case TagItemType::ExplicitContent:
-        mp4TagEncodingByteBoxes_E(ilst, QStringLiteral("rtng"), items, 1, 2);
+    case Mp4ItemEncoding::UInt16:
+        mp4TagEncodingUInt16Boxes_E(ilst, name, items);
         return;
-    case TagItemType::GaplessPlayback:
-        mp4TagEncodingByteBoxes_E(ilst, QStringLiteral("pgap"), items, 1, 0);
+    case Mp4ItemEncoding::ExplicitContent:
+        mp4TagEncodingByteBoxes_E(ilst, name, items, 1, 2);
         return;
-    case TagItemType::IsClassicalMusic:
-        mp4TagEncodingByteBoxes_E(ilst, QStringLiteral("shwm"), items, 1, 0);
+    case Mp4ItemEncoding::Flag:
+        mp4TagEncodingByteBoxes_E(ilst, name, items, 1, 0);
         return;
-    case TagItemType::IsPodcast:
-        mp4TagEncodingByteBoxes_E(ilst, QStringLiteral("pcst"), items, 1, 0);
+    case Mp4ItemEncoding::NumberPair:
+        if (type == TagItemType::DiscNumber)
+            mp4TagEncodingNumberBoxes_E(ilst, tag, name, items, TagItemType::DiscCount, 6);
+        else
+            mp4TagEncodingNumberBoxes_E(ilst, tag, name, items, TagItemType::TrackCount, 8);
         return;
-    case TagItemType::PartOfCompilation:
-        mp4TagEncodingByteBoxes_E(ilst, QStringLiteral("cpil"), items, 1, 0);
-        return;
-    case TagItemType::TrackNumber:
-        mp4TagEncodingNumberBoxes_E(ilst, tag, QStringLiteral("trkn"), items, TagItemType::TrackCount, 8);
-        return;
-    case TagItemType::DiscNumber:
-        mp4TagEncodingNumberBoxes_E(ilst, tag, QStringLiteral("disk"), items, TagItemType::DiscCount, 6);
-        return;
-    case TagItemType::DiscToc:
-        mp4TagEncodingDiscTocs_E(ilst, tag, items);
-        return;
-    case TagItemType::ReleaseCountry:
-        createMp4ReverseDnsBoxes_E(ilst, QStringLiteral("MusicBrainz Album Release Country"), items);
-        createMp4ReverseDnsBoxes_E(ilst, QStringLiteral("Country"), items);
-        return;
-    case TagItemType::UnknownMp4Data:
-        mp4TagEncodingUnknownData(ilst, items);
-        return;
-    case TagItemType::UnknownMp4String:
-        mp4TagEncodingUnknownStrings_E(ilst, items);
-        return;
-    case TagItemType::UserDefinedLink:
-    case TagItemType::UserDefinedText:
+    case Mp4ItemEncoding::Described:
         mp4TagEncodingDescribed_E(ilst, items);
         return;
-    default:
-        break;
-    }
-    const Mp4TagEncodingRow *row = mp4TagEncodingRow(type);
-    if (!row)
+    case Mp4ItemEncoding::Artists:
+        mp4TagEncodingArtists_E(ilst, options, items, name, names.value(1));
         return;
-    if (row->freeform)
-        createMp4ReverseDnsBoxes_E(ilst, row->name, items);
-    else
-        createMp4TextBoxes_E(ilst, row->name, items);
+    case Mp4ItemEncoding::DiscToc:
+        mp4TagEncodingDiscTocs_E(ilst, tag, items, name, names.value(1));
+        return;
+    case Mp4ItemEncoding::UnknownData:
+        mp4TagEncodingUnknownData(ilst, items);
+        return;
+    case Mp4ItemEncoding::UnknownString:
+        mp4TagEncodingUnknownStrings_E(ilst, items);
+        return;
+    }
 }
 
 const QList<TagItemType> &Mp4TagEncoding::supportedTags()
 {
     static const QList<TagItemType> types = [] {
         QList<TagItemType> result;
-        for (const Mp4TagEncodingRow &row : mp4TagEncodingRows())
-            result.append(row.type);
-        // The counts go into the number pairs of the track and disc numbers.
-        result.append(TagItemType::DiscCount);
-        result.append(TagItemType::TrackCount);
-        std::sort(result.begin(), result.end());
+        for (int number : mp4SupportedTagTypeRows())
+            result.append(TagItemType(number));
         return result;
     }();
     return types;

@@ -8,13 +8,13 @@
 #include "tagutil/AudioTagType.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/streamio/Mp4Box.h"
-#include "tagutil/streamio/Mp4BoxTree.h"
 #include "tagutil/streamio/Mp4TagEncoding.h"
 #include "tagutil/streamio/UnloadedRange.h"
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QObject>
+#include <QPair>
 #include <QString>
 #include <QtEndian>
 
@@ -56,12 +56,12 @@ Mp4Box *mp4TagWriterCreateBox_E(const IoStream *stream, Mp4Box *root, Mp4Box *pa
 }
 
 // The boxes below a top-level box that are left in the stream ("free" and "skip" boxes the writer
-// keeps), depth first.
-void mp4TagWriterNestedUnloaded(Mp4Box *box, QList<Mp4Box *> &result)
+// keeps), depth first, each with its parent.
+void mp4TagWriterNestedUnloaded(Mp4Box *box, QList<QPair<Mp4Box *, Mp4Box *>> &result)
 {
-    for (Mp4Box *child : box->children) {
+    for (Mp4Box *child : qAsConst(box->children)) {
         if (!child->loaded)
-            result.append(child);
+            result.append(qMakePair(box, child));
         else
             mp4TagWriterNestedUnloaded(child, result);
     }
@@ -137,8 +137,7 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
 
     QObject scope;
     const qint64 start = stream->device()->pos();
-    Mp4Box *root = readMp4Tree_E(stream, &scope);
-    checkMp4FileType_E(stream, root);
+    Mp4Box *root = readMp4File_E(stream, &scope);
 
     // The boxes that the new tag and padding replace.
     QList<Mp4Box *> removed;
@@ -174,16 +173,18 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
         const QMap<TagItemType, QList<TagItem *>> groups = tag->tagItemGroups();
         for (auto group = groups.cbegin(); group != groups.cend(); ++group)
             Mp4TagEncoding::createMp4TagBoxes_E(ilst, tag, options, group.key(), group.value());
-        // A provisional layout of each "moov" tells the size of the new item list and on which
-        // side of the media data it lies; a created "moov" goes to the end of the file.
-        for (Mp4Box *moov : findMp4Boxes(root, QStringLiteral("moov"))) {
-            qint64 offset = moov->streamOffset >= 0 ? moov->streamOffset : stream->device()->size();
-            moov->prepareToWrite(offset);
-        }
+        // A provisional layout gives the new item list its size.
+        qint64 offset = 0;
+        ilst->prepareToWrite(offset);
     }
 
     if (mediaData) {
-        const bool tagBefore = ilst && ilst->writeOffset < mediaData->streamOffset;
+        // The side of the media data is that of the top-level box holding the item list: a
+        // "moov" before it may grow past its old offset and still comes first.
+        const Mp4Box *top = ilst;
+        while (top && top->parent() != root)
+            top = static_cast<const Mp4Box *>(top->parent());
+        const bool tagBefore = top && top->streamOffset >= 0 && top->streamOffset < mediaData->streamOffset;
         const qint64 newSpace = tagBefore ? ilst->size + created - 8 : 0;
         const Padding padding = Mp4TagWriter::padding(oldSpace, newSpace, tagBefore,
                                                       options->mp4.maximumPaddingSize,
@@ -237,13 +238,13 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
 
     // A nested "free" or "skip" box carries nothing; one whose bytes do not stay where it will be
     // is written anew, zero-filled, in its old size.
-    QList<Mp4Box *> nested;
+    QList<QPair<Mp4Box *, Mp4Box *>> nested;
     for (Mp4Box *box : qAsConst(root->children)) {
         if (box->loaded)
             mp4TagWriterNestedUnloaded(box, nested);
     }
     bool replaced = false;
-    for (Mp4Box *box : qAsConst(nested)) {
+    for (const auto &[parent, box] : qAsConst(nested)) {
         const bool kept = box->writeOffset == box->streamOffset
                           && (firstChange < 0 || box->streamOffset + box->size <= firstChange);
         if (kept)
@@ -252,7 +253,6 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
         if (body < 0 || body >= 0x80000000LL)
             throw Exception(0xb4642359_msg, {stream->identifier(), QString::number(box->size),
                                              QString::number(box->streamOffset)});
-        auto *parent = static_cast<Mp4Box *>(box->parent());
         const int index = parent->children.indexOf(box);
         auto *zeroed = new Mp4Box(box->type, QByteArray(int(body), '\0'), parent);
         parent->removeChild(index);
