@@ -300,10 +300,11 @@ void TestMp4TagEncoding::everySupportedTypeReadsBack()
     QCOMPARE(read.size(), 1);
     const AudioTag *back = read.first();
 
-    // The differences of the two directions: "©ART" and "ARTISTS" both come back as artists, and a
-    // user-defined link comes back as a user-defined text.
+    // The differences of the two directions: "©ART" and "ARTISTS" both come back as artists, the
+    // release country comes back from both of its names, and a user-defined link comes back as a
+    // user-defined text.
     QList<TagItem *> expected = items;
-    if (TagItemType(type) == TagItemType::Artist)
+    if (TagItemType(type) == TagItemType::Artist || TagItemType(type) == TagItemType::ReleaseCountry)
         expected += items;
     QList<TagItem *> actual;
     if (TagItemType(type) == TagItemType::UserDefinedLink) {
@@ -379,6 +380,7 @@ void TestMp4TagEncoding::mutagenReadsTheValues()
             "tags = MP4(sys.argv[1]).tags\n"
             "out = {}\n"
             "for key, values in tags.items():\n"
+            "    values = values if isinstance(values, list) else [values]\n"
             "    out[key] = [bytes(v).decode('utf-8') if isinstance(v, bytes) else list(v)"
             " if isinstance(v, tuple) else v for v in values]\n"
             "for key, values in tags._failed_atoms.items():\n"
