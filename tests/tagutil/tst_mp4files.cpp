@@ -216,6 +216,28 @@ private slots:
                  mutagenValues(tags, QStringLiteral("----:com.apple.iTunes:Encoding Params")).value(0));
     }
 
+    void exiftoolAgrees()
+    {
+        const QJsonObject seen = Oracle::exiftool(Fixtures::path(QStringLiteral("mp4/items.m4a")));
+        QVERIFY2(!seen.isEmpty(), qPrintable(Oracle::lastError()));
+        const AudioTag *tag = _itemFile->tag(AudioTagType::Mp4);
+        const QList<QPair<QString, TagItemType>> pairs{
+            {QStringLiteral("ItemList:Title"), TagItemType::Title},
+            {QStringLiteral("ItemList:Album"), TagItemType::Album},
+            {QStringLiteral("ItemList:Composer"), TagItemType::Composer},
+            {QStringLiteral("ItemList:Lyrics"), TagItemType::Lyrics},
+            {QStringLiteral("ItemList:BeatsPerMinute"), TagItemType::Bpm},
+            {QStringLiteral("ItemList:MovementNumber"), TagItemType::MovementNumber},
+            {QStringLiteral("ItemList:MovementCount"), TagItemType::MovementCount},
+            {QStringLiteral("ItemList:Compilation"), TagItemType::PartOfCompilation},
+        };
+        for (const auto &pair : pairs) {
+            const QJsonValue value = seen.value(pair.first);
+            const QString text = value.isString() ? value.toString() : QString::number(value.toInt());
+            QCOMPARE(texts(tag, pair.second), QStringList{text});
+        }
+    }
+
     void attributes_data()
     {
         QTest::addColumn<QString>("fixture");
