@@ -12,6 +12,7 @@
 #include "support/TestCatalogue.h"
 #include "support/TestFiles.h"
 #include "support/ThrownException.h"
+#include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
 #include "tagutil/AudioTaggingOptions.h"
@@ -24,6 +25,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtEndian>
+
+#include <memory>
 
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
@@ -213,7 +216,7 @@ void mp4WriteLyrics_E(IoStream *stream, int ilstSize)
 {
     stream->seek_E(0);
     if (ilstSize < 0) {
-        Mp4TagWriter::writeTags_E(stream, nullptr, {AudioTagType::Mp4}, nullptr);
+        Mp4StreamIo::instance()->deleteTags_E(stream, {AudioTagType::Mp4}, nullptr);
         return;
     }
     AudioTag tag;
@@ -242,6 +245,7 @@ private slots:
     void realFiles_data();
     void realFiles();
     void fragmentedFileWithoutPadding();
+    void savedThroughAudioFile();
     void streamFailingHalfway_data();
     void streamFailingHalfway();
 };
@@ -559,7 +563,7 @@ void TestMp4TagWriting::realFiles()
     if (lyrics > 0)
         tag->appendTagItem(new LyricsTagItem(QString(lyrics, QLatin1Char('l')), QString(), QLocale::English));
     stream.seek_E(0);
-    Mp4TagWriter::writeTags_E(&stream, tag, {AudioTagType::Mp4}, &options);
+    Mp4StreamIo::instance()->writeTags_E(&stream, tag, {AudioTagType::Mp4}, &options);
     stream.device()->close();
 
     const QByteArray once = TestSupport::readFile(path);
@@ -592,7 +596,7 @@ void TestMp4TagWriting::realFiles()
     tags = Mp4StreamIo::instance()->readTags_E(&stream, {}, &options, &scope);
     QCOMPARE(tags.size(), 1);
     stream.seek_E(0);
-    Mp4TagWriter::writeTags_E(&stream, tags.first(), {AudioTagType::Mp4}, &options);
+    Mp4StreamIo::instance()->writeTags_E(&stream, tags.first(), {AudioTagType::Mp4}, &options);
     stream.device()->close();
     QCOMPARE(TestSupport::readFile(path), once);
 }
@@ -607,9 +611,49 @@ void TestMp4TagWriting::fragmentedFileWithoutPadding()
     tag.appendTagItem(TestSupport::tagItem(TagItemType::Title, "Title"));
     FileStream stream(path);
     stream.open_E(QIODevice::ReadWrite);
-    QUAVERO_COMPARE_THROWN(Mp4TagWriter::writeTags_E(&stream, &tag, {AudioTagType::Mp4}, nullptr), 0x763884cd);
+    QUAVERO_COMPARE_THROWN(Mp4StreamIo::instance()->writeTags_E(&stream, &tag, {AudioTagType::Mp4}, nullptr),
+                           0x763884cd);
     stream.device()->close();
     QCOMPARE(TestSupport::readFile(path), before);
+}
+
+// The whole road of a save: the ID3v2 tag another program put in front goes, the MP4 tag holds the
+// edit, and saving again changes nothing.
+void TestMp4TagWriting::savedThroughAudioFile()
+{
+    QTemporaryDir dir;
+    const QString path = Fixtures::copy(QStringLiteral("mp4/id3v2.m4a"), dir.path());
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    // The tag in front shifts the file, so that the chunk offsets miss: the audio to compare with
+    // is that of the file before the tag was put there.
+    const QString md5 = Oracle::audioMd5(Fixtures::path(QStringLiteral("mp4/aac.m4a")));
+    QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
+    auto load = [&path] {
+        auto file = std::make_unique<AudioFile>(new FileStream(path));
+        AudioTaggingOptions options = file->taggingOptions();
+        options.updateTaggingDate = false;
+        file->setTaggingOptions(options);
+        file->readTag_E(AudioTagType::All, false);
+        return file;
+    };
+    std::unique_ptr<AudioFile> file = load();
+    AudioTag *combined = file->tag(AudioTagType::All);
+    QVERIFY(combined);
+    QVERIFY(combined->setTagValues(TagItemType::Title, {QStringLiteral("Edited Title")}, false));
+    file->saveTag_E(AudioTagType::All);
+    QCOMPARE(Oracle::audioMd5(path), md5);
+
+    const QJsonObject seen = Oracle::mutagen(path);
+    QVERIFY2(!seen.isEmpty(), qPrintable(Oracle::lastError()));
+    QVERIFY(!seen.contains(QStringLiteral("id3")));
+    const QJsonObject tags = seen[QStringLiteral("file")].toObject()[QStringLiteral("tags")].toObject();
+    QCOMPARE(tags[QStringLiteral("\u00a9nam")].toArray(), QJsonArray{QStringLiteral("Edited Title")});
+
+    const QByteArray once = TestSupport::readFile(path);
+    std::unique_ptr<AudioFile> again = load();
+    QCOMPARE(again->tag(AudioTagType::All)->tagString(TagItemType::Title, 0), QStringLiteral("Edited Title"));
+    again->saveTag_E(AudioTagType::All);
+    QCOMPARE(TestSupport::readFile(path), once);
 }
 
 void TestMp4TagWriting::streamFailingHalfway_data()

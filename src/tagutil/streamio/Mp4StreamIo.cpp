@@ -5,7 +5,8 @@
 #include "tagutil/streamio/Mp4Box.h"
 #include "tagutil/streamio/Mp4TagReading.h"
 #include "tagutil/streamio/Mp4Tables.h"
-#include "tagutil/streamio/PendingStreamIo.h"
+#include "tagutil/streamio/Mp4TagEncoding.h"
+#include "tagutil/streamio/Mp4TagWriter.h"
 
 #include <QtEndian>
 
@@ -221,20 +222,21 @@ QList<AudioTag *> Mp4StreamIo::readTags_E(IoStream *stream, const QList<AudioTag
     return readMp4Tags_E(stream, types, options, parent);
 }
 
-void Mp4StreamIo::writeTags_E(IoStream *stream, const AudioTag *, const QList<AudioTagType> &,
-                              const AudioTaggingOptions *) const
+void Mp4StreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
+                              const AudioTaggingOptions *options) const
 {
-    PendingStreamIo::throwNotSupported_E(stream, QStringLiteral("Mp4StreamIo"));
+    Mp4TagWriter::writeTags_E(stream, tag, types, options);
 }
 
-void Mp4StreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &, const AudioTaggingOptions *) const
+void Mp4StreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                               const AudioTaggingOptions *options) const
 {
-    PendingStreamIo::throwNotSupported_E(stream, QStringLiteral("Mp4StreamIo"));
+    writeTags_E(stream, nullptr, types, options);
 }
 
 QList<TagItemType> Mp4StreamIo::supportedTags() const
 {
-    return {};
+    return Mp4TagEncoding::supportedTags();
 }
 
 AudioAttributes Mp4StreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tagutil/streamio/ContainerPaddingOptions.h"
 #include "tagutil/streamio/IAudioStreamIo.h"
 
 #include <QList>
@@ -18,6 +19,12 @@ class QObject;
 class Mp4StreamIo : public IAudioStreamIo
 {
 public:
+    // The write options: the padding made when the old space cannot be reused, and the largest
+    // leftover kept as padding.
+    using Options = ContainerPaddingOptions;
+    inline static const QString &preferredPaddingSizeSetting = ContainerPaddingOptions::preferredPaddingSizeSetting;
+    inline static const QString &maximumPaddingSizeSetting = ContainerPaddingOptions::maximumPaddingSizeSetting;
+
     static Mp4StreamIo *instance();
 
     // The MP4 tag when it has items, then each ID3v2 tag of an "ID32" box that has items.
