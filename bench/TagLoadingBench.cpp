@@ -2,7 +2,7 @@
 // of each file, through AudioFile, with N reader threads) and, in the same run, reads the same
 // files with TagLib at the same thread count (tags and audio properties). Prints microseconds per
 // file (wall time over the whole folder), the peak memory of each pass, the files that failed,
-// and the ratio Quavero / TagLib.
+// and the ratio Quavero / TagLib; then the same figures per file-name suffix, with one thread.
 //
 //   bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone]
 //   bench_tagloading FOLDER --dump FILE
@@ -34,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 #include <QTextStream>
@@ -284,6 +285,21 @@ int main(int argc, char *argv[])
         runPasses(paths, threads, repeat, readWithQuavero, readWithTagLib, &ours, &peer);
         printf("%8d %14.1f %12lld %8d %14.1f %12lld %8d %8.2f\n", threads, ours.microsecondsPerFile,
                ours.peakKiB, ours.failures, peer.microsecondsPerFile, peer.peakKiB, peer.failures,
+               peer.microsecondsPerFile > 0 ? ours.microsecondsPerFile / peer.microsecondsPerFile : 0.0);
+        fflush(stdout);
+    }
+
+    // Per suffix, so that one container's reader can be held against TagLib's on its own.
+    QMap<QString, QStringList> bySuffix;
+    for (const QString &path : paths)
+        bySuffix[path.section(QLatin1Char('.'), -1).toLower()] << path;
+    printf("%8s %8s %14s %14s %8s\n", "suffix", "files", "quavero us/f", "taglib us/f", "ratio");
+    for (auto it = bySuffix.cbegin(); it != bySuffix.cend(); ++it) {
+        PassResult ours;
+        PassResult peer;
+        runPasses(it.value(), 1, repeat, readWithQuavero, readWithTagLib, &ours, &peer);
+        printf("%8s %8d %14.1f %14.1f %8.2f\n", qPrintable(it.key()), int(it.value().size()), ours.microsecondsPerFile,
+               peer.microsecondsPerFile,
                peer.microsecondsPerFile > 0 ? ours.microsecondsPerFile / peer.microsecondsPerFile : 0.0);
         fflush(stdout);
     }

@@ -199,7 +199,7 @@ void TestAudioStreamTable::missingReaderWritersFailClearly()
     // rather than seeming to work.
     MemoryStream stream(QByteArray(16, '\0'));
     stream.setName(QStringLiteral("/music/song.flac"));
-    for (const QString &name : {QStringLiteral("AsfStreamIo"), QStringLiteral("Mp4StreamIo")}) {
+    for (const QString &name : {QStringLiteral("AsfStreamIo")}) {
         IAudioStreamIo *io = StreamIoRegistry::streamIo(name);
         QVERIFY(io);
         try {

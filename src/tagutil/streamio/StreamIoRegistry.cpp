@@ -2,6 +2,7 @@
 
 #include "tagutil/streamio/FlacStreamIo.h"
 #include "tagutil/streamio/FreeStreamIo.h"
+#include "tagutil/streamio/Mp4StreamIo.h"
 #include "tagutil/streamio/MpegCodecIo.h"
 #include "tagutil/streamio/OggStreamIo.h"
 #include "tagutil/streamio/PendingCodecIo.h"
@@ -23,6 +24,7 @@ const QHash<QString, IAudioStreamIo *> &streamIos()
         // The classes this build has, then placeholders for the rest.
         result.insert(QStringLiteral("FlacStreamIo"), FlacStreamIo::instance());
         result.insert(QStringLiteral("FreeStreamIo"), FreeStreamIo::instance());
+        result.insert(QStringLiteral("Mp4StreamIo"), Mp4StreamIo::instance());
         result.insert(QStringLiteral("OggStreamIo"), OggStreamIo::instance());
         result.insert(QStringLiteral("SpeexStreamIo"), SpeexStreamIo::instance());
         for (const char *name : {"FreeStreamIo", "OggStreamIo", "FlacStreamIo", "SpeexStreamIo",

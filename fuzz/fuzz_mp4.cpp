@@ -1,0 +1,45 @@
+// The MP4 reader over any bytes: the tags and the audio properties as a file load reads them, and
+// the whole box tree as a tag write reads it, laid out and written back into a copy. Every input
+// ends in results or an Exception, within the caps on nesting and box count.
+#include "coreutil/Exception.h"
+#include "coreutil/MemoryStream.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/streamio/Mp4Box.h"
+#include "tagutil/streamio/Mp4StreamIo.h"
+
+#include <QObject>
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+    {
+        // Read-only, as files are read: a writable buffer grows when a reader seeks past its end.
+        MemoryStream stream(bytes, QIODevice::ReadOnly);
+        stream.setName(QStringLiteral("fuzz.m4a"));
+        QObject parent;
+        try {
+            Mp4StreamIo::instance()->readTags_E(&stream, {}, nullptr, &parent);
+        } catch (const Exception &) {
+        }
+        try {
+            stream.seek_E(0);
+            Mp4StreamIo::instance()->readAudioAttributes_E(&stream, nullptr);
+        } catch (const Exception &) {
+        }
+    }
+    MemoryStream stream(bytes, QIODevice::ReadWrite);
+    QObject owner;
+    try {
+        Mp4Box *root = readMp4File_E(&stream, &owner);
+        qint64 offset = 0;
+        for (Mp4Box *box : root->children)
+            box->prepareToWrite(offset);
+        stream.seek_E(0);
+        for (const Mp4Box *box : root->children)
+            box->writeToStream_E(&stream);
+    } catch (const Exception &) {
+    }
+    return 0;
+}

@@ -1,0 +1,430 @@
+#include "tagutil/streamio/Mp4Box.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/StringUtil.h"
+#include "coreutil/TextCodec.h"
+#include "guiutil/CodedImage.h"
+#include "tagutil/ArtworkTagItem.h"
+#include "tagutil/IntegerTagItem.h"
+
+#include <QStringList>
+#include <QtEndian>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+constexpr qint64 mp4BoxMax32BitSize = 0xFFFFFFFFLL;
+// The largest body a byte array can hold (Qt 5 keeps a little room below INT_MAX).
+constexpr qint64 mp4BoxMaxBodySize = std::numeric_limits<int>::max() - 32;
+const QString mp4BoxITunesMean = QStringLiteral("com.apple.iTunes");
+
+// The type as exactly the four bytes the header holds.
+QByteArray mp4BoxTypeBytes(const QString &type)
+{
+    return type.toLatin1().leftJustified(4, ' ', true);
+}
+
+bool mp4BoxIsPlainContainer(const QString &type, const QString &parentType)
+{
+    static const QStringList types{QStringLiteral("moov"), QStringLiteral("udta"), QStringLiteral("ilst"),
+                                   QStringLiteral("trak"), QStringLiteral("mdia"), QStringLiteral("minf"),
+                                   QStringLiteral("stbl")};
+    return types.contains(type) || parentType == QLatin1String("ilst");
+}
+
+// The bytes of fixed fields in front of a container's children, or -1 for any other type.
+int mp4BoxFixedFieldSize(const QString &type)
+{
+    if (type == QLatin1String("meta"))
+        return 4;
+    if (type == QLatin1String("stsd"))
+        return 8;
+    if (type == QLatin1String("mp4a") || type == QLatin1String("drms") || type == QLatin1String("alac"))
+        return 28;
+    return -1;
+}
+
+bool mp4BoxIsUnloaded(const QString &type)
+{
+    return type == QLatin1String("mdat") || type == QLatin1String("free") || type == QLatin1String("skip");
+}
+
+// Whether a leaf is left in the stream by a read that serves tags and audio properties only:
+// the sample tables but the time-to-sample table, and top-level boxes besides the file type.
+bool mp4BoxIsSkippedLeaf(const QString &type, const QString &parentType, Mp4ReadScope scope)
+{
+    if (scope == Mp4ReadScope::Whole)
+        return false;
+    if (parentType == QLatin1String("stbl"))
+        return type != QLatin1String("stts");
+    return parentType.isEmpty() && type != QLatin1String("ftyp");
+}
+
+quint32 mp4BoxUInt32(const char *bytes)
+{
+    return qFromBigEndian<quint32>(bytes);
+}
+
+// What one tree read carries from level to level.
+struct Mp4TreeReading
+{
+    IoStream *stream;
+    qint64 deviceSize;
+    Mp4ReadScope scope;
+    int boxCount = 0;
+};
+
+QList<Mp4Box *> readMp4Level_E(Mp4TreeReading &reading, qint64 size, const QString &parentType, int depth,
+                               QObject *parent)
+{
+    IoStream *stream = reading.stream;
+    QIODevice *device = stream->device();
+    // The callers hand the whole stream's size also when the tree starts behind a tag in front of
+    // it: a level never reaches past the end of the stream.
+    const qint64 end = std::min(device->pos() + std::max<qint64>(size, 0), reading.deviceSize);
+    QObject owner;
+    QList<Mp4Box *> boxes;
+    while (device->pos() + 8 <= end) {
+        const qint64 offset = device->pos();
+        if (depth >= Mp4Box::maxNestingDepth)
+            throw Exception(0xf9abdb99_msg, {stream->identifier(), Mp4Box::maxNestingDepth, offset});
+        char header[8];
+        stream->read_E(header, 8);
+        qint64 boxSize = mp4BoxUInt32(header);
+        const QString type = QString::fromLatin1(header + 4, 4);
+        int headerSize = 8;
+        if (boxSize == 1) {
+            if (offset + 16 > end)
+                break;
+            char size64[8];
+            stream->read_E(size64, 8);
+            boxSize = qint64(qFromBigEndian<quint64>(size64));
+            headerSize = 16;
+        } else if (boxSize == 0) {
+            boxSize = reading.deviceSize - offset;
+        }
+        // A size below the header (a negative 64-bit size among them) would take the reader
+        // backwards or to the same box again.
+        if (boxSize < headerSize)
+            throw Exception(0x0f9146c4_msg, {stream->identifier(), boxSize, offset});
+        if (++reading.boxCount > Mp4Box::maxBoxCount)
+            throw Exception(0x5d3e8a71_msg, {stream->identifier(), Mp4Box::maxBoxCount});
+        boxSize = std::min(boxSize, end - offset);
+        const qint64 bodySize = boxSize - headerSize;
+
+        Mp4Box *box = nullptr;
+        const int fixedSize = mp4BoxFixedFieldSize(type);
+        if (mp4BoxIsPlainContainer(type, parentType) || (fixedSize >= 0 && bodySize >= fixedSize)) {
+            QByteArray fixed;
+            if (type == QLatin1String("meta")) {
+                // A "meta" box in the QuickTime layout has no version and flags: its first child
+                // ("hdlr") begins the body, and it is entered there.
+                fixed = stream->read_E(std::min<qint64>(bodySize, 8));
+                fixed = fixed.mid(4, 4) == "hdlr" ? QByteArray() : fixed.left(fixedSize);
+                stream->seek_E(offset + headerSize + fixed.size());
+            } else if (fixedSize > 0) {
+                fixed = stream->read_E(fixedSize);
+            }
+            box = new Mp4Box(type, fixed, true, offset, boxSize, headerSize, &owner);
+            box->appendChilds(readMp4Level_E(reading, bodySize - fixed.size(), type, depth + 1, box));
+        } else if (mp4BoxIsUnloaded(type) || mp4BoxIsSkippedLeaf(type, parentType, reading.scope)) {
+            box = new Mp4Box(type, QByteArray(), false, offset, boxSize, headerSize, &owner);
+        } else {
+            // A fixed-field container too short for its fixed fields is kept whole as a leaf, so
+            // that no byte of the next box is taken into it.
+            box = new Mp4Box(type, stream->read_E(bodySize), true, offset, boxSize, headerSize, &owner);
+        }
+        boxes << box;
+        stream->seek_E(offset + boxSize);
+    }
+    for (Mp4Box *box : boxes)
+        box->setParent(parent);
+    return boxes;
+}
+
+QList<Mp4Box *> findMp4BoxesIn(const Mp4Box *box, const QStringRef &path)
+{
+    QList<Mp4Box *> result;
+    if (path.size() < 4)
+        return result;
+    const QStringRef type = path.left(4);
+    for (Mp4Box *child : box->children) {
+        if (child->type != type)
+            continue;
+        if (path.size() <= 4)
+            result << child;
+        else
+            result << findMp4BoxesIn(child, path.mid(5));
+    }
+    return result;
+}
+
+// An item box of the type holding one built "data" box; both made under owner.
+Mp4Box *mp4ItemBoxWithData_E(const QString &type, const QByteArray &payload, int typeIndicator, QObject *owner)
+{
+    auto *item = new Mp4Box(type, QByteArray(), owner);
+    item->appendChild(Mp4Box::createDataBox_E(payload, typeIndicator, item));
+    return item;
+}
+
+Mp4Box *mp4FreeformPartBox_E(const QString &type, const QString &text, QObject *owner)
+{
+    return new Mp4Box(type, QByteArray(4, '\0') + TextCodec::utf8->encode_E(text, -1, -1, false, false, TextCodec::Throw),
+                      owner);
+}
+
+// The finished box goes to its parent only now, so that a throw before leaves nothing behind.
+Mp4Box *mp4BoxHandOver(Mp4Box *box, QObject *parent)
+{
+    box->setParent(parent);
+    return box;
+}
+
+} // namespace
+
+Mp4Box::Mp4Box(const QString &type, const QByteArray &data, QObject *parent)
+    : QObject(parent)
+    , type(type)
+    , data(data)
+{
+}
+
+Mp4Box::Mp4Box(const QString &type, const QByteArray &data, bool loaded, qint64 streamOffset, qint64 size,
+               int headerSize, QObject *parent)
+    : QObject(parent)
+    , streamOffset(streamOffset)
+    , size(size)
+    , headerSize(headerSize)
+    , type(type)
+    , data(data)
+    , loaded(loaded)
+{
+}
+
+Mp4Box::~Mp4Box() = default;
+
+void Mp4Box::setData(const QByteArray &bytes)
+{
+    if (!loaded)
+        return;
+    size += bytes.size() - data.size();
+    data = bytes;
+}
+
+void Mp4Box::appendChild(Mp4Box *box)
+{
+    box->setParent(this);
+    children << box;
+}
+
+void Mp4Box::appendChilds(const QList<Mp4Box *> &boxes)
+{
+    for (Mp4Box *box : boxes)
+        appendChild(box);
+}
+
+void Mp4Box::insertChild(int index, Mp4Box *box)
+{
+    box->setParent(this);
+    children.insert(std::clamp(index, 0, int(children.size())), box);
+}
+
+void Mp4Box::removeChild(int index)
+{
+    if (index < 0 || index >= children.size())
+        return;
+    delete children.takeAt(index);
+}
+
+void Mp4Box::reLoadDataFromStream_E(IoStream *stream)
+{
+    const qint64 bodySize = size - headerSize;
+    if (bodySize >= 0x80000000LL || bodySize > mp4BoxMaxBodySize)
+        throw Exception(0xb4642359_msg, {stream->identifier(), size, streamOffset});
+    stream->seek_E(streamOffset + headerSize);
+    data = stream->read_E(std::max<qint64>(bodySize, 0));
+    loaded = true;
+}
+
+qint64 Mp4Box::prepareToWrite(qint64 &offset)
+{
+    writeOffset = offset;
+    if (!loaded) {
+        offset += size;
+        return size;
+    }
+    size = data.size() + 8;
+    offset += size;
+    for (Mp4Box *child : children)
+        size += child->prepareToWrite(offset);
+    if (size > mp4BoxMax32BitSize) {
+        size += 8;
+        offset = writeOffset + data.size() + 16;
+        for (Mp4Box *child : children)
+            child->prepareToWrite(offset);
+    }
+    return size;
+}
+
+void Mp4Box::writeToStream_E(IoStream *stream) const
+{
+    const qint64 position = stream->device()->pos();
+    if (position != writeOffset)
+        throw Exception(0x104419c0_msg, {stream->identifier(), type, position, writeOffset});
+    if (!loaded) {
+        stream->seek_E(position + size);
+        return;
+    }
+    const bool large = size > mp4BoxMax32BitSize;
+    char header[16];
+    qToBigEndian(quint32(large ? 1 : size), header);
+    const QByteArray typeBytes = mp4BoxTypeBytes(type);
+    std::copy(typeBytes.constBegin(), typeBytes.constEnd(), header + 4);
+    if (large)
+        qToBigEndian(quint64(size), header + 8);
+    stream->write_E(header, large ? 16 : 8);
+    stream->write_E(data);
+    for (const Mp4Box *child : children)
+        child->writeToStream_E(stream);
+}
+
+Mp4Box *Mp4Box::createDataBox_E(const QByteArray &payload, int typeIndicator, QObject *parent)
+{
+    QByteArray body(8, '\0');
+    body[3] = char(typeIndicator & 0xFF);
+    body += payload;
+    return new Mp4Box(QStringLiteral("data"), body, parent);
+}
+
+Mp4Box *Mp4Box::createFreeBox_E(qint64 size, QObject *parent)
+{
+    const qint64 bodySize = size - 8;
+    if (bodySize < 0 || bodySize >= 0x100000000LL || bodySize > mp4BoxMaxBodySize)
+        throw Exception(0x92bf632b_msg, {size});
+    auto *box = new Mp4Box(QStringLiteral("free"), QByteArray(int(bodySize), '\0'), parent);
+    box->headerSize = 8;
+    box->size = bodySize + 8;
+    return box;
+}
+
+Mp4Box *Mp4Box::createNumberBox_E(const QString &type, const IntegerTagItem *number, const IntegerTagItem *count,
+                                  int size, QObject *parent)
+{
+    if (!number && !count)
+        throw Exception(0x18858296_msg, {type});
+    QByteArray payload(std::max(size, 0), '\0');
+    const auto put = [&payload](int offset, const IntegerTagItem *item) {
+        if (item && offset + 2 <= payload.size())
+            qToBigEndian(quint16(item->intValue()), payload.data() + offset);
+    };
+    put(2, number);
+    put(4, count);
+    QObject owner;
+    return mp4BoxHandOver(mp4ItemBoxWithData_E(type, payload, BinaryData, &owner), parent);
+}
+
+Mp4Box *Mp4Box::createUInt16Box_E(const QString &type, quint16 value, QObject *parent)
+{
+    QByteArray payload(2, '\0');
+    qToBigEndian(value, payload.data());
+    QObject owner;
+    return mp4BoxHandOver(mp4ItemBoxWithData_E(type, payload, IntegerData, &owner), parent);
+}
+
+Mp4Box *Mp4Box::createByteBox_E(const QString &type, char value, QObject *parent)
+{
+    QObject owner;
+    return mp4BoxHandOver(mp4ItemBoxWithData_E(type, QByteArray(1, value), IntegerData, &owner), parent);
+}
+
+Mp4Box *Mp4Box::createArtworkBox_E(const QString &type, const QList<TagItem *> &items, QObject *parent)
+{
+    QObject owner;
+    auto *item = new Mp4Box(type, QByteArray(), &owner);
+    for (const TagItem *tagItem : items) {
+        if (tagItem->type() != TagItemType::Artwork)
+            continue;
+        const CodedImage &image = static_cast<const ArtworkTagItem *>(tagItem)->image();
+        if (image.data().isEmpty())
+            continue;
+        const bool jpeg = image.shortMimeType().toLower() == QLatin1String("jpg");
+        item->appendChild(createDataBox_E(image.data(), jpeg ? JpegData : PngData, item));
+    }
+    if (item->children.isEmpty())
+        throw Exception(0xb7f44ab6_msg, {type});
+    return mp4BoxHandOver(item, parent);
+}
+
+Mp4Box *Mp4Box::createTextBox_E(const QString &type, const QString &text, int maxBytes, QObject *parent)
+{
+    const QByteArray payload = TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1,
+                                                         maxBytes, false, false, TextCodec::Throw);
+    QObject owner;
+    return mp4BoxHandOver(mp4ItemBoxWithData_E(type, payload, TextData, &owner), parent);
+}
+
+Mp4Box *Mp4Box::createReverseDnsBox_E(const QString &name, const QString &text, QObject *parent)
+{
+    return createReverseDnsBox_E(mp4BoxITunesMean, name, text, parent);
+}
+
+Mp4Box *Mp4Box::createReverseDnsBox_E(const QString &mean, const QString &name, const QString &text,
+                                      QObject *parent)
+{
+    QObject owner;
+    Mp4Box *item = createTextBox_E(QStringLiteral("----"), text, -1, &owner);
+    item->insertChild(0, mp4FreeformPartBox_E(QStringLiteral("name"), name, &owner));
+    item->insertChild(0, mp4FreeformPartBox_E(QStringLiteral("mean"), mean, &owner));
+    return mp4BoxHandOver(item, parent);
+}
+
+QList<Mp4Box *> readMp4BoxTree_E(IoStream *stream, qint64 size, const QString &parentType, QObject *parent,
+                                 Mp4ReadScope scope)
+{
+    Mp4TreeReading reading{stream, stream->device()->size(), scope};
+    return readMp4Level_E(reading, size, parentType, 0, parent);
+}
+
+QList<Mp4Box *> findMp4Boxes(const Mp4Box *box, const QString &path)
+{
+    return findMp4BoxesIn(box, QStringRef(&path));
+}
+
+void removeMp4Boxes(Mp4Box *box, const QList<Mp4Box *> &boxes)
+{
+    for (int index = box->children.size() - 1; index >= 0; --index) {
+        Mp4Box *child = box->children.at(index);
+        if (boxes.contains(child))
+            box->removeChild(index);
+        else
+            removeMp4Boxes(child, boxes);
+    }
+}
+
+void checkMp4FileType_E(IoStream *stream, const Mp4Box *root)
+{
+    const auto found = std::find_if(root->children.cbegin(), root->children.cend(),
+                                    [](const Mp4Box *box) { return box->type == QLatin1String("ftyp"); });
+    if (found == root->children.cend())
+        throw Exception(0xaf0eddf5_msg, {stream->identifier()});
+    const QString brand = TextCodec::ascii->decode_E((*found)->data.left(4), -1, false, TextCodec::Throw);
+    static const QStringList brands{
+        QStringLiteral("M4A "), QStringLiteral("M4B "), QStringLiteral("M4P "), QStringLiteral("F4A "),
+        QStringLiteral("F4B "), QStringLiteral("MSNV"), QStringLiteral("NDAS"), QStringLiteral("isom"),
+        QStringLiteral("iso2"), QStringLiteral("iso3"), QStringLiteral("mp41"), QStringLiteral("mp42"),
+        QStringLiteral("avc1")};
+    if (!brands.contains(brand))
+        throw Exception(0xb97a0c5f_msg, {stream->identifier(), brand});
+}
+
+Mp4Box *readMp4File_E(IoStream *stream, QObject *owner, Mp4ReadScope scope)
+{
+    auto *root = new Mp4Box(QString(), QByteArray(), owner);
+    root->appendChilds(readMp4BoxTree_E(stream, stream->device()->size(), QString(), root, scope));
+    checkMp4FileType_E(stream, root);
+    return root;
+}

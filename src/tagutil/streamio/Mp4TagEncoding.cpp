@@ -1,0 +1,240 @@
+#include "tagutil/streamio/Mp4TagEncoding.h"
+
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/BooleanTagItem.h"
+#include "tagutil/DescribedTextTagItem.h"
+#include "tagutil/DiscTocTagItem.h"
+#include "tagutil/FloatingPointTagItem.h"
+#include "tagutil/IntegerTagItem.h"
+#include "tagutil/TagItem.h"
+#include "tagutil/UnknownDataTagItem.h"
+#include "tagutil/UnknownMp4StringTagItem.h"
+#include "tagutil/streamio/Mp4Box.h"
+#include "tagutil/streamio/Mp4Tables.h"
+#include "tagutil/tagio/TagItemText.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+const int mp4TagEncodingTextLimit = 255;
+
+// The stored text of an item: dates as "yyyy-MM-dd" (a date known to the year only gives the year),
+// locale items as their codes, everything else as its display text.
+QString mp4TagEncodingText(const TagItem *item)
+{
+    if (item->dataType() == TagItemDataType::DateTime)
+        return item->toString(QStringLiteral("yyyy-MM-dd"));
+    return TagItemText::written(item);
+}
+
+int mp4TagEncodingInt(const TagItem *item)
+{
+    const auto *number = dynamic_cast<const IntegerTagItem *>(item);
+    return number ? number->intValue() : 0;
+}
+
+bool mp4TagEncodingBool(const TagItem *item)
+{
+    const auto *flag = dynamic_cast<const BooleanTagItem *>(item);
+    return flag && flag->boolValue();
+}
+
+// Adds a box made by a builder under a scratch parent to ilst.
+void mp4TagEncodingAppend(Mp4Box *ilst, Mp4Box *box)
+{
+    ilst->appendChild(box);
+}
+
+void mp4TagEncodingUInt16Boxes_E(Mp4Box *ilst, const QString &boxType, const QList<TagItem *> &items)
+{
+    for (const TagItem *item : items)
+        mp4TagEncodingAppend(ilst, Mp4Box::createUInt16Box_E(boxType, quint16(mp4TagEncodingInt(item)), ilst));
+}
+
+// One byte per item: trueValue or falseValue.
+void mp4TagEncodingByteBoxes_E(Mp4Box *ilst, const QString &boxType, const QList<TagItem *> &items, char trueValue,
+                               char falseValue)
+{
+    for (const TagItem *item : items)
+        mp4TagEncodingAppend(ilst, Mp4Box::createByteBox_E(boxType, mp4TagEncodingBool(item) ? trueValue : falseValue,
+                                                           ilst));
+}
+
+// The i-th number with the i-th count of the whole tag, when there is one.
+void mp4TagEncodingNumberBoxes_E(Mp4Box *ilst, const AudioTag *tag, const QString &boxType,
+                                 const QList<TagItem *> &numbers, TagItemType countType, int payloadSize)
+{
+    const QList<TagItem *> counts = tag->tagItems(countType);
+    for (int i = 0; i < numbers.size(); ++i) {
+        const auto *number = dynamic_cast<const IntegerTagItem *>(numbers.at(i));
+        const auto *count = i < counts.size() ? dynamic_cast<const IntegerTagItem *>(counts.at(i)) : nullptr;
+        mp4TagEncodingAppend(ilst, Mp4Box::createNumberBox_E(boxType, number, count, payloadSize, ilst));
+    }
+}
+
+void mp4TagEncodingArtists_E(Mp4Box *ilst, const AudioTaggingOptions *options, const QList<TagItem *> &items,
+                             const QString &boxType, const QString &freeformName)
+{
+    const bool first = options->multipleArtistsInExtraFieldOnly && items.size() >= 2;
+    Mp4TagEncoding::createMp4TextBoxes_E(ilst, boxType, first ? items.mid(0, 1) : items);
+    // "ARTISTS" carries the single artists: a combined artist text that holds all others is left out.
+    QList<TagItem *> singles = items;
+    if (AudioTag::reorderMultipleArtistTagItems(singles))
+        singles.removeFirst();
+    Mp4TagEncoding::createMp4ReverseDnsBoxes_E(ilst, freeformName, singles);
+}
+
+void mp4TagEncodingDiscTocs_E(Mp4Box *ilst, const AudioTag *tag, const QList<TagItem *> &items, const QString &tocName,
+                              const QString &trackName)
+{
+    for (const TagItem *item : items) {
+        const auto *toc = dynamic_cast<const DiscTocTagItem *>(item);
+        const QString text = toc ? toc->toTocString(DiscTocTagItem::DecimalWithDiscId) : QString();
+        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(tocName, text, ilst));
+    }
+    const QList<TagItem *> tracks = tag->tagItems(TagItemType::TrackNumber);
+    if (!tracks.isEmpty())
+        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(trackName,
+                                                                 tracks.first()->toString(QString()), ilst));
+}
+
+// The bytes are a whole "data" body as read (version, type indicator, locale, payload); for a
+// freeform key they are the item box's whole body, its "mean" and "name" boxes included.
+void mp4TagEncodingUnknownData(Mp4Box *ilst, const QList<TagItem *> &items)
+{
+    for (const TagItem *item : items) {
+        const auto *unknown = dynamic_cast<const UnknownDataTagItem *>(item);
+        if (!unknown)
+            continue;
+        if (unknown->key() == QLatin1String("----")) {
+            mp4TagEncodingAppend(ilst, new Mp4Box(unknown->key(), unknown->data(), ilst));
+            continue;
+        }
+        QObject scratch;
+        auto *box = new Mp4Box(unknown->key(), QByteArray(), &scratch);
+        box->appendChild(new Mp4Box(QStringLiteral("data"), unknown->data(), box));
+        box->setParent(ilst);
+        mp4TagEncodingAppend(ilst, box);
+    }
+}
+
+void mp4TagEncodingUnknownStrings_E(Mp4Box *ilst, const QList<TagItem *> &items)
+{
+    for (const TagItem *item : items) {
+        const auto *unknown = dynamic_cast<const UnknownMp4StringTagItem *>(item);
+        if (!unknown)
+            continue;
+        if (unknown->key() == QLatin1String("----"))
+            mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(unknown->mean(), unknown->name(),
+                                                                     unknown->text(), ilst));
+        else
+            mp4TagEncodingAppend(ilst, Mp4Box::createTextBox_E(unknown->key(), unknown->text(),
+                                                               mp4TagEncodingTextLimit, ilst));
+    }
+}
+
+// Freeform items named by their descriptions.
+void mp4TagEncodingDescribed_E(Mp4Box *ilst, const QList<TagItem *> &items)
+{
+    for (const TagItem *item : items) {
+        const auto *described = dynamic_cast<const DescribedTextTagItem *>(item);
+        if (described)
+            mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(described->description(), described->text(),
+                                                                     ilst));
+    }
+}
+
+} // namespace
+
+void Mp4TagEncoding::createMp4TextBoxes_E(Mp4Box *ilst, const QString &boxType, const QList<TagItem *> &items)
+{
+    for (const TagItem *item : items) {
+        const int limit = item->type() == TagItemType::Lyrics ? -1 : mp4TagEncodingTextLimit;
+        mp4TagEncodingAppend(ilst, Mp4Box::createTextBox_E(boxType, mp4TagEncodingText(item), limit, ilst));
+    }
+}
+
+void Mp4TagEncoding::createMp4ReverseDnsBoxes_E(Mp4Box *ilst, const QString &name, const QList<TagItem *> &items)
+{
+    for (const TagItem *item : items)
+        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(name, mp4TagEncodingText(item), ilst));
+}
+
+void Mp4TagEncoding::createMp4TagBoxes_E(Mp4Box *ilst, const AudioTag *tag, const AudioTaggingOptions *options,
+                                         TagItemType type, const QList<TagItem *> &items)
+{
+    const auto &rows = mp4ItemEncodingRows();
+    const auto row = std::find_if(rows.cbegin(), rows.cend(), [type](const Mp4ItemEncodingRow &r) { return r.type == type; });
+    if (row == rows.cend())
+        return;
+    const QStringList names = QString::fromLatin1(row->names).split(QLatin1Char('|'));
+    const QString &name = names.first();
+    switch (row->encoding) {
+    case Mp4ItemEncoding::Freeform:
+        // A release country is written under each of its names.
+        for (const QString &each : names)
+            createMp4ReverseDnsBoxes_E(ilst, each, items);
+        return;
+    case Mp4ItemEncoding::Text:
+        createMp4TextBoxes_E(ilst, name, items);
+        return;
+    case Mp4ItemEncoding::Artwork:
+        mp4TagEncodingAppend(ilst, Mp4Box::createArtworkBox_E(name, items, ilst));
+        return;
+    case Mp4ItemEncoding::Rating:
+        for (const TagItem *item : items) {
+            const auto *rating = dynamic_cast<const FloatingPointTagItem *>(item);
+            // 0.0 to 1.0 becomes 1 to 100, cut toward zero.
+            const int value = int((rating ? rating->doubleValue() : 0.0) * 99.0 + 1.0);
+            mp4TagEncodingAppend(ilst, Mp4Box::createUInt16Box_E(name, quint16(value), ilst));
+        }
+        return;
+    case Mp4ItemEncoding::UInt16:
+        mp4TagEncodingUInt16Boxes_E(ilst, name, items);
+        return;
+    case Mp4ItemEncoding::ExplicitContent:
+        mp4TagEncodingByteBoxes_E(ilst, name, items, 1, 2);
+        return;
+    case Mp4ItemEncoding::Flag:
+        mp4TagEncodingByteBoxes_E(ilst, name, items, 1, 0);
+        return;
+    case Mp4ItemEncoding::NumberPair:
+        if (type == TagItemType::DiscNumber)
+            mp4TagEncodingNumberBoxes_E(ilst, tag, name, items, TagItemType::DiscCount, 6);
+        else
+            mp4TagEncodingNumberBoxes_E(ilst, tag, name, items, TagItemType::TrackCount, 8);
+        return;
+    case Mp4ItemEncoding::Described:
+        mp4TagEncodingDescribed_E(ilst, items);
+        return;
+    case Mp4ItemEncoding::Artists:
+        mp4TagEncodingArtists_E(ilst, options, items, name, names.value(1));
+        return;
+    case Mp4ItemEncoding::DiscToc:
+        mp4TagEncodingDiscTocs_E(ilst, tag, items, name, names.value(1));
+        return;
+    case Mp4ItemEncoding::UnknownData:
+        mp4TagEncodingUnknownData(ilst, items);
+        return;
+    case Mp4ItemEncoding::UnknownString:
+        mp4TagEncodingUnknownStrings_E(ilst, items);
+        return;
+    }
+}
+
+const QList<TagItemType> &Mp4TagEncoding::supportedTags()
+{
+    static const QList<TagItemType> types = [] {
+        QList<TagItemType> result;
+        for (int number : mp4SupportedTagTypeRows())
+            result.append(TagItemType(number));
+        return result;
+    }();
+    return types;
+}
