@@ -14,9 +14,11 @@
 #include "tagutil/StringTagItem.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/streamio/AsfAttribute.h"
+#include "tagutil/streamio/AsfAttributeEncoding.h"
 #include "tagutil/streamio/AsfObject.h"
 #include "tagutil/streamio/AsfTables.h"
 #include "tagutil/streamio/AsfTagReading.h"
+#include "tagutil/streamio/AsfTagWriter.h"
 #include "tagutil/streamio/AsfUuids.h"
 #include "tagutil/streamio/PendingStreamIo.h"
 
@@ -226,15 +228,16 @@ QList<AudioTag *> AsfStreamIo::readTags_E(IoStream *stream, const QList<AudioTag
     return {tag};
 }
 
-void AsfStreamIo::writeTags_E(IoStream *stream, const AudioTag *, const QList<AudioTagType> &,
-                              const AudioTaggingOptions *) const
+void AsfStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
+                              const AudioTaggingOptions *options) const
 {
-    PendingStreamIo::throwNotSupported_E(stream, QStringLiteral("AsfStreamIo"));
+    AsfTagWriter::writeTags_E(stream, tag, types, options);
 }
 
-void AsfStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &, const AudioTaggingOptions *) const
+void AsfStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                               const AudioTaggingOptions *options) const
 {
-    PendingStreamIo::throwNotSupported_E(stream, QStringLiteral("AsfStreamIo"));
+    writeTags_E(stream, nullptr, types, options);
 }
 
 AudioAttributes AsfStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
@@ -309,5 +312,5 @@ AudioAttributes AsfStreamIo::readAudioAttributes_E(IoStream *stream, const ICode
 
 QList<TagItemType> AsfStreamIo::supportedTags() const
 {
-    return {};
+    return AsfAttributeEncoding::supportedTags();
 }

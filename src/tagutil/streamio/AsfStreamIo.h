@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tagutil/streamio/AsfStreamIoOptions.h"
 #include "tagutil/streamio/IAudioStreamIo.h"
 
 // The reader-writer of ASF (WMA) files. The metadata lives in objects of the Header Object: five
@@ -12,6 +13,12 @@
 class AsfStreamIo : public IAudioStreamIo
 {
 public:
+    using Options = AsfStreamIoOptions;
+    inline static const QString &preferredPaddingSizeSetting = AsfStreamIoOptions::preferredPaddingSizeSetting;
+    inline static const QString &maximumPaddingSizeSetting = AsfStreamIoOptions::maximumPaddingSizeSetting;
+    inline static const QString &writeTrackAndDiscCountSeparatelySetting =
+        AsfStreamIoOptions::writeTrackAndDiscCountSeparatelySetting;
+
     static AsfStreamIo *instance();
 
     // The one ASF tag from the stream position: every attribute and text of the metadata objects
