@@ -1,0 +1,80 @@
+// An ASF (WMA) file from its first byte: the tag and the audio attributes end in a result or an
+// Exception. A Header Object that reads is prepared and written again and must read back with the
+// same objects (unless it holds a data object, whose payload is never in memory).
+#include "coreutil/Exception.h"
+#include "coreutil/MemoryStream.h"
+#include "support/FuzzSupport.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/streamio/AsfObject.h"
+#include "tagutil/streamio/AsfStreamIo.h"
+#include "tagutil/streamio/AsfUuids.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// GUID, size and payload of each node, children in order. An object of bare 24 bytes at the end
+// of a level is left out: a reader never takes the last 24 bytes of a level for an object.
+QByteArray asfFuzzShape(const QList<AsfObject *> &objects)
+{
+    QByteArray shape;
+    for (int i = 0; i < objects.size(); ++i) {
+        const AsfObject *object = objects.at(i);
+        if (i + 1 == objects.size() && object->size == AsfObject::headerSize)
+            break;
+        shape += object->uuid.toRfc4122() + QByteArray::number(object->size) + object->data;
+        shape += '[' + asfFuzzShape(object->childs) + ']';
+    }
+    return shape;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray input = FuzzSupport::bytes(data, size);
+    std::unique_ptr<MemoryStream> stream(FuzzSupport::memoryStream(input, QStringLiteral("fuzz.wma")));
+    QObject parent;
+    try {
+        AsfStreamIo::instance()->readTags_E(stream.get(), {}, nullptr, &parent);
+    } catch (const Exception &) {
+    }
+    try {
+        stream->seek_E(0);
+        AsfStreamIo::instance()->readAudioAttributes_E(stream.get(), nullptr);
+    } catch (const Exception &) {
+    }
+
+    QObject owner;
+    QList<AsfObject *> tree;
+    try {
+        stream->seek_E(0);
+        tree = readAsfObjectTree_E(stream.get(), stream->device()->size(), &owner);
+        checkAsfHeader_E(stream.get(), tree);
+        tree.first()->prepareToWrite_E(stream.get());
+    } catch (const Exception &) {
+        return 0;
+    }
+    // A data object inside the header has no payload in memory to write back.
+    QList<AsfObject *> nestedData;
+    tree.first()->findObjects(nestedData, AsfUuids::uuidData);
+    if (!nestedData.isEmpty())
+        return 0;
+    MemoryStream written;
+    tree.first()->writeToStream_E(&written);
+    MemoryStream again(written.data_E(), QIODevice::ReadOnly);
+    QObject againOwner;
+    try {
+        const QList<AsfObject *> reread = readAsfObjectTree_E(&again, again.device()->size(), &againOwner);
+        if (reread.size() != 1 || asfFuzzShape(reread) != asfFuzzShape({tree.first()})) {
+            fprintf(stderr, "the written header reads back differently\n");
+            std::abort();
+        }
+    } catch (const Exception &) {
+        fprintf(stderr, "the written header does not read again\n");
+        std::abort();
+    }
+    return 0;
+}
