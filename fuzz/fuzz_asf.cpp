@@ -1,10 +1,12 @@
 // An ASF (WMA) file from its first byte: the tag and the audio attributes end in a result or an
 // Exception. A Header Object that reads is prepared and written again and must read back with the
-// same objects (unless it holds a data object, whose payload is never in memory).
+// same objects (unless it holds a data object, whose payload is never in memory). A file whose tag
+// reads takes a small new tag in a copy, which must then read back with it.
 #include "coreutil/Exception.h"
 #include "coreutil/MemoryStream.h"
 #include "support/FuzzSupport.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/TagItem.h"
 #include "tagutil/streamio/AsfObject.h"
 #include "tagutil/streamio/AsfStreamIo.h"
 #include "tagutil/streamio/AsfUuids.h"
@@ -30,6 +32,38 @@ QByteArray asfFuzzShape(const QList<AsfObject *> &objects)
     return shape;
 }
 
+// Writes a title and a genre into a copy of the input; when the writer accepts the file, the copy
+// must read again and give the title back.
+void asfFuzzWriteAndReadBack(const QByteArray &input)
+{
+    std::unique_ptr<MemoryStream> copy(FuzzSupport::memoryStream(input, QStringLiteral("fuzz.wma")));
+    AudioTag tag;
+    TagItem *title = TagItem::create(TagItemType::Title, nullptr);
+    title->setValue(QStringLiteral("fuzz title"));
+    tag.appendTagItem(title);
+    TagItem *genre = TagItem::create(TagItemType::Genre, nullptr);
+    genre->setValue(QStringLiteral("fuzz genre"));
+    tag.appendTagItem(genre);
+    try {
+        AsfStreamIo::instance()->writeTags_E(copy.get(), &tag, {}, nullptr);
+    } catch (const Exception &) {
+        return;
+    }
+    QObject owner;
+    QList<AudioTag *> back;
+    try {
+        copy->seek_E(0);
+        back = AsfStreamIo::instance()->readTags_E(copy.get(), {}, nullptr, &owner);
+    } catch (const Exception &) {
+        fprintf(stderr, "the file does not read after the tag was written\n");
+        std::abort();
+    }
+    if (back.isEmpty() || !back.first()->tagStrings(TagItemType::Title).contains(QStringLiteral("fuzz title"))) {
+        fprintf(stderr, "the written title does not read back\n");
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -37,10 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input = FuzzSupport::bytes(data, size);
     std::unique_ptr<MemoryStream> stream(FuzzSupport::memoryStream(input, QStringLiteral("fuzz.wma")));
     QObject parent;
+    bool tagRead = false;
     try {
         AsfStreamIo::instance()->readTags_E(stream.get(), {}, nullptr, &parent);
+        tagRead = true;
     } catch (const Exception &) {
     }
+    if (tagRead)
+        asfFuzzWriteAndReadBack(input);
     try {
         stream->seek_E(0);
         AsfStreamIo::instance()->readAudioAttributes_E(stream.get(), nullptr);
