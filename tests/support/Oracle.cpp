@@ -109,6 +109,30 @@ QJsonObject TestSupport::Oracle::taglibId3(const QString &path)
     return result.ok() ? parseObject(result.out, QStringLiteral("TagLib")) : QJsonObject();
 }
 
+namespace {
+
+QString taglibAsfDump()
+{
+    return QStringLiteral(QUAVERO_BINARY_DIR "/tools/taglibasfdump/quavero-taglib-asfdump");
+}
+
+} // namespace
+
+bool TestSupport::Oracle::hasTaglibAsf()
+{
+    return QFileInfo(taglibAsfDump()).isExecutable();
+}
+
+QJsonObject TestSupport::Oracle::taglibAsf(const QString &path)
+{
+    if (!hasTaglibAsf()) {
+        lastOracleError = QStringLiteral("%1 was not built (libtag1-dev is missing)").arg(taglibAsfDump());
+        return QJsonObject();
+    }
+    const Result result = runChecked(taglibAsfDump(), {path});
+    return result.ok() ? parseObject(result.out, QStringLiteral("TagLib")) : QJsonObject();
+}
+
 QJsonObject TestSupport::Oracle::ffprobe(const QString &path)
 {
     const Result result = runChecked(QStringLiteral("ffprobe"),

@@ -39,6 +39,12 @@ public:
     // saying so, when the tool was not built (no libtag1-dev): hasTaglib() tells beforehand.
     static QJsonObject taglibId3(const QString &path);
     static bool hasTaglib();
+    // TagLib's view of an ASF (WMA) file through tools/taglibasfdump: "title", "artist", "comment",
+    // "copyright" (which TagLib takes from the Content Description Object only), "album", and
+    // "attributes": name -> list of {"type", "value" or "bytes"/"picture", "language", "stream"}.
+    // Empty, with lastError saying so, when the tool was not built: hasTaglibAsf() tells beforehand.
+    static QJsonObject taglibAsf(const QString &path);
+    static bool hasTaglibAsf();
     // ffprobe's view: "format" (with "tags") and "streams" (each with "tags").
     static QJsonObject ffprobe(const QString &path);
     // metaflac's Vorbis comments, one "NAME=value" text per field, in block order.

@@ -11,6 +11,7 @@
 #include "tagutil/AudioStream.h"
 #include "tagutil/streamio/IAudioStreamIo.h"
 #include "tagutil/streamio/ICodecIo.h"
+#include "tagutil/streamio/PendingStreamIo.h"
 #include "tagutil/streamio/StreamIoRegistry.h"
 
 #include <QTemporaryDir>
@@ -199,9 +200,10 @@ void TestAudioStreamTable::missingReaderWritersFailClearly()
     // rather than seeming to work.
     MemoryStream stream(QByteArray(16, '\0'));
     stream.setName(QStringLiteral("/music/song.flac"));
-    for (const QString &name : {QStringLiteral("AsfStreamIo")}) {
-        IAudioStreamIo *io = StreamIoRegistry::streamIo(name);
-        QVERIFY(io);
+    for (const QString &name : {QStringLiteral("AsfStreamIo"), QStringLiteral("Mp4StreamIo")}) {
+        // The placeholder itself: the registry hands out the real classes once they exist.
+        PendingStreamIo pending(name);
+        IAudioStreamIo *io = &pending;
         try {
             io->readTags_E(&stream, {}, nullptr, nullptr);
             QFAIL("no exception");

@@ -1,5 +1,6 @@
 #include "tagutil/streamio/StreamIoRegistry.h"
 
+#include "tagutil/streamio/AsfStreamIo.h"
 #include "tagutil/streamio/FlacStreamIo.h"
 #include "tagutil/streamio/FreeStreamIo.h"
 #include "tagutil/streamio/Mp4StreamIo.h"
@@ -22,6 +23,7 @@ const QHash<QString, IAudioStreamIo *> &streamIos()
     static const QHash<QString, IAudioStreamIo *> ios = [] {
         QHash<QString, IAudioStreamIo *> result;
         // The classes this build has, then placeholders for the rest.
+        result.insert(QStringLiteral("AsfStreamIo"), AsfStreamIo::instance());
         result.insert(QStringLiteral("FlacStreamIo"), FlacStreamIo::instance());
         result.insert(QStringLiteral("FreeStreamIo"), FreeStreamIo::instance());
         result.insert(QStringLiteral("Mp4StreamIo"), Mp4StreamIo::instance());

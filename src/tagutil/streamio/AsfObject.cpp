@@ -1,0 +1,156 @@
+#include "tagutil/streamio/AsfObject.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MessageId.h"
+#include "tagutil/streamio/AsfUuids.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+// The number written into the data of a container, which grows to hold it when it is short.
+void asfObjectPutUInt32(QByteArray &data, int offset, quint32 value)
+{
+    if (data.size() < offset + 4)
+        data.append(offset + 4 - data.size(), '\0');
+    qToLittleEndian(value, data.data() + offset);
+}
+
+QByteArray asfObjectUInt64Bytes(qint64 value)
+{
+    QByteArray bytes(8, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+// One level of the tree at the stream position; depth counts the containers around it.
+QList<AsfObject *> asfObjectReadLevel_E(IoStream *stream, qint64 size, QObject *parent, int depth)
+{
+    QIODevice *device = stream->device();
+    const qint64 position = device->pos();
+    // A tag in front of the header moves the start, never the end of the stream.
+    const qint64 end = size > device->size() - position ? device->size() : position + size;
+
+    QList<AsfObject *> result;
+    while (device->pos() + AsfObject::headerSize < end) {
+        const qint64 start = device->pos();
+        const QUuid uuid = stream->readUuid_E(QSysInfo::LittleEndian);
+        const auto sizeRead = qFromLittleEndian<qint64>(stream->read_E(8).constData());
+        const qint64 payloadStart = start + AsfObject::headerSize;
+        if (sizeRead < AsfObject::headerSize)
+            throw Exception(0x9c48bfed_msg, {stream->identifier(), sizeRead, payloadStart});
+        const qint64 objectSize = std::min(sizeRead, end - start);
+
+        const bool header = uuid == AsfUuids::uuidHeader;
+        if (header || uuid == AsfUuids::uuidExtendedHeader) {
+            const int fixedSize = header ? AsfObject::headerObjectDataSize : AsfObject::extendedHeaderDataSize;
+            // The fixed fields must lie inside the object, or they would be taken from the next one.
+            if (objectSize < AsfObject::headerSize + fixedSize)
+                throw Exception(0x9c48bfed_msg, {stream->identifier(), sizeRead, payloadStart});
+            if (depth >= AsfObject::maximumNestingDepth)
+                throw Exception(0x5b08aa86_msg, {stream->identifier(), AsfObject::maximumNestingDepth, payloadStart});
+            auto *object = new AsfObject(uuid, start, objectSize, stream->read_E(fixedSize), parent);
+            QObject childOwner;
+            object->appendChilds(asfObjectReadLevel_E(stream, objectSize - AsfObject::headerSize - fixedSize,
+                                                      &childOwner, depth + 1));
+            result.append(object);
+        } else if (uuid == AsfUuids::uuidData) {
+            result.append(new AsfObject(uuid, start, objectSize, parent));
+        } else {
+            if (objectSize > AsfObject::maximumLoadedSize)
+                throw Exception(0xe80d0207_msg, {stream->identifier(), objectSize, payloadStart});
+            result.append(new AsfObject(uuid, start, objectSize, stream->read_E(objectSize - AsfObject::headerSize),
+                                        parent));
+        }
+        stream->seek_E(start + objectSize);
+    }
+    return result;
+}
+
+} // namespace
+
+AsfObject::AsfObject(const QUuid &uuid, qint64 offset, qint64 size, const QByteArray &data, QObject *parent)
+    : QObject(parent), uuid(uuid), offset(offset), size(size), dataSize(data.size()), data(data)
+{
+}
+
+AsfObject::AsfObject(const QUuid &uuid, qint64 offset, qint64 size, QObject *parent)
+    : QObject(parent), uuid(uuid), offset(offset), size(size), dataSize(size - headerSize)
+{
+}
+
+void AsfObject::appendChild(AsfObject *child)
+{
+    child->setParent(this);
+    childs.append(child);
+}
+
+void AsfObject::appendChilds(const QList<AsfObject *> &list)
+{
+    for (AsfObject *child : list)
+        appendChild(child);
+}
+
+void AsfObject::findObjects(QList<AsfObject *> &result, const QUuid &id) const
+{
+    if (uuid == id)
+        result.append(const_cast<AsfObject *>(this));
+    for (const AsfObject *child : childs)
+        child->findObjects(result, id);
+}
+
+bool AsfObject::deleteObjects(const QUuid &id)
+{
+    if (uuid == id)
+        return true;
+    for (int i = childs.size() - 1; i >= 0; --i) {
+        if (childs.at(i)->deleteObjects(id))
+            delete childs.takeAt(i);
+    }
+    return false;
+}
+
+qint64 AsfObject::prepareToWrite_E(IoStream *stream)
+{
+    qint64 newSize = data.size() + headerSize;
+    for (AsfObject *child : childs)
+        newSize += child->prepareToWrite_E(stream);
+    size = newSize;
+
+    if (uuid == AsfUuids::uuidHeader) {
+        if (data.isEmpty())
+            throw Exception(0x7812e766_msg, {stream->identifier()});
+        asfObjectPutUInt32(data, 0, quint32(childs.size()));
+    } else if (uuid == AsfUuids::uuidExtendedHeader) {
+        if (data.isEmpty())
+            throw Exception(0x0d33e4c1_msg, {stream->identifier()});
+        const qint64 childsSize = size - data.size() - headerSize;
+        if (childsSize >= Q_INT64_C(4294967296))
+            throw Exception(0x4a974d5b_msg, {stream->identifier(), childsSize});
+        asfObjectPutUInt32(data, 18, quint32(childsSize));
+    }
+    return size;
+}
+
+void AsfObject::writeToStream_E(IoStream *stream) const
+{
+    stream->writeUuid_E(uuid, QSysInfo::LittleEndian);
+    stream->write_E(asfObjectUInt64Bytes(size));
+    stream->write_E(data);
+    for (const AsfObject *child : childs)
+        child->writeToStream_E(stream);
+}
+
+QList<AsfObject *> readAsfObjectTree_E(IoStream *stream, qint64 size, QObject *parent)
+{
+    return asfObjectReadLevel_E(stream, size, parent, 0);
+}
+
+void checkAsfHeader_E(IoStream *stream, const QList<AsfObject *> &objects)
+{
+    if (objects.isEmpty() || objects.first()->uuid != AsfUuids::uuidHeader)
+        throw Exception(0xca7a92a9_msg, {stream->identifier()});
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+class AudioTag;
+class IoStream;
+struct AsfAttribute;
+
+// Turns one ASF attribute into tag items appended to the tag: the name becomes a key of its letters
+// and digits, lower-cased, and the value is decoded by its data type through the reading tables.
+// An attribute that no table takes, or whose value does not decode, becomes an UnknownAsfString or
+// UnknownAsfData item that keeps it whole for the next save; blank texts and empty byte arrays give
+// nothing. A failure inside the attribute never escapes as an Exception. The stream only names the
+// file in warnings.
+void readAsfTagItems_E(IoStream *stream, const AsfAttribute &attribute, AudioTag *tag);
