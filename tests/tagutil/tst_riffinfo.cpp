@@ -24,6 +24,8 @@
 
 using namespace TestSupport;
 
+using ItemValues = QList<QPair<int, QVariant>>;
+
 namespace {
 
 // Each item as "type:text"; unknown items as "type:key=text" or "type:key=hex".
@@ -174,10 +176,10 @@ private slots:
 
     void write_data()
     {
-        QTest::addColumn<QList<QPair<int, QVariant>>>("values");
+        QTest::addColumn<ItemValues>("values");
         QTest::addColumn<QByteArray>("chunks");
 
-        using V = QList<QPair<int, QVariant>>;
+        using V = ItemValues;
         auto text = [](const char *id, const QByteArray &data) { return riffChunk(id, data + QByteArray(1, '\0')); };
         QTest::newRow("title") << V{{int(TagItemType::Title), "T"}} << text("INAM", "T");
         QTest::newRow("first artist only")
@@ -202,7 +204,7 @@ private slots:
 
     void write()
     {
-        QFETCH(QList<QPair<int, QVariant>>, values);
+        QFETCH(ItemValues, values);
         QFETCH(QByteArray, chunks);
         AudioTag tag;
         for (const auto &value : values) {
