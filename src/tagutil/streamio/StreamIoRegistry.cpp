@@ -8,6 +8,7 @@
 #include "tagutil/streamio/OggStreamIo.h"
 #include "tagutil/streamio/PendingCodecIo.h"
 #include "tagutil/streamio/PendingStreamIo.h"
+#include "tagutil/streamio/RiffStreamIo.h"
 #include "tagutil/streamio/SpeexStreamIo.h"
 
 #include <QHash>
@@ -28,6 +29,7 @@ const QHash<QString, IAudioStreamIo *> &streamIos()
         result.insert(QStringLiteral("FreeStreamIo"), FreeStreamIo::instance());
         result.insert(QStringLiteral("Mp4StreamIo"), Mp4StreamIo::instance());
         result.insert(QStringLiteral("OggStreamIo"), OggStreamIo::instance());
+        result.insert(QStringLiteral("RiffStreamIo"), RiffStreamIo::instance());
         result.insert(QStringLiteral("SpeexStreamIo"), SpeexStreamIo::instance());
         for (const char *name : {"FreeStreamIo", "OggStreamIo", "FlacStreamIo", "SpeexStreamIo",
                                  "AsfStreamIo", "Mp4StreamIo", "RiffStreamIo", "AiffStreamIo"}) {
