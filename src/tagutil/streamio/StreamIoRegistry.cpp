@@ -1,5 +1,6 @@
 #include "tagutil/streamio/StreamIoRegistry.h"
 
+#include "tagutil/streamio/AiffStreamIo.h"
 #include "tagutil/streamio/FlacStreamIo.h"
 #include "tagutil/streamio/FreeStreamIo.h"
 #include "tagutil/streamio/MpegCodecIo.h"
@@ -21,6 +22,7 @@ const QHash<QString, IAudioStreamIo *> &streamIos()
     static const QHash<QString, IAudioStreamIo *> ios = [] {
         QHash<QString, IAudioStreamIo *> result;
         // The classes this build has, then placeholders for the rest.
+        result.insert(QStringLiteral("AiffStreamIo"), AiffStreamIo::instance());
         result.insert(QStringLiteral("FlacStreamIo"), FlacStreamIo::instance());
         result.insert(QStringLiteral("FreeStreamIo"), FreeStreamIo::instance());
         result.insert(QStringLiteral("OggStreamIo"), OggStreamIo::instance());
