@@ -90,7 +90,7 @@ void TestAiffChunkTree::header_data()
     QTest::addColumn<quint32>("error"); // 0: accepted
     QTest::newRow("11 bytes") << QByteArray("FORM\0\0\0\4AIF", 11) << quint32(0x6e5e6fbc_msg);
     QTest::newRow("RIFF") << QByteArray("RIFF\0\0\0\4WAVE", 12) << quint32(0x5ea24ad5_msg);
-    QTest::newRow("tag in front") << QByteArray("ID3\3\0\0\0\0\0\0") + aiffForm(QByteArray())
+    QTest::newRow("tag in front") << QByteArray("ID3\3\0\0\0\0\0\0", 10) + aiffForm(QByteArray())
                                   << quint32(0x5ea24ad5_msg);
     QTest::newRow("other form type") << aiffForm(QByteArray(), "8SVX") << quint32(0xf0ccd00c_msg);
     QTest::newRow("AIFF") << aiffForm(QByteArray()) << quint32(0);

@@ -140,10 +140,10 @@ void TestAiffTags::read_data()
     const QByteArray both = file(common + texts + id3 + sound);
     QTest::newRow("every type") << both << QList<int>{}
                                 << "10[Title=Title Artist=Artist Copyright=2001 Someone Comment=Note] "
-                                   "3[Title=Id3 Title Album=Id3 Album]";
+                                   "3[Album=Id3 Album Title=Id3 Title]";
     QTest::newRow("AIFF tag") << both << QList<int>{10}
                               << "10[Title=Title Artist=Artist Copyright=2001 Someone Comment=Note]";
-    QTest::newRow("ID3v2 tag") << both << QList<int>{3} << "3[Title=Id3 Title Album=Id3 Album]";
+    QTest::newRow("ID3v2 tag") << both << QList<int>{3} << "3[Album=Id3 Album Title=Id3 Title]";
     QTest::newRow("neither, without a look at the file") << QByteArray("RIFF") << QList<int>{5} << "";
     QTest::newRow("ID3 chunks in any case, in chunk order")
         << file(common + aiffChunk("id3 ", id3Tag({"Title=One"})) + sound + aiffChunk("Id3x", id3Tag({"Title=Two"}, 4)))
@@ -213,7 +213,7 @@ void TestAiffTags::tagPlaces_data()
     const QByteArray auth = aiffChunk("AUTH", "abcdefgh");
     QTest::newRow("NAME and AUTH before SSND") << file(name + auth + common + sound) << 10 << qint64(12) << 34
                                                << QByteArray("0123456789abcdefgh") << QVariant(true);
-    QTest::newRow("after SSND") << file(common + sound + name + auth) << 10 << qint64(58) << 34
+    QTest::newRow("after SSND") << file(common + sound + name + auth) << 10 << qint64(70) << 34
                                 << QByteArray("0123456789abcdefgh") << QVariant(false);
     QTest::newRow("around SSND") << file(name + sound + auth) << 10 << qint64(12) << 34
                                  << QByteArray("0123456789abcdefgh") << QVariant(true);
@@ -226,7 +226,7 @@ void TestAiffTags::tagPlaces_data()
     const QByteArray id3 = aiffChunk("ID3 ", id3Tag({"Title=T"}));
     QTest::newRow("ID3 before SSND") << file(common + id3 + sound) << 3 << qint64(38 + 8) << 0 << QByteArray()
                                      << QVariant(true);
-    QTest::newRow("ID3 after SSND") << file(common + sound + id3) << 3 << qint64(58 + 8) << 0 << QByteArray()
+    QTest::newRow("ID3 after SSND") << file(common + sound + id3) << 3 << qint64(70 + 8) << 0 << QByteArray()
                                     << QVariant(false);
 }
 

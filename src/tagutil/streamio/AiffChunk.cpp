@@ -62,7 +62,8 @@ QList<AiffChunk *> readAiffChunkLevel_E(IoStream *stream, qint64 size, QObject *
 {
     QIODevice *device = stream->device();
     const qint64 start = device->pos();
-    const qint64 end = std::min(start + std::max<qint64>(size, 0), device->size());
+    const qint64 streamSize = device->size();
+    const qint64 end = std::min(start + std::max<qint64>(size, 0), streamSize);
     QList<AiffChunk *> chunks;
     while (device->pos() + 8 <= end) {
         const qint64 offset = device->pos();
@@ -113,7 +114,7 @@ QList<AiffChunk *> readAiffChunkLevel_E(IoStream *stream, qint64 size, QObject *
         }
         chunks.append(chunk);
         // A pad byte missing at the very end of the stream is no damage.
-        if ((chunk->totalSize & 1) && device->pos() < device->size())
+        if ((chunk->totalSize & 1) && device->pos() < streamSize)
             stream->seek_E(device->pos() + 1);
     }
     return chunks;
