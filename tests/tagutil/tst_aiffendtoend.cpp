@@ -296,7 +296,8 @@ void TestAiffEndToEnd::saveThroughAudioFile()
     QCOMPARE(seen[QStringLiteral("AIFF:Author")].toString(), QStringLiteral("Edited Artist"));
     QCOMPARE(seen[QStringLiteral("AIFF:Copyright")].toString(), QStringLiteral("2024 Label"));
     QCOMPARE(seen[QStringLiteral("AIFF:Annotation")].toString(), QStringLiteral("First comment\rsecond line"));
-    QCOMPARE(exiftoolComments(path), (QStringList{"First comment\rsecond line", "Second comment"}));
+    // Its text listing shows the CR as a dot.
+    QCOMPARE(exiftoolComments(path), (QStringList{"First comment.second line", "Second comment"}));
 
     // The ID3 chunk, as mutagen finds it in the AIFF file and, with its version, as a tag of its own
     // in front of MPEG audio, where TagLib reads it too.
