@@ -1,6 +1,7 @@
 #include "tagutil/streamio/StreamIoRegistry.h"
 
 #include "tagutil/streamio/AsfStreamIo.h"
+#include "tagutil/streamio/AiffStreamIo.h"
 #include "tagutil/streamio/FlacStreamIo.h"
 #include "tagutil/streamio/FreeStreamIo.h"
 #include "tagutil/streamio/Mp4StreamIo.h"
@@ -25,6 +26,7 @@ const QHash<QString, IAudioStreamIo *> &streamIos()
         QHash<QString, IAudioStreamIo *> result;
         // The classes this build has, then placeholders for the rest.
         result.insert(QStringLiteral("AsfStreamIo"), AsfStreamIo::instance());
+        result.insert(QStringLiteral("AiffStreamIo"), AiffStreamIo::instance());
         result.insert(QStringLiteral("FlacStreamIo"), FlacStreamIo::instance());
         result.insert(QStringLiteral("FreeStreamIo"), FreeStreamIo::instance());
         result.insert(QStringLiteral("Mp4StreamIo"), Mp4StreamIo::instance());
