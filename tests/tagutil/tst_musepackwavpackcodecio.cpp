@@ -79,14 +79,34 @@ QByteArray sampleRateSubBlock(int rate)
     return Bytes::wavPackSubBlock(0x27, data);
 }
 
-// Blocks of an unknown total: (index, samples) each, all stereo 44.1 kHz.
-QByteArray wavPackBlocks(const QList<QPair<quint32, quint32>> &blocks, quint32 firstTotal = 0xFFFFFFFF)
+// A run of blocks of an unknown total: (index, samples) each, all stereo 44.1 kHz.
+QByteArray blockRun(const QList<QPair<quint32, quint32>> &blocks, quint32 firstTotal = 0xFFFFFFFF)
 {
     QByteArray bytes;
     for (const auto &[index, samples] : blocks)
         bytes += Bytes::wavPackBlock(bytes.isEmpty() ? firstTotal : 0xFFFFFFFF, index, samples, plainFlags(),
                                      QByteArray(16, '\x11'));
     return bytes;
+}
+
+// ffmpeg's length of the decoded audio in milliseconds: ffprobe gives no duration for stream
+// version 8 or for WavPack files without a total. -1 when ffmpeg fails.
+double decodedMilliseconds(const QString &path, int sampleRate)
+{
+    const Oracle::Result result =
+        Oracle::run(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                               QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-ac"),
+                                               QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("s16le"),
+                                               QStringLiteral("-")});
+    return result.ok() ? result.out.size() / 2 / (sampleRate / 1000.0) : -1;
+}
+
+// ffprobe's format duration in milliseconds, or the decoded length where it has none.
+double oracleMilliseconds(const QJsonObject &ffprobe, const QString &path, int sampleRate)
+{
+    const double duration =
+        ffprobe[QStringLiteral("format")].toObject()[QStringLiteral("duration")].toString().toDouble() * 1000;
+    return duration > 0 ? duration : decodedMilliseconds(path, sampleRate);
 }
 
 } // namespace
@@ -158,9 +178,9 @@ void TestMusePackWavPackCodecIo::musePackFile()
     const QJsonObject stream = seen[QStringLiteral("streams")].toArray().first().toObject();
     QCOMPARE(attributes.channels, stream[QStringLiteral("channels")].toInt());
     QCOMPARE(attributes.sampleRate, stream[QStringLiteral("sample_rate")].toString().toInt());
-    const double ffprobeDuration = seen[QStringLiteral("format")].toObject()[QStringLiteral("duration")].toString().toDouble();
-    QVERIFY2(qAbs(attributes.duration - ffprobeDuration * 1000) <= 50,
-             qPrintable(QStringLiteral("%1 ms, ffprobe %2 s").arg(attributes.duration).arg(ffprobeDuration)));
+    const double seenDuration = oracleMilliseconds(seen, path, attributes.sampleRate);
+    QVERIFY2(qAbs(attributes.duration - seenDuration) <= 50,
+             qPrintable(QStringLiteral("%1 ms, ffmpeg %2 ms").arg(attributes.duration).arg(seenDuration)));
     const QJsonObject info = Oracle::mutagen(path)[QStringLiteral("file")].toObject()[QStringLiteral("info")].toObject();
     QCOMPARE(attributes.channels, info[QStringLiteral("channels")].toInt());
     QCOMPARE(attributes.sampleRate, info[QStringLiteral("sample_rate")].toInt());
@@ -401,15 +421,16 @@ void TestMusePackWavPackCodecIo::wavPackFiles()
     QCOMPARE(attributes.channels, stream[QStringLiteral("channels")].toInt());
     QCOMPARE(attributes.sampleRate, stream[QStringLiteral("sample_rate")].toString().toInt());
     QCOMPARE(QString::number(attributes.bitsPerSample), stream[QStringLiteral("bits_per_raw_sample")].toString());
-    const QJsonValue ffprobeDuration = seen[QStringLiteral("format")].toObject()[QStringLiteral("duration")];
-    if (!ffprobeDuration.isUndefined()) // ffprobe gives none for the files without a total
-        QVERIFY(qAbs(attributes.duration - ffprobeDuration.toString().toDouble() * 1000) <= 50);
+    const double seenDuration = oracleMilliseconds(seen, path, attributes.sampleRate);
+    QVERIFY2(qAbs(attributes.duration - seenDuration) <= 50,
+             qPrintable(QStringLiteral("%1 ms, ffmpeg %2 ms").arg(attributes.duration).arg(seenDuration)));
 
     if (!mutagenAgrees)
         return;
     const QJsonObject info = Oracle::mutagen(path)[QStringLiteral("file")].toObject()[QStringLiteral("info")].toObject();
     QVERIFY2(!info.isEmpty(), qPrintable(Oracle::lastError()));
-    QCOMPARE(attributes.channels, info[QStringLiteral("channels")].toInt());
+    // mutagen tells a mono WavPack stream by a channel count of true.
+    QCOMPARE(attributes.channels, info[QStringLiteral("channels")].toVariant().toInt());
     QCOMPARE(attributes.sampleRate, info[QStringLiteral("sample_rate")].toInt());
     QCOMPARE(attributes.bitsPerSample, info[QStringLiteral("bits_per_sample")].toInt());
     QVERIFY(qAbs(attributes.duration - info[QStringLiteral("length")].toDouble() * 1000) < 1);
@@ -430,13 +451,13 @@ void TestMusePackWavPackCodecIo::wavPackBlocks_data()
                                        << qint64(-1) << 1 << 8 << true << qint64(44100);
     QTest::newRow("32-bit") << Bytes::wavPackBlock(44100, 0, 22050, Bytes::wavPackFlags(4, false, false, 9))
                             << qint64(-1) << 2 << 32 << false << qint64(44100);
-    QTest::newRow("unknown total: blocks summed") << wavPackBlocks({{0, 1000}, {1000, 1000}, {2000, 2050}}) << qint64(-1)
+    QTest::newRow("unknown total: blocks summed") << blockRun({{0, 1000}, {1000, 1000}, {2000, 2050}}) << qint64(-1)
                                                   << 2 << 16 << false << qint64(4050);
     // Only the unknown total sends the probe over the blocks.
-    QTest::newRow("total 0 taken as it is") << wavPackBlocks({{0, 1000}, {1000, 500}}, 0) << qint64(-1) << 2 << 16
+    QTest::newRow("total 0 taken as it is") << blockRun({{0, 1000}, {1000, 500}}, 0) << qint64(-1) << 2 << 16
                                             << false << qint64(0);
     // The range ends at the tag after the blocks: its bytes are never taken for a block.
-    const QByteArray blocks = wavPackBlocks({{0, 1000}, {1000, 1000}});
+    const QByteArray blocks = blockRun({{0, 1000}, {1000, 1000}});
     QTest::newRow("walk ends at the range") << blocks + QByteArray("APETAGEX") + QByteArray(100, '\0')
                                             << qint64(blocks.size()) << 2 << 16 << false << qint64(2000);
     // Three blocks of two channels each make one frame of six: the later blocks repeat the frame's
@@ -519,14 +540,14 @@ void TestMusePackWavPackCodecIo::wavPackFailures_data()
     QTest::addColumn<quint32>("id");
     QTest::addColumn<qint64>("count"); // %2 of the sample count message
 
-    const QByteArray good = wavPackBlocks({{0, 1000}, {1000, 1000}});
+    const QByteArray good = blockRun({{0, 1000}, {1000, 1000}});
     QTest::newRow("first block is no wvpk") << "wvpK" + good.mid(4) << quint32(0x2d7ce90b_msg) << qint64(-1);
     QByteArray later = good;
     later[good.size() / 2 + 3] = 'q';
     QTest::newRow("later block is no wvpk") << later << quint32(0x14cd120a_msg) << qint64(-1);
-    QTest::newRow("index skips ahead") << wavPackBlocks({{0, 1000}, {1000, 1000}, {2500, 1000}})
+    QTest::newRow("index skips ahead") << blockRun({{0, 1000}, {1000, 1000}, {2500, 1000}})
                                        << quint32(0xef622c0c_msg) << qint64(2000);
-    QTest::newRow("index goes back") << wavPackBlocks({{0, 1000}, {1000, 1000}, {500, 1000}}) << quint32(0xef622c0c_msg)
+    QTest::newRow("index goes back") << blockRun({{0, 1000}, {1000, 1000}, {500, 1000}}) << quint32(0xef622c0c_msg)
                                      << qint64(2000);
     QTest::newRow("junk after the blocks") << good + QByteArray(40, 'j') << quint32(0x14cd120a_msg) << qint64(-1);
     QTest::newRow("cut in the first header") << good.left(20) << quint32(0xed254e67_msg) << qint64(-1);
