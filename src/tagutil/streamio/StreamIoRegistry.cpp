@@ -5,12 +5,18 @@
 #include "tagutil/streamio/FlacStreamIo.h"
 #include "tagutil/streamio/FreeStreamIo.h"
 #include "tagutil/streamio/Mp4StreamIo.h"
+#include "tagutil/streamio/MonkeysAudioCodecIo.h"
 #include "tagutil/streamio/MpegCodecIo.h"
+#include "tagutil/streamio/MusePackCodecIo.h"
 #include "tagutil/streamio/OggStreamIo.h"
+#include "tagutil/streamio/OptimFrogCodecIo.h"
 #include "tagutil/streamio/PendingCodecIo.h"
 #include "tagutil/streamio/PendingStreamIo.h"
 #include "tagutil/streamio/RiffStreamIo.h"
 #include "tagutil/streamio/SpeexStreamIo.h"
+#include "tagutil/streamio/TakCodecIo.h"
+#include "tagutil/streamio/TrueAudioCodecIo.h"
+#include "tagutil/streamio/WavPackCodecIo.h"
 
 #include <QHash>
 #include <QStringList>
@@ -49,6 +55,12 @@ const QHash<QString, ICodecIo *> &codecIos()
         QHash<QString, ICodecIo *> result;
         // The classes this build has, then placeholders for the rest.
         result.insert(QStringLiteral("MpegCodecIo"), MpegCodecIo::instance());
+        result.insert(QStringLiteral("MonkeysAudioCodecIo"), MonkeysAudioCodecIo::instance());
+        result.insert(QStringLiteral("MusePackCodecIo"), MusePackCodecIo::instance());
+        result.insert(QStringLiteral("WavPackCodecIo"), WavPackCodecIo::instance());
+        result.insert(QStringLiteral("OptimFrogCodecIo"), OptimFrogCodecIo::instance());
+        result.insert(QStringLiteral("TakCodecIo"), TakCodecIo::instance());
+        result.insert(QStringLiteral("TrueAudioCodecIo"), TrueAudioCodecIo::instance());
         for (const char *name : {"MpegCodecIo", "MonkeysAudioCodecIo", "MusePackCodecIo", "WavPackCodecIo",
                                  "OptimFrogCodecIo", "TakCodecIo", "TrueAudioCodecIo"}) {
             if (!result.contains(QString::fromLatin1(name)))

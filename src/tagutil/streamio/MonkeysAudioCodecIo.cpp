@@ -1,0 +1,119 @@
+#include "tagutil/streamio/MonkeysAudioCodecIo.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MessageId.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+namespace {
+
+quint16 monkeysUInt16(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
+}
+
+quint32 monkeysUInt32(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+QString monkeysLevelName(int level)
+{
+    switch (level) {
+    case 1000:
+        return QStringLiteral("fast");
+    case 2000:
+        return QStringLiteral("normal");
+    case 3000:
+        return QStringLiteral("high");
+    case 4000:
+        return QStringLiteral("extra high");
+    case 5000:
+        return QStringLiteral("insane");
+    default:
+        return QString();
+    }
+}
+
+// Blocks per frame of the headers before the descriptor layout, which do not store it.
+quint64 monkeysOldBlocksPerFrame(int version, int level)
+{
+    if (version >= 3950)
+        return 294912;
+    if (version >= 3900)
+        return 73728;
+    if (version >= 3800)
+        return level == 4000 ? 73728 : 9216;
+    return 9216;
+}
+
+} // namespace
+
+MonkeysAudioCodecIo *MonkeysAudioCodecIo::instance()
+{
+    static MonkeysAudioCodecIo *const io = new MonkeysAudioCodecIo();
+    return io;
+}
+
+AudioAttributes MonkeysAudioCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size) const
+{
+    AudioAttributes attributes;
+    attributes.valid = true;
+    attributes.streamSize = stream->device()->size();
+    attributes.audioSize = size;
+    attributes.containerType = AudioContainerType::None;
+    attributes.codec = AudioCodecType::MonkeysAudio;
+    attributes.codecName = QStringLiteral("MAC");
+    attributes.bitrateType = BitrateType::Variable;
+    attributes.compressionType = CompressionType::Lossless;
+
+    const qint64 start = stream->device()->pos();
+    if (stream->read_E(4) != "MAC ")
+        throw Exception(0x732a7cdd_msg, {stream->identifier()});
+    const int version = monkeysUInt16(stream->read_E(2), 0);
+    int minor = version % 1000;
+    while (minor != 0 && minor % 10 == 0)
+        minor /= 10;
+    attributes.codecFullName = QStringLiteral("Monkey's Audio Codec %1.%2").arg(version / 1000).arg(minor);
+
+    int level = 0;
+    quint64 blocksPerFrame = 0;
+    quint32 finalFrameBlocks = 0;
+    quint32 totalFrames = 0;
+    if (version >= 3980) {
+        // The descriptor tells where the header follows; it is never inside the descriptor's
+        // own 52 bytes.
+        const quint32 descriptorLength = monkeysUInt32(stream->read_E(6), 2);
+        stream->seek_E(start + qMax<qint64>(descriptorLength, 52));
+        const QByteArray header = stream->read_E(24);
+        level = monkeysUInt16(header, 0);
+        blocksPerFrame = monkeysUInt32(header, 4);
+        finalFrameBlocks = monkeysUInt32(header, 8);
+        totalFrames = monkeysUInt32(header, 12);
+        attributes.bitsPerSample = monkeysUInt16(header, 16);
+        attributes.channels = monkeysUInt16(header, 18);
+        attributes.sampleRate = AudioAttributes::clampedInt(monkeysUInt32(header, 20));
+    } else {
+        const QByteArray header = stream->read_E(26);
+        level = monkeysUInt16(header, 0);
+        attributes.channels = monkeysUInt16(header, 4);
+        attributes.sampleRate = AudioAttributes::clampedInt(monkeysUInt32(header, 6));
+        totalFrames = monkeysUInt32(header, 18);
+        finalFrameBlocks = monkeysUInt32(header, 22);
+        blocksPerFrame = monkeysOldBlocksPerFrame(version, level);
+    }
+    const QString levelName = monkeysLevelName(level);
+    if (!levelName.isEmpty())
+        attributes.codecFullName += QStringLiteral(" (%1 compression)").arg(levelName);
+
+    // Up to 2^32 frames of up to 2^32 blocks: the count needs all 64 bits.
+    const quint64 samples = totalFrames == 0 ? 0 : blocksPerFrame * (quint64(totalFrames) - 1) + finalFrameBlocks;
+    if (attributes.sampleRate != 0) {
+        attributes.duration = AudioAttributes::clampedInt(double(samples) / (attributes.sampleRate / 1000.0));
+        if (attributes.duration != 0)
+            attributes.bitrate = AudioAttributes::clampedInt(attributes.audioSize * 8.0 / (attributes.duration / 1000.0));
+    }
+    return attributes;
+}

@@ -1,0 +1,133 @@
+#include "tagutil/streamio/MusePackCodecIo.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MessageId.h"
+#include "tagutil/streamio/ProbeSampleRateTables.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <iterator>
+#include <limits>
+
+namespace {
+
+// Wide enough for the 70 bits of the longest size field.
+using MusePackWideSize = unsigned __int128;
+
+// The decimal text of a size field too long for 64 bits (up to 70 bits), for the message.
+QString musePackWideNumber(MusePackWideSize value)
+{
+    QString digits;
+    do {
+        digits.prepend(QChar('0' + int(value % 10)));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+void setMusePackLength(AudioAttributes &attributes, qint64 samples)
+{
+    if (samples == 0 || attributes.sampleRate == 0)
+        return;
+    attributes.duration = AudioAttributes::clampedInt(samples / (attributes.sampleRate / 1000.0));
+    if (attributes.duration != 0)
+        attributes.bitrate = AudioAttributes::clampedInt(attributes.audioSize * 8.0 / (attributes.duration / 1000.0));
+}
+
+} // namespace
+
+MusePackCodecIo *MusePackCodecIo::instance()
+{
+    static MusePackCodecIo *const io = new MusePackCodecIo();
+    return io;
+}
+
+const QList<int> &MusePackCodecIo::_sampleRates()
+{
+    static const QList<int> rates(std::begin(ProbeSampleRateTables::musePack),
+                                  std::end(ProbeSampleRateTables::musePack));
+    return rates;
+}
+
+qint64 readMusePackSize_E(IoStream *stream)
+{
+    const qint64 offset = stream->device()->pos();
+    MusePackWideSize value = 0;
+    for (int i = 0; i < 10; ++i) {
+        const quint8 byte = quint8(stream->readByte_E());
+        value = value << 7 | (byte & 0x7F);
+        if ((byte & 0x80) == 0)
+            break;
+    }
+    if (value > MusePackWideSize(std::numeric_limits<qint64>::max()))
+        throw Exception(0xac171e2b_msg, {stream->identifier(), musePackWideNumber(value), offset});
+    return qint64(value);
+}
+
+AudioAttributes MusePackCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size) const
+{
+    AudioAttributes attributes;
+    attributes.valid = true;
+    attributes.streamSize = stream->device()->size();
+    attributes.audioSize = size;
+    attributes.containerType = AudioContainerType::None;
+    attributes.codec = AudioCodecType::MusePack;
+    attributes.codecName = QStringLiteral("MusePack");
+    attributes.codecFullName = QStringLiteral("MusePack");
+    attributes.bitrateType = BitrateType::Variable;
+    attributes.compressionType = CompressionType::Lossy;
+    attributes.bitsPerSample = 0;
+
+    const qint64 start = stream->device()->pos();
+    const qint64 end = start + size;
+    if (stream->read_E(4) == "MPCK") {
+        qint64 samples = 0;
+        qint64 packetStart = stream->device()->pos();
+        while (packetStart < end) {
+            const QByteArray key = stream->read_E(2);
+            const qint64 packetSize = readMusePackSize_E(stream);
+            // The size counts the whole packet; one that does not even cover its key and size
+            // field would never move the walk forward.
+            if (packetSize < stream->device()->pos() - packetStart)
+                throw Exception(0xac171e2b_msg, {stream->identifier(), QString::number(packetSize), packetStart});
+            if (key == "SH") {
+                stream->seek_E(stream->device()->pos() + 5); // checksum and stream version
+                samples = readMusePackSize_E(stream);
+                readMusePackSize_E(stream); // silence at the beginning
+                const QByteArray rateAndChannels = stream->read_E(2);
+                const int rateIndex = quint8(rateAndChannels.at(0)) >> 5;
+                if (rateIndex < _sampleRates().size())
+                    attributes.sampleRate = _sampleRates().at(rateIndex);
+                attributes.channels = (quint8(rateAndChannels.at(1)) >> 4) + 1;
+                break;
+            }
+            if (packetSize >= end - packetStart)
+                break;
+            packetStart += packetSize;
+            stream->seek_E(packetStart);
+        }
+        setMusePackLength(attributes, samples);
+        return attributes;
+    }
+
+    stream->seek_E(start);
+    if (stream->read_E(3) != "MP+")
+        throw Exception(0x1a2260ff_msg, {stream->identifier(), -1});
+    const int version = quint8(stream->readByte_E()) & 0x0F;
+    if (version != 7)
+        throw Exception(0x5eab6855_msg, {stream->identifier(), version});
+    // From the frame count at offset 4 to the bytes at offsets 21 and 22 of the header.
+    const QByteArray header = stream->read_E(19);
+    const quint32 frames = qFromLittleEndian<quint32>(header.constData());
+    attributes.sampleRate = _sampleRates().at(quint8(header.at(6)) & 3);
+    const int byte21 = quint8(header.at(17));
+    const int byte22 = quint8(header.at(18));
+    const qint64 lastFrameLength = ((byte22 & 0x7F) << 4) | (byte21 >> 4);
+    const qint64 total = qint64(frames) * 1152 + lastFrameLength - 1152;
+    const qint64 samples = frames != 0 && total >= 481 ? total - 481 : 0;
+    attributes.channels = 2;
+    setMusePackLength(attributes, samples);
+    return attributes;
+}

@@ -1,0 +1,43 @@
+#include "tagutil/streamio/TrueAudioCodecIo.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MessageId.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+TrueAudioCodecIo *TrueAudioCodecIo::instance()
+{
+    static TrueAudioCodecIo *const io = new TrueAudioCodecIo();
+    return io;
+}
+
+AudioAttributes TrueAudioCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size) const
+{
+    AudioAttributes attributes;
+    attributes.valid = true;
+    attributes.streamSize = stream->device()->size();
+    attributes.audioSize = size;
+    attributes.containerType = AudioContainerType::None;
+    attributes.codec = AudioCodecType::TrueAudio;
+    attributes.codecName = QStringLiteral("True Audio");
+    attributes.codecFullName = QStringLiteral("True Audio");
+    attributes.bitrateType = BitrateType::Variable;
+    attributes.compressionType = CompressionType::Lossless;
+
+    if (stream->read_E(4) != "TTA1")
+        throw Exception(0xd577d3be_msg, {stream->identifier()});
+    // The audio format, channels, bits per sample, sample rate and the samples per channel.
+    const QByteArray header = stream->read_E(14);
+    attributes.channels = qFromLittleEndian<quint16>(header.constData() + 2);
+    attributes.bitsPerSample = qFromLittleEndian<quint16>(header.constData() + 4);
+    attributes.sampleRate = AudioAttributes::clampedInt(qFromLittleEndian<quint32>(header.constData() + 6));
+    const quint32 samples = qFromLittleEndian<quint32>(header.constData() + 10);
+    if (attributes.sampleRate != 0) {
+        attributes.duration = AudioAttributes::clampedInt(samples / (attributes.sampleRate / 1000.0));
+        if (attributes.duration != 0)
+            attributes.bitrate = AudioAttributes::clampedInt(attributes.audioSize * 8.0 / (attributes.duration / 1000.0));
+    }
+    return attributes;
+}

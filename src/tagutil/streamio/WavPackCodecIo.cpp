@@ -1,0 +1,158 @@
+#include "tagutil/streamio/WavPackCodecIo.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MessageId.h"
+#include "tagutil/streamio/ProbeSampleRateTables.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <iterator>
+
+namespace {
+
+constexpr int wavPackHeaderSize = 32;
+constexpr quint32 wavPackUnknownTotal = 0xFFFFFFFF;
+constexpr quint32 wavPackMonoFlag = 1u << 2;
+constexpr quint32 wavPackHybridFlag = 1u << 3;
+constexpr quint32 wavPackFinalBlockFlag = 1u << 12;
+constexpr int wavPackCustomRateIndex = 15;
+// Metadata sub-block ids (the low six bits): the channel count and layout, the sample rate.
+constexpr int wavPackChannelInfoId = 0x0D;
+constexpr int wavPackSampleRateId = 0x27;
+
+quint32 wavPackUInt32(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+// What the metadata sub-blocks of the first block add to its header: a rate the index table lacks
+// and the channel count of a multichannel stream (whose first block holds only its first channels).
+struct WavPackSubBlockValues
+{
+    int sampleRate = 0;
+    int channels = 0;
+};
+
+// Walks the metadata sub-blocks from the stream position to the block end: an id byte (bit 7: a
+// 3-byte size follows instead of one; bit 6: the data is one byte shorter than its padded size),
+// then the size in 16-bit words. A size that runs past the block end ends the walk.
+WavPackSubBlockValues readWavPackSubBlocks_E(IoStream *stream, qint64 blockEnd)
+{
+    WavPackSubBlockValues values;
+    qint64 position = stream->device()->pos();
+    while (position + 2 <= blockEnd) {
+        stream->seek_E(position);
+        const quint8 id = quint8(stream->readByte_E());
+        qint64 words = quint8(stream->readByte_E());
+        qint64 dataStart = position + 2;
+        if (id & 0x80) {
+            if (dataStart + 2 > blockEnd)
+                break;
+            const QByteArray more = stream->read_E(2);
+            words |= qint64(quint8(more.at(0))) << 8 | qint64(quint8(more.at(1))) << 16;
+            dataStart += 2;
+        }
+        const qint64 paddedSize = words * 2;
+        const qint64 dataSize = (id & 0x40) && paddedSize > 0 ? paddedSize - 1 : paddedSize;
+        if (dataStart + paddedSize > blockEnd)
+            break;
+        const int type = id & 0x3F;
+        if (type == wavPackSampleRateId && dataSize >= 3) {
+            const QByteArray rate = stream->read_E(3);
+            values.sampleRate = quint8(rate.at(0)) | quint8(rate.at(1)) << 8 | quint8(rate.at(2)) << 16;
+        } else if (type == wavPackChannelInfoId && dataSize >= 1) {
+            values.channels = quint8(stream->readByte_E());
+        }
+        position = dataStart + paddedSize;
+    }
+    return values;
+}
+
+} // namespace
+
+WavPackCodecIo *WavPackCodecIo::instance()
+{
+    static WavPackCodecIo *const io = new WavPackCodecIo();
+    return io;
+}
+
+const QList<int> &WavPackCodecIo::_sampleRates()
+{
+    static const QList<int> rates(std::begin(ProbeSampleRateTables::wavPack), std::end(ProbeSampleRateTables::wavPack));
+    return rates;
+}
+
+AudioAttributes WavPackCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size) const
+{
+    AudioAttributes attributes;
+    attributes.valid = true;
+    attributes.streamSize = stream->device()->size();
+    attributes.audioSize = size;
+    attributes.containerType = AudioContainerType::None;
+    attributes.codec = AudioCodecType::WavPack;
+    attributes.codecName = QStringLiteral("WavPack");
+    attributes.codecFullName = QStringLiteral("WavPack");
+    attributes.bitrateType = BitrateType::Constant;
+
+    const qint64 start = stream->device()->pos();
+    const qint64 end = start + size;
+    if (stream->read_E(4) != "wvpk")
+        throw Exception(0x2d7ce90b_msg, {stream->identifier()});
+    const QByteArray header = stream->read_E(wavPackHeaderSize - 4);
+    const qint64 firstBlockEnd = start + 8 + wavPackUInt32(header, 0);
+    const quint32 total = wavPackUInt32(header, 8);
+    const quint32 firstIndex = wavPackUInt32(header, 12);
+    const quint32 firstSamples = wavPackUInt32(header, 16);
+    const quint32 flags = wavPackUInt32(header, 20);
+
+    attributes.bitsPerSample = int(flags & 3) * 8 + 8;
+    attributes.channels = (flags & wavPackMonoFlag) ? 1 : 2;
+    attributes.compressionType = (flags & wavPackHybridFlag) ? CompressionType::Lossy : CompressionType::Lossless;
+    const int rateIndex = (flags >> 23) & 15;
+    if (rateIndex < _sampleRates().size())
+        attributes.sampleRate = _sampleRates().at(rateIndex);
+    // The sub-blocks are read only where the header does not say it all: a rate outside the table,
+    // or a first block that is not also the last of its frame (more than two channels).
+    const bool multichannel = !(flags & wavPackFinalBlockFlag);
+    if (rateIndex == wavPackCustomRateIndex || multichannel) {
+        const WavPackSubBlockValues values = readWavPackSubBlocks_E(stream, firstBlockEnd);
+        if (rateIndex == wavPackCustomRateIndex)
+            attributes.sampleRate = values.sampleRate;
+        if (multichannel && values.channels > 0)
+            attributes.channels = values.channels;
+    }
+
+    qint64 samples = 0;
+    if (firstIndex == 0 && total != wavPackUnknownTotal) {
+        samples = total;
+    } else {
+        // Sum the samples of the blocks. The later blocks of a multichannel frame carry the index of
+        // their frame again: they add no samples.
+        samples = firstSamples;
+        quint32 previousIndex = firstIndex;
+        qint64 position = firstBlockEnd;
+        while (position < end) {
+            stream->seek_E(position);
+            if (stream->read_E(4) != "wvpk")
+                throw Exception(0x14cd120a_msg, {stream->identifier()});
+            const QByteArray blockHeader = stream->read_E(20);
+            const quint32 index = wavPackUInt32(blockHeader, 12);
+            if (index != previousIndex) {
+                if (index != samples)
+                    throw Exception(0xef622c0c_msg, {stream->identifier(), samples});
+                samples += wavPackUInt32(blockHeader, 16);
+                previousIndex = index;
+            }
+            position += 8 + wavPackUInt32(blockHeader, 0);
+        }
+    }
+
+    if (samples != 0 && attributes.sampleRate != 0) {
+        attributes.duration = AudioAttributes::clampedInt(samples / (attributes.sampleRate / 1000.0));
+        if (attributes.duration != 0)
+            attributes.bitrate = AudioAttributes::clampedInt(attributes.audioSize * 8.0 / (attributes.duration / 1000.0));
+    }
+    return attributes;
+}
