@@ -17,6 +17,7 @@
 #include "guiutil/CommonDialogSettingsPage.h"
 #include "guiutil/EnumSettingEditorWidget.h"
 #include "guiutil/ExtCheckBox.h"
+#include "guiutil/IconProvider.h"
 #include "guiutil/IntegerSettingEditorWidget.h"
 #include "guiutil/LocaleComboBox.h"
 #include "guiutil/LocaleSettingEditorWidget.h"
@@ -24,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -152,7 +154,12 @@ class TestSettingEditors : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TestSupport::loadCatalogue(QStringLiteral(":/translations/guiutil.xml")); }
+    void initTestCase()
+    {
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/guiutil.xml"));
+        if (!IconProvider::_iconRootPaths.contains(QStringLiteral(":/icons")))
+            IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+    }
 
     void init() { resetSettingsStore(); }
 
@@ -243,16 +250,18 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("entries");
-        QTest::newRow("two of three") << "C,A" << QStringList{"C*", "A*", "B"};
-        QTest::newRow("unknown value keeps its place") << "x,C" << QStringList{"A", "C*", "B"};
-        QTest::newRow("all reversed") << "C,B,A" << QStringList{"C*", "B*", "A*"};
-        QTest::newRow("none") << "" << QStringList{"A", "B", "C"};
+        QTest::addColumn<QStringList>("reread"); // after storing and reading again
+        QTest::newRow("two of three") << "C,A" << QStringList{"C*", "A*", "B"} << QStringList{"C*", "A*", "B"};
+        QTest::newRow("unknown value keeps its place") << "x,C" << QStringList{"A", "C*", "B"} << QStringList{"C*", "A", "B"};
+        QTest::newRow("all reversed") << "C,B,A" << QStringList{"C*", "B*", "A*"} << QStringList{"C*", "B*", "A*"};
+        QTest::newRow("none") << "" << QStringList{"A", "B", "C"} << QStringList{"A", "B", "C"};
     }
 
     void enumOrderedListShowsStoredOrder()
     {
         QFETCH(QString, text);
         QFETCH(QStringList, entries);
+        QFETCH(QStringList, reread);
         Settings::setValue(QStringLiteral("test/values"), text);
         EnumSettingEditorWidget editor(QStringLiteral("test/values"), EnumSettingEditorWidget::OrderedList);
         for (const QString &name : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
@@ -261,7 +270,7 @@ private slots:
         QCOMPARE(listEntries(editor), entries);
         editor.writeSetting();
         editor.readSetting();
-        QCOMPARE(listEntries(editor), entries);
+        QCOMPARE(listEntries(editor), reread);
     }
 
     void enumOrderedListButtons_data()

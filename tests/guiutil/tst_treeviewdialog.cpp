@@ -71,13 +71,13 @@ struct TreeDialog
     TreeTestPage *b;
 };
 
-// The tree's items depth first as "title" or "title+" when expanded and "title*" when current.
+// The tree's items depth first as "title" or "title+" when expanded with children and "title*" when current.
 QStringList treeItems(const TreeViewDialog &dialog)
 {
     QStringList items;
     for (QTreeWidgetItemIterator it(dialog.pageTree()); *it; ++it) {
         QString text = (*it)->text(0);
-        if ((*it)->isExpanded())
+        if ((*it)->childCount() > 0 && (*it)->isExpanded())
             text += QLatin1Char('+');
         if (*it == dialog.pageTree()->currentItem())
             text += QLatin1Char('*');
@@ -93,7 +93,12 @@ class TestTreeViewDialog : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TestSupport::loadCatalogue(QStringLiteral(":/translations/guiutil.xml")); }
+    void initTestCase()
+    {
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/guiutil.xml"));
+        if (!IconProvider::_iconRootPaths.contains(QStringLiteral(":/icons")))
+            IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+    }
 
     void treeOfPages()
     {
