@@ -87,6 +87,8 @@ public:
         for (const QString &title : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")})
             pages.append(new WizardTestPage(title));
         setTopLevelPages({pages.at(0), pages.at(1), pages.at(2)});
+        progressPage()->setTitle(QStringLiteral("Working"));
+        errorPage()->setTitle(QStringLiteral("Something went wrong"));
         connect(progressPage(), &CommonDialogProgressPage::completed, this, [this] {
             if (followWorker)
                 showPage(pages.at(2), CommonDialogPage::NextUpdate);
@@ -335,6 +337,7 @@ private slots:
         wizard.show();
         QVERIFY(QTest::qWaitForWindowExposed(&wizard));
         wizard.showPage(wizard.pages.at(1), CommonDialogPage::DirectUpdate);
+        QApplication::processEvents(); // lets the button row settle before the picture
         TestSupport::saveScreenshot(&wizard, QStringLiteral("wizard-page"));
         wizard.nextButton()->click();
         wizard.worker->release = true;
@@ -344,6 +347,7 @@ private slots:
         QVERIFY(!message->isTableShown());
         QCOMPARE(wizard.logger()->lastErrorOrWarning().message(), QStringLiteral("Server did not answer"));
         QCOMPARE(buttonState(wizard), QStringLiteral("back* next-"));
+        QApplication::processEvents();
         TestSupport::saveScreenshot(&wizard, QStringLiteral("wizard-errorpage"));
     }
 };
