@@ -1,0 +1,116 @@
+#include "guiutil/TreeViewDialog.h"
+
+#include "guiutil/ExtTreeWidget.h"
+#include "guiutil/IconProvider.h"
+
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+TreeViewDialog::TreeViewDialog(QWidget *parent, Qt::WindowFlags flags)
+    : CommonDialog(parent, flags), _pageTree(new ExtTreeWidget())
+{
+    setPanelWidget(_pageTree);
+    _pageTree->setMinimumWidth(250);
+    _pageTree->setIconSize(IconProvider::defaultIconSize());
+    connect(_pageTree, &QTreeWidget::currentItemChanged, this, &TreeViewDialog::onCurrentItemChanged);
+}
+
+TreeViewDialog::~TreeViewDialog() = default;
+
+QSize TreeViewDialog::sizeHint() const
+{
+    return sizeHintByScreenPortion(75, QSize(1200, 800), QSize(1920, 1350));
+}
+
+QWidget *TreeViewDialog::decoratePage(CommonDialogPage *page) const
+{
+    if (page->isUndecorated())
+        return page;
+    auto *tabs = new QTabWidget();
+    tabs->setStyleSheet(QStringLiteral("QTabBar { font-size: 10pt; font-weight: bold; }"));
+    auto *scrollArea = new QScrollArea();
+    tabs->addTab(scrollArea, page->icon(), page->title());
+    scrollArea->setWidgetResizable(true);
+    scrollArea->setFocusPolicy(Qt::NoFocus);
+    scrollArea->setFrameShape(QFrame::NoFrame);
+    scrollArea->setWidget(page);
+    return tabs;
+}
+
+void TreeViewDialog::setTopLevelPages(const QList<CommonDialogPage *> &pages)
+{
+    CommonDialog::setTopLevelPages(pages);
+    {
+        // No page is shown while the tree is half built.
+        const QSignalBlocker blocker(_pageTree);
+        _pageItems.clear();
+        _pageTree->clear();
+        for (CommonDialogPage *page : pages) {
+            if (page)
+                addPageItem(_pageTree->invisibleRootItem(), page);
+        }
+        _pageTree->expandAll();
+        _pageTree->setCurrentItem(nullptr);
+    }
+    if (_pageTree->topLevelItemCount() > 0)
+        _pageTree->setCurrentItem(_pageTree->topLevelItem(0));
+}
+
+void TreeViewDialog::addPageItem(QTreeWidgetItem *parent, CommonDialogPage *page)
+{
+    auto *item = new QTreeWidgetItem(QStringList(page->title()));
+    parent->addChild(item);
+    if (!page->icon().isNull())
+        item->setData(0, Qt::DecorationRole, page->icon());
+    _pageItems.insert(item, page);
+    for (CommonDialogPage *child : page->childPages()) {
+        if (child)
+            addPageItem(item, child);
+    }
+}
+
+QTreeWidgetItem *TreeViewDialog::itemOfPage(const CommonDialogPage *page) const
+{
+    for (auto it = _pageItems.constBegin(); it != _pageItems.constEnd(); ++it) {
+        if (it.value() == page)
+            return it.key();
+    }
+    return nullptr;
+}
+
+void TreeViewDialog::onCurrentItemChanged()
+{
+    if (CommonDialogPage *page = _pageItems.value(_pageTree->currentItem()))
+        showPage(page, CommonDialogPage::DirectUpdate);
+}
+
+void TreeViewDialog::showPage(CommonDialogPage *page, CommonDialogPage::UpdateReason reason)
+{
+    CommonDialog::showPage(page, reason);
+    // A changed item shows the page once more, through onCurrentItemChanged.
+    _pageTree->setCurrentItem(itemOfPage(page));
+}
+
+CommonDialogPage::InputStatus TreeViewDialog::inputStatus() const
+{
+    CommonDialogPage::InputStatus status;
+    const CommonDialogPage *current = currentPage();
+    for (const CommonDialogPage *page : registeredPages()) {
+        if (!page->isLoaded())
+            continue;
+        const CommonDialogPage::InputStatus pageStatus = page->inputStatus();
+        if (page == current) {
+            status.notifications.append(pageStatus.notifications);
+        } else {
+            for (const UserNotification &notification : pageStatus.notifications) {
+                if (notification.type == MessageType::Error)
+                    status.notifications.append(UserNotification(
+                        MessageType::Error, QStringLiteral("%1: %2").arg(page->title(), notification.text)));
+            }
+        }
+        if (!pageStatus.valid)
+            status.valid = false;
+    }
+    return status;
+}
