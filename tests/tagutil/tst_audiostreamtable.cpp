@@ -11,7 +11,6 @@
 #include "tagutil/AudioStream.h"
 #include "tagutil/streamio/IAudioStreamIo.h"
 #include "tagutil/streamio/ICodecIo.h"
-#include "tagutil/streamio/PendingStreamIo.h"
 #include "tagutil/streamio/StreamIoRegistry.h"
 
 #include <QTemporaryDir>
@@ -31,7 +30,7 @@ private slots:
     void supportedExtensionsAndFilters();
     void displayNames();
     void fileListNames();
-    void missingReaderWritersFailClearly();
+    void everyClassNameResolves();
 };
 
 void TestAudioStreamTable::tableHasTheEntriesInOrder()
@@ -194,38 +193,17 @@ void TestAudioStreamTable::fileListNames()
     QCOMPARE(toUiString(QList<const AudioFile *>{}), QStringLiteral("0 files"));
 }
 
-void TestAudioStreamTable::missingReaderWritersFailClearly()
+void TestAudioStreamTable::everyClassNameResolves()
 {
-    // Until a container or probe is built, its place in the table fails with "not supported yet"
-    // rather than seeming to work.
-    MemoryStream stream(QByteArray(16, '\0'));
-    stream.setName(QStringLiteral("/music/song.flac"));
-    for (const QString &name : {QStringLiteral("AsfStreamIo"), QStringLiteral("Mp4StreamIo")}) {
-        // The placeholder itself: the registry hands out the real classes once they exist.
-        PendingStreamIo pending(name);
-        IAudioStreamIo *io = &pending;
-        try {
-            io->readTags_E(&stream, {}, nullptr, nullptr);
-            QFAIL("no exception");
-        } catch (const Exception &e) {
-            QCOMPARE(e.id(), 0xee28b266u);
-            QCOMPARE(e.arguments().value(1).toString(), name);
-            QVERIFY(e.message().contains(QStringLiteral("song.flac")));
-        }
-        QVERIFY_EXCEPTION_THROWN(io->writeTags_E(&stream, nullptr, {}, nullptr), Exception);
-        QVERIFY_EXCEPTION_THROWN(io->deleteTags_E(&stream, {}, nullptr), Exception);
-        QVERIFY_EXCEPTION_THROWN(io->readAudioAttributes_E(&stream, nullptr), Exception);
-    }
-    QVERIFY_EXCEPTION_THROWN(StreamIoRegistry::codecIo(QStringLiteral("TakCodecIo"))->readAudioAttributes_E(&stream, 16),
-                             Exception);
+    // Each name of the stream type table has its reader-writer or probe; other names have none.
+    for (const char *name : {"AiffStreamIo", "AsfStreamIo", "FlacStreamIo", "FreeStreamIo", "Mp4StreamIo",
+                             "OggStreamIo", "RiffStreamIo", "SpeexStreamIo"})
+        QVERIFY2(StreamIoRegistry::streamIo(QString::fromLatin1(name)), name);
+    for (const char *name : {"MonkeysAudioCodecIo", "MpegCodecIo", "MusePackCodecIo", "OptimFrogCodecIo",
+                             "TakCodecIo", "TrueAudioCodecIo", "WavPackCodecIo"})
+        QVERIFY2(StreamIoRegistry::codecIo(QString::fromLatin1(name)), name);
     QVERIFY(!StreamIoRegistry::streamIo(QStringLiteral("NoSuchStreamIo")));
-
-    // A file of a supported type with a missing reader-writer fails to read, visibly.
-    auto *named = new MemoryStream(QByteArray(16, '\0'));
-    named->setName(QStringLiteral("/music/song.flac"));
-    AudioStream audio(named);
-    QVERIFY(audio.description());
-    QVERIFY_EXCEPTION_THROWN(audio.readTag_E(AudioTagType::All, true), Exception);
+    QVERIFY(!StreamIoRegistry::codecIo(QStringLiteral("NoSuchCodecIo")));
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestAudioStreamTable)

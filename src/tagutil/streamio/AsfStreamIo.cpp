@@ -20,7 +20,6 @@
 #include "tagutil/streamio/AsfTagReading.h"
 #include "tagutil/streamio/AsfTagWriter.h"
 #include "tagutil/streamio/AsfUuids.h"
-#include "tagutil/streamio/PendingStreamIo.h"
 
 #include <QtEndian>
 

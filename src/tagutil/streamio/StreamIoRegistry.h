@@ -6,9 +6,7 @@ class IAudioStreamIo;
 class ICodecIo;
 
 // Resolves the class names of the stream type table to the process-wide singletons of the container
-// reader-writers and codec probes. A name whose class this build does not have yet resolves to a
-// PendingStreamIo or PendingCodecIo of that name, which throws "not supported yet"; as each class
-// arrives, its name is mapped to its instance() here. Unknown names give null. Thread-safe.
+// reader-writers and codec probes. Unknown names give null. Thread-safe.
 class StreamIoRegistry
 {
 public:
