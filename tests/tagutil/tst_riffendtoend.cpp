@@ -231,6 +231,44 @@ private slots:
         QCOMPARE(TestSupport::readFile(path), once);
     }
 
+    // A load and a save without change keep every field as our reader and mutagen read them, and
+    // the audio; a second save leaves the file byte-identical.
+    void unchangedSave_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("ffmpeg INFO") << "riff/info.wav";
+        QTest::newRow("mutagen id3 chunk") << "riff/id3.wav";
+        QTest::newRow("INFO after data") << "riff/info-after-data.wav";
+        QTest::newRow("INFO of 300 bytes") << "riff/info300.wav";
+    }
+
+    void unchangedSave()
+    {
+        QFETCH(QString, fixture);
+        QTemporaryDir dir;
+        const QString path = Fixtures::copy(fixture, dir.path());
+        QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+        const QString md5 = Oracle::audioMd5(path);
+        const QJsonObject mutagenBefore = Oracle::mutagen(path);
+        QVERIFY2(!mutagenBefore.isEmpty(), qPrintable(Oracle::lastError()));
+
+        std::unique_ptr<AudioFile> file = load(path);
+        QVERIFY(file->tag(AudioTagType::All));
+        file->saveTag_E(AudioTagType::All);
+        const QByteArray once = TestSupport::readFile(path);
+        QCOMPARE(Oracle::audioMd5(path), md5);
+        const QJsonObject mutagenAfter = Oracle::mutagen(path);
+        const QJsonObject tagsBefore = mutagenBefore[QStringLiteral("file")].toObject()[QStringLiteral("tags")].toObject();
+        const QJsonObject tagsAfter = mutagenAfter[QStringLiteral("file")].toObject()[QStringLiteral("tags")].toObject();
+        for (auto it = tagsBefore.begin(); it != tagsBefore.end(); ++it)
+            QCOMPARE(tagsAfter.value(it.key()), it.value());
+
+        std::unique_ptr<AudioFile> again = load(path);
+        QVERIFY(AudioTag::differentTagItemTypes(file->tag(AudioTagType::All), again->tag(AudioTagType::All)).isEmpty());
+        again->saveTag_E(AudioTagType::All);
+        QCOMPARE(TestSupport::readFile(path), once);
+    }
+
     // The 300 bytes of INFO in front of "data" become a "JUNK" chunk of 300 bytes, unless the
     // maximum padding is smaller: then "data" moves 300 bytes towards the start.
     void paddingOrMove_data()
