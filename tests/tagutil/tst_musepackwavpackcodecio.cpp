@@ -376,16 +376,18 @@ void TestMusePackWavPackCodecIo::wavPackFiles_data()
     QTest::addColumn<int>("bitsPerSample");
     QTest::addColumn<bool>("lossy");
     QTest::addColumn<bool>("mutagenAgrees"); // mutagen knows neither rates outside the table nor 6 channels
+    QTest::addColumn<QString>("title");      // of the APE tag after the blocks
 
-    QTest::newRow("plain") << "wavpack/plain.wv" << 2 << 44100 << 16 << false << true;
-    QTest::newRow("APE tag after the blocks") << "wavpack/tagged.wv" << 2 << 44100 << 16 << false << true;
-    QTest::newRow("hybrid") << "wavpack/hybrid.wv" << 2 << 44100 << 16 << true << true;
-    QTest::newRow("mono 8-bit 22.05 kHz") << "wavpack/mono8.wv" << 1 << 22050 << 8 << false << true;
-    QTest::newRow("24-bit") << "wavpack/stereo24.wv" << 2 << 44100 << 24 << false << true;
-    QTest::newRow("44,000 Hz from its sub-block") << "wavpack/rate44000.wv" << 2 << 44000 << 16 << false << false;
-    QTest::newRow("6 channels") << "wavpack/six.wv" << 6 << 44100 << 16 << false << false;
-    QTest::newRow("total unknown") << "wavpack/unknown-total.wv" << 2 << 44100 << 16 << false << true;
-    QTest::newRow("total unknown, 6 channels") << "wavpack/unknown-total-six.wv" << 6 << 44100 << 16 << false << false;
+    QTest::newRow("plain") << "wavpack/plain.wv" << 2 << 44100 << 16 << false << true << "";
+    QTest::newRow("APE tag after the blocks") << "wavpack/tagged.wv" << 2 << 44100 << 16 << false << true
+                                              << "Fixture Title";
+    QTest::newRow("hybrid") << "wavpack/hybrid.wv" << 2 << 44100 << 16 << true << true << "";
+    QTest::newRow("mono 8-bit 22.05 kHz") << "wavpack/mono8.wv" << 1 << 22050 << 8 << false << true << "";
+    QTest::newRow("24-bit") << "wavpack/stereo24.wv" << 2 << 44100 << 24 << false << true << "";
+    QTest::newRow("44,000 Hz from its sub-block") << "wavpack/rate44000.wv" << 2 << 44000 << 16 << false << false << "";
+    QTest::newRow("6 channels") << "wavpack/six.wv" << 6 << 44100 << 16 << false << false << "";
+    QTest::newRow("total unknown") << "wavpack/unknown-total.wv" << 2 << 44100 << 16 << false << true << "";
+    QTest::newRow("total unknown, 6 channels") << "wavpack/unknown-total-six.wv" << 6 << 44100 << 16 << false << false << "";
 }
 
 void TestMusePackWavPackCodecIo::wavPackFiles()
@@ -396,10 +398,13 @@ void TestMusePackWavPackCodecIo::wavPackFiles()
     QFETCH(int, bitsPerSample);
     QFETCH(bool, lossy);
     QFETCH(bool, mutagenAgrees);
+    QFETCH(QString, title);
 
     const QString path = Fixtures::path(fixture);
     QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
     std::unique_ptr<AudioFile> file = load(path);
+    const AudioTag *combined = file->tag(AudioTagType::All); // none for a file without tags
+    QCOMPARE(combined ? combined->tagString(TagItemType::Title, 0) : QString(), title);
     const AudioAttributes attributes = file->attributes_E();
     QVERIFY(attributes.valid);
     QCOMPARE(attributes.codec, AudioCodecType::WavPack);
