@@ -11,6 +11,7 @@
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/TestCatalogue.h"
+#include "support/TestFiles.h"
 #include "support/ThrownException.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -20,6 +21,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -137,6 +139,8 @@ private slots:
     void wavPackSubBlocks();
     void wavPackFailures_data();
     void wavPackFailures();
+    void damagedDataEndsWithAnExceptionOrAResult_data();
+    void damagedDataEndsWithAnExceptionOrAResult();
 };
 
 void TestMusePackWavPackCodecIo::registeredWithTheirTables()
@@ -572,6 +576,46 @@ void TestMusePackWavPackCodecIo::wavPackFailures()
     QCOMPARE(QString::number(thrown->id(), 16), QString::number(id, 16));
     if (count >= 0)
         QCOMPARE(thrown->arguments().value(1).toLongLong(), count);
+}
+
+void TestMusePackWavPackCodecIo::damagedDataEndsWithAnExceptionOrAResult_data()
+{
+    QTest::addColumn<bool>("musePack");
+    QTest::addColumn<QString>("fixture");
+
+    QTest::newRow("stream version 8") << true << "musepack/tagged.mpc";
+    QTest::newRow("WavPack, total unknown") << false << "wavpack/unknown-total-six.wv";
+    QTest::newRow("WavPack at 44,000 Hz") << false << "wavpack/rate44000.wv";
+}
+
+void TestMusePackWavPackCodecIo::damagedDataEndsWithAnExceptionOrAResult()
+{
+    QFETCH(bool, musePack);
+    QFETCH(QString, fixture);
+
+    // Cut and damaged files must end in attributes or an Exception: no crash, no endless walk, no
+    // read outside the stream.
+    const ICodecIo *codec = musePack ? static_cast<const ICodecIo *>(MusePackCodecIo::instance())
+                                     : WavPackCodecIo::instance();
+    const QString path = Fixtures::path(fixture);
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    const QByteArray whole = TestSupport::readFile(path);
+    const auto survives = [codec](const QByteArray &bytes) {
+        try {
+            const AudioAttributes attributes = probe(codec, bytes);
+            QVERIFY(attributes.duration >= 0 && attributes.bitrate >= 0);
+        } catch (const Exception &) {
+        }
+    };
+    for (int cut = 0; cut < qMin(whole.size(), 4000); cut += 7)
+        survives(whole.left(cut));
+    QRandomGenerator random(42);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray damaged = whole.left(4096);
+        for (int i = 0; i < 8; ++i)
+            damaged[int(random.bounded(damaged.size()))] = char(random.bounded(256));
+        survives(damaged);
+    }
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestMusePackWavPackCodecIo)
