@@ -11,6 +11,7 @@
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/TestCatalogue.h"
+#include "support/TestFiles.h"
 #include "support/ThrownException.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -20,6 +21,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -137,6 +139,8 @@ private slots:
     void wavPackSubBlocks();
     void wavPackFailures_data();
     void wavPackFailures();
+    void damagedDataEndsWithAnExceptionOrAResult_data();
+    void damagedDataEndsWithAnExceptionOrAResult();
 };
 
 void TestMusePackWavPackCodecIo::registeredWithTheirTables()
@@ -376,16 +380,18 @@ void TestMusePackWavPackCodecIo::wavPackFiles_data()
     QTest::addColumn<int>("bitsPerSample");
     QTest::addColumn<bool>("lossy");
     QTest::addColumn<bool>("mutagenAgrees"); // mutagen knows neither rates outside the table nor 6 channels
+    QTest::addColumn<QString>("title");      // of the APE tag after the blocks
 
-    QTest::newRow("plain") << "wavpack/plain.wv" << 2 << 44100 << 16 << false << true;
-    QTest::newRow("APE tag after the blocks") << "wavpack/tagged.wv" << 2 << 44100 << 16 << false << true;
-    QTest::newRow("hybrid") << "wavpack/hybrid.wv" << 2 << 44100 << 16 << true << true;
-    QTest::newRow("mono 8-bit 22.05 kHz") << "wavpack/mono8.wv" << 1 << 22050 << 8 << false << true;
-    QTest::newRow("24-bit") << "wavpack/stereo24.wv" << 2 << 44100 << 24 << false << true;
-    QTest::newRow("44,000 Hz from its sub-block") << "wavpack/rate44000.wv" << 2 << 44000 << 16 << false << false;
-    QTest::newRow("6 channels") << "wavpack/six.wv" << 6 << 44100 << 16 << false << false;
-    QTest::newRow("total unknown") << "wavpack/unknown-total.wv" << 2 << 44100 << 16 << false << true;
-    QTest::newRow("total unknown, 6 channels") << "wavpack/unknown-total-six.wv" << 6 << 44100 << 16 << false << false;
+    QTest::newRow("plain") << "wavpack/plain.wv" << 2 << 44100 << 16 << false << true << "";
+    QTest::newRow("APE tag after the blocks") << "wavpack/tagged.wv" << 2 << 44100 << 16 << false << true
+                                              << "Fixture Title";
+    QTest::newRow("hybrid") << "wavpack/hybrid.wv" << 2 << 44100 << 16 << true << true << "";
+    QTest::newRow("mono 8-bit 22.05 kHz") << "wavpack/mono8.wv" << 1 << 22050 << 8 << false << true << "";
+    QTest::newRow("24-bit") << "wavpack/stereo24.wv" << 2 << 44100 << 24 << false << true << "";
+    QTest::newRow("44,000 Hz from its sub-block") << "wavpack/rate44000.wv" << 2 << 44000 << 16 << false << false << "";
+    QTest::newRow("6 channels") << "wavpack/six.wv" << 6 << 44100 << 16 << false << false << "";
+    QTest::newRow("total unknown") << "wavpack/unknown-total.wv" << 2 << 44100 << 16 << false << true << "";
+    QTest::newRow("total unknown, 6 channels") << "wavpack/unknown-total-six.wv" << 6 << 44100 << 16 << false << false << "";
 }
 
 void TestMusePackWavPackCodecIo::wavPackFiles()
@@ -396,10 +402,13 @@ void TestMusePackWavPackCodecIo::wavPackFiles()
     QFETCH(int, bitsPerSample);
     QFETCH(bool, lossy);
     QFETCH(bool, mutagenAgrees);
+    QFETCH(QString, title);
 
     const QString path = Fixtures::path(fixture);
     QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
     std::unique_ptr<AudioFile> file = load(path);
+    const AudioTag *combined = file->tag(AudioTagType::All); // none for a file without tags
+    QCOMPARE(combined ? combined->tagString(TagItemType::Title, 0) : QString(), title);
     const AudioAttributes attributes = file->attributes_E();
     QVERIFY(attributes.valid);
     QCOMPARE(attributes.codec, AudioCodecType::WavPack);
@@ -567,6 +576,46 @@ void TestMusePackWavPackCodecIo::wavPackFailures()
     QCOMPARE(QString::number(thrown->id(), 16), QString::number(id, 16));
     if (count >= 0)
         QCOMPARE(thrown->arguments().value(1).toLongLong(), count);
+}
+
+void TestMusePackWavPackCodecIo::damagedDataEndsWithAnExceptionOrAResult_data()
+{
+    QTest::addColumn<bool>("musePack");
+    QTest::addColumn<QString>("fixture");
+
+    QTest::newRow("stream version 8") << true << "musepack/tagged.mpc";
+    QTest::newRow("WavPack, total unknown") << false << "wavpack/unknown-total-six.wv";
+    QTest::newRow("WavPack at 44,000 Hz") << false << "wavpack/rate44000.wv";
+}
+
+void TestMusePackWavPackCodecIo::damagedDataEndsWithAnExceptionOrAResult()
+{
+    QFETCH(bool, musePack);
+    QFETCH(QString, fixture);
+
+    // Cut and damaged files must end in attributes or an Exception: no crash, no endless walk, no
+    // read outside the stream.
+    const ICodecIo *codec = musePack ? static_cast<const ICodecIo *>(MusePackCodecIo::instance())
+                                     : WavPackCodecIo::instance();
+    const QString path = Fixtures::path(fixture);
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    const QByteArray whole = TestSupport::readFile(path);
+    const auto survives = [codec](const QByteArray &bytes) {
+        try {
+            const AudioAttributes attributes = probe(codec, bytes);
+            QVERIFY(attributes.duration >= 0 && attributes.bitrate >= 0);
+        } catch (const Exception &) {
+        }
+    };
+    for (int cut = 0; cut < qMin(whole.size(), 4000); cut += 7)
+        survives(whole.left(cut));
+    QRandomGenerator random(42);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray damaged = whole.left(4096);
+        for (int i = 0; i < 8; ++i)
+            damaged[int(random.bounded(damaged.size()))] = char(random.bounded(256));
+        survives(damaged);
+    }
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestMusePackWavPackCodecIo)

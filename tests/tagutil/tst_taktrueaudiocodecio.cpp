@@ -224,10 +224,11 @@ void TestTakTrueAudioCodecIo::trueAudioFiles_data()
     QTest::addColumn<int>("channels");
     QTest::addColumn<int>("sampleRate");
     QTest::addColumn<int>("bitsPerSample");
+    QTest::addColumn<QString>("title");
 
-    QTest::newRow("stereo 16-bit") << "truaudio/plain.tta" << 2 << 44100 << 16;
-    QTest::newRow("APE tag by ffmpeg") << "truaudio/tagged.tta" << 2 << 44100 << 16;
-    QTest::newRow("mono 24-bit") << "truaudio/mono24.tta" << 1 << 22050 << 24;
+    QTest::newRow("stereo 16-bit") << "truaudio/plain.tta" << 2 << 44100 << 16 << "";
+    QTest::newRow("APE tag by ffmpeg") << "truaudio/tagged.tta" << 2 << 44100 << 16 << "Fixture Title";
+    QTest::newRow("mono 24-bit") << "truaudio/mono24.tta" << 1 << 22050 << 24 << "";
 }
 
 void TestTakTrueAudioCodecIo::trueAudioFiles()
@@ -236,11 +237,14 @@ void TestTakTrueAudioCodecIo::trueAudioFiles()
     QFETCH(int, channels);
     QFETCH(int, sampleRate);
     QFETCH(int, bitsPerSample);
+    QFETCH(QString, title);
 
     const QString path = Fixtures::path(fixture);
     QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
     AudioFile file(new FileStream(path));
     file.readTag_E(AudioTagType::All, false);
+    const AudioTag *combined = file.tag(AudioTagType::All); // none for a file without tags
+    QCOMPARE(combined ? combined->tagString(TagItemType::Title, 0) : QString(), title);
     const AudioAttributes attributes = file.attributes_E();
     QVERIFY(attributes.valid);
     QCOMPARE(attributes.codecName, QStringLiteral("True Audio"));
