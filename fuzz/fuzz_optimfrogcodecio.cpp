@@ -1,28 +1,12 @@
 // The OptimFROG probe over any bytes: the first byte places the start of the audio range and, by
 // its lowest bit, names the stream .ofs or .ofr (the lossy variant is told by the name); the rest
 // is the stream. Every input ends in attributes or an Exception.
-#include "coreutil/Exception.h"
-#include "coreutil/MemoryStream.h"
+#include "support/CodecProbe.h"
 #include "tagutil/streamio/OptimFrogCodecIo.h"
-
-#include <cstdint>
-#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 1)
-        return 0;
-    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    const qint64 start = bytes.isEmpty() ? 0 : (data[0] >> 1) % bytes.size();
-    MemoryStream stream(bytes, QIODevice::ReadOnly);
-    stream.setName((data[0] & 1) ? QStringLiteral("/fuzz/input.ofs") : QStringLiteral("/fuzz/input.ofr"));
-    try {
-        stream.seek_E(start);
-        const AudioAttributes attributes = OptimFrogCodecIo::instance()->readAudioAttributes_E(&stream, bytes.size() - start);
-        if (!attributes.valid || attributes.audioSize != bytes.size() - start || attributes.duration < 0
-            || attributes.bitrate < 0)
-            std::abort(); // a result must be whole and within the range it was given
-    } catch (const Exception &) {
-    }
+    const QString name = size > 0 && (data[0] & 1) ? QStringLiteral("/fuzz/input.ofs") : QStringLiteral("/fuzz/input.ofr");
+    FuzzSupport::probeCodec(OptimFrogCodecIo::instance(), data, size, FuzzSupport::AudioRange::Whole, name, 1);
     return 0;
 }
