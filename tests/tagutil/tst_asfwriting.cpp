@@ -363,6 +363,8 @@ private slots:
     void unknownAttributesKeepTheirNumbers();
     void deleteLeavesOnlyPadding();
     void anotherWritersFileRoundTrip();
+    void everyFixtureSavesUnchanged_data();
+    void everyFixtureSavesUnchanged();
 };
 
 void TestAsfWriting::initTestCase()
@@ -785,6 +787,50 @@ void TestAsfWriting::anotherWritersFileRoundTrip()
 
     const QByteArray once = TestSupport::readFile(path);
     std::unique_ptr<AudioFile> again = load(path);
+    again->saveTag_E(AudioTagType::All);
+    QCOMPARE(TestSupport::readFile(path), once);
+}
+
+void TestAsfWriting::everyFixtureSavesUnchanged_data()
+{
+    QTest::addColumn<QString>("fixture");
+    for (const char *name : {"asf/wma2.wma", "asf/wma1.wma", "asf/pcm.asf", "asf/mp3.asf", "asf/mutagen-types.wma",
+                             "asf/mutagen-text.wma", "asf/branding.wma", "asf/mutagen.wma"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestAsfWriting::everyFixtureSavesUnchanged()
+{
+    QFETCH(QString, fixture);
+    QTemporaryDir dir;
+    const QString path = Fixtures::copy(fixture, dir.path());
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    const QString md5 = Oracle::audioMd5(path);
+    QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
+
+    std::unique_ptr<AudioFile> file = load(path);
+    file->saveTag_E(AudioTagType::All);
+    QCOMPARE(Oracle::audioMd5(path), md5);
+    QVERIFY2(!Oracle::ffprobe(path).isEmpty(), qPrintable(Oracle::lastError()));
+
+    // A fresh load gives every item of the first one, and saving it again changes no byte.
+    std::unique_ptr<AudioFile> again = load(path);
+    const AudioTag *before = file->tag(AudioTagType::All);
+    const AudioTag *after = again->tag(AudioTagType::All);
+    const QMap<TagItemType, QList<TagItem *>> groups = before ? before->tagItemGroups() : QMap<TagItemType, QList<TagItem *>>();
+    QCOMPARE(after ? after->tagItemGroups().keys() : QList<TagItemType>(), groups.keys());
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
+        QStringList a;
+        QStringList b;
+        for (const TagItem *item : group.value())
+            a << item->toString(QString());
+        for (const TagItem *item : after->tagItems(group.key()))
+            b << item->toString(QString());
+        a.sort();
+        b.sort();
+        QCOMPARE(b, a);
+    }
+    const QByteArray once = TestSupport::readFile(path);
     again->saveTag_E(AudioTagType::All);
     QCOMPARE(TestSupport::readFile(path), once);
 }
