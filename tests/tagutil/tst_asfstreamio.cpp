@@ -208,7 +208,7 @@ void TestAsfStreamIo::metadataObjects_data()
                     extendedContentDescription({textRecord("WM/Composer", "E")}),
                     metadataObject(AsfUuids::uuidMetadataLibrary, {textRecord("WM/Conductor", "L")}),
                     metadataObject(AsfUuids::uuidMetadata, {textRecord("WM/Mood", "M")})})
-        << QStringList{"62=M", "25=L", "23=E", "104=T", "26=B"};
+        << QStringList{"104=T", "62=M", "25=L", "23=E", "26=B"};
     QTest::newRow("metadata inside the header extension")
         << asfFile({asfExtensionObject(AsfUuids::uuidExtendedHeader,
                                        {metadataObject(AsfUuids::uuidMetadata, {textRecord("WM/Mood", "M")})})})
@@ -251,7 +251,7 @@ void TestAsfStreamIo::tagInfo()
     QCOMPARE(info->tagType(), AudioTagType::Asf);
     QCOMPARE(info->offset(), qint64(50 + 120));
     QCOMPARE(info->size(), content.size() + extended.size());
-    QCOMPARE(info->data(), extended.mid(24) + content.mid(24));
+    QCOMPARE(info->data(), content.mid(24) + extended.mid(24));
     QCOMPARE(info->isPrepended(), true);
 
     // Without a data object nothing says where the audio is.

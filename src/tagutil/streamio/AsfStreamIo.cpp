@@ -186,6 +186,12 @@ QList<AudioTag *> AsfStreamIo::readTags_E(IoStream *stream, const QList<AudioTag
     checkAsfHeader_E(stream, tree);
 
     QList<const AsfObject *> read;
+    // The Content Description Object first: a save puts the first title, author, copyright and
+    // comment there and further ones into attributes, so the values come back in their order.
+    for (const AsfObject *object : asfIoFindObjects(tree, AsfUuids::uuidContentDescription)) {
+        asfIoReadContentDescription_E(object, tag);
+        read.append(object);
+    }
     for (const QUuid &uuid : {AsfUuids::uuidMetadata, AsfUuids::uuidMetadataLibrary}) {
         for (const AsfObject *object : asfIoFindObjects(tree, uuid)) {
             asfIoReadMetadataRecords_E(stream, object, tag);
@@ -194,10 +200,6 @@ QList<AudioTag *> AsfStreamIo::readTags_E(IoStream *stream, const QList<AudioTag
     }
     for (const AsfObject *object : asfIoFindObjects(tree, AsfUuids::uuidExtendedContentDescription)) {
         asfIoReadContentDescriptors_E(stream, object, tag);
-        read.append(object);
-    }
-    for (const AsfObject *object : asfIoFindObjects(tree, AsfUuids::uuidContentDescription)) {
-        asfIoReadContentDescription_E(object, tag);
         read.append(object);
     }
     for (const AsfObject *object : asfIoFindObjects(tree, AsfUuids::uuidBranding)) {

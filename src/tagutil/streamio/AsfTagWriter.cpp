@@ -71,8 +71,8 @@ void AsfTagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
         AsfAttributeEncoding::appendAsfTagAttributes(tag, effective, lists, &description);
         if (lists.contentList().size() > 0xffff || lists.libraryList().size() > 0xffff)
             throw Exception(0xab55e71f_msg, {stream->identifier()});
-        // The Content Description Object goes first: readers that show the first value of a
-        // field then show the one we put there.
+        // The Content Description Object goes first: it holds the first value of each of its
+        // fields, and readers (ours too) take it before the attributes.
         if (!description.isEmpty())
             header->appendChild(asfWriterNewObject(AsfUuids::uuidContentDescription, description.toPayload(), header));
         if (!lists.contentList().isEmpty())
