@@ -246,6 +246,7 @@ private slots:
     void realFiles();
     void fragmentedFileWithoutPadding();
     void savedThroughAudioFile();
+    void mediaDataToTheEndOfTheFile();
     void streamFailingHalfway_data();
     void streamFailingHalfway();
 };
@@ -654,6 +655,21 @@ void TestMp4TagWriting::savedThroughAudioFile()
     QCOMPARE(again->tag(AudioTagType::All)->tagString(TagItemType::Title, 0), QStringLiteral("Edited Title"));
     again->saveTag_E(AudioTagType::All);
     QCOMPARE(TestSupport::readFile(path), once);
+}
+
+// Media data whose size field says "to the end of the file" gets its size once a "moov" made for
+// the tag follows it.
+void TestMp4TagWriting::mediaDataToTheEndOfTheFile()
+{
+    QByteArray file = mp4File(QStringLiteral("ftyp mdat:200"), QStringLiteral("-"));
+    const int mediaData = file.indexOf("mdat") - 4;
+    qToBigEndian<quint32>(0, file.data() + mediaData);
+    MemoryStream stream(file);
+    mp4WriteLyrics_E(&stream, 100);
+    const QByteArray after = stream.data_E();
+    QCOMPARE(mp4Describe(mp4Level(after, 0)), QStringLiteral("ftyp mdat:208 moov"));
+    QCOMPARE(mp4At(after, "moov.udta.meta.ilst").size(), 1);
+    QCOMPARE(mp4At(after, "mdat").first().body, mp4MediaBody(0, 200));
 }
 
 void TestMp4TagWriting::streamFailingHalfway_data()
