@@ -2,7 +2,6 @@
 
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
-#include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
@@ -70,7 +69,7 @@ void mp4TagWriterNestedUnloaded(Mp4Box *box, QList<QPair<Mp4Box *, Mp4Box *>> &r
 void mp4TagWriterLayOut(Mp4Box *root, qint64 start)
 {
     qint64 offset = start;
-    for (Mp4Box *box : root->children)
+    for (Mp4Box *box : qAsConst(root->children))
         box->prepareToWrite(offset);
 }
 
