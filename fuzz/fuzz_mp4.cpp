@@ -1,15 +1,19 @@
 // The MP4 reader over any bytes: the tags and the audio properties as a file load reads them, and
 // the whole box tree as a tag write reads it, laid out and written back into a copy. Every input
-// ends in results or an Exception, within the caps on nesting and box count.
+// ends in results or an Exception, within the caps on nesting and box count. A small tag written
+// into another copy must read back.
 #include "coreutil/Exception.h"
 #include "coreutil/MemoryStream.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/AudioTagType.h"
 #include "tagutil/streamio/Mp4Box.h"
 #include "tagutil/streamio/Mp4StreamIo.h"
 
 #include <QObject>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -40,6 +44,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (const Mp4Box *box : root->children)
             box->writeToStream_E(&stream);
     } catch (const Exception &) {
+    }
+
+    MemoryStream copy(bytes, QIODevice::ReadWrite);
+    copy.setName(QStringLiteral("fuzz.m4a"));
+    AudioTag tag;
+    tag.setTagValue(TagItemType::Title, QStringLiteral("fuzz"), 0);
+    try {
+        Mp4StreamIo::instance()->writeTags_E(&copy, &tag, {AudioTagType::Mp4}, nullptr);
+    } catch (const Exception &) {
+        return 0;
+    }
+    QObject scope;
+    QList<AudioTag *> tags;
+    try {
+        copy.seek_E(0);
+        tags = Mp4StreamIo::instance()->readTags_E(&copy, {AudioTagType::Mp4}, nullptr, &scope);
+    } catch (const Exception &) {
+        fprintf(stderr, "the written file does not read again\n");
+        std::abort();
+    }
+    if (tags.isEmpty() || !tags.first()->tagStrings(TagItemType::Title).contains(QStringLiteral("fuzz"))) {
+        fprintf(stderr, "the written title does not read back\n");
+        std::abort();
     }
     return 0;
 }

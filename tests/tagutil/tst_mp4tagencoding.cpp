@@ -202,6 +202,11 @@ void TestMp4TagEncoding::itemBoxes_data()
         << QStringList{"trkn data=0000000000000000" "00000003000a0000"};
     QTest::newRow("track number without count") << QList<TagItem *>{tagItem(TagItemType::TrackNumber, 3)} << true
                                                 << QStringList{"trkn data=0000000000000000" "0000000300000000"};
+    QTest::newRow("repeated number without count")
+        << QList<TagItem *>{tagItem(TagItemType::TrackNumber, 3), tagItem(TagItemType::TrackCount, 10),
+                            tagItem(TagItemType::TrackNumber, 3), tagItem(TagItemType::TrackNumber, 4)}
+        << true
+        << QStringList{"trkn data=0000000000000000" "00000003000a0000", "trkn data=0000000000000000" "0000000400000000"};
     QTest::newRow("count without number") << QList<TagItem *>{tagItem(TagItemType::TrackCount, 10)} << true
                                           << QStringList{};
     QTest::newRow("disc number with count")
@@ -223,6 +228,13 @@ void TestMp4TagEncoding::itemBoxes_data()
     QTest::newRow("country twice") << QList<TagItem *>{tagItem(TagItemType::ReleaseCountry, "DE")} << true
                                    << QStringList{freeform("MusicBrainz Album Release Country", "DE"),
                                                   freeform("Country", "DE")};
+    QTest::newRow("country read from both names, written once under each")
+        << QList<TagItem *>{tagItem(TagItemType::ReleaseCountry, "DE"), tagItem(TagItemType::ReleaseCountry, "DE"),
+                            tagItem(TagItemType::ReleaseCountry, "AT")}
+        << true
+        << QStringList{freeform("MusicBrainz Album Release Country", "DE"),
+                       freeform("MusicBrainz Album Release Country", "AT"), freeform("Country", "DE"),
+                       freeform("Country", "AT")};
     QTest::newRow("language code") << QList<TagItem *>{tagItem(TagItemType::Language, "de")} << true
                                    << QStringList{freeform("LANGUAGE", "deu")};
     QTest::newRow("two artists, extra field on")

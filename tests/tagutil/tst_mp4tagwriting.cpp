@@ -246,6 +246,9 @@ private slots:
     void realFiles();
     void fragmentedFileWithoutPadding();
     void savedThroughAudioFile();
+    void mediaDataToTheEndOfTheFile();
+    void unchangedSaveKeepsEveryValue_data();
+    void unchangedSaveKeepsEveryValue();
     void streamFailingHalfway_data();
     void streamFailingHalfway();
 };
@@ -653,6 +656,72 @@ void TestMp4TagWriting::savedThroughAudioFile()
     std::unique_ptr<AudioFile> again = load();
     QCOMPARE(again->tag(AudioTagType::All)->tagString(TagItemType::Title, 0), QStringLiteral("Edited Title"));
     again->saveTag_E(AudioTagType::All);
+    QCOMPARE(TestSupport::readFile(path), once);
+}
+
+// Media data whose size field says "to the end of the file" gets its size once a "moov" made for
+// the tag follows it.
+void TestMp4TagWriting::mediaDataToTheEndOfTheFile()
+{
+    QByteArray file = mp4File(QStringLiteral("ftyp mdat:200"), QStringLiteral("-"));
+    const int mediaData = file.indexOf("mdat") - 4;
+    qToBigEndian<quint32>(0, file.data() + mediaData);
+    MemoryStream stream(file);
+    mp4WriteLyrics_E(&stream, 100);
+    const QByteArray after = stream.data_E();
+    QCOMPARE(mp4Describe(mp4Level(after, 0)), QStringLiteral("ftyp mdat:208 moov"));
+    QCOMPARE(mp4At(after, "moov.udta.meta.ilst").size(), 1);
+    QCOMPARE(mp4At(after, "mdat").first().body, mp4MediaBody(0, 200));
+}
+
+void TestMp4TagWriting::unchangedSaveKeepsEveryValue_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("renamed");
+    for (const char *fixture : {"mp4/aac.m4a", "mp4/faststart.m4a", "mp4/video.mp4", "mp4/alac96k.m4a", "mp4/mutagen.m4a",
+                                "mp4/co64.mp4", "mp4/fragmented-mutagen.m4a"})
+        QTest::newRow(fixture) << QString::fromLatin1(fixture) << QStringList();
+    // The freeform "WORK" is read as the work, which is written as "\u00a9wrk" beside the one there;
+    // a disc TOC is written in the layout with the disc identifier.
+    QTest::newRow("mp4/items.m4a") << "mp4/items.m4a"
+                                   << QStringList{"----:com.apple.iTunes:WORK", "----:com.apple.iTunes:iTunes_CDDB_1",
+                                                  QStringLiteral("\u00a9wrk")};
+}
+
+// A load and a save without change: mutagen reads every value as before, and a second save leaves
+// the file byte-identical.
+void TestMp4TagWriting::unchangedSaveKeepsEveryValue()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, renamed);
+    QTemporaryDir dir;
+    const QString path = Fixtures::copy(fixture, dir.path());
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    const QJsonObject before = Oracle::mutagen(path)[QStringLiteral("file")].toObject()[QStringLiteral("tags")].toObject();
+    const QString md5 = Oracle::audioMd5(path);
+    QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
+
+    auto save = [&path] {
+        QObject scope;
+        FileStream stream(path);
+        stream.open_E(QIODevice::ReadWrite);
+        const QList<AudioTag *> tags = Mp4StreamIo::instance()->readTags_E(&stream, {AudioTagType::Mp4}, nullptr, &scope);
+        stream.seek_E(0);
+        Mp4StreamIo::instance()->writeTags_E(&stream, tags.isEmpty() ? nullptr : tags.first(), {AudioTagType::Mp4},
+                                             nullptr);
+    };
+    save();
+    QCOMPARE(Oracle::audioMd5(path), md5);
+    const QJsonObject after = Oracle::mutagen(path)[QStringLiteral("file")].toObject()[QStringLiteral("tags")].toObject();
+    QStringList changed;
+    for (auto value = before.begin(); value != before.end(); ++value) {
+        if (after.value(value.key()) != value.value())
+            changed << value.key();
+    }
+    QCOMPARE(changed, renamed);
+
+    const QByteArray once = TestSupport::readFile(path);
+    save();
     QCOMPARE(TestSupport::readFile(path), once);
 }
 

@@ -74,6 +74,11 @@ void mp4TagEncodingNumberBoxes_E(Mp4Box *ilst, const AudioTag *tag, const QStrin
     for (int i = 0; i < numbers.size(); ++i) {
         const auto *number = dynamic_cast<const IntegerTagItem *>(numbers.at(i));
         const auto *count = i < counts.size() ? dynamic_cast<const IntegerTagItem *>(counts.at(i)) : nullptr;
+        // A repeat of an earlier number without a count of its own adds nothing: the track number
+        // written beside a disc TOC reads back as a second one.
+        if (!count && number && std::any_of(numbers.cbegin(), numbers.cbegin() + i,
+                                            [&](const TagItem *earlier) { return earlier->isEqual(number); }))
+            continue;
         mp4TagEncodingAppend(ilst, Mp4Box::createNumberBox_E(boxType, number, count, payloadSize, ilst));
     }
 }
@@ -177,9 +182,20 @@ void Mp4TagEncoding::createMp4TagBoxes_E(Mp4Box *ilst, const AudioTag *tag, cons
     const QString &name = names.first();
     switch (row->encoding) {
     case Mp4ItemEncoding::Freeform:
-        // A release country is written under each of its names.
-        for (const QString &each : names)
-            createMp4ReverseDnsBoxes_E(ilst, each, items);
+        if (names.size() > 1) {
+            // A release country is written under each of its names, and both are read back: each
+            // value goes once under each name, or every save would double the boxes.
+            QList<TagItem *> distinct;
+            for (TagItem *item : items) {
+                if (std::none_of(distinct.cbegin(), distinct.cend(),
+                                 [item](const TagItem *earlier) { return earlier->isEqual(item); }))
+                    distinct.append(item);
+            }
+            for (const QString &each : names)
+                createMp4ReverseDnsBoxes_E(ilst, each, distinct);
+            return;
+        }
+        createMp4ReverseDnsBoxes_E(ilst, name, items);
         return;
     case Mp4ItemEncoding::Text:
         createMp4TextBoxes_E(ilst, name, items);

@@ -2,7 +2,6 @@
 
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
-#include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
@@ -70,7 +69,7 @@ void mp4TagWriterNestedUnloaded(Mp4Box *box, QList<QPair<Mp4Box *, Mp4Box *>> &r
 void mp4TagWriterLayOut(Mp4Box *root, qint64 start)
 {
     qint64 offset = start;
-    for (Mp4Box *box : root->children)
+    for (Mp4Box *box : qAsConst(root->children))
         box->prepareToWrite(offset);
 }
 
@@ -262,9 +261,32 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     if (replaced)
         mp4TagWriterLayOut(root, start);
 
+    // A box left in the stream whose size field says "to the end of the file" needs its size once
+    // other boxes follow it.
+    QList<const Mp4Box *> sized;
+    for (int i = 0; i + 1 < root->children.size(); ++i) {
+        const Mp4Box *box = root->children.at(i);
+        if (box->loaded || box->headerSize != 8)
+            continue;
+        stream->seek_E(box->streamOffset);
+        if (qFromBigEndian<quint32>(stream->read_E(4).constData()) != 0)
+            continue;
+        if (box->size > 0xFFFFFFFFLL)
+            throw Exception(0xb4642359_msg, {stream->identifier(), QString::number(box->size),
+                                             QString::number(box->streamOffset)});
+        sized.append(box);
+    }
+
     moveUnloadedRangesInPlace_E(*stream, ranges);
     stream->seek_E(start);
     for (const Mp4Box *box : qAsConst(root->children))
         box->writeToStream_E(stream);
-    stream->resize_E(stream->device()->pos());
+    const qint64 end = stream->device()->pos();
+    for (const Mp4Box *box : qAsConst(sized)) {
+        QByteArray size(4, '\0');
+        qToBigEndian<quint32>(quint32(box->size), size.data());
+        stream->seek_E(box->writeOffset);
+        stream->write_E(size);
+    }
+    stream->resize_E(end);
 }
