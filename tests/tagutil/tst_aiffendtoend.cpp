@@ -136,6 +136,8 @@ private slots:
     void attributes();
     void readFixtures();
     void readBuiltLayouts();
+    void unchangedSave_data();
+    void unchangedSave();
     void saveThroughAudioFile_data();
     void saveThroughAudioFile();
     void paddingOrMove_data();
@@ -253,6 +255,44 @@ void TestAiffEndToEnd::readBuiltLayouts()
     QCOMPARE(chunkData(saved, "name"), QByteArray("lower title"));
     QCOMPARE(exiftoolComments(path), QStringList{"at a marker"});
     QCOMPARE(Oracle::exiftool(path)[QStringLiteral("AIFF:Name")].toString(), QStringLiteral("New"));
+}
+
+void TestAiffEndToEnd::unchangedSave_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("text chunks by ffmpeg") << "aiff/text.aiff";
+    QTest::newRow("NAME and ID3 chunk by ffmpeg") << "aiff/id3.aiff";
+    QTest::newRow("no tags") << "aiff/plain.aiff";
+}
+
+void TestAiffEndToEnd::unchangedSave()
+{
+    QFETCH(QString, fixture);
+    QTemporaryDir dir;
+    const QString path = Fixtures::copy(fixture, dir.path());
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    const QString md5 = Oracle::audioMd5(path);
+    QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
+    const auto fields = [](const AudioFile &file) {
+        QStringList values;
+        if (const AudioTag *tag = file.tag(AudioTagType::All)) {
+            for (TagItemType type : {TagItemType::Title, TagItemType::Artist, TagItemType::Copyright, TagItemType::Comment})
+                values << tag->tagStrings(type).join(QLatin1Char('|'));
+        }
+        return values;
+    };
+
+    std::unique_ptr<AudioFile> file = load(path);
+    const QStringList before = fields(*file);
+    file->saveTag_E(AudioTagType::All);
+    QCOMPARE(Oracle::audioMd5(path), md5);
+    const QByteArray once = readFile(path);
+    std::unique_ptr<AudioFile> again = load(path);
+    QCOMPARE(fields(*again), before);
+    again->saveTag_E(AudioTagType::All);
+    QCOMPARE(readFile(path), once);
+    file->saveTag_E(AudioTagType::All);
+    QCOMPARE(readFile(path), once);
 }
 
 void TestAiffEndToEnd::saveThroughAudioFile_data()
