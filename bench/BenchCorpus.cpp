@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <fstream>
-
 QStringList benchCorpusAudioFiles(const QString &folder, int limit)
 {
     QSet<QString> suffixes;
@@ -28,18 +26,35 @@ QStringList benchCorpusAudioFiles(const QString &folder, int limit)
     return paths;
 }
 
-void benchResetPeakMemory()
+bool benchResetPeakMemory()
 {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
-qint64 benchPeakMemoryKiB()
+namespace {
+
+// A field of /proc/self/status in KiB ("VmHWM", "VmRSS").
+qint64 benchStatusKiB(const char *field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
     return -1;
+}
+
+} // namespace
+
+qint64 benchPeakMemoryKiB()
+{
+    return benchStatusKiB("VmHWM");
+}
+
+qint64 benchResidentMemoryKiB()
+{
+    return benchStatusKiB("VmRSS");
 }

@@ -15,6 +15,8 @@
 #include "tagutil/LyricsTagItem.h"
 #include "tagutil/streamio/Mp4TagWriter.h"
 
+#include "BenchCorpus.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -32,27 +34,6 @@ QTextStream &out()
 {
     static QTextStream stream(stdout);
     return stream;
-}
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 where the platform has none.
-qint64 statusBytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
-// Starts a new peak of the resident memory, so that VmHWM tells the peak of what follows.
-bool resetPeak()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    return clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
 }
 
 QString mib(qint64 bytes)
@@ -145,14 +126,14 @@ int main(int argc, char *argv[])
         // A tag far larger than the old space: the media data moves towards the end.
         AudioTag tag;
         tag.appendTagItem(new LyricsTagItem(QString(100000, QLatin1Char('l')), QString(), QLocale::English));
-        const bool peakKnown = resetPeak();
-        const qint64 before = statusBytes("VmRSS");
+        const bool peakKnown = benchResetPeakMemory();
+        const qint64 before = benchResidentMemoryKiB() * 1024;
         QElapsedTimer timer;
         timer.start();
         stream.seek_E(0);
         Mp4TagWriter::writeTags_E(&stream, &tag, {AudioTagType::Mp4}, nullptr);
         const qint64 elapsed = timer.elapsed();
-        const qint64 peak = statusBytes("VmHWM") - before;
+        const qint64 peak = benchPeakMemoryKiB() * 1024 - before;
 
         stream.seek_E(0);
         const QByteArray head = stream.read_E(qMin<qint64>(stream.device()->size(), 1024 * 1024));
