@@ -246,6 +246,7 @@ private slots:
     void realFiles();
     void fragmentedFileWithoutPadding();
     void savedThroughAudioFile();
+    void mediaDataToTheEndOfTheFile_data();
     void mediaDataToTheEndOfTheFile();
     void unchangedSaveKeepsEveryValue_data();
     void unchangedSaveKeepsEveryValue();
@@ -659,13 +660,21 @@ void TestMp4TagWriting::savedThroughAudioFile()
     QCOMPARE(TestSupport::readFile(path), once);
 }
 
-// Media data whose size field says "to the end of the file" gets its size once a "moov" made for
-// the tag follows it.
+// Media data whose size field does not state its size ("to the end of the file", or more than a
+// cut file holds) gets its size once a "moov" made for the tag follows it.
+void TestMp4TagWriting::mediaDataToTheEndOfTheFile_data()
+{
+    QTest::addColumn<quint32>("storedSize");
+    QTest::newRow("to the end of the file") << quint32(0);
+    QTest::newRow("beyond the end of a cut file") << quint32(0x8018);
+}
+
 void TestMp4TagWriting::mediaDataToTheEndOfTheFile()
 {
+    QFETCH(quint32, storedSize);
     QByteArray file = mp4File(QStringLiteral("ftyp mdat:200"), QStringLiteral("-"));
     const int mediaData = file.indexOf("mdat") - 4;
-    qToBigEndian<quint32>(0, file.data() + mediaData);
+    qToBigEndian<quint32>(storedSize, file.data() + mediaData);
     MemoryStream stream(file);
     mp4WriteLyrics_E(&stream, 100);
     const QByteArray after = stream.data_E();

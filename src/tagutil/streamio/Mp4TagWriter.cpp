@@ -261,17 +261,21 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     if (replaced)
         mp4TagWriterLayOut(root, start);
 
-    // A box left in the stream whose size field says "to the end of the file" needs its size once
-    // other boxes follow it.
+    // A box left in the stream whose size field does not state its size (0, "to the end of the
+    // file", or more than the file holds, cut when it was read) needs its size once other boxes
+    // follow it: else a reader would take them for its bytes.
     QList<const Mp4Box *> sized;
     for (int i = 0; i + 1 < root->children.size(); ++i) {
         const Mp4Box *box = root->children.at(i);
-        if (box->loaded || box->headerSize != 8)
+        if (box->loaded || (box->headerSize != 8 && box->headerSize != 16))
             continue;
         stream->seek_E(box->streamOffset);
-        if (qFromBigEndian<quint32>(stream->read_E(4).constData()) != 0)
+        const QByteArray header = stream->read_E(box->headerSize);
+        const qint64 stored = box->headerSize == 8 ? qint64(qFromBigEndian<quint32>(header.constData()))
+                                                   : qFromBigEndian<qint64>(header.constData() + 8);
+        if (stored == box->size)
             continue;
-        if (box->size > 0xFFFFFFFFLL)
+        if (box->headerSize == 8 && box->size > 0xFFFFFFFFLL)
             throw Exception(0xb4642359_msg, {stream->identifier(), QString::number(box->size),
                                              QString::number(box->streamOffset)});
         sized.append(box);
@@ -283,9 +287,12 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
         box->writeToStream_E(stream);
     const qint64 end = stream->device()->pos();
     for (const Mp4Box *box : qAsConst(sized)) {
-        QByteArray size(4, '\0');
-        qToBigEndian<quint32>(quint32(box->size), size.data());
-        stream->seek_E(box->writeOffset);
+        QByteArray size(box->headerSize == 8 ? 4 : 8, '\0');
+        if (box->headerSize == 8)
+            qToBigEndian<quint32>(quint32(box->size), size.data());
+        else
+            qToBigEndian<qint64>(box->size, size.data());
+        stream->seek_E(box->writeOffset + (box->headerSize == 8 ? 0 : 8));
         stream->write_E(size);
     }
     stream->resize_E(end);
