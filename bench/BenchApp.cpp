@@ -14,7 +14,9 @@
 
 #include <QDialog>
 #include <QLocale>
+#include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -59,4 +61,24 @@ QList<AudioFile *> benchReadAudioFiles(const QStringList &corpusPaths, int threa
         files.append(reader->takeAudioFiles(owner));
     }
     return files;
+}
+
+bool benchParseArguments(const QStringList &arguments, const char *program, int defaultLimit, BenchArguments *result)
+{
+    result->limit = defaultLimit;
+    result->threadCount = QThread::idealThreadCount();
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--limit") && i + 1 < arguments.size())
+            result->limit = arguments.at(++i).toInt();
+        else if (argument == QLatin1String("--threads") && i + 1 < arguments.size())
+            result->threadCount = std::max(1, arguments.at(++i).toInt());
+        else
+            result->folder = argument;
+    }
+    if (result->folder.isEmpty()) {
+        std::fprintf(stderr, "usage: %s FOLDER [--limit %d] [--threads T]\n", program, defaultLimit);
+        return false;
+    }
+    return true;
 }

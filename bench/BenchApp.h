@@ -12,6 +12,18 @@ class QObject;
 // icons, and a modal hook that prints a dialog's message id instead of waiting for an answer.
 void benchSetUpApplication();
 
+// The command line the model and view benchmarks share: FOLDER [--limit N] [--threads T].
+struct BenchArguments
+{
+    QString folder;
+    int limit = 0;
+    int threadCount = 1;
+};
+
+// The arguments after the program name, with the limit's default; false (after printing the usage
+// line of program) when no folder is given.
+bool benchParseArguments(const QStringList &arguments, const char *program, int defaultLimit, BenchArguments *result);
+
 class AudioFileReaderThread;
 
 // Starts reader threads over the paths to read, dealt as the program deals them, sharing one

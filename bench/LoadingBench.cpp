@@ -50,23 +50,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     benchSetUpApplication();
 
-    const QStringList arguments = app.arguments().mid(1);
-    int limit = 0;
-    int threadCount = QThread::idealThreadCount();
-    QString folder;
-    for (int i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments.at(i);
-        if (argument == QLatin1String("--limit") && i + 1 < arguments.size())
-            limit = arguments.at(++i).toInt();
-        else if (argument == QLatin1String("--threads") && i + 1 < arguments.size())
-            threadCount = std::max(1, arguments.at(++i).toInt());
-        else
-            folder = argument;
-    }
-    if (folder.isEmpty()) {
-        std::fprintf(stderr, "usage: bench_loading FOLDER [--limit N] [--threads T]\n");
+    BenchArguments arguments;
+    if (!benchParseArguments(app.arguments().mid(1), "bench_loading", 0, &arguments))
         return 2;
-    }
+    const QString folder = arguments.folder;
+    const int limit = arguments.limit;
+    const int threadCount = arguments.threadCount;
 
     AudioFileModelData store;
     OperationQueue queue;
