@@ -438,8 +438,8 @@ QString tsFunctionValidate(const QString &text, const QString &replacement)
 // cut first so that two long texts cannot hold the thread for seconds.
 int tsFunctionDistance(const QString &a, const QString &b)
 {
-    constexpr qint64 maximumCells = qint64(1) << 24;
-    constexpr int cutLength = 4096;
+    constexpr qint64 maximumCells = qint64(1) << 22;
+    constexpr int cutLength = 2048;
     if (qint64(a.size()) * b.size() <= maximumCells)
         return StringUtil::editDistance(a, b);
     return StringUtil::editDistance(a.left(cutLength), b.left(cutLength));

@@ -240,6 +240,10 @@ private slots:
         QCOMPARE(evaluate("$len(" + nested + ")"), QVariant(TsFunction::maximumTextLength));
         QCOMPARE(evaluate("$len($replace(" + nested + ",a,xyz))"), QVariant(TsFunction::maximumTextLength));
         QCOMPARE(evaluate("$len($regexp(" + nested + ",,xyz))"), QVariant(TsFunction::maximumTextLength));
+        // Two long texts are compared by their first 2048 units only, so that the distance of
+        // two pages of text cannot hold the thread.
+        QCOMPARE(evaluate("$distance($repeat($repeat(a,100),30),$repeat($repeat(b,100),30))"), QVariant(2048));
+        QCOMPARE(evaluate("$distance($repeat($repeat(a,100),20),$repeat($repeat(b,100),20))"), QVariant(2000));
         // A cut never leaves half a surrogate pair.
         const QString pairs =
             evaluate(QString::fromUtf8("$repeat($repeat($repeat(\U0001F600x,100),100),100)")).toString();
