@@ -230,6 +230,47 @@ private slots:
         QCOMPARE(describe(evaluate(pattern)), expected);
     }
 
+    void aliases_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("arguments");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("add") << QStringList{"add", "+"} << "(2,3)" << "int:5";
+        QTest::newRow("sub") << QStringList{"sub", "-"} << "(2,3)" << "int:-1";
+        QTest::newRow("mul") << QStringList{"mul", "*"} << "(2,3)" << "int:6";
+        QTest::newRow("div") << QStringList{"div", "/"} << "(6,3)" << "int:2";
+        QTest::newRow("eql") << QStringList{"eql", "eq", "=="} << "(a,A)" << "bool:true";
+        QTest::newRow("neql") << QStringList{"neql", "ne", "!="} << "(a,A)" << "bool:false";
+        QTest::newRow("geql") << QStringList{"geql", "gte", ">="} << "(2,2)" << "bool:true";
+        QTest::newRow("grtr") << QStringList{"grtr", "gt", ">"} << "(2,2)" << "bool:false";
+        QTest::newRow("leql") << QStringList{"leql", "lte", "<="} << "(3,2)" << "bool:false";
+        QTest::newRow("less") << QStringList{"less", "lt", "<"} << "(1,2)" << "bool:true";
+        QTest::newRow("and") << QStringList{"and", "&&"} << "(1,x)" << "bool:true";
+        QTest::newRow("or") << QStringList{"or", "||"} << "(0,false)" << "bool:false";
+        QTest::newRow("not") << QStringList{"not", "!"} << "(1)" << "bool:false";
+        QTest::newRow("if2") << QStringList{"if2", "if"} << "(,b)" << "QString:b";
+        QTest::newRow("caps") << QStringList{"caps", "title"} << "(a b)" << "QString:A B";
+        QTest::newRow("len") << QStringList{"len", "length", "size"} << "(ab)" << "int:2";
+        QTest::newRow("regexp") << QStringList{"regexp", "rreplace"} << "(ab,b,c)" << "QString:ac";
+        QTest::newRow("contains") << QStringList{"contains", "in"} << "(ab,b)" << "bool:true";
+        QTest::newRow("indexof") << QStringList{"strchr", "strstr", "indexof"} << "(abb,b)" << "int:2";
+        QTest::newRow("lastindexof") << QStringList{"strrchr", "strrstr", "lastindexof"} << "(abb,b)" << "int:3";
+        QTest::newRow("date") << QStringList{"date", "datetime"} << "(2001-02-03,MM)" << "QString:02";
+        QTest::newRow("substr 3") << QStringList{"substr"} << "(abc,0,2)" << "QString:ab";
+        QTest::newRow("remove 2") << QStringList{"remove"} << "(abc,b)" << "QString:ac";
+        QTest::newRow("fmtduration 1") << QStringList{"fmtduration"} << "(3723000)" << "QString:01.02.03";
+        QTest::newRow("regexp 4 other") << QStringList{"regexp"} << "(Ab,a,c,2)" << "QString:Ab";
+    }
+
+    void aliases()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QString, arguments);
+        QFETCH(QString, expected);
+        for (const QString &name : names)
+            QCOMPARE(describe(evaluate('$' + name + arguments)), expected);
+    }
+
     void longValues()
     {
         QCOMPARE(evaluate(QStringLiteral("$num(7,200)")).toString(), QString(99, QLatin1Char('0')) + '7');
