@@ -238,6 +238,44 @@ private slots:
         QCOMPARE(logger.lastError().id(), 0u);
     }
 
+    void templateLibrary()
+    {
+        QObject owner;
+        QList<AudioFile *> files;
+        for (int i = 1; i <= 4; ++i) {
+            files << libraryTrack("mpeg/cbr128.mp3", _source + QStringLiteral("/one/%1.mp3").arg(i),
+                                  {"First", "Band One", "Band One", QStringLiteral("Song %1").arg(i), i, "2001", false},
+                                  &owner);
+            files << libraryTrack("mpeg/cbr128.mp3", _source + QStringLiteral("/two/%1.mp3").arg(i),
+                                  {"Second", "", "Band Two", QStringLiteral("Tune %1").arg(i), i, "", false}, &owner);
+            files << libraryTrack("mpeg/cbr128.mp3", _source + QStringLiteral("/mix/%1.mp3").arg(i),
+                                  {"Mix", "", QStringLiteral("Artist %1").arg(i), "Hit", i, "", true}, &owner);
+        }
+        files << libraryTrack("mpeg/cbr128.mp3", _source + "/single.mp3", {"", "", "Loner", "Alone", 0, "", false},
+                              &owner);
+        for (int i = 1; i <= 4; ++i)
+            files << libraryFixture("library/dotdot.mp3", _source + QStringLiteral("/dots/%1.mp3").arg(i), &owner);
+        QVERIFY(!files.contains(nullptr));
+        auto *library = new FsMusicLibrary(&owner);
+        library->restoreDefaultSettings();
+        library->setRootPath(_root);
+        const QList<const AudioFile *> added = add(library, files, addOptions(false), &owner);
+        QCOMPARE(added.size(), files.size());
+        QStringList expected;
+        for (int i = 1; i <= 4; ++i) {
+            expected << QStringLiteral("Artists/Band One/2001 - First/0%1 - Band One - First - Song %1.mp3").arg(i)
+                     << QStringLiteral("Artists/Band Two/Second/0%1 - Band Two - Second - Tune %1.mp3").arg(i)
+                     << QStringLiteral("Compilations/Mix/0%1 - Mix - Artist %1 - Hit.mp3").arg(i);
+        }
+        expected << "Artists/Loner/Loner - Alone.mp3";
+        // The four copies of the ".." track are one duplicate set: one stays, three go aside.
+        expected << "Artists/01 - .. - .. - Escape.mp3" << "Duplicates/1.mp3" << "Duplicates/1 (2).mp3"
+                 << "Duplicates/1 (3).mp3";
+        expected.sort();
+        QCOMPARE(filesBelow(_root), expected);
+        QCOMPARE(mutagenValue(_root + "/" + expected.first(), "TPE2"), QStringLiteral(".."));
+    }
+
     void duplicatesByStrategy_data()
     {
         QTest::addColumn<int>("strategy");
