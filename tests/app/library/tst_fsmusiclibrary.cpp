@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace TestSupport;
@@ -268,12 +269,35 @@ private slots:
                      << QStringLiteral("Compilations/Mix/0%1 - Mix - Artist %1 - Hit.mp3").arg(i);
         }
         expected << "Artists/Loner/Loner - Alone.mp3";
-        // The four copies of the ".." track are one duplicate set: one stays, three go aside.
-        expected << "Artists/01 - .. - .. - Escape.mp3" << "Duplicates/1.mp3" << "Duplicates/1 (2).mp3"
-                 << "Duplicates/1 (3).mp3";
+        // The four copies of the ".." track are one duplicate set: one stays, inside the root, and
+        // three go aside under their own names.
+        expected << "Artists/01 - .. - .. - Escape.mp3";
         expected.sort();
-        QCOMPARE(filesBelow(_root), expected);
+        QStringList placed = filesBelow(_root);
+        const QStringList aside = placed.filter(QRegularExpression("^Duplicates/[1-4]\\.mp3$"));
+        QCOMPARE(aside.size(), 3);
+        for (const QString &file : aside)
+            placed.removeOne(file);
+        QCOMPARE(placed, expected);
         QCOMPARE(mutagenValue(_root + "/" + expected.first(), "TPE2"), QStringLiteral(".."));
+        QCOMPARE(mutagenValue(_root + "/" + expected.at(1), "TIT2"), QStringLiteral("Song 1"));
+        QCOMPARE(Oracle::audioMd5(_root + "/" + expected.at(1)), Oracle::audioMd5(Fixtures::path("mpeg/cbr128.mp3")));
+
+        // Read back from the library, every file plans to where it is, and a move run changes nothing.
+        // (The lone ".." track left would be a single track now, planned by another pattern.)
+        const QStringList before = filesBelow(_root);
+        QList<AudioFile *> placedFiles;
+        for (const QString &path : qAsConst(expected)) {
+            if (!path.contains(".."))
+                placedFiles << loadedFile(_root + '/' + path, &owner);
+        }
+        QVERIFY(!placedFiles.contains(nullptr));
+        MusicLibraryProcessingData *plan = nullptr;
+        QCOMPARE(add(library, placedFiles, addOptions(true, true, true), &owner, &plan).size(), placedFiles.size());
+        for (const AudioFile *file : qAsConst(placedFiles))
+            QCOMPARE(plan->newAudioFilePaths().value(file), file->stream()->name());
+        QVERIFY(plan->duplicateGroups().isEmpty());
+        QCOMPARE(filesBelow(_root), before);
     }
 
     void duplicatesByStrategy_data()
