@@ -15,6 +15,7 @@
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
+#include "coreutil/ThreadUtil.h"
 #include "tagutil/AudioFile.h"
 
 #include <QDir>
@@ -243,12 +244,14 @@ void MusicLibraryProcessingData::detectDuplicates(const MusicLibrary *library, C
                     canonical = FileSystem::canonicalPath_E(path);
                 } catch (const Exception &) {
                 }
-                auto *file = new AudioFile(new FileStream(canonical), this);
+                auto *file = new AudioFile(new FileStream(canonical));
                 try {
                     file->readTag_E(AudioTagType::All, true);
                 } catch (const Exception &) {
                     // Without tags it still competes, by its file values.
                 }
+                // The plan may belong to another thread than the one that fills it.
+                ThreadUtil::setParent(file, this);
                 sets[key].files.append(file);
             }
         }
@@ -268,7 +271,8 @@ void MusicLibraryProcessingData::detectDuplicates(const MusicLibrary *library, C
         const QString folder = FileSystem::parentPath(basePaths.value(key));
         DuplicateGroup *&group = groups[folder];
         if (!group) {
-            group = new DuplicateFilesGroup(this);
+            group = new DuplicateFilesGroup();
+            ThreadUtil::setParent(group, this);
             group->setName(QDir::toNativeSeparators(FileSystem::relativePath(library->rootPath(), folder)));
             _duplicateGroups.append(group);
         }

@@ -15,6 +15,7 @@
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
+#include "coreutil/ProgressThread.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/CodedImage.h"
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 using namespace TestSupport;
@@ -57,6 +59,18 @@ QMap<QString, QString> plannedByName(const MusicLibraryProcessingData &plan, con
         result.insert(FileSystem::fileName(it.key()->stream()->name()), FileSystem::relativePath(root, it.value()));
     return result;
 }
+
+// Plans in its own thread, as the add-to-library preview does.
+class PlanRun : public ProgressThread
+{
+public:
+    PlanRun(const MusicLibrary *library, MusicLibraryProcessingData *plan) : _library(library), _plan(plan) {}
+    void run() override { _plan->createProcessingData(_library, progressObject()); }
+
+private:
+    const MusicLibrary *_library;
+    MusicLibraryProcessingData *_plan;
+};
 
 } // namespace
 
@@ -290,6 +304,30 @@ private slots:
         QCOMPARE(set.keptFile, onDisk);
         QVERIFY(plan.isDuplicateAudioFile(mp3));
         QVERIFY(plan.newAudioFilePathsWithoutDuplicates().isEmpty());
+    }
+
+    void planningInAWorkerThread()
+    {
+        QObject owner;
+        QVERIFY(libraryFixture("library/track.flac", _root + "/Artists/Artist A/Artist A - Song.flac", &owner));
+        AudioFile *mp3 = libraryFixture("library/track.mp3", _source + "/track.mp3", &owner);
+        QVERIFY(mp3);
+        FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
+        MusicLibraryProcessingData plan({mp3});
+        PlanRun run(library, &plan);
+        QSignalSpy completed(&run, &ProgressThread::completed);
+        run.start();
+        QVERIFY(run.wait(60000));
+        QTRY_COMPARE(completed.size(), 1);
+        QCOMPARE(plan.duplicateGroups().size(), 1);
+        const DuplicateGroup *group = plan.duplicateGroups().first();
+        const AudioFile *onDisk = group->fileSets().first().files.at(1);
+        // What the worker made belongs to the plan, in the plan's thread.
+        QCOMPARE(group->parent(), &plan);
+        QCOMPARE(group->thread(), plan.thread());
+        QCOMPARE(onDisk->parent(), &plan);
+        QCOMPARE(onDisk->thread(), plan.thread());
+        QVERIFY(onDisk->tag(AudioTagType::All));
     }
 
     void fileInPlaceIsNoDuplicateOfItself()
