@@ -553,6 +553,20 @@ private slots:
         QCOMPARE(mutagenValue(_root + "/Artists/1 Escape.mp3", "TPE2"), QStringLiteral(".."));
     }
 
+    void emptyPlan()
+    {
+        QObject owner;
+        FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
+        MusicLibraryProcessingData plan({});
+        plan.createProcessingData(library, nullptr);
+        AddRun run(library, &plan, addOptions(true, true, true));
+        run.start();
+        run.wait();
+        QVERIFY(run.result.isEmpty());
+        QVERIFY(run.progressObject()->isFinished());
+        QCOMPARE(run.progressObject()->childProgressCount(), 3);
+    }
+
     void removeFiles_data()
     {
         QTest::addColumn<bool>("related");
