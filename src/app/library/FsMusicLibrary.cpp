@@ -1,0 +1,461 @@
+#include "app/library/FsMusicLibrary.h"
+
+#include "app/library/DuplicateGroup.h"
+#include "app/library/DuplicateResolutionStrategy.h"
+#include "app/library/MusicLibraryProcessingData.h"
+#include "app/main/QuaveroApp.h"
+#include "coreutil/CombinedProgressObject.h"
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/LinearProgressObject.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QString fsLibraryNative(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString fsLibraryPathOf(const AudioFile *file)
+{
+    return file->stream()->name();
+}
+
+bool fsLibrarySamePath(const QString &a, const QString &b)
+{
+    return a.compare(b, FileSystem::caseSensitivity()) == 0;
+}
+
+// The kept file of the first set, groups in order, that holds the file and keeps another one;
+// null when the file is no planned duplicate.
+const AudioFile *fsLibraryKeptInstead(const MusicLibraryProcessingData *data, const AudioFile *file)
+{
+    for (const DuplicateGroup *group : data->duplicateGroups()) {
+        for (const DuplicateFileSet &set : group->fileSets()) {
+            if (!set.files.contains(file))
+                continue;
+            if (set.keptFile && set.keptFile != file)
+                return set.keptFile;
+            break;
+        }
+    }
+    return nullptr;
+}
+
+// Whether two files hold the same bytes, read in blocks.
+bool fsLibrarySameContents(const QString &a, const QString &b)
+{
+    QFile first(a);
+    QFile second(b);
+    if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 blockSize = 1 << 16;
+    while (!first.atEnd()) {
+        const QByteArray left = first.read(blockSize);
+        const QByteArray right = second.read(blockSize);
+        if (left.isEmpty() || left != right)
+            return false;
+    }
+    return second.atEnd();
+}
+
+} // namespace
+
+FsMusicLibrary::FsMusicLibrary(QObject *parent) : MusicLibrary(parent)
+{
+    setDuplicateDetectionStrategy(1);
+    setDuplicateResolutionStrategy(int(DuplicateResolutionStrategy::OrganizeInDuplicateFolder));
+}
+
+QString FsMusicLibrary::typeId() const
+{
+    return typeIdConstant;
+}
+
+QString FsMusicLibrary::temporaryPath(const QString &destination)
+{
+    const QString folder = FileSystem::parentPath(destination);
+    const QString suffix = FileSystem::fileSuffix(destination);
+    // Room for the marks within the usual limit of 255 bytes of a name.
+    const QString base = FileSystem::fileCompleteBaseName(destination).left(180);
+    for (int n = 1;; ++n) {
+        QString name = QStringLiteral(".%1.adding%2").arg(base).arg(n);
+        if (!suffix.isEmpty())
+            name += QLatin1Char('.') + suffix;
+        const QString path = FileSystem::joinPath(folder, name);
+        if (!FileSystem::exists(path))
+            return path;
+    }
+}
+
+QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingData *data,
+                                                  const AddFileOptions &options, CombinedProgressObject *progress)
+{
+    QObject owner;
+    auto *filesProgress = new LinearProgressObject(&owner);
+    auto *relatedProgress = new LinearProgressObject(&owner);
+    auto *foldersProgress = new LinearProgressObject(&owner);
+    const bool removeFolders = options.move && options.removeEmptySourceFolders;
+    if (progress) {
+        progress->addChildProgress(filesProgress, 20, true);
+        if (options.includeRelatedFiles)
+            progress->addChildProgress(relatedProgress, 2, true);
+        if (removeFolders)
+            progress->addChildProgress(foldersProgress, 1, true);
+    }
+    setTaggingOptions(AudioTaggingOptions::readFromSettings(QuaveroApp::audioTaggingSetting));
+
+    const QMap<const AudioFile *, QString> &paths = data->newAudioFilePaths();
+    filesProgress->setTargetValue(paths.size());
+    QList<const AudioFile *> result;
+    // Planned files that now sit at their destination.
+    QSet<const AudioFile *> placed;
+    // Planned duplicates to delete once the file kept instead is in place.
+    QList<QPair<const AudioFile *, const AudioFile *>> pendingDeletes;
+    const bool deleting = duplicateResolutionStrategy() == int(DuplicateResolutionStrategy::Delete);
+    for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
+        const AudioFile *file = it.key();
+        try {
+            if (const AudioFile *kept = fsLibraryKeptInstead(data, file)) {
+                Logger::info(0xf6e95883_msg, {fsLibraryNative(fsLibraryPathOf(file))});
+                if (deleting && options.move && paths.contains(kept) && !placed.contains(kept))
+                    pendingDeletes.append(qMakePair(file, kept));
+                else {
+                    handlePlannedDuplicate_E(file, it.value(), options.move);
+                    result.append(file);
+                }
+            } else if (addPlannedFile_E(data, file, it.value(), options.move)) {
+                placed.insert(file);
+                result.append(file);
+            }
+        } catch (const Exception &) {
+            Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(file)), fsLibraryNative(it.value())});
+        }
+        if (filesProgress->isCanceled())
+            return result;
+        filesProgress->increaseCurrentValue(1);
+    }
+    for (const auto &pending : qAsConst(pendingDeletes)) {
+        // A duplicate whose kept file did not get into place stays where it is.
+        try {
+            if (placed.contains(pending.second))
+                handlePlannedDuplicate_E(pending.first, paths.value(pending.first), true);
+            result.append(pending.first);
+        } catch (const Exception &) {
+            Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(pending.first)),
+                                           fsLibraryNative(paths.value(pending.first))});
+        }
+    }
+
+    if (options.includeRelatedFiles) {
+        const QMap<QString, QString> &related = data->relatedFilePaths();
+        relatedProgress->setTargetValue(related.size());
+        for (auto it = related.cbegin(); it != related.cend(); ++it) {
+            try {
+                addRelatedFile_E(it.key(), it.value(), options.move);
+            } catch (const Exception &) {
+                Logger::error(0x503e54b4_msg, {fsLibraryNative(it.key()), fsLibraryNative(it.value())});
+            }
+            if (relatedProgress->isCanceled())
+                return result;
+            relatedProgress->increaseCurrentValue(1);
+        }
+    }
+
+    if (removeFolders) {
+        QStringList folders;
+        for (const AudioFile *file : paths.keys()) {
+            const QString folder = FileSystem::parentPath(fsLibraryPathOf(file));
+            if (!folders.contains(folder))
+                folders.append(folder);
+        }
+        std::sort(folders.begin(), folders.end(), std::greater<QString>());
+        foldersProgress->setTargetValue(folders.size());
+        for (const QString &folder : qAsConst(folders)) {
+            if (FileSystem::isEmptyDir(folder)) {
+                Logger::info(0xde884aa9_msg, {fsLibraryNative(folder)});
+                try {
+                    FileSystem::remove_E(folder, nullptr);
+                } catch (const Exception &) {
+                }
+            }
+            if (foldersProgress->isCanceled())
+                return result;
+            foldersProgress->increaseCurrentValue(1);
+        }
+    }
+    if (progress)
+        progress->finish();
+    return result;
+}
+
+bool FsMusicLibrary::addPlannedFile_E(const MusicLibraryProcessingData *data, const AudioFile *file,
+                                      const QString &plannedPath, bool move)
+{
+    const QString path = fsLibraryPathOf(file);
+    const int strategy = duplicateResolutionStrategy();
+    QList<const AudioFile *> libraryDuplicates;
+    for (const AudioFile *other : data->duplicateFilesOf(file)) {
+        if (!data->newAudioFilePaths().contains(other))
+            libraryDuplicates.append(other);
+    }
+    if (!libraryDuplicates.isEmpty() && strategy == int(DuplicateResolutionStrategy::LeaveInPlace)) {
+        Logger::info(0x8fdd2f00_msg, {fsLibraryNative(fsLibraryPathOf(libraryDuplicates.first()))});
+        return true;
+    }
+    // Library duplicates that give up their place: one of them may sit at the destination itself.
+    const bool duplicatesLeave = strategy >= int(DuplicateResolutionStrategy::MoveToDuplicateFolder)
+                                 && strategy <= int(DuplicateResolutionStrategy::Delete);
+    const bool inPlace = fsLibrarySamePath(path, plannedPath);
+    if (!inPlace && FileSystem::exists(plannedPath)) {
+        const bool freed = duplicatesLeave && std::any_of(libraryDuplicates.cbegin(), libraryDuplicates.cend(),
+                                                          [&plannedPath](const AudioFile *other) {
+                                                              return fsLibrarySamePath(fsLibraryPathOf(other),
+                                                                                       plannedPath);
+                                                          });
+        if (!freed) {
+            Logger::warning(0xbeb0e8c6_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
+            return false;
+        }
+    }
+    const QString folder = FileSystem::parentPath(plannedPath);
+    if (!FileSystem::isDir(folder)) {
+        Logger::info(0xf485a30f_msg, {fsLibraryNative(folder)});
+        FileSystem::createDir_E(folder);
+    }
+    if (inPlace) {
+        Logger::info(0x80057a66_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
+        FileSystem::move_E(path, plannedPath, nullptr);
+        retag_E(plannedPath, file);
+        for (const AudioFile *other : qAsConst(libraryDuplicates)) {
+            Logger::info(0x8fdd2f00_msg, {fsLibraryNative(fsLibraryPathOf(other))});
+            handleLibraryDuplicate_E(other);
+        }
+        return true;
+    }
+
+    const QString temporary = temporaryPath(plannedPath);
+    if (move) {
+        Logger::info(0x80057a66_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
+        FileSystem::move_E(path, temporary, nullptr);
+    } else {
+        Logger::info(0x669b9269_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
+        FileSystem::copy_E(path, temporary, nullptr);
+    }
+    try {
+        retag_E(temporary, file);
+        for (const AudioFile *other : qAsConst(libraryDuplicates)) {
+            Logger::info(0x8fdd2f00_msg, {fsLibraryNative(fsLibraryPathOf(other))});
+            handleLibraryDuplicate_E(other);
+        }
+        FileSystem::move_E(temporary, plannedPath, nullptr);
+    } catch (const Exception &) {
+        // The source gets back what it had; the copy goes.
+        try {
+            if (move)
+                FileSystem::move_E(temporary, path, nullptr);
+            else
+                FileSystem::remove_E(temporary, nullptr);
+        } catch (const Exception &) {
+        }
+        throw;
+    }
+    return true;
+}
+
+void FsMusicLibrary::handlePlannedDuplicate_E(const AudioFile *file, const QString &plannedPath, bool move)
+{
+    const QString path = fsLibraryPathOf(file);
+    switch (DuplicateResolutionStrategy(duplicateResolutionStrategy())) {
+    case DuplicateResolutionStrategy::MoveToDuplicateFolder:
+        putIntoDuplicateFolder_E(path, FileSystem::fileName(path), move);
+        break;
+    case DuplicateResolutionStrategy::OrganizeInDuplicateFolder: {
+        const QString target =
+            putIntoDuplicateFolder_E(path, FileSystem::relativePath(rootPath(), plannedPath), move);
+        retag_E(target, file);
+        break;
+    }
+    case DuplicateResolutionStrategy::Delete:
+        if (move) {
+            Logger::info(0xed504a8c_msg, {fsLibraryNative(path)});
+            FileSystem::remove_E(path, nullptr);
+        }
+        break;
+    case DuplicateResolutionStrategy::LeaveInPlace:
+    default:
+        break;
+    }
+}
+
+void FsMusicLibrary::handleLibraryDuplicate_E(const AudioFile *file)
+{
+    const QString path = fsLibraryPathOf(file);
+    switch (DuplicateResolutionStrategy(duplicateResolutionStrategy())) {
+    case DuplicateResolutionStrategy::MoveToDuplicateFolder:
+        putIntoDuplicateFolder_E(path, FileSystem::fileName(path), true);
+        break;
+    case DuplicateResolutionStrategy::OrganizeInDuplicateFolder:
+        putIntoDuplicateFolder_E(path, FileSystem::relativePath(rootPath(), path), true);
+        break;
+    case DuplicateResolutionStrategy::Delete:
+        Logger::info(0x60ba5e93_msg, {fsLibraryNative(path)});
+        FileSystem::remove_E(path, nullptr);
+        break;
+    case DuplicateResolutionStrategy::LeaveInPlace:
+    default:
+        break;
+    }
+}
+
+QString FsMusicLibrary::putIntoDuplicateFolder_E(const QString &path, const QString &relativePath, bool move) const
+{
+    QString target = FileSystem::joinPath({rootPath(), duplicateSubfolderPath(), relativePath});
+    // The duplicate folder is part of the library, whatever the settings say.
+    if (!FileSystem::liesUnder(rootPath(), target))
+        throw Exception(0xe146a103_msg, {fsLibraryNative(target), fsLibraryNative(path), fsLibraryNative(rootPath())});
+    if (FileSystem::exists(target)) {
+        const QString base = FileSystem::fileCompleteBasePath(target);
+        const QString suffix = FileSystem::fileSuffix(target);
+        for (int n = 2;; ++n) {
+            const QString candidate = QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(suffix);
+            if (!FileSystem::exists(candidate)) {
+                target = candidate;
+                break;
+            }
+        }
+    }
+    const QString folder = FileSystem::parentPath(target);
+    if (!FileSystem::isDir(folder)) {
+        Logger::info(0x9aed47bc_msg, {fsLibraryNative(folder)});
+        FileSystem::createDir_E(folder);
+    }
+    if (move) {
+        Logger::info(0x331e565f_msg, {fsLibraryNative(path), fsLibraryNative(target)});
+        FileSystem::move_E(path, target, nullptr);
+    } else {
+        Logger::info(0xeac2a25a_msg, {fsLibraryNative(path), fsLibraryNative(target)});
+        FileSystem::copy_E(path, target, nullptr);
+    }
+    return target;
+}
+
+void FsMusicLibrary::retag_E(const QString &path, const AudioFile *file) const
+{
+    if (!retagFiles())
+        return;
+    AudioFile target(new FileStream(path));
+    target.setTaggingOptions(taggingOptions());
+    if (const AudioTag *tag = file->tag(AudioTagType::All))
+        target.setTag(tag->clone(nullptr), AudioTagType::All);
+    target.saveTag_E(AudioTagType::All);
+}
+
+void FsMusicLibrary::addRelatedFile_E(const QString &source, const QString &destination, bool move) const
+{
+    const bool samePath = fsLibrarySamePath(source, destination);
+    if (!samePath && FileSystem::exists(destination) && fsLibrarySameContents(source, destination)) {
+        // The library has this file already.
+        if (move)
+            FileSystem::remove_E(source, nullptr);
+        return;
+    }
+    // A different file at the destination makes FileSystem refuse, which is reported.
+    if (samePath || move) {
+        Logger::info(0x0c6e658c_msg, {fsLibraryNative(source), fsLibraryNative(destination)});
+        FileSystem::move_E(source, destination, nullptr);
+    } else {
+        Logger::info(0x6bc527b3_msg, {fsLibraryNative(source), fsLibraryNative(destination)});
+        FileSystem::copy_E(source, destination, nullptr);
+    }
+}
+
+QList<const AudioFile *> FsMusicLibrary::updateFiles(const MusicLibraryProcessingData *data,
+                                                     CombinedProgressObject *progress)
+{
+    AddFileOptions options;
+    options.move = true;
+    options.includeRelatedFiles = true;
+    options.removeEmptySourceFolders = true;
+    return addFiles(data, options, progress);
+}
+
+QList<const AudioFile *> FsMusicLibrary::removeFiles(const QList<const AudioFile *> &files,
+                                                     const RemoveFileOptions &options,
+                                                     CombinedProgressObject *progress)
+{
+    QObject owner;
+    auto *filesProgress = new LinearProgressObject(&owner);
+    auto *relatedProgress = new LinearProgressObject(&owner);
+    auto *foldersProgress = new LinearProgressObject(&owner);
+    if (progress) {
+        progress->addChildProgress(filesProgress, 20, true);
+        if (options.removeRelatedFiles)
+            progress->addChildProgress(relatedProgress, 2, true);
+        if (options.removeEmptyFolders)
+            progress->addChildProgress(foldersProgress, 1, true);
+    }
+    QStringList folders;
+    for (const AudioFile *file : files) {
+        const QString folder = FileSystem::parentPath(fsLibraryPathOf(file));
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    std::sort(folders.begin(), folders.end(), std::greater<QString>());
+
+    QList<const AudioFile *> result;
+    filesProgress->setTargetValue(files.size());
+    for (const AudioFile *file : files) {
+        try {
+            FileSystem::remove_E(fsLibraryPathOf(file), nullptr);
+            result.append(file);
+        } catch (const Exception &) {
+        }
+        filesProgress->increaseCurrentValue(1);
+    }
+    if (options.removeRelatedFiles) {
+        const QStringList suffixes = QuaveroApp::relatedFileSuffixes();
+        relatedProgress->setTargetValue(folders.size());
+        for (const QString &folder : qAsConst(folders)) {
+            try {
+                const QStringList entries = FileSystem::entryList_E(
+                    folder, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort, false, false, nullptr);
+                const bool allRelated = std::all_of(entries.cbegin(), entries.cend(), [&suffixes](const QString &entry) {
+                    return suffixes.contains(FileSystem::fileSuffix(entry), Qt::CaseInsensitive);
+                });
+                if (allRelated) {
+                    for (const QString &entry : entries)
+                        FileSystem::remove_E(FileSystem::joinPath(folder, entry), nullptr);
+                }
+            } catch (const Exception &) {
+            }
+            relatedProgress->increaseCurrentValue(1);
+        }
+    }
+    if (options.removeEmptyFolders) {
+        foldersProgress->setTargetValue(folders.size());
+        for (const QString &folder : qAsConst(folders)) {
+            if (FileSystem::isEmptyDir(folder)) {
+                try {
+                    FileSystem::remove_E(folder, nullptr);
+                } catch (const Exception &) {
+                }
+            }
+            foldersProgress->increaseCurrentValue(1);
+        }
+    }
+    if (progress)
+        progress->finish();
+    return result;
+}

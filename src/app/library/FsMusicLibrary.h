@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/library/MusicLibrary.h"
+
+// A music library that is a plain folder tree below its root: files are moved or copied to their
+// planned paths, retagged, and duplicates dealt with by the library's strategy.
+class FsMusicLibrary : public MusicLibrary
+{
+    Q_OBJECT
+
+public:
+    inline static const QString typeIdConstant = QStringLiteral("fs");
+
+    explicit FsMusicLibrary(QObject *parent = nullptr);
+
+    QString typeId() const override;
+    // Every planned file is first put beside its destination under a hidden temporary name and
+    // retagged there; only then are library files it replaces moved aside or deleted and the
+    // file renamed into place. A failure before that leaves the library as it was. Never throws.
+    QList<const AudioFile *> addFiles(const MusicLibraryProcessingData *data, const AddFileOptions &options,
+                                      CombinedProgressObject *progress) override;
+    QList<const AudioFile *> updateFiles(const MusicLibraryProcessingData *data,
+                                         CombinedProgressObject *progress) override;
+    QList<const AudioFile *> removeFiles(const QList<const AudioFile *> &files, const RemoveFileOptions &options,
+                                         CombinedProgressObject *progress) override;
+
+    // A free path beside the destination for a file on its way there: hidden, with the
+    // destination's suffix, so that its format is still known when it is retagged.
+    static QString temporaryPath(const QString &destination);
+
+private:
+    // Adds one planned file that is not a planned duplicate; false when it was left out because
+    // its destination is taken. Library duplicates are dealt with on the way.
+    bool addPlannedFile_E(const MusicLibraryProcessingData *data, const AudioFile *file, const QString &plannedPath,
+                          bool move);
+    void handlePlannedDuplicate_E(const AudioFile *file, const QString &plannedPath, bool move);
+    void handleLibraryDuplicate_E(const AudioFile *file);
+    // Moves or copies the file into the duplicate folder at the relative path, under a free
+    // name; returns where it went.
+    QString putIntoDuplicateFolder_E(const QString &path, const QString &relativePath, bool move) const;
+    // Writes the planned file's in-memory tag into the file at the path, when the library retags.
+    void retag_E(const QString &path, const AudioFile *file) const;
+    void addRelatedFile_E(const QString &source, const QString &destination, bool move) const;
+};

@@ -1,0 +1,610 @@
+// Carrying out add runs on a folder library, in a worker thread as the wizard runs them: placing,
+// retagging (checked with mutagen, audio checked with ffmpeg), duplicates by strategy, taken
+// destinations, failures that must leave the library as it was, cancel, related files, clean-up
+// of source folders, and removing files.
+#include "support/Fixtures.h"
+#include "support/LibraryFiles.h"
+#include "support/Oracle.h"
+#include "support/TestMain.h"
+
+#include "app/library/DuplicateGroup.h"
+#include "app/library/FsMusicLibrary.h"
+#include "app/library/MusicLibraryProcessingData.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/CombinedProgressObject.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/LogEvent.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/PartialDateTime.h"
+#include "coreutil/ProgressThread.h"
+#include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
+#include "guiutil/CodedImage.h"
+#include "tagutil/AudioFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace TestSupport;
+
+namespace {
+
+// Plans and runs an add in its own thread, as the add-to-library wizard does.
+class AddRun : public ProgressThread
+{
+public:
+    AddRun(MusicLibrary *library, MusicLibraryProcessingData *plan, const MusicLibrary::AddFileOptions &options)
+        : _library(library), _plan(plan), _options(options)
+    {
+    }
+
+    void run() override { result = _library->addFiles(_plan, _options, progressObject()); }
+
+    QList<const AudioFile *> result;
+
+private:
+    MusicLibrary *_library;
+    MusicLibraryProcessingData *_plan;
+    MusicLibrary::AddFileOptions _options;
+};
+
+MusicLibrary::AddFileOptions addOptions(bool move, bool related = false, bool removeFolders = false)
+{
+    MusicLibrary::AddFileOptions options;
+    options.move = move;
+    options.includeRelatedFiles = related;
+    options.removeEmptySourceFolders = removeFolders;
+    return options;
+}
+
+QList<const AudioFile *> constFiles(const QList<AudioFile *> &files)
+{
+    QList<const AudioFile *> result;
+    for (AudioFile *file : files)
+        result.append(file);
+    return result;
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first value of a field as mutagen reads the file.
+QString mutagenValue(const QString &path, const QString &key)
+{
+    return Oracle::mutagen(path).value("file").toObject().value("tags").toObject().value(key).toArray().first().toString();
+}
+
+// Cancels the progress object, in the logging thread, when a message of the id comes the n-th time.
+class CancelingLogger : public BufferedLogger
+{
+public:
+    CancelingLogger(ProgressObject *progress, quint32 id, int n) : _progress(progress), _id(id), _left(n) {}
+
+    void log(const LogEvent *event) override
+    {
+        BufferedLogger::log(event);
+        if (event->id() == _id && --_left == 0)
+            _progress->cancel();
+    }
+
+private:
+    ProgressObject *_progress;
+    quint32 _id;
+    int _left;
+};
+
+int countOf(const BufferedLogger &logger, quint32 id)
+{
+    int count = 0;
+    for (const LogEvent &event : logger.events())
+        count += event.id() == id;
+    return count;
+}
+
+} // namespace
+
+class TestFsMusicLibrary : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir *_dir = nullptr;
+    QString _source;
+    QString _root;
+
+    // Plans the files for the library and runs the add; the plan stays with the owner.
+    QList<const AudioFile *> add(MusicLibrary *library, const QList<AudioFile *> &files,
+                                 const MusicLibrary::AddFileOptions &options, QObject *owner,
+                                 MusicLibraryProcessingData **planOut = nullptr)
+    {
+        auto *plan = new MusicLibraryProcessingData(constFiles(files), owner);
+        plan->createProcessingData(library, nullptr);
+        if (planOut)
+            *planOut = plan;
+        AddRun run(library, plan, options);
+        run.start();
+        run.wait();
+        return run.result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        PartialDateTime::registerMetaType();
+        CodedImage::registerMetaType();
+        Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        UiString::createTranslations_E(english, english);
+        QVERIFY2(!Fixtures::dir().isEmpty(), qPrintable(Fixtures::lastError()));
+    }
+
+    void init()
+    {
+        _dir = new QTemporaryDir();
+        QVERIFY(_dir->isValid());
+        _source = _dir->filePath("source");
+        _root = _dir->filePath("library");
+        QVERIFY(QDir().mkpath(_source));
+        QVERIFY(QDir().mkpath(_root));
+    }
+
+    void cleanup()
+    {
+        // Nothing ever lands beside the source and the library folders.
+        QCOMPARE(QDir(_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{"library", "source"}));
+        delete _dir;
+        _dir = nullptr;
+    }
+
+    void albumsCompilationAndSingle()
+    {
+        QObject owner;
+        QList<AudioFile *> files;
+        for (int i = 1; i <= 4; ++i) {
+            files << libraryTrack("mpeg/cbr128.mp3", _source + QStringLiteral("/one/%1.mp3").arg(i),
+                                  {"First", "Band One", "Band One", QStringLiteral("Song %1").arg(i), i, "2001", false},
+                                  &owner);
+            files << libraryTrack("flac/plain.flac", _source + QStringLiteral("/two/%1.flac").arg(i),
+                                  {"Second", "Band Two", "Band Two", QStringLiteral("Tune %1").arg(i), i, "2002", false},
+                                  &owner);
+            files << libraryTrack("mpeg/cbr128.mp3", _source + QStringLiteral("/mix/%1.mp3").arg(i),
+                                  {"Mix", "", QStringLiteral("Artist %1").arg(i), "Hit", i, "", true}, &owner);
+        }
+        files << libraryTrack("mpeg/cbr128.mp3", _source + "/single.mp3", {"", "", "Loner", "Alone", 0, "", false},
+                              &owner);
+        QVERIFY(!files.contains(nullptr));
+        const QString sourceMd5 = Oracle::audioMd5(Fixtures::path("mpeg/cbr128.mp3"));
+        QVERIFY2(!sourceMd5.isEmpty(), qPrintable(Oracle::lastError()));
+        const QStringList sources = filesBelow(_source);
+        FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
+
+        const QList<const AudioFile *> added = add(library, files, addOptions(false), &owner);
+        QCOMPARE(added.size(), files.size());
+        QStringList expected;
+        for (int i = 1; i <= 4; ++i) {
+            expected << QStringLiteral("Artists/Band One/First/%1 Song %1.mp3").arg(i)
+                     << QStringLiteral("Artists/Band Two/Second/%1 Tune %1.flac").arg(i)
+                     << QStringLiteral("Compilations/Mix/%1 Artist %1 - Hit.mp3").arg(i);
+        }
+        expected << "Artists/Loner/Loner - Alone.mp3";
+        expected.sort();
+        QCOMPARE(filesBelow(_root), expected);
+        // Copies leave the sources as they were.
+        QCOMPARE(filesBelow(_source), sources);
+
+        const QString placed = _root + "/Artists/Band One/First/3 Song 3.mp3";
+        QCOMPARE(mutagenValue(placed, "TIT2"), QStringLiteral("Song 3"));
+        QCOMPARE(mutagenValue(placed, "TALB"), QStringLiteral("First"));
+        QCOMPARE(mutagenValue(placed, "TPE2"), QStringLiteral("Band One"));
+        QCOMPARE(Oracle::audioMd5(placed), sourceMd5);
+        const QString flac = _root + "/Artists/Band Two/Second/2 Tune 2.flac";
+        QCOMPARE(mutagenValue(flac, "TITLE"), QStringLiteral("Tune 2"));
+        QCOMPARE(Oracle::audioMd5(flac), Oracle::audioMd5(Fixtures::path("flac/plain.flac")));
+        QCOMPARE(mutagenValue(_root + "/Compilations/Mix/4 Artist 4 - Hit.mp3", "TPE1"), QStringLiteral("Artist 4"));
+
+        // A second run over the placed files finds each where it belongs.
+        QList<AudioFile *> placedFiles;
+        for (const QString &path : expected)
+            placedFiles << loadedFile(_root + '/' + path, &owner);
+        QVERIFY(!placedFiles.contains(nullptr));
+        MusicLibraryProcessingData *plan = nullptr;
+        BufferedLogger logger;
+        const QList<const AudioFile *> again = add(library, placedFiles, addOptions(true, true, true), &owner, &plan);
+        for (const AudioFile *file : qAsConst(placedFiles))
+            QCOMPARE(plan->newAudioFilePaths().value(file), file->stream()->name());
+        QVERIFY(plan->duplicateGroups().isEmpty());
+        QCOMPARE(again.size(), placedFiles.size());
+        QCOMPARE(filesBelow(_root), expected);
+        QCOMPARE(countOf(logger, 0xbeb0e8c6_msg), 0);
+        QCOMPARE(logger.lastError().id(), 0u);
+    }
+
+    void templateLibrary()
+    {
+        QObject owner;
+        QList<AudioFile *> files;
+        for (int i = 1; i <= 4; ++i) {
+            files << libraryTrack("mpeg/cbr128.mp3", _source + QStringLiteral("/one/%1.mp3").arg(i),
+                                  {"First", "Band One", "Band One", QStringLiteral("Song %1").arg(i), i, "2001", false},
+                                  &owner);
+            files << libraryTrack("mpeg/cbr128.mp3", _source + QStringLiteral("/two/%1.mp3").arg(i),
+                                  {"Second", "", "Band Two", QStringLiteral("Tune %1").arg(i), i, "", false}, &owner);
+            files << libraryTrack("mpeg/cbr128.mp3", _source + QStringLiteral("/mix/%1.mp3").arg(i),
+                                  {"Mix", "", QStringLiteral("Artist %1").arg(i), "Hit", i, "", true}, &owner);
+        }
+        files << libraryTrack("mpeg/cbr128.mp3", _source + "/single.mp3", {"", "", "Loner", "Alone", 0, "", false},
+                              &owner);
+        for (int i = 1; i <= 4; ++i)
+            files << libraryFixture("library/dotdot.mp3", _source + QStringLiteral("/dots/%1.mp3").arg(i), &owner);
+        QVERIFY(!files.contains(nullptr));
+        auto *library = new FsMusicLibrary(&owner);
+        library->restoreDefaultSettings();
+        library->setRootPath(_root);
+        const QList<const AudioFile *> added = add(library, files, addOptions(false), &owner);
+        QCOMPARE(added.size(), files.size());
+        QStringList expected;
+        for (int i = 1; i <= 4; ++i) {
+            expected << QStringLiteral("Artists/Band One/2001 - First/0%1 - Band One - First - Song %1.mp3").arg(i)
+                     << QStringLiteral("Artists/Band Two/Second/0%1 - Band Two - Second - Tune %1.mp3").arg(i)
+                     << QStringLiteral("Compilations/Mix/0%1 - Mix - Artist %1 - Hit.mp3").arg(i);
+        }
+        expected << "Artists/Loner/Loner - Alone.mp3";
+        // The four copies of the ".." track are one duplicate set: one stays, inside the root, and
+        // three go aside under their own names.
+        expected << "Artists/01 - .. - .. - Escape.mp3";
+        expected.sort();
+        QStringList placed = filesBelow(_root);
+        const QStringList aside = placed.filter(QRegularExpression("^Duplicates/[1-4]\\.mp3$"));
+        QCOMPARE(aside.size(), 3);
+        for (const QString &file : aside)
+            placed.removeOne(file);
+        QCOMPARE(placed, expected);
+        QCOMPARE(mutagenValue(_root + "/" + expected.first(), "TPE2"), QStringLiteral(".."));
+        QCOMPARE(mutagenValue(_root + "/" + expected.at(1), "TIT2"), QStringLiteral("Song 1"));
+        QCOMPARE(Oracle::audioMd5(_root + "/" + expected.at(1)), Oracle::audioMd5(Fixtures::path("mpeg/cbr128.mp3")));
+
+        // Read back from the library, every file plans to where it is, and a move run changes nothing.
+        // (The lone ".." track left would be a single track now, planned by another pattern.)
+        const QStringList before = filesBelow(_root);
+        QList<AudioFile *> placedFiles;
+        for (const QString &path : qAsConst(expected)) {
+            if (!path.contains(".."))
+                placedFiles << loadedFile(_root + '/' + path, &owner);
+        }
+        QVERIFY(!placedFiles.contains(nullptr));
+        MusicLibraryProcessingData *plan = nullptr;
+        QCOMPARE(add(library, placedFiles, addOptions(true, true, true), &owner, &plan).size(), placedFiles.size());
+        for (const AudioFile *file : qAsConst(placedFiles))
+            QCOMPARE(plan->newAudioFilePaths().value(file), file->stream()->name());
+        QVERIFY(plan->duplicateGroups().isEmpty());
+        QCOMPARE(filesBelow(_root), before);
+    }
+
+    void duplicatesByStrategy_data()
+    {
+        QTest::addColumn<int>("strategy");
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("inLibrary");
+        QTest::addColumn<QStringList>("libraryFiles");
+        QTest::addColumn<bool>("mp3LeftInSource");
+
+        const QString flac = "Artists/Artist A/Artist A - Song.flac";
+        const QString mp3 = "Artists/Artist A/Artist A - Song.mp3";
+        for (const bool move : {false, true}) {
+            const char *mode = move ? "move" : "copy";
+            QTest::addRow("planned, 1, %s", mode) << 1 << move << false << QStringList{flac, "Duplicates/track.mp3"}
+                                                 << !move;
+            QTest::addRow("planned, 2, %s", mode) << 2 << move << false << QStringList{flac, "Duplicates/" + mp3}
+                                                 << !move;
+            QTest::addRow("planned, 3, %s", mode) << 3 << move << false << QStringList{flac} << !move;
+            QTest::addRow("library, 1, %s", mode) << 1 << move << true
+                                                 << QStringList{flac, "Duplicates/Artist A - Song.mp3"} << false;
+            QTest::addRow("library, 2, %s", mode) << 2 << move << true << QStringList{flac, "Duplicates/" + mp3}
+                                                 << false;
+            QTest::addRow("library, 3, %s", mode) << 3 << move << true << QStringList{flac} << false;
+            QTest::addRow("library, 0, %s", mode) << 0 << move << true << QStringList{mp3} << false;
+            QTest::addRow("planned, 0, %s", mode) << 0 << move << false << QStringList{flac} << true;
+        }
+    }
+
+    void duplicatesByStrategy()
+    {
+        QFETCH(int, strategy);
+        QFETCH(bool, move);
+        QFETCH(bool, inLibrary);
+        QFETCH(QStringList, libraryFiles);
+        QFETCH(bool, mp3LeftInSource);
+
+        QObject owner;
+        const QString mp3Path = inLibrary ? _root + "/Artists/Artist A/Artist A - Song.mp3" : _source + "/track.mp3";
+        AudioFile *mp3 = libraryFixture("library/track.mp3", mp3Path, &owner);
+        AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
+        QVERIFY(mp3 && flac);
+        FsMusicLibrary *library = plainLibrary(_root, strategy, &owner);
+        QList<AudioFile *> files{flac};
+        if (!inLibrary)
+            files << mp3;
+        BufferedLogger logger;
+        const QList<const AudioFile *> added = add(library, files, addOptions(move), &owner);
+        QCOMPARE(added.size(), files.size());
+        libraryFiles.sort();
+        QCOMPARE(filesBelow(_root), libraryFiles);
+        QCOMPARE(QFile::exists(_source + "/track.mp3"), mp3LeftInSource);
+        const bool flacPlaced = libraryFiles.first().endsWith(".flac");
+        QCOMPARE(QFile::exists(_source + "/track.flac"), !move || !flacPlaced);
+        if (strategy == 2) {
+            // Organised: tagged like the file it lost against would have been.
+            QCOMPARE(mutagenValue(_root + "/Duplicates/Artists/Artist A/Artist A - Song.mp3", "TIT2"),
+                     QStringLiteral("Song"));
+        }
+        QCOMPARE(logger.lastError().id(), 0u);
+    }
+
+    void libraryDuplicateAtTheDestinationItself()
+    {
+        QObject owner;
+        // The library's file is smaller and has the very name the new file gets.
+        const QString target = _root + "/Artists/Artist A/Artist A - Song.mp3";
+        QVERIFY(libraryFixture("library/track.mp3", target, &owner));
+        AudioFile *longer = libraryTrack("mpeg/noxing-12s.mp3", _source + "/long.mp3",
+                                         {"", "", "Artist A", "Song", 0, "", false}, &owner);
+        QVERIFY(longer);
+        FsMusicLibrary *library = plainLibrary(_root, 1, &owner);
+        const QList<const AudioFile *> added = add(library, {longer}, addOptions(true), &owner);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(filesBelow(_root),
+                 (QStringList{"Artists/Artist A/Artist A - Song.mp3", "Duplicates/Artist A - Song.mp3"}));
+        QCOMPARE(Oracle::audioMd5(target), Oracle::audioMd5(Fixtures::path("mpeg/noxing-12s.mp3")));
+        QCOMPARE(contents(_root + "/Duplicates/Artist A - Song.mp3"),
+                 contents(Fixtures::path("library/track.mp3")));
+    }
+
+    void takenDestination()
+    {
+        QObject owner;
+        const QString target = _root + "/Artists/Artist A/Artist A - Song.mp3";
+        writeFile(target, "someone else's file");
+        AudioFile *mp3 = libraryFixture("library/track.mp3", _source + "/track.mp3", &owner);
+        QVERIFY(mp3);
+        FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
+        library->setDuplicateDetectionStrategy(0);
+        BufferedLogger logger;
+        const QList<const AudioFile *> added = add(library, {mp3}, addOptions(true), &owner);
+        // Not added, so not reported as added.
+        QVERIFY(added.isEmpty());
+        QCOMPARE(logger.lastErrorOrWarning().id(), 0xbeb0e8c6_msg);
+        QCOMPARE(logger.lastError().id(), 0u);
+        QCOMPARE(contents(target), QByteArray("someone else's file"));
+        QCOMPARE(contents(_source + "/track.mp3"), contents(Fixtures::path("library/track.mp3")));
+        QCOMPARE(filesBelow(_root), QStringList{"Artists/Artist A/Artist A - Song.mp3"});
+    }
+
+    void countedNamesInTheDuplicateFolder()
+    {
+        QObject owner;
+        writeFile(_root + "/Duplicates/track.mp3", "1");
+        writeFile(_root + "/Duplicates/track (2).mp3", "2");
+        AudioFile *mp3 = libraryFixture("library/track.mp3", _source + "/track.mp3", &owner);
+        AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
+        QVERIFY(mp3 && flac);
+        FsMusicLibrary *library = plainLibrary(_root, 1, &owner);
+        QCOMPARE(add(library, {mp3, flac}, addOptions(false), &owner).size(), 2);
+        QCOMPARE(contents(_root + "/Duplicates/track (3).mp3"), contents(Fixtures::path("library/track.mp3")));
+        QCOMPARE(contents(_root + "/Duplicates/track (2).mp3"), QByteArray("2"));
+    }
+
+    void failureLeavesTheLibraryAlone_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("cutShort");
+        QTest::newRow("copy, source deleted") << false << false;
+        QTest::newRow("move, source deleted") << true << false;
+        QTest::newRow("copy, source cut short") << false << true;
+        QTest::newRow("move, source cut short") << true << true;
+    }
+
+    void failureLeavesTheLibraryAlone()
+    {
+        QFETCH(bool, move);
+        QFETCH(bool, cutShort);
+        QObject owner;
+        const QString inLibrary = _root + "/Artists/Artist A/Artist A - Song.mp3";
+        QVERIFY(libraryFixture("library/track.mp3", inLibrary, &owner));
+        AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
+        QVERIFY(flac);
+        for (const int strategy : {1, 2, 3}) {
+            FsMusicLibrary *library = plainLibrary(_root, strategy, &owner);
+            auto *plan = new MusicLibraryProcessingData({flac}, &owner);
+            plan->createProcessingData(library, nullptr);
+            QVERIFY(plan->isDuplicateAudioFilePath(inLibrary));
+            // The source changes after the plan was made.
+            QByteArray cut;
+            if (cutShort) {
+                cut = contents(_source + "/track.flac").left(60);
+                writeFile(_source + "/track.flac", cut);
+            } else {
+                QVERIFY(QFile::remove(_source + "/track.flac"));
+            }
+            BufferedLogger logger;
+            AddRun run(library, plan, addOptions(move));
+            run.start();
+            run.wait();
+            QVERIFY(run.result.isEmpty());
+            QCOMPARE(logger.lastError().id(), 0x916fcebf_msg);
+            QCOMPARE(filesBelow(_root), (QStringList{"Artists/Artist A/Artist A - Song.mp3"}));
+            QCOMPARE(contents(inLibrary), contents(Fixtures::path("library/track.mp3")));
+            if (cutShort)
+                QCOMPARE(contents(_source + "/track.flac"), cut);
+            QFile::remove(_source + "/track.flac");
+            QVERIFY(QFile::copy(Fixtures::path("library/track.flac"), _source + "/track.flac"));
+        }
+    }
+
+    void plannedDuplicateStaysWhenItsKeptFileFails()
+    {
+        QObject owner;
+        AudioFile *mp3 = libraryFixture("library/track.mp3", _source + "/track.mp3", &owner);
+        AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
+        QVERIFY(mp3 && flac);
+        FsMusicLibrary *library = plainLibrary(_root, 3, &owner);
+        auto *plan = new MusicLibraryProcessingData({mp3, flac}, &owner);
+        plan->createProcessingData(library, nullptr);
+        QVERIFY(plan->isDuplicateAudioFile(mp3));
+        QVERIFY(QFile::remove(_source + "/track.flac"));
+        AddRun run(library, plan, addOptions(true));
+        run.start();
+        run.wait();
+        QCOMPARE(run.result, QList<const AudioFile *>{mp3});
+        QCOMPARE(contents(_source + "/track.mp3"), contents(Fixtures::path("library/track.mp3")));
+        QCOMPARE(filesBelow(_root), QStringList());
+    }
+
+    void cancelBetweenFiles()
+    {
+        QObject owner;
+        QList<AudioFile *> files;
+        for (int i = 0; i < 3; ++i)
+            files << libraryTrack("mpeg/cbr128.mp3", _source + QStringLiteral("/folder/%1.mp3").arg(i),
+                                  {"", "", "A", QStringLiteral("T%1").arg(i), 0, "", false}, &owner);
+        QVERIFY(!files.contains(nullptr));
+        writeFile(_source + "/folder/cover.jpg", "jpg");
+        FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
+        auto *plan = new MusicLibraryProcessingData(constFiles(files), &owner);
+        plan->createProcessingData(library, nullptr);
+        AddRun run(library, plan, addOptions(true, true, true));
+        CombinedProgressObject *progress = run.progressObject();
+        // The user cancels while the second file moves; the run stops after it.
+        CancelingLogger logger(progress, 0x80057a66_msg, 2);
+        run.start();
+        run.wait();
+        QVERIFY(progress->isCanceled());
+        QCOMPARE(run.result.size(), 2);
+        QCOMPARE(filesBelow(_root).size(), 2);
+        QCOMPARE(filesBelow(_source + "/folder").size(), 2);
+        QVERIFY(QFile::exists(_source + "/folder/cover.jpg"));
+    }
+
+    void relatedFilesAndEmptiedFolders()
+    {
+        QObject owner;
+        AudioFile *a = libraryTrack("mpeg/cbr128.mp3", _source + "/one/a.mp3", {"", "", "A", "T1", 0, "", false}, &owner);
+        AudioFile *b = libraryTrack("mpeg/cbr128.mp3", _source + "/two/b.mp3", {"", "", "B", "T2", 0, "", false}, &owner);
+        AudioFile *c = libraryTrack("mpeg/cbr128.mp3", _source + "/three/c.mp3", {"", "", "C", "T3", 0, "", false}, &owner);
+        QVERIFY(a && b && c);
+        writeFile(_source + "/one/.directory", "[Dolphin]");
+        writeFile(_source + "/one/cover.jpg", "new cover");
+        writeFile(_source + "/two/cover.jpg", "same");
+        writeFile(_root + "/Artists/B/cover.jpg", "same");
+        writeFile(_source + "/three/cover.jpg", "abcd");
+        writeFile(_root + "/Artists/C/cover.jpg", "wxyz");
+        FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
+        BufferedLogger logger;
+        const QList<const AudioFile *> added = add(library, {a, b, c}, addOptions(true, true, true), &owner);
+        QCOMPARE(added.size(), 3);
+        QCOMPARE(contents(_root + "/Artists/A/cover.jpg"), QByteArray("new cover"));
+        // The library had this very file: the source copy goes.
+        QVERIFY(!QFile::exists(_source + "/two"));
+        // Another file of the same size is not the same file: both stay, and that is an error.
+        QCOMPARE(logger.lastError().id(), 0x503e54b4_msg);
+        QCOMPARE(contents(_source + "/three/cover.jpg"), QByteArray("abcd"));
+        QCOMPARE(contents(_root + "/Artists/C/cover.jpg"), QByteArray("wxyz"));
+        // A folder with a hidden file is not empty.
+        QCOMPARE(filesBelow(_source + "/one"), QStringList{".directory"});
+        QCOMPARE(countOf(logger, 0xde884aa9_msg), 1);
+    }
+
+    void hostileAndUntaggedFiles()
+    {
+        QObject owner;
+        QList<AudioFile *> files;
+        for (int i = 1; i <= 4; ++i)
+            files << libraryFixture("library/dotdot.mp3", _source + QStringLiteral("/dots%1.mp3").arg(i), &owner);
+        files << libraryFixture("library/tilde.flac", _source + "/tilde.flac", &owner);
+        files << libraryFixture("library/untagged.mp3", _source + "/untagged.mp3", &owner);
+        QVERIFY(!files.contains(nullptr));
+        FsMusicLibrary *library = plainLibrary(_root, 3, &owner);
+        BufferedLogger logger;
+        const QList<const AudioFile *> added = add(library, files, addOptions(true), &owner);
+        // The four tracks share one name; the first stays, the others are duplicates and go.
+        QCOMPARE(added.size(), 5);
+        QCOMPARE(filesBelow(_root), (QStringList{"Artists/1 Escape.mp3", "Artists/_/~ - etc.flac"}));
+        QCOMPARE(filesBelow(_source), QStringList{"untagged.mp3"});
+        QCOMPARE(countOf(logger, 0x95502563_msg), 1);
+        QCOMPARE(mutagenValue(_root + "/Artists/1 Escape.mp3", "TPE2"), QStringLiteral(".."));
+    }
+
+    void emptyPlan()
+    {
+        QObject owner;
+        FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
+        MusicLibraryProcessingData plan({});
+        plan.createProcessingData(library, nullptr);
+        AddRun run(library, &plan, addOptions(true, true, true));
+        run.start();
+        run.wait();
+        QVERIFY(run.result.isEmpty());
+        QVERIFY(run.progressObject()->isFinished());
+        QCOMPARE(run.progressObject()->childProgressCount(), 3);
+    }
+
+    void removeFiles_data()
+    {
+        QTest::addColumn<bool>("related");
+        QTest::addColumn<bool>("folders");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("files only") << false << false << QStringList{"one/cover.jpg", "one/list.M3U", "two/c.mp3",
+                                                                     "two/cover.jpg"};
+        QTest::newRow("related files") << true << false << QStringList{"two/c.mp3", "two/cover.jpg"};
+        QTest::newRow("related files and folders") << true << true << QStringList{"two/c.mp3", "two/cover.jpg"};
+        QTest::newRow("folders") << false << true << QStringList{"one/cover.jpg", "one/list.M3U", "two/c.mp3",
+                                                                 "two/cover.jpg"};
+    }
+
+    void removeFiles()
+    {
+        QFETCH(bool, related);
+        QFETCH(bool, folders);
+        QFETCH(QStringList, left);
+        QObject owner;
+        AudioFile *a = libraryFixture("library/track.mp3", _root + "/one/a.mp3", &owner);
+        AudioFile *b = libraryFixture("library/track.mp3", _root + "/two/b.mp3", &owner);
+        QVERIFY(a && b && libraryFixture("library/track.mp3", _root + "/two/c.mp3", &owner));
+        writeFile(_root + "/one/cover.jpg", "jpg");
+        writeFile(_root + "/one/list.M3U", "m3u");
+        writeFile(_root + "/two/cover.jpg", "jpg");
+        AudioFile *gone = new AudioFile(new FileStream(_root + "/nowhere/x.mp3"), &owner);
+        FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
+        MusicLibrary::RemoveFileOptions options;
+        options.removeRelatedFiles = related;
+        options.removeEmptyFolders = folders;
+        CombinedProgressObject progress;
+        const QList<const AudioFile *> removed = library->removeFiles({a, gone, b}, options, &progress);
+        QCOMPARE(removed, (QList<const AudioFile *>{a, b}));
+        QVERIFY(progress.isFinished());
+        QCOMPARE(filesBelow(_root), left);
+        QCOMPARE(QFileInfo::exists(_root + "/one"), !(related && folders));
+    }
+};
+
+QUAVERO_TEST_GUILESS_MAIN(TestFsMusicLibrary)
+#include "tst_fsmusiclibrary.moc"
