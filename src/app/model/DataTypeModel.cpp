@@ -1,5 +1,6 @@
 #include "app/model/DataTypeModel.h"
 
+#include "app/script/TsFunction.h"
 #include "app/script/TsVariable.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
@@ -141,82 +142,6 @@ QModelIndex DataTypeModel::indexForTagScript(const QString &tagScript) const
     return item ? item->index() : QModelIndex();
 }
 
-const QList<DataTypeModel::FunctionSignature> &DataTypeModel::functionSignatures()
-{
-    // Names that take several argument counts appear once per count; the parameter words are
-    // placeholders for the user to overwrite.
-    static const QList<FunctionSignature> signatures = {
-        {"+", "$+(num1,num2)"},
-        {"-", "$-(num1,num2)"},
-        {"*", "$*(num1,num2)"},
-        {"/", "$/(num1,num2)"},
-        {"!", "$!(expr)"},
-        {"==", "$==(expr1,expr2)"},
-        {"!=", "$!=(expr1,expr2)"},
-        {">=", "$>=(expr1,expr2)"},
-        {"<=", "$<=(expr1,expr2)"},
-        {">", "$>(expr1,expr2)"},
-        {"<", "$<(expr1,expr2)"},
-        {"&&", "$&&(bool1,bool2)"},
-        {"||", "$||(bool1,bool2)"},
-        {"caps", "$caps(text)"},
-        {"caps", "$caps(text,charList)"},
-        {"caps2", "$caps2(text)"},
-        {"caps2", "$caps2(text,charList)"},
-        {"caps3", "$caps3(text)"},
-        {"caps3", "$caps3(text,charList)"},
-        {"char", "$char(charCode)"},
-        {"contains", "$contains(text,find)"},
-        {"date", "$date(format)"},
-        {"date", "$date(date,format)"},
-        {"distance", "$distance(text1,text2)"},
-        {"endswith", "$endswith(text,find)"},
-        {"fmtduration", "$fmtduration(duration)"},
-        {"fmtduration", "$fmtduration(duration,separator)"},
-        {"fmtnum", "$fmtnum(number)"},
-        {"fmtsize", "$fmtsize(number)"},
-        {"getenv", "$getenv(varName)"},
-        {"if", "$if(expr,falsepart)"},
-        {"if", "$if(expr,truepart,falsepart)"},
-        {"ifgreater", "$ifgreater(num1,num2,truepart,falsepart)"},
-        {"iflonger", "$iflonger(text1,text2,truepart,falsepart)"},
-        {"indexof", "$indexof(text,find)"},
-        {"insert", "$insert(text,pos,insert)"},
-        {"isempty", "$isempty(text)"},
-        {"isdigit", "$isdigit(char)"},
-        {"lastindexof", "$lastindexof(text,find)"},
-        {"left", "$left(text,len)"},
-        {"length", "$length(text)"},
-        {"lower", "$lower(text)"},
-        {"mid", "$mid(text,pos)"},
-        {"mid", "$mid(text,pos,len)"},
-        {"mid2", "$mid2(text,pos)"},
-        {"mod", "$mod(num1,num2)"},
-        {"num", "$num(number,width)"},
-        {"odd", "$odd(number)"},
-        {"ord", "$ord(char)"},
-        {"pad", "$pad(text,length,char)"},
-        {"regexp", "$regexp(text,find,replace)"},
-        {"regexp", "$regexp(text,find,replace,cs)"},
-        {"remove", "$remove(text,find)"},
-        {"remove", "$remove(text,pos,len)"},
-        {"repeat", "$repeat(text,count)"},
-        {"replace", "$replace(text,find,replace)"},
-        {"reverse", "$reverse(text)"},
-        {"right", "$right(text,len)"},
-        {"split", "$split(text,separator,index)"},
-        {"startswith", "$startswith(text,find)"},
-        {"substr", "$substr(text,start)"},
-        {"substr", "$substr(text,start,end)"},
-        {"timestamp", "$timestamp(date)"},
-        {"trim", "$trim(text)"},
-        {"truncate", "$truncate(text,length)"},
-        {"upper", "$upper(text)"},
-        {"validate", "$validate(text,replace)"},
-    };
-    return signatures;
-}
-
 void DataTypeModel::addEmptyItem(QStandardItem *parent)
 {
     if (!_flags.testFlag(DataTypeModelFlag::EmptyItem))
@@ -298,8 +223,8 @@ void DataTypeModel::addFunctionItems(QStandardItem *parent)
     if (!_flags.testFlag(DataTypeModelFlag::FunctionItems))
         return;
     QStandardItem *group = addGroup(parent, dataTypeModelLabel(0x3c085059_msg), "function");
-    for (const FunctionSignature &function : functionSignatures())
-        addItem(group, QString::fromLatin1(function.name), QString::fromLatin1(function.signature));
+    for (const TsFunction::Signature &function : TsFunction::signatures())
+        addItem(group, function.name, function.text);
 }
 
 void DataTypeModel::addTagScriptVariantItems(QStandardItem *parent, const ModelDataType &dataType)

@@ -53,14 +53,6 @@ public:
     QModelIndex indexForDataType(const ModelDataType &dataType) const;
     QModelIndex indexForTagScript(const QString &tagScript) const;
 
-    // The offered function signatures, (name, signature) in offering order.
-    struct FunctionSignature
-    {
-        const char *name;
-        const char *signature;
-    };
-    static const QList<FunctionSignature> &functionSignatures();
-
 protected:
     // The construction steps, each appending rows to the parent.
     void addEmptyItem(QStandardItem *parent);

@@ -8,6 +8,7 @@
 
 #include "app/model/DataTypeModel.h"
 #include "app/model/ModelDataType.h"
+#include "app/script/TsFunction.h"
 #include "guiutil/IconProvider.h"
 #include "tagutil/TagItemCategory.h"
 #include "tagutil/TagItemType.h"
@@ -286,20 +287,20 @@ private slots:
         QVERIFY(DataTypeModel::tagScriptIdentifier(ModelDataType()).isEmpty());
     }
 
-    void functionSignatures()
+    // Every offered function is one the library runs, with the argument count offered.
+    void functionsAreAccepted()
     {
-        const auto &signatures = DataTypeModel::functionSignatures();
-        QCOMPARE(signatures.size(), 67);
-        QSet<QString> texts;
-        for (const auto &function : signatures) {
-            const QString signature = QString::fromLatin1(function.signature);
-            QVERIFY2(signature.startsWith(QLatin1Char('$') + QLatin1String(function.name) + QLatin1Char('(')),
-                     function.signature);
-            texts.insert(signature);
+        DataTypeModel model({}, DataTypeModelFlag::FunctionItems);
+        const QStandardItem *functions = model.invisibleRootItem()->child(0);
+        QCOMPARE(functions->rowCount(), 67);
+        for (int row = 0; row < functions->rowCount(); ++row) {
+            const QString text = functions->child(row)->data(DataTypeModel::tagScriptRole).toString();
+            const QString name = functions->child(row)->text();
+            QVERIFY2(text.startsWith(QLatin1Char('$') + name + QLatin1Char('(')) && text.endsWith(QLatin1Char(')')),
+                     qPrintable(text));
+            const int argumentCount = text.mid(name.size() + 2).count(QLatin1Char(',')) + 1;
+            QVERIFY2(TsFunction::accepts(name, argumentCount), qPrintable(text));
         }
-        QCOMPARE(texts.size(), 67);
-        QCOMPARE(QLatin1String(signatures.at(13).signature), QLatin1String("$caps(text)"));
-        QCOMPARE(QLatin1String(signatures.at(53).signature), QLatin1String("$remove(text,pos,len)"));
     }
 };
 
