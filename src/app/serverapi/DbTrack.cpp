@@ -1,0 +1,3 @@
+#include "app/serverapi/DbTrack.h"
+
+DbTrack::DbTrack(QObject *parent) : QObject(parent) {}
