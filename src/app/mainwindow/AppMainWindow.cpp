@@ -3,6 +3,7 @@
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMenuActions.h"
 #include "app/mainwindow/FileActions.h"
+#include "app/mainwindow/MultiTagEditorDockWidget.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/model/AudioFileModel.h"
 #include "app/model/AudioFileModelData.h"
@@ -111,12 +112,26 @@ void AppMainWindow::createAppComponents()
 
 void AppMainWindow::createAppWidgets()
 {
+    createDockWidgets();
     createTableView();
     createActions();
     _menuBar = _actionTree->toMenuBar(this);
     setMenuBar(_menuBar);
     createToolBars();
     setStatusBar(new QStatusBar(this));
+}
+
+void AppMainWindow::createDockWidgets()
+{
+    // Left and right docks run the full height; the bottom area lies between them.
+    setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::South);
+    setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    _multiTagEditorDockWidget = new MultiTagEditorDockWidget(_operationQueue, this);
+    addDockWidget(Qt::LeftDockWidgetArea, _multiTagEditorDockWidget);
+    // The album cover dock joins the left area once the album cover editor is part of the program.
 }
 
 void AppMainWindow::createTableView()
@@ -173,6 +188,7 @@ void AppMainWindow::onSelectionUpdated()
                                  .arg(_selection.audioFiles().size())
                                  .arg(_audioFileModel->rows().size())
                                  .toString(true));
+    _multiTagEditorDockWidget->setSelection(_selection);
 }
 
 void AppMainWindow::onDragAndDrop(const QStringList &paths)
