@@ -2,7 +2,9 @@
 
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMenuActions.h"
+#include "app/mainwindow/EditActions.h"
 #include "app/mainwindow/FileActions.h"
+#include "app/mainwindow/ViewActions.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/model/AudioFileModel.h"
 #include "app/model/AudioFileModelData.h"
@@ -136,6 +138,9 @@ void AppMainWindow::createActions()
     _actionTree = new ActionTree(QString(), this);
     _actionTree->subTrees.append(new AppMenuActions(this));
     _actionTree->subTrees.append(new FileActions(this));
+    _actionTree->subTrees.append(new EditActions(this));
+    // The album cover editor's menu and the tools menu come between edit and view.
+    _actionTree->subTrees.append(new ViewActions(this));
 }
 
 void AppMainWindow::createToolBars()
