@@ -600,12 +600,20 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(selectedCells(), rect(2, Column::Title, 3, Column::AlbumArtist));
 
+        QStringList payloads, albums;
+        for (const AudioFile *file : rows) {
+            payloads.append(TestSupport::Oracle::audioMd5(file->stream()->name()));
+            albums.append(mutagenFields(file->stream()->name()).at(3));
+        }
         QVERIFY(AudioFileHandler::saveAudioFiles(rows, false));
         for (int row = 2; row < 4; ++row) {
             const QString path = rows.at(row)->stream()->name();
-            QCOMPARE(mutagenFields(path).mid(0, 3),
+            QCOMPARE(mutagenFields(path),
                      (QStringList{QStringLiteral("Title %1").arg(row - 2), QStringLiteral("Artist %1").arg(row - 2),
-                                  QStringLiteral("Album artist %1").arg(row - 2)}));
+                                  QStringLiteral("Album artist %1").arg(row - 2), albums.at(row)}));
+            // The audio is untouched.
+            QVERIFY(payloads.at(row).startsWith(QLatin1String("MD5=")));
+            QCOMPARE(TestSupport::Oracle::audioMd5(path), payloads.at(row));
         }
         EditActions::undoAction()->trigger();
         QCOMPARE((QStringList{text(2, Column::Title), text(2, Column::Artist), text(2, Column::AlbumArtist)}), before);
@@ -686,11 +694,16 @@ private slots:
 
         // Saved, the files hold what the table shows.
         QList<const AudioFile *> saved(files.cbegin(), files.cend());
+        QStringList albums;
+        for (const AudioFile *file : files)
+            albums.append(mutagenFields(file->stream()->name()).at(3));
         QVERIFY(AudioFileHandler::saveAudioFiles(saved, false));
-        if (other == TagItemType::Artist) {
-            for (int i = 0; i < 3; ++i)
-                QCOMPARE(mutagenFields(files.at(i)->stream()->name()).mid(0, 2),
-                         (QStringList{expectedTitles.at(i), expectedOthers.at(i)}));
+        for (int i = 0; i < 3; ++i) {
+            const QStringList fields = mutagenFields(files.at(i)->stream()->name());
+            QCOMPARE(fields.at(0), expectedTitles.at(i));
+            if (other == TagItemType::Artist)
+                QCOMPARE(fields.at(1), expectedOthers.at(i));
+            QCOMPARE(fields.at(3), albums.at(i));
         }
         // One undo step restores every file.
         queue()->undo();
