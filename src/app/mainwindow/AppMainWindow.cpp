@@ -2,8 +2,10 @@
 
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMenuActions.h"
+#include "app/mainwindow/EditActions.h"
 #include "app/mainwindow/FileActions.h"
 #include "app/mainwindow/MultiTagEditorDockWidget.h"
+#include "app/mainwindow/ViewActions.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/model/AudioFileModel.h"
 #include "app/model/AudioFileModelData.h"
@@ -151,6 +153,9 @@ void AppMainWindow::createActions()
     _actionTree = new ActionTree(QString(), this);
     _actionTree->subTrees.append(new AppMenuActions(this));
     _actionTree->subTrees.append(new FileActions(this));
+    _actionTree->subTrees.append(new EditActions(this));
+    // The album cover editor's menu and the tools menu come between edit and view.
+    _actionTree->subTrees.append(new ViewActions(this));
 }
 
 void AppMainWindow::createToolBars()
