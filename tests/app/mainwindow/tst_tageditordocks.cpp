@@ -252,9 +252,12 @@ private slots:
         const QList<AudioFile *> files = load(2, [](AudioTag *tag, int i) {
             tag->setTagValue(TagItemType::Album, QStringLiteral("Album %1").arg(i), 0);
         });
-        // Each load of differing values offers them for completion anew; the one it replaces goes.
+        // Overwriting differing values offers them for completion; each reload replaces the
+        // completer, which goes with it.
         for (int round = 0; round < 3; ++round) {
             select(files);
+            auto *album = qobject_cast<LineTagEditorWidget *>(editor(TagItemType::Album));
+            QTest::mouseClick(album->editorLines().first().editButton, Qt::LeftButton);
             QCompleter *completer = lineEdit(TagItemType::Album)->completer();
             QVERIFY(completer);
             QCOMPARE(completer->model()->rowCount(), 2);
