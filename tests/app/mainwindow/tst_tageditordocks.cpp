@@ -42,6 +42,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -314,6 +315,43 @@ private slots:
             QVERIFY2(popm.contains(QLatin1String("rating=255")), qPrintable(popm));
             QCOMPARE(frames.value("TALB").toArray(), QJsonArray{QStringLiteral("Fixture Album")});
         }
+    }
+
+    void singleTypeDock()
+    {
+        // A dock of one item type whose editor has no dock panel form holds its single item editor.
+        auto *typeDock = new TagEditorDockWidget(TagItemType::Comment, queue(), _window);
+        QCOMPARE(typeDock->windowTitle(), QStringLiteral("Comment"));
+        QCOMPARE(typeDock->objectName(), QStringLiteral("TagEditorDockWidget"));
+        QCOMPARE(typeDock->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+        QVERIFY(typeDock->tagEditorWidget());
+        QCOMPARE(typeDock->tagEditorWidget()->editorType(), TagEditorType::SingleItem);
+        _window->addDockWidget(Qt::LeftDockWidgetArea, typeDock);
+        typeDock->show();
+        const QList<AudioFile *> files = load(2, [](AudioTag *, int) {});
+        AudioFileSelection cells(model());
+        for (AudioFile *file : files)
+            cells.unite(file, ModelDataType(TagItemType::Comment));
+        typeDock->setSelection(cells);
+        QCOMPARE(typeDock->tagEditorWidget()->selection().audioFiles().size(), 2);
+        const int steps = queue()->undoStack().size();
+
+        // Leaving the editor unchanged applies nothing; an edit is one step for both files.
+        auto *comment = qobject_cast<LineTagEditorWidget *>(typeDock->tagEditorWidget());
+        QVERIFY(comment);
+        auto *text = qobject_cast<QPlainTextEdit *>(comment->editorLines().first().editorWidget);
+        QVERIFY(text);
+        QTest::mouseClick(text->viewport(), Qt::LeftButton);
+        leaveDock();
+        QCOMPARE(queue()->undoStack().size(), steps);
+        QTest::mouseClick(text->viewport(), Qt::LeftButton);
+        text->selectAll();
+        QTest::keyClicks(text, QStringLiteral("New comment"));
+        leaveDock();
+        QCOMPARE(queue()->undoStack().size(), steps + 1);
+        for (const AudioFile *file : files)
+            QCOMPARE(values(file, TagItemType::Comment), QStringList{"New comment"});
+        delete typeDock;
     }
 
     void closeButtonUnchecksViewCommand()
