@@ -2,7 +2,10 @@
 
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMenuActions.h"
+#include "app/mainwindow/EditActions.h"
 #include "app/mainwindow/FileActions.h"
+#include "app/mainwindow/MultiTagEditorDockWidget.h"
+#include "app/mainwindow/ViewActions.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/model/AudioFileModel.h"
 #include "app/model/AudioFileModelData.h"
@@ -111,12 +114,26 @@ void AppMainWindow::createAppComponents()
 
 void AppMainWindow::createAppWidgets()
 {
+    createDockWidgets();
     createTableView();
     createActions();
     _menuBar = _actionTree->toMenuBar(this);
     setMenuBar(_menuBar);
     createToolBars();
     setStatusBar(new QStatusBar(this));
+}
+
+void AppMainWindow::createDockWidgets()
+{
+    // Left and right docks run the full height; the bottom area lies between them.
+    setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::South);
+    setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    _multiTagEditorDockWidget = new MultiTagEditorDockWidget(_operationQueue, this);
+    addDockWidget(Qt::LeftDockWidgetArea, _multiTagEditorDockWidget);
+    // The album cover dock joins the left area once the album cover editor is part of the program.
 }
 
 void AppMainWindow::createTableView()
@@ -136,6 +153,9 @@ void AppMainWindow::createActions()
     _actionTree = new ActionTree(QString(), this);
     _actionTree->subTrees.append(new AppMenuActions(this));
     _actionTree->subTrees.append(new FileActions(this));
+    _actionTree->subTrees.append(new EditActions(this));
+    // The album cover editor's menu and the tools menu come between edit and view.
+    _actionTree->subTrees.append(new ViewActions(this));
 }
 
 void AppMainWindow::createToolBars()
@@ -173,6 +193,7 @@ void AppMainWindow::onSelectionUpdated()
                                  .arg(_selection.audioFiles().size())
                                  .arg(_audioFileModel->rows().size())
                                  .toString(true));
+    _multiTagEditorDockWidget->setSelection(_selection);
 }
 
 void AppMainWindow::onDragAndDrop(const QStringList &paths)

@@ -10,6 +10,7 @@ class AudioFileTableView;
 class BufferedLogger;
 class IAudioFileModel;
 class ModifiedSelectionTracker;
+class MultiTagEditorDockWidget;
 class OperationQueue;
 class SearchHandler;
 class QMenuBar;
@@ -46,6 +47,7 @@ public:
     ModifiedSelectionTracker *modifiedSelectionTracker() const { return _modifiedSelectionTracker; }
     ActionTree *actionTree() const { return _actionTree; }
     AudioFileTableView *tableView() const { return _tableView; }
+    MultiTagEditorDockWidget *multiTagEditorDockWidget() const { return _multiTagEditorDockWidget; }
 
     // Title and icon from the application.
     void updateGui();
@@ -71,6 +73,7 @@ private:
     void createAppComponents();
     void createAppWidgets();
     void createTableView();
+    void createDockWidgets();
     void createActions();
     void createToolBars();
     void initializeWindowStateAndGeometry();
@@ -85,4 +88,5 @@ private:
     QMenuBar *_menuBar = nullptr;
     QList<QToolBar *> _toolBars;
     AudioFileTableView *_tableView = nullptr;
+    MultiTagEditorDockWidget *_multiTagEditorDockWidget = nullptr;
 };

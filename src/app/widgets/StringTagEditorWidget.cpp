@@ -39,16 +39,14 @@ void StringTagEditorWidget::displayData(QWidget *editorWidget, const QList<const
         if (!textsByKey.contains(key))
             textsByKey.insert(key, text);
     }
-    QCompleter *previous = lineEdit->completer();
     QCompleter *completer = nullptr;
     if (!textsByKey.isEmpty()) {
         completer = new QCompleter(textsByKey.values(), lineEdit);
         completer->setCaseSensitivity(Qt::CaseInsensitive);
     }
+    // The line edit deletes the completer it replaces when that is its child, as the ones made
+    // here are.
     lineEdit->setCompleter(completer);
-    // The line edit does not own what it was given; the completers made here are its children.
-    if (previous && previous->parent() == lineEdit)
-        previous->deleteLater();
 }
 
 bool StringTagEditorWidget::isEmptyData(const QWidget *editorWidget) const

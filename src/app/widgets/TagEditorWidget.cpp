@@ -7,8 +7,11 @@
 #include "app/widgets/FileTypeTagEditorWidget.h"
 #include "app/widgets/GenreTagEditorWidget.h"
 #include "app/widgets/IntegerTagEditorWidget.h"
+#include "app/widgets/InvolvedPeopleListTagEditorWidget.h"
 #include "app/widgets/LanguageTagEditorWidget.h"
+#include "app/widgets/LyricsTagEditorWidget.h"
 #include "app/widgets/MediaTypeTagEditorWidget.h"
+#include "app/widgets/RatingTagEditorWidget.h"
 #include "app/widgets/ReleaseCountryTagEditorWidget.h"
 #include "app/widgets/ReleaseStatusTagEditorWidget.h"
 #include "app/widgets/ReleaseTypeTagEditorWidget.h"
@@ -86,6 +89,10 @@ const TagEditorWidgetRegistries &tagEditorWidgetRegistries()
         registries.add<DateTimeTagEditorWidget>(TagItemDataType::DateTime, true, false);
         registries.add<IntegerTagEditorWidget>(TagItemDataType::Integer, true, false);
         registries.add<StringTagEditorWidget>(TagItemDataType::String, true, false);
+        // The editors built differently: neither a table cell nor a dock panel.
+        registries.add<RatingTagEditorWidget>(TagItemType::Rating, false, false);
+        registries.add<InvolvedPeopleListTagEditorWidget>(TagItemType::InvolvedPeopleList, false, false);
+        registries.add<LyricsTagEditorWidget>(TagItemType::Lyrics, false, false);
         return registries;
     });
 }

@@ -180,12 +180,15 @@ private slots:
         QVERIFY(qobject_cast<AudioFileTableView *>(_window->centralWidget()));
         QCOMPARE(_window->centralWidget(), _window->tableView());
         const QList<QAction *> menus = _window->menuBar()->actions();
-        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus.size(), 4);
         QCOMPARE(menus.at(0)->text(), QCoreApplication::applicationName());
         QCOMPARE(menus.at(1)->text(), QStringLiteral("File"));
+        QCOMPARE(menus.at(2)->text(), QStringLiteral("Edit"));
+        QCOMPARE(menus.at(3)->text(), QStringLiteral("View"));
         const QList<QToolBar *> toolBars = _window->findChildren<QToolBar *>();
-        QCOMPARE(toolBars.size(), 1);
+        QCOMPARE(toolBars.size(), 2);
         QCOMPARE(toolBars.first()->objectName(), QStringLiteral("FileActionsToolbar"));
+        QCOMPARE(toolBars.at(1)->objectName(), QStringLiteral("EditActionsToolbar"));
         // The file tool bar shows the first four groups: add, save, organise, remove.
         QCOMPARE(toolBars.first()->actions().size(), 3 + 2 + 3 + 2 + 3);
         QCOMPARE(_window->operationQueue()->undoLimit(), 10);
