@@ -98,9 +98,8 @@ QString IdString::stringDataByWordPosition(int first, int last) const
         for (const IdWord *word : section->words()) {
             if (!started && word->position() == first)
                 started = true;
-            if (!started)
-                continue;
-            result += word->stringData();
+            if (started)
+                result += word->stringData();
             if (word->position() == last)
                 return result;
         }
