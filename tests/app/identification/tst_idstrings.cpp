@@ -9,6 +9,7 @@
 #include "app/identification/IdWord.h"
 #include "app/main/QuaveroApp.h"
 #include "coreutil/FileStream.h"
+#include "support/Fixtures.h"
 #include "support/TestMain.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -21,6 +22,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <unistd.h>
+
+using TestSupport::Fixtures;
 
 namespace {
 
@@ -434,6 +437,73 @@ private slots:
         QCOMPARE(file.stringList(IdStringType::TrackNumber)->strings().first()->stringData(), QStringLiteral("5"));
         QCOMPARE(file.stringList(IdStringType::ReleaseDate)->strings().first()->stringData(), QStringLiteral("2004"));
         QCOMPARE(file.stringList(IdStringType::Title)->parentAudioFile(), &file);
+    }
+
+    // The album folders of the fixtures: real trees and tags as the taggers wrote them.
+    void fixtureAlbums_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("fileSections");
+        QTest::addColumn<QStringList>("tagStrings");
+        QTest::newRow("tagged mp3") << "albums/The Lanterns/2004 - Harbour Lights/05 - The Keeper's Daughter.mp3"
+                                    << QStringList{"2004 - Harbour Lights", "The Lanterns", "albums"}
+                                    << "05 |-| The Keeper's Daughter"
+                                    << QStringList{"2:The Lanterns feat. Ada Quill", "3:Harbour Lights",
+                                                   "4:The Keeper's Daughter", "5:5", "7:2004"};
+        QTest::newRow("untagged mp3") << "albums/The Lanterns/2004 - Harbour Lights/02 - Harbour Wall.mp3"
+                                      << QStringList{"2004 - Harbour Lights", "The Lanterns", "albums"}
+                                      << "02 |-| Harbour Wall" << QStringList();
+        QTest::newRow("compilation ogg") << "albums/Various Artists/2011 - Night Drive Sessions/05 - Northbound (Night Mix).ogg"
+                                         << QStringList{"2011 - Night Drive Sessions", "Various Artists", "albums"}
+                                         << "05 |-| Northbound (Night Mix)"
+                                         << QStringList{"2:The Lanterns", "3:Night Drive Sessions",
+                                                        "4:Northbound (Night Mix)", "5:5", "7:2011"};
+        QTest::newRow("second disc flac") << "albums/Ada Quill/2012 - Live at the Granary/CD 2/05 - Encore: Paper Boats (Reprise).flac"
+                                         << QStringList{"CD 2", "2012 - Live at the Granary", "Ada Quill"}
+                                         << "05 |-| Encore: Paper Boats (Reprise)"
+                                         << QStringList{"2:Ada Quill", "3:Live at the Granary",
+                                                        "4:Encore: Paper Boats (Reprise)", "5:5", "6:2", "7:2012"};
+        const QString messy = QStringLiteral("albums/messy/the_lanterns_-_harbour_lights_(2oo4)/");
+        const QStringList messyFolders{"the lanterns - harbour lights (2004)", "messy", "albums"};
+        QTest::newRow("track word") << messy + "Track05.mp3" << messyFolders << "Track05" << QStringList();
+        QTest::newRow("underscores") << messy + "02_harbour_wall.mp3" << messyFolders << "02 harbour wall" << QStringList();
+        QTest::newRow("three underscores") << messy + "the_lanterns___fog_bell.mp3" << messyFolders
+                                           << "the lanterns |-| fog bell" << QStringList();
+        QTest::newRow("live") << messy + "Northbound (Live).mp3" << messyFolders << "Northbound (Live)" << QStringList();
+        QTest::newRow("feat") << messy + "The Keeper's Daughter feat. Ada Quill.mp3" << messyFolders
+                              << "The Keeper's Daughter feat. Ada Quill" << QStringList();
+        QTest::newRow("misspelt year") << messy + "Homeward 2oo4.mp3" << messyFolders << "Homeward 2004" << QStringList();
+    }
+
+    void fixtureAlbums()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, fileSections);
+        QFETCH(QStringList, tagStrings);
+        const QString path = Fixtures::path(fixture);
+        QVERIFY2(QFile::exists(path), qPrintable(Fixtures::lastError() + path));
+        QObject root;
+        auto *audioFile = new AudioFile(new FileStream(path), &root);
+        audioFile->readTag_E(AudioTagType::All, true);
+        IdAudioFile file(audioFile);
+        QStringList folderTexts;
+        if (const IdStringList *list = file.stringList(IdStringType::FolderNames)) {
+            for (const IdString *string : list->strings())
+                folderTexts << string->stringData();
+        }
+        QCOMPARE(folderTexts, folders);
+        QCOMPARE(joinedSections(*file.stringList(IdStringType::FileName)->strings().first()), fileSections);
+        QStringList tagTexts;
+        for (const IdStringList *list : file.stringLists()) {
+            if (int(list->stringType()) < 2)
+                continue;
+            for (const IdString *string : list->strings())
+                tagTexts << QStringLiteral("%1:%2").arg(int(list->stringType())).arg(string->stringData());
+        }
+        QCOMPARE(tagTexts, tagStrings);
+        QCOMPARE(file.stringLists().first()->stringType(), IdStringType::FileName);
     }
 
     void results()
