@@ -6,6 +6,7 @@
 #include "app/identification/IdAudioFile.h"
 #include "coreutil/CoreUtilResources.h"
 #include "coreutil/FileStream.h"
+#include "coreutil/IoStream.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItem.h"
@@ -80,8 +81,14 @@ int main(int argc, char *argv[])
         new IdAudioFile(file, &root);
     const qint64 nanoseconds = timer.nsecsElapsed();
     const qint64 peak = benchPeakMemoryKiB();
+    // The folder climb alone: the part of the time spent listing folders.
+    timer.restart();
+    for (const AudioFile *file : files)
+        IdAudioFile::folderNames(file->stream()->name());
+    const qint64 climbNanoseconds = timer.nsecsElapsed();
     std::printf("IdAudioFile: %d files in %d folders: %.1f us per file\n", int(files.size()), folderCount,
                 double(nanoseconds) / 1000.0 / files.size());
+    std::printf("IdAudioFile: of which %.1f us per file climb the folders\n", double(climbNanoseconds) / 1000.0 / files.size());
     if (peakKnown && peak >= 0 && before >= 0)
         std::printf("IdAudioFile: peak memory %.1f KB per file\n", double(peak - before) * 1024.0 / 1000.0 / files.size());
     else

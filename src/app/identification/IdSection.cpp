@@ -5,11 +5,9 @@
 #include "app/identification/IdStringList.h"
 #include "app/identification/IdVersionItem.h"
 #include "app/identification/IdWord.h"
-#include "app/main/QuaveroApp.h"
 #include "coreutil/StringUtil.h"
 
 #include <QChar>
-#include <QDate>
 
 namespace {
 
@@ -49,10 +47,7 @@ void idSectionSetMarks(const QList<IdWord *> &words, int index, Flags marks)
 
 bool idSectionIsYear(const QString &text)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    const int lastYear = qMax(QDate::currentDate().year(), QuaveroApp::compileTimeYear) + 1;
-    return ok && value >= 1900 && value <= lastYear;
+    return IdStringHandler::toYear(text) > 0;
 }
 
 // The first regular word met walking from index in steps of step, passing over type-1 words; null

@@ -13,7 +13,7 @@
 #include "coreutil/UnicodeChar.h"
 
 #include <QChar>
-#include <QDate>
+#include <QDateTime>
 #include <QVector>
 
 namespace {
@@ -283,8 +283,13 @@ int IdStringHandler::toYear(const QString &text)
 {
     bool ok = false;
     const int value = text.toInt(&ok, 10);
-    const int lastYear = qMax(QDate::currentDate().year(), QuaveroApp::compileTimeYear) + 1;
-    return ok && value >= 1900 && value <= lastYear ? value : -1;
+    return ok && value >= 1900 && value <= lastPlausibleYear() ? value : -1;
+}
+
+int IdStringHandler::lastPlausibleYear()
+{
+    // UTC: the local date would read the time zone files on every call.
+    return qMax(QDateTime::currentDateTimeUtc().date().year(), QuaveroApp::compileTimeYear) + 1;
 }
 
 int IdStringHandler::toTrackDiscNumber(const QString &text)

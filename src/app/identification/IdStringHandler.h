@@ -61,8 +61,10 @@ public:
     // A value text tidied: outer delimiters trimmed, empty or enclosing brackets removed, open
     // brackets closed, stray closing brackets dropped, double spaces made single.
     static QString prettyString(QString text);
-    // The year of the text, from 1900 to next year (of the later of now and the build); else -1.
+    // The year of the text, from 1900 to lastPlausibleYear(); else -1.
     static int toYear(const QString &text);
+    // The year after the later of this year (UTC) and the year of the build.
+    static int lastPlausibleYear();
     // The number of the text from 1 to 1899; else -1.
     static int toTrackDiscNumber(const QString &text);
     static QString replaceUnderscores(const QString &text);

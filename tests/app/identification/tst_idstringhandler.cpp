@@ -8,7 +8,7 @@
 #include "coreutil/UnicodeChar.h"
 #include "support/TestMain.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,7 +21,7 @@ using ListAccessor = const QSet<QString> &(*)();
 
 QString yearText(int offset)
 {
-    return QString::number(qMax(QDate::currentDate().year(), QuaveroApp::compileTimeYear) + offset);
+    return QString::number(qMax(QDateTime::currentDateTimeUtc().date().year(), QuaveroApp::compileTimeYear) + offset);
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItem.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -55,7 +55,7 @@ QString joinedMarks(const IdString &string)
 
 QString lastYear()
 {
-    return QString::number(qMax(QDate::currentDate().year(), QuaveroApp::compileTimeYear) + 1);
+    return QString::number(qMax(QDateTime::currentDateTimeUtc().date().year(), QuaveroApp::compileTimeYear) + 1);
 }
 
 } // namespace
