@@ -6,6 +6,7 @@
 #include "app/identification/IdString.h"
 #include "app/identification/IdStringHandler.h"
 #include "app/identification/IdVersionItem.h"
+#include "app/identification/IdVersionType.h"
 #include "app/identification/IdWord.h"
 #include "support/FuzzSupport.h"
 

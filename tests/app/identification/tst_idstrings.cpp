@@ -158,6 +158,15 @@ private slots:
         QTest::newRow("hyphen beside common word") << "a-Title" << 1 << "a-Title" << "96 96 0";
         QTest::newRow("number after dash") << "Artist - 05 - Title" << 5
                                            << "Artist |-| 05 |-| Title" << "0 1 1 2 2 1 1 0 0";
+        // A bracketed note that is only a version is passed over and counts as a regular word seen.
+        QTest::newRow("version note before number") << "(Live) 05 Title" << 4 << "(Live) 05 Title" << "0 0 0 2 2 0 0";
+        QTest::newRow("empty brackets count as seen") << "() 05 Title" << 4 << "() 05 Title" << "0 0 2 2 0 0";
+        QTest::newRow("leading number after a delimiter") << ". 05 Title" << 4 << ". |05| Title" << "0 6 6 0 0";
+        QTest::newRow("version note hides its dash") << "Title (Live - Instrumental)" << 1
+                                                     << "Title (Live - Instrumental)" << "0 0 0 0 0 0 0 0 0";
+        QTest::newRow("plain note keeps its dash") << "Title (Here - There)" << 1 << "Title (Here |-| There)"
+                                                   << "0 0 0 0 1 1 0 0 0";
+        QTest::newRow("unclosed bracket") << "(Live - 5" << 4 << "(Live - 5" << "0 0 1 1 2 2";
         QTest::newRow("empty") << "" << 1 << "" << "";
         QTest::newRow("dash only") << "-" << 1 << "-" << "1";
         QTest::newRow("section flags 13") << "01 - Artist - Title (2)" << 13
