@@ -1,5 +1,6 @@
 // The word lists of the identification and the text tests built on them.
 #include "app/identification/IdStringHandler.h"
+#include "app/identification/IdVersionSignalPhrase.h"
 #include "app/identification/IdWord.h"
 #include "app/main/QuaveroApp.h"
 #include "coreutil/BufferedLogger.h"
@@ -73,10 +74,12 @@ private slots:
     {
         QList<QThread *> threads;
         QVector<const QSet<QString> *> seen(8, nullptr);
+        QVector<QList<IdVersionSignalPhrase *>> phrases(8);
         for (int i = 0; i < 8; ++i) {
-            threads << QThread::create([&seen, i] {
+            threads << QThread::create([&seen, &phrases, i] {
                 seen[i] = &IdStringHandler::invalidAdditionalWords();
                 IdStringHandler::isCommonWord(QStringLiteral("feat"));
+                phrases[i] = IdVersionSignalPhrase::phrases();
             });
         }
         for (QThread *thread : threads)
@@ -87,6 +90,9 @@ private slots:
         }
         for (const QSet<QString> *set : seen)
             QCOMPARE(set, &IdStringHandler::invalidAdditionalWords());
+        QCOMPARE(phrases.first().size(), 35);
+        for (const QList<IdVersionSignalPhrase *> &list : phrases)
+            QCOMPARE(list, phrases.first());
     }
 
     // A header line, then one entry per line; empty lines (a closing line feed) are no entries.
