@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -77,18 +78,25 @@ int main(int argc, char *argv[])
     QObject root;
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpuStart = std::clock();
     for (const AudioFile *file : files)
         new IdAudioFile(file, &root);
     const qint64 nanoseconds = timer.nsecsElapsed();
+    const double cpuMicroseconds = double(std::clock() - cpuStart) * 1e6 / CLOCKS_PER_SEC;
     const qint64 peak = benchPeakMemoryKiB();
     // The folder climb alone: the part of the time spent listing folders.
     timer.restart();
+    const std::clock_t climbStart = std::clock();
     for (const AudioFile *file : files)
         IdAudioFile::folderNames(file->stream()->name());
     const qint64 climbNanoseconds = timer.nsecsElapsed();
+    const double climbCpuMicroseconds = double(std::clock() - climbStart) * 1e6 / CLOCKS_PER_SEC;
     std::printf("IdAudioFile: %d files in %d folders: %.1f us per file\n", int(files.size()), folderCount,
                 double(nanoseconds) / 1000.0 / files.size());
-    std::printf("IdAudioFile: of which %.1f us per file climb the folders\n", double(climbNanoseconds) / 1000.0 / files.size());
+    std::printf("IdAudioFile: %.1f us processor time per file (the wall time suffers most on a busy machine)\n",
+                cpuMicroseconds / files.size());
+    std::printf("IdAudioFile: of which %.1f us per file (%.1f us processor time) climb the folders\n",
+                double(climbNanoseconds) / 1000.0 / files.size(), climbCpuMicroseconds / files.size());
     if (peakKnown && peak >= 0 && before >= 0)
         std::printf("IdAudioFile: peak memory %.1f KB per file\n", double(peak - before) * 1024.0 / 1000.0 / files.size());
     else

@@ -13,6 +13,55 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+// The subfolders of a folder (hidden ones and, as Qt's System filter has it, special files
+// included), counted up to limit. A folder that cannot be listed has none.
+int idAudioFileCountSubfolders(const QString &dir, int limit)
+{
+    int count = 0;
+#ifdef Q_OS_UNIX
+    // The directory entries' own types: no file information per entry, which would cost a status
+    // query each, for every file of a run.
+    DIR *handle = ::opendir(QFile::encodeName(dir).constData());
+    if (!handle)
+        return 0;
+    while (count < limit) {
+        const dirent *entry = ::readdir(handle);
+        if (!entry)
+            break;
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN || type == DT_LNK) {
+            // A link that leads nowhere is a system entry too.
+            struct stat status;
+            if (::fstatat(::dirfd(handle), name, &status, 0) == 0 && S_ISREG(status.st_mode))
+                type = DT_REG;
+        }
+        if (type != DT_REG)
+            ++count;
+    }
+    ::closedir(handle);
+#else
+    QDirIterator subfolders(dir, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (count < limit && subfolders.hasNext()) {
+        subfolders.next();
+        ++count;
+    }
+#endif
+    return count;
+}
+
+} // namespace
 
 IdAudioFile::IdAudioFile(const AudioFile *audioFile, QObject *parent) : QObject(parent), _audioFile(audioFile)
 {
@@ -48,13 +97,7 @@ QStringList IdAudioFile::folderNames(const QString &filePath)
     for (int level = 0; level < maximumFolderNames && !dir.isEmpty(); ++level) {
         // Counting stops past the limit: a music root is not listed whole for every file. A folder
         // that cannot be listed counts as small.
-        QDirIterator subfolders(dir, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        int count = 0;
-        while (count <= maximumSubfolders && subfolders.hasNext()) {
-            subfolders.next();
-            ++count;
-        }
-        if (count > maximumSubfolders)
+        if (idAudioFileCountSubfolders(dir, maximumSubfolders + 1) > maximumSubfolders)
             break;
         const QString name = FileSystem::fileName(dir);
         if (name.isEmpty())

@@ -331,6 +331,38 @@ private slots:
         QCOMPARE(IdAudioFile::folderNames(base.filePath(file)), expected);
     }
 
+    // Links to folders, links that lead nowhere and special files count as Qt's folder and system
+    // filters count them; files and links to files do not.
+    void subfolderKinds()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QDir base(dir.path());
+        QVERIFY(base.mkpath(QStringLiteral("Music/Album")));
+        const QString music = base.filePath(QStringLiteral("Music"));
+        for (int i = 0; i < 17; ++i)
+            QVERIFY(base.mkpath(QStringLiteral("Music/sub%1").arg(i)));
+        for (int i = 0; i < 5; ++i) {
+            QFile file(QStringLiteral("%1/file%2").arg(music).arg(i));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(music + QStringLiteral("/file0"), music + QStringLiteral("/fileLink")));
+        const QString albumPath = base.filePath(QStringLiteral("Music/Album/01 - Title.mp3"));
+        auto qtCount = [&music] {
+            return QDir(music).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
+        };
+        // 18 folders and links to folders.
+        QVERIFY(QFile::link(music + QStringLiteral("/sub0"), music + QStringLiteral("/folderLink")));
+        QCOMPARE(qtCount(), 19);
+        QCOMPARE(IdAudioFile::folderNames(albumPath).value(1), QStringLiteral("Music"));
+        QVERIFY(QFile::link(music + QStringLiteral("/missing"), music + QStringLiteral("/brokenLink")));
+        QCOMPARE(qtCount(), 20);
+        QCOMPARE(IdAudioFile::folderNames(albumPath).value(1), QStringLiteral("Music"));
+        QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {music + QStringLiteral("/fifo")}), 0);
+        QCOMPARE(qtCount(), 21);
+        QCOMPARE(IdAudioFile::folderNames(albumPath), QStringList{"Album"});
+    }
+
     // The climb ends at the root.
     void folderNamesAtRoot()
     {
