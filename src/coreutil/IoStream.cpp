@@ -33,12 +33,19 @@ IoStream::~IoStream() = default;
 
 QString IoStream::name() const
 {
-    return _name.isEmpty() ? QString() : FileSystem::absolutePath(_name);
+    if (!_absoluteName.isEmpty() || _name.isEmpty())
+        return _absoluteName;
+    const QString absolute = FileSystem::absolutePath(_name);
+    // A relative name depends on the working folder at the time it is asked for.
+    if (QDir::isAbsolutePath(_name))
+        _absoluteName = absolute;
+    return absolute;
 }
 
 void IoStream::setName(const QString &name)
 {
     _name = name;
+    _absoluteName.clear();
 }
 
 void IoStream::setChunkSize(qint64 size)
