@@ -4,10 +4,11 @@
 // file (load, change and save, wall time over the whole folder, one thread), the files that failed,
 // the files whose saved title TagLib does not read back, and the ratio Quavero / TagLib.
 //
-//   bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib]
+//   bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep]
 //
 // --only runs one side, so that an instruction or system-call count (callgrind, strace -c) of the
-// run holds only that side's saves; the ratio is then not printed.
+// run holds only that side's saves; the ratio is then not printed. --keep leaves the saved copies
+// (their folder is printed), so that a dump of them can be compared with one of the originals.
 //
 // The copies go into a temporary folder (or below DIR) and are removed at the end. Each round
 // writes a new title into every file; the best round counts. Make a corpus with bench/make-corpus.
@@ -139,7 +140,7 @@ int mismatches(const QStringList &paths, int lastRound)
 
 int usage()
 {
-    fprintf(stderr, "usage: bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib]\n");
+    fprintf(stderr, "usage: bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep]\n");
     return 2;
 }
 
@@ -158,12 +159,15 @@ int main(int argc, char *argv[])
     QString folder;
     QString work;
     QString only;
+    bool keep = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--repeat") && i + 1 < arguments.size())
             repeat = std::max(1, arguments.at(++i).toInt());
         else if (argument == QLatin1String("--work") && i + 1 < arguments.size())
             work = arguments.at(++i);
+        else if (argument == QLatin1String("--keep"))
+            keep = true;
         else if (argument == QLatin1String("--only") && i + 1 < arguments.size())
             only = arguments.at(++i);
         else if (folder.isEmpty() && !argument.startsWith(QLatin1String("--")))
@@ -186,6 +190,10 @@ int main(int argc, char *argv[])
     if (!copies.isValid()) {
         fprintf(stderr, "bench_tagsaving: cannot make a work folder\n");
         return 1;
+    }
+    if (keep) {
+        copies.setAutoRemove(false);
+        printf("saved copies stay in %s\n", qPrintable(copies.path()));
     }
     const QStringList ours = copyFiles(folder, paths, copies.filePath(QStringLiteral("quavero")));
     const QStringList peers = copyFiles(folder, paths, copies.filePath(QStringLiteral("taglib")));

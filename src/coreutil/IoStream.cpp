@@ -567,7 +567,7 @@ QString IoStream::readString_E(const TextCodec *codec, SizeFieldType sizeField, 
         QList<QByteArray> terminators;
         if (zeroTerminated)
             terminators.append(QByteArray(unit, '\0'));
-        const QByteArray carriageReturn = encoded("\r");
+        const QByteArray carriageReturn = lineTerminated ? encoded("\r") : QByteArray();
         if (lineTerminated) {
             terminators.append(encoded("\n"));
             if (!sequential)
@@ -584,7 +584,8 @@ QString IoStream::readString_E(const TextCodec *codec, SizeFieldType sizeField, 
             while (bytes.size() < offset + longest && (maxBytes == -1 || bytes.size() < maxBytes))
                 bytes += read_E(sequential ? 1 : std::min(512, maxBytes - int(bytes.size())));
             const auto match = std::find_if(terminators.cbegin(), terminators.cend(), [&](const QByteArray &t) {
-                return offset + t.size() <= bytes.size() && bytes.mid(offset, t.size()) == t;
+                return offset + t.size() <= bytes.size()
+                       && std::memcmp(bytes.constData() + offset, t.constData(), size_t(t.size())) == 0;
             });
             if (match != terminators.cend()) {
                 found = *match;

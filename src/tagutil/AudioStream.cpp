@@ -458,7 +458,8 @@ void AudioStream::saveTag_E(AudioTagType type) const
             if (const auto *freeStreamIo = dynamic_cast<const FreeStreamIo *>(io)) {
                 // Free-stream tags are written and removed in one step: one look for the tags,
                 // and a removal that fails takes the written tags back with it.
-                freeStreamIo->updateTags_E(_stream, tag, written, removeTypes, &_taggingOptions);
+                if (!written.isEmpty() || !removeTypes.isEmpty())
+                    freeStreamIo->updateTags_E(_stream, tag, written, removeTypes, &_taggingOptions);
                 succeeded = true;
                 break;
             }
