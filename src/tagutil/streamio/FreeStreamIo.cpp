@@ -200,7 +200,9 @@ void FreeStreamIo::updateTags_E(IoStream *stream, const AudioTag *tag, const QLi
                     writeFreeStreamTag_E(&manager, tag, tagIo, options);
         }
         if (!removeTypes.isEmpty()) {
-            // The manager has followed every change above: its list is what locating anew finds.
+            // The manager has followed every change above: in stream order, its list is what
+            // locating anew finds.
+            manager.sortInStreamOrder();
             const QList<TagInfo *> infos = manager.tagInfos();
             for (int i = infos.size() - 1; i >= 0; --i)
                 if (removeTypes.contains(infos.at(i)->tagType()))
