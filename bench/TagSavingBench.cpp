@@ -4,7 +4,11 @@
 // file (load, change and save, wall time over the whole folder, one thread), the files that failed,
 // the files whose saved title TagLib does not read back, and the ratio Quavero / TagLib.
 //
-//   bench_tagsaving FOLDER [--repeat 3] [--work DIR]
+//   bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep]
+//
+// --only runs one side, so that an instruction or system-call count (callgrind, strace -c) of the
+// run holds only that side's saves; the ratio is then not printed. --keep leaves the saved copies
+// (their folder is printed), so that a dump of them can be compared with one of the originals.
 //
 // The copies go into a temporary folder (or below DIR) and are removed at the end. Each round
 // writes a new title into every file; the best round counts. Make a corpus with bench/make-corpus.
@@ -136,7 +140,7 @@ int mismatches(const QStringList &paths, int lastRound)
 
 int usage()
 {
-    fprintf(stderr, "usage: bench_tagsaving FOLDER [--repeat 3] [--work DIR]\n");
+    fprintf(stderr, "usage: bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep]\n");
     return 2;
 }
 
@@ -154,19 +158,27 @@ int main(int argc, char *argv[])
     int repeat = 3;
     QString folder;
     QString work;
+    QString only;
+    bool keep = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--repeat") && i + 1 < arguments.size())
             repeat = std::max(1, arguments.at(++i).toInt());
         else if (argument == QLatin1String("--work") && i + 1 < arguments.size())
             work = arguments.at(++i);
+        else if (argument == QLatin1String("--keep"))
+            keep = true;
+        else if (argument == QLatin1String("--only") && i + 1 < arguments.size())
+            only = arguments.at(++i);
         else if (folder.isEmpty() && !argument.startsWith(QLatin1String("--")))
             folder = argument;
         else
             return usage();
     }
-    if (folder.isEmpty())
+    if (folder.isEmpty() || !(only.isEmpty() || only == QLatin1String("quavero") || only == QLatin1String("taglib")))
         return usage();
+    const bool runQuavero = only != QLatin1String("taglib");
+    const bool runTagLib = only != QLatin1String("quavero");
 
     const QStringList paths = benchCorpusAudioFiles(folder);
     if (paths.isEmpty()) {
@@ -178,6 +190,10 @@ int main(int argc, char *argv[])
     if (!copies.isValid()) {
         fprintf(stderr, "bench_tagsaving: cannot make a work folder\n");
         return 1;
+    }
+    if (keep) {
+        copies.setAutoRemove(false);
+        printf("saved copies stay in %s\n", qPrintable(copies.path()));
     }
     const QStringList ours = copyFiles(folder, paths, copies.filePath(QStringLiteral("quavero")));
     const QStringList peers = copyFiles(folder, paths, copies.filePath(QStringLiteral("taglib")));
@@ -195,16 +211,25 @@ int main(int argc, char *argv[])
     qint64 bestQuavero = -1;
     qint64 bestTagLib = -1;
     for (int round = 0; round < repeat; ++round) {
-        FolderArtworkCache cache;
-        currentBatchCache = &cache;
-        const qint64 ourTime = runRound(ours, round, saveWithQuavero, &quavero.failures);
-        currentBatchCache = nullptr;
-        const qint64 peerTime = runRound(peers, round, saveWithTagLib, &taglib.failures);
+        qint64 ourTime = 0;
+        if (runQuavero) {
+            FolderArtworkCache cache;
+            currentBatchCache = &cache;
+            ourTime = runRound(ours, round, saveWithQuavero, &quavero.failures);
+            currentBatchCache = nullptr;
+        }
+        const qint64 peerTime = runTagLib ? runRound(peers, round, saveWithTagLib, &taglib.failures) : 0;
         bestQuavero = bestQuavero < 0 ? ourTime : std::min(bestQuavero, ourTime);
         bestTagLib = bestTagLib < 0 ? peerTime : std::min(bestTagLib, peerTime);
     }
     quavero.microsecondsPerFile = bestQuavero / 1000.0 / paths.size();
     taglib.microsecondsPerFile = bestTagLib / 1000.0 / paths.size();
+    if (!runQuavero || !runTagLib) {
+        printf("%s: %.1f us/file, %d failed, %d mismatches\n", runQuavero ? "quavero" : "taglib",
+               (runQuavero ? quavero : taglib).microsecondsPerFile, (runQuavero ? quavero : taglib).failures,
+               mismatches(runQuavero ? ours : peers, repeat - 1));
+        return 0;
+    }
     printf("%14s %8s %10s %14s %8s %10s %8s\n", "quavero us/f", "failed", "mismatch", "taglib us/f", "failed",
            "mismatch", "ratio");
     printf("%14.1f %8d %10d %14.1f %8d %10d %8.2f\n", quavero.microsecondsPerFile, quavero.failures,

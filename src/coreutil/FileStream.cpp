@@ -4,9 +4,15 @@
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
 
+#include <QDir>
 #include <QFile>
 
-FileStream::FileStream(const QString &path, QObject *parent) : IoStream(parent), _file(new QFile(path, this)) {}
+FileStream::FileStream(const QString &path, QObject *parent)
+    : IoStream(parent)
+    , _file(new QFile(path, this))
+    , _absoluteName(QDir::isAbsolutePath(path) ? FileSystem::absolutePath(path) : QString())
+{
+}
 
 FileStream::~FileStream() = default;
 
@@ -17,6 +23,8 @@ QIODevice *FileStream::device() const
 
 QString FileStream::name() const
 {
+    if (!_absoluteName.isEmpty())
+        return _absoluteName;
     const QString path = _file->fileName();
     return path.isEmpty() ? QString() : FileSystem::absolutePath(path);
 }

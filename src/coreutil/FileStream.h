@@ -22,4 +22,6 @@ public:
 
 private:
     QFile *_file;
+    // The absolute form of an absolute path, made once (see IoStream::name).
+    QString _absoluteName;
 };

@@ -33,12 +33,19 @@ IoStream::~IoStream() = default;
 
 QString IoStream::name() const
 {
-    return _name.isEmpty() ? QString() : FileSystem::absolutePath(_name);
+    if (!_absoluteName.isEmpty() || _name.isEmpty())
+        return _absoluteName;
+    const QString absolute = FileSystem::absolutePath(_name);
+    // A relative name depends on the working folder at the time it is asked for.
+    if (QDir::isAbsolutePath(_name))
+        _absoluteName = absolute;
+    return absolute;
 }
 
 void IoStream::setName(const QString &name)
 {
     _name = name;
+    _absoluteName.clear();
 }
 
 void IoStream::setChunkSize(qint64 size)
@@ -560,7 +567,7 @@ QString IoStream::readString_E(const TextCodec *codec, SizeFieldType sizeField, 
         QList<QByteArray> terminators;
         if (zeroTerminated)
             terminators.append(QByteArray(unit, '\0'));
-        const QByteArray carriageReturn = encoded("\r");
+        const QByteArray carriageReturn = lineTerminated ? encoded("\r") : QByteArray();
         if (lineTerminated) {
             terminators.append(encoded("\n"));
             if (!sequential)
@@ -577,7 +584,8 @@ QString IoStream::readString_E(const TextCodec *codec, SizeFieldType sizeField, 
             while (bytes.size() < offset + longest && (maxBytes == -1 || bytes.size() < maxBytes))
                 bytes += read_E(sequential ? 1 : std::min(512, maxBytes - int(bytes.size())));
             const auto match = std::find_if(terminators.cbegin(), terminators.cend(), [&](const QByteArray &t) {
-                return offset + t.size() <= bytes.size() && bytes.mid(offset, t.size()) == t;
+                return offset + t.size() <= bytes.size()
+                       && std::memcmp(bytes.constData() + offset, t.constData(), size_t(t.size())) == 0;
             });
             if (match != terminators.cend()) {
                 found = *match;

@@ -112,5 +112,9 @@ private:
     LineBreakType _readLineBreakType = LineBreakType::Lf;
     LineBreakType _writeLineBreakType = LineBreakType::Native;
     QString _name;
+    // The absolute form of an absolute name, made on first use: readers and writers name every
+    // stream they make (one per frame) after the file, and cleaning the name each time cost more
+    // than the frame.
+    mutable QString _absoluteName;
     qint64 _chunkSize = maxChunkSize;
 };

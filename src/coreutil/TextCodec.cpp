@@ -102,7 +102,27 @@ QByteArray TextCodec::encode_E(const QString &text, int minBytes, int maxBytes, 
     data.remaining = maximum - int(reserved);
     data.bytes.reserve(int(std::min<qint64>(2 * qint64(text.size()) * unit + reserved, maximum)));
     data.bytes.append(mark);
+    const bool asciiRuns = decodesAsciiAsItself();
+    const QChar *characters = text.constData();
     for (int index = 0; index < text.size() && data.remaining > 0;) {
+        if (asciiRuns) {
+            int end = index;
+            while (end < text.size() && characters[end].unicode() - 1u < 0x7Fu)
+                ++end;
+            if (end > index) {
+                // One byte per character: as many as the budget takes, as one character at a
+                // time would have.
+                const int count = std::min(end - index, data.remaining);
+                const int oldSize = data.bytes.size();
+                data.bytes.resize(oldSize + count);
+                char *out = data.bytes.data() + oldSize;
+                for (int i = 0; i < count; ++i)
+                    out[i] = char(characters[index + i].unicode());
+                data.remaining -= count;
+                index += count;
+                continue;
+            }
+        }
         int units = 1;
         const UnicodeChar c(codePointAt(text, index, &units));
         index += units;

@@ -61,7 +61,8 @@ public:
     virtual ByteOrder byteOrder(const QByteArray &data) const;
     virtual bool canEncodeCharacter(UnicodeChar c) const = 0;
     // True for the codecs whose bytes 0x01 to 0x7F each stand for that code point alone, so that
-    // decoding takes runs of them in one step: most tag texts are plain ASCII.
+    // decoding and encoding take runs of them in one step: most tag texts are plain ASCII, and
+    // covers in comments are base64 texts of many kilobytes.
     virtual bool decodesAsciiAsItself() const { return false; }
 
     // Encodes text: optional byte order mark, the characters that fit the maximum (never one in

@@ -1,5 +1,6 @@
 #include "tagutil/AudioStream.h"
 
+#include "coreutil/DateTimeUtil.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/IoStream.h"
@@ -14,10 +15,10 @@
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/streamio/CachedReadStream.h"
+#include "tagutil/streamio/FreeStreamIo.h"
 #include "tagutil/streamio/IAudioStreamIo.h"
 #include "tagutil/streamio/StreamIoRegistry.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileDevice>
 
@@ -407,10 +408,10 @@ void AudioStream::saveTag_E(AudioTagType type) const
         tag->removeDuplicateTagItems();
         tag->reorderMultipleArtistTagItems();
         if (_taggingOptions.updateTaggingDate) {
-            const QDateTime now = QDateTime::currentDateTime();
+            int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+            DateTimeUtil::currentLocalDateTime(&year, &month, &day, &hour, &minute, &second, &millisecond);
             PartialDateTime date;
-            date.initialize(now.date().year(), now.date().month(), now.date().day(), now.time().hour(),
-                            now.time().minute(), now.time().second(), now.time().msec());
+            date.initialize(year, month, day, hour, minute, second, millisecond);
             TagItem *item = TagItem::create(TagItemType::TaggingDate, nullptr);
             item->setValue(QVariant::fromValue(date));
             tag->setTagItem(item, 0);
@@ -427,9 +428,11 @@ void AudioStream::saveTag_E(AudioTagType type) const
     }
 
     const QList<IAudioStreamIo *> streamIos = _description ? _description->streamIos : QList<IAudioStreamIo *>();
-    if (!_stream->canOpen(QIODevice::ReadWrite))
+    // One open when the file is writable; only a refused one lifts the protection and tries again.
+    if (!_stream->device()->open(QIODevice::ReadWrite)) {
         liftWriteProtection_E();
-    _stream->open_E(QIODevice::ReadWrite);
+        _stream->open_E(QIODevice::ReadWrite);
+    }
     DeviceCloser closer(_stream);
     SurroundingTags surrounding;
     if (isContainer()) {
@@ -451,8 +454,17 @@ void AudioStream::saveTag_E(AudioTagType type) const
             // A reader-writer refuses a stream of another kind before it writes, but may have left
             // the position anywhere (a plain Speex stream is refused by the Ogg one first).
             _stream->seek_E(0);
-            if (tag && !writeTypes.isEmpty())
-                io->writeTags_E(_stream, tag, writeTypes, &_taggingOptions);
+            const QList<AudioTagType> written = tag ? writeTypes : QList<AudioTagType>();
+            if (const auto *freeStreamIo = dynamic_cast<const FreeStreamIo *>(io)) {
+                // Free-stream tags are written and removed in one step: one look for the tags,
+                // and a removal that fails takes the written tags back with it.
+                if (!written.isEmpty() || !removeTypes.isEmpty())
+                    freeStreamIo->updateTags_E(_stream, tag, written, removeTypes, &_taggingOptions);
+                succeeded = true;
+                break;
+            }
+            if (!written.isEmpty())
+                io->writeTags_E(_stream, tag, written, &_taggingOptions);
             _stream->seek_E(0);
             if (!removeTypes.isEmpty())
                 io->deleteTags_E(_stream, removeTypes, &_taggingOptions);

@@ -3,7 +3,10 @@
 #include "coreutil/DateTimeUtil.h"
 #include "coreutil/PartialDateTime.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QProcess>
+#include <QTime>
 
 #include <ctime>
 
@@ -315,6 +318,30 @@ print((b.date() - a.date()).days, d.days * 86400000 + d.seconds * 1000 + d.micro
         setTimeZone(oldZone);
         QCOMPARE(days, expectedDays);
         QCOMPARE(msecs, expectedMsecs);
+    }
+
+    // The stamp of a save is local time as Qt gives it, in a zone far from UTC too.
+    void currentLocalDateTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("UTC") << QByteArray("UTC");
+        QTest::newRow("Auckland") << QByteArray("Pacific/Auckland");
+        QTest::newRow("St. John's") << QByteArray("America/St_Johns");
+    }
+
+    void currentLocalDateTime()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray oldZone = qgetenv("TZ");
+        setTimeZone(zone);
+        const QDateTime before = QDateTime::currentDateTime();
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+        DateTimeUtil::currentLocalDateTime(&year, &month, &day, &hour, &minute, &second, &millisecond);
+        const QDateTime after = QDateTime::currentDateTime();
+        const QDateTime now(QDate(year, month, day), QTime(hour, minute, second, millisecond));
+        setTimeZone(oldZone);
+        QVERIFY(now.isValid());
+        QVERIFY2(before <= now && now <= after, qPrintable(now.toString(Qt::ISODateWithMs)));
     }
 
     void distanceExamples()

@@ -144,6 +144,22 @@ private slots:
         QTest::newRow("utf16 pair, padded") << TextCodec::utf16Be << fromCodePoints({0x1F600, 0x41}) << 10 << 5
                                             << false << false << 0 << hex("D83D DE00 00");
 
+        // Runs of ASCII are taken whole: the budget still cuts them character by character, and a
+        // zero or a character outside ASCII ends a run.
+        QTest::newRow("utf8 run cut by the budget, terminator")
+            << TextCodec::utf8 << "abcdef" << -1 << 4 << false << true << 0 << hex("616263 00");
+        QTest::newRow("utf8 runs around a zero")
+            << TextCodec::utf8 << QString::fromLatin1("ab\0c", 4) << -1 << -1 << false << false << 0
+            << hex("6162 00 63");
+        QTest::newRow("utf8 run, then a character that does not fit")
+            << TextCodec::utf8 << QString::fromUtf8("abc\xC3\xA9") << -1 << 4 << false << false << 0
+            << hex("616263");
+        QTest::newRow("cp1252 run of control characters and delete")
+            << TextCodec::cp1252 << QString::fromLatin1("\x01\x1f\x7f") << -1 << -1 << false << false << 0
+            << hex("011F7F");
+        QTest::newRow("ascii runs around a replaced character")
+            << TextCodec::ascii << QString::fromUtf8("ab\xC3\xA9" "cd") << -1 << -1 << false << false << 1
+            << hex("6162 3F 6364");
         QTest::newRow("utf16 encodes little-endian")
             << TextCodec::utf16 << "A" << -1 << -1 << true << false << 0 << hex("FFFE 4100");
         QTest::newRow("utf16be with mark") << TextCodec::utf16Be << "A" << -1 << -1 << true << false << 0

@@ -147,6 +147,8 @@ private slots:
     void otherTagTypesAreLeftAlone();
     void undecodableBlocksStay_data();
     void undecodableBlocksStay();
+    void blockKeptExactlyWhenUnread_data();
+    void blockKeptExactlyWhenUnread();
     void coverThatCannotBeEncodedFailsTheSave();
     void id3v2TagInFront();
     void streamInfo_data();
@@ -501,6 +503,67 @@ void TestFlacStreamIo::undecodableBlocksStay()
     FlacStreamIo::instance()->deleteTags_E(&stream, {}, nullptr);
     QCOMPARE(blockTypes(stream.data_E()), (QList<int>{0, type, 1}));
     QCOMPARE(blockBody(stream.data_E(), 1), damaged);
+}
+
+void TestFlacStreamIo::blockKeptExactlyWhenUnread_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("body");
+    // Every cut of a comment and of a picture, and length fields that claim more than follows:
+    // the writer decides which blocks it owns without decoding them, and must decide as the
+    // reader does.
+    const auto picture = [](const QByteArray &mime, const QByteArray &data) {
+        const auto field = [](const QByteArray &bytes) {
+            return QByteArray::fromHex(QByteArray::number(bytes.size(), 16).rightJustified(8, '0')) + bytes;
+        };
+        return QByteArray::fromHex("00000003") + field(mime) + field("d\xc3\xa9") + QByteArray(16, '\0') + field(data);
+    };
+    const QList<QPair<int, QByteArray>> wholes = {
+        {4, flacCommentBody("vendor", {"ARTIST=a", "GENRE=b"})},
+        {4, flacCommentBody("", {})},
+        {6, picture("image/png", "0123")},
+        {6, picture("-->", "")},
+        {6, picture("-->", "cover.png")},
+    };
+    for (int w = 0; w < wholes.size(); ++w) {
+        const QByteArray whole = wholes.at(w).second;
+        for (int size = 0; size <= whole.size(); ++size)
+            QTest::addRow("block %d cut to %d", w, size) << wholes.at(w).first << whole.left(size);
+    }
+    QByteArray hugeCount = flacCommentBody("v", {"ARTIST=a"});
+    hugeCount[8] = char(0x40);
+    QTest::newRow("count of 2^30") << 4 << hugeCount;
+    QByteArray negativeCount = flacCommentBody("v", {});
+    negativeCount[8] = char(0xff);
+    QTest::newRow("negative count") << 4 << negativeCount;
+    QByteArray hugeLength = flacCommentBody("v", {"ARTIST=a", "GENRE=b"});
+    hugeLength[12] = char(0xff);
+    QTest::newRow("comment length past the end") << 4 << hugeLength;
+    QTest::newRow("picture without image") << 6 << picture("image/png", "");
+}
+
+void TestFlacStreamIo::blockKeptExactlyWhenUnread()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, body);
+    const QByteArray first = flacCommentBody("", {"TITLE=Old"});
+    MemoryStream stream(flacFile({{4, first}, {type, body}}));
+    QObject parent;
+    const QList<AudioTag *> tags = FlacStreamIo::instance()->readTags_E(&stream, {}, nullptr, &parent);
+    QCOMPARE(tags.size(), 1);
+    // The blocks that make the tag count towards its size.
+    const bool read = tags.first()->info()->size() != first.size() + 4;
+
+    stream.seek_E(0);
+    FlacStreamIo::instance()->writeTags_E(&stream, tagWith({{TagItemType::Title, QStringLiteral("New")}}).get(), {},
+                                          nullptr);
+    const QByteArray after = stream.data_E();
+    const QList<int> types = blockTypes(after);
+    bool kept = false;
+    for (int i = 2; i < types.size(); ++i)
+        kept = kept || (types.at(i) == type && blockBody(after, i) == body);
+    QCOMPARE(kept, !read);
+    QCOMPARE(blockBody(after, 1), flacCommentBody("", {"TITLE=New"}));
 }
 
 void TestFlacStreamIo::coverThatCannotBeEncodedFailsTheSave()

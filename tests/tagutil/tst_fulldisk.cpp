@@ -1,7 +1,8 @@
 // Saves that need more room than the disk has left: each ends in an Exception and leaves the file
 // byte for byte as it was, whether nothing is free or half of what the save needs. Run through a
 // stream that runs out of room at a set size, and on a real small tmpfs where the test may mount
-// one. With room enough, the same save then succeeds, so it is the room that refused it.
+// one. With room enough, the same save then succeeds, so it is the room that refused it. A save
+// that fails at any one of its writes leaves the file as it was too.
 #include "support/TestMain.h"
 
 #include "coreutil/BufferedLogger.h"
@@ -181,6 +182,58 @@ private slots:
         audio->saveTag_E(AudioTagType::All);
         QCOMPARE(qint64(readFile(path).size()), original.size() + growth);
         audio.reset();
+    }
+
+    // A save that writes ID3v2 and ID3v1 and removes an APE tag between them, failing at each of
+    // its writes in turn: the removal fails after both tags are written as often as any earlier
+    // step, and every failure leaves the file as it was.
+    void failureAtEveryWriteLeavesFileAsItWas()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString copy = Fixtures::copy(QStringLiteral("mpeg/id3v2-ape-id3v1.mp3"), dir.path());
+        QVERIFY2(!copy.isEmpty(), qPrintable(Fixtures::lastError()));
+        const QByteArray original = readFile(copy);
+        AudioTaggingOptions options;
+        options.updateTaggingDate = false;
+        options.writtenTagTypes[AudioStreamType::Mpeg] = {
+            {AudioTagType::Id3v1, WrittenTagUpdateType::Save},
+            {AudioTagType::Id3v2, WrittenTagUpdateType::Save},
+            {AudioTagType::Lyrics3, WrittenTagUpdateType::Keep},
+            {AudioTagType::Ape, WrittenTagUpdateType::Remove},
+        };
+
+        BufferedLogger logger;
+        int failures = 0;
+        for (int failAt = 1;; ++failAt) {
+            QVERIFY2(failAt < 1000, "the save never succeeded");
+            auto *stream = new FaultyStream(original);
+            stream->setName(copy);
+            AudioStream audio(stream);
+            audio.setTaggingOptions(options);
+            audio.readTag_E(AudioTagType::All, true);
+            QVERIFY(audio.tag(AudioTagType::All)->setTagValues(TagItemType::Title, {QStringLiteral("New")}, false));
+            stream->buffer()->failWriteAt = failAt;
+            stream->buffer()->writeCalls = 0;
+            const auto thrown = thrownBy([&] { audio.saveTag_E(AudioTagType::All); });
+            if (!thrown) {
+                QVERIFY(stream->buffer()->writeCalls < failAt);
+                auto *savedStream = new FaultyStream(stream->content());
+                savedStream->setName(copy);
+                AudioStream saved(savedStream);
+                saved.setTaggingOptions(options);
+                saved.readTag_E(AudioTagType::All, true);
+                QCOMPARE(saved.tag(AudioTagType::Ape), nullptr);
+                QCOMPARE(saved.tag(AudioTagType::Id3v2)->tagString(TagItemType::Title, 0), QStringLiteral("New"));
+                QCOMPARE(saved.tag(AudioTagType::Id3v1)->tagString(TagItemType::Title, 0), QStringLiteral("New"));
+                break;
+            }
+            QCOMPARE(thrown->id(), 0x510e203a_msg);
+            QVERIFY2(stream->content() == original, qPrintable(QString::number(failAt)));
+            ++failures;
+        }
+        // The ID3v2 tag, the ID3v1 record and the removal each write at least once.
+        QVERIFY(failures >= 3);
     }
 };
 

@@ -91,25 +91,51 @@ FlacStreamIo *FlacStreamIo::instance()
     return object;
 }
 
+namespace {
+
+// The fields of a picture body as stored; a body cut short throws the stream's read exception.
+struct FlacStreamIoPictureFields
+{
+    quint32 type = 0;
+    QString mimeType;
+    QByteArray description;
+    QByteArray data;
+};
+
+FlacStreamIoPictureFields readFlacPictureFields_E(IoStream *stream)
+{
+    FlacStreamIoPictureFields fields;
+    fields.type = readFlacUInt32_E(stream);
+    fields.mimeType = TextCodec::ascii->decode_E(readSizedBytes_E(stream), -1, false, TextCodec::Drop);
+    fields.description = readSizedBytes_E(stream);
+    stream->read_E(16); // width, height, colour depth and colours used follow from the image itself
+    fields.data = readSizedBytes_E(stream);
+    return fields;
+}
+
+// What readPictureBlock_E refuses besides a cut body: an embedded cover without image bytes.
+bool isEmptyFlacPicture(const FlacStreamIoPictureFields &fields)
+{
+    return fields.mimeType != linkMimeType && fields.data.isEmpty();
+}
+
+} // namespace
+
 ArtworkTagItem *FlacStreamIo::readPictureBlock_E(IoStream *stream, QObject *parent) const
 {
-    const auto type = static_cast<ArtworkTagType>(readFlacUInt32_E(stream));
-    const QString mimeType = TextCodec::ascii->decode_E(readSizedBytes_E(stream), -1, false, TextCodec::Drop);
-    const QString description = TextCodec::utf8->decode_E(readSizedBytes_E(stream), -1, false, TextCodec::Drop);
-    stream->read_E(16); // width, height, colour depth and colours used follow from the image itself
-
-    const QByteArray data = readSizedBytes_E(stream);
-    if (mimeType == linkMimeType) {
-        QString link = TextCodec::likelyCodecOfData(data)->decode_E(data, -1, false, TextCodec::Drop);
+    const FlacStreamIoPictureFields fields = readFlacPictureFields_E(stream);
+    const auto type = static_cast<ArtworkTagType>(fields.type);
+    const QString description = TextCodec::utf8->decode_E(fields.description, -1, false, TextCodec::Drop);
+    if (fields.mimeType == linkMimeType) {
+        QString link = TextCodec::likelyCodecOfData(fields.data)->decode_E(fields.data, -1, false, TextCodec::Drop);
         link.replace(QLatin1Char('\\'), QLatin1Char('/'));
         return new ArtworkTagItem(stream->name(), link, type, description, parent);
     }
-    const CodedImage image(data);
-    if (image.isEmpty()) {
+    if (isEmptyFlacPicture(fields)) {
         Logger::warning(0xddf40070_msg, {stream->identifier()});
         throw Exception(0, {}, false);
     }
-    return new ArtworkTagItem(image, type, description, parent);
+    return new ArtworkTagItem(CodedImage(fields.data), type, description, parent);
 }
 
 void FlacStreamIo::writePictureBlock_E(IoStream *stream, ArtworkTagItem *item) const
@@ -156,6 +182,25 @@ AudioTag *FlacStreamIo::readBlockTag_E(IoStream *stream, const FlacMetadataBlock
     AudioTaggingOptions commentOptions = options;
     commentOptions.vorbisComment.framingBit = false;
     return VorbisCommentTagIo::instance()->readTag_E(&body, nullptr, &commentOptions, owner);
+}
+
+bool FlacStreamIo::isBlockReadable(IoStream *stream, const FlacMetadataBlock &block) const
+{
+    // What readBlockTag_E refuses, without decoding texts and images (reading a block again cost
+    // a save as much as the rest of it). The messages of a refusal are those of reading.
+    MemoryStream body(block.body, QIODevice::ReadOnly);
+    body.setName(stream->name());
+    if (block.type == FlacMetadataBlock::VorbisComment)
+        return VorbisCommentTagIo::instance()->isReadable(&body);
+    if (block.type != FlacMetadataBlock::Picture)
+        return false;
+    try {
+        if (!isEmptyFlacPicture(readFlacPictureFields_E(&body)))
+            return true;
+        Logger::warning(0xddf40070_msg, {body.identifier()});
+    } catch (const Exception &) {
+    }
+    return false;
 }
 
 QList<AudioTag *> FlacStreamIo::readTags_E(IoStream *stream, const QList<AudioTagType> &types,
@@ -217,12 +262,7 @@ void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlo
         if (block.type == FlacMetadataBlock::VorbisComment || block.type == FlacMetadataBlock::Picture) {
             // A block the reader could not decode never reached the tag: dropping it would lose
             // what it holds, so it stays as it is.
-            try {
-                QObject owner;
-                readBlockTag_E(stream, block, options, &owner);
-                owned = true;
-            } catch (const Exception &) {
-            }
+            owned = isBlockReadable(stream, block);
             if (owned && block.type == FlacMetadataBlock::VorbisComment) {
                 MemoryStream body(block.body, QIODevice::ReadOnly);
                 body.setName(stream->name());

@@ -109,4 +109,6 @@ private:
     // decode. Other block types give null.
     AudioTag *readBlockTag_E(IoStream *stream, const FlacMetadataBlock &block, const AudioTaggingOptions &options,
                              QObject *owner) const;
+    // Whether readBlockTag_E gives a tag for a comment or picture block; false for other types.
+    bool isBlockReadable(IoStream *stream, const FlacMetadataBlock &block) const;
 };

@@ -182,6 +182,39 @@ void FreeStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &typ
     }
 }
 
+void FreeStreamIo::updateTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &writeTypes,
+                                const QList<AudioTagType> &removeTypes, const AudioTaggingOptions *options) const
+{
+    if (!tag && !writeTypes.isEmpty())
+        throw Exception(0x42a2aa0e_msg, {stream->identifier()});
+    if (!options)
+        options = &AudioTaggingOptions::defaultOptions();
+    FreeStreamTagManager manager(stream, nullptr);
+    const QList<const ITagIo *> formats = {Id3v1TagIo::instance(), Id3v2TagIo::instance(), Lyrics3TagIo::instance(),
+                                           ApeTagIo::instance()};
+    try {
+        if (!writeTypes.isEmpty()) {
+            manager.ensureCorrectTagOrder_E();
+            for (const ITagIo *tagIo : formats)
+                if (writeTypes.contains(tagIo->tagType()))
+                    writeFreeStreamTag_E(&manager, tag, tagIo, options);
+        }
+        if (!removeTypes.isEmpty()) {
+            // The manager has followed every change above: in stream order, its list is what
+            // locating anew finds.
+            manager.sortInStreamOrder();
+            const QList<TagInfo *> infos = manager.tagInfos();
+            for (int i = infos.size() - 1; i >= 0; --i)
+                if (removeTypes.contains(infos.at(i)->tagType()))
+                    manager.deleteTag_E(infos.at(i));
+            manager.ensureCorrectTagOrder_E();
+        }
+    } catch (...) {
+        manager.rollBack();
+        throw;
+    }
+}
+
 AudioAttributes FreeStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const
 {
     if (!codec)

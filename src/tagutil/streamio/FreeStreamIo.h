@@ -32,6 +32,12 @@ public:
     // Removes every free-stream tag of the types (all when types is empty).
     void deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
                       const AudioTaggingOptions *options) const override;
+    // Writes the tag as each of writeTypes and removes every tag of removeTypes (an empty list
+    // does nothing here) in one pass over the stream's tags: they are located once, and when any
+    // step fails every step before it is taken back, so the stream is left as it was. A null tag
+    // with write types throws.
+    void updateTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &writeTypes,
+                      const QList<AudioTagType> &removeTypes, const AudioTaggingOptions *options) const;
     // The probe's result for the bytes between the tags before and after the audio; requires a probe.
     AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const override;
     // Free streams have no tag format of their own.

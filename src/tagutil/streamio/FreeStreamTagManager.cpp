@@ -257,6 +257,11 @@ void FreeStreamTagManager::reorderFreeStreamTags_E(const QList<AudioTagType> &or
     _undo.append(undo);
     // Keep the list in stream order, as later look-ups take the first tag of a type as the one that
     // comes first in the stream.
+    sortInStreamOrder();
+}
+
+void FreeStreamTagManager::sortInStreamOrder()
+{
     std::stable_sort(_tagInfos.begin(), _tagInfos.end(), [](const TagInfo *a, const TagInfo *b) {
         if (a->isPrepended() != b->isPrepended())
             return a->isPrepended();

@@ -39,6 +39,9 @@ public:
     // start; ID3v2, APE, Lyrics3, ID3v1 at the end, so that ID3v1 is the last 128 bytes). Throws when
     // the listed offsets do not rise.
     void ensureCorrectTagOrder_E();
+    // Puts the list in stream order (the tags before the audio first, each side by offset), as
+    // locating finds them: an inserted tag joins the list at its end.
+    void sortInStreamOrder();
     // Takes back every edit of this manager, newest first, so that the stream holds again what it
     // held when the manager was made; for a save that fails after some of its steps. It needs no
     // more room than the stream had then. The TagInfos are stale afterwards: the manager is done.

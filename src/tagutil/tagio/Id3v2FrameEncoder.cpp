@@ -24,6 +24,17 @@ bool allLatin1(const QStringList &strings)
     return true;
 }
 
+// The frame header and its payload as one block, copied once: a chain of + copies a cover image
+// once per piece of the header.
+QByteArray id3v2FrameEncoderFramed(const QByteArray &header, const QByteArray &payload)
+{
+    QByteArray frame;
+    frame.reserve(header.size() + payload.size());
+    frame.append(header);
+    frame.append(payload);
+    return frame;
+}
+
 } // namespace
 
 QByteArray Id3v2FrameEncoder::bigEndian(quint32 value, int count)
@@ -160,7 +171,7 @@ void Id3v2FrameEncoder::writeFrame_E(IoStream *stream, const QString &identifier
             Logger::warning(0x0b6df836_msg, {id, stream->identifier(), data.size()});
             return;
         }
-        stream->write_E(id.toLatin1() + bigEndian(static_cast<quint32>(data.size()), 3) + data);
+        stream->write_E(id3v2FrameEncoderFramed(id.toLatin1() + bigEndian(static_cast<quint32>(data.size()), 3), data));
         return;
     }
 
@@ -182,8 +193,9 @@ void Id3v2FrameEncoder::writeFrame_E(IoStream *stream, const QString &identifier
         }
         status = (f.tagAlterPreservation ? 0x80 : 0) | (f.fileAlterPreservation ? 0x40 : 0) | (f.readOnly ? 0x20 : 0);
         payload += data;
-        stream->write_E(id.toLatin1() + bigEndian(static_cast<quint32>(payload.size()), 4) + char(status)
-                        + char(format) + payload);
+        stream->write_E(
+            id3v2FrameEncoderFramed(id.toLatin1() + bigEndian(static_cast<quint32>(payload.size()), 4) + char(status) + char(format),
+                   payload));
         return;
     }
 
@@ -206,5 +218,5 @@ void Id3v2FrameEncoder::writeFrame_E(IoStream *stream, const QString &identifier
         format |= 0x02;
     status = (f.tagAlterPreservation ? 0x40 : 0) | (f.fileAlterPreservation ? 0x20 : 0) | (f.readOnly ? 0x10 : 0);
     const quint32 size = Id3v2TagIo::toSyncSafeInteger_E(payload.size());
-    stream->write_E(id.toLatin1() + bigEndian(size, 4) + char(status) + char(format) + payload);
+    stream->write_E(id3v2FrameEncoderFramed(id.toLatin1() + bigEndian(size, 4) + char(status) + char(format), payload));
 }

@@ -14,6 +14,8 @@
 #include "tagutil/tagio/Id3v2TagReader.h"
 #include "tagutil/tagio/Id3v2TagWriter.h"
 
+#include <QHash>
+
 #include <zlib.h>
 
 #include <memory>
@@ -180,11 +182,20 @@ QStringList Id3v2TagIo::parseGenre(const QString &text) const
 QString Id3v2TagIo::frameIdentifierForVersion(const QString &identifier, int version)
 {
     if (version >= 2 && version <= 4) {
-        const QString t = identifier.trimmed().toUpper();
-        for (const std::array<QString, 3> &row : _frameIdentifiers()) {
-            if (row[0] == t || row[1] == t || row[2] == t)
-                return row[version - 2];
-        }
+        // Every frame of every tag is looked up here, on reading and on writing: an identifier
+        // names the first row that holds it in any version, found by hash instead of a walk.
+        static const QHash<QString, int> rows = [] {
+            QHash<QString, int> hash;
+            const QList<std::array<QString, 3>> &table = _frameIdentifiers();
+            for (int i = 0; i < table.size(); ++i)
+                for (const QString &name : table.at(i))
+                    if (!hash.contains(name))
+                        hash.insert(name, i);
+            return hash;
+        }();
+        const auto row = rows.constFind(identifier.trimmed().toUpper());
+        if (row != rows.constEnd())
+            return _frameIdentifiers().at(*row)[version - 2];
     }
     return isValidFrameIdentifier(identifier, version) ? identifier : QString();
 }

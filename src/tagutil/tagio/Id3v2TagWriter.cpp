@@ -711,7 +711,8 @@ void Id3v2TagWriter::writeHeaderAndBody_E()
     const quint32 sizeField = Id3v2TagIo::toSyncSafeInteger_E(size + padding);
     const QByteArray header =
         QByteArray("ID3") + static_cast<char>(_options.version) + '\0' + flags + Encoder::bigEndian(sizeField, 4);
-    body.append(QByteArray(static_cast<int>(padding), '\0'));
+    // The padding goes straight to the target: appending it to the body would copy the body.
     _target->write_E(header);
     _target->write_E(body);
+    _target->write_E('\0', padding);
 }

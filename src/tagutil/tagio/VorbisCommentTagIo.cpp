@@ -576,6 +576,24 @@ QString VorbisCommentTagIo::readVendorString_E(IoStream *stream) const
     return readUtf8_E(stream, readVorbisUInt32_E(stream));
 }
 
+bool VorbisCommentTagIo::isReadable(IoStream *stream) const
+{
+    // The steps of readTag_E that can throw, in its order: the vendor string within the bytes left,
+    // the count within them, and a length field for every comment (each length is cut to what is
+    // left, which never throws).
+    try {
+        skip_E(stream, readVorbisUInt32_E(stream));
+        const int count = readCommentCount_E(stream);
+        for (int i = 0; i < count; ++i) {
+            const quint32 length = readCommentLength_E(stream);
+            stream->seek_E(stream->device()->pos() + length);
+        }
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
 void VorbisCommentTagIo::appendComments(QStringList &comments, const QString &fieldName, const QList<TagItem *> &items)
 {
     for (const TagItem *item : items) {
