@@ -47,6 +47,16 @@ void IdConsistentArtistEntry::updateSections() const
     for (int i = 0; i < _sections.size(); ++i) {
         IdArtistName name = _names.at(i);
         name.setFloatingPart(floating);
-        _sections.at(i)->setStringData(name.name(true));
+        // The spaces around the name belong to the string, not to the artist: they stay, so that
+        // "The Lanterns - Song" becomes "Lanterns - Song" and not "Lanterns- Song".
+        IdSection *section = _sections.at(i);
+        const QString &text = section->stringData();
+        int start = 0;
+        while (start < text.size() && text.at(start).isSpace())
+            ++start;
+        int end = text.size();
+        while (end > start && text.at(end - 1).isSpace())
+            --end;
+        section->setStringData(text.left(start) + name.name(true) + text.mid(end));
     }
 }

@@ -23,7 +23,8 @@ public:
     // a name with another index name makes the entry inconsistent, and it takes nothing more.
     void addSection(IdSection *section, const IdArtistName &name);
     // Rewrites every section to the sortable form of its name with the floating part most of them
-    // have; an article that only half of them or fewer carry is dropped.
+    // have, keeping the spaces around it; an article that only half of them or fewer carry is
+    // dropped.
     void updateSections() const;
 
     bool isConsistent() const { return _consistent; }

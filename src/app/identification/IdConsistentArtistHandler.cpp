@@ -39,8 +39,9 @@ void IdConsistentArtistHandler::ensureArtistNameConsistency(const QList<IdAudioF
                 IdSection *section = row.at(column);
                 if (section->stringData().isEmpty())
                     continue;
+                // A section carries the spaces that part it from its neighbours; the name does not.
                 IdArtistName name;
-                name.setName(section->stringData());
+                name.setName(section->stringData().trimmed());
                 IdConsistentArtistEntry *&entry = entries[name.indexName()];
                 if (!entry)
                     entry = new IdConsistentArtistEntry(&scratch);
