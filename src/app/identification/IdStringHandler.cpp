@@ -1,5 +1,6 @@
 #include "app/identification/IdStringHandler.h"
 
+#include "app/identification/IdArtistName.h"
 #include "app/identification/IdWord.h"
 #include "app/main/QuaveroApp.h"
 #include "coreutil/Exception.h"
@@ -405,4 +406,13 @@ int IdStringHandler::validateString(const QList<IdWord *> &words)
     if (10 * (artist + album + title + general + various) < 7 * total)
         return validString;
     return artist > 0 && various > 0 ? variousArtistsString : invalidString;
+}
+
+bool IdStringHandler::isSimilarArtist(const QString &a, const QString &b)
+{
+    IdArtistName nameA;
+    nameA.setName(a);
+    IdArtistName nameB;
+    nameB.setName(b);
+    return StringUtil::isSimilarIndexString(nameA.indexName(), nameB.indexName());
 }

@@ -72,4 +72,8 @@ public:
     static QString replaceIncorrectYears(const QString &text);
     // One of the validity results above for the regular words of the run.
     static int validateString(const QList<IdWord *> &words);
+
+    // Whether two artist texts name the same artist in any of its forms ("Lanterns, The" and
+    // "The Lanterns"), allowing the small typing differences of similar index strings.
+    static bool isSimilarArtist(const QString &a, const QString &b);
 };
