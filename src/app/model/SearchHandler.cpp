@@ -11,6 +11,7 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ModalUtil.h"
+#include "tagutil/AudioFile.h"
 
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
