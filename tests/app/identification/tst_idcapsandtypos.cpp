@@ -3,14 +3,51 @@
 // artists and albums.
 #include "app/identification/IdArtistName.h"
 #include "app/identification/IdAudioFile.h"
+#include "app/identification/IdAudioFileGroup.h"
+#include "app/identification/IdMainHandler.h"
 #include "app/identification/IdCapsAndTypoEntry.h"
 #include "app/identification/IdCapsAndTypoHandler.h"
 #include "app/identification/IdSection.h"
 #include "app/identification/IdString.h"
 #include "app/identification/IdStringList.h"
+#include "app/model/ModelUpdateOperation.h"
+#include "app/model/UpdateSet.h"
 #include "coreutil/FileStream.h"
+#include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
+#include "support/Fixtures.h"
+#include "support/Oracle.h"
 #include "support/TestMain.h"
 #include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+using TestSupport::Fixtures;
+using TestSupport::Oracle;
+
+namespace {
+
+// An ID3v2.4 tag with the frames whose fields a careless capitalisation would lose or mangle.
+const char *const idCapsFixtureScript =
+    "import sys\n"
+    "from mutagen.id3 import ID3, TIT2, TPE1, COMM, TXXX, WXXX, TSRC, TIPL, TMCL, USLT\n"
+    "t = ID3()\n"
+    "t.add(TIT2(encoding=3, text=\"hello world\"))\n"
+    "t.add(TPE1(encoding=3, text=\"some band\"))\n"
+    "t.add(COMM(encoding=3, lang=\"deu\", desc=\"Desc\", text=\"a little note\"))\n"
+    "t.add(TXXX(encoding=3, desc=\"first\", text=\"one text\"))\n"
+    "t.add(TXXX(encoding=3, desc=\"second\", text=\"two text\"))\n"
+    "t.add(WXXX(encoding=3, desc=\"site\", url=\"https://example.org/x\"))\n"
+    "t.add(TSRC(encoding=3, text=\"usabc1234567\"))\n"
+    "t.add(TIPL(encoding=3, people=[[\"lighting\", \"jo doe\"]]))\n"
+    "t.add(TMCL(encoding=3, people=[[\"piano\", \"ann lee\"]]))\n"
+    "t.add(USLT(encoding=3, lang=\"eng\", desc=\"words\", text=\"la la la\"))\n"
+    "t.save(sys.argv[1], v2_version=4)\n";
+
+} // namespace
 
 class TestIdCapsAndTypos : public QObject
 {
@@ -39,6 +76,13 @@ class TestIdCapsAndTypos : public QObject
     int _count = 0;
 
 private slots:
+    void initTestCase()
+    {
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        UiString::createTranslations_E(english, english);
+        Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
+    }
+
     void init() { _root = new QObject; }
     void cleanup()
     {
@@ -215,6 +259,57 @@ private slots:
         const IdArtistName other =
             files.at(1)->identificationResults().value(IdSegmentInterpretation::Artist).value<IdArtistName>();
         QCOMPARE(other.fixedPart(), QStringLiteral("Ada"));
+    }
+
+    // Upper case over every tag field: the texts change, the other fields of each frame stay.
+    void fixCapsKeepsFieldsOfSavedFile()
+    {
+        QTemporaryDir dir;
+        const QString path = Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path());
+        QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+        const Oracle::Result made =
+            Oracle::run(QStringLiteral("/usr/bin/python3"), {"-I", "-c", idCapsFixtureScript, path});
+        QVERIFY2(made.ok(), made.err.constData());
+        const QJsonObject before = Oracle::mutagen(path).value("id3").toObject().value("frames").toObject();
+        QVERIFY2(before.contains("TIPL"), qPrintable(Oracle::lastError()));
+
+        auto *audioFile = new AudioFile(new FileStream(path), _root);
+        audioFile->readTag_E(AudioTagType::All, true);
+        auto *file = new IdAudioFile(audioFile, _root);
+        IdAudioFileGroup group;
+        group.files = {file};
+        group.filesToUpdate = {file};
+
+        QVERIFY(Settings::setIntValue(IdMainHandler::capitalizationStyleSetting, 1));
+        UpdateSet::writeToSettings(UpdateSet::updateAllSet(), IdMainHandler::capitalizationUpdateSetSetting);
+        ModelUpdateOperation unchanged{AudioFileSelection()};
+        AudioTag *untouched = unchanged.newAudioTag(audioFile);
+        IdCapsAndTypoHandler::fixCaps({&group}, &unchanged);
+        QCOMPARE(untouched->tagString(TagItemType::Title, 0), QStringLiteral("hello world"));
+
+        QVERIFY(Settings::setIntValue(IdMainHandler::capitalizationStyleSetting, 5));
+        ModelUpdateOperation operation{AudioFileSelection()};
+        AudioTag *tag = operation.newAudioTag(audioFile);
+        IdCapsAndTypoHandler::fixCaps({&group}, &operation);
+        audioFile->setTag(tag->clone(nullptr), AudioTagType::All);
+        audioFile->saveTag_E(AudioTagType::All);
+
+        const QJsonObject after = Oracle::mutagen(path).value("id3").toObject().value("frames").toObject();
+        QVERIFY2(!after.isEmpty(), qPrintable(Oracle::lastError()));
+        QCOMPARE(after.value("TIT2").toArray(), QJsonArray{"HELLO WORLD"});
+        QCOMPARE(after.value("TPE1").toArray(), QJsonArray{"SOME BAND"});
+        const QJsonObject comment = after.value("COMM:Desc:deu").toObject();
+        QCOMPARE(comment.value("desc").toString(), QStringLiteral("Desc"));
+        QCOMPARE(comment.value("lang").toString(), QStringLiteral("deu"));
+        QCOMPARE(after.value("TXXX:first").toObject().value("desc").toString(), QStringLiteral("first"));
+        QCOMPARE(after.value("TXXX:second").toObject().value("desc").toString(), QStringLiteral("second"));
+        QVERIFY(after.contains("USLT:words:eng"));
+        for (const char *key : {"WXXX:site", "TSRC"})
+            QCOMPARE(after.value(key), before.value(key));
+        // The involved people keep role and name, in whichever of the two frames they are written.
+        const QString people = after.value("TIPL").toString() + after.value("TMCL").toString();
+        QVERIFY2(people.contains(QStringLiteral("['lighting', 'jo doe']")), qPrintable(people));
+        QVERIFY2(people.contains(QStringLiteral("['piano', 'ann lee']")), qPrintable(people));
     }
 };
 
