@@ -253,3 +253,9 @@ int SearchQuery::replaceAll(ModelUpdateOperation *operation) const
     }
     return count;
 }
+
+// Out of line: converting the guarded pointer needs the whole class, which the header only declares.
+SearchResult *SearchQuery::result() const
+{
+    return _result;
+}

@@ -45,7 +45,7 @@ public:
     QString replaceText() const { return _replaceText; }
     void setReplaceText(const QString &text, bool escapes);
     // The list of the last findAll(), a child of the query; null before.
-    SearchResult *result() const { return _result; }
+    SearchResult *result() const;
 
     void refresh();
 

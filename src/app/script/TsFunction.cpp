@@ -203,6 +203,16 @@ PartialDateTime toPartialDateTime(const QVariant &value)
     return result;
 }
 
+// A 32-bit number argument. QVariant::toInt wraps a text beyond the int range around and calls it
+// converted; such a text does not convert here.
+int tsFunctionToInt(const QVariant &value, bool *ok)
+{
+    const qlonglong number = value.toLongLong(ok);
+    if (*ok && (number < INT_MIN || number > INT_MAX))
+        *ok = false;
+    return *ok ? static_cast<int>(number) : 0;
+}
+
 // An integer result: an int when it fits, else the 64-bit value.
 QVariant tsFunctionInteger(qint64 value)
 {
@@ -372,8 +382,8 @@ QVariant tsFunctionArithmetic(const QVariant &a, const QVariant &b, TsFunctionAr
         return QVariant();
     }
     // In 64 bits: two ints never overflow there, and INT_MIN / -1 does not trap.
-    const qint64 x = a.toInt(&okA);
-    const qint64 y = b.toInt(&okB);
+    const qint64 x = tsFunctionToInt(a, &okA);
+    const qint64 y = tsFunctionToInt(b, &okB);
     if (!okA || !okB)
         return QVariant();
     switch (operation) {
@@ -428,8 +438,8 @@ QString tsFunctionValidate(const QString &text, const QString &replacement)
 // cut first so that two long texts cannot hold the thread for seconds.
 int tsFunctionDistance(const QString &a, const QString &b)
 {
-    constexpr qint64 maximumCells = qint64(1) << 24;
-    constexpr int cutLength = 4096;
+    constexpr qint64 maximumCells = qint64(1) << 22;
+    constexpr int cutLength = 2048;
     if (qint64(a.size()) * b.size() <= maximumCells)
         return StringUtil::editDistance(a, b);
     return StringUtil::editDistance(a.left(cutLength), b.left(cutLength));
@@ -442,7 +452,7 @@ QVariant tsFunctionCompute(TsFunctionId id, const QVector<QVariant> &a)
     using F = TsFunctionId;
     using C = TsFunctionComparison;
     auto text = [&a](int i) { return a.at(i).toString(); };
-    auto integer = [&a](int i, bool *ok) { return a.at(i).toInt(ok); };
+    auto integer = [&a](int i, bool *ok) { return tsFunctionToInt(a.at(i), ok); };
     bool ok = false;
     bool ok2 = false;
     switch (id) {
@@ -584,7 +594,7 @@ QVariant tsFunctionCompute(TsFunctionId id, const QVector<QVariant> &a)
         return result;
     }
     case F::Regexp: {
-        const bool insensitive = a.size() == 4 && a.at(3).toInt() == 1;
+        const bool insensitive = a.size() == 4 && integer(3, &ok) == 1;
         const QRegularExpression expression = RegexUtil::createRegex(
             text(1), insensitive ? Qt::CaseInsensitive : Qt::CaseSensitive, RegexUtil::RegularExpression, false);
         if (!expression.isValid())

@@ -7,6 +7,8 @@ class TsLiteral : public TsExpression
 public:
     TsLiteral(const QString &text, QObject *parent = nullptr);
 
+    const QVariant &value() const { return _value; }
+
     QVariant evaluate(const AudioFile *file, EvaluationContext context) const override;
     QList<TsExpression *> childExpressions() const override;
 
