@@ -86,6 +86,7 @@ MetadataService::CallResult tooManyResults()
 QString CatalogueLookups::manualSearchApiId() { return QStringLiteral("267fd81c"); }
 QString CatalogueLookups::coverSearchApiId() { return QStringLiteral("75e5f6f5"); }
 QString CatalogueLookups::releaseGroupLookupApiId() { return QStringLiteral("b38ea9cf"); }
+QString CatalogueLookups::trackLookupApiId() { return QStringLiteral("251c1a89"); }
 
 QString CatalogueLookups::indexText(const QString &text)
 {
@@ -208,6 +209,69 @@ MetadataService::CallResult CatalogueLookups::releaseGroupLookup(const ServiceCa
             releaseElement.appendChild(service.artworkElement(cover));
         result.data.appendChild(releaseElement);
     }
+    return result;
+}
+
+MetadataService::CallResult CatalogueLookups::trackLookup(const ServiceCall &call, const MetadataService &service)
+{
+    MetadataService::CallResult result;
+    XmlElement answerGroup(QStringLiteral("g"));
+    const XmlElement *requestGroup = call.data.isNull() ? nullptr : call.data.child(QStringLiteral("g"));
+    const auto metadataElement = [](int key, const QString &value) {
+        XmlElement m(QStringLiteral("m"));
+        m.setAttribute(QStringLiteral("k"), key);
+        m.setAttribute(QStringLiteral("v"), value);
+        return m;
+    };
+    QList<int> sharedKeys;
+    bool groupWritten = false;
+    const QList<const XmlElement *> requested =
+        requestGroup ? requestGroup->childrenNamed(QStringLiteral("t")) : QList<const XmlElement *>();
+    // Answered last to first: clients match tracks by id, not by order.
+    for (int i = requested.size() - 1; i >= 0; --i) {
+        bool ok = false;
+        const int id = requested.at(i)->attribute(QStringLiteral("i")).toInt(&ok);
+        if (!ok)
+            continue;
+        for (const ServiceCatalogue::ReleaseGroup &group : service.catalogue().groups()) {
+            for (const ServiceCatalogue::Release &release : group.releases) {
+                for (const ServiceCatalogue::Track &track : release.tracks()) {
+                    if (track.id != id)
+                        continue;
+                    if (!groupWritten) {
+                        groupWritten = true;
+                        answerGroup.appendChild(metadataElement(1, release.name));
+                        sharedKeys.append(1);
+                        const ServiceCatalogue::Credit *credit = group.findCredit(release.credit);
+                        if (credit) {
+                            answerGroup.appendChild(metadataElement(2, credit->text));
+                            sharedKeys.append(2);
+                        }
+                        for (const QList<ServiceCatalogue::Metadata> *list : {&group.metadata, &release.metadata}) {
+                            for (const ServiceCatalogue::Metadata &m : *list) {
+                                answerGroup.appendChild(metadataElement(m.key, m.value));
+                                if (!sharedKeys.contains(m.key))
+                                    sharedKeys.append(m.key);
+                            }
+                        }
+                    }
+                    XmlElement element(QStringLiteral("t"));
+                    element.setAttribute(QStringLiteral("i"), track.id);
+                    element.appendChild(metadataElement(140, track.name));
+                    element.appendChild(metadataElement(144, QString::number(track.position)));
+                    for (const ServiceCatalogue::Metadata &m : track.metadata)
+                        element.appendChild(metadataElement(m.key, m.value));
+                    for (int key : sharedKeys) {
+                        XmlElement x(QStringLiteral("x"));
+                        x.setAttribute(QStringLiteral("k"), key);
+                        element.appendChild(x);
+                    }
+                    answerGroup.appendChild(element);
+                }
+            }
+        }
+    }
+    result.data.appendChild(answerGroup);
     return result;
 }
 

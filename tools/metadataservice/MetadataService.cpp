@@ -110,6 +110,7 @@ MetadataService::MetadataService()
     setCallHandler(CatalogueLookups::manualSearchApiId(), &CatalogueLookups::manualSearch);
     setCallHandler(CatalogueLookups::coverSearchApiId(), &CatalogueLookups::coverSearch);
     setCallHandler(CatalogueLookups::releaseGroupLookupApiId(), &CatalogueLookups::releaseGroupLookup);
+    setCallHandler(CatalogueLookups::trackLookupApiId(), &CatalogueLookups::trackLookup);
 }
 
 MetadataService::~MetadataService()
