@@ -1,5 +1,7 @@
 #include "MetadataService.h"
 
+#include "CatalogueLookups.h"
+
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -105,6 +107,10 @@ MetadataService::MetadataService()
         result.data.appendChild(date);
         return result;
     });
+    setCallHandler(CatalogueLookups::manualSearchApiId(), &CatalogueLookups::manualSearch);
+    setCallHandler(CatalogueLookups::coverSearchApiId(), &CatalogueLookups::coverSearch);
+    setCallHandler(CatalogueLookups::releaseGroupLookupApiId(), &CatalogueLookups::releaseGroupLookup);
+    setCallHandler(CatalogueLookups::trackLookupApiId(), &CatalogueLookups::trackLookup);
 }
 
 MetadataService::~MetadataService()

@@ -1,0 +1,70 @@
+#include "app/serverapi/ManualImageLookupApiCall.h"
+
+#include "app/serverapi/ManualLookupApiCall.h"
+#include "coreutil/CombinedProgressObject.h"
+#include "coreutil/Exception.h"
+#include "coreutil/LinearProgressObject.h"
+
+ManualImageLookupApiCall::ManualImageLookupApiCall(const Args &args, QObject *parent)
+    : ServerApiCall(QStringLiteral("75e5f6f5"), parent), _args(args)
+{
+    ManualLookupApiCall::writeSearchTexts(requestDataElement(), args.artist, args.release, args.title);
+}
+
+ManualImageLookupApiCall::~ManualImageLookupApiCall() = default;
+
+void ManualImageLookupApiCall::execute_E(CombinedProgressObject *progress)
+{
+    _result = ManualImageLookupApiResult();
+    CombinedProgressObject *exchangeProgress = nullptr;
+    LinearProgressObject *readProgress = nullptr;
+    if (progress) {
+        exchangeProgress = new CombinedProgressObject;
+        readProgress = new LinearProgressObject;
+        progress->addChildProgress(exchangeProgress, 0.5, true);
+        progress->addChildProgress(readProgress, 0.5, true);
+    }
+    executeHelper_E(exchangeProgress, timeLimit);
+
+    const QDomElement data = responseDataElement();
+    if (data.firstChildElement(QStringLiteral("tmr")).text() == QLatin1String("1")) {
+        _result.tooManyResults = true;
+        if (progress)
+            progress->finish();
+        return;
+    }
+    for (QDomElement e = data.firstChildElement(QStringLiteral("a")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("a")))
+        _result.covers.append(qMakePair(readArtworkElement(e), CodedImage()));
+
+    // Marked covers first; the others are a fallback when none of those could be had.
+    const auto downloadPass = [&](bool marked) {
+        QList<int> indexes;
+        for (int i = 0; i < _result.covers.size(); ++i) {
+            if (_result.covers.at(i).first.marked == marked)
+                indexes.append(i);
+        }
+        if (readProgress) {
+            readProgress->setTargetValue(indexes.size());
+            readProgress->setCurrentValue(0);
+        }
+        for (int index : indexes) {
+            bool downloaded = true;
+            try {
+                _result.downloadImage_E(index);
+            } catch (const Exception &) {
+                downloaded = false; // logged when made; the next cover may do
+            }
+            if (readProgress && (downloaded || !marked))
+                readProgress->increaseCurrentValue(1);
+        }
+    };
+    downloadPass(true);
+    if (_result.downloadedImageCount() == 0)
+        downloadPass(false);
+
+    if (_result.downloadedImageCount() == 0)
+        _result = ManualImageLookupApiResult();
+    if (progress)
+        progress->finish();
+}
