@@ -16,23 +16,12 @@ ManualImageLookupApiCall::~ManualImageLookupApiCall() = default;
 void ManualImageLookupApiCall::execute_E(CombinedProgressObject *progress)
 {
     _result = ManualImageLookupApiResult();
-    CombinedProgressObject *exchangeProgress = nullptr;
     LinearProgressObject *readProgress = nullptr;
-    if (progress) {
-        exchangeProgress = new CombinedProgressObject;
-        readProgress = new LinearProgressObject;
-        progress->addChildProgress(exchangeProgress, 0.5, true);
-        progress->addChildProgress(readProgress, 0.5, true);
-    }
-    executeHelper_E(exchangeProgress, timeLimit);
-
-    const QDomElement data = responseDataElement();
-    if (data.firstChildElement(QStringLiteral("tmr")).text() == QLatin1String("1")) {
+    if (!executeSearch_E(progress, timeLimit, readProgress)) {
         _result.tooManyResults = true;
-        if (progress)
-            progress->finish();
         return;
     }
+    const QDomElement data = responseDataElement();
     for (QDomElement e = data.firstChildElement(QStringLiteral("a")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("a")))
         _result.covers.append(qMakePair(readArtworkElement(e), CodedImage()));

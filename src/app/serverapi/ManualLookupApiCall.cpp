@@ -47,23 +47,12 @@ void ManualLookupApiCall::writeSearchTexts(QDomElement data, const QString &arti
 void ManualLookupApiCall::execute_E(CombinedProgressObject *progress)
 {
     _result = Result(); // the records of an earlier run stay with their parent
-    CombinedProgressObject *exchangeProgress = nullptr;
     LinearProgressObject *readProgress = nullptr;
-    if (progress) {
-        exchangeProgress = new CombinedProgressObject;
-        readProgress = new LinearProgressObject;
-        progress->addChildProgress(exchangeProgress, 0.5, true);
-        progress->addChildProgress(readProgress, 0.5, true);
-    }
-    executeHelper_E(exchangeProgress, timeLimit);
-
-    const QDomElement data = responseDataElement();
-    if (data.firstChildElement(QStringLiteral("tmr")).text() == QLatin1String("1")) {
+    if (!executeSearch_E(progress, timeLimit, readProgress)) {
         _result.tooManyResults = true;
-        if (progress)
-            progress->finish();
         return;
     }
+    const QDomElement data = responseDataElement();
     if (readProgress) {
         int count = 0;
         for (QDomElement e = data.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {

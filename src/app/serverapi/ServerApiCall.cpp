@@ -5,6 +5,7 @@
 #include "coreutil/ByteArrayUtil.h"
 #include "coreutil/CombinedProgressObject.h"
 #include "coreutil/Exception.h"
+#include "coreutil/LinearProgressObject.h"
 #include "coreutil/ExtNetworkAccessManager.h"
 #include "coreutil/ExtNetworkReply.h"
 #include "coreutil/ExtNetworkRequest.h"
@@ -127,6 +128,26 @@ void ServerApiCall::addSetting_E(const QString &name, const QString &value)
         return;
     QDomNode settings = XmlUtil::queryNode(_request, QStringLiteral("r/s"));
     XmlUtil::addTextChildElement_E(settings, name, value);
+}
+
+bool ServerApiCall::executeSearch_E(CombinedProgressObject *progress, int timeLimit,
+                                    LinearProgressObject *&readProgress)
+{
+    CombinedProgressObject *exchangeProgress = nullptr;
+    readProgress = nullptr;
+    if (progress) {
+        exchangeProgress = new CombinedProgressObject;
+        readProgress = new LinearProgressObject;
+        progress->addChildProgress(exchangeProgress, 0.5, true);
+        progress->addChildProgress(readProgress, 0.5, true);
+    }
+    executeHelper_E(exchangeProgress, timeLimit);
+    if (responseDataElement().firstChildElement(QStringLiteral("tmr")).text() == QLatin1String("1")) {
+        if (progress)
+            progress->finish();
+        return false;
+    }
+    return true;
 }
 
 void ServerApiCall::executeHelper_E(CombinedProgressObject *progress, int timeLimit)

@@ -8,6 +8,7 @@
 #include <atomic>
 
 class CombinedProgressObject;
+class LinearProgressObject;
 class DbAlbumImage;
 class QDomNode;
 
@@ -52,6 +53,12 @@ public:
     // status only and throws the exception of the failure otherwise. The progress may be null; it
     // is finished after a successful exchange, and a cancel of it ends the exchange.
     void executeHelper_E(CombinedProgressObject *progress, int timeLimit);
+
+    // The exchange of a search: it takes the first half of the progress, and readProgress gets the
+    // second half for reading the answer (null without progress). Returns false, with the progress
+    // finished, when the service found too many results to send ("tmr" 1).
+    bool executeSearch_E(CombinedProgressObject *progress, int timeLimit,
+                         LinearProgressObject *&readProgress);
 
     // Runs the call's execute_E up to three times, or ten once the service reported itself
     // temporarily unavailable (with a pause after each such answer). Returns at once, without an
