@@ -21,34 +21,14 @@ namespace {
 
 bool idStringHandlerIsLetterOrNumber(uint codePoint)
 {
-    switch (QChar::category(codePoint)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Number_DecimalDigit:
-    case QChar::Number_Letter:
-    case QChar::Number_Other:
-        return true;
-    default:
-        return false;
-    }
+    const UnicodeChar c(codePoint);
+    return c.isLetter() || c.isNumber();
 }
 
+// White space and dashes: what separates a section from its neighbours.
 bool idStringHandlerIsSectionTrim(uint codePoint)
 {
-    if (codePoint >= 0x09 && codePoint <= 0x0D)
-        return true;
-    switch (QChar::category(codePoint)) {
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-    case QChar::Punctuation_Dash:
-        return true;
-    default:
-        return false;
-    }
+    return UnicodeChar(codePoint).isSpace() || QChar::category(codePoint) == QChar::Punctuation_Dash;
 }
 
 // The text without the leading and trailing code points for which drop is true. A lone surrogate

@@ -3,6 +3,7 @@
 // enabled states by selection, removing files, and closing with and without unsaved changes, also
 // changes still being typed into a cell.
 #include "support/Fixtures.h"
+#include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/Screenshot.h"
 #include "support/TestCatalogue.h"
@@ -134,15 +135,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_home.isValid() && _files.isValid());
-        qputenv("HOME", QFile::encodeName(_home.path()));
-        QApplication::setQuitOnLastWindowClosed(false);
-        TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
-        TestSupport::loadCatalogue(QStringLiteral(":/translations/guiutil.xml"));
-        TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml"));
-        TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
-        QuaveroApp::loadSettings_E();
-        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
-        TagEditorWidgetEventFilter::instance()->setEnabled(true);
+        TestSupport::prepareMainWindowEnvironment(_home.path());
         _window = AppMainWindow::instance();
         QCOMPARE(AppMainWindow::instance(), _window);
         _window->show();

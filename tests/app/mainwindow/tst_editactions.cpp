@@ -4,6 +4,7 @@
 // swapping two tag fields, and the system clipboard as another program sees it (xclip under Xvfb).
 #include "support/ExternalTool.h"
 #include "support/Fixtures.h"
+#include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
@@ -199,15 +200,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_home.isValid() && _files.isValid());
-        qputenv("HOME", QFile::encodeName(_home.path()));
-        QApplication::setQuitOnLastWindowClosed(false);
-        TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
-        TestSupport::loadCatalogue(QStringLiteral(":/translations/guiutil.xml"));
-        TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml"));
-        TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
-        QuaveroApp::loadSettings_E();
-        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
-        TagEditorWidgetEventFilter::instance()->setEnabled(true);
+        TestSupport::prepareMainWindowEnvironment(_home.path());
         _window = AppMainWindow::instance();
         _window->show();
         QVERIFY(QTest::qWaitForWindowExposed(_window));

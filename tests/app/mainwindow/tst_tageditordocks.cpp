@@ -3,6 +3,7 @@
 // selected file, removing the last of several artists with Return, a rating given in the dock and
 // saved as mutagen reads it, and the view menu following the dock's close button.
 #include "support/Fixtures.h"
+#include "support/MainWindowTest.h"
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
 #include "support/TestCatalogue.h"
@@ -154,15 +155,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_home.isValid() && _files.isValid());
-        qputenv("HOME", QFile::encodeName(_home.path()));
-        QApplication::setQuitOnLastWindowClosed(false);
-        TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
-        TestSupport::loadCatalogue(QStringLiteral(":/translations/guiutil.xml"));
-        TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml"));
-        TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
-        QuaveroApp::loadSettings_E();
-        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
-        TagEditorWidgetEventFilter::instance()->setEnabled(true);
+        TestSupport::prepareMainWindowEnvironment(_home.path());
         _window = AppMainWindow::instance();
         _window->resize(1400, 1000);
         _window->show();
