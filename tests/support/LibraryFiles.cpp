@@ -7,6 +7,8 @@
 #include "coreutil/FileStream.h"
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
+#include "guiutil/CodedImage.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItemType.h"
@@ -15,6 +17,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -116,4 +120,28 @@ QStringList TestSupport::filesBelow(const QString &folder)
         files.append(QDir(folder).relativeFilePath(it.next()));
     files.sort();
     return files;
+}
+
+void TestSupport::prepareLibraryTests()
+{
+    PartialDateTime::registerMetaType();
+    CodedImage::registerMetaType();
+    Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    UiString::createTranslations_E(english, english);
+}
+
+bool TestSupport::makeLibraryFolders(const QTemporaryDir &dir, QString *source, QString *root)
+{
+    *source = dir.filePath(QStringLiteral("source"));
+    *root = dir.filePath(QStringLiteral("library"));
+    return dir.isValid() && QDir().mkpath(*source) && QDir().mkpath(*root);
+}
+
+QList<const AudioFile *> TestSupport::constFiles(const QList<AudioFile *> &files)
+{
+    QList<const AudioFile *> result;
+    for (AudioFile *file : files)
+        result.append(file);
+    return result;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class AudioFile;
 class FsMusicLibrary;
 class QObject;
+class QTemporaryDir;
 
 namespace TestSupport {
 
@@ -41,6 +43,13 @@ void storeNamingPattern(const QString &key, const QString &subfolder, const QStr
 // "Artists/%artist%" and "%artist% - %title%"; detection on, one condition (file size, keep the
 // larger), duplicate folder "Duplicates", resolution strategy as given, retagging on.
 FsMusicLibrary *plainLibrary(const QString &root, int strategy, QObject *parent = nullptr);
+
+// Registers the meta types and loads the default settings and the English texts library code needs.
+void prepareLibraryTests();
+// Makes the folders "source" and "library" in the temporary folder; false when it cannot.
+bool makeLibraryFolders(const QTemporaryDir &dir, QString *source, QString *root);
+// The files as the library's planning takes them.
+QList<const AudioFile *> constFiles(const QList<AudioFile *> &files);
 
 // Every file below the folder, relative to it, sorted; hidden files included.
 QStringList filesBelow(const QString &folder);

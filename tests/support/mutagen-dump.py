@@ -41,7 +41,9 @@ def plain(value):
         return value
     if isinstance(value, mutagen.id3.APIC):
         return {"mime": value.mime, "type": int(value.type), "desc": value.desc, **blob(value.data)}
-    if isinstance(value, mutagen.id3.COMM) or isinstance(value, mutagen.id3.USLT):
+    if isinstance(value, mutagen.id3.USLT):  # one text, not a list of them
+        return {"lang": value.lang, "desc": value.desc, "text": [str(value.text)]}
+    if isinstance(value, mutagen.id3.COMM):
         return {"lang": value.lang, "desc": value.desc, "text": [str(t) for t in value.text]}
     if isinstance(value, mutagen.id3.TXXX):
         return {"desc": value.desc, "text": [str(t) for t in value.text]}

@@ -887,7 +887,7 @@ void TestId3v2Writing::independentReaders()
     QCOMPARE(texts("TCON"), QStringList{"Rock"});
     QCOMPARE(texts("TDRC"), QStringList{"2004-05-06"});
     QCOMPARE(frames["COMM::eng"].toObject()["text"].toArray().first().toString(), QString("A comment"));
-    QCOMPARE(frames["USLT::deu"].toObject()["text"].toArray().toVariantList().size(), 5); // its letters
+    QCOMPARE(frames["USLT::deu"].toObject()["text"].toArray(), QJsonArray{QStringLiteral("Zeile")});
     QCOMPARE(frames["TXXX:MusicBrainz Album Id"].toObject()["text"].toArray().first().toString(), QString("0f1e2d3c"));
     QCOMPARE(frames["WOAR:http://artist.example/"].toString(), QString("http://artist.example/"));
     QCOMPARE(frames["APIC:front"].toObject()["size"].toInt(), cover.size());

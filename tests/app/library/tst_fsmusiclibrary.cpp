@@ -5,6 +5,7 @@
 #include "support/Fixtures.h"
 #include "support/LibraryFiles.h"
 #include "support/Oracle.h"
+#include "support/TestFiles.h"
 #include "support/TestMain.h"
 
 #include "app/library/DuplicateGroup.h"
@@ -17,11 +18,8 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
-#include "coreutil/PartialDateTime.h"
 #include "coreutil/ProgressThread.h"
 #include "coreutil/Settings.h"
-#include "coreutil/UiString.h"
-#include "guiutil/CodedImage.h"
 #include "tagutil/AudioFile.h"
 
 #include <QDir>
@@ -62,29 +60,6 @@ MusicLibrary::AddFileOptions addOptions(bool move, bool related = false, bool re
     options.includeRelatedFiles = related;
     options.removeEmptySourceFolders = removeFolders;
     return options;
-}
-
-QList<const AudioFile *> constFiles(const QList<AudioFile *> &files)
-{
-    QList<const AudioFile *> result;
-    for (AudioFile *file : files)
-        result.append(file);
-    return result;
-}
-
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-    return path;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The first value of a field as mutagen reads the file.
@@ -149,22 +124,14 @@ private:
 private slots:
     void initTestCase()
     {
-        PartialDateTime::registerMetaType();
-        CodedImage::registerMetaType();
-        Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
-        UiString::createTranslations_E(english, english);
+        prepareLibraryTests();
         QVERIFY2(!Fixtures::dir().isEmpty(), qPrintable(Fixtures::lastError()));
     }
 
     void init()
     {
         _dir = new QTemporaryDir();
-        QVERIFY(_dir->isValid());
-        _source = _dir->filePath("source");
-        _root = _dir->filePath("library");
-        QVERIFY(QDir().mkpath(_source));
-        QVERIFY(QDir().mkpath(_root));
+        QVERIFY(makeLibraryFolders(*_dir, &_source, &_root));
     }
 
     void cleanup()
@@ -375,8 +342,8 @@ private slots:
         QCOMPARE(filesBelow(_root),
                  (QStringList{"Artists/Artist A/Artist A - Song.mp3", "Duplicates/Artist A - Song.mp3"}));
         QCOMPARE(Oracle::audioMd5(target), Oracle::audioMd5(Fixtures::path("mpeg/noxing-12s.mp3")));
-        QCOMPARE(contents(_root + "/Duplicates/Artist A - Song.mp3"),
-                 contents(Fixtures::path("library/track.mp3")));
+        QCOMPARE(readFile(_root + "/Duplicates/Artist A - Song.mp3"),
+                 readFile(Fixtures::path("library/track.mp3")));
     }
 
     void takenDestination()
@@ -394,8 +361,8 @@ private slots:
         QVERIFY(added.isEmpty());
         QCOMPARE(logger.lastErrorOrWarning().id(), 0xbeb0e8c6_msg);
         QCOMPARE(logger.lastError().id(), 0u);
-        QCOMPARE(contents(target), QByteArray("someone else's file"));
-        QCOMPARE(contents(_source + "/track.mp3"), contents(Fixtures::path("library/track.mp3")));
+        QCOMPARE(readFile(target), QByteArray("someone else's file"));
+        QCOMPARE(readFile(_source + "/track.mp3"), readFile(Fixtures::path("library/track.mp3")));
         QCOMPARE(filesBelow(_root), QStringList{"Artists/Artist A/Artist A - Song.mp3"});
     }
 
@@ -409,8 +376,8 @@ private slots:
         QVERIFY(mp3 && flac);
         FsMusicLibrary *library = plainLibrary(_root, 1, &owner);
         QCOMPARE(add(library, {mp3, flac}, addOptions(false), &owner).size(), 2);
-        QCOMPARE(contents(_root + "/Duplicates/track (3).mp3"), contents(Fixtures::path("library/track.mp3")));
-        QCOMPARE(contents(_root + "/Duplicates/track (2).mp3"), QByteArray("2"));
+        QCOMPARE(readFile(_root + "/Duplicates/track (3).mp3"), readFile(Fixtures::path("library/track.mp3")));
+        QCOMPARE(readFile(_root + "/Duplicates/track (2).mp3"), QByteArray("2"));
     }
 
     void failureLeavesTheLibraryAlone_data()
@@ -440,7 +407,7 @@ private slots:
             // The source changes after the plan was made.
             QByteArray cut;
             if (cutShort) {
-                cut = contents(_source + "/track.flac").left(60);
+                cut = readFile(_source + "/track.flac").left(60);
                 writeFile(_source + "/track.flac", cut);
             } else {
                 QVERIFY(QFile::remove(_source + "/track.flac"));
@@ -452,9 +419,9 @@ private slots:
             QVERIFY(run.result.isEmpty());
             QCOMPARE(logger.lastError().id(), 0x916fcebf_msg);
             QCOMPARE(filesBelow(_root), (QStringList{"Artists/Artist A/Artist A - Song.mp3"}));
-            QCOMPARE(contents(inLibrary), contents(Fixtures::path("library/track.mp3")));
+            QCOMPARE(readFile(inLibrary), readFile(Fixtures::path("library/track.mp3")));
             if (cutShort)
-                QCOMPARE(contents(_source + "/track.flac"), cut);
+                QCOMPARE(readFile(_source + "/track.flac"), cut);
             QFile::remove(_source + "/track.flac");
             QVERIFY(QFile::copy(Fixtures::path("library/track.flac"), _source + "/track.flac"));
         }
@@ -475,7 +442,7 @@ private slots:
         run.start();
         run.wait();
         QCOMPARE(run.result, QList<const AudioFile *>{mp3});
-        QCOMPARE(contents(_source + "/track.mp3"), contents(Fixtures::path("library/track.mp3")));
+        QCOMPARE(readFile(_source + "/track.mp3"), readFile(Fixtures::path("library/track.mp3")));
         QCOMPARE(filesBelow(_root), QStringList());
     }
 
@@ -521,13 +488,13 @@ private slots:
         BufferedLogger logger;
         const QList<const AudioFile *> added = add(library, {a, b, c}, addOptions(true, true, true), &owner);
         QCOMPARE(added.size(), 3);
-        QCOMPARE(contents(_root + "/Artists/A/cover.jpg"), QByteArray("new cover"));
+        QCOMPARE(readFile(_root + "/Artists/A/cover.jpg"), QByteArray("new cover"));
         // The library had this very file: the source copy goes.
         QVERIFY(!QFile::exists(_source + "/two"));
         // Another file of the same size is not the same file: both stay, and that is an error.
         QCOMPARE(logger.lastError().id(), 0x503e54b4_msg);
-        QCOMPARE(contents(_source + "/three/cover.jpg"), QByteArray("abcd"));
-        QCOMPARE(contents(_root + "/Artists/C/cover.jpg"), QByteArray("wxyz"));
+        QCOMPARE(readFile(_source + "/three/cover.jpg"), QByteArray("abcd"));
+        QCOMPARE(readFile(_root + "/Artists/C/cover.jpg"), QByteArray("wxyz"));
         // A folder with a hidden file is not empty.
         QCOMPARE(filesBelow(_source + "/one"), QStringList{".directory"});
         QCOMPARE(countOf(logger, 0xde884aa9_msg), 1);

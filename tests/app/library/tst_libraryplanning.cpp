@@ -2,6 +2,7 @@
 // tag values, related files, duplicates among the planned files and against the files on disk.
 #include "support/Fixtures.h"
 #include "support/LibraryFiles.h"
+#include "support/TestFiles.h"
 #include "support/TestMain.h"
 
 #include "app/library/DuplicateGroup.h"
@@ -14,11 +15,8 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
-#include "coreutil/PartialDateTime.h"
 #include "coreutil/ProgressThread.h"
 #include "coreutil/Settings.h"
-#include "coreutil/UiString.h"
-#include "guiutil/CodedImage.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItemType.h"
@@ -32,23 +30,6 @@
 using namespace TestSupport;
 
 namespace {
-
-QString writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-    return path;
-}
-
-QList<const AudioFile *> constFiles(const QList<AudioFile *> &files)
-{
-    QList<const AudioFile *> result;
-    for (AudioFile *file : files)
-        result.append(file);
-    return result;
-}
 
 // The planned paths relative to the root, by source file name.
 QMap<QString, QString> plannedByName(const MusicLibraryProcessingData &plan, const QString &root)
@@ -86,22 +67,14 @@ private:
 private slots:
     void initTestCase()
     {
-        PartialDateTime::registerMetaType();
-        CodedImage::registerMetaType();
-        Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
-        UiString::createTranslations_E(english, english);
+        prepareLibraryTests();
         QVERIFY2(!Fixtures::dir().isEmpty(), qPrintable(Fixtures::lastError()));
     }
 
     void init()
     {
         _dir = new QTemporaryDir();
-        QVERIFY(_dir->isValid());
-        _source = _dir->filePath("source");
-        _root = _dir->filePath("library");
-        QVERIFY(QDir().mkpath(_source));
-        QVERIFY(QDir().mkpath(_root));
+        QVERIFY(makeLibraryFolders(*_dir, &_source, &_root));
     }
 
     void cleanup()

@@ -639,11 +639,7 @@ void TestSpecialTagEditors::lyricsOpened()
         if (it.key().startsWith(QLatin1String("USLT")))
             uslt = it.value().toObject();
     }
-    // The dump lists the frame's one text character by character.
-    QString stored;
-    for (const QJsonValue part : uslt.value("text").toArray())
-        stored += part.toString();
-    QCOMPARE(stored, expected);
+    QCOMPARE(uslt.value("text").toArray(), QJsonArray{expected});
     QCOMPARE(frames.value("TIT2").toArray(), QJsonArray{QStringLiteral("Fixture Title")});
     QCOMPARE(Oracle::audioMd5(file->stream()->name()), payload);
 }
