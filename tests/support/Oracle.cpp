@@ -85,18 +85,14 @@ QJsonObject TestSupport::Oracle::mutagen(const QString &path, const QString &pay
     return result.ok() ? parseObject(result.out, QStringLiteral("mutagen")) : QJsonObject();
 }
 
-namespace {
-
-QString taglibDump()
-{
-    return QStringLiteral(QUAVERO_BINARY_DIR "/tools/taglibid3dump/quavero-taglib-id3dump");
-}
-
-} // namespace
-
 bool TestSupport::Oracle::hasTaglib()
 {
     return QFileInfo(taglibDump()).isExecutable();
+}
+
+QString TestSupport::Oracle::taglibDump()
+{
+    return QStringLiteral(QUAVERO_BINARY_DIR "/tools/taglibdump/quavero-taglib-dump");
 }
 
 QJsonObject TestSupport::Oracle::taglibId3(const QString &path)
@@ -105,31 +101,17 @@ QJsonObject TestSupport::Oracle::taglibId3(const QString &path)
         lastOracleError = QStringLiteral("%1 was not built (libtag1-dev is missing)").arg(taglibDump());
         return QJsonObject();
     }
-    const Result result = runChecked(taglibDump(), {path});
+    const Result result = runChecked(taglibDump(), {QStringLiteral("id3"), path});
     return result.ok() ? parseObject(result.out, QStringLiteral("TagLib")) : QJsonObject();
-}
-
-namespace {
-
-QString taglibAsfDump()
-{
-    return QStringLiteral(QUAVERO_BINARY_DIR "/tools/taglibasfdump/quavero-taglib-asfdump");
-}
-
-} // namespace
-
-bool TestSupport::Oracle::hasTaglibAsf()
-{
-    return QFileInfo(taglibAsfDump()).isExecutable();
 }
 
 QJsonObject TestSupport::Oracle::taglibAsf(const QString &path)
 {
-    if (!hasTaglibAsf()) {
-        lastOracleError = QStringLiteral("%1 was not built (libtag1-dev is missing)").arg(taglibAsfDump());
+    if (!hasTaglib()) {
+        lastOracleError = QStringLiteral("%1 was not built (libtag1-dev is missing)").arg(taglibDump());
         return QJsonObject();
     }
-    const Result result = runChecked(taglibAsfDump(), {path});
+    const Result result = runChecked(taglibDump(), {QStringLiteral("asf"), path});
     return result.ok() ? parseObject(result.out, QStringLiteral("TagLib")) : QJsonObject();
 }
 

@@ -33,18 +33,19 @@ public:
     // The same, and payloadPath receives the file without the ID3v2, APE and ID3v1 tags that
     // mutagen finds: the audio payload that a tag writer leaves as it is.
     static QJsonObject mutagen(const QString &path, const QString &payloadPath);
-    // TagLib's view of an MPEG file's ID3v2 tag through tools/taglibid3dump: "version" and "frames",
+    // TagLib's view of an MPEG file's ID3v2 tag through tools/taglibdump: "version" and "frames",
     // a list of objects with "id" and the frame's fields ("fields" for text frames, "description"
     // for user texts and pictures, "type", "md5" and "size" for pictures). Empty, with lastError
     // saying so, when the tool was not built (no libtag1-dev): hasTaglib() tells beforehand.
     static QJsonObject taglibId3(const QString &path);
     static bool hasTaglib();
-    // TagLib's view of an ASF (WMA) file through tools/taglibasfdump: "title", "artist", "comment",
+    // The TagLib reader program (tools/taglibdump): its first argument says what it dumps.
+    static QString taglibDump();
+    // TagLib's view of an ASF (WMA) file through tools/taglibdump: "title", "artist", "comment",
     // "copyright" (which TagLib takes from the Content Description Object only), "album", and
     // "attributes": name -> list of {"type", "value" or "bytes"/"picture", "language", "stream"}.
-    // Empty, with lastError saying so, when the tool was not built: hasTaglibAsf() tells beforehand.
+    // Empty, with lastError saying so, when the tool was not built: hasTaglib() tells beforehand.
     static QJsonObject taglibAsf(const QString &path);
-    static bool hasTaglibAsf();
     // ffprobe's view: "format" (with "tags") and "streams" (each with "tags").
     static QJsonObject ffprobe(const QString &path);
     // metaflac's Vorbis comments, one "NAME=value" text per field, in block order.

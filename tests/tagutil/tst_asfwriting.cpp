@@ -613,7 +613,7 @@ void TestAsfWriting::peersSeeWhatWasWritten()
     QCOMPARE(probeTags[QStringLiteral("comment")].toString(), QStringLiteral("line one\r\nline two"));
 
     // TagLib shows these four only from the Content Description Object.
-    if (Oracle::hasTaglibAsf()) {
+    if (Oracle::hasTaglib()) {
         const QJsonObject taglib = Oracle::taglibAsf(path);
         QVERIFY2(!taglib.isEmpty(), qPrintable(Oracle::lastError()));
         QCOMPARE(taglib[QStringLiteral("title")].toString(), title);

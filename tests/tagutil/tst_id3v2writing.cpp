@@ -896,10 +896,9 @@ void TestId3v2Writing::independentReaders()
     QVERIFY(frames.contains("POPM:"));
 
     // TagLib names 2.2 frames by their later identifiers.
-    const QString dump = QStringLiteral(QUAVERO_BINARY_DIR "/tools/taglibid3dump/quavero-taglib-id3dump");
-    if (!QFile::exists(dump))
+    if (!Oracle::hasTaglib())
         QSKIP("the TagLib reader was not built (no libtag1-dev)");
-    const Oracle::Result result = Oracle::run(dump, {file});
+    const Oracle::Result result = Oracle::run(Oracle::taglibDump(), {QStringLiteral("id3"), file});
     QVERIFY2(result.ok(), result.err.constData());
     const QJsonObject taglib = QJsonDocument::fromJson(result.out).object();
     QCOMPARE(taglib["version"].toInt(), version);

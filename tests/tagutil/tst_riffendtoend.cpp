@@ -63,10 +63,9 @@ qint64 rootChunkOffset(const QByteArray &bytes, const QByteArray &id, QByteArray
 // What TagLib reads from the file's LIST INFO chunk: chunk id to text.
 QJsonObject taglibInfo(const QString &path)
 {
-    const QString tool = QStringLiteral(QUAVERO_BINARY_DIR "/tools/taglibriffinfo/quavero-taglib-riffinfo");
-    if (!QFileInfo(tool).isExecutable())
+    if (!Oracle::hasTaglib())
         return {};
-    const Oracle::Result result = Oracle::run(tool, {path});
+    const Oracle::Result result = Oracle::run(Oracle::taglibDump(), {QStringLiteral("riff"), path});
     return result.ok() ? QJsonDocument::fromJson(result.out).object() : QJsonObject();
 }
 
@@ -213,7 +212,7 @@ private slots:
             QCOMPARE(exifText("TrackNumber"), QStringLiteral("3"));
 
             const QJsonObject taglib = taglibInfo(path);
-            QVERIFY2(!taglib.isEmpty(), "quavero-taglib-riffinfo was not built or failed");
+            QVERIFY2(!taglib.isEmpty(), "quavero-taglib-dump was not built or failed");
             const QJsonObject expected{{"_valid", true},         {"INAM", "Edited Title"}, {"IART", "Edited Artist"},
                                        {"IPRD", "Edited Album"}, {"IGNR", "Jazz"},         {"ICMT", "Edited comment"},
                                        {"ICRD", "2004-06-07"},   {"ITRK", "3"},            {"IFRM", "12"}};

@@ -1,7 +1,8 @@
 // Dumps the LIST INFO fields of a WAVE file as TagLib reads them, as one JSON object of chunk id to
 // text, plus "_valid" (whether TagLib accepted the file):
 //   {"_valid": true, "INAM": "Title", "IART": "Artist"}
-// Usage: quavero-taglib-riffinfo FILE
+
+#include "dumps.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,13 +12,9 @@
 
 #include <cstdio>
 
-int main(int argc, char *argv[])
+int dumpRiffInfo(const char *path)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quavero-taglib-riffinfo FILE\n");
-        return 2;
-    }
-    TagLib::RIFF::WAV::File file(argv[1], false);
+    TagLib::RIFF::WAV::File file(path, false);
     QJsonObject out;
     out[QStringLiteral("_valid")] = file.isValid();
     if (file.isValid() && file.hasInfoTag()) {

@@ -1,8 +1,8 @@
 // Dumps the frames of an MPEG file's ID3v2 tag as TagLib reads them, as one JSON object:
 //   {"version": 3, "frames": [{"id": "TIT2", "fields": [...]}, ...]}
-// Usage: quavero-taglib-id3dump FILE
 
-#include <QCoreApplication>
+#include "dumps.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -105,14 +105,9 @@ QJsonObject describe(const TagLib::ID3v2::Frame *frame)
 
 } // namespace
 
-int main(int argc, char *argv[])
+int dumpId3(const char *path)
 {
-    QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quavero-taglib-id3dump FILE\n");
-        return 2;
-    }
-    TagLib::MPEG::File file(argv[1], false);
+    TagLib::MPEG::File file(path, false);
     if (!file.isValid()) {
         std::fprintf(stderr, "not a valid MPEG file\n");
         return 1;

@@ -2,9 +2,10 @@
 //   {"title": ..., "artist": ..., "comment": ..., "copyright": ..., "album": ...,
 //    "attributes": {"WM/Genre": [{"type": 0, "value": "Rock", "language": 0, "stream": 0}], ...}}
 // TagLib takes title, artist, copyright and comment from the Content Description Object only;
-// every other attribute appears under "attributes". Usage: quavero-taglib-asfdump FILE
+// every other attribute appears under "attributes".
 
-#include <QCoreApplication>
+#include "dumps.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,14 +70,9 @@ QJsonObject describe(const TagLib::ASF::Attribute &attribute)
 
 } // namespace
 
-int main(int argc, char *argv[])
+int dumpAsf(const char *path)
 {
-    QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quavero-taglib-asfdump FILE\n");
-        return 2;
-    }
-    TagLib::ASF::File file(argv[1], false);
+    TagLib::ASF::File file(path, false);
     if (!file.isValid() || !file.tag()) {
         std::fprintf(stderr, "not a valid ASF file\n");
         return 1;
