@@ -7,7 +7,8 @@ Usage: tools/transcribe_aiff_tables.py MARKDOWN_FILE
 
 Each row of the table becomes one kind of compression; its compression types become entries of a
 type list that points at the kind. The row for every other type has no entry of its own: it is the
-last kind. Run it again whenever the table changes, and commit the output.
+last kind. Types whose frame count counts packets (PACKET_TYPES) get a kind of their own before it.
+Run it again whenever the table changes, and commit the output.
 """
 
 import pathlib
@@ -95,6 +96,17 @@ def read_kinds(lines):
     return kinds
 
 
+# Types whose COMM frame count counts packets, which the table lacks: IMA ADPCM ("ima4") packs 64
+# sample frames into each packet, so its duration came out 64 times too short.
+PACKET_TYPES = [("IMA4", 64)]
+
+
+def with_packet_types(kinds):
+    other = kinds[-1]
+    extra = [dict(other, types=[name], other=False, frameFactor=factor) for name, factor in PACKET_TYPES]
+    return kinds[:-1] + extra + kinds[-1:]
+
+
 def cpp_string(text):
     return "nullptr" if text is None else '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -150,7 +162,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     lines = pathlib.Path(sys.argv[1]).read_text(encoding="utf-8").splitlines()
-    write_header(read_kinds(lines))
+    write_header(with_packet_types(read_kinds(lines)))
 
 
 if __name__ == "__main__":

@@ -48,8 +48,9 @@ private slots:
 
 void TestAiffAttributes::compressionTable()
 {
-    QCOMPARE(int(std::size(AiffCompressionTable::kinds)), 4);
-    QCOMPARE(int(std::size(AiffCompressionTable::types)), 9);
+    // The table's four kinds plus one for ima4, whose frame count counts packets.
+    QCOMPARE(int(std::size(AiffCompressionTable::kinds)), 5);
+    QCOMPARE(int(std::size(AiffCompressionTable::types)), 10);
     const AiffCompressionTable::Kind &floating = AiffCompressionTable::kinds[1];
     QCOMPARE(QString::fromLatin1(floating.codecFullName), QStringLiteral("Pulse Code Modulation (floating point)"));
     const AiffCompressionTable::Kind &mace = AiffCompressionTable::kinds[2];
@@ -59,6 +60,8 @@ void TestAiffAttributes::compressionTable()
     QCOMPARE(QByteArray(AiffCompressionTable::types[0].type), QByteArray());
     QCOMPARE(QByteArray(AiffCompressionTable::types[8].type), QByteArray("MAC6"));
     QCOMPARE(AiffCompressionTable::types[8].kind, 2);
+    QCOMPARE(QByteArray(AiffCompressionTable::types[9].type), QByteArray("IMA4"));
+    QCOMPARE(AiffCompressionTable::kinds[AiffCompressionTable::types[9].kind].frameFactor, 64);
 }
 
 void TestAiffAttributes::attributes_data()
@@ -95,7 +98,10 @@ void TestAiffAttributes::attributes_data()
         << aifc(aiffCommonData(1, 8000, 8, aiffFloat80(8000)) + "ima4\4", 8) << 1 << 8000 << 8 << 1000 << 64
         << qint64(8) << "PCM" << pcm << 14 << 0 << 1;
     QTest::newRow("type outside the table")
-        << aifc(aiffCommonData(2, 8000, 16, aiffFloat80(8000)) + aifcCompression("ima4", "IMA 4:1"), 100) << 2 << 8000
+        << aifc(aiffCommonData(2, 8000, 16, aiffFloat80(8000)) + aifcCompression("ADP4", "ADPCM 4:1"), 100) << 2 << 8000
+        << 16 << 1000 << 800 << qint64(100) << "ADPCM 4:1" << "ADPCM 4:1" << 15 << 2 << 0;
+    QTest::newRow("ima4: 64 frames a packet")
+        << aifc(aiffCommonData(2, 125, 16, aiffFloat80(8000)) + aifcCompression("ima4", "IMA 4:1"), 100) << 2 << 8000
         << 16 << 1000 << 800 << qint64(100) << "IMA 4:1" << "IMA 4:1" << 15 << 2 << 0;
     QTest::newRow("MAC6: six frames a packet")
         << aifc(aiffCommonData(1, 1000, 8, aiffFloat80(22050)) + aifcCompression("MAC6", "MACE 6-to-1"), 0) << 1

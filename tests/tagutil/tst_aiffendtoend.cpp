@@ -152,7 +152,7 @@ void TestAiffEndToEnd::attributes_data()
     QTest::addColumn<QString>("codecFullName");
     QTest::addColumn<int>("compression");
     QTest::addColumn<int>("bitsPerSample");
-    QTest::addColumn<int>("sampleFrames"); // as COMM states them: packets of 64 frames for ima4
+    QTest::addColumn<int>("sampleFrames");
     const QString pcm = QStringLiteral("Pulse Code Modulation");
     QTest::newRow("AIFF") << "aiff/plain.aiff" << "PCM" << pcm << int(CompressionType::Lossless) << 16 << 44100;
     QTest::newRow("AIFF with tags") << "aiff/text.aiff" << "PCM" << pcm << int(CompressionType::Lossless) << 16 << 44100;
@@ -160,7 +160,8 @@ void TestAiffEndToEnd::attributes_data()
     QTest::newRow("sowt") << "aiff/sowt.aifc" << "PCM" << pcm << int(CompressionType::Lossless) << 16 << 44100;
     QTest::newRow("fl32") << "aiff/fl32.aifc" << "PCM" << pcm + " (floating point)" << int(CompressionType::Lossless)
                           << 32 << 44100;
-    QTest::newRow("ima4, a type outside the table") << "aiff/ima4.aifc" << "" << "" << int(CompressionType::Lossy) << 4 << 690;
+    // COMM counts packets of 64 frames: 690 of them hold the second of the tone and a last partial packet.
+    QTest::newRow("ima4") << "aiff/ima4.aifc" << "" << "" << int(CompressionType::Lossy) << 4 << 690 * 64;
 }
 
 void TestAiffEndToEnd::attributes()
@@ -183,12 +184,9 @@ void TestAiffEndToEnd::attributes()
     QVERIFY(attributes.valid);
     QCOMPARE(attributes.sampleRate, stream[QStringLiteral("sample_rate")].toString().toInt());
     QCOMPARE(attributes.channels, stream[QStringLiteral("channels")].toInt());
-    // The duration counts the frames that COMM states; for ima4 those are packets, which ffprobe
-    // counts as 64 frames each.
     QCOMPARE(attributes.duration, int(sampleFrames / (attributes.sampleRate / 1000.0)));
     const double seconds = probe[QStringLiteral("format")].toObject()[QStringLiteral("duration")].toString().toDouble();
-    if (sampleFrames == 44100)
-        QVERIFY2(qAbs(attributes.duration - seconds * 1000) < 1.0, qPrintable(QString::number(seconds)));
+    QVERIFY2(qAbs(attributes.duration - seconds * 1000) < 1.0, qPrintable(QString::number(seconds)));
     QCOMPARE(attributes.bitsPerSample, bitsPerSample);
     QCOMPARE(attributes.codecName, codecName);
     QCOMPARE(attributes.codecFullName, codecFullName);

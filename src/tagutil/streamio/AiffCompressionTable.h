@@ -23,6 +23,7 @@ inline constexpr Kind kinds[] = {
     {"PCM", "Pulse Code Modulation", AudioCodecType::Pcm, BitrateType::Constant, CompressionType::Lossless, 1},
     {"PCM", "Pulse Code Modulation (floating point)", AudioCodecType::Pcm, BitrateType::Constant, CompressionType::Lossless, 1},
     {nullptr, nullptr, AudioCodecType::Unknown, BitrateType::Unknown, CompressionType::Lossy, 6},
+    {nullptr, nullptr, AudioCodecType::Unknown, BitrateType::Unknown, CompressionType::Lossy, 64},
     {nullptr, nullptr, AudioCodecType::Unknown, BitrateType::Unknown, CompressionType::Lossy, 1},
 };
 
@@ -42,6 +43,7 @@ inline constexpr Type types[] = {
     {"FL64", 1},
     {"MAC3", 2},
     {"MAC6", 2},
+    {"IMA4", 3},
 };
 
 } // namespace AiffCompressionTable
