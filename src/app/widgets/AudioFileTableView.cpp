@@ -1,6 +1,8 @@
 #include "app/widgets/AudioFileTableView.h"
 
+#include "app/mainwindow/EditActions.h"
 #include "app/mainwindow/FileActions.h"
+#include "app/mainwindow/ViewActions.h"
 #include "app/model/AudioFileModel.h"
 #include "app/model/AudioFileProxyModel.h"
 #include "app/model/AudioFileSelection.h"
@@ -251,6 +253,15 @@ void AudioFileTableView::contextMenuEvent(QContextMenuEvent *event)
     menu.addAction(FileActions::moveToLibraryAction());
     menu.addAction(FileActions::copyToLibraryAction());
     menu.addSeparator();
+    menu.addAction(EditActions::cutAction());
+    menu.addAction(EditActions::copyAction());
+    menu.addAction(EditActions::pasteAction());
+    menu.addSeparator();
+    menu.addAction(EditActions::editAction());
+    menu.addAction(EditActions::swapAction());
+    menu.addAction(EditActions::revertAction());
+    menu.addAction(EditActions::deleteAction());
+    menu.addSeparator();
     menu.addAction(FileActions::showPropertiesAction());
     menu.exec(event->globalPos());
 }
@@ -409,6 +420,8 @@ void AudioFileTableView::onColumnContextMenu(const QPoint &pos)
     menu.addAction(_selectColumnAction);
     menu.addAction(_sortAscendingAction);
     menu.addAction(_sortDescendingAction);
+    menu.addSeparator();
+    menu.addAction(ViewActions::changeColumnsAction());
     menu.exec(horizontalHeader()->mapToGlobal(pos));
 }
 

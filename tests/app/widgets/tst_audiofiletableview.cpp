@@ -12,6 +12,9 @@
 #include "app/model/AudioFileProxyModel.h"
 #include "app/model/ModelAttributeTable.h"
 #include "app/model/OperationQueue.h"
+#include "app/mainwindow/EditActions.h"
+#include "app/mainwindow/FileActions.h"
+#include "app/mainwindow/ViewActions.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/TagEditorWidget.h"
 #include "tagutil/AudioFile.h"
@@ -21,6 +24,10 @@
 #include "tagutil/TagItemType.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -52,6 +59,19 @@ void setValues(AudioFile *file, TagItemType type, const QStringList &values)
     for (const QString &value : values)
         variants.append(value);
     file->tag(AudioTagType::All)->setTagValues(type, variants, false);
+}
+
+// The actions of the next popup menu (null for a separator), read and closed once it is shown.
+QList<QAction *> *captureNextMenu(QList<QAction *> *actions)
+{
+    QTimer::singleShot(0, [actions] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *action : menu->actions())
+                actions->append(action->isSeparator() ? nullptr : action);
+            menu->close();
+        }
+    });
+    return actions;
 }
 
 } // namespace
@@ -316,6 +336,30 @@ private slots:
         // A user's change is announced.
         _view->selectionModel()->select(cell(0, titleType), QItemSelectionModel::ClearAndSelect);
         QCOMPARE(announced.count(), 1);
+    }
+
+    void contextMenus()
+    {
+        QList<QAction *> cellMenu;
+        captureNextMenu(&cellMenu);
+        const QPoint pos = _view->visualRect(cell(0, titleType)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, _view->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(_view->viewport(), &event);
+        QCOMPARE(cellMenu, (QList<QAction *>{FileActions::autoTaggerAction(), FileActions::moveToLibraryAction(),
+                                             FileActions::copyToLibraryAction(), nullptr, EditActions::cutAction(),
+                                             EditActions::copyAction(), EditActions::pasteAction(), nullptr,
+                                             EditActions::editAction(), EditActions::swapAction(),
+                                             EditActions::revertAction(), EditActions::deleteAction(), nullptr,
+                                             FileActions::showPropertiesAction()}));
+
+        QList<QAction *> headerMenu;
+        captureNextMenu(&headerMenu);
+        QHeaderView *header = _view->horizontalHeader();
+        emit header->customContextMenuRequested(QPoint(header->sectionViewportPosition(1) + 5, 5));
+        QCOMPARE(headerMenu.size(), 5);
+        QVERIFY(headerMenu.at(0)->isEnabled()); // select this column
+        QCOMPARE(headerMenu.at(3), nullptr);
+        QCOMPARE(headerMenu.at(4), ViewActions::changeColumnsAction());
     }
 
     void drops_data()
