@@ -646,6 +646,39 @@ private slots:
         QCOMPARE(describe(IdGroupingHandler::findDefaultGroups(files, IdStringType::FileName, _root)), groups);
     }
 
+    void findTrackNumberGroupsOrders_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("groups");
+        // Over all rows 1 to 9 form one run with an unsure 5; per album both sequences are whole.
+        QTest::newRow("per album places more") << QStringList{"01 Ada Quill", "02 Ada Quill", "03 Ada Quill",
+                                                              "04 Ada Quill", "05 Ada Quill", "05 Ben Rook",
+                                                              "06 Ben Rook", "07 Ben Rook", "08 Ben Rook", "09 Ben Rook"}
+                                               << QStringList{"-1:" + range(1, 5), "-1:" + range(5, 9)};
+        // Two loose files continue the album: the search over all rows places them too.
+        QTest::newRow("all rows place more") << QStringList{"01 Ada Quill", "02 Ada Quill", "03 Ada Quill",
+                                                            "04 Ada Quill", "05 Ada Quill", "06 Ada Quill",
+                                                            "07 Ada Quill", "08 Ada Quill", "09 Kelp", "10 Lark"}
+                                             << QStringList{"-1:" + range(1, 10)};
+    }
+
+    void findTrackNumberGroupsOrders()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, groups);
+        const QList<IdAudioFile *> files = makeFiles(names);
+        QCOMPARE(files.size(), names.size());
+        const QList<IdDefaultGroup *> defaults = IdGroupingHandler::findDefaultGroups(files, IdStringType::FileName, _root);
+        QStringList described;
+        for (IdGroup *group : IdGroupingHandler::findTrackNumberGroups(files, IdStringType::FileName, defaults, _root)) {
+            described << describe(static_cast<IdTrackNumberGroup *>(group));
+            // The groups kept are the active ones.
+            for (int i = 0; i < group->entryCount(); ++i)
+                QCOMPARE(group->entry(i)->words().first()->group(), group);
+        }
+        QCOMPARE(described, groups);
+    }
+
     void findTrackNumberGroupsRepeatsAfterExtension()
     {
         const QList<IdAudioFile *> files =
