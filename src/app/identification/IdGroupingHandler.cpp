@@ -172,8 +172,12 @@ QList<IdGroup *> IdGroupingHandler::findGroups(const QList<IdAudioFile *> &files
     for (IdStringType type : trackTypes)
         tracks += findTrackNumberGroups(files, type, defaults, parent);
     for (IdGroup *group : qAsConst(tracks)) {
-        if (IdDefaultGroup *discs = static_cast<IdTrackNumberGroup *>(group)->splitDiscNumberGroup(parent))
+        if (IdDefaultGroup *discs = static_cast<IdTrackNumberGroup *>(group)->splitDiscNumberGroup(parent)) {
+            // Active like every group of the stage: the search below must not group the disc
+            // numbers a second time, and later stages find the group through its words.
+            discs->setActive(true);
             defaults.append(discs);
+        }
     }
     // Words that no longer hold track numbers may now recur as runs.
     if (!tracks.isEmpty()) {
@@ -449,12 +453,13 @@ QList<IdGroup *> IdGroupingHandler::findTrackNumberGroups(const QList<IdAudioFil
 
             // Both orders of the two searches; the one that places more numbers wins, the second
             // on a tie.
-            const QList<IdTrackNumberGroup *> first = findTrackNumberGroupsPerDefaultGroup(*words, defaultGroups, parent)
-                                                      + findTrackNumberGroupsRepeatedly(*words, parent);
+            // (Separate statements: the operands of + run in no fixed order.)
+            QList<IdTrackNumberGroup *> first = findTrackNumberGroupsPerDefaultGroup(*words, defaultGroups, parent);
+            first += findTrackNumberGroupsRepeatedly(*words, parent);
             const int firstSum = idGroupingEntrySum(first);
             idGroupingSetTrackGroupsActive(first, false);
-            const QList<IdTrackNumberGroup *> second = findTrackNumberGroupsRepeatedly(*words, parent)
-                                                       + findTrackNumberGroupsPerDefaultGroup(*words, defaultGroups, parent);
+            QList<IdTrackNumberGroup *> second = findTrackNumberGroupsRepeatedly(*words, parent);
+            second += findTrackNumberGroupsPerDefaultGroup(*words, defaultGroups, parent);
             if (idGroupingEntrySum(second) < firstSum) {
                 idGroupingSetTrackGroupsActive(second, false);
                 idGroupingSetTrackGroupsActive(first, true);
