@@ -1026,6 +1026,35 @@ private slots:
         QCOMPARE(score(segments.last(), 3), 0);
     }
 
+    void scoreTitleGroups_data()
+    {
+        QTest::addColumn<int>("otherCardinality");
+        QTest::addColumn<int>("titleScore");
+        QTest::addColumn<int>("interpretation");
+        QTest::newRow("1 against 2: no bonus") << 2 << 0 << 0;
+        QTest::newRow("1 against 3: bonus") << 3 << 40 << 3;
+    }
+
+    void scoreTitleGroups()
+    {
+        QFETCH(int, otherCardinality);
+        QFETCH(int, titleScore);
+        QFETCH(int, interpretation);
+        QList<IdSegment *> segments;
+        IdAudioFile *file = makeNamedFile({"Night Song|1|1", QStringLiteral("Harbour Lights|1|%1").arg(otherCardinality)}, &segments);
+        QCOMPARE(segments.size(), 2);
+        QList<IdSegmentGroup *> groups;
+        for (IdSegment *segment : segments) {
+            groups << new IdSegmentGroup(file);
+            groups.last()->addSegment(segment);
+        }
+        file->setSegmentGroups(groups);
+        IdEvaluationHandler::scoreTitleGroups(file);
+        QCOMPARE(score(segments.first(), 3), titleScore);
+        QCOMPARE(fileInterpretation(segments.first()), interpretation);
+        QCOMPARE(score(segments.last(), 3), 0);
+    }
+
     void groupsPerSegment()
     {
         // Two file-name parts never share a group; the artist of folder, file name and tag does.
