@@ -446,8 +446,14 @@ QList<IdGroup *> IdGroupingHandler::findTrackNumberGroups(const QList<IdAudioFil
         for (const IdString *string : strings->column(j))
             words->appendRow(string->regularWords());
 
+        // Each repetition gives at least one more word of the column a group, so there are no more
+        // repetitions than words. The bound holds also when a word taken out of a default group
+        // for a sequence that is set aside again would be added back on every pass.
+        int wordCount = 0;
+        for (const QList<IdWord *> &row : words->rows())
+            wordCount += row.size();
         QList<IdTrackNumberGroup *> column;
-        for (bool changed = true; changed;) {
+        for (bool changed = true; changed && wordCount-- >= 0;) {
             idGroupingSetTrackGroupsActive(column, false);
             column.clear();
 

@@ -310,31 +310,33 @@ private slots:
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QList<int>>("numbers");
         QTest::addColumn<QString>("chosenTwo");
+        // Files marked as sure choices; the marks stay also when the sequence is refused.
+        QTest::addColumn<int>("marked");
         auto numbered = [](const QList<int> &numbers) {
             QStringList names;
             for (int n : numbers)
                 names << QStringLiteral("%1 Piece%2").arg(n).arg(QChar(QLatin1Char('a' + names.size())));
             return names;
         };
-        QTest::newRow("three") << numbered({1, 2, 3}) << QList<int>{} << QString();
-        QTest::newRow("four") << numbered({1, 2, 3, 4}) << QList<int>{1, 2, 3, 4} << QString();
-        QTest::newRow("gap in four") << numbered({1, 2, 3, 5}) << QList<int>{} << QString();
-        QTest::newRow("five of six") << numbered({1, 2, 3, 4, 6}) << QList<int>{1, 2, 3, 4, 6} << QString();
-        QTest::newRow("one to five") << numbered({1, 2, 3, 4, 5}) << numberRange(1, 5) << QString();
+        QTest::newRow("three") << numbered({1, 2, 3}) << QList<int>{} << QString() << 0;
+        QTest::newRow("four") << numbered({1, 2, 3, 4}) << QList<int>{1, 2, 3, 4} << QString() << 4;
+        QTest::newRow("gap in four") << numbered({1, 2, 3, 5}) << QList<int>{} << QString() << 4;
+        QTest::newRow("five of six") << numbered({1, 2, 3, 4, 6}) << QList<int>{1, 2, 3, 4, 6} << QString() << 5;
+        QTest::newRow("one to five") << numbered({1, 2, 3, 4, 5}) << numberRange(1, 5) << QString() << 5;
         // Three files at one place with the same number: one unsure choice.
-        QTest::newRow("seven sure of ten") << numbered({1, 2, 3, 4, 5, 6, 7, 8, 8, 8}) << QList<int>{} << QString();
+        QTest::newRow("seven sure of ten") << numbered({1, 2, 3, 4, 5, 6, 7, 8, 8, 8}) << QList<int>{} << QString() << 7;
         QTest::newRow("eight sure of ten") << numbered({1, 2, 3, 4, 5, 6, 7, 8, 9, 9}) << numberRange(1, 9)
-                                           << QString();
+                                           << QString() << 8;
         // Equal counts per file: the one at the position most candidates share wins.
         QTest::newRow("tie at the start position")
             << QStringList{"1 Piecea", "Pieceb 2", "2 Piecec", "3 Pieced", "4 Piecee"} << numberRange(1, 4)
-            << "2 Piecec";
+            << "2 Piecec" << 4;
         QTest::newRow("tie at the end distance")
             << QStringList{"Piecea 1", "2 Pieceb Dusk", "Piecec Dawn 2", "Pieced 3", "Piecee 4"} << numberRange(1, 4)
-            << "Piecec Dawn 2";
+            << "Piecec Dawn 2" << 4;
         // A file that already gave a number and files with more numbers give way.
         QTest::newRow("fewer numbers in the file") << QStringList{"1 2 Piecea", "2 Pieceb", "3 Piecec", "4 Pieced"}
-                                                   << numberRange(1, 4) << "2 Pieceb";
+                                                   << numberRange(1, 4) << "2 Pieceb" << 4;
     }
 
     void bestTrackNumberSequence()
@@ -342,6 +344,7 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QList<int>, numbers);
         QFETCH(QString, chosenTwo);
+        QFETCH(int, marked);
         const QList<IdAudioFile *> files = makeFiles(names);
         QCOMPARE(files.size(), names.size());
         const QList<IdGroupingTrackEntry> candidates = allNumbers(files);
@@ -358,11 +361,11 @@ private slots:
                     QCOMPARE(entry.word->parentString()->stringData(), chosenTwo);
             }
         }
-        // The sure choices keep their files marked; a new selection starts by clearing the marks.
-        if (names.size() == 4 && numbers.size() == 4 && chosenTwo.isEmpty()) {
-            for (const IdAudioFile *file : files)
-                QVERIFY(file->sequenceMark());
-        }
+        // A new selection starts by clearing the marks of the first: the counts are alike.
+        int markedFiles = 0;
+        for (const IdAudioFile *file : files)
+            markedFiles += file->sequenceMark() ? 1 : 0;
+        QCOMPARE(markedFiles, marked);
     }
 
     void createTrackNumberGroups_data()
