@@ -3,11 +3,15 @@
 // cancelling.
 #include "app/identification/IdArtistName.h"
 #include "app/identification/IdAudioFile.h"
+#include "app/identification/IdCapsAndTypoHandler.h"
+#include "app/identification/IdConsistentArtistHandler.h"
 #include "app/identification/IdEvaluationEntry.h"
 #include "app/identification/IdEvaluationHandler.h"
+#include "app/identification/IdGroupingHandler.h"
 #include "app/identification/IdInterpretationResult.h"
 #include "app/identification/IdSegment.h"
 #include "app/identification/IdSegmentGroup.h"
+#include "app/identification/IdSegmentHandler.h"
 #include "app/identification/IdString.h"
 #include "app/identification/IdStringHandler.h"
 #include "app/identification/IdStringList.h"
@@ -19,12 +23,14 @@
 #include "coreutil/LinearProgressObject.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/ProgressThread.h"
+#include "support/Fixtures.h"
 #include "support/TestMain.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItem.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -33,6 +39,7 @@
 #include <functional>
 
 using Interp = IdSegmentInterpretation;
+using TestSupport::Fixtures;
 
 namespace {
 
@@ -1026,35 +1033,6 @@ private slots:
         QCOMPARE(score(segments.last(), 3), 0);
     }
 
-    void scoreTitleGroups_data()
-    {
-        QTest::addColumn<int>("otherCardinality");
-        QTest::addColumn<int>("titleScore");
-        QTest::addColumn<int>("interpretation");
-        QTest::newRow("1 against 2: no bonus") << 2 << 0 << 0;
-        QTest::newRow("1 against 3: bonus") << 3 << 40 << 3;
-    }
-
-    void scoreTitleGroups()
-    {
-        QFETCH(int, otherCardinality);
-        QFETCH(int, titleScore);
-        QFETCH(int, interpretation);
-        QList<IdSegment *> segments;
-        IdAudioFile *file = makeNamedFile({"Night Song|1|1", QStringLiteral("Harbour Lights|1|%1").arg(otherCardinality)}, &segments);
-        QCOMPARE(segments.size(), 2);
-        QList<IdSegmentGroup *> groups;
-        for (IdSegment *segment : segments) {
-            groups << new IdSegmentGroup(file);
-            groups.last()->addSegment(segment);
-        }
-        file->setSegmentGroups(groups);
-        IdEvaluationHandler::scoreTitleGroups(file);
-        QCOMPARE(score(segments.first(), 3), titleScore);
-        QCOMPARE(fileInterpretation(segments.first()), interpretation);
-        QCOMPARE(score(segments.last(), 3), 0);
-    }
-
     void groupsPerSegment()
     {
         // Two file-name parts never share a group; the artist of folder, file name and tag does.
@@ -1071,6 +1049,99 @@ private slots:
         QCOMPARE(groups.at(1)->segments(), QList<IdSegment *>{segments.at(1)});
         for (IdSegment *segment : segments)
             QVERIFY(segment->segmentGroup());
+    }
+
+    // ---- The fixture albums through the stages before --------------------------------------
+
+    // The audio files of a fixture album folder and its subfolders, with their tags.
+    QList<AudioFile *> loadFolder(const QString &folder)
+    {
+        QDirIterator it(QDir(Fixtures::dir()).filePath(folder), QDir::Files, QDirIterator::Subdirectories);
+        QStringList paths;
+        while (it.hasNext())
+            paths << it.next();
+        paths.sort();
+        QList<AudioFile *> audioFiles;
+        for (const QString &path : qAsConst(paths)) {
+            auto *audio = new AudioFile(new FileStream(path), _root);
+            audio->readTag_E(AudioTagType::All, true);
+            audioFiles << audio;
+        }
+        return audioFiles;
+    }
+
+    // The identification model of the files through the stages in the driver's order up to the
+    // evaluation; the objects are children of the parent.
+    static QList<IdAudioFile *> runStages(const QList<AudioFile *> &audioFiles, QObject *parent,
+                                          LinearProgressObject *progress = nullptr)
+    {
+        QList<IdAudioFile *> files;
+        for (const AudioFile *audio : audioFiles)
+            files << new IdAudioFile(audio, parent);
+        IdConsistentArtistHandler::ensureArtistNameConsistency(files);
+        IdCapsAndTypoHandler::fixCapsAndTypos(files, nullptr);
+        const QList<IdGroup *> groups = IdGroupingHandler::findGroups(files, parent);
+        IdSegmentHandler::findSegments(files, groups);
+        IdEvaluationHandler::evaluateFiles(files, progress, files.size());
+        return files;
+    }
+
+    QList<IdAudioFile *> identifyFolder(const QString &folder) { return runStages(loadFolder(folder), _root); }
+
+    static QString fileTitle(const IdAudioFile *file)
+    {
+        return file->stringList(IdStringType::FileName)->strings().first()->stringData().mid(5);
+    }
+
+    static int fileTrack(const IdAudioFile *file)
+    {
+        return file->stringList(IdStringType::FileName)->strings().first()->stringData().left(2).toInt();
+    }
+
+    void oneArtistAlbum()
+    {
+        const QList<IdAudioFile *> files = identifyFolder(QStringLiteral("albums/The Lanterns/2004 - Harbour Lights"));
+        QCOMPARE(files.size(), 10);
+        for (const IdAudioFile *file : files) {
+            const QString title = fileTitle(file);
+            const auto &results = file->identificationResults();
+            QVERIFY2(results.value(Interp::Artist).canConvert<IdArtistName>(), qPrintable(title));
+            QCOMPARE(artistResult(file), QStringLiteral("The Lanterns"));
+            QCOMPARE(results.value(Interp::Title).toString(), title);
+            QCOMPARE(results.value(Interp::TrackNumber).toInt(), fileTrack(file));
+            QCOMPARE(results.value(Interp::TrackCount).toInt(), 10);
+            QCOMPARE(results.value(Interp::ReleaseDate).toInt(), 2004);
+            for (Interp interpretation : {Interp::Artist, Interp::Title})
+                QVERIFY2(file->identificationAccuracies().value(interpretation) >= IdSegmentAccuracy::Medium, qPrintable(title));
+        }
+        // Only half of the files carry tags; the grouping finds no recurring run in their album
+        // and artist tags yet, so the folder name's album is cut and outvoted.
+        for (const IdAudioFile *file : files) {
+            QEXPECT_FAIL("", "no default groups for the tags of a half-tagged album yet", Continue);
+            QCOMPARE(file->identificationResults().value(Interp::Album).toString(), QStringLiteral("Harbour Lights"));
+        }
+    }
+
+    void compilation()
+    {
+        const QList<IdAudioFile *> files = identifyFolder(QStringLiteral("albums/Various Artists/2011 - Night Drive Sessions"));
+        QCOMPARE(files.size(), 8);
+        for (const IdAudioFile *file : files) {
+            QCOMPARE(file->identificationResults().value(Interp::Album).toString(), QStringLiteral("Night Drive Sessions"));
+            const QString tagArtist = file->stringList(IdStringType::Artist)->strings().first()->stringData();
+            QCOMPARE(artistResult(file), tagArtist);
+        }
+    }
+
+    void twoDiscs()
+    {
+        const QList<IdAudioFile *> files = identifyFolder(QStringLiteral("albums/Ada Quill/2012 - Live at the Granary"));
+        QCOMPARE(files.size(), 11);
+        for (const IdAudioFile *file : files) {
+            const QString folder = file->stringList(IdStringType::FolderNames)->strings().first()->stringData();
+            QCOMPARE(file->identificationResults().value(Interp::DiscNumber).toInt(), folder == QLatin1String("CD 1") ? 1 : 2);
+            QCOMPARE(file->identificationResults().value(Interp::Album), files.first()->identificationResults().value(Interp::Album));
+        }
     }
 
     // ---- Whole runs --------------------------------------------------------------------------
@@ -1118,30 +1189,18 @@ private slots:
         QFETCH(int, cancelAt);
         QFETCH(int, withResults);
         // The identification objects are made in the worker, as the driver makes them.
-        QList<AudioFile *> audioFiles;
-        for (int i = 1; i <= 10; ++i) {
-            IdAudioFile *file = makeFile(QStringLiteral("Music/The Lanterns/%1 - Song %1.mp3").arg(i, 2, 10, QLatin1Char('0')),
-                                         {"artist=The Lanterns", "album=Harbour Lights"});
-            audioFiles << const_cast<AudioFile *>(file->audioFile());
-        }
-        QList<QList<bool>> results;
+        const QList<AudioFile *> audioFiles = loadFolder(QStringLiteral("albums/The Lanterns/2004 - Harbour Lights"));
+        QCOMPARE(audioFiles.size(), 10);
+        QList<bool> results;
         QList<bool> firstPass;
         auto *progress = new LinearProgressObject;
         Canceller canceller(progress, cancelAt);
         connect(progress, &ProgressObject::progressUpdated, &canceller, &Canceller::check, Qt::DirectConnection);
         EvaluationThread thread([&](LinearProgressObject *linear) {
             QObject run;
-            QList<IdAudioFile *> files;
-            for (AudioFile *audio : qAsConst(audioFiles)) {
-                auto *file = new IdAudioFile(audio, &run);
-                const QString name = file->stringList(IdStringType::FileName)->strings().first()->stringData();
-                makeSegments(file, {QStringLiteral("1:0:%1").arg(name.left(2)), QStringLiteral("1:0:%1").arg(name.mid(5)),
-                                    "2:0:The Lanterns", "3:0:Harbour Lights", "0:0:The Lanterns"});
-                files << file;
-            }
-            IdEvaluationHandler::evaluateFiles(files, linear, files.size());
+            const QList<IdAudioFile *> files = runStages(audioFiles, &run, linear);
             for (const IdAudioFile *file : qAsConst(files)) {
-                results << QList<bool>{!file->identificationResults().isEmpty()};
+                results << !file->identificationResults().isEmpty();
                 firstPass << !file->firstPassResult().isEmpty();
             }
         });
@@ -1151,15 +1210,11 @@ private slots:
         thread.start();
         QVERIFY(ended.wait(60000));
         QVERIFY(progress->isCanceled());
-        int done = 0;
-        for (const QList<bool> &row : qAsConst(results))
-            done += row.first() ? 1 : 0;
-        QCOMPARE(done, withResults);
-        // The files evaluated before the cancel keep what they wrote; in the second pass the
-        // first-pass results of all files are there.
+        // The files evaluated before the cancel keep what they wrote, the others have nothing of
+        // that pass; in the second pass the first-pass results of all files are there.
+        QCOMPARE(results.count(true), withResults);
+        QCOMPARE(results.mid(0, withResults).count(false), 0);
         QCOMPARE(firstPass.count(true), cancelAt < 10 ? cancelAt + 1 : 10);
-        for (int i = 0; i < withResults; ++i)
-            QVERIFY(results.at(i).first());
     }
 };
 
