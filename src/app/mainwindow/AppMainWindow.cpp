@@ -11,6 +11,7 @@
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileProxyModel.h"
 #include "app/model/ModifiedSelectionTracker.h"
+#include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
 #include "app/model/SearchHandler.h"
 #include "app/model/SearchQuery.h"

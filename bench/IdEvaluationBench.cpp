@@ -1,0 +1,110 @@
+// The evaluation stage of one identification run over 1,000 audio files in 100 album folders: the
+// files go through the earlier stages as the driver runs them (artist consistency, groups,
+// segments), then the two evaluation passes are measured. Prints the milliseconds and the peak
+// memory per file (target: under 10 ms per file on one core).
+#include "BenchCorpus.h"
+#include "app/AppResources.h"
+#include "app/identification/IdAudioFile.h"
+#include "app/identification/IdConsistentArtistHandler.h"
+#include "app/identification/IdEvaluationHandler.h"
+#include "app/identification/IdGroupingHandler.h"
+#include "app/identification/IdSegmentHandler.h"
+#include "coreutil/CoreUtilResources.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/IoStream.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/TagItem.h"
+#include "tagutil/TagUtilResources.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+constexpr int evalBenchFolders = 100;
+constexpr int evalBenchFilesPerFolder = 10;
+
+void evalBenchAdd(AudioTag *tag, TagItemType type, const QVariant &value)
+{
+    TagItem *item = TagItem::create(type, tag);
+    item->setValue(value);
+    tag->appendTagItem(item);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    CoreUtilResources::registerResources();
+    TagUtilResources::registerResources();
+    AppResources::registerResources();
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+
+    // "Artist NN/2004 - Album NN/NN - Title.mp3"; the odd tracks tagged, as a half-tagged
+    // collection is.
+    QObject owner;
+    QList<AudioFile *> audioFiles;
+    for (int folder = 0; folder < evalBenchFolders; ++folder) {
+        const QString artist = QStringLiteral("The Lantern Players %1").arg(folder, 2, 10, QLatin1Char('0'));
+        const QString album = QStringLiteral("Harbour Lights Vol %1").arg(folder);
+        const QString path = QStringLiteral("%1/Music/%2/2004 - %3").arg(dir.path(), artist, album);
+        QDir().mkpath(path);
+        for (int track = 1; track <= evalBenchFilesPerFolder; ++track) {
+            const QString title = QStringLiteral("Salt and Signal %1 feat. Ada Quill").arg(QChar(QLatin1Char('A' + track)));
+            const QString name = QStringLiteral("%1/%2 - %3.mp3").arg(path).arg(track, 2, 10, QLatin1Char('0')).arg(title);
+            QFile(name).open(QIODevice::WriteOnly);
+            auto *file = new AudioFile(new FileStream(name), &owner);
+            if (track % 2 == 1) {
+                auto *tag = new AudioTag();
+                evalBenchAdd(tag, TagItemType::Artist, artist);
+                evalBenchAdd(tag, TagItemType::Album, album);
+                evalBenchAdd(tag, TagItemType::Title, title);
+                evalBenchAdd(tag, TagItemType::TrackNumber, track);
+                file->setTag(tag, AudioTagType::All);
+            }
+            audioFiles << file;
+        }
+    }
+
+    QObject root;
+    QList<IdAudioFile *> files;
+    for (const AudioFile *audio : qAsConst(audioFiles))
+        files << new IdAudioFile(audio, &root);
+    IdConsistentArtistHandler::ensureArtistNameConsistency(files);
+    const QList<IdGroup *> groups = IdGroupingHandler::findGroups(files, &root);
+    IdSegmentHandler::findSegments(files, groups);
+
+    const bool peakKnown = benchResetPeakMemory();
+    const qint64 before = benchResidentMemoryKiB();
+    QElapsedTimer timer;
+    timer.start();
+    const std::clock_t cpuStart = std::clock();
+    IdEvaluationHandler::evaluateFiles(files, nullptr, files.size());
+    const qint64 nanoseconds = timer.nsecsElapsed();
+    const double cpuMilliseconds = double(std::clock() - cpuStart) * 1e3 / CLOCKS_PER_SEC;
+    const qint64 peak = benchPeakMemoryKiB();
+
+    int identified = 0;
+    for (const IdAudioFile *file : qAsConst(files))
+        identified += file->identificationResults().isEmpty() ? 0 : 1;
+    std::printf("IdEvaluation: %d files in %d folders (%d groups): %.2f ms per file\n", int(files.size()),
+                evalBenchFolders, int(groups.size()), double(nanoseconds) / 1e6 / files.size());
+    std::printf("IdEvaluation: %.2f ms processor time per file (target under 10 ms on one core)\n",
+                cpuMilliseconds / files.size());
+    std::printf("IdEvaluation: %d files with results\n", identified);
+    if (peakKnown && peak >= 0 && before >= 0)
+        std::printf("IdEvaluation: peak memory %.1f KB per file\n", double(peak - before) * 1024.0 / 1000.0 / files.size());
+    else
+        std::printf("IdEvaluation: peak memory not measurable here\n");
+    return 0;
+}

@@ -1,0 +1,5 @@
+#include "app/identification/IdFolderSegmentMapEntry.h"
+
+IdFolderSegmentMapEntry::IdFolderSegmentMapEntry(IdSegment *folderSegment) : folderSegment(folderSegment)
+{
+}
