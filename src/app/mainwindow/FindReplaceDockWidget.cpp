@@ -188,6 +188,8 @@ void FindReplaceDockWidget::updateGui()
         _stackedWidget->setCurrentIndex(ResultPage);
     }
     updateActions();
+    // The window's find previous and next, shown on the pages here, follow the query too.
+    updateWindowActions();
 }
 
 void FindReplaceDockWidget::fillResultTable(int queryType)
