@@ -44,6 +44,7 @@
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -271,6 +272,9 @@ private slots:
         dock()->setVisible(true);
         dock()->raise();
         QTRY_VERIFY(dock()->isVisible());
+        const auto *toolBar = dock()->findChild<QToolBar *>();
+        QVERIFY(toolBar);
+        QTRY_VERIFY(toolBar->widgetForAction(FindReplaceDockWidget::replaceAllAction())->isVisible());
         TestSupport::saveScreenshot(dock(), QStringLiteral("search-results-dock-replace-list"));
     }
 
