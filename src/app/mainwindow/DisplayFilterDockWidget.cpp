@@ -10,7 +10,6 @@
 #include "guiutil/ExtTreeWidget.h"
 #include "guiutil/IconProvider.h"
 
-#include <QTreeWidgetItemIterator>
 
 DisplayFilterDockWidget::DisplayFilterDockWidget(QWidget *parent) : ExtDockWidget(parent)
 {
@@ -42,21 +41,23 @@ void DisplayFilterDockWidget::updateTree()
 {
     _updating = true;
     QHash<QStringList, bool> expanded;
-    for (QTreeWidgetItemIterator it(_treeWidget); *it; ++it)
-        expanded.insert((*it)->data(0, Qt::UserRole).toStringList(), (*it)->isExpanded());
+    expanded.reserve(_items.size());
+    for (const auto &entry : qAsConst(_items))
+        expanded.insert(entry.first, entry.second->isExpanded());
 
     setUpdatesEnabled(false);
     _treeWidget->clear();
     _pathItems.clear();
+    _items.clear();
     for (IBrowsable *browsable : qAsConst(_browsables)) {
         for (const BrowsingNode *node : browsable->rootNodes())
             addNodeItem(_treeWidget->invisibleRootItem(), node);
     }
     // Entries of new paths stay expanded.
-    for (QTreeWidgetItemIterator it(_treeWidget); *it; ++it) {
-        const auto known = expanded.constFind((*it)->data(0, Qt::UserRole).toStringList());
-        if (known != expanded.cend())
-            (*it)->setExpanded(known.value());
+    for (const auto &entry : qAsConst(_items)) {
+        const auto known = expanded.constFind(entry.first);
+        if (known != expanded.cend() && !known.value())
+            entry.second->setExpanded(false);
     }
 
     // The sources are not told: they keep the path they have.
@@ -75,6 +76,7 @@ void DisplayFilterDockWidget::addNodeItem(QTreeWidgetItem *parent, const Browsin
     item->setData(0, Qt::DecorationRole, node->icon());
     item->setData(0, Qt::UserRole, nodePath);
     _pathItems.insert(nodePath, item);
+    _items.append({nodePath, item});
     parent->addChild(item);
     item->setExpanded(true);
     for (const BrowsingNode *child : node->childNodes())

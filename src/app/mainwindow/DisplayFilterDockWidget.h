@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QStringList>
 
 class BrowsingNode;
@@ -54,4 +55,6 @@ private:
     QStringList _path;
     bool _updating = false;
     QHash<QStringList, QTreeWidgetItem *> _pathItems;
+    // Every item with its path, depth first; unlike the hash it keeps items of equal paths.
+    QList<QPair<QStringList, QTreeWidgetItem *>> _items;
 };
