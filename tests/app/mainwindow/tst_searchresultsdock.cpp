@@ -192,6 +192,13 @@ private slots:
         QTRY_VERIFY(ViewActions::showFindReplaceDockAction()->isChecked());
         QTRY_VERIFY(!ViewActions::showLoggingDockAction()->isChecked());
         QCOMPARE(_window->tabifiedDockWidgets(dock()), QList<QDockWidget *>{_window->logDockWidget()});
+        // So do the tag editor and the file browser.
+        _window->displayFilterDockWidget()->raise();
+        QTRY_VERIFY(ViewActions::showDisplayFilterDockAction()->isChecked());
+        QTRY_VERIFY(!ViewActions::showTagEditorDockAction()->isChecked());
+        _window->multiTagEditorDockWidget()->raise();
+        QTRY_VERIFY(ViewActions::showTagEditorDockAction()->isChecked());
+        QTRY_VERIFY(!ViewActions::showDisplayFilterDockAction()->isChecked());
     }
 
     // Choosing an artist in the browser narrows the table to that artist's files.
