@@ -2,6 +2,9 @@
 
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMenuActions.h"
+#include "app/mainwindow/DisplayFilterDockWidget.h"
+#include "app/mainwindow/FindReplaceDockWidget.h"
+#include "app/mainwindow/LogDockWidget.h"
 #include "app/mainwindow/EditActions.h"
 #include "app/mainwindow/FileActions.h"
 #include "app/mainwindow/MultiTagEditorDockWidget.h"
@@ -134,7 +137,24 @@ void AppMainWindow::createDockWidgets()
     setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
     _multiTagEditorDockWidget = new MultiTagEditorDockWidget(_operationQueue, this);
     addDockWidget(Qt::LeftDockWidgetArea, _multiTagEditorDockWidget);
+
+    // The file browser shares the tag editor's tab group, starting at the root of all files.
+    _displayFilterDockWidget = new DisplayFilterDockWidget(this);
+    _displayFilterDockWidget->addToFilterTree(_audioFileModel->dataSource());
+    _displayFilterDockWidget->updateTree();
+    _displayFilterDockWidget->setPath({AudioFileModelData::pathPrefix});
+    addDockWidget(Qt::LeftDockWidgetArea, _displayFilterDockWidget);
+    tabifyDockWidget(_multiTagEditorDockWidget, _displayFilterDockWidget);
+    _multiTagEditorDockWidget->raise();
     // The album cover dock joins the left area once the album cover editor is part of the program.
+
+    // The search results and the program log share a tab group below the table.
+    _findReplaceDockWidget = new FindReplaceDockWidget(_searchHandler, this);
+    addDockWidget(Qt::BottomDockWidgetArea, _findReplaceDockWidget);
+    _logDockWidget = new LogDockWidget(_logger, this);
+    addDockWidget(Qt::BottomDockWidgetArea, _logDockWidget);
+    tabifyDockWidget(_findReplaceDockWidget, _logDockWidget);
+    _findReplaceDockWidget->raise();
 }
 
 void AppMainWindow::createTableView()
@@ -169,6 +189,8 @@ void AppMainWindow::createToolBars()
 void AppMainWindow::initializeWindowStateAndGeometry()
 {
     if (Settings::boolValue(QuaveroApp::firstStartSetting)) {
+        _findReplaceDockWidget->setVisible(false);
+        _logDockWidget->setVisible(false);
         resize(CommonDialog::sizeHintByScreenPortion(75, QSize(1200, 800), QSize(1920, 1350)));
         return;
     }

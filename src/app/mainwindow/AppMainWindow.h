@@ -8,6 +8,9 @@
 class ActionTree;
 class AudioFileTableView;
 class BufferedLogger;
+class DisplayFilterDockWidget;
+class FindReplaceDockWidget;
+class LogDockWidget;
 class IAudioFileModel;
 class ModifiedSelectionTracker;
 class MultiTagEditorDockWidget;
@@ -48,6 +51,9 @@ public:
     ActionTree *actionTree() const { return _actionTree; }
     AudioFileTableView *tableView() const { return _tableView; }
     MultiTagEditorDockWidget *multiTagEditorDockWidget() const { return _multiTagEditorDockWidget; }
+    DisplayFilterDockWidget *displayFilterDockWidget() const { return _displayFilterDockWidget; }
+    FindReplaceDockWidget *findReplaceDockWidget() const { return _findReplaceDockWidget; }
+    LogDockWidget *logDockWidget() const { return _logDockWidget; }
 
     // Title and icon from the application.
     void updateGui();
@@ -89,4 +95,7 @@ private:
     QList<QToolBar *> _toolBars;
     AudioFileTableView *_tableView = nullptr;
     MultiTagEditorDockWidget *_multiTagEditorDockWidget = nullptr;
+    DisplayFilterDockWidget *_displayFilterDockWidget = nullptr;
+    FindReplaceDockWidget *_findReplaceDockWidget = nullptr;
+    LogDockWidget *_logDockWidget = nullptr;
 };

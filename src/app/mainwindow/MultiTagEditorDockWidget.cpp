@@ -26,6 +26,13 @@ MultiTagEditorDockWidget::MultiTagEditorDockWidget(OperationQueue *queue, QWidge
     _multiTagEditorWidget->addCategory(TagItemCategory::SupplementaryTags);
     connect(_multiTagEditorWidget, &MultiTagEditorWidget::editingFinished, this,
             &MultiTagEditorDockWidget::onEditingFinished);
+    // A tab brought to the front or sent behind changes whether the user sees the dock.
+    connect(this, &QDockWidget::visibilityChanged, this, [this] {
+        if (auto *window = qobject_cast<AppMainWindow *>(parentWidget())) {
+            if (ActionTree *tree = window->actionTree())
+                tree->updateActions();
+        }
+    });
 }
 
 void MultiTagEditorDockWidget::setSelection(const AudioFileSelection &selection)

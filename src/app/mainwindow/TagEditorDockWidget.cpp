@@ -20,6 +20,14 @@ TagEditorDockWidget::TagEditorDockWidget(TagItemType itemType, OperationQueue *q
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setObjectName(QString::fromLatin1(metaObject()->className()));
 
+    // A tab brought to the front or sent behind changes whether the user sees the dock.
+    connect(this, &QDockWidget::visibilityChanged, this, [this] {
+        if (auto *window = qobject_cast<AppMainWindow *>(parentWidget())) {
+            if (ActionTree *tree = window->actionTree())
+                tree->updateActions();
+        }
+    });
+
     auto *stack = new QStackedWidget(this);
     setWidget(stack);
     stack->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);

@@ -21,6 +21,8 @@ public:
     const QList<SearchResultEntry *> &entries() const { return _entries; }
     int currentIndex() const { return _currentIndex; }
     SearchResultEntry *currentEntry() const;
+    // The entry from which find next and previous continue; -1 (also for an index out of range): none.
+    void setCurrentIndex(int index) { _currentIndex = index >= 0 && index < _entries.size() ? index : -1; }
 
     // Takes the entry over and appends it.
     void addResultEntry(SearchResultEntry *entry);

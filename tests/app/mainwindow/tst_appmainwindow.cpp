@@ -178,7 +178,8 @@ private slots:
         QCOMPARE(menus.at(1)->text(), QStringLiteral("File"));
         QCOMPARE(menus.at(2)->text(), QStringLiteral("Edit"));
         QCOMPARE(menus.at(3)->text(), QStringLiteral("View"));
-        const QList<QToolBar *> toolBars = _window->findChildren<QToolBar *>();
+        // The window's own tool bars; docks carry tool bars of their own.
+        const QList<QToolBar *> toolBars = _window->findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(toolBars.size(), 2);
         QCOMPARE(toolBars.first()->objectName(), QStringLiteral("FileActionsToolbar"));
         QCOMPARE(toolBars.at(1)->objectName(), QStringLiteral("EditActionsToolbar"));

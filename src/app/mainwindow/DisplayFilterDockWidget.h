@@ -1,0 +1,60 @@
+#pragma once
+
+#include "guiutil/ExtDockWidget.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QStringList>
+
+class BrowsingNode;
+class IBrowsable;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The "File browser" dock: one tree of the browsing paths of any number of data sources (the main
+// window adds its file store). Choosing an entry sets the path of every source, which narrows the
+// table to the files under it; the tree follows the store when its content or its path changes,
+// keeping the collapsed entries and the current entry of paths that still exist. GUI thread only.
+class DisplayFilterDockWidget : public ExtDockWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DisplayFilterDockWidget(QWidget *parent = nullptr);
+
+    // Adds a source without rebuilding the tree; the caller calls updateTree().
+    void addToFilterTree(IBrowsable *browsable);
+
+    QTreeWidget *treeWidget() const { return _treeWidget; }
+    const QStringList &path() const { return _path; }
+
+    // Lets the view menu's check mark follow the dock.
+    void setVisible(bool visible) override;
+
+public slots:
+    // Makes the entry of the path current; false, with nothing changed, when no entry has it. The
+    // empty path makes no entry current.
+    bool setPath(const QStringList &path);
+    // Rebuilds the tree from all sources.
+    void updateTree();
+
+signals:
+    // Another entry became current; the sources were told first.
+    void pathChanged(const QStringList &path);
+
+private slots:
+    void onCurrentItemChanged();
+
+private:
+    void updateWindowActions();
+    void addNodeItem(QTreeWidgetItem *parent, const BrowsingNode *node);
+
+    QTreeWidget *_treeWidget;
+    QList<IBrowsable *> _browsables;
+    QStringList _path;
+    bool _updating = false;
+    QHash<QStringList, QTreeWidgetItem *> _pathItems;
+    // Every item with its path, depth first; unlike the hash it keeps items of equal paths.
+    QList<QPair<QStringList, QTreeWidgetItem *>> _items;
+};

@@ -1,0 +1,262 @@
+// The file browser dock over real file stores: the tree follows the stores' albums, keeps collapsed
+// entries, new entries expanded and the current entry across rebuilds; choosing an entry narrows
+// the store's files; paths that vanish or never existed; two stores side by side.
+#include "support/AlbumFiles.h"
+#include "support/Fixtures.h"
+#include "support/Screenshot.h"
+#include "support/TestCatalogue.h"
+#include "support/TestMain.h"
+
+#include "app/mainwindow/DisplayFilterDockWidget.h"
+#include "app/model/AudioFileModelData.h"
+#include "app/model/ModelDataType.h"
+#include "guiutil/IconProvider.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/TagItemType.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <memory>
+
+using TestSupport::TrackTags;
+
+namespace {
+
+
+QStringList itemPath(const QTreeWidgetItem *item)
+{
+    return item ? item->data(0, Qt::UserRole).toStringList() : QStringList();
+}
+
+// One line per entry, depth first: indentation, text, and "-" for a collapsed entry with children.
+QStringList dumpTree(const QTreeWidget *tree)
+{
+    QStringList lines;
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
+        int depth = 0;
+        for (const QTreeWidgetItem *parent = (*it)->parent(); parent; parent = parent->parent())
+            ++depth;
+        const bool collapsed = (*it)->childCount() > 0 && !(*it)->isExpanded();
+        lines.append(QString(depth * 2, QLatin1Char(' ')) + (*it)->text(0) + (collapsed ? QStringLiteral(" -") : QString()));
+    }
+    return lines;
+}
+
+QTreeWidgetItem *itemOf(const QTreeWidget *tree, const QStringList &path)
+{
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
+        if (itemPath(*it) == path)
+            return *it;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestDisplayFilterDock : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _dir;
+    int _made = 0;
+    // Set in initTestCase: the store's path prefix is a static of another file.
+    QStringList _rootPath;
+    QStringList _auroraPath;
+    QStringList _lightsPath;
+
+    // Files of one album (or single tracks of an artist when the album is empty), not yet inserted.
+    QList<AudioFile *> album(const QString &albumName, const QString &artist, int tracks)
+    {
+        QList<AudioFile *> files;
+        for (int i = 0; i < tracks; ++i) {
+            AudioFile *file = TestSupport::albumFile(_dir->path(), QStringLiteral("f%1").arg(_made++),
+                                                     TrackTags{albumName, QString(), artist, false, QString()});
+            if (!file)
+                return {};
+            files.append(file);
+        }
+        return files;
+    }
+
+    // Gives the files the album and artist, as an edit of their tags does.
+    static void retag(AudioFileModelData &store, const QList<AudioFile *> &files, const QString &albumName,
+                      const QString &artist)
+    {
+        QObject owner;
+        QList<const AudioFile *> targets;
+        QList<const AudioTag *> tags;
+        for (AudioFile *file : files) {
+            targets.append(file);
+            tags.append(TestSupport::albumTag(TrackTags{albumName, QString(), artist, false, QString()}, &owner));
+        }
+        store.update_E(targets, tags, {ModelDataType(TagItemType::Album), ModelDataType(TagItemType::Artist)});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        _rootPath = QStringList{AudioFileModelData::pathPrefix};
+        _auroraPath = _rootPath + QStringList{QStringLiteral("single"), QStringLiteral("Aurora Band")};
+        _lightsPath = _auroraPath + QStringList{QStringLiteral("Northern Lights")};
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml"));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
+        if (!IconProvider::_iconRootPaths.contains(QStringLiteral(":/icons")))
+            IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+        QVERIFY2(!TestSupport::Fixtures::path(QStringLiteral("mpeg/cbr128.mp3")).isEmpty(),
+                 qPrintable(TestSupport::Fixtures::lastError()));
+    }
+
+    void init()
+    {
+        _dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(_dir->isValid());
+    }
+
+    void cleanup() { _dir.reset(); }
+
+    void construction()
+    {
+        DisplayFilterDockWidget dock;
+        QCOMPARE(dock.objectName(), QStringLiteral("DisplayFilterDockWidget"));
+        QCOMPARE(dock.windowTitle(), QStringLiteral("File browser"));
+        QCOMPARE(dock.features(), QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+        QCOMPARE(dock.minimumSize(), QSize(200, 50));
+        QCOMPARE(dock.widget(), dock.treeWidget());
+        QVERIFY(dock.treeWidget()->isHeaderHidden());
+        QCOMPARE(dock.treeWidget()->iconSize().width(), IconProvider::defaultIconExtent());
+        // Nothing to show before a source is added and the tree built.
+        dock.updateTree();
+        QCOMPARE(dock.treeWidget()->topLevelItemCount(), 0);
+        QVERIFY(dock.path().isEmpty());
+    }
+
+    // The tree follows the store; a collapsed entry stays collapsed and the current entry stays
+    // current when a tag change makes a new album, which comes expanded; choosing an entry shows
+    // only its files.
+    void followsTheStore()
+    {
+        AudioFileModelData store;
+        DisplayFilterDockWidget dock;
+        dock.addToFilterTree(&store);
+        dock.updateTree();
+        QVERIFY(dock.setPath(_rootPath));
+        QCOMPARE(dumpTree(dock.treeWidget()), QStringList{"All files"});
+
+        const QList<AudioFile *> lights = album(QStringLiteral("Northern Lights"), QStringLiteral("Aurora Band"), 4);
+        const QList<AudioFile *> quiet = album(QStringLiteral("Quiet Days"), QStringLiteral("Solo"), 2);
+        const QList<AudioFile *> other = album(QStringLiteral("Other"), QStringLiteral("Solo"), 2);
+        const QList<AudioFile *> loner = album(QString(), QStringLiteral("Loner"), 1);
+        QCOMPARE(lights.size() + quiet.size() + other.size() + loner.size(), 9);
+        store.insert(lights + quiet + other + loner);
+        QCOMPARE(dumpTree(dock.treeWidget()),
+                 (QStringList{"All files", "  Single artist albums", "    Aurora Band", "      Northern Lights",
+                              "  Single tracks", "    Loner", "    Solo"}));
+        QCOMPARE(itemPath(dock.treeWidget()->currentItem()), _rootPath);
+
+        // The user chooses the album: the store shows its files, then the dock tells.
+        QSignalSpy changed(&dock, &DisplayFilterDockWidget::pathChanged);
+        dock.treeWidget()->setCurrentItem(itemOf(dock.treeWidget(), _lightsPath));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().toStringList(), _lightsPath);
+        QCOMPARE(store.path(), _lightsPath);
+        QCOMPARE(store.displayedAudioFiles().size(), 4);
+        QCOMPARE(dock.path(), _lightsPath);
+
+        // Choosing it again changes nothing.
+        QVERIFY(dock.setPath(_lightsPath));
+        QCOMPARE(changed.size(), 1);
+
+        // The other two tracks join "Quiet Days", which becomes an album of four.
+        itemOf(dock.treeWidget(), _auroraPath)->setExpanded(false);
+        retag(store, other, QStringLiteral("Quiet Days"), QStringLiteral("Solo"));
+        QCOMPARE(dumpTree(dock.treeWidget()),
+                 (QStringList{"All files", "  Single artist albums", "    Aurora Band -", "      Northern Lights",
+                              "    Solo", "      Quiet Days", "  Single tracks", "    Loner"}));
+        QCOMPARE(itemPath(dock.treeWidget()->currentItem()), _lightsPath);
+        QCOMPARE(dock.path(), _lightsPath);
+        // A rebuild tells nobody.
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(store.path(), _lightsPath);
+        dock.resize(300, 300);
+        TestSupport::saveScreenshot(&dock, QStringLiteral("file-browser-dock"));
+
+        // Choosing the root shows every file again.
+        dock.treeWidget()->setCurrentItem(dock.treeWidget()->topLevelItem(0));
+        QCOMPARE(store.path(), _rootPath);
+        QCOMPARE(store.displayedAudioFiles().size(), 9);
+        QCOMPARE(changed.size(), 2);
+    }
+
+    // The current album's files go: after the rebuild the dock shows the entry of the store's
+    // path when the store reports one that exists, else none; an unknown path changes nothing.
+    void vanishedAndUnknownPaths()
+    {
+        AudioFileModelData store;
+        DisplayFilterDockWidget dock;
+        dock.addToFilterTree(&store);
+        dock.updateTree();
+        const QList<AudioFile *> lights = album(QStringLiteral("Northern Lights"), QStringLiteral("Aurora Band"), 4);
+        const QList<AudioFile *> quiet = album(QStringLiteral("Quiet Days"), QStringLiteral("Solo"), 2);
+        QCOMPARE(lights.size() + quiet.size(), 6);
+        store.insert(lights + quiet);
+        dock.treeWidget()->setCurrentItem(itemOf(dock.treeWidget(), _lightsPath));
+        QCOMPARE(store.path(), _lightsPath);
+
+        QSignalSpy changed(&dock, &DisplayFilterDockWidget::pathChanged);
+        QVERIFY(!dock.setPath(QStringList{AudioFileModelData::pathPrefix, QStringLiteral("nowhere")}));
+        QVERIFY(!dock.setPath(QStringList{QStringLiteral("single")}));
+        QCOMPARE(dock.path(), _lightsPath);
+        QCOMPARE(itemPath(dock.treeWidget()->currentItem()), _lightsPath);
+        QCOMPARE(changed.size(), 0);
+
+        store.remove(lights);
+        QVERIFY(!itemOf(dock.treeWidget(), _lightsPath));
+        if (itemOf(dock.treeWidget(), store.path())) {
+            QCOMPARE(dock.path(), store.path());
+            QCOMPARE(itemPath(dock.treeWidget()->currentItem()), store.path());
+        } else {
+            QVERIFY(dock.path().isEmpty());
+            QVERIFY(!dock.treeWidget()->currentItem());
+        }
+        // The empty path makes no entry current.
+        QVERIFY(dock.setPath(QStringList()));
+        QVERIFY(!dock.treeWidget()->currentItem());
+        QVERIFY(dock.path().isEmpty());
+        // The store's own path change is followed.
+        store.setPath(_rootPath);
+        QCOMPARE(dock.path(), _rootPath);
+        QCOMPARE(itemPath(dock.treeWidget()->currentItem()), _rootPath);
+    }
+
+    // Two stores: their trees one after the other, in the order added; choosing an entry sets the
+    // path of both.
+    void twoSources()
+    {
+        AudioFileModelData first;
+        AudioFileModelData second;
+        first.insert(album(QStringLiteral("Northern Lights"), QStringLiteral("Aurora Band"), 4));
+        second.insert(album(QStringLiteral("Northern Lights"), QStringLiteral("Aurora Band"), 5)
+                      + album(QStringLiteral("Quiet Days"), QStringLiteral("Solo"), 1));
+        DisplayFilterDockWidget dock;
+        dock.addToFilterTree(&first);
+        dock.addToFilterTree(&second);
+        dock.updateTree();
+        QCOMPARE(dumpTree(dock.treeWidget()),
+                 (QStringList{"All files", "  Single artist albums", "    Aurora Band", "      Northern Lights",
+                              "All files", "  Single artist albums", "    Aurora Band", "      Northern Lights",
+                              "  Single tracks", "    Solo"}));
+
+        dock.treeWidget()->setCurrentItem(dock.treeWidget()->topLevelItem(0)->child(0)->child(0)->child(0));
+        QCOMPARE(first.path(), _lightsPath);
+        QCOMPARE(second.path(), _lightsPath);
+        QCOMPARE(first.displayedAudioFiles().size(), 4);
+        QCOMPARE(second.displayedAudioFiles().size(), 5);
+    }
+};
+
+QUAVERO_TEST_MAIN(TestDisplayFilterDock)
+#include "tst_displayfilterdock.moc"
