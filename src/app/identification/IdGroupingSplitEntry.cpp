@@ -1,0 +1,1 @@
+#include "app/identification/IdGroupingSplitEntry.h"
