@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace metadataservice {
@@ -371,9 +372,17 @@ MetadataService::CallResult AutomaticLookup::answerWith(const ServiceCall &call,
             share(automaticLookupHostileCover(service), ArtworkKey);
         } else {
             for (const ServiceCatalogue::Cover &cover : release.covers) {
+                // Artwork ids in an answer name covers the client sent; these are downloads.
+                XmlElement artwork = service.artworkElement(cover);
+                for (XmlElement &size : artwork.children)
+                    size.attributes.erase(std::remove_if(size.attributes.begin(), size.attributes.end(),
+                                                         [](const QPair<QString, QString> &attribute) {
+                                                             return attribute.first == QLatin1String("i");
+                                                         }),
+                                          size.attributes.end());
                 XmlElement m(QStringLiteral("m"));
                 m.setAttribute(QStringLiteral("k"), ArtworkKey);
-                m.appendChild(service.artworkElement(cover));
+                m.appendChild(artwork);
                 share(m, ArtworkKey);
             }
         }
