@@ -1,5 +1,6 @@
 #include "MetadataService.h"
 
+#include "AutomaticLookup.h"
 #include "CatalogueLookups.h"
 
 #include <QHostAddress>
@@ -111,6 +112,7 @@ MetadataService::MetadataService()
     setCallHandler(CatalogueLookups::coverSearchApiId(), &CatalogueLookups::coverSearch);
     setCallHandler(CatalogueLookups::releaseGroupLookupApiId(), &CatalogueLookups::releaseGroupLookup);
     setCallHandler(CatalogueLookups::trackLookupApiId(), &CatalogueLookups::trackLookup);
+    setCallHandler(AutomaticLookup::apiId(), &AutomaticLookup::answer);
 }
 
 MetadataService::~MetadataService()
