@@ -259,7 +259,8 @@ const TextCodec *TextCodec::likelyCodecOfData(const QByteArray &data)
         if (isValid(codec))
             return codec;
     }
-    // The one-byte codecs qualify when at least 95 % of the characters are printable.
+    // The one-byte codecs qualify when at least 95 % of the characters are printable. Tabs and
+    // line breaks are ordinary text: a short comment or lyrics of a few lines has many of them.
     int best = -1;
     const TextCodec *bestCodec = nullptr;
     for (const TextCodec *codec : {latin1, cp1252}) {
@@ -268,7 +269,8 @@ const TextCodec *TextCodec::likelyCodecOfData(const QByteArray &data)
         int printable = 0;
         for (QChar unit : codec->decode_E(data, -1, false, Drop)) {
             const QChar::Category category = unit.category();
-            if (category != QChar::Other_Control && category != QChar::Other_NotAssigned)
+            const bool layout = unit == QLatin1Char('\t') || unit == QLatin1Char('\n') || unit == QLatin1Char('\r');
+            if (layout || (category != QChar::Other_Control && category != QChar::Other_NotAssigned))
                 ++printable;
         }
         if (100LL * printable >= 95LL * data.size() && printable > best) {

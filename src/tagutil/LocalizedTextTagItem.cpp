@@ -7,3 +7,9 @@ LocalizedTextTagItem::LocalizedTextTagItem(const QString &text, const QString &d
     : DescribedTextTagItem(text, description, parent), _language(language)
 {
 }
+
+bool LocalizedTextTagItem::isEqual(const TagItem *other) const
+{
+    const auto *item = asSameType<LocalizedTextTagItem>(other);
+    return item && DescribedTextTagItem::isEqual(other) && item->_language == _language;
+}

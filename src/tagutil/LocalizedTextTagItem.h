@@ -5,7 +5,8 @@
 #include <QLocale>
 
 // A described text in a stated language, as the ID3v2 comment and lyrics frames carry it. The
-// language does not take part in equality.
+// language takes part in equality: a change of the language alone is a change to save, and one
+// tag may hold the same text in two languages.
 class LocalizedTextTagItem : public DescribedTextTagItem
 {
 public:
@@ -15,6 +16,9 @@ public:
 
     QLocale::Language language() const { return _language; }
     void setLanguage(QLocale::Language language) { _language = language; }
+
+    // Same type, text, description and language.
+    bool isEqual(const TagItem *other) const override;
 
 private:
     QLocale::Language _language = QLocale::AnyLanguage;

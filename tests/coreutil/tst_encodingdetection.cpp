@@ -100,6 +100,13 @@ private slots:
         QTest::newRow("below 95 percent, utf16 little-endian")
             << QByteArray("\xE9\x00\x01\x00", 4) << TextCodec::utf16Le;
         QTest::newRow("below 95 percent, odd size") << hex("E9 01 02") << static_cast<const TextCodec *>(nullptr);
+        // Line breaks and tabs are text: CP-1252 lyrics of short lines (quotation marks, a euro
+        // sign), one line break in every few characters, even-sized so that UTF-16 could take them.
+        QTest::newRow("cp1252 lines with CR LF") << QByteArray("\x93" "Caf\xe9\x94\r\n\x80 5\r\n") << TextCodec::cp1252;
+        QTest::newRow("cp1252 lines with LF") << QByteArray("\x93Oui\x94\n\x80 5\nNo\xeb" "l\n") << TextCodec::cp1252;
+        QTest::newRow("latin1 with tab") << QByteArray("\xe9t\xe9\tHiver") << TextCodec::latin1;
+        // Other control characters still count against the text.
+        QTest::newRow("cp1252 with a bell") << QByteArray("\x93" "Caf\xe9\x94\x07\n\x80 5\x07\n") << static_cast<const TextCodec *>(nullptr);
     }
 
     void likelyCodec()

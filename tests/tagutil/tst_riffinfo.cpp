@@ -15,6 +15,7 @@
 #include "tagutil/DateTimeTagItem.h"
 #include "tagutil/DiscTocTagItem.h"
 #include "tagutil/LanguageTagItem.h"
+#include "tagutil/LocalizedTextTagItem.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/UnknownDataTagItem.h"
 #include "tagutil/UnknownStringTagItem.h"
@@ -258,6 +259,9 @@ private slots:
             default:
                 item = TagItem::create(field.type, nullptr);
                 QVERIFY(item->setValue(QStringLiteral("Value of ") + id));
+                // INFO holds no language: its comments read back as English ones.
+                if (auto *localized = dynamic_cast<LocalizedTextTagItem *>(item))
+                    localized->setLanguage(QLocale::English);
                 break;
             }
             tag.appendTagItem(item);

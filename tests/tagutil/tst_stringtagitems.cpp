@@ -142,7 +142,10 @@ private slots:
         const CommentTagItem comment(QStringLiteral("Good"), QStringLiteral("review"), QLocale::English);
         const CommentTagItem otherLanguage(QStringLiteral("Good"), QStringLiteral("review"), QLocale::German);
         const CommentTagItem otherDescription(QStringLiteral("Good"), QStringLiteral("note"), QLocale::English);
-        QVERIFY(comment.isEqual(&otherLanguage));
+        // The language counts: changing it alone is a change to save.
+        QVERIFY(!comment.isEqual(&otherLanguage));
+        QVERIFY(!otherLanguage.isEqual(&comment));
+        QVERIFY(!LyricsTagItem(QStringLiteral("Good"), QStringLiteral("review"), QLocale::English).isEqual(&comment));
         QVERIFY(!comment.isEqual(&otherDescription));
         QVERIFY(CommentTagItem(QString(), QStringLiteral("review"), QLocale::English).isEmpty());
 

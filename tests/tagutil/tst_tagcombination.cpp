@@ -8,6 +8,7 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/CommentTagItem.h"
 #include "tagutil/DiscTocTagItem.h"
+#include "tagutil/LyricsTagItem.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/UserDefinedTextTagItem.h"
@@ -351,6 +352,38 @@ private slots:
         QCOMPARE(AudioTag::differentTagItemTypes(ab, more), QSet<TagItemType>{Comment});
         AudioTag *fewer = makeTag(&owner, -1, {{Artist, "A"}, {Title, "T"}});
         QCOMPARE(AudioTag::differentTagItemTypes(ab, fewer), QSet<TagItemType>{Artist});
+    }
+
+    // Comments and lyrics that differ only by language are different values: a change of the
+    // language alone is seen, and one tag keeps the text in both languages. Formats that hold no
+    // language (or always the same one) still give copies of the text, which combining drops.
+    void localizedTextLanguages()
+    {
+        QObject owner;
+        const auto comment = [](QLocale::Language language) {
+            return new CommentTagItem(QStringLiteral("Fixture comment"), QString(), language);
+        };
+        AudioTag *english = tagOf(&owner, -1, {comment(QLocale::English), new LyricsTagItem(QStringLiteral("La"), QString(), QLocale::English)});
+        AudioTag *german = tagOf(&owner, -1, {comment(QLocale::German), new LyricsTagItem(QStringLiteral("La"), QString(), QLocale::English)});
+        QCOMPARE(AudioTag::differentTagItemTypes(english, german), QSet<TagItemType>{Comment});
+        AudioTag *germanLyrics = tagOf(&owner, -1, {comment(QLocale::English), new LyricsTagItem(QStringLiteral("La"), QString(), QLocale::German)});
+        QCOMPARE(AudioTag::differentTagItemTypes(english, germanLyrics), QSet<TagItemType>{TagItemType::Lyrics});
+        QVERIFY(AudioTag::differentTagItemTypes(english, english->clone(&owner)).isEmpty());
+
+        AudioTag *both = tagOf(&owner, id3v2, {comment(QLocale::English), comment(QLocale::German), comment(QLocale::English)});
+        both->removeDuplicateTagItems();
+        QCOMPARE(both->tagItems(Comment).size(), 2);
+
+        const QList<const AudioTag *> tags = {
+            tagOf(&owner, ape, {comment(QLocale::AnyLanguage)}),
+            tagOf(&owner, id3v2, {comment(QLocale::German)}),
+            tagOf(&owner, lyrics3, {comment(QLocale::English)}),
+            tagOf(&owner, id3v1, {comment(QLocale::AnyLanguage)}),
+        };
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        const QList<TagItem *> comments = combined->tagItems(Comment);
+        QCOMPARE(comments.size(), 1);
+        QCOMPARE(static_cast<const CommentTagItem *>(comments.at(0))->language(), QLocale::German);
     }
 };
 

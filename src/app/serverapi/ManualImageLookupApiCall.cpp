@@ -21,10 +21,7 @@ void ManualImageLookupApiCall::execute_E(CombinedProgressObject *progress)
         _result.tooManyResults = true;
         return;
     }
-    const QDomElement data = responseDataElement();
-    for (QDomElement e = data.firstChildElement(QStringLiteral("a")); !e.isNull();
-         e = e.nextSiblingElement(QStringLiteral("a")))
-        _result.covers.append(qMakePair(readArtworkElement(e), CodedImage()));
+    _result = readDataElement(responseDataElement());
 
     // Marked covers first; the others are a fallback when none of those could be had.
     const auto downloadPass = [&](bool marked) {
@@ -56,4 +53,17 @@ void ManualImageLookupApiCall::execute_E(CombinedProgressObject *progress)
         _result = ManualImageLookupApiResult();
     if (progress)
         progress->finish();
+}
+
+ManualImageLookupApiResult ManualImageLookupApiCall::readDataElement(const QDomElement &data)
+{
+    ManualImageLookupApiResult result;
+    if (data.firstChildElement(QStringLiteral("tmr")).text() == QLatin1String("1")) {
+        result.tooManyResults = true;
+        return result;
+    }
+    for (QDomElement e = data.firstChildElement(QStringLiteral("a")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("a")))
+        result.covers.append(qMakePair(readArtworkElement(e), CodedImage()));
+    return result;
 }

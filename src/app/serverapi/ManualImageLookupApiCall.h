@@ -29,6 +29,10 @@ public:
     // ends with an empty result. The progress may be null.
     void execute_E(CombinedProgressObject *progress) override;
 
+    // The covers of an answer's data element, in answer order, none downloaded yet; an answer
+    // flagged with too many results gives that flag alone.
+    static ManualImageLookupApiResult readDataElement(const QDomElement &data);
+
     const ManualImageLookupApiResult &result() const { return _result; }
     ManualImageLookupApiResult &result() { return _result; }
 

@@ -52,33 +52,45 @@ void ManualLookupApiCall::execute_E(CombinedProgressObject *progress)
         _result.tooManyResults = true;
         return;
     }
-    const QDomElement data = responseDataElement();
-    if (readProgress) {
+    _result = readDataElement(responseDataElement(), _args.parent, readProgress);
+    if (progress)
+        progress->finish();
+}
+
+ManualLookupApiCall::Result ManualLookupApiCall::readDataElement(const QDomElement &data, QObject *parent,
+                                                                LinearProgressObject *progress)
+{
+    Result result;
+    if (data.firstChildElement(QStringLiteral("tmr")).text() == QLatin1String("1")) {
+        result.tooManyResults = true;
+        return result;
+    }
+    if (progress) {
         int count = 0;
         for (QDomElement e = data.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
             if (e.tagName() == QLatin1String("a") || e.tagName() == QLatin1String("rg"))
                 ++count;
         }
-        readProgress->setTargetValue(count);
+        progress->setTargetValue(count);
     }
 
     QHash<int, DbArtist *> artistsById;
     for (QDomElement e = data.firstChildElement(QStringLiteral("a")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("a"))) {
-        auto *artist = new DbArtist(_args.parent);
+        auto *artist = new DbArtist(parent);
         artist->id = manualLookupNumber(e, QStringLiteral("i"));
         artist->name = e.attribute(QStringLiteral("n"));
         artist->comment = e.attribute(QStringLiteral("c"));
         artist->score = manualLookupNumber(e, QStringLiteral("p"));
-        _result.artists.append(artist);
+        result.artists.append(artist);
         artistsById.insert(artist->id, artist);
-        if (readProgress)
-            readProgress->increaseCurrentValue(1);
+        if (progress)
+            progress->increaseCurrentValue(1);
     }
 
     for (QDomElement e = data.firstChildElement(QStringLiteral("rg")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("rg"))) {
-        auto *group = new DbAlbumGroup(_args.parent);
+        auto *group = new DbAlbumGroup(parent);
         group->id = manualLookupNumber(e, QStringLiteral("i"));
         group->name = e.attribute(QStringLiteral("n"));
         const QString type = e.attribute(QStringLiteral("t"));
@@ -102,10 +114,9 @@ void ManualLookupApiCall::execute_E(CombinedProgressObject *progress)
             if (artist)
                 group->artists.append(artist);
         }
-        _result.albumGroups.append(group);
-        if (readProgress)
-            readProgress->increaseCurrentValue(1);
+        result.albumGroups.append(group);
+        if (progress)
+            progress->increaseCurrentValue(1);
     }
-    if (progress)
-        progress->finish();
+    return result;
 }

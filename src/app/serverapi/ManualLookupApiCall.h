@@ -41,6 +41,11 @@ public:
 
     const Result &result() const { return _result; }
 
+    // Reads the artists and release groups of an answer's data element into a new result, whose
+    // records get the parent; an answer flagged with too many results gives that flag alone. The
+    // progress may be null; its target becomes the number of records, and each record advances it.
+    static Result readDataElement(const QDomElement &data, QObject *parent, LinearProgressObject *progress);
+
     // Appends the non-empty search texts as "a", "r" and "t" to a request's data element.
     static void writeSearchTexts(QDomElement data, const QString &artist, const QString &release,
                                  const QString &title);

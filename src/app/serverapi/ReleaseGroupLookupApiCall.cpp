@@ -35,11 +35,12 @@ ReleaseGroupLookupApiCall::~ReleaseGroupLookupApiCall() = default;
 void ReleaseGroupLookupApiCall::execute_E(CombinedProgressObject *progress)
 {
     executeHelper_E(progress, timeLimit);
-    DbAlbumGroup *group = _args.albumGroup;
-    if (!group)
-        return;
+    if (_args.albumGroup)
+        readDataElement(responseDataElement(), _args.albumGroup);
+}
 
-    const QDomElement data = responseDataElement();
+void ReleaseGroupLookupApiCall::readDataElement(const QDomElement &data, DbAlbumGroup *group)
+{
     QHash<int, QString> credits;
     for (QDomElement e = data.firstChildElement(QStringLiteral("ac")); !e.isNull();
          e = e.nextSiblingElement(QStringLiteral("ac")))

@@ -24,6 +24,10 @@ public:
     // One exchange; the group changes only after it succeeded. The progress may be null.
     void execute_E(CombinedProgressObject *progress) override;
 
+    // Reads the releases of an answer's data element, with their events, credits, mediums, tracks
+    // and covers, into the group (their parent), replacing its release list.
+    static void readDataElement(const QDomElement &data, DbAlbumGroup *group);
+
 private:
     Args _args;
 };

@@ -1,6 +1,7 @@
 // Update operations before the model applies them: tag snapshots, the modified cells, the default
 // description, the previews per update rule and the restrictions by rule and by update set.
 #include "support/Fixtures.h"
+#include "support/Oracle.h"
 #include "support/TestMain.h"
 
 #include "app/model/ModelInsertOperation.h"
@@ -13,10 +14,13 @@
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/LocalizedTextTagItem.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/TagItemType.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -278,6 +282,36 @@ private slots:
         QVERIFY(insert.canUndo() && insert.canRedo() && remove.canUndo() && remove.canRedo());
         QCOMPARE(QString(insert.metaObject()->className()), QString("ModelInsertOperation"));
         QCOMPARE(QString(insert.metaObject()->superClass()->className()), QString("ModelOperation"));
+    }
+
+    // A new language is the only change of a comment: the cell counts as modified, and the saved
+    // file carries the comment in that language, once.
+    void commentLanguageChange()
+    {
+        QTemporaryDir dir;
+        auto file = load(dir, QStringLiteral("mpeg/id3v24.mp3"));
+        const QString payload = TestSupport::Oracle::audioMd5(file->stream()->name());
+        ModelUpdateOperation operation{AudioFileSelection()};
+        QCOMPARE(operation.newAudioTag(file.get())->tagItems(TagItemType::Comment).size(), 1);
+        QVERIFY(operation.modifiedSelection().isEmpty());
+        // Asked for again to be changed, as the editors do.
+        AudioTag *tag = operation.newAudioTag(file.get());
+        auto *comment = dynamic_cast<LocalizedTextTagItem *>(tag->tagItems(TagItemType::Comment).value(0));
+        QVERIFY(comment);
+        QCOMPARE(comment->language(), QLocale::English);
+        comment->setLanguage(QLocale::German);
+        QCOMPARE(operation.modifiedSelection().dataTypes(), QList<ModelDataType>{ModelDataType(TagItemType::Comment)});
+        QVERIFY(operation.previewIsChanged(file.get(), ModelDataType(TagItemType::Comment), UpdateAlways));
+
+        file->setTag(tag->clone(nullptr), AudioTagType::All);
+        file->saveTag_E(AudioTagType::All);
+        const QJsonObject seen = TestSupport::Oracle::mutagen(file->stream()->name());
+        QVERIFY2(!seen.isEmpty(), qPrintable(TestSupport::Oracle::lastError()));
+        const QJsonObject frames = seen.value("id3").toObject().value("frames").toObject();
+        const QStringList commentKeys = frames.keys().filter(QStringLiteral("COMM"));
+        QCOMPARE(commentKeys, QStringList{QStringLiteral("COMM::deu")});
+        QCOMPARE(frames.value("COMM::deu").toObject().value("text").toArray(), QJsonArray{QStringLiteral("Fixture comment")});
+        QCOMPARE(TestSupport::Oracle::audioMd5(file->stream()->name()), payload);
     }
 };
 

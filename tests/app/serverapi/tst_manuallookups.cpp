@@ -16,8 +16,10 @@
 #include "app/serverapi/ManualLookupApiCall.h"
 #include "app/serverapi/ReleaseGroupLookupApiCall.h"
 #include "coreutil/CombinedProgressObject.h"
+#include "coreutil/LinearProgressObject.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
+#include "coreutil/XmlUtil.h"
 #include "guiutil/ImageDownloader.h"
 #include "metadataservice/CatalogueLookups.h"
 #include "metadataservice/MetadataService.h"
@@ -72,6 +74,13 @@ class TestManualLookups : public QObject
         for (const DbArtist *artist : artists)
             names.append(artist->name);
         return names;
+    }
+
+    // The data element of an answer given as XML, for the readers alone.
+    static QDomElement answerData(QDomDocument &document, const QString &xml)
+    {
+        document = XmlUtil::createDocumentFromByteArray_E(xml.toUtf8());
+        return document.documentElement();
     }
 
     DbAlbumGroup *lookUpGroup(int id, const PartialDateTime &firstReleaseDate, QObject *parent)
@@ -245,6 +254,55 @@ private slots:
         QCOMPARE(dateText, date);
     }
 
+    void artistAttributes_data()
+    {
+        QTest::addColumn<QString>("attributes");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("displayName");
+        QTest::addColumn<int>("score");
+        QTest::newRow("all given") << "i=\"7\" n=\"Ada Quill\" c=\"pianist\" p=\"50\"" << 7 << "Ada Quill (pianist)" << 50;
+        QTest::newRow("nothing given") << "" << 0 << "" << 0;
+        QTest::newRow("numbers malformed") << "i=\"7x\" n=\"N\" p=\"4.5\"" << 0 << "N" << 0;
+        QTest::newRow("numbers beyond int") << "i=\"4294967303\" n=\"N\" p=\"4294967346\"" << 0 << "N" << 0;
+        QTest::newRow("negative score") << "i=\"7\" n=\"N\" c=\"\" p=\"-3\"" << 7 << "N" << -3;
+    }
+
+    // The reader alone: an artist's attributes, and the group that names it by id.
+    void artistAttributes()
+    {
+        QFETCH(QString, attributes);
+        QFETCH(int, id);
+        QFETCH(QString, displayName);
+        QFETCH(int, score);
+        QDomDocument document;
+        const QDomElement data = answerData(document, QStringLiteral("<d><a %1/><rg ai=\"%2\"/></d>").arg(attributes).arg(id));
+        QObject owner;
+        const ManualLookupApiCall::Result result = ManualLookupApiCall::readDataElement(data, &owner, nullptr);
+        QCOMPARE(result.artists.size(), 1);
+        const DbArtist *artist = result.artists.at(0);
+        QCOMPARE(artist->parent(), &owner);
+        QCOMPARE(artist->id, id);
+        QCOMPARE(artist->displayName(), displayName);
+        QCOMPARE(artist->score, score);
+        QCOMPARE(result.albumGroups.size(), 1);
+        QCOMPARE(result.albumGroups.at(0)->artists, QList<DbArtist *>({result.artists.at(0)}));
+    }
+
+    void repeatedArtistIds()
+    {
+        // Both artists stay in the list; a group naming the id gets the later one, once per mention.
+        QDomDocument document;
+        const QDomElement data = answerData(
+            document, QStringLiteral("<d><a i=\"7\" n=\"First\"/><a i=\"7\" n=\"Second\"/><rg ai=\"7,7\"/></d>"));
+        QObject owner;
+        LinearProgressObject progress;
+        const ManualLookupApiCall::Result result = ManualLookupApiCall::readDataElement(data, &owner, &progress);
+        QCOMPARE(artistNames(result.artists), QStringList({QStringLiteral("First"), QStringLiteral("Second")}));
+        QCOMPARE(artistNames(result.albumGroups.at(0)->artists), QStringList({QStringLiteral("Second"), QStringLiteral("Second")}));
+        QCOMPARE(progress.targetValue(), 3);
+        QCOMPARE(progress.currentValue(), 3);
+    }
+
     void coverSearch()
     {
         // The marked front cover of the one-artist album, in the preferred size, reprocessed.
@@ -384,6 +442,59 @@ private slots:
         _service.faults().add(QStringLiteral("b38ea9cf"), ServiceFault::httpStatus(500));
         QVERIFY(TestSupport::thrownBy([&] { again.execute_E(nullptr); }).has_value());
         QCOMPARE(harbour->albums(), before);
+    }
+
+    void releaseGroupNumbers_data()
+    {
+        QTest::addColumn<QString>("release");
+        QTest::addColumn<QString>("medium");
+        QTest::addColumn<QString>("track");
+        // status, medium position and format, track id, position and length
+        QTest::addColumn<QList<int>>("numbers");
+        QTest::addColumn<QString>("credit");
+        QTest::newRow("all given") << "s=\"3\"" << "p=\"2\" f=\"12\"" << "i=\"5\" p=\"3\" l=\"1500\" ac=\"1\""
+                                   << QList<int>({3, 2, 12, 5, 3, 1500}) << "Credit";
+        QTest::newRow("missing") << "" << "" << "" << QList<int>({0, 0, 0, 0, 0, 0}) << "";
+        QTest::newRow("empty") << "s=\"\"" << "p=\"\" f=\"\"" << "i=\"\" p=\"\" l=\"\" ac=\"\""
+                               << QList<int>({0, 0, 0, 0, 0, 0}) << "";
+        QTest::newRow("words") << "s=\"official\"" << "p=\"two\" f=\"CD\"" << "i=\"x\" p=\"third\" l=\"long\" ac=\"one\""
+                               << QList<int>({0, 0, 0, 0, 0, 0}) << "";
+        QTest::newRow("not decimal") << "s=\"0x1\"" << "p=\"1.5\" f=\"1e1\"" << "i=\"5a\" p=\"+\" l=\"1,500\" ac=\"1x\""
+                                     << QList<int>({0, 0, 0, 0, 0, 0}) << "";
+        QTest::newRow("beyond int") << "s=\"4294967297\"" << "p=\"4294967298\" f=\"4294967308\""
+                                    << "i=\"4294967301\" p=\"4294967299\" l=\"99999999999\" ac=\"4294967297\""
+                                    << QList<int>({0, 0, 0, 0, 0, 0}) << "";
+        QTest::newRow("leading zeros") << "s=\"01\"" << "p=\"02\" f=\"001\"" << "i=\"0005\" p=\"03\" l=\"0100\" ac=\"01\""
+                                       << QList<int>({1, 2, 1, 5, 3, 100}) << "Credit";
+    }
+
+    // The reader alone: every number of a release, medium and track falls back to 0 when it is
+    // missing or no decimal int, and an unknown credit number gives an empty credit.
+    void releaseGroupNumbers()
+    {
+        QFETCH(QString, release);
+        QFETCH(QString, medium);
+        QFETCH(QString, track);
+        QFETCH(QList<int>, numbers);
+        QFETCH(QString, credit);
+        QDomDocument document;
+        const QDomElement data = answerData(
+            document, QStringLiteral("<d><ac i=\"1\" n=\"Credit\"/><r n=\"R\" %1><m n=\"M\" %2><t n=\"T\" %3/></m></r></d>")
+                          .arg(release, medium, track));
+        DbAlbumGroup group;
+        ReleaseGroupLookupApiCall::readDataElement(data, &group);
+        QCOMPARE(group.albums().size(), 1);
+        const DbAlbum *album = group.albums().at(0);
+        QCOMPARE(album->mediums().size(), 1);
+        const DbMedium *readMedium = album->mediums().at(0);
+        QCOMPARE(readMedium->tracks().size(), 1);
+        const DbTrack *readTrack = readMedium->tracks().at(0);
+        const QList<int> found = {int(album->status), readMedium->position, int(readMedium->format),
+                                  readTrack->id,      readTrack->position,  readTrack->length};
+        QCOMPARE(found, numbers);
+        QCOMPARE(readTrack->artistCredit, credit);
+        QCOMPARE(readTrack->name, QStringLiteral("T"));
+        QCOMPARE(readMedium->title, QStringLiteral("M"));
     }
 
     void releaseGroupMalformed()
