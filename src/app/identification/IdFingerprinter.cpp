@@ -191,6 +191,9 @@ void IdFingerprinter::collect(QProcess *process, IdAudioFile *file)
     const QByteArray output = process->readAllStandardOutput();
     if (run.fault == RunFault::Canceled)
         return;
+    // Output that arrived with the end of the program was never seen by the check while running.
+    if (run.fault == RunFault::None && output.size() > outputLimitBytes)
+        run.fault = RunFault::TooMuchOutput;
     if (run.fault == RunFault::None && run.error < 0 && process->exitStatus() == QProcess::NormalExit) {
         const Result result = idFingerprinterParse(output);
         if (result.first > 0 && !result.second.isEmpty()) {

@@ -323,6 +323,18 @@ private slots:
         QCOMPARE(progress.state(), ProgressObject::Finished);
     }
 
+    // Output over the cap fails the file also when all of it arrives with the end of the program.
+    void outputCapAtExit()
+    {
+        IdFingerprinter::outputLimitBytes = 10;
+        installScript(QByteArray(fingerprintScript).replace("%1", "0"));
+        writeOutput("DURATION=3\nFINGERPRINT=AQAA\n");
+        BufferedLogger logger;
+        QVERIFY(IdFingerprinter::fingerprint(files({QStringLiteral("a.mp3")}), nullptr).isEmpty());
+        QCOMPARE(errorDetails(logger),
+                 QStringList{QStringLiteral("The fingerprint program wrote more output than expected.")});
+    }
+
     void missingProgram()
     {
         QDir().mkpath(binDir());
