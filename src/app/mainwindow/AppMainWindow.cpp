@@ -8,6 +8,7 @@
 #include "app/mainwindow/EditActions.h"
 #include "app/mainwindow/FileActions.h"
 #include "app/mainwindow/MultiTagEditorDockWidget.h"
+#include "app/mainwindow/ToolsActions.h"
 #include "app/mainwindow/ViewActions.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/model/AudioFileModel.h"
@@ -175,7 +176,8 @@ void AppMainWindow::createActions()
     _actionTree->subTrees.append(new AppMenuActions(this));
     _actionTree->subTrees.append(new FileActions(this));
     _actionTree->subTrees.append(new EditActions(this));
-    // The album cover editor's menu and the tools menu come between edit and view.
+    // The album cover editor's menu comes between edit and tools.
+    _actionTree->subTrees.append(new ToolsActions(this));
     _actionTree->subTrees.append(new ViewActions(this));
 }
 

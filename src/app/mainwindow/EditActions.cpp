@@ -1,6 +1,7 @@
 #include "app/mainwindow/EditActions.h"
 
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/mainwindow/CommonActionCode.h"
 #include "app/model/AudioFileSelection.h"
 #include "app/model/ExtMimeData.h"
 #include "app/model/IAudioFileModel.h"
@@ -125,6 +126,11 @@ EditActions::EditActions(QObject *parent) : ActionTree(UiString(0x0559d66d_msg).
     connect(previousMatchAction(), &QAction::triggered, this, &EditActions::onPreviousMatch);
     connect(nextMatchAction(), &QAction::triggered, this, &EditActions::onNextMatch);
     connect(editSelectionAction(), &QAction::triggered, this, &EditActions::onEditSelection);
+    connect(cutAction(), &QAction::triggered, this, &EditActions::onCut);
+    connect(revertSelectionAction(), &QAction::triggered, this, &EditActions::onRevertSelection);
+    connect(revertTagAction(), &QAction::triggered, this, &EditActions::onRevertTag);
+    connect(deleteSelectionAction(), &QAction::triggered, this, &EditActions::onDeleteSelection);
+    connect(deleteTagAction(), &QAction::triggered, this, &EditActions::onDeleteTag);
 }
 
 EditActions::~EditActions() = default;
@@ -144,12 +150,18 @@ void EditActions::updateActions()
     nextMatchAction()->setEnabled(hasQuery);
     editAction()->setEnabled(notEmpty);
     editSelectionAction()->setEnabled(notEmpty);
-    // Not part of the program yet; swap, reverting and deleting selected tags will follow the tag
-    // cells of the selection.
-    for (QAction *action : {cutAction(), findAction(), replaceAction(), editTagAction(), swapAction(), revertAction(),
-                            revertSelectionAction(), revertTagAction(), deleteAction(), deleteSelectionAction(),
-                            deleteTagAction()})
+    // Not part of the program yet; swap will follow the tag cells of the selection.
+    for (QAction *action : {findAction(), replaceAction(), editTagAction(), swapAction()})
         action->setEnabled(false);
+    // Cut, revert and delete: whole files for the "all tags" commands, tag cells for the others.
+    bool hasTagCells = false;
+    AudioFileSelection::Iterator it(selection);
+    while (!hasTagCells && it.hasNextDataType())
+        hasTagCells = it.nextDataType().category() == ModelDataTypeCategory::TagField;
+    for (QAction *action : {cutAction(), revertAction(), revertTagAction(), deleteAction(), deleteTagAction()})
+        action->setEnabled(notEmpty);
+    revertSelectionAction()->setEnabled(hasTagCells);
+    deleteSelectionAction()->setEnabled(hasTagCells);
 }
 
 QAction *EditActions::undoAction()
@@ -525,4 +537,35 @@ void EditActions::onEditSelection()
 {
     QAbstractItemView *view = AppMainWindow::instance()->tableView();
     view->edit(view->currentIndex());
+}
+
+void EditActions::onCut()
+{
+    BufferedLogger logger;
+    try {
+        copySelection_E();
+        CommonActionCode::deleteTags(CommonActionCode::CutContext);
+    } catch (const Exception &) {
+        editActionShowProblems(logger);
+    }
+}
+
+void EditActions::onRevertSelection()
+{
+    CommonActionCode::revertTags(CommonActionCode::SelectionContext);
+}
+
+void EditActions::onRevertTag()
+{
+    CommonActionCode::revertTags(CommonActionCode::AllTagsContext);
+}
+
+void EditActions::onDeleteSelection()
+{
+    CommonActionCode::deleteTags(CommonActionCode::SelectionContext);
+}
+
+void EditActions::onDeleteTag()
+{
+    CommonActionCode::deleteTags(CommonActionCode::AllTagsContext);
 }

@@ -63,9 +63,8 @@ public:
     // no file could be swapped.
     static bool swapSelection(const AudioFileSelection &selection, const ModelDataType &otherType);
 
-    // Cutting, reverting and deleting tags, editing all tags, find and replace, and swap (which
-    // needs a picker of the other field) stay disabled until their code and dialogs are part of
-    // the program.
+    // Editing all tags, find and replace, and swap (which needs a picker of the other field) stay
+    // disabled until their code and dialogs are part of the program.
 
 private slots:
     void onUndo();
@@ -78,4 +77,10 @@ private slots:
     void onPreviousMatch();
     void onNextMatch();
     void onEditSelection();
+    // Cutting, reverting and deleting the selected tags.
+    void onCut();
+    void onRevertSelection();
+    void onRevertTag();
+    void onDeleteSelection();
+    void onDeleteTag();
 };

@@ -29,6 +29,8 @@ public:
 
     // The cells (file, tag field) that differ from the saved state.
     AudioFileSelection modifiedSelection() const { return _modifiedSelection; }
+    // The file's combined tag as loaded or last saved; null when the file had none (or is unknown).
+    const AudioTag *savedTag(const AudioFile *audioFile) const { return _savedTags.value(audioFile); }
     // After a save: the files' saved copies are renewed and their marks dropped; one signal.
     void onAudioFilesSaved(const QList<const AudioFile *> &audioFiles);
     // Takes the file's current combined tag as its saved state.

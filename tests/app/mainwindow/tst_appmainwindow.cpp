@@ -173,16 +173,18 @@ private slots:
         QVERIFY(qobject_cast<AudioFileTableView *>(_window->centralWidget()));
         QCOMPARE(_window->centralWidget(), _window->tableView());
         const QList<QAction *> menus = _window->menuBar()->actions();
-        QCOMPARE(menus.size(), 4);
+        QCOMPARE(menus.size(), 5);
         QCOMPARE(menus.at(0)->text(), QCoreApplication::applicationName());
         QCOMPARE(menus.at(1)->text(), QStringLiteral("File"));
         QCOMPARE(menus.at(2)->text(), QStringLiteral("Edit"));
-        QCOMPARE(menus.at(3)->text(), QStringLiteral("View"));
+        QCOMPARE(menus.at(3)->text(), QStringLiteral("Tools"));
+        QCOMPARE(menus.at(4)->text(), QStringLiteral("View"));
         // The window's own tool bars; docks carry tool bars of their own.
         const QList<QToolBar *> toolBars = _window->findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly);
-        QCOMPARE(toolBars.size(), 2);
+        QCOMPARE(toolBars.size(), 3);
         QCOMPARE(toolBars.first()->objectName(), QStringLiteral("FileActionsToolbar"));
         QCOMPARE(toolBars.at(1)->objectName(), QStringLiteral("EditActionsToolbar"));
+        QCOMPARE(toolBars.at(2)->objectName(), QStringLiteral("ToolsActionsToolbar"));
         // The file tool bar shows the first four groups: add, save, organise, remove.
         QCOMPARE(toolBars.first()->actions().size(), 3 + 2 + 3 + 2 + 3);
         QCOMPARE(_window->operationQueue()->undoLimit(), 10);

@@ -322,11 +322,17 @@ private slots:
         QVERIFY(!EditActions::nextMatchAction()->isEnabled());
         // Their code and dialogs are not part of the program yet.
         for (QAction *action :
-             {EditActions::cutAction(), EditActions::findAction(), EditActions::replaceAction(),
-              EditActions::editTagAction(), EditActions::swapAction(), EditActions::revertAction(),
-              EditActions::revertSelectionAction(), EditActions::revertTagAction(), EditActions::deleteAction(),
-              EditActions::deleteSelectionAction(), EditActions::deleteTagAction()})
+             {EditActions::findAction(), EditActions::replaceAction(), EditActions::editTagAction(),
+              EditActions::swapAction()})
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        // Cut and the commands on whole tags by files; the ones on selected tags by tag cells.
+        for (QAction *action : {EditActions::cutAction(), EditActions::revertAction(), EditActions::revertTagAction(),
+                                EditActions::deleteAction(), EditActions::deleteTagAction()})
+            QVERIFY2(action->isEnabled() == selected, qPrintable(action->text()));
+        const bool tagCells =
+            std::any_of(cells.cbegin(), cells.cend(), [](const Cell &cell) { return cell.second != Column::FileName; });
+        QCOMPARE(EditActions::revertSelectionAction()->isEnabled(), tagCells);
+        QCOMPARE(EditActions::deleteSelectionAction()->isEnabled(), tagCells);
     }
 
     void undoRedoTexts()

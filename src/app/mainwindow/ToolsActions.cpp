@@ -1,0 +1,203 @@
+#include "app/mainwindow/ToolsActions.h"
+
+#include "app/mainwindow/AppMainWindow.h"
+#include "app/model/AudioFileSelection.h"
+#include "app/model/ModelDataType.h"
+#include "app/model/ModelUpdateOperation.h"
+#include "app/model/OperationQueue.h"
+#include "app/script/CapitalizationStyle.h"
+#include "app/script/TextCapitalizer.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/Static.h"
+#include "coreutil/UiString.h"
+#include "guiutil/IconProvider.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/TagItem.h"
+#include "tagutil/TagItemDataType.h"
+#include "tagutil/TagItemType.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+QAction *toolsActionMake(const char *iconName, unsigned int textId, const QString &whatsThis)
+{
+    auto *action = new QAction(IconProvider::icon(iconName), UiString(textId).toString(true));
+    action->setWhatsThis(whatsThis);
+    action->setShortcut(QKeySequence());
+    return action;
+}
+
+QAction *toolsActionMake(const char *iconName, unsigned int textId, unsigned int whatsThisId)
+{
+    return toolsActionMake(iconName, textId, UiString(whatsThisId).toString(true));
+}
+
+// "Move (copy) the currently selected audio files to a user-defined folder ..." naming the file
+// menu's command that does more.
+QString toolsActionFolderWhatsThis(unsigned int verbId, unsigned int libraryCommandId)
+{
+    return UiString(0xdd515238_msg)
+        .arg(UiString(verbId))
+        .arg(UiString(verbId))
+        .arg(UiString(libraryCommandId))
+        .toString(true);
+}
+
+ActionTree *toolsActionGroup(unsigned int titleId, bool toolBar, const QList<QAction *> &actions, QObject *parent)
+{
+    auto *group = new ActionTree(UiString(titleId).toString(true), parent);
+    group->toolBar = toolBar;
+    group->actions = actions;
+    return group;
+}
+
+} // namespace
+
+ToolsActions::ToolsActions(QObject *parent) : ActionTree(UiString(0x73e899df_msg).toString(true), parent)
+{
+    subTrees = {
+        toolsActionGroup(0x7b159068_msg, true, {autoTaggerAction(), databaseTaggerAction(), filenameTaggerAction()},
+                         this),
+        toolsActionGroup(0x3e6f23cb_msg, false,
+                         {capitalizeAction(), insertTextAction(), overwriteTextAction(), removeTextAction()}, this),
+        toolsActionGroup(0x2b477925_msg, false, {moveToFolderAction(), copyToFolderAction(), renameAction()}, this),
+    };
+    toolBar = true;
+
+    // A second tree (another window's) finds the menu made and its entries connected to the first.
+    QAction *capitalize = capitalizeAction();
+    if (!capitalize->menu()) {
+        auto *menu = new QMenu(qobject_cast<QWidget *>(parent));
+        capitalize->setMenu(menu);
+        // The tool button opens the menu at once.
+        capitalize->setProperty("popupMode", 2);
+        const QList<QPair<CapitalizationStyle, unsigned int>> entries = {
+            {CapitalizationStyle::EnglishSongTitle, 0xf2f0e411_msg},
+            {CapitalizationStyle::AllLowerCase, 0x97c4fe14_msg},
+            {CapitalizationStyle::FirstLetter, 0x469c459b_msg},
+            {CapitalizationStyle::FirstLetterOfEachWord, 0xe8fb1727_msg},
+            {CapitalizationStyle::AllUpperCase, 0xe198d24b_msg},
+        };
+        for (const auto &entry : entries) {
+            auto *action = new QAction(UiString(entry.second).toString(true), menu);
+            action->setData(static_cast<int>(entry.first));
+            connect(action, &QAction::triggered, this, &ToolsActions::onCapitalize);
+            menu->addAction(action);
+        }
+    }
+}
+
+ToolsActions::~ToolsActions() = default;
+
+void ToolsActions::updateActions()
+{
+    const AudioFileSelection selection = AppMainWindow::instance()->selection();
+    bool hasTagCells = false;
+    AudioFileSelection::Iterator it(selection);
+    while (!hasTagCells && it.hasNextDataType())
+        hasTagCells = it.nextDataType().category() == ModelDataTypeCategory::TagField;
+    capitalizeAction()->setEnabled(hasTagCells);
+    // Not part of the program yet: the taggers, the other text tools and the file tools follow
+    // the selection (files for the taggers and file tools, tag cells for the text tools).
+    for (QAction *action : {autoTaggerAction(), databaseTaggerAction(), filenameTaggerAction(), insertTextAction(),
+                            overwriteTextAction(), removeTextAction(), moveToFolderAction(), copyToFolderAction(),
+                            renameAction()})
+        action->setEnabled(false);
+}
+
+QAction *ToolsActions::autoTaggerAction()
+{
+    return Static::constant([] { return toolsActionMake("autoTag", 0xcf939b97_msg, 0x724f6ddf_msg); });
+}
+
+QAction *ToolsActions::databaseTaggerAction()
+{
+    return Static::constant([] { return toolsActionMake("onlineTag", 0xba89e3bc_msg, 0xac5fa38f_msg); });
+}
+
+QAction *ToolsActions::filenameTaggerAction()
+{
+    return Static::constant([] { return toolsActionMake("fileTag", 0x6d4285df_msg, 0xe577875f_msg); });
+}
+
+QAction *ToolsActions::capitalizeAction()
+{
+    return Static::constant([] { return toolsActionMake("capitalize", 0x4d38d594_msg, 0x46492027_msg); });
+}
+
+QAction *ToolsActions::insertTextAction()
+{
+    return Static::constant([] { return toolsActionMake("addText", 0xbfcf430b_msg, 0xef1d457c_msg); });
+}
+
+QAction *ToolsActions::overwriteTextAction()
+{
+    return Static::constant([] { return toolsActionMake("overwriteText", 0xfe1288a4_msg, 0xc2e4b098_msg); });
+}
+
+QAction *ToolsActions::removeTextAction()
+{
+    return Static::constant([] { return toolsActionMake("removeText", 0xdf930411_msg, 0x5292a5e8_msg); });
+}
+
+QAction *ToolsActions::moveToFolderAction()
+{
+    return Static::constant([] {
+        return toolsActionMake("moveToFolder", 0x612ee2b8_msg, toolsActionFolderWhatsThis(0xba0bca83_msg, 0x6ccf6779_msg));
+    });
+}
+
+QAction *ToolsActions::copyToFolderAction()
+{
+    return Static::constant([] {
+        return toolsActionMake("copyToFolder", 0xd32e8e54_msg, toolsActionFolderWhatsThis(0x2e8d735f_msg, 0x872b697d_msg));
+    });
+}
+
+QAction *ToolsActions::renameAction()
+{
+    return Static::constant([] { return toolsActionMake("rename", 0x292f761d_msg, 0x7ce1a87d_msg); });
+}
+
+void ToolsActions::onCapitalize()
+{
+    const auto *action = qobject_cast<const QAction *>(sender());
+    if (!action)
+        return;
+    bool ok = false;
+    const int styleNumber = action->data().toInt(&ok);
+    if (!ok)
+        return;
+    const auto style = static_cast<CapitalizationStyle>(styleNumber);
+    const TextCapitalizer::OptionFlags flags(TextCapitalizer::AllowLowering | TextCapitalizer::AllowRaising);
+
+    AppMainWindow *window = AppMainWindow::instance();
+    const AudioFileSelection selection = window->selection();
+    QObject owner;
+    auto *operation = new ModelUpdateOperation(selection, &owner);
+    bool processed = false;
+    AudioFileSelection::Iterator it(selection);
+    while (it.hasNextAudioFile()) {
+        AudioTag *tag = operation->newAudioTag(it.nextAudioFile());
+        while (it.hasNextDataType()) {
+            const ModelDataType dataType = it.nextDataType();
+            if (dataType.category() != ModelDataTypeCategory::TagField)
+                continue;
+            const auto type = static_cast<TagItemType>(dataType.type());
+            if (TagItem::dataType(type) != TagItemDataType::String)
+                continue;
+            for (TagItem *item : tag->tagItems(type)) {
+                // The stored text, so that coded values (languages, countries) keep being codes.
+                const QString text = item->toString(TagItem::dataFormat);
+                const QString capitalized = TextCapitalizer::capitalize(text, style, flags);
+                if (capitalized != text)
+                    item->setValue(capitalized);
+                processed = true;
+            }
+        }
+    }
+    if (processed)
+        window->operationQueue()->apply(operation);
+}

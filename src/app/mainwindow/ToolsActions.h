@@ -1,0 +1,41 @@
+#pragma once
+
+#include "guiutil/ActionTree.h"
+
+class QAction;
+
+// The tools menu and tool bar: the three taggers, the text tools (capitalisation, inserting,
+// overwriting and removing text) and the file tools (moving or copying to a folder of the user's
+// choice, renaming). Its commands are process-wide actions, built on first use and shared with
+// the table's context menu and the text processing dialog. Everything works on what the main
+// window holds. GUI thread only.
+class ToolsActions : public ActionTree
+{
+    Q_OBJECT
+
+public:
+    explicit ToolsActions(QObject *parent = nullptr);
+    ~ToolsActions() override;
+
+    // Enabled states by the main window's selection.
+    void updateActions() override;
+
+    // The taggers, the insert, overwrite and remove text tools and the file tools stay disabled
+    // until their code and dialogs are part of the program.
+    static QAction *autoTaggerAction();
+    static QAction *databaseTaggerAction();
+    static QAction *filenameTaggerAction();
+    // Opens its menu of capitalisation styles.
+    static QAction *capitalizeAction();
+    static QAction *insertTextAction();
+    static QAction *overwriteTextAction();
+    static QAction *removeTextAction();
+    static QAction *moveToFolderAction();
+    static QAction *copyToFolderAction();
+    static QAction *renameAction();
+
+private slots:
+    // Re-capitalises every text of the selected tag cells in the style the sending menu entry
+    // carries, as one undoable step.
+    void onCapitalize();
+};
