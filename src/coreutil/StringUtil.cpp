@@ -124,10 +124,9 @@ QString StringUtil::convertNewlines(const QString &text, LineBreakType type)
     static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     const QString delimiter = lineDelimiter(type);
-    // Most texts hold no line break at all: no regular expression for them.
-    const bool hasLineBreak = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c == QLatin1Char('\n') || c == QLatin1Char('\r');
-    });
+    // Most texts hold no line break at all: no regular expression for them. Two searches for one
+    // character each are quicker than one loop testing for both (covers travel as long texts).
+    const bool hasLineBreak = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     if (delimiter.isEmpty() || !hasLineBreak)
         return text;
     QString result = text;

@@ -5,6 +5,7 @@
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
+#include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "tagutil/DateTimeTagItem.h"
 #include "tagutil/tagio/Id3v2FrameHeaderFlagData.h"
@@ -99,12 +100,13 @@ void Id3v2FrameEncoder::writeTextFrame_E(IoStream *stream, const QString &identi
     if (strings.isEmpty())
         return;
     const CodecChoice choice = textCodecFor_E(strings, options);
-    MemoryStream body;
-    body.setName(stream->name());
-    body.writeByte_E(textEncodingByte_E(stream, choice.codec));
+    // Built as bytes, as writeString_E on a new memory stream (native line breaks) writes them:
+    // most frames of a tag are text frames, and a stream for each cost more than its text.
+    QByteArray body(1, textEncodingByte_E(stream, choice.codec));
     for (const QString &s : strings)
-        writeString_E(&body, s, choice);
-    writeFrame_E(stream, identifier, body.data_E(), options);
+        body.append(choice.codec->encode_E(StringUtil::convertNewlines(s, LineBreakType::Native), -1, -1,
+                                           choice.byteOrderMark, true, TextCodec::Drop));
+    writeFrame_E(stream, identifier, body, options);
 }
 
 void Id3v2FrameEncoder::writeItemTextFrame_E(IoStream *stream, const QString &identifier,

@@ -37,6 +37,7 @@
 #include "tagutil/tagio/Id3v2TagIo.h"
 
 #include <QDate>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -218,11 +219,15 @@ void Id3v2TagReader::readFrame(const Id3v2Frame &frame)
         keepUnknown(frame, true);
         return;
     }
-    MemoryStream data(frame.data, QIODevice::ReadOnly);
-    data.setName(_stream->name());
+    if (!_frameData) {
+        _frameData = std::make_unique<MemoryStream>(frame.data, QIODevice::ReadOnly);
+        _frameData->setName(_stream->name());
+    } else {
+        _frameData->setData_E(frame.data);
+    }
     _utf16Order = nullptr;
     try {
-        mapFrame_E(frame, &data);
+        mapFrame_E(frame, _frameData.get());
     } catch (const Exception &) {
         // Items made before the failure stay; the frame itself survives undecoded.
         keepUnknown(frame, false);
@@ -314,9 +319,9 @@ void Id3v2TagReader::mapFrame_E(const Id3v2Frame &frame, IoStream *data)
 
 bool Id3v2TagReader::splitsValues(const QString &id) const
 {
-    static const QStringList ids = {"TBPM", "TCMP", "TDAT", "TDEN", "TDLY", "TDOR", "TDRC",
-                                    "TDRL", "XDOR", "TDTG", "TGID", "TIME", "TLAN", "TLEN",
-                                    "TMOO", "TORY", "TSIZ", "TSRC", "TYER"};
+    static const QSet<QString> ids = {"TBPM", "TCMP", "TDAT", "TDEN", "TDLY", "TDOR", "TDRC",
+                                      "TDRL", "XDOR", "TDTG", "TGID", "TIME", "TLAN", "TLEN",
+                                      "TMOO", "TORY", "TSIZ", "TSRC", "TYER"};
     return (_writtenVersion == 2 || _writtenVersion == 3) && ids.contains(id);
 }
 
