@@ -236,6 +236,28 @@ bool StringUtil::isUrl(const QString &text)
 
 QString StringUtil::indexString(const QString &text)
 {
+    // Field names and keys are nearly always ASCII, whose only letters and digits are A-Z, a-z
+    // and 0-9: no character properties needed for them.
+    {
+        QString ascii(text.size(), Qt::Uninitialized);
+        QChar *out = ascii.data();
+        bool allAscii = true;
+        for (const QChar c : text) {
+            const ushort u = c.unicode();
+            if (u >= 128) {
+                allAscii = false;
+                break;
+            }
+            if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
+                *out++ = c;
+            else if (u >= 'A' && u <= 'Z')
+                *out++ = QChar(ushort(u + ('a' - 'A')));
+        }
+        if (allAscii) {
+            ascii.truncate(int(out - ascii.constData()));
+            return ascii;
+        }
+    }
     QString result;
     result.reserve(text.size());
     for (StringIterator it(text); it.hasNext();) {

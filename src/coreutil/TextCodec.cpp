@@ -150,7 +150,18 @@ QByteArray TextCodec::encode_E(const QString &text, int minBytes, int maxBytes, 
                 const int oldSize = data.bytes.size();
                 data.bytes.resize(oldSize + count);
                 char *out = data.bytes.data() + oldSize;
-                for (int i = 0; i < count; ++i)
+                int i = 0;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+                // Four units at a time: the low byte of each, packed.
+                for (; count - i >= 4; i += 4) {
+                    quint64 word;
+                    std::memcpy(&word, characters + index + i, sizeof word);
+                    const auto packed = quint32((word & 0xFFu) | ((word >> 8) & 0xFF00u) | ((word >> 16) & 0xFF0000u)
+                                                | ((word >> 24) & 0xFF000000u));
+                    std::memcpy(out + i, &packed, sizeof packed);
+                }
+#endif
+                for (; i < count; ++i)
                     out[i] = char(characters[index + i].unicode());
                 data.remaining -= count;
                 index += count;
