@@ -28,12 +28,12 @@ unsigned int ByteArrayUtil::crc32(const QByteArray &data, unsigned int crc, unsi
             crc = (crc << 8) ^ table[((crc >> 24) ^ static_cast<unsigned char>(c)) & 0xFF];
         return crc;
     }
-    // The checksum of Ogg pages is by far the most frequent: four tables, built once, take four
+    // The checksum of Ogg pages is by far the most frequent: eight tables, built once, take eight
     // bytes a step (table k moves a byte k further through the register).
-    static const std::array<std::array<unsigned int, 256>, 4> ogg = [] {
-        std::array<std::array<unsigned int, 256>, 4> tables{};
+    static const std::array<std::array<unsigned int, 256>, 8> ogg = [] {
+        std::array<std::array<unsigned int, 256>, 8> tables{};
         tables[0] = crcTable(0x04C11DB7u);
-        for (int k = 1; k < 4; ++k) {
+        for (int k = 1; k < 8; ++k) {
             for (int i = 0; i < 256; ++i)
                 tables[k][i] = (tables[k - 1][i] << 8) ^ tables[0][tables[k - 1][i] >> 24];
         }
@@ -41,9 +41,10 @@ unsigned int ByteArrayUtil::crc32(const QByteArray &data, unsigned int crc, unsi
     }();
     const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
     const auto *const end = bytes + data.size();
-    for (; end - bytes >= 4; bytes += 4) {
+    for (; end - bytes >= 8; bytes += 8) {
         crc ^= (unsigned(bytes[0]) << 24) | (unsigned(bytes[1]) << 16) | (unsigned(bytes[2]) << 8) | bytes[3];
-        crc = ogg[3][crc >> 24] ^ ogg[2][(crc >> 16) & 0xFF] ^ ogg[1][(crc >> 8) & 0xFF] ^ ogg[0][crc & 0xFF];
+        crc = ogg[7][crc >> 24] ^ ogg[6][(crc >> 16) & 0xFF] ^ ogg[5][(crc >> 8) & 0xFF] ^ ogg[4][crc & 0xFF]
+              ^ ogg[3][bytes[4]] ^ ogg[2][bytes[5]] ^ ogg[1][bytes[6]] ^ ogg[0][bytes[7]];
     }
     for (; bytes < end; ++bytes)
         crc = (crc << 8) ^ ogg[0][((crc >> 24) ^ *bytes) & 0xFF];

@@ -36,6 +36,22 @@ QByteArray id3v2FrameEncoderFramed(const QByteArray &header, const QByteArray &p
     return frame;
 }
 
+// A frame of version 2.3 or 2.4, header and payload built in one block: the identifier, the size
+// field (plain or sync-safe, as given) and the two flag bytes.
+QByteArray id3v2FrameEncoderFramed(const QString &id, quint32 sizeField, uchar status, uchar format,
+                                   const QByteArray &payload)
+{
+    QByteArray frame;
+    frame.reserve(id.size() + 6 + payload.size());
+    frame.append(id.toLatin1());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        frame.append(static_cast<char>(sizeField >> shift & 0xFF));
+    frame.append(static_cast<char>(status));
+    frame.append(static_cast<char>(format));
+    frame.append(payload);
+    return frame;
+}
+
 } // namespace
 
 QByteArray Id3v2FrameEncoder::bigEndian(quint32 value, int count)
@@ -195,9 +211,7 @@ void Id3v2FrameEncoder::writeFrame_E(IoStream *stream, const QString &identifier
         }
         status = (f.tagAlterPreservation ? 0x80 : 0) | (f.fileAlterPreservation ? 0x40 : 0) | (f.readOnly ? 0x20 : 0);
         payload += data;
-        stream->write_E(
-            id3v2FrameEncoderFramed(id.toLatin1() + bigEndian(static_cast<quint32>(payload.size()), 4) + char(status) + char(format),
-                   payload));
+        stream->write_E(id3v2FrameEncoderFramed(id, static_cast<quint32>(payload.size()), status, format, payload));
         return;
     }
 
@@ -220,5 +234,5 @@ void Id3v2FrameEncoder::writeFrame_E(IoStream *stream, const QString &identifier
         format |= 0x02;
     status = (f.tagAlterPreservation ? 0x40 : 0) | (f.fileAlterPreservation ? 0x20 : 0) | (f.readOnly ? 0x10 : 0);
     const quint32 size = Id3v2TagIo::toSyncSafeInteger_E(payload.size());
-    stream->write_E(id3v2FrameEncoderFramed(id.toLatin1() + bigEndian(size, 4) + char(status) + char(format), payload));
+    stream->write_E(id3v2FrameEncoderFramed(id, size, status, format, payload));
 }
