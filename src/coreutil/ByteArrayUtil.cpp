@@ -28,12 +28,12 @@ unsigned int ByteArrayUtil::crc32(const QByteArray &data, unsigned int crc, unsi
             crc = (crc << 8) ^ table[((crc >> 24) ^ static_cast<unsigned char>(c)) & 0xFF];
         return crc;
     }
-    // The checksum of Ogg pages is by far the most frequent: four tables, built once, take four
+    // The checksum of Ogg pages is by far the most frequent: eight tables, built once, take eight
     // bytes a step (table k moves a byte k further through the register).
-    static const std::array<std::array<unsigned int, 256>, 4> ogg = [] {
-        std::array<std::array<unsigned int, 256>, 4> tables{};
+    static const std::array<std::array<unsigned int, 256>, 8> ogg = [] {
+        std::array<std::array<unsigned int, 256>, 8> tables{};
         tables[0] = crcTable(0x04C11DB7u);
-        for (int k = 1; k < 4; ++k) {
+        for (int k = 1; k < 8; ++k) {
             for (int i = 0; i < 256; ++i)
                 tables[k][i] = (tables[k - 1][i] << 8) ^ tables[0][tables[k - 1][i] >> 24];
         }
@@ -41,9 +41,10 @@ unsigned int ByteArrayUtil::crc32(const QByteArray &data, unsigned int crc, unsi
     }();
     const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
     const auto *const end = bytes + data.size();
-    for (; end - bytes >= 4; bytes += 4) {
+    for (; end - bytes >= 8; bytes += 8) {
         crc ^= (unsigned(bytes[0]) << 24) | (unsigned(bytes[1]) << 16) | (unsigned(bytes[2]) << 8) | bytes[3];
-        crc = ogg[3][crc >> 24] ^ ogg[2][(crc >> 16) & 0xFF] ^ ogg[1][(crc >> 8) & 0xFF] ^ ogg[0][crc & 0xFF];
+        crc = ogg[7][crc >> 24] ^ ogg[6][(crc >> 16) & 0xFF] ^ ogg[5][(crc >> 8) & 0xFF] ^ ogg[4][crc & 0xFF]
+              ^ ogg[3][bytes[4]] ^ ogg[2][bytes[5]] ^ ogg[1][bytes[6]] ^ ogg[0][bytes[7]];
     }
     for (; bytes < end; ++bytes)
         crc = (crc << 8) ^ ogg[0][((crc >> 24) ^ *bytes) & 0xFF];
@@ -52,7 +53,29 @@ unsigned int ByteArrayUtil::crc32(const QByteArray &data, unsigned int crc, unsi
 
 QString ByteArrayUtil::toBase64(const QByteArray &data)
 {
-    return QString::fromLatin1(data.toBase64());
+    // Straight into the text, with padding: covers go into comments this way, tens of kilobytes.
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto *in = reinterpret_cast<const uchar *>(data.constData());
+    const int size = data.size();
+    QString text((size + 2) / 3 * 4, Qt::Uninitialized);
+    QChar *out = text.data();
+    int i = 0;
+    for (; size - i >= 3; i += 3) {
+        const unsigned int group = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
+        *out++ = QLatin1Char(alphabet[group >> 18]);
+        *out++ = QLatin1Char(alphabet[(group >> 12) & 0x3F]);
+        *out++ = QLatin1Char(alphabet[(group >> 6) & 0x3F]);
+        *out++ = QLatin1Char(alphabet[group & 0x3F]);
+    }
+    if (size - i > 0) {
+        const bool two = size - i == 2;
+        const unsigned int group = unsigned(in[i]) << 16 | (two ? unsigned(in[i + 1]) << 8 : 0u);
+        *out++ = QLatin1Char(alphabet[group >> 18]);
+        *out++ = QLatin1Char(alphabet[(group >> 12) & 0x3F]);
+        *out++ = two ? QLatin1Char(alphabet[(group >> 6) & 0x3F]) : QLatin1Char('=');
+        *out++ = QLatin1Char('=');
+    }
+    return text;
 }
 
 QByteArray ByteArrayUtil::fromBase64(const QString &text)
@@ -80,6 +103,22 @@ QByteArray ByteArrayUtil::fromBase64(const QString &text)
         return table;
     }();
     for (const QChar *c = text.constData(); c < end; ++c) {
+        // Four characters of the alphabet at a boundary make three bytes in one step.
+        if (bits == 0 && end - c >= 4) {
+            const ushort c0 = c[0].unicode(), c1 = c[1].unicode(), c2 = c[2].unicode(), c3 = c[3].unicode();
+            if ((c0 | c1 | c2 | c3) < 128) {
+                const int v0 = values[c0], v1 = values[c1], v2 = values[c2], v3 = values[c3];
+                if ((v0 | v1 | v2 | v3) >= 0) {
+                    const unsigned int group = unsigned(v0) << 18 | unsigned(v1) << 12 | unsigned(v2) << 6 | unsigned(v3);
+                    out[size] = char(group >> 16);
+                    out[size + 1] = char(group >> 8);
+                    out[size + 2] = char(group);
+                    size += 3;
+                    c += 3;
+                    continue;
+                }
+            }
+        }
         const ushort ch = c->unicode();
         const int value = ch < 128 ? values[ch] : -1;
         if (value < 0) {

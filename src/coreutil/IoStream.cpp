@@ -6,6 +6,7 @@
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDevice>
 #include <QStringList>
@@ -545,6 +546,37 @@ QString IoStream::readString_E(const TextCodec *codec, SizeFieldType sizeField, 
         if (minBytes != -1 && available < minBytes)
             throw Exception(0xff6eea70_msg, {minBytes, start, identifier(), available});
         maxBytes = int(std::min<qint64>(available, maxBytes == -1 ? INT_MAX : maxBytes));
+    }
+
+    // A zero-terminated string in memory is searched where it lies: readers of tags take every
+    // field of every frame this way.
+    if (zeroTerminated && !lineTerminated && !sequential && minBytes == -1 && maxBytes > 0) {
+        const auto *buffer = qobject_cast<const QBuffer *>(device());
+        if (buffer && buffer->isReadable() && start + maxBytes <= buffer->data().size()) {
+            const int unit = (codec ? codec : TextCodec::ascii)->codeUnitSize();
+            const char *begin = buffer->data().constData() + start;
+            int stringSize = maxBytes;
+            int consumed = maxBytes;
+            if (unit == 1) {
+                if (const void *zero = std::memchr(begin, 0, size_t(maxBytes))) {
+                    stringSize = int(static_cast<const char *>(zero) - begin);
+                    consumed = stringSize + 1;
+                }
+            } else {
+                for (int offset = 0; offset + unit <= maxBytes; offset += unit) {
+                    if (std::all_of(begin + offset, begin + offset + unit, [](char c) { return c == '\0'; })) {
+                        stringSize = offset;
+                        consumed = offset + unit;
+                        break;
+                    }
+                }
+            }
+            const QByteArray bytes(begin, stringSize);
+            seek_E(start + consumed);
+            const TextCodec *decoder = codec ? codec : TextCodec::likelyCodecOfData(bytes);
+            return StringUtil::convertNewlines(decoder->decode_E(bytes, -1, false, TextCodec::Drop),
+                                              readLineBreakType());
+        }
     }
 
     QByteArray bytes;

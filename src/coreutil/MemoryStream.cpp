@@ -36,6 +36,13 @@ void MemoryStream::setData_E(const QByteArray &bytes)
         return;
     }
     const QIODevice::OpenMode mode = _buffer->openMode();
+    if (!(mode & (QIODevice::Append | QIODevice::Truncate))) {
+        // Reopening would land at the start of the same content: readers that take one stream
+        // through many small blocks skip closing and opening the buffer each time.
+        _buffer->buffer() = bytes;
+        _buffer->seek(0);
+        return;
+    }
     _buffer->close();
     _buffer->setData(bytes);
     open_E(mode);

@@ -124,10 +124,9 @@ QString StringUtil::convertNewlines(const QString &text, LineBreakType type)
     static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"),
                                             QRegularExpression::UseUnicodePropertiesOption);
     const QString delimiter = lineDelimiter(type);
-    // Most texts hold no line break at all: no regular expression for them.
-    const bool hasLineBreak = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c == QLatin1Char('\n') || c == QLatin1Char('\r');
-    });
+    // Most texts hold no line break at all: no regular expression for them. Two searches for one
+    // character each are quicker than one loop testing for both (covers travel as long texts).
+    const bool hasLineBreak = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     if (delimiter.isEmpty() || !hasLineBreak)
         return text;
     QString result = text;
@@ -237,6 +236,28 @@ bool StringUtil::isUrl(const QString &text)
 
 QString StringUtil::indexString(const QString &text)
 {
+    // Field names and keys are nearly always ASCII, whose only letters and digits are A-Z, a-z
+    // and 0-9: no character properties needed for them.
+    {
+        QString ascii(text.size(), Qt::Uninitialized);
+        QChar *out = ascii.data();
+        bool allAscii = true;
+        for (const QChar c : text) {
+            const ushort u = c.unicode();
+            if (u >= 128) {
+                allAscii = false;
+                break;
+            }
+            if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
+                *out++ = c;
+            else if (u >= 'A' && u <= 'Z')
+                *out++ = QChar(ushort(u + ('a' - 'A')));
+        }
+        if (allAscii) {
+            ascii.truncate(int(out - ascii.constData()));
+            return ascii;
+        }
+    }
     QString result;
     result.reserve(text.size());
     for (StringIterator it(text); it.hasNext();) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -46,6 +47,41 @@ uint codePointAt(const QString &text, int index, int *units)
         return QChar::surrogateToUcs4(unit, text.at(index + 1));
     }
     return 0xFFFD;
+}
+
+// How many units from begin on are 0x01 to 0x7F, the characters that ASCII-compatible codecs
+// take as they are. Eight bytes or four UTF-16 units are tested at a time: long texts (covers in
+// comments, lyrics) are mostly such runs.
+int textCodecAsciiRun(const uchar *begin, const uchar *end)
+{
+    const uchar *p = begin;
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        const quint64 highBits = word & 0x8080808080808080ULL;
+        const quint64 zeroBytes = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+        if (highBits | zeroBytes)
+            break;
+    }
+    while (p < end && *p - 1u < 0x7Fu)
+        ++p;
+    return int(p - begin);
+}
+
+int textCodecAsciiRun(const QChar *begin, const QChar *end)
+{
+    const QChar *p = begin;
+    for (; end - p >= 4; p += 4) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        const quint64 highBits = word & 0xFF80FF80FF80FF80ULL;
+        const quint64 zeroUnits = (word - 0x0001000100010001ULL) & ~word & 0x8000800080008000ULL;
+        if (highBits | zeroUnits)
+            break;
+    }
+    while (p < end && p->unicode() - 1u < 0x7Fu)
+        ++p;
+    return int(p - begin);
 }
 
 } // namespace
@@ -106,9 +142,7 @@ QByteArray TextCodec::encode_E(const QString &text, int minBytes, int maxBytes, 
     const QChar *characters = text.constData();
     for (int index = 0; index < text.size() && data.remaining > 0;) {
         if (asciiRuns) {
-            int end = index;
-            while (end < text.size() && characters[end].unicode() - 1u < 0x7Fu)
-                ++end;
+            const int end = index + textCodecAsciiRun(characters + index, characters + text.size());
             if (end > index) {
                 // One byte per character: as many as the budget takes, as one character at a
                 // time would have.
@@ -116,7 +150,18 @@ QByteArray TextCodec::encode_E(const QString &text, int minBytes, int maxBytes, 
                 const int oldSize = data.bytes.size();
                 data.bytes.resize(oldSize + count);
                 char *out = data.bytes.data() + oldSize;
-                for (int i = 0; i < count; ++i)
+                int i = 0;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+                // Four units at a time: the low byte of each, packed.
+                for (; count - i >= 4; i += 4) {
+                    quint64 word;
+                    std::memcpy(&word, characters + index + i, sizeof word);
+                    const auto packed = quint32((word & 0xFFu) | ((word >> 8) & 0xFF00u) | ((word >> 16) & 0xFF0000u)
+                                                | ((word >> 24) & 0xFF000000u));
+                    std::memcpy(out + i, &packed, sizeof packed);
+                }
+#endif
+                for (; i < count; ++i)
                     out[i] = char(characters[index + i].unicode());
                 data.remaining -= count;
                 index += count;
@@ -159,9 +204,8 @@ QString TextCodec::decode_E(const QByteArray &data, int maxBytes, bool stopAtZer
     const bool asciiRuns = decodesAsciiAsItself();
     while (decoder.position < bytes.size()) {
         if (asciiRuns) {
-            int end = decoder.position;
-            while (end < bytes.size() && uchar(bytes.at(end)) - 1u < 0x7Fu)
-                ++end;
+            const auto *start = reinterpret_cast<const uchar *>(bytes.constData());
+            const int end = decoder.position + textCodecAsciiRun(start + decoder.position, start + bytes.size());
             if (end > decoder.position) {
                 result.append(QLatin1String(bytes.constData() + decoder.position, end - decoder.position));
                 decoder.position = end;

@@ -47,6 +47,11 @@ QString ThreadUtil::addressString(const void *address)
     return QStringLiteral("0x%1").arg(quint64(quintptr(address)), 16, 16, QLatin1Char('0'));
 }
 
+void ThreadUtil::setReceivesChildEvents(QObject *object, bool receives)
+{
+    ObjectDataAccess::get(object)->receiveChildEvents = receives;
+}
+
 void ThreadUtil::setParent(QObject *object, QObject *parent)
 {
     QMutexLocker locker(&_mutex());

@@ -22,6 +22,11 @@ public:
     // lock is not held while waiting for the other thread, which may need it meanwhile.
     static void deleteNow(QObject *object);
 
+    // Whether the object is told (ChildAdded, ChildRemoved) when children come and go; on by
+    // default. Containers of many small children that never look at these events switch them off:
+    // each one costs more than adding the child.
+    static void setReceivesChildEvents(QObject *object, bool receives);
+
     // "0x" and the address in 16 lower-case hexadecimal digits.
     static QString addressString(const void *address);
 

@@ -193,6 +193,23 @@ void CodedImage::releaseCacheEntry(const CacheEntry *entry)
     delete entry;
 }
 
+namespace {
+
+// The key of a cover in the shared set: its size, head and tail. Covers are tens of kilobytes and
+// every file loaded brings its own copy to look up; two covers that share these but differ inside
+// are told apart by comparing their bytes.
+uint codedImageSampledHash(const QByteArray &bytes)
+{
+    constexpr int sample = 4096;
+    const int size = bytes.size();
+    if (size <= 2 * sample)
+        return qHash(bytes);
+    const char *data = bytes.constData();
+    return qHashBits(data, sample, qHashBits(data + size - sample, sample, uint(size)));
+}
+
+} // namespace
+
 void CodedImage::deDuplicateImageData()
 {
     QMutexLocker locker(&_mutex());
@@ -200,7 +217,7 @@ void CodedImage::deDuplicateImageData()
     if (_bytes.isEmpty())
         return;
     QMultiHash<uint, ImageCache::Slot> &entries = _imageCache().entries;
-    const uint hash = qHash(_bytes);
+    const uint hash = codedImageSampledHash(_bytes);
     for (auto it = entries.find(hash); it != entries.end() && it.key() == hash; ++it) {
         // An entry whose last image is going cannot be taken up again; its bytes are looked for
         // no further.

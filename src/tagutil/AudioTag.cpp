@@ -12,7 +12,11 @@
 
 #include <algorithm>
 
-AudioTag::AudioTag(QObject *parent) : QObject(parent) {}
+AudioTag::AudioTag(QObject *parent) : QObject(parent)
+{
+    // A tag gains and loses items by the dozen on every load and save, and nothing watches that.
+    ThreadUtil::setReceivesChildEvents(this, false);
+}
 
 void AudioTag::setInfo(TagInfo *info)
 {

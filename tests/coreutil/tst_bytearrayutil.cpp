@@ -112,6 +112,7 @@ private slots:
         QTest::newRow("percent padding upper") << "YQ%3D%3D" << QByteArray("a");
         QTest::newRow("padding") << "YQ==" << QByteArray("a");
         QTest::newRow("line breaks skipped") << "YWJj\nZGVm" << QByteArray("abcdef");
+        QTest::newRow("line break inside a group") << "YWJjZG\nVm" << QByteArray("abcdef");
         QTest::newRow("empty") << "" << QByteArray();
         // Padding and foreign characters are skipped wherever they stand, as QByteArray does it.
         QTest::newRow("padding in the middle") << "YQ==YQ==" << QByteArray("a\x06\x10");
@@ -136,6 +137,12 @@ private slots:
         QCOMPARE(text, QString::fromLatin1(all.toBase64()));
         QCOMPARE(ByteArrayUtil::fromBase64(text), all);
         QCOMPARE(ByteArrayUtil::toBase64("a"), QStringLiteral("YQ=="));
+        // Every length of the last group: none, one or two bytes left.
+        for (int length = 0; length <= 7; ++length) {
+            const QByteArray bytes = all.mid(250, length);
+            QCOMPARE(ByteArrayUtil::toBase64(bytes), QString::fromLatin1(bytes.toBase64()));
+            QCOMPARE(ByteArrayUtil::fromBase64(ByteArrayUtil::toBase64(bytes)), bytes);
+        }
     }
 
     void hexAndLiterals()

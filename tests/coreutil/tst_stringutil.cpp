@@ -117,6 +117,13 @@ private slots:
         QTest::addColumn<QString>("index");
         QTest::newRow("band name") << QString::fromUtf8("AC/DC \xE2\x80\x93 Live!") << "acdclive";
         QTest::newRow("punctuation only") << "-- !? ..." << "";
+        QTest::newRow("ASCII field name") << "MusicBrainz_Album-Id 2" << "musicbrainzalbumid2";
+        QString everyAscii;
+        for (ushort u = 0; u < 128; ++u)
+            everyAscii.append(QChar(u));
+        QTest::newRow("every ASCII character")
+            << everyAscii << "0123456789abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz";
+        QTest::newRow("empty") << "" << "";
         QTest::newRow("marks dropped, letters kept") << QString::fromUtf8("Cafe\xCC\x81 \xC3\x9C" "ber")
                                                      << QString::fromUtf8("cafe\xC3\xBC" "ber");
         QTest::newRow("numbers of every kind")

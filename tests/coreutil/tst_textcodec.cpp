@@ -493,6 +493,40 @@ private slots:
         }
     }
 
+    // Runs of plain ASCII are taken several units at a time: one other character at any place of a
+    // short text must end the run exactly there, in both directions.
+    void asciiRunsAroundOtherCharacters_data()
+    {
+        QTest::addColumn<const TextCodec *>("codec");
+        QTest::addColumn<uint>("other");
+        for (uint other : {0x0u, 0x7Fu, 0x80u, 0xE9u, 0x20ACu, 0x1F600u})
+            QTest::addRow("UTF-8 U+%04X", other) << TextCodec::utf8 << other;
+        for (uint other : {0x0u, 0x80u, 0xFFu})
+            QTest::addRow("Latin-1 U+%04X", other) << TextCodec::latin1 << other;
+        QTest::newRow("CP-1252 euro") << TextCodec::cp1252 << 0x20ACu;
+        QTest::newRow("ASCII zero") << TextCodec::ascii << 0x0u;
+    }
+
+    void asciiRunsAroundOtherCharacters()
+    {
+        QFETCH(const TextCodec *, codec);
+        QFETCH(uint, other);
+        for (int length = 1; length <= 20; ++length) {
+            for (int position = 0; position < length; ++position) {
+                QList<uint> codePoints;
+                for (int i = 0; i < length; ++i)
+                    codePoints.append(i == position ? other : uint('a' + i));
+                const QString text = fromCodePoints(codePoints);
+                // One character at a time is never a run: the reference.
+                QByteArray expected;
+                for (uint codePoint : qAsConst(codePoints))
+                    expected += codec->encode_E(fromCodePoints({codePoint}), -1, -1, false, false, TextCodec::Throw);
+                QCOMPARE(codec->encode_E(text, -1, -1, false, false, TextCodec::Throw), expected);
+                QCOMPARE(unitsHex(codec->decode_E(expected, -1, false, TextCodec::Throw)), unitsHex(text));
+            }
+        }
+    }
+
     void adapter()
     {
         const TextCodecAdapter adapter(QTextCodec::codecForName("UTF-8"));

@@ -37,11 +37,14 @@ Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int vers
     stream.seek_E(firstFrame);
 
     Result result;
-    while (size - stream.device()->pos() >= headerLength) {
+    // The frames are taken from the bytes directly: a read through the stream for every header
+    // field cost more than most frames' text.
+    qint64 position = firstFrame;
+    while (size - position >= headerLength) {
         Id3v2Frame frame;
-        frame.offset = static_cast<int>(stream.device()->pos());
+        frame.offset = static_cast<int>(position);
         try {
-            if (!readFrame_E(&stream, version, syncSafeSizes, frame))
+            if (!readFrame_E(&stream, body, &position, version, syncSafeSizes, frame))
                 break;
         } catch (const MalformedFrame &) {
             result.stoppedEarly = true;
@@ -95,29 +98,34 @@ bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position)
     }
 }
 
-bool Id3v2BodyReader::readFrame_E(IoStream *body, int version, bool syncSafeSizes, Id3v2Frame &frame)
+bool Id3v2BodyReader::readFrame_E(const IoStream *named, const QByteArray &body, qint64 *position, int version,
+                                  bool syncSafeSizes, Id3v2Frame &frame)
 {
+    // The caller leaves at least a whole frame header behind the position.
     const int identifierLength = version == 2 ? 3 : 4;
-    const QString identifier = QString::fromLatin1(body->read_E(identifierLength));
+    const QString identifier = QString::fromLatin1(body.constData() + *position, identifierLength);
     if (!Id3v2TagIo::isValidFrameIdentifier(identifier, version))
         return false;
+    *position += identifierLength;
     frame.rawIdentifier = identifier;
 
     qint64 size;
     Id3v2FrameHeaderFlagData &flags = frame.flags;
     bool unsynchronised = false;
     if (version == 2) {
-        size = bigEndian(body->read_E(3), 0, 3);
+        size = bigEndian(body, int(*position), 3);
+        *position += 3;
     } else {
-        const QByteArray header = body->read_E(6);
-        const quint32 value = version == 4 && syncSafeSizes ? Id3v2TagIo::fromSyncSafeInteger(header.constData())
-                                                            : bigEndian(header, 0, 4);
+        const char *header = body.constData() + *position;
+        *position += 6;
+        const quint32 value = version == 4 && syncSafeSizes ? Id3v2TagIo::fromSyncSafeInteger(header)
+                                                            : bigEndian(body, int(*position - 6), 4);
         // Sizes are signed 32-bit numbers: a negative one cannot be right.
         if (value >= 0x80000000u)
             throw MalformedFrame();
         size = value;
-        const uchar status = static_cast<uchar>(header.at(4));
-        const uchar format = static_cast<uchar>(header.at(5));
+        const uchar status = static_cast<uchar>(header[4]);
+        const uchar format = static_cast<uchar>(header[5]);
         if (version == 3) {
             flags.tagAlterPreservation = status & 0x80;
             flags.fileAlterPreservation = status & 0x40;
@@ -139,8 +147,9 @@ bool Id3v2BodyReader::readFrame_E(IoStream *body, int version, bool syncSafeSize
     }
 
     // A frame that runs past the end of the body is cut, not rejected.
-    const qint64 available = body->device()->size() - body->device()->pos();
-    QByteArray data = body->read_E(qMin(size, available));
+    const qint64 available = body.size() - *position;
+    QByteArray data = body.mid(int(*position), int(qMin(size, available)));
+    *position += data.size();
     if (unsynchronised)
         Id3v2TagIo::removeUnsynchronization(data);
     int extra = 0;
@@ -194,7 +203,7 @@ bool Id3v2BodyReader::readFrame_E(IoStream *body, int version, bool syncSafeSize
         const QByteArray inflated =
             sizeKnown ? Id3v2TagIo::uncompress(frame.data, static_cast<quint32>(flags.dataLength)) : QByteArray();
         if (inflated.isEmpty()) {
-            Logger::warning(0x3b0b82c9_msg, {body->identifier()});
+            Logger::warning(0x3b0b82c9_msg, {named->identifier()});
             frame.state = Id3v2Frame::State::Compressed;
             frame.identifier = identifier;
             return true;

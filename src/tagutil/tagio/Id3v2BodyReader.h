@@ -35,6 +35,8 @@ public:
 
 private:
     static void skipExtendedHeader_E(IoStream *body, int version);
-    // Reads one frame at the stream position; false when no frame is there (invalid identifier).
-    static bool readFrame_E(IoStream *body, int version, bool syncSafeSizes, Id3v2Frame &frame);
+    // Reads one frame of the body at *position, which it moves behind the frame; false when no
+    // frame is there (invalid identifier). named names the body in messages.
+    static bool readFrame_E(const IoStream *named, const QByteArray &body, qint64 *position, int version,
+                            bool syncSafeSizes, Id3v2Frame &frame);
 };

@@ -5,6 +5,7 @@
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
+#include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "tagutil/DateTimeTagItem.h"
 #include "tagutil/tagio/Id3v2FrameHeaderFlagData.h"
@@ -31,6 +32,22 @@ QByteArray id3v2FrameEncoderFramed(const QByteArray &header, const QByteArray &p
     QByteArray frame;
     frame.reserve(header.size() + payload.size());
     frame.append(header);
+    frame.append(payload);
+    return frame;
+}
+
+// A frame of version 2.3 or 2.4, header and payload built in one block: the identifier, the size
+// field (plain or sync-safe, as given) and the two flag bytes.
+QByteArray id3v2FrameEncoderFramed(const QString &id, quint32 sizeField, uchar status, uchar format,
+                                   const QByteArray &payload)
+{
+    QByteArray frame;
+    frame.reserve(id.size() + 6 + payload.size());
+    frame.append(id.toLatin1());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        frame.append(static_cast<char>(sizeField >> shift & 0xFF));
+    frame.append(static_cast<char>(status));
+    frame.append(static_cast<char>(format));
     frame.append(payload);
     return frame;
 }
@@ -99,12 +116,13 @@ void Id3v2FrameEncoder::writeTextFrame_E(IoStream *stream, const QString &identi
     if (strings.isEmpty())
         return;
     const CodecChoice choice = textCodecFor_E(strings, options);
-    MemoryStream body;
-    body.setName(stream->name());
-    body.writeByte_E(textEncodingByte_E(stream, choice.codec));
+    // Built as bytes, as writeString_E on a new memory stream (native line breaks) writes them:
+    // most frames of a tag are text frames, and a stream for each cost more than its text.
+    QByteArray body(1, textEncodingByte_E(stream, choice.codec));
     for (const QString &s : strings)
-        writeString_E(&body, s, choice);
-    writeFrame_E(stream, identifier, body.data_E(), options);
+        body.append(choice.codec->encode_E(StringUtil::convertNewlines(s, LineBreakType::Native), -1, -1,
+                                           choice.byteOrderMark, true, TextCodec::Drop));
+    writeFrame_E(stream, identifier, body, options);
 }
 
 void Id3v2FrameEncoder::writeItemTextFrame_E(IoStream *stream, const QString &identifier,
@@ -193,9 +211,7 @@ void Id3v2FrameEncoder::writeFrame_E(IoStream *stream, const QString &identifier
         }
         status = (f.tagAlterPreservation ? 0x80 : 0) | (f.fileAlterPreservation ? 0x40 : 0) | (f.readOnly ? 0x20 : 0);
         payload += data;
-        stream->write_E(
-            id3v2FrameEncoderFramed(id.toLatin1() + bigEndian(static_cast<quint32>(payload.size()), 4) + char(status) + char(format),
-                   payload));
+        stream->write_E(id3v2FrameEncoderFramed(id, static_cast<quint32>(payload.size()), status, format, payload));
         return;
     }
 
@@ -218,5 +234,5 @@ void Id3v2FrameEncoder::writeFrame_E(IoStream *stream, const QString &identifier
         format |= 0x02;
     status = (f.tagAlterPreservation ? 0x40 : 0) | (f.fileAlterPreservation ? 0x20 : 0) | (f.readOnly ? 0x10 : 0);
     const quint32 size = Id3v2TagIo::toSyncSafeInteger_E(payload.size());
-    stream->write_E(id3v2FrameEncoderFramed(id.toLatin1() + bigEndian(size, 4) + char(status) + char(format), payload));
+    stream->write_E(id3v2FrameEncoderFramed(id, size, status, format, payload));
 }

@@ -37,6 +37,8 @@
 #include "tagutil/tagio/Id3v2TagIo.h"
 
 #include <QDate>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -218,11 +220,15 @@ void Id3v2TagReader::readFrame(const Id3v2Frame &frame)
         keepUnknown(frame, true);
         return;
     }
-    MemoryStream data(frame.data, QIODevice::ReadOnly);
-    data.setName(_stream->name());
+    if (!_frameData) {
+        _frameData = std::make_unique<MemoryStream>(frame.data, QIODevice::ReadOnly);
+        _frameData->setName(_stream->name());
+    } else {
+        _frameData->setData_E(frame.data);
+    }
     _utf16Order = nullptr;
     try {
-        mapFrame_E(frame, &data);
+        mapFrame_E(frame, _frameData.get());
     } catch (const Exception &) {
         // Items made before the failure stay; the frame itself survives undecoded.
         keepUnknown(frame, false);
@@ -243,28 +249,78 @@ void Id3v2TagReader::keepUnknown(const Id3v2Frame &frame, bool asRead)
     appendItem(new UnknownId3v2DataTagItem(asRead ? frame.rawIdentifier : frame.identifier, flags, frame.data));
 }
 
+namespace {
+
+// The frames with a reader of their own, by identifier: one look-up per frame instead of a walk
+// through the names. Text and URL frames without one go by their first letter.
+enum class Id3v2ReaderFrameKind {
+    Picture, Comment, EventTiming, EncapsulatedObject, Grouping, InvolvedPeople, DiscToc, Movement,
+    PlayCounter, Podcast, Popularimeter, Private, RelativeVolume2, RelativeVolume, SynchronizedLyrics,
+    UserText, Text, FileIdentifier, TermsOfUse, Lyrics, UserLink, Seek
+};
+
+const QHash<QString, Id3v2ReaderFrameKind> &id3v2ReaderFrameKinds()
+{
+    using K = Id3v2ReaderFrameKind;
+    static const QHash<QString, K> kinds = {
+        {"APIC", K::Picture},        {"COMM", K::Comment},         {"ETCO", K::EventTiming},
+        {"GEOB", K::EncapsulatedObject}, {"GRP1", K::Grouping},    {"IPLS", K::InvolvedPeople},
+        {"TMCL", K::InvolvedPeople}, {"MCDI", K::DiscToc},         {"MVIN", K::Movement},
+        {"MVNM", K::Movement},       {"PCNT", K::PlayCounter},     {"PCST", K::Podcast},
+        {"POPM", K::Popularimeter},  {"PRIV", K::Private},         {"RVA2", K::RelativeVolume2},
+        {"XRVA", K::RelativeVolume2}, {"XRV", K::RelativeVolume2}, {"RVAD", K::RelativeVolume},
+        {"SYLT", K::SynchronizedLyrics}, {"TXXX", K::UserText},    {"XDOR", K::Text},
+        {"XSOA", K::Text},           {"XSOP", K::Text},            {"XSOT", K::Text},
+        {"UFID", K::FileIdentifier}, {"USER", K::TermsOfUse},      {"USLT", K::Lyrics},
+        {"WXXX", K::UserLink},       {"SEEK", K::Seek},
+    };
+    return kinds;
+}
+
+} // namespace
+
 void Id3v2TagReader::mapFrame_E(const Id3v2Frame &frame, IoStream *data)
 {
+    using K = Id3v2ReaderFrameKind;
     const QString &id = frame.identifier;
-    if (id == QLatin1String("APIC"))
+    const auto found = id3v2ReaderFrameKinds().constFind(id);
+    if (found == id3v2ReaderFrameKinds().constEnd()) {
+        if (id.startsWith(QLatin1Char('T')))
+            readTextFrame_E(id, data);
+        else if (id.startsWith(QLatin1Char('W')))
+            readUrlFrame_E(id, data);
+        else
+            keepUnknown(frame, false);
+        return;
+    }
+    switch (*found) {
+    case K::Picture:
         readPicture_E(data);
-    else if (id == QLatin1String("COMM"))
+        break;
+    case K::Comment:
         readComment_E(data);
-    else if (id == QLatin1String("ETCO"))
+        break;
+    case K::EventTiming:
         readEventTiming_E(data);
-    else if (id == QLatin1String("GEOB"))
+        break;
+    case K::EncapsulatedObject:
         readEncapsulatedObject_E(data);
-    else if (id == QLatin1String("GRP1")) {
+        break;
+    case K::Grouping: {
         const TextCodec *codec = readEncoding_E(data);
         for (const QString &s : readStrings_E(data, codec)) {
             if (!s.trimmed().isEmpty())
                 appendText(TagItemType::Grouping, s.trimmed());
         }
-    } else if (id == QLatin1String("IPLS") || id == QLatin1String("TMCL"))
+        break;
+    }
+    case K::InvolvedPeople:
         readInvolvedPeople_E(id, data);
-    else if (id == QLatin1String("MCDI"))
+        break;
+    case K::DiscToc:
         readDiscToc_E(data);
-    else if (id == QLatin1String("MVIN") || id == QLatin1String("MVNM")) {
+        break;
+    case K::Movement: {
         const TextCodec *codec = readEncoding_E(data);
         for (const QString &s : readStrings_E(data, codec)) {
             const QString value = s.trimmed();
@@ -275,48 +331,59 @@ void Id3v2TagReader::mapFrame_E(const Id3v2Frame &frame, IoStream *data)
             else
                 appendText(TagItemType::Movement, value);
         }
-    } else if (id == QLatin1String("PCNT"))
+        break;
+    }
+    case K::PlayCounter:
         readPlayCounter_E(data);
-    else if (id == QLatin1String("PCST"))
+        break;
+    case K::Podcast:
         appendItem(new IsPodcastTagItem(true));
-    else if (id == QLatin1String("POPM"))
+        break;
+    case K::Popularimeter:
         readPopularimeter_E(data);
-    else if (id == QLatin1String("PRIV"))
+        break;
+    case K::Private:
         readPrivate_E(data);
-    else if (id == QLatin1String("RVA2") || id == QLatin1String("XRVA") || id == QLatin1String("XRV"))
+        break;
+    case K::RelativeVolume2:
         readRelativeVolume2_E(data);
-    else if (id == QLatin1String("RVAD"))
+        break;
+    case K::RelativeVolume:
         readRelativeVolume_E(data);
-    else if (id == QLatin1String("SYLT"))
+        break;
+    case K::SynchronizedLyrics:
         readSynchronizedLyrics_E(data);
-    else if (id == QLatin1String("TXXX"))
+        break;
+    case K::UserText:
         readUserTextFrame_E(data);
-    else if (id.startsWith(QLatin1Char('T')) || id == QLatin1String("XDOR") || id == QLatin1String("XSOA")
-             || id == QLatin1String("XSOP") || id == QLatin1String("XSOT"))
+        break;
+    case K::Text:
         readTextFrame_E(id, data);
-    else if (id == QLatin1String("UFID"))
+        break;
+    case K::FileIdentifier:
         readFileIdentifier_E(data);
-    else if (id == QLatin1String("USER"))
+        break;
+    case K::TermsOfUse:
         readTermsOfUse_E(data);
-    else if (id == QLatin1String("USLT"))
+        break;
+    case K::Lyrics:
         readLyrics_E(data);
-    else if (id == QLatin1String("WXXX"))
+        break;
+    case K::UserLink:
         readUserLink_E(data);
-    else if (id.startsWith(QLatin1Char('W')))
-        readUrlFrame_E(id, data);
-    else if (id == QLatin1String("SEEK"))
-        return;
-    else
-        keepUnknown(frame, false);
+        break;
+    case K::Seek:
+        break;
+    }
 }
 
 // ---- Text frames ----
 
 bool Id3v2TagReader::splitsValues(const QString &id) const
 {
-    static const QStringList ids = {"TBPM", "TCMP", "TDAT", "TDEN", "TDLY", "TDOR", "TDRC",
-                                    "TDRL", "XDOR", "TDTG", "TGID", "TIME", "TLAN", "TLEN",
-                                    "TMOO", "TORY", "TSIZ", "TSRC", "TYER"};
+    static const QSet<QString> ids = {"TBPM", "TCMP", "TDAT", "TDEN", "TDLY", "TDOR", "TDRC",
+                                      "TDRL", "XDOR", "TDTG", "TGID", "TIME", "TLAN", "TLEN",
+                                      "TMOO", "TORY", "TSIZ", "TSRC", "TYER"};
     return (_writtenVersion == 2 || _writtenVersion == 3) && ids.contains(id);
 }
 

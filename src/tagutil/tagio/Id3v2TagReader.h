@@ -9,9 +9,11 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 
 class AudioTag;
 class IoStream;
+class MemoryStream;
 class TagItem;
 class TextCodec;
 class VolumeAdjustmentTagItem;
@@ -90,6 +92,8 @@ private:
     static int monthLength(int year, int month);
 
     const IoStream *_stream;
+    // The data of the frame being read: one stream for all frames of the tag, named after the file.
+    std::unique_ptr<MemoryStream> _frameData;
     AudioTag *_tag;
     int _tagVersion;
     int _writtenVersion;

@@ -47,6 +47,14 @@ qint64 remainingBytes(IoStream *stream)
 
 quint32 readVorbisUInt32_E(IoStream *stream)
 {
+    // Every comment starts with one: read into place where the bytes are there, else through the
+    // reading that reports the short read.
+    QIODevice *device = stream->device();
+    if (device->size() - device->pos() >= fieldSize) {
+        char bytes[fieldSize];
+        stream->read_E(bytes, fieldSize);
+        return qFromLittleEndian<quint32>(bytes);
+    }
     return qFromLittleEndian<quint32>(stream->read_E(fieldSize).constData());
 }
 
