@@ -7,14 +7,13 @@
 //
 // Without a folder the files are 64 copies of a 30 s tone that ffmpeg makes; with one, its first
 // 64 audio files (bench/make-corpus makes a corpus).
+#include "BenchIdentification.h"
+
 #include "BenchCorpus.h"
-#include "app/AppResources.h"
 #include "app/identification/IdAudioFile.h"
 #include "app/identification/IdFingerprinter.h"
-#include "coreutil/CoreUtilResources.h"
 #include "coreutil/FileStream.h"
 #include "tagutil/AudioFile.h"
-#include "tagutil/TagUtilResources.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,9 +50,7 @@ bool fingerprintBenchRun(const QString &program, const QStringList &arguments, c
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    CoreUtilResources::registerResources();
-    TagUtilResources::registerResources();
-    AppResources::registerResources();
+    benchRegisterAppResources();
     if (QStandardPaths::findExecutable(IdFingerprinter::fingerprintProgram).isEmpty()) {
         std::fprintf(stderr, "bench_fingerprint: fpcalc is missing (scripts/setup installs it)\n");
         return 1;

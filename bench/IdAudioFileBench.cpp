@@ -1,16 +1,15 @@
 // Building the identification model of 1,000 audio files in 100 album folders, as one
 // identification run does: folder climb, file name and six tag fields cut into words and sections.
 // Prints the microseconds and the peak memory per file (targets: under 1 ms and 50 KB).
+#include "BenchIdentification.h"
+
 #include "BenchCorpus.h"
-#include "app/AppResources.h"
 #include "app/identification/IdAudioFile.h"
-#include "coreutil/CoreUtilResources.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItem.h"
-#include "tagutil/TagUtilResources.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,21 +25,12 @@ namespace {
 constexpr int folderCount = 100;
 constexpr int filesPerFolder = 10;
 
-void idBenchAdd(AudioTag *tag, TagItemType type, const QVariant &value)
-{
-    TagItem *item = TagItem::create(type, tag);
-    item->setValue(value);
-    tag->appendTagItem(item);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    CoreUtilResources::registerResources();
-    TagUtilResources::registerResources();
-    AppResources::registerResources();
+    benchRegisterAppResources();
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -59,12 +49,12 @@ int main(int argc, char *argv[])
             QFile(name).open(QIODevice::WriteOnly);
             auto *file = new AudioFile(new FileStream(name), &owner);
             auto *tag = new AudioTag();
-            idBenchAdd(tag, TagItemType::Artist, artist);
-            idBenchAdd(tag, TagItemType::Album, album);
-            idBenchAdd(tag, TagItemType::Title, title);
-            idBenchAdd(tag, TagItemType::TrackNumber, track);
-            idBenchAdd(tag, TagItemType::DiscNumber, 1);
-            idBenchAdd(tag, TagItemType::ReleaseDate, QStringLiteral("2004-03-15"));
+            benchAddTagValue(tag, TagItemType::Artist, artist);
+            benchAddTagValue(tag, TagItemType::Album, album);
+            benchAddTagValue(tag, TagItemType::Title, title);
+            benchAddTagValue(tag, TagItemType::TrackNumber, track);
+            benchAddTagValue(tag, TagItemType::DiscNumber, 1);
+            benchAddTagValue(tag, TagItemType::ReleaseDate, QStringLiteral("2004-03-15"));
             file->setTag(tag, AudioTagType::All);
             files << file;
         }

@@ -2,20 +2,19 @@
 // files go through the earlier stages as the driver runs them (artist consistency, groups,
 // segments), then the two evaluation passes are measured. Prints the milliseconds and the peak
 // memory per file (target: under 10 ms per file on one core).
+#include "BenchIdentification.h"
+
 #include "BenchCorpus.h"
-#include "app/AppResources.h"
 #include "app/identification/IdAudioFile.h"
 #include "app/identification/IdConsistentArtistHandler.h"
 #include "app/identification/IdEvaluationHandler.h"
 #include "app/identification/IdGroupingHandler.h"
 #include "app/identification/IdSegmentHandler.h"
-#include "coreutil/CoreUtilResources.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItem.h"
-#include "tagutil/TagUtilResources.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,21 +30,12 @@ namespace {
 constexpr int evalBenchFolders = 100;
 constexpr int evalBenchFilesPerFolder = 10;
 
-void evalBenchAdd(AudioTag *tag, TagItemType type, const QVariant &value)
-{
-    TagItem *item = TagItem::create(type, tag);
-    item->setValue(value);
-    tag->appendTagItem(item);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    CoreUtilResources::registerResources();
-    TagUtilResources::registerResources();
-    AppResources::registerResources();
+    benchRegisterAppResources();
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -66,10 +56,10 @@ int main(int argc, char *argv[])
             auto *file = new AudioFile(new FileStream(name), &owner);
             if (track % 2 == 1) {
                 auto *tag = new AudioTag();
-                evalBenchAdd(tag, TagItemType::Artist, artist);
-                evalBenchAdd(tag, TagItemType::Album, album);
-                evalBenchAdd(tag, TagItemType::Title, title);
-                evalBenchAdd(tag, TagItemType::TrackNumber, track);
+                benchAddTagValue(tag, TagItemType::Artist, artist);
+                benchAddTagValue(tag, TagItemType::Album, album);
+                benchAddTagValue(tag, TagItemType::Title, title);
+                benchAddTagValue(tag, TagItemType::TrackNumber, track);
                 file->setTag(tag, AudioTagType::All);
             }
             audioFiles << file;

@@ -2,16 +2,15 @@
 // gives it: file names "NNN - Artist - Title words" with the artist, album and title tags. A flat
 // folder is the costly case: every start word of the default-group scan looks at every file.
 // Prints the milliseconds per run (target for 1,000 files: under 2 s).
-#include "app/AppResources.h"
+#include "BenchIdentification.h"
+
 #include "app/identification/IdAudioFile.h"
 #include "app/identification/IdGroup.h"
 #include "app/identification/IdGroupingHandler.h"
-#include "coreutil/CoreUtilResources.h"
 #include "coreutil/FileStream.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItem.h"
-#include "tagutil/TagUtilResources.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,23 +21,10 @@
 #include <cstdio>
 #include <ctime>
 
-namespace {
-
-void idGroupingBenchAdd(AudioTag *tag, TagItemType type, const QVariant &value)
-{
-    TagItem *item = TagItem::create(type, tag);
-    item->setValue(value);
-    tag->appendTagItem(item);
-}
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    CoreUtilResources::registerResources();
-    TagUtilResources::registerResources();
-    AppResources::registerResources();
+    benchRegisterAppResources();
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
@@ -59,9 +45,9 @@ int main(int argc, char *argv[])
             QFile(name).open(QIODevice::WriteOnly);
             auto *file = new AudioFile(new FileStream(name), &owner);
             auto *tag = new AudioTag();
-            idGroupingBenchAdd(tag, TagItemType::Artist, artist);
-            idGroupingBenchAdd(tag, TagItemType::Album, QStringLiteral("Collected Works"));
-            idGroupingBenchAdd(tag, TagItemType::Title, title);
+            benchAddTagValue(tag, TagItemType::Artist, artist);
+            benchAddTagValue(tag, TagItemType::Album, QStringLiteral("Collected Works"));
+            benchAddTagValue(tag, TagItemType::Title, title);
             file->setTag(tag, AudioTagType::All);
             audioFiles << file;
         }

@@ -3,11 +3,19 @@
 #include "support/TestCatalogue.h"
 
 #include "app/main/QuaveroApp.h"
+#include "app/mainwindow/AppMainWindow.h"
+#include "app/model/AudioFileSelection.h"
+#include "app/model/IAudioFileModel.h"
+#include "app/model/AudioFileModelData.h"
+#include "app/model/ModelRemoveOperation.h"
+#include "app/model/OperationQueue.h"
+#include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "guiutil/IconProvider.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTest>
 
 namespace TestSupport {
 
@@ -22,6 +30,27 @@ void prepareMainWindowEnvironment(const QString &homePath)
     QuaveroApp::loadSettings_E();
     IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
     TagEditorWidgetEventFilter::instance()->setEnabled(true);
+}
+
+AppMainWindow *showMainWindow(const QString &homePath)
+{
+    prepareMainWindowEnvironment(homePath);
+    AppMainWindow *window = AppMainWindow::instance();
+    window->show();
+    return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+}
+
+void removeAllFiles(AppMainWindow *window)
+{
+    window->tableView()->commitOpenEditor();
+    IAudioFileModel *model = window->audioFileModel();
+    const QList<AudioFile *> files = model->dataSource()->modelAudioFiles().values();
+    if (!files.isEmpty()) {
+        auto *operation = new ModelRemoveOperation(AudioFileSelection(model));
+        operation->setAudioFiles(files);
+        window->operationQueue()->apply(operation);
+    }
+    window->operationQueue()->clear();
 }
 
 } // namespace TestSupport

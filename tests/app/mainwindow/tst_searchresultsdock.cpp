@@ -21,7 +21,6 @@
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
 #include "app/model/ModelInsertOperation.h"
-#include "app/model/ModelRemoveOperation.h"
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
 #include "app/model/SearchHandler.h"
@@ -148,22 +147,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_home.isValid() && _files.isValid());
-        TestSupport::prepareMainWindowEnvironment(_home.path());
-        _window = AppMainWindow::instance();
-        _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        _window = TestSupport::showMainWindow(_home.path());
+        QVERIFY(_window);
     }
 
     void cleanup()
     {
         handler()->clearQuery();
-        const QList<AudioFile *> files = model()->dataSource()->modelAudioFiles().values();
-        if (!files.isEmpty()) {
-            auto *operation = new ModelRemoveOperation(AudioFileSelection(model()));
-            operation->setAudioFiles(files);
-            _window->operationQueue()->apply(operation);
-        }
-        _window->operationQueue()->clear();
+        TestSupport::removeAllFiles(_window);
     }
 
     // The browser shares the tag editor's tab group on the left; the search results and the log

@@ -14,7 +14,6 @@
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
 #include "app/model/ModelInsertOperation.h"
-#include "app/model/ModelRemoveOperation.h"
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/AudioFileTableView.h"
@@ -121,21 +120,13 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_home.isValid() && _files.isValid());
-        TestSupport::prepareMainWindowEnvironment(_home.path());
-        _window = AppMainWindow::instance();
-        _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        _window = TestSupport::showMainWindow(_home.path());
+        QVERIFY(_window);
     }
 
     void cleanup()
     {
-        const QList<AudioFile *> files = model()->dataSource()->modelAudioFiles().values();
-        if (!files.isEmpty()) {
-            auto *operation = new ModelRemoveOperation(AudioFileSelection(model()));
-            operation->setAudioFiles(files);
-            queue()->apply(operation);
-        }
-        queue()->clear();
+        TestSupport::removeAllFiles(_window);
     }
 
     void menuAndToolBar()
