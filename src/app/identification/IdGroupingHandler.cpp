@@ -18,6 +18,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QPair>
 #include <QVector>
 
 #include <algorithm>
@@ -186,10 +187,29 @@ QList<IdGroup *> IdGroupingHandler::findGroups(const QList<IdAudioFile *> &files
     }
 
     // A default group much smaller than the track-number group of a file is no album-wide run: it
-    // gives up its occurrences in such files.
-    QHash<const IdAudioFile *, int> largestTrackGroup;
-    auto largestTrackGroupOf = [&largestTrackGroup](const IdAudioFile *file) {
-        auto found = largestTrackGroup.constFind(file);
+    // gives up its occurrences in such files. A track-number group counts only the files that hold
+    // strings of the run's type at all: the album tags of a half-tagged album recur in every file
+    // that has tags, and are no smaller run for the untagged ones.
+    QHash<QPair<const IdGroup *, IdStringType>, int> trackGroupSizes;
+    auto trackGroupSize = [&trackGroupSizes](const IdGroup *group, IdStringType type) {
+        const QPair<const IdGroup *, IdStringType> key(group, type);
+        auto found = trackGroupSizes.constFind(key);
+        if (found != trackGroupSizes.constEnd())
+            return *found;
+        int size = 0;
+        for (int i = 0; i < group->entryCount(); ++i) {
+            const IdAudioFile *file = idGroupingEntryFile(group->entry(i));
+            const IdStringList *list = file ? file->stringList(type) : nullptr;
+            if (list && !list->strings().isEmpty())
+                ++size;
+        }
+        trackGroupSizes.insert(key, size);
+        return size;
+    };
+    QHash<QPair<const IdAudioFile *, IdStringType>, int> largestTrackGroup;
+    auto largestTrackGroupOf = [&](const IdAudioFile *file, IdStringType type) {
+        const QPair<const IdAudioFile *, IdStringType> key(file, type);
+        auto found = largestTrackGroup.constFind(key);
         if (found != largestTrackGroup.constEnd())
             return *found;
         int largest = -1;
@@ -197,20 +217,22 @@ QList<IdGroup *> IdGroupingHandler::findGroups(const QList<IdAudioFile *> &files
             for (const IdString *string : list->strings()) {
                 for (const IdWord *word : string->regularWords()) {
                     if (idGroupingInTrackGroup(word))
-                        largest = qMax(largest, word->group()->entryCount());
+                        largest = qMax(largest, trackGroupSize(word->group(), type));
                 }
             }
         }
-        largestTrackGroup.insert(file, largest);
+        largestTrackGroup.insert(key, largest);
         return largest;
     };
     for (IdDefaultGroup *group : qAsConst(defaults)) {
         for (int i = group->entryCount() - 1; i >= 0; --i) {
             IdDefaultGroupEntry *entry = group->entry(i);
-            const IdAudioFile *file = idGroupingEntryFile(entry);
+            const IdString *string = entry->containingString();
+            const IdStringList *list = string ? string->parentStringList() : nullptr;
+            const IdAudioFile *file = list ? list->parentAudioFile() : nullptr;
             if (!file)
                 continue;
-            const int largest = largestTrackGroupOf(file);
+            const int largest = largestTrackGroupOf(file, list->stringType());
             if (largest != -1 && group->entryCount() < 2 * largest / 3) {
                 for (IdWord *word : entry->words())
                     word->setGroup(nullptr);

@@ -1114,10 +1114,12 @@ private slots:
             for (Interp interpretation : {Interp::Artist, Interp::Title})
                 QVERIFY2(file->identificationAccuracies().value(interpretation) >= IdSegmentAccuracy::Medium, qPrintable(title));
         }
-        // Only half of the files carry tags; the grouping finds no recurring run in their album
-        // and artist tags yet, so the folder name's album is cut and outvoted.
+        // Only the odd tracks carry tags; their album tags recur as a run beside the file names'
+        // track numbers and give the album. The untagged files have only the folder name, whose
+        // spacing the typo fix loses ("2004 -Harbour Lights"), so its year cuts "Harbour" off.
         for (const IdAudioFile *file : files) {
-            QEXPECT_FAIL("", "no default groups for the tags of a half-tagged album yet", Continue);
+            if (fileTrack(file) % 2 == 0)
+                QEXPECT_FAIL("", "the folder name's album is cut after the typo fix drops its spacing", Continue);
             QCOMPARE(file->identificationResults().value(Interp::Album).toString(), QStringLiteral("Harbour Lights"));
         }
     }

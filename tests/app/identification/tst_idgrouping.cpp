@@ -808,6 +808,55 @@ private slots:
         QCOMPARE(harbour->group() != nullptr, kept);
     }
 
+    // Tag runs beside a file-name sequence over all ten files: a run that fills every file with tags
+    // is album-wide even when half the files have none, but a run in half of the tagged files is not.
+    void findGroupsPartlyTagged_data()
+    {
+        QTest::addColumn<QStringList>("albums"); // per file; empty for a file without tags
+        QTest::addColumn<QStringList>("groups");
+        QStringList halfTagged;
+        QStringList halfRun;
+        const QStringList others{"Dawn", "Ember", "Frost", "Gale", "Haze"};
+        for (int i = 0; i < 10; ++i) {
+            halfTagged << (i % 2 ? QString() : QStringLiteral("Harbour Lights"));
+            halfRun << (i % 2 ? others.at(i / 2) : QStringLiteral("Harbour Lights"));
+        }
+        QTest::newRow("odd tracks tagged") << halfTagged << QStringList{"Harbour Lights/5", "The Lanterns/5"};
+        QTest::newRow("album run in half the tags") << halfRun << QStringList{"The Lanterns/10"};
+    }
+
+    void findGroupsPartlyTagged()
+    {
+        QFETCH(QStringList, albums);
+        QFETCH(QStringList, groups);
+        const QStringList titles{"Isle", "Jade", "Kelp", "Lark", "Mire", "Nook", "Opal", "Pike", "Quay", "Reef"};
+        QList<IdAudioFile *> files;
+        for (int i = 0; i < albums.size(); ++i) {
+            TestSupport::TrackTags tags;
+            if (!albums.at(i).isEmpty()) {
+                tags.album = albums.at(i);
+                tags.artist = QStringLiteral("The Lanterns");
+                tags.title = titles.at(i);
+            }
+            files << makeFile(QStringLiteral("%1 - %2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(titles.at(i)), tags,
+                              albums.at(i).isEmpty() ? 0 : i + 1);
+            QVERIFY(files.last());
+        }
+        const QList<IdGroup *> all = IdGroupingHandler::findGroups(files, _root);
+        QStringList defaults;
+        for (IdGroup *group : ofType(all, IdGroup::defaultGroupType))
+            defaults << describe(static_cast<IdDefaultGroup *>(group));
+        defaults.sort();
+        QCOMPARE(defaults, groups);
+        // The file names' sequence comes first (the track-number tags of ten files give a second).
+        const QList<IdGroup *> tracks = ofType(all, IdGroup::trackNumberGroupType);
+        QVERIFY(!tracks.isEmpty());
+        QCOMPARE(describe(static_cast<IdTrackNumberGroup *>(tracks.first())), "-1:" + range(1, 10));
+        // The kept runs' words point to them.
+        const IdString *album = files.first()->stringList(IdStringType::Album)->strings().first();
+        QCOMPARE(album->regularWords().first()->group() != nullptr, groups.contains(QStringLiteral("Harbour Lights/5")));
+    }
+
     void splitGroups_data()
     {
         QTest::addColumn<QList<QStringList>>("groups");
