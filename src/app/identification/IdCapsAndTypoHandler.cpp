@@ -78,6 +78,32 @@ bool idCapsAndTypoIsFreeText(TagItemType type)
     return !excluded.contains(type);
 }
 
+// The spaces at the edges of a section belong to the cut around it, not to its text: a folder's
+// " Harbour Lights" after "2004 -" spells the same as the tag's "Harbour Lights".
+int idCapsAndTypoLeadingSpaces(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    return i;
+}
+
+int idCapsAndTypoTrailingSpaces(const QString &text)
+{
+    int i = 0;
+    while (i < text.size() && text.at(text.size() - 1 - i).isSpace())
+        ++i;
+    return i;
+}
+
+QString idCapsAndTypoCore(const QString &text)
+{
+    const int leading = idCapsAndTypoLeadingSpaces(text);
+    if (leading == text.size())
+        return QString();
+    return text.mid(leading, text.size() - leading - idCapsAndTypoTrailingSpaces(text));
+}
+
 bool idCapsAndTypoIsStructured(TagItemType type)
 {
     return type == TagItemType::InvolvedPeopleList || type == TagItemType::SynchronizedLyrics;
@@ -147,7 +173,7 @@ void IdCapsAndTypoHandler::fixTableCapsAndTypos(const IdTable<IdSection *> &tabl
         for (IdSection *section : qAsConst(chosen)) {
             if (!section)
                 continue;
-            IdCapsAndTypoEntry *&entry = entries[section->stringData().toLower()];
+            IdCapsAndTypoEntry *&entry = entries[idCapsAndTypoCore(section->stringData()).toLower()];
             if (!entry)
                 entry = new IdCapsAndTypoEntry(&round);
             entry->addSection(section);
@@ -205,9 +231,14 @@ void IdCapsAndTypoHandler::fixTableCapsAndTypos(const IdTable<IdSection *> &tabl
         }
         if (!best || best->sections.isEmpty())
             continue;
-        const QString spelling = best->sections.first()->stringData();
-        for (IdSection *section : a.value()->sections)
-            section->setStringData(spelling);
+        const QString spelling = idCapsAndTypoCore(best->sections.first()->stringData());
+        for (IdSection *section : a.value()->sections) {
+            // The section keeps its own edge spaces, so the cuts around it stay where they were.
+            const QString &text = section->stringData();
+            const int leading = idCapsAndTypoLeadingSpaces(text);
+            const int trailing = leading == text.size() ? 0 : idCapsAndTypoTrailingSpaces(text);
+            section->setStringData(text.left(leading) + spelling + text.right(trailing));
+        }
     }
 }
 

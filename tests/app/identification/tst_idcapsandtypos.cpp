@@ -207,6 +207,31 @@ private slots:
                  sameFiles ? QStringLiteral("Moonlight Sonata") : QStringLiteral("Moonlight Sonta"));
     }
 
+    // The spaces around a dash belong to the cut, not to the folder's section: the same text in the
+    // file names is no typo of it, and a real typo is fixed with the spacing kept.
+    void folderSectionSpacing_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("same text after dash") << "2004 - Harbour Lights" << "2004 - Harbour Lights";
+        QTest::newRow("typo after dash") << "2004 - Harbour Lihgts" << "2004 - Harbour Lights";
+        QTest::newRow("typo before dash") << "Harbour Lihgts - 2004" << "Harbour Lights - 2004";
+    }
+
+    void folderSectionSpacing()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, expected);
+        QList<IdAudioFile *> files;
+        for (const char *suffix : {"mp3", "flac", "ogg"})
+            files.append(makeFile(QStringLiteral("/m/%1/Harbour Lights.").arg(folder) + QLatin1String(suffix)));
+        IdCapsAndTypoHandler::fixCapsAndTypos(files, nullptr);
+        for (const IdAudioFile *file : qAsConst(files)) {
+            QCOMPARE(file->stringList(IdStringType::FolderNames)->strings().first()->stringData(), expected);
+            QCOMPARE(firstSection(file, IdStringType::FileName)->stringData(), QStringLiteral("Harbour Lights"));
+        }
+    }
+
     void albumValues_data()
     {
         QTest::addColumn<int>("typoCount");

@@ -1115,13 +1115,10 @@ private slots:
                 QVERIFY2(file->identificationAccuracies().value(interpretation) >= IdSegmentAccuracy::Medium, qPrintable(title));
         }
         // Only the odd tracks carry tags; their album tags recur as a run beside the file names'
-        // track numbers and give the album. The untagged files have only the folder name, whose
-        // spacing the typo fix loses ("2004 -Harbour Lights"), so its year cuts "Harbour" off.
-        for (const IdAudioFile *file : files) {
-            if (fileTrack(file) % 2 == 0)
-                QEXPECT_FAIL("", "the folder name's album is cut after the typo fix drops its spacing", Continue);
+        // track numbers and give the album. The untagged files have only the folder name, which
+        // must keep its spacing through the typo fix so that the album is not cut apart.
+        for (const IdAudioFile *file : files)
             QCOMPARE(file->identificationResults().value(Interp::Album).toString(), QStringLiteral("Harbour Lights"));
-        }
     }
 
     void compilation()
