@@ -41,6 +41,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -238,7 +239,11 @@ private slots:
         FindReplaceDockWidget::findAllAction()->trigger();
         QCOMPARE(dock()->windowTitle(), QStringLiteral("Search result for 'a' (2 matches)"));
         QCOMPARE(dock()->stackedWidget()->currentIndex(), int(FindReplaceDockWidget::ResultPage));
-        QCOMPARE(column(2), (QStringList{"a1", "a2"}));
+        // In table order; files of equal sort keys come in no fixed order.
+        QStringList matching = titles();
+        matching.removeAll(QStringLiteral("b"));
+        QCOMPARE(column(2), matching);
+        QCOMPARE(QSet<QString>(matching.cbegin(), matching.cend()), (QSet<QString>{"a1", "a2"}));
         QCOMPARE(column(1), (QStringList{"Title", "Title"}));
         QVERIFY(column(0).first().endsWith(QLatin1String(".mp3")));
         QVERIFY(results()->isColumnHidden(3));
