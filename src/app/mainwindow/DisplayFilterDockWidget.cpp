@@ -1,17 +1,15 @@
 #include "app/mainwindow/DisplayFilterDockWidget.h"
 
-#include "app/mainwindow/AppMainWindow.h"
 #include "app/model/AudioFileModelData.h"
 #include "app/model/BrowsingNode.h"
 #include "app/model/IBrowsable.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
-#include "guiutil/ActionTree.h"
 #include "guiutil/ExtTreeWidget.h"
 #include "guiutil/IconProvider.h"
 
 
-DisplayFilterDockWidget::DisplayFilterDockWidget(QWidget *parent) : ExtDockWidget(parent)
+DisplayFilterDockWidget::DisplayFilterDockWidget(QWidget *parent) : AppDockWidget(parent)
 {
     setWindowTitle(UiString(0x1bbcbdf3_msg).toString(true));
     setMinimumSize(200, 50);
@@ -25,7 +23,6 @@ DisplayFilterDockWidget::DisplayFilterDockWidget(QWidget *parent) : ExtDockWidge
     _treeWidget->setIconSize(QSize(extent, extent));
     connect(_treeWidget, &QTreeWidget::currentItemChanged, this, &DisplayFilterDockWidget::onCurrentItemChanged);
     // A tab brought to the front or sent behind changes whether the user sees the dock.
-    connect(this, &QDockWidget::visibilityChanged, this, &DisplayFilterDockWidget::updateWindowActions);
 }
 
 void DisplayFilterDockWidget::addToFilterTree(IBrowsable *browsable)
@@ -114,17 +111,3 @@ void DisplayFilterDockWidget::onCurrentItemChanged()
     emit pathChanged(newPath);
 }
 
-void DisplayFilterDockWidget::setVisible(bool visible)
-{
-    ExtDockWidget::setVisible(visible);
-    updateWindowActions();
-}
-
-void DisplayFilterDockWidget::updateWindowActions()
-{
-    // During the window's build the action tree may not exist yet.
-    if (auto *window = qobject_cast<AppMainWindow *>(parentWidget())) {
-        if (ActionTree *tree = window->actionTree())
-            tree->updateActions();
-    }
-}

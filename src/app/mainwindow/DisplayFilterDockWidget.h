@@ -1,6 +1,6 @@
 #pragma once
 
-#include "guiutil/ExtDockWidget.h"
+#include "app/mainwindow/AppDockWidget.h"
 
 #include <QHash>
 #include <QList>
@@ -16,7 +16,7 @@ class QTreeWidgetItem;
 // window adds its file store). Choosing an entry sets the path of every source, which narrows the
 // table to the files under it; the tree follows the store when its content or its path changes,
 // keeping the collapsed entries and the current entry of paths that still exist. GUI thread only.
-class DisplayFilterDockWidget : public ExtDockWidget
+class DisplayFilterDockWidget : public AppDockWidget
 {
     Q_OBJECT
 
@@ -30,7 +30,6 @@ public:
     const QStringList &path() const { return _path; }
 
     // Lets the view menu's check mark follow the dock.
-    void setVisible(bool visible) override;
 
 public slots:
     // Makes the entry of the path current; false, with nothing changed, when no entry has it. The
@@ -47,7 +46,6 @@ private slots:
     void onCurrentItemChanged();
 
 private:
-    void updateWindowActions();
     void addNodeItem(QTreeWidgetItem *parent, const BrowsingNode *node);
 
     QTreeWidget *_treeWidget;

@@ -1,6 +1,5 @@
 #include "app/mainwindow/FindReplaceDockWidget.h"
 
-#include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/EditActions.h"
 #include "app/model/ModelDataType.h"
 #include "app/model/SearchHandler.h"
@@ -12,7 +11,6 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
-#include "guiutil/ActionTree.h"
 #include "guiutil/ExtTableWidget.h"
 #include "guiutil/IconProvider.h"
 #include "guiutil/LayoutUtil.h"
@@ -48,7 +46,7 @@ bool findReplaceDockHasList(int queryType)
 } // namespace
 
 FindReplaceDockWidget::FindReplaceDockWidget(SearchHandler *handler, QWidget *parent)
-    : ExtDockWidget(parent), _searchHandler(handler)
+    : AppDockWidget(parent), _searchHandler(handler)
 {
     connect(_searchHandler, &SearchHandler::resultIndexChanged, this, &FindReplaceDockWidget::onResultIndexChanged);
     connect(_searchHandler, &SearchHandler::queryChanged, this, &FindReplaceDockWidget::updateGui);
@@ -91,7 +89,6 @@ FindReplaceDockWidget::FindReplaceDockWidget(SearchHandler *handler, QWidget *pa
     _stackedWidget->addWidget(_inactiveTaskWidget);
 
     // A tab brought to the front or sent behind changes whether the user sees the dock.
-    connect(this, &QDockWidget::visibilityChanged, this, &FindReplaceDockWidget::updateWindowActions);
     updateGui();
 }
 
@@ -314,17 +311,3 @@ void FindReplaceDockWidget::onResultIndexChanged(int resultIndex)
                       QItemSelectionModel::ClearAndSelect);
 }
 
-void FindReplaceDockWidget::setVisible(bool visible)
-{
-    ExtDockWidget::setVisible(visible);
-    updateWindowActions();
-}
-
-void FindReplaceDockWidget::updateWindowActions()
-{
-    // During the window's build the action tree may not exist yet.
-    if (auto *window = qobject_cast<AppMainWindow *>(parentWidget())) {
-        if (ActionTree *tree = window->actionTree())
-            tree->updateActions();
-    }
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "guiutil/ExtDockWidget.h"
+#include "app/mainwindow/AppDockWidget.h"
 
 class QAction;
 class QStackedWidget;
@@ -13,7 +13,7 @@ class TaskWidget;
 // with a list shows every match (and, for a replace, its replaced text) with commands to select,
 // replace or remove matches and to search again. The dock only reads the query and calls the
 // handler. Its commands are process-wide actions, built on first use. GUI thread only.
-class FindReplaceDockWidget : public ExtDockWidget
+class FindReplaceDockWidget : public AppDockWidget
 {
     Q_OBJECT
 
@@ -36,7 +36,6 @@ public:
     TaskWidget *inactiveTaskWidget() const { return _inactiveTaskWidget; }
 
     // Lets the view menu's check mark follow the dock.
-    void setVisible(bool visible) override;
 
 private slots:
     void onFindAll();
@@ -55,7 +54,6 @@ private:
     void fillResultTable(int queryType);
     // Enabled states (and the visibility of replace all) of the six commands.
     void updateActions();
-    void updateWindowActions();
 
     SearchHandler *_searchHandler;
     QStackedWidget *_stackedWidget = nullptr;

@@ -1,6 +1,5 @@
 #include "app/mainwindow/LogDockWidget.h"
 
-#include "app/mainwindow/AppMainWindow.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
@@ -9,7 +8,6 @@
 #include "coreutil/MessageType.h"
 #include "coreutil/TextCodec.h"
 #include "coreutil/UiString.h"
-#include "guiutil/ActionTree.h"
 #include "guiutil/IconProvider.h"
 #include "guiutil/LogMessageDialog.h"
 #include "guiutil/LogTableWidget.h"
@@ -26,7 +24,7 @@
 #include <QStackedWidget>
 #include <QToolBar>
 
-LogDockWidget::LogDockWidget(BufferedLogger *logger, QWidget *parent) : ExtDockWidget(parent), _logger(logger)
+LogDockWidget::LogDockWidget(BufferedLogger *logger, QWidget *parent) : AppDockWidget(parent), _logger(logger)
 {
     setupDockWidget();
     createActions();
@@ -34,7 +32,6 @@ LogDockWidget::LogDockWidget(BufferedLogger *logger, QWidget *parent) : ExtDockW
     createToolbar();
     createLogTable();
     // A tab brought to the front or sent behind changes whether the user sees the dock.
-    connect(this, &QDockWidget::visibilityChanged, this, &LogDockWidget::updateWindowActions);
 }
 
 void LogDockWidget::setupDockWidget()
@@ -185,17 +182,3 @@ void LogDockWidget::onSetRowCountLimit()
         _logTableWidget->setRowLimit(limit);
 }
 
-void LogDockWidget::setVisible(bool visible)
-{
-    ExtDockWidget::setVisible(visible);
-    updateWindowActions();
-}
-
-void LogDockWidget::updateWindowActions()
-{
-    // During the window's build the action tree may not exist yet.
-    if (auto *window = qobject_cast<AppMainWindow *>(parentWidget())) {
-        if (ActionTree *tree = window->actionTree())
-            tree->updateActions();
-    }
-}

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "guiutil/ExtDockWidget.h"
+#include "app/mainwindow/AppDockWidget.h"
 
 class BufferedLogger;
 class LogTableWidget;
@@ -12,7 +12,7 @@ class QMainWindow;
 // the whole log as text and to clear it. Copying and saving always take every message, oldest
 // first, whatever the table shows. The logger is shared with every thread that logs; it copies and
 // clears its events under its own lock. GUI thread only.
-class LogDockWidget : public ExtDockWidget
+class LogDockWidget : public AppDockWidget
 {
     Q_OBJECT
 
@@ -35,7 +35,6 @@ public:
     QAction *rowCountLimitAction() const { return _rowCountLimitAction; }
 
     // Lets the view menu's check mark follow the dock.
-    void setVisible(bool visible) override;
 
 private slots:
     // Applies the type filters and the sort order to the table.
@@ -51,7 +50,6 @@ private:
     void createMainWindow();
     void createToolbar();
     void createLogTable();
-    void updateWindowActions();
 
     QAction *_showErrorsAction = nullptr;
     QAction *_showWarningsAction = nullptr;

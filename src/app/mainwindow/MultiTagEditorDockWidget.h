@@ -1,6 +1,6 @@
 #pragma once
 
-#include "guiutil/ExtDockWidget.h"
+#include "app/mainwindow/AppDockWidget.h"
 
 class AudioFileSelection;
 class MultiTagEditorWidget;
@@ -10,7 +10,7 @@ class TagEditorWidget;
 // The "tag editor" dock: the basic and the supplementary tags of the selected cells in a
 // multi-field editor. Every finished edit of one of its editors becomes one undoable update on
 // the queue. GUI thread only.
-class MultiTagEditorDockWidget : public ExtDockWidget
+class MultiTagEditorDockWidget : public AppDockWidget
 {
     Q_OBJECT
 
@@ -21,7 +21,6 @@ public:
     MultiTagEditorWidget *multiTagEditorWidget() const { return _multiTagEditorWidget; }
 
     // Lets the view menu's check mark follow the dock.
-    void setVisible(bool visible) override;
 
 private slots:
     void onEditingFinished(TagEditorWidget *editor);

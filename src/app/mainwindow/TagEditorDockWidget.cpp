@@ -1,17 +1,15 @@
 #include "app/mainwindow/TagEditorDockWidget.h"
 
-#include "app/mainwindow/AppMainWindow.h"
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/TagEditorWidget.h"
 #include "coreutil/UiString.h"
-#include "guiutil/ActionTree.h"
 #include "guiutil/IconProvider.h"
 
 #include <QStackedWidget>
 
 TagEditorDockWidget::TagEditorDockWidget(TagItemType itemType, OperationQueue *queue, QWidget *parent)
-    : ExtDockWidget(parent), _operationQueue(queue)
+    : AppDockWidget(parent), _operationQueue(queue)
 {
     setWindowTitle(UiString::capitalized(toUiString(itemType)));
     setMinimumSize(100, 38);
@@ -20,13 +18,6 @@ TagEditorDockWidget::TagEditorDockWidget(TagItemType itemType, OperationQueue *q
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setObjectName(QString::fromLatin1(metaObject()->className()));
 
-    // A tab brought to the front or sent behind changes whether the user sees the dock.
-    connect(this, &QDockWidget::visibilityChanged, this, [this] {
-        if (auto *window = qobject_cast<AppMainWindow *>(parentWidget())) {
-            if (ActionTree *tree = window->actionTree())
-                tree->updateActions();
-        }
-    });
 
     auto *stack = new QStackedWidget(this);
     setWidget(stack);
@@ -48,15 +39,6 @@ void TagEditorDockWidget::setSelection(const AudioFileSelection &selection)
 {
     if (_tagEditorWidget)
         _tagEditorWidget->setSelection(selection, -1, -1);
-}
-
-void TagEditorDockWidget::setVisible(bool visible)
-{
-    ExtDockWidget::setVisible(visible);
-    if (auto *window = qobject_cast<AppMainWindow *>(parentWidget())) {
-        if (ActionTree *tree = window->actionTree())
-            tree->updateActions();
-    }
 }
 
 void TagEditorDockWidget::onEditingFinished(TagEditorWidget *editor)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "guiutil/ExtDockWidget.h"
+#include "app/mainwindow/AppDockWidget.h"
 #include "tagutil/TagItemType.h"
 
 class AudioFileSelection;
@@ -10,7 +10,7 @@ class TagEditorWidget;
 // A dock with the one tag editor of a single item type over the selected cells, in its dock panel
 // form when the type's editor has one. Every finished edit becomes one undoable update on the
 // queue. GUI thread only.
-class TagEditorDockWidget : public ExtDockWidget
+class TagEditorDockWidget : public AppDockWidget
 {
     Q_OBJECT
 
@@ -22,7 +22,6 @@ public:
     TagEditorWidget *tagEditorWidget() const { return _tagEditorWidget; }
 
     // Lets the view menu's check mark follow the dock.
-    void setVisible(bool visible) override;
 
 private slots:
     void onEditingFinished(TagEditorWidget *editor);
