@@ -1,6 +1,5 @@
 #include "app/mainwindow/MultiTagEditorDockWidget.h"
 
-#include "app/model/ModelUpdateOperation.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/MultiTagEditorWidget.h"
 #include "app/widgets/TagEditorWidget.h"
@@ -35,10 +34,5 @@ void MultiTagEditorDockWidget::setSelection(const AudioFileSelection &selection)
 
 void MultiTagEditorDockWidget::onEditingFinished(TagEditorWidget *editor)
 {
-    QObject temporaryParent;
-    if (!editor->hasPendingChanges())
-        return;
-    auto *operation = new ModelUpdateOperation(AudioFileSelection(editor->selection()), &temporaryParent);
-    editor->accept(operation);
-    _operationQueue->apply(operation);
+    editor->applyPendingChanges(AudioFileSelection(editor->selection()), _operationQueue);
 }

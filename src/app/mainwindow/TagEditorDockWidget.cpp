@@ -1,6 +1,5 @@
 #include "app/mainwindow/TagEditorDockWidget.h"
 
-#include "app/model/ModelUpdateOperation.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/TagEditorWidget.h"
 #include "coreutil/UiString.h"
@@ -43,10 +42,5 @@ void TagEditorDockWidget::setSelection(const AudioFileSelection &selection)
 
 void TagEditorDockWidget::onEditingFinished(TagEditorWidget *editor)
 {
-    QObject temporaryParent;
-    if (!editor->hasPendingChanges())
-        return;
-    auto *operation = new ModelUpdateOperation(AudioFileSelection(editor->selection()), &temporaryParent);
-    editor->accept(operation);
-    _operationQueue->apply(operation);
+    editor->applyPendingChanges(AudioFileSelection(editor->selection()), _operationQueue);
 }

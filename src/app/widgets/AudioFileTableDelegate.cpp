@@ -2,7 +2,6 @@
 
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
-#include "app/model/ModelUpdateOperation.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/TagEditorWidget.h"
 
@@ -71,13 +70,7 @@ void AudioFileTableDelegate::setEditorData(QWidget *editor, const QModelIndex &i
 
 void AudioFileTableDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const
 {
-    auto *tagEditor = qobject_cast<TagEditorWidget *>(editor);
-    if (!tagEditor || !tagEditor->hasPendingChanges())
-        return;
-    const AudioFileSelection selection = _audioFileModel->audioFileSelection(audioFileTableDelegateCell(index));
-    // The queue takes the operation over; one it refuses goes with the temporary owner.
-    QObject owner;
-    auto *operation = new ModelUpdateOperation(selection, &owner);
-    tagEditor->accept(operation);
-    _operationQueue->apply(operation);
+    if (auto *tagEditor = qobject_cast<TagEditorWidget *>(editor))
+        tagEditor->applyPendingChanges(_audioFileModel->audioFileSelection(audioFileTableDelegateCell(index)),
+                                       _operationQueue);
 }

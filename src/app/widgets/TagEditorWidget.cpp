@@ -1,6 +1,7 @@
 #include "app/widgets/TagEditorWidget.h"
 
 #include "app/model/ModelUpdateOperation.h"
+#include "app/model/OperationQueue.h"
 #include "app/widgets/BooleanTagEditorWidget.h"
 #include "app/widgets/CommentTagEditorWidget.h"
 #include "app/widgets/DateTimeTagEditorWidget.h"
@@ -333,6 +334,17 @@ void TagEditorWidget::updateData()
             items[i] = item;
         }
     }
+}
+
+void TagEditorWidget::applyPendingChanges(const AudioFileSelection &selection, OperationQueue *queue)
+{
+    if (!hasPendingChanges())
+        return;
+    // The queue takes the operation over; one it refuses goes with the temporary owner.
+    QObject owner;
+    auto *operation = new ModelUpdateOperation(selection, &owner);
+    accept(operation);
+    queue->apply(operation);
 }
 
 bool TagEditorWidget::hasPendingChanges()

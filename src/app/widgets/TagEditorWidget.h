@@ -13,6 +13,7 @@
 
 class AudioFile;
 class ModelUpdateOperation;
+class OperationQueue;
 class QGridLayout;
 class TagItem;
 
@@ -121,6 +122,9 @@ public:
     // updateData, then writes the working items into the operation's new tags; the items the
     // editor made pass to those tags.
     void accept(ModelUpdateOperation *operation);
+    // Applies the pending changes to the files of the selection as one operation on the queue;
+    // nothing when there are none.
+    void applyPendingChanges(const AudioFileSelection &selection, OperationQueue *queue);
     // The working item of every loaded file at one index (null where a file has none).
     QList<const TagItem *> tagItems(int index) const;
     // The working item of one file at one index; null for a file not loaded or an index outside.
