@@ -3,9 +3,12 @@
 #include "support/TagIoCalls.h"
 #include "support/TestFiles.h"
 
+#include "coreutil/MemoryStream.h"
+#include "tagutil/AudioAttributes.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/TagItemType.h"
+#include "tagutil/streamio/ICodecIo.h"
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
 
@@ -217,6 +220,19 @@ QString writeTaggedFile_E(const QString &folder, const QString &fileName, const 
     writeFile(path, audio + writtenTag_E(ApeTagIo::instance(), tag, nullptr, path)
                         + writtenTag_E(Id3v1TagIo::instance(), tag, nullptr, path));
     return path;
+}
+
+AudioAttributes probe(const ICodecIo *codec, const QByteArray &bytes, qint64 size, const QString &name)
+{
+    MemoryStream stream(bytes, QIODevice::ReadOnly);
+    if (!name.isEmpty())
+        stream.setName(name);
+    return codec->readAudioAttributes_E(&stream, size < 0 ? bytes.size() : size);
+}
+
+int expectedBitrate(qint64 size, int duration)
+{
+    return duration == 0 ? 0 : int(size * 8 / (duration / 1000.0));
 }
 
 } // namespace TestSupport::CodecHeaderBytes

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QtGlobal>
 
+class ICodecIo;
+struct AudioAttributes;
+
 namespace TestSupport {
 
 // Hand-built headers of the raw audio formats that have no encoder at hand (Monkey's Audio,
@@ -86,6 +89,13 @@ QByteArray wavPackBlock(quint32 totalSamples, quint32 blockIndex, quint32 blockS
 // tag (title) after them, through our own tag writers; returns its path.
 QString writeTaggedFile_E(const QString &folder, const QString &fileName, const QByteArray &audio,
                           const QString &title, const QString &artist);
+
+// The codec's attributes of the bytes, read from memory as a stream of the given size (the bytes'
+// own size when negative) and name (none when empty).
+AudioAttributes probe(const ICodecIo *codec, const QByteArray &bytes, qint64 size = -1,
+                      const QString &name = QString());
+// The bitrate a reader gives for a stream of that size and duration in milliseconds (0 without one).
+int expectedBitrate(qint64 size, int duration);
 
 } // namespace CodecHeaderBytes
 

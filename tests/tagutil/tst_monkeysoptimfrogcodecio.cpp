@@ -5,7 +5,6 @@
 #include "support/TestMain.h"
 
 #include "coreutil/FileStream.h"
-#include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "support/CodecHeaderBytes.h"
 #include "support/Oracle.h"
@@ -25,24 +24,13 @@
 
 using TestSupport::Oracle;
 namespace Bytes = TestSupport::CodecHeaderBytes;
+using Bytes::expectedBitrate;
+using Bytes::probe;
 
 namespace {
 
 // Some audio after the header: mutagen reads the first 76 bytes whatever the header's size.
 const QByteArray audioTail(200, '\x5a');
-
-AudioAttributes probe(const ICodecIo *codec, const QByteArray &bytes, const QString &name = QString())
-{
-    MemoryStream stream(bytes, QIODevice::ReadOnly);
-    if (!name.isEmpty())
-        stream.setName(name);
-    return codec->readAudioAttributes_E(&stream, bytes.size());
-}
-
-int expectedBitrate(qint64 size, int duration)
-{
-    return duration == 0 ? 0 : int(size * 8 / (duration / 1000.0));
-}
 
 Bytes::MonkeysAudio monkeys(int version, int level, quint32 totalFrames, quint32 finalFrameBlocks)
 {
@@ -275,7 +263,7 @@ void TestMonkeysOptimFrogCodecIo::optimFrogHeaders()
     QFETCH(bool, mutagenAgrees);
 
     const QByteArray bytes = header + audioTail;
-    const AudioAttributes attributes = probe(OptimFrogCodecIo::instance(), bytes, name);
+    const AudioAttributes attributes = probe(OptimFrogCodecIo::instance(), bytes, -1, name);
     QVERIFY(attributes.valid);
     QCOMPARE(attributes.codec, AudioCodecType::OptimFrog);
     QCOMPARE(attributes.codecName, QStringLiteral("OptimFROG"));
@@ -343,7 +331,7 @@ void TestMonkeysOptimFrogCodecIo::failures()
     const ICodecIo *codec = monkeysAudio ? static_cast<const ICodecIo *>(MonkeysAudioCodecIo::instance())
                                          : OptimFrogCodecIo::instance();
     const std::optional<Exception> thrown =
-        TestSupport::thrownBy([&] { probe(codec, bytes, QStringLiteral("/music/file.ofr")); });
+        TestSupport::thrownBy([&] { probe(codec, bytes, -1, QStringLiteral("/music/file.ofr")); });
     QVERIFY2(thrown.has_value(), "no exception thrown");
     if (id != 0) // 0: whichever error the stream gives for a seek or read past its end
         QCOMPARE(QString::number(thrown->id(), 16), QString::number(id, 16));
@@ -381,7 +369,7 @@ void TestMonkeysOptimFrogCodecIo::taggedFilesLoad()
 
     // The probe sees exactly the audio between the tags, and the name of the file.
     const AudioAttributes attributes = file.attributes_E();
-    const AudioAttributes alone = probe(file.description()->codecIo, audio, path);
+    const AudioAttributes alone = probe(file.description()->codecIo, audio, -1, path);
     QCOMPARE(attributes.codecName, codecName);
     QCOMPARE(attributes.codecFullName, alone.codecFullName);
     QCOMPARE(attributes.compressionType, alone.compressionType);

@@ -30,19 +30,10 @@
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 namespace Bytes = TestSupport::CodecHeaderBytes;
+using Bytes::expectedBitrate;
+using Bytes::probe;
 
 namespace {
-
-AudioAttributes probe(const ICodecIo *codec, const QByteArray &bytes, qint64 size = -1)
-{
-    MemoryStream stream(bytes, QIODevice::ReadOnly);
-    return codec->readAudioAttributes_E(&stream, size < 0 ? bytes.size() : size);
-}
-
-int expectedBitrate(qint64 size, int duration)
-{
-    return duration == 0 ? 0 : int(size * 8 / (duration / 1000.0));
-}
 
 std::unique_ptr<AudioFile> load(const QString &path)
 {

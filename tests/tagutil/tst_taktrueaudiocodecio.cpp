@@ -4,7 +4,6 @@
 #include "support/TestMain.h"
 
 #include "coreutil/FileStream.h"
-#include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "support/CodecHeaderBytes.h"
 #include "support/Fixtures.h"
@@ -29,21 +28,12 @@
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 namespace Bytes = TestSupport::CodecHeaderBytes;
+using Bytes::expectedBitrate;
+using Bytes::probe;
 
 namespace {
 
 const QByteArray audioTail(200, '\x5a');
-
-AudioAttributes probe(const ICodecIo *codec, const QByteArray &bytes, qint64 size = -1)
-{
-    MemoryStream stream(bytes, QIODevice::ReadOnly);
-    return codec->readAudioAttributes_E(&stream, size < 0 ? bytes.size() : size);
-}
-
-int expectedBitrate(qint64 size, int duration)
-{
-    return duration == 0 ? 0 : int(size * 8 / (duration / 1000.0));
-}
 
 QByteArray tak(const QList<QByteArray> &blocks, bool end = true)
 {
