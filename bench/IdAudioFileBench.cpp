@@ -5,27 +5,16 @@
 
 #include "BenchCorpus.h"
 #include "app/identification/IdAudioFile.h"
-#include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "tagutil/AudioFile.h"
-#include "tagutil/AudioTag.h"
-#include "tagutil/TagItem.h"
+#include "tagutil/TagItemType.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <ctime>
-
-namespace {
-
-constexpr int folderCount = 100;
-constexpr int filesPerFolder = 10;
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -36,29 +25,14 @@ int main(int argc, char *argv[])
         return 1;
 
     // Fixture-like names: "Artist NN/2004 - Album NN/NN - Title Words (Live).mp3", tagged in memory.
+    BenchAlbumCollection collection;
+    collection.album = [](int folder) { return QStringLiteral("Harbour_Lights Vol. %1").arg(folder); };
+    collection.title = [](int track) {
+        return QStringLiteral("Salt and Signal feat. Ada Quill (Live at the Granary %1)").arg(track);
+    };
+    collection.extraTagValues = {{TagItemType::DiscNumber, 1}, {TagItemType::ReleaseDate, QStringLiteral("2004-03-15")}};
     QObject owner;
-    QList<AudioFile *> files;
-    for (int folder = 0; folder < folderCount; ++folder) {
-        const QString artist = QStringLiteral("The Lantern Players %1").arg(folder, 2, 10, QLatin1Char('0'));
-        const QString album = QStringLiteral("Harbour_Lights Vol. %1").arg(folder);
-        const QString path = QStringLiteral("%1/Music/%2/2004 - %3").arg(dir.path(), artist, album);
-        QDir().mkpath(path);
-        for (int track = 1; track <= filesPerFolder; ++track) {
-            const QString title = QStringLiteral("Salt and Signal feat. Ada Quill (Live at the Granary %1)").arg(track);
-            const QString name = QStringLiteral("%1/%2 - %3.mp3").arg(path).arg(track, 2, 10, QLatin1Char('0')).arg(title);
-            QFile(name).open(QIODevice::WriteOnly);
-            auto *file = new AudioFile(new FileStream(name), &owner);
-            auto *tag = new AudioTag();
-            benchAddTagValue(tag, TagItemType::Artist, artist);
-            benchAddTagValue(tag, TagItemType::Album, album);
-            benchAddTagValue(tag, TagItemType::Title, title);
-            benchAddTagValue(tag, TagItemType::TrackNumber, track);
-            benchAddTagValue(tag, TagItemType::DiscNumber, 1);
-            benchAddTagValue(tag, TagItemType::ReleaseDate, QStringLiteral("2004-03-15"));
-            file->setTag(tag, AudioTagType::All);
-            files << file;
-        }
-    }
+    const QList<AudioFile *> files = benchMakeAlbumCollection(dir.path(), collection, &owner);
 
     // Word lists loaded before the measurement, as in any run after the first.
     { QObject warmUp; new IdAudioFile(files.first(), &warmUp); }
@@ -81,7 +55,7 @@ int main(int argc, char *argv[])
         IdAudioFile::folderNames(file->stream()->name());
     const qint64 climbNanoseconds = timer.nsecsElapsed();
     const double climbCpuMicroseconds = double(std::clock() - climbStart) * 1e6 / CLOCKS_PER_SEC;
-    std::printf("IdAudioFile: %d files in %d folders: %.1f us per file\n", int(files.size()), folderCount,
+    std::printf("IdAudioFile: %d files in %d folders: %.1f us per file\n", int(files.size()), collection.folderCount,
                 double(nanoseconds) / 1000.0 / files.size());
     std::printf("IdAudioFile: %.1f us processor time per file (the wall time suffers most on a busy machine)\n",
                 cpuMicroseconds / files.size());

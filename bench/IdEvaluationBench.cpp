@@ -10,27 +10,13 @@
 #include "app/identification/IdEvaluationHandler.h"
 #include "app/identification/IdGroupingHandler.h"
 #include "app/identification/IdSegmentHandler.h"
-#include "coreutil/FileStream.h"
-#include "coreutil/IoStream.h"
-#include "tagutil/AudioFile.h"
-#include "tagutil/AudioTag.h"
-#include "tagutil/TagItem.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <ctime>
-
-namespace {
-
-constexpr int evalBenchFolders = 100;
-constexpr int evalBenchFilesPerFolder = 10;
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -42,34 +28,17 @@ int main(int argc, char *argv[])
 
     // "Artist NN/2004 - Album NN/NN - Title.mp3"; the odd tracks tagged, as a half-tagged
     // collection is.
+    BenchAlbumCollection collection;
+    collection.album = [](int folder) { return QStringLiteral("Harbour Lights Vol %1").arg(folder); };
+    collection.title = [](int track) {
+        return QStringLiteral("Salt and Signal %1 feat. Ada Quill").arg(QChar(QLatin1Char('A' + track)));
+    };
+    collection.tagged = [](int track) { return track % 2 == 1; };
     QObject owner;
-    QList<AudioFile *> audioFiles;
-    for (int folder = 0; folder < evalBenchFolders; ++folder) {
-        const QString artist = QStringLiteral("The Lantern Players %1").arg(folder, 2, 10, QLatin1Char('0'));
-        const QString album = QStringLiteral("Harbour Lights Vol %1").arg(folder);
-        const QString path = QStringLiteral("%1/Music/%2/2004 - %3").arg(dir.path(), artist, album);
-        QDir().mkpath(path);
-        for (int track = 1; track <= evalBenchFilesPerFolder; ++track) {
-            const QString title = QStringLiteral("Salt and Signal %1 feat. Ada Quill").arg(QChar(QLatin1Char('A' + track)));
-            const QString name = QStringLiteral("%1/%2 - %3.mp3").arg(path).arg(track, 2, 10, QLatin1Char('0')).arg(title);
-            QFile(name).open(QIODevice::WriteOnly);
-            auto *file = new AudioFile(new FileStream(name), &owner);
-            if (track % 2 == 1) {
-                auto *tag = new AudioTag();
-                benchAddTagValue(tag, TagItemType::Artist, artist);
-                benchAddTagValue(tag, TagItemType::Album, album);
-                benchAddTagValue(tag, TagItemType::Title, title);
-                benchAddTagValue(tag, TagItemType::TrackNumber, track);
-                file->setTag(tag, AudioTagType::All);
-            }
-            audioFiles << file;
-        }
-    }
+    const QList<AudioFile *> audioFiles = benchMakeAlbumCollection(dir.path(), collection, &owner);
 
     QObject root;
-    QList<IdAudioFile *> files;
-    for (const AudioFile *audio : qAsConst(audioFiles))
-        files << new IdAudioFile(audio, &root);
+    const QList<IdAudioFile *> files = benchIdAudioFiles(audioFiles, &root);
     IdConsistentArtistHandler::ensureArtistNameConsistency(files);
     const QList<IdGroup *> groups = IdGroupingHandler::findGroups(files, &root);
     IdSegmentHandler::findSegments(files, groups);
@@ -88,7 +57,7 @@ int main(int argc, char *argv[])
     for (const IdAudioFile *file : qAsConst(files))
         identified += file->identificationResults().isEmpty() ? 0 : 1;
     std::printf("IdEvaluation: %d files in %d folders (%d groups): %.2f ms per file\n", int(files.size()),
-                evalBenchFolders, int(groups.size()), double(nanoseconds) / 1e6 / files.size());
+                collection.folderCount, int(groups.size()), double(nanoseconds) / 1e6 / files.size());
     std::printf("IdEvaluation: %.2f ms processor time per file (target under 10 ms on one core)\n",
                 cpuMilliseconds / files.size());
     std::printf("IdEvaluation: %d files with results\n", identified);

@@ -7,15 +7,11 @@
 #include "app/identification/IdAudioFile.h"
 #include "app/identification/IdGroup.h"
 #include "app/identification/IdGroupingHandler.h"
-#include "coreutil/FileStream.h"
-#include "tagutil/AudioFile.h"
-#include "tagutil/AudioTag.h"
-#include "tagutil/TagItem.h"
+#include "tagutil/TagItemType.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -42,19 +38,14 @@ int main(int argc, char *argv[])
             const QString title = words.at(i % words.size()) + QLatin1Char(' ') + words.at(i / words.size() % words.size());
             const QString name =
                 QStringLiteral("%1/%2 - %3 - %4.mp3").arg(folder).arg(i + 1, 3, 10, QLatin1Char('0')).arg(artist, title);
-            QFile(name).open(QIODevice::WriteOnly);
-            auto *file = new AudioFile(new FileStream(name), &owner);
-            auto *tag = new AudioTag();
-            benchAddTagValue(tag, TagItemType::Artist, artist);
-            benchAddTagValue(tag, TagItemType::Album, QStringLiteral("Collected Works"));
-            benchAddTagValue(tag, TagItemType::Title, title);
-            file->setTag(tag, AudioTagType::All);
-            audioFiles << file;
+            audioFiles << benchAddAudioFile(name,
+                                            {{TagItemType::Artist, artist},
+                                             {TagItemType::Album, QStringLiteral("Collected Works")},
+                                             {TagItemType::Title, title}},
+                                            &owner);
         }
         QObject root;
-        QList<IdAudioFile *> files;
-        for (const AudioFile *file : qAsConst(audioFiles))
-            files << new IdAudioFile(file, &root);
+        const QList<IdAudioFile *> files = benchIdAudioFiles(audioFiles, &root);
 
         QElapsedTimer timer;
         timer.start();

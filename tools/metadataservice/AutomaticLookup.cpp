@@ -57,7 +57,29 @@ struct AutomaticLookupChoice
 {
     const ServiceCatalogue::ReleaseGroup *group = nullptr;
     const ServiceCatalogue::Release *release = nullptr;
+    // The release event the answer gives; null when the release has none.
+    const ServiceCatalogue::Event *event = nullptr;
 };
+
+// The first event of the release in one of the countries, else null.
+const ServiceCatalogue::Event *automaticLookupEventIn(const ServiceCatalogue::Release &release, const QSet<QString> &countries)
+{
+    for (const ServiceCatalogue::Event &event : release.events) {
+        if (countries.contains(CatalogueLookups::indexText(event.country)))
+            return &event;
+    }
+    return nullptr;
+}
+
+// The event in a sent country, else the release's first.
+AutomaticLookupChoice automaticLookupChoice(const ServiceCatalogue::ReleaseGroup &group,
+                                            const ServiceCatalogue::Release &release, const QSet<QString> &countries)
+{
+    const ServiceCatalogue::Event *event = automaticLookupEventIn(release, countries);
+    if (!event && !release.events.isEmpty())
+        event = &release.events.first();
+    return {&group, &release, event};
+}
 
 // The "m" values of an element by key; artwork goes to the list when one is given.
 QMap<int, QStringList> automaticLookupValues(const XmlElement &element, QList<QPair<QString, QString>> *artwork)
@@ -156,12 +178,21 @@ AutomaticLookupChoice automaticLookupChoose(const AutomaticLookupRequest &reques
 {
     const QSet<QString> albums = automaticLookupTexts(request, AlbumKey);
     const QSet<QString> artists = automaticLookupTexts(request, ArtistKey);
+    const QSet<QString> countries = automaticLookupTexts(request, ReleaseCountryKey);
+    // Of the releases whose names match, the first released in a sent country, else the first.
+    AutomaticLookupChoice named;
     for (const ServiceCatalogue::ReleaseGroup &group : catalogue.groups()) {
         for (const ServiceCatalogue::Release &release : group.releases) {
-            if (automaticLookupNamesMatch(group, release, albums, artists))
-                return {&group, &release};
+            if (!automaticLookupNamesMatch(group, release, albums, artists))
+                continue;
+            if (automaticLookupEventIn(release, countries))
+                return automaticLookupChoice(group, release, countries);
+            if (!named.release)
+                named = automaticLookupChoice(group, release, countries);
         }
     }
+    if (named.release)
+        return named;
 
     QList<int> durations;
     for (const AutomaticLookupFile &file : request.files) {
@@ -187,7 +218,7 @@ AutomaticLookupChoice automaticLookupChoose(const AutomaticLookupRequest &reques
             }
             if (count > bestCount) {
                 bestCount = count;
-                best = {&group, &release};
+                best = automaticLookupChoice(group, release, countries);
             }
         }
     }
@@ -354,9 +385,9 @@ MetadataService::CallResult AutomaticLookup::answerWith(const ServiceCall &call,
         share(automaticLookupM(AlbumKey, release.name), AlbumKey);
         if (const ServiceCatalogue::Credit *credit = choice.group->findCredit(release.credit))
             share(automaticLookupM(AlbumArtistKey, credit->text), AlbumArtistKey);
-        if (!release.events.isEmpty()) {
-            share(automaticLookupM(ReleaseDateKey, release.events.first().date), ReleaseDateKey);
-            share(automaticLookupM(ReleaseCountryKey, release.events.first().country), ReleaseCountryKey);
+        if (choice.event) {
+            share(automaticLookupM(ReleaseDateKey, choice.event->date), ReleaseDateKey);
+            share(automaticLookupM(ReleaseCountryKey, choice.event->country), ReleaseCountryKey);
         }
         const QString status = automaticLookupStatus(release.status);
         if (!status.isEmpty())

@@ -10,7 +10,9 @@ namespace metadataservice {
 //
 // The release: the first whose name and album artist (or one of its track artists) match, as
 // index texts, the album and artist the group sends (or, when it sends none, those of its files);
-// otherwise the one on which the most sent play durations fit a track within 1.5 s. A file
+// otherwise the one on which the most sent play durations fit a track within 1.5 s. Among releases
+// whose names match, one released in a country the request sends comes first, and the answer gives
+// the date and country of that release event (else of the release's first event). A file
 // matches the track of its track number (and disc number, when sent) whose length fits its
 // duration (when sent), else the track of its title; an unmatched file gets an empty "f".
 namespace AutomaticLookup {

@@ -20,6 +20,7 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
 #include "tagutil/TagItem.h"
+#include "tagutil/TagItemDataType.h"
 #include "tagutil/TagItemType.h"
 
 namespace {
@@ -233,7 +234,10 @@ QList<QVariant> AutoLookupApiCall::fileValues(const IdAudioFile *file, TagItemTy
         }
         return values;
     }
-    for (const QString &text : tag->tagStrings(type, TagItem::dataFormat))
-        values.append(text);
+    // A text field goes out as its stored text, the form setValue takes back from the answer. The
+    // locale fields (release country) keep their code there and give no machine form of their own.
+    for (const TagItem *item : tag->tagItems(type))
+        values.append(item->dataType() == TagItemDataType::String ? item->value().toString()
+                                                                   : item->toString(TagItem::dataFormat));
     return values;
 }

@@ -18,6 +18,7 @@
 #include "app/serverapi/AutoLookupApiCall.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/FileStream.h"
+#include "coreutil/LocaleUtil.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/Settings.h"
@@ -30,6 +31,7 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
 #include "tagutil/InvolvedPeopleListTagItem.h"
+#include "tagutil/ReleaseCountryTagItem.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/TagItemType.h"
 
@@ -561,6 +563,53 @@ private slots:
             group->files.at(1)->audioFile()->tag(AudioTagType::All)->tagItems(TagItemType::Artwork).value(0));
         QCOMPARE(artworkOf(second, own), QStringLiteral("own"));
         QCOMPARE(artworkOf(first, own), QString());
+    }
+
+    void releaseCountry_data()
+    {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<int>("release");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("the country of another release") << "DE" << 10013 << "2005" << "bootleg";
+        QTest::newRow("another country of the same release") << "US" << 10011 << "2004-04-06" << "official";
+    }
+
+    // A file's release country goes out as its code; the stand-in picks the release event in that
+    // country, and the answer's country comes back as the same field.
+    void releaseCountry()
+    {
+        QFETCH(QString, country);
+        QFETCH(int, release);
+        QFETCH(QString, date);
+        QFETCH(QString, status);
+        const QString lanterns = QStringLiteral("The Lanterns");
+        const QString album = QStringLiteral("Harbour Lights");
+        const FileSpec spec = identified(lanterns, album, QStringLiteral("Fog Bell"), 6, {{TagItemType::ReleaseCountry, country}});
+        IdAudioFileGroup *group = makeGroup(IdAudioFileGroup::singleArtistKind, lanterns, album, {spec});
+        const AudioFile *audioFile = group->files.first()->audioFile();
+        QCOMPARE(audioFile->tag(AudioTagType::All)->tagStrings(TagItemType::ReleaseCountry, ReleaseCountryTagItem::iso3166Part1Alpha2),
+                 QStringList{country});
+        AutoLookupApiCall call({group, {}}, nullptr);
+        ServerApiCall::executeReliably_E(&call, nullptr);
+        const XmlElement request = lastRequest();
+        const XmlElement *sent = request.child(QStringLiteral("g"));
+        QVERIFY(sent);
+        const QList<const XmlElement *> sentFiles = sent->childrenNamed(QStringLiteral("f"));
+        QCOMPARE(sentFiles.size(), 1);
+        QCOMPARE(elementsOf(*sentFiles.first()), QStringLiteral("x:14 x:16 x:1 x:6 m:140=Fog Bell m:144=6 m:123=%1").arg(country));
+
+        ModelUpdateOperation operation{AudioFileSelection()};
+        call.writeResult(&operation, false);
+        const AudioTag *tag = operation.newAudioTag(audioFile);
+        QCOMPARE(valuesOf(tag, TagItemType::AlbumMbid), AutomaticLookup::releaseIdentifier(release));
+        QCOMPARE(valuesOf(tag, TagItemType::ReleaseDate), date);
+        QCOMPARE(valuesOf(tag, TagItemType::ReleaseStatus), status);
+        const QList<TagItem *> countries = tag->tagItems(TagItemType::ReleaseCountry);
+        QCOMPARE(countries.size(), 1);
+        const auto *written = static_cast<const ReleaseCountryTagItem *>(countries.first());
+        QCOMPARE(written->toString(ReleaseCountryTagItem::iso3166Part1Alpha2), country);
+        QCOMPARE(written->country(), LocaleUtil::codeToCountry(country));
     }
 
     void answerFaults_data()
