@@ -19,6 +19,7 @@
 #include "app/serverapi/ServerApiCall.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/CombinedProgressObject.h"
+#include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/LinearProgressObject.h"
 #include "coreutil/LogEvent.h"
@@ -452,6 +453,33 @@ private slots:
             QCOMPARE(operation->audioFiles().contains(file), firstWritten);
         for (const AudioFile *file : second)
             QVERIFY(!operation->audioFiles().contains(file));
+    }
+
+    // An empty selection gives an operation without changes, named after the empty file list.
+    void emptySelection()
+    {
+        CombinedProgressObject progress;
+        ModelUpdateOperation *operation = IdMainHandler::identify_E(AudioFileSelection(), &progress, _root);
+        QVERIFY(operation->audioFiles().isEmpty());
+        QCOMPARE(operation->description(), QStringLiteral("automatically identify 0 files"));
+        QVERIFY(requests().isEmpty());
+    }
+
+    // A lookup that fails after its attempts ends the run with its exception and leaves no
+    // operation with the parent.
+    void failedLookup()
+    {
+        installScript(idMainQuickScript);
+        const QList<AudioFile *> files = load(copy({QStringLiteral("fingerprint/album-b/01 - tone.mp3")}, QStringLiteral("f")));
+        _service.setCallHandler(AutomaticLookup::apiId(), [](const metadataservice::ServiceCall &, const MetadataService &) {
+            MetadataService::CallResult refused;
+            refused.errorCode = MetadataService::unknownApiError();
+            return refused;
+        });
+        const AudioFileSelection selection = select(files);
+        QVERIFY_EXCEPTION_THROWN(IdMainHandler::identify_E(selection, nullptr, _root), Exception);
+        QCOMPARE(requests().size(), 3);
+        QVERIFY(_root->findChildren<ModelUpdateOperation *>().isEmpty());
     }
 };
 
