@@ -101,7 +101,9 @@ void IdMainHandler::identifyFiles_E(const QList<const AudioFile *> &files, Combi
         const QString path = file->stream()->name();
         const QString folder = FileSystem::parentPath(path);
         selectedFiles[folder].append(file);
-        selectedPaths[folder].insert(path);
+        // Cleaned, as the listing's joined paths are, so that a selected file is never read again
+        // as context under another spelling of its path.
+        selectedPaths[folder].insert(QDir::cleanPath(path));
     }
 
     QMap<QString, QStringList> contextPaths;
@@ -115,7 +117,7 @@ void IdMainHandler::identifyFiles_E(const QList<const AudioFile *> &files, Combi
             QStringList paths;
             for (const QString &name : entries) {
                 const QString path = FileSystem::joinPath(folder, name);
-                if (it.value().contains(path))
+                if (it.value().contains(QDir::cleanPath(path)))
                     continue;
                 FileStream stream(path);
                 if (AudioStream::streamDescription(&stream))

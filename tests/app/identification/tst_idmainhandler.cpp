@@ -296,7 +296,9 @@ private slots:
 
     void contextFiles_data()
     {
-        QTest::addColumn<int>("selected"); // tones selected in the folder; 0: a file of a missing folder
+        // Tones selected in the folder; 0: a file of a missing folder; -1: one tone, opened under a
+        // path that names the folder as "f/."
+        QTest::addColumn<int>("selected");
         QTest::addColumn<QStringList>("others");
         QTest::addColumn<int>("context"); // files read for context
 
@@ -314,6 +316,7 @@ private slots:
         QTest::newRow("101 others, one hidden")
             << 1 << texts.mid(1) + QStringList({QStringLiteral(".hidden"), audio}) << 0;
         QTest::newRow("folder missing") << 0 << QStringList() << 0;
+        QTest::newRow("selected under another spelling") << -1 << QStringList() << 0;
     }
 
     // Which other files of a folder are read for context: the reading progress counts them. The
@@ -327,6 +330,9 @@ private slots:
         QList<AudioFile *> files;
         if (selected == 0) {
             files.append(new AudioFile(new FileStream(_dir->filePath(QStringLiteral("gone/01 - tone.mp3"))), _root));
+        } else if (selected < 0) {
+            copy({QStringLiteral("fingerprint/album-b/01 - tone.mp3")}, QStringLiteral("f"));
+            files = load({_dir->filePath(QStringLiteral("f/./01 - tone.mp3"))});
         } else {
             files = load(copy(QStringList({QStringLiteral("fingerprint/album-b/01 - tone.mp3"),
                                            QStringLiteral("fingerprint/album-b/02 - tone.flac")})
