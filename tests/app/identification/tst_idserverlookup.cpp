@@ -1,0 +1,364 @@
+// The server lookup stage against the service stand-in: which files go through the fingerprint
+// program (a script first on PATH that notes each file), when album covers are downloaded, and how
+// a cancel or a failed request leaves the groups written before.
+#include "support/AppTestMain.h"
+
+#include "support/TestCatalogue.h"
+
+#include "app/identification/IdArtistName.h"
+#include "app/identification/IdAudioFile.h"
+#include "app/identification/IdAudioFileGroup.h"
+#include "app/identification/IdFingerprinter.h"
+#include "app/identification/IdMainHandler.h"
+#include "app/identification/IdServerLookupHandler.h"
+#include "app/model/AudioFileSelection.h"
+#include "app/model/ImageHandler.h"
+#include "app/model/ModelUpdateOperation.h"
+#include "app/serverapi/AutoLookupApiCall.h"
+#include "coreutil/CombinedProgressObject.h"
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/PartialDateTime.h"
+#include "coreutil/Settings.h"
+#include "metadataservice/AutomaticLookup.h"
+#include "metadataservice/MetadataService.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTagType.h"
+#include "tagutil/TagItem.h"
+#include "tagutil/TagItemType.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+using metadataservice::MetadataService;
+using metadataservice::XmlElement;
+namespace AutomaticLookup = metadataservice::AutomaticLookup;
+
+namespace {
+
+// Notes the file it was given beside itself and prints a usable result.
+constexpr char idLookupScript[] = "#!/bin/sh\n"
+                                  "printf '%s\\n' \"$1\" >>\"$(dirname \"$0\")/files\"\n"
+                                  "printf 'DURATION=4\\nFINGERPRINT=SCRIPTFP\\n'\n";
+
+// What a test file holds: identification results, and tag values by type.
+struct LookupFileSpec
+{
+    QString title;
+    int track = 0;
+    QMap<TagItemType, QString> tag;
+    bool identified = false;
+};
+
+LookupFileSpec harbourTrack(const QString &title, int track)
+{
+    LookupFileSpec spec;
+    spec.title = title;
+    spec.track = track;
+    spec.identified = true;
+    // A duration and a fingerprint already: no program run.
+    spec.tag = {{TagItemType::PlayDuration, QStringLiteral("3000")}, {TagItemType::Fingerprint, QStringLiteral("TAGFP")}};
+    return spec;
+}
+
+} // namespace
+
+class TestIdServerLookup : public QObject
+{
+    Q_OBJECT
+
+    MetadataService _service;
+    QTemporaryDir _dir;
+    QByteArray _path;
+    QObject *_root = nullptr;
+    int _fileCount = 0;
+
+    QString binDir() const { return _dir.filePath(QStringLiteral("bin")); }
+
+    // The names of the files the fingerprint script was run on, in order.
+    QStringList fingerprintedFiles() const
+    {
+        QFile file(QDir(binDir()).filePath(QStringLiteral("files")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList names;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.isEmpty())
+                names.append(QFileInfo(QString::fromUtf8(line)).fileName());
+        }
+        return names;
+    }
+
+    IdAudioFile *makeFile(const LookupFileSpec &spec, const QString &name = QString())
+    {
+        const QString path =
+            _dir.filePath(name.isEmpty() ? QStringLiteral("memory %1.mp3").arg(++_fileCount) : name);
+        auto *audioFile = new AudioFile(new FileStream(path), _root);
+        if (!spec.tag.isEmpty()) {
+            auto *tag = new AudioTag;
+            for (auto it = spec.tag.constBegin(); it != spec.tag.constEnd(); ++it)
+                tag->setTagValue(it.key(), it.value(), 0);
+            audioFile->setTag(tag, AudioTagType::All);
+        }
+        auto *file = new IdAudioFile(audioFile, _root);
+        if (spec.identified) {
+            IdArtistName artist;
+            artist.setName(QStringLiteral("The Lanterns"));
+            file->setIdentificationResult(IdSegmentInterpretation::Artist, QVariant::fromValue(artist));
+            file->setIdentificationResult(IdSegmentInterpretation::Album, QStringLiteral("Harbour Lights"));
+            file->setIdentificationResult(IdSegmentInterpretation::Title, spec.title);
+            file->setIdentificationResult(IdSegmentInterpretation::TrackNumber, spec.track);
+        }
+        return file;
+    }
+
+    // A group of the kind whose files are all to be updated.
+    IdAudioFileGroup *makeGroup(int kind, const QList<IdAudioFile *> &files)
+    {
+        auto *group = new IdAudioFileGroup(_root);
+        group->kind = kind;
+        if (kind == IdAudioFileGroup::singleArtistKind)
+            group->artistName.setName(QStringLiteral("The Lanterns"));
+        if (kind != IdAudioFileGroup::leftoverKind)
+            group->album = QStringLiteral("Harbour Lights");
+        group->files = files;
+        group->filesToUpdate = QSet<IdAudioFile *>(files.cbegin(), files.cend());
+        return group;
+    }
+
+    // The file elements of every automatic lookup, one text per request: "f<m> m:60=.. m:105=..".
+    QStringList sentFingerprints() const
+    {
+        QStringList requests;
+        for (const auto &entry : _service.log().entriesOf(AutomaticLookup::apiId())) {
+            QStringList files;
+            const XmlElement *group = entry.call.data.child(QStringLiteral("g"));
+            for (const XmlElement *f : group ? group->childrenNamed(QStringLiteral("f")) : QList<const XmlElement *>()) {
+                QStringList values;
+                for (const XmlElement *m : f->childrenNamed(QStringLiteral("m"))) {
+                    const QString key = m->attribute(QStringLiteral("k"));
+                    if (key == QLatin1String("60") || key == QLatin1String("105"))
+                        values.append(key + QLatin1Char('=') + m->attribute(QStringLiteral("v")));
+                }
+                files.append(values.join(QLatin1Char(' ')));
+            }
+            requests.append(files.join(QStringLiteral(" | ")));
+        }
+        return requests;
+    }
+
+    static QString titleOf(ModelUpdateOperation &operation, const IdAudioFile *file)
+    {
+        if (!operation.audioFiles().contains(file->audioFile()))
+            return QStringLiteral("(untouched)");
+        return operation.newAudioTag(file->audioFile())->tagStrings(TagItemType::Title).join(QLatin1Char('|'));
+    }
+
+    static bool hasArtwork(ModelUpdateOperation &operation, const IdAudioFile *file)
+    {
+        return operation.audioFiles().contains(file->audioFile())
+               && !operation.newAudioTag(file->audioFile())->tagItems(TagItemType::Artwork).isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
+        IdArtistName::registerMetaType();
+        PartialDateTime::registerMetaType();
+        QVERIFY(_dir.isValid());
+        _path = qgetenv("PATH");
+        QVERIFY(!QFile::exists(IdFingerprinter::fingerprintProgramPath()));
+        QString error;
+        QVERIFY2(_service.loadCatalogue(MetadataService::defaultCatalogueFolder(), &error), qPrintable(error));
+        QVERIFY2(_service.start(0, true, &error), qPrintable(error));
+        ServerApiCall::testApiUrl = _service.apiUrl();
+        Settings::setIntValue(IdMainHandler::preferOriginalReleasesSetting, 1);
+        Settings::setValue(ImageHandler::artworkDownloadTypesSetting, QStringLiteral("1,2"));
+        Settings::setValue(ImageHandler::preferredArtworkProvidersSetting, QStringLiteral("301266ba,4d7c3290"));
+        Settings::setIntValue(ImageHandler::preferredArtworkSizeSetting, 500);
+        Settings::setBoolValue(ImageHandler::reprocessDownloadedArtworkSetting, false);
+    }
+
+    void init()
+    {
+        _root = new QObject;
+        _service.log().clear();
+        _service.setCallHandler(AutomaticLookup::apiId(), &AutomaticLookup::answer);
+        Settings::setBoolValue(ImageHandler::downloadArtworkSetting, false);
+        QDir().mkpath(binDir());
+        QFile script(QDir(binDir()).filePath(IdFingerprinter::fingerprintProgram));
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(idLookupScript);
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("PATH", QFile::encodeName(binDir()) + ':' + _path);
+    }
+
+    void cleanup()
+    {
+        delete _root;
+        _root = nullptr;
+        qputenv("PATH", _path);
+        QDir(binDir()).removeRecursively();
+    }
+
+    // Only files whose tag holds both a duration and a fingerprint keep theirs; the others are
+    // fingerprinted, last first, and sent with the program's values.
+    void fingerprintProgramRuns()
+    {
+        LookupFileSpec both;
+        both.tag = {{TagItemType::PlayDuration, QStringLiteral("1000")}, {TagItemType::Fingerprint, QStringLiteral("TAGFP")}};
+        LookupFileSpec fingerprintOnly;
+        fingerprintOnly.tag = {{TagItemType::Fingerprint, QStringLiteral("TAGFP")}};
+        LookupFileSpec durationOnly;
+        durationOnly.tag = {{TagItemType::PlayDuration, QStringLiteral("1000")}, {TagItemType::Title, QStringLiteral("x")}};
+        const QList<IdAudioFile *> files = {makeFile(both, QStringLiteral("both.mp3")),
+                                            makeFile(fingerprintOnly, QStringLiteral("fingerprint only.mp3")),
+                                            makeFile(durationOnly, QStringLiteral("duration only.mp3")),
+                                            makeFile(LookupFileSpec(), QStringLiteral("no tag.mp3"))};
+        ModelUpdateOperation operation{AudioFileSelection()};
+        IdServerLookupHandler::performServerLookup_E({makeGroup(IdAudioFileGroup::leftoverKind, files)}, nullptr,
+                                                     &operation);
+        QCOMPARE(fingerprintedFiles(), QStringList({QStringLiteral("no tag.mp3"), QStringLiteral("duration only.mp3"),
+                                                    QStringLiteral("fingerprint only.mp3")}));
+        QCOMPARE(sentFingerprints(), QStringList{QStringLiteral("60=TAGFP 105=1000 | 60=SCRIPTFP 105=4000"
+                                                                " | 60=SCRIPTFP 105=4000 | 60=SCRIPTFP 105=4000")});
+
+        // A group whose files hold both runs no program and still sends its request.
+        _service.log().clear();
+        IdServerLookupHandler::performServerLookup_E({makeGroup(IdAudioFileGroup::leftoverKind, {files.first()})},
+                                                     nullptr, &operation);
+        QCOMPARE(fingerprintedFiles().size(), 3);
+        QCOMPARE(sentFingerprints(), QStringList{QStringLiteral("60=TAGFP 105=1000")});
+    }
+
+    void artwork_data()
+    {
+        QTest::addColumn<int>("albumKind");
+        QTest::addColumn<int>("leftoverCount");
+        QTest::addColumn<bool>("download");
+        QTest::addColumn<bool>("albumCovers");
+        QTest::addColumn<bool>("leftoverCovers");
+
+        QTest::newRow("one artist, 250 files in all") << IdAudioFileGroup::singleArtistKind << 249 << true << true << true;
+        QTest::newRow("one artist, 251 files in all") << IdAudioFileGroup::singleArtistKind << 250 << true << true << false;
+        QTest::newRow("various artists, 251 files in all")
+            << IdAudioFileGroup::variousArtistsKind << 250 << true << true << false;
+        QTest::newRow("download off") << IdAudioFileGroup::singleArtistKind << 1 << false << false << false;
+    }
+
+    // Album groups get covers whenever the setting is on; the leftovers only while the groups of
+    // the call hold no more than 250 files together.
+    void artwork()
+    {
+        QFETCH(int, albumKind);
+        QFETCH(int, leftoverCount);
+        QFETCH(bool, download);
+        QFETCH(bool, albumCovers);
+        QFETCH(bool, leftoverCovers);
+        Settings::setBoolValue(ImageHandler::downloadArtworkSetting, download);
+        IdAudioFile *albumFile = makeFile(harbourTrack(QStringLiteral("Lantern Light"), 1));
+        QList<IdAudioFile *> leftovers{makeFile(harbourTrack(QStringLiteral("Fog Bell"), 6))};
+        LookupFileSpec plain;
+        plain.tag = harbourTrack(QString(), 0).tag;
+        while (leftovers.size() < leftoverCount)
+            leftovers.append(makeFile(plain));
+        ModelUpdateOperation operation{AudioFileSelection()};
+        IdServerLookupHandler::performServerLookup_E(
+            {makeGroup(albumKind, {albumFile}), makeGroup(IdAudioFileGroup::leftoverKind, leftovers)}, nullptr,
+            &operation);
+        QVERIFY(fingerprintedFiles().isEmpty());
+        QCOMPARE(titleOf(operation, albumFile), QStringLiteral("Lantern Light"));
+        QCOMPARE(titleOf(operation, leftovers.first()), QStringLiteral("Fog Bell"));
+        QCOMPARE(hasArtwork(operation, albumFile), albumCovers);
+        QCOMPARE(hasArtwork(operation, leftovers.first()), leftoverCovers);
+    }
+
+    // The progress gets one child per group, weighted by its files, and is finished at the end; an
+    // empty list writes nothing and finishes it at once.
+    void progress_data()
+    {
+        QTest::addColumn<int>("groupCount");
+        QTest::newRow("no group") << 0;
+        QTest::newRow("two groups") << 2;
+    }
+
+    void progress()
+    {
+        QFETCH(int, groupCount);
+        QList<const IdAudioFileGroup *> groups;
+        for (int i = 0; i < groupCount; ++i)
+            groups.append(makeGroup(IdAudioFileGroup::singleArtistKind,
+                                    {makeFile(harbourTrack(QStringLiteral("Lantern Light"), 1))}));
+        CombinedProgressObject progress;
+        ModelUpdateOperation operation{AudioFileSelection()};
+        IdServerLookupHandler::performServerLookup_E(groups, &progress, &operation);
+        QCOMPARE(progress.state(), ProgressObject::Finished);
+        QCOMPARE(progress.childProgressCount(), groupCount);
+        QCOMPARE(operation.audioFiles().size(), groupCount);
+        QCOMPARE(_service.log().entriesOf(AutomaticLookup::apiId()).size(), groupCount);
+    }
+
+    // A cancel during the second request: that answer is not written, the first group's stays,
+    // and the third group is not asked for.
+    void cancelDuringRequest()
+    {
+        QList<IdAudioFile *> files;
+        QList<const IdAudioFileGroup *> groups;
+        for (const auto &track : {qMakePair(QStringLiteral("Lantern Light"), 1), qMakePair(QStringLiteral("Fog Bell"), 6),
+                                  qMakePair(QStringLiteral("Homeward"), 10)}) {
+            files.append(makeFile(harbourTrack(track.first, track.second)));
+            groups.append(makeGroup(IdAudioFileGroup::singleArtistKind, {files.last()}));
+        }
+        CombinedProgressObject progress;
+        std::atomic<int> requests{0};
+        _service.setCallHandler(AutomaticLookup::apiId(),
+                                [&](const metadataservice::ServiceCall &call, const MetadataService &service) {
+                                    if (++requests == 2)
+                                        progress.cancel();
+                                    return AutomaticLookup::answer(call, service);
+                                });
+        ModelUpdateOperation operation{AudioFileSelection()};
+        IdServerLookupHandler::performServerLookup_E(groups, &progress, &operation);
+        QCOMPARE(requests.load(), 2);
+        QCOMPARE(progress.state(), ProgressObject::Canceled);
+        QCOMPARE(titleOf(operation, files.at(0)), QStringLiteral("Lantern Light"));
+        QCOMPARE(titleOf(operation, files.at(1)), QStringLiteral("(untouched)"));
+        QCOMPARE(titleOf(operation, files.at(2)), QStringLiteral("(untouched)"));
+    }
+
+    // A request that fails on every attempt ends the stage with its exception; the group written
+    // before stays in the operation.
+    void failedRequest()
+    {
+        const QList<IdAudioFile *> files = {makeFile(harbourTrack(QStringLiteral("Lantern Light"), 1)),
+                                            makeFile(harbourTrack(QStringLiteral("Fog Bell"), 6))};
+        std::atomic<int> requests{0};
+        _service.setCallHandler(AutomaticLookup::apiId(),
+                                [&](const metadataservice::ServiceCall &call, const MetadataService &service) {
+                                    if (++requests == 1)
+                                        return AutomaticLookup::answer(call, service);
+                                    MetadataService::CallResult refused;
+                                    refused.errorCode = MetadataService::unknownApiError();
+                                    return refused;
+                                });
+        ModelUpdateOperation operation{AudioFileSelection()};
+        QVERIFY_EXCEPTION_THROWN(IdServerLookupHandler::performServerLookup_E(
+                                     {makeGroup(IdAudioFileGroup::singleArtistKind, {files.at(0)}),
+                                      makeGroup(IdAudioFileGroup::singleArtistKind, {files.at(1)})},
+                                     nullptr, &operation),
+                                 Exception);
+        QCOMPARE(requests.load(), 4); // one, then three attempts
+        QCOMPARE(titleOf(operation, files.at(0)), QStringLiteral("Lantern Light"));
+        QCOMPARE(titleOf(operation, files.at(1)), QStringLiteral("(untouched)"));
+    }
+};
+
+QUAVERO_TEST_APP_MAIN(TestIdServerLookup)
+#include "tst_idserverlookup.moc"
