@@ -85,6 +85,7 @@ private slots:
     void initTestCase()
     {
         TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml"));
         TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
         QVERIFY(_dir.isValid());
         _path = qgetenv("PATH");

@@ -155,6 +155,23 @@ class TestAutoTagger : public QObject
         return nullptr;
     }
 
+    // "file name:data type" of each cell in one of the columns, sorted.
+    static QStringList cellsOf(const AudioFileSelection &selection, const QList<ModelDataType> &columns)
+    {
+        QStringList cells;
+        AudioFileSelection::Iterator it(selection);
+        while (it.hasNextAudioFile()) {
+            const QString name = QFileInfo(it.nextAudioFile()->stream()->name()).fileName();
+            while (it.hasNextDataType()) {
+                const ModelDataType type = it.nextDataType();
+                if (columns.contains(type))
+                    cells.append(QStringLiteral("%1:%2.%3").arg(name).arg(int(type.category())).arg(type.type()));
+            }
+        }
+        cells.sort();
+        return cells;
+    }
+
     static QString titleOf(const AudioFile *file)
     {
         const AudioTag *tag = file->tag(AudioTagType::All);
@@ -255,16 +272,6 @@ private slots:
         QStringList md5s;
         for (const QString &path : paths)
             md5s.append(Oracle::audioMd5(path));
-        // A title still being typed in the table goes in first, as its own step.
-        const AudioFile *first = tableFile(paths.first());
-        QVERIFY(first);
-        IAudioFileModel *model = _window->audioFileModel();
-        const QModelIndex titleCell = model->itemModel()->index(
-            model->rows().indexOf(const_cast<AudioFile *>(first)), model->columns().indexOf(ModelDataType(TagItemType::Title)));
-        QVERIFY(_window->tableView()->edit(titleCell, QAbstractItemView::EditKeyPressed, nullptr));
-        auto *editor = qobject_cast<TagEditorWidget *>(_window->tableView()->indexWidget(titleCell));
-        QVERIFY(editor);
-        editor->findChild<QLineEdit *>()->setText(QStringLiteral("Lantern Light (typed)"));
         const Operation *loaded = queue()->nextUndoOperation();
 
         bool progressShot = false;
@@ -298,11 +305,11 @@ private slots:
         QVERIFY(operation && operation != loaded);
         QCOMPARE(operation->description(), QStringLiteral("automatically identify 10 files"));
         QCoreApplication::processEvents();
-        const AudioFileSelection selected = _window->selection();
-        const AudioFileSelection changed = operation->modifiedSelection();
-        QVERIFY(!changed.isEmpty());
-        QCOMPARE(selected.audioFiles(), changed.audioFiles());
-        QCOMPARE(selected.dataTypes(), changed.dataTypes());
+        // The changed cells that the table shows are the selected ones.
+        const QList<ModelDataType> columns = _window->audioFileModel()->columns();
+        const QStringList changed = cellsOf(operation->modifiedSelection(), columns);
+        QVERIFY(changed.size() > 10);
+        QCOMPARE(cellsOf(_window->selection(), columns), changed);
 
         QVERIFY(AudioFileHandler::saveAudioFiles(tableFiles(), false));
         for (int i = 0; i < paths.size(); ++i) {
@@ -315,8 +322,42 @@ private slots:
             QCOMPARE(frames.value("TPE2").toArray(), QJsonArray{"The Lanterns"});
             QCOMPARE(frames.value("TRCK").toArray(), QJsonArray{QStringLiteral("%1/10").arg(names.at(i).left(2).toInt())});
         }
-        queue()->undo();
-        QCOMPARE(titleOf(first), QStringLiteral("Lantern Light (typed)"));
+    }
+
+    // A title still being typed in the table goes in first, as a step of its own, before the
+    // command turns to the service (here an unreachable one) and the identification reads the tags.
+    void typedTitleGoesFirst()
+    {
+        const QStringList paths = loadTones();
+        const AudioFile *first = tableFile(paths.first());
+        QVERIFY(first);
+        IAudioFileModel *model = _window->audioFileModel();
+        const QModelIndex titleCell = model->itemModel()->index(
+            model->rows().indexOf(const_cast<AudioFile *>(first)), model->columns().indexOf(ModelDataType(TagItemType::Title)));
+        _window->tableView()->selectionModel()->setCurrentIndex(titleCell, QItemSelectionModel::ClearAndSelect);
+        QCoreApplication::processEvents();
+        QVERIFY(_window->tableView()->edit(titleCell, QAbstractItemView::EditKeyPressed, nullptr));
+        auto *editor = qobject_cast<TagEditorWidget *>(_window->tableView()->indexWidget(titleCell));
+        QVERIFY(editor);
+        editor->findChild<QLineEdit *>()->setText(QStringLiteral("Typed"));
+        const Operation *before = queue()->nextUndoOperation();
+
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        ServerApiCall::testApiUrl = QStringLiteral("http://127.0.0.1:%1/api.php").arg(closed.serverPort());
+        closed.close();
+        QString titleThen;
+        const Operation *stepThen = nullptr;
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("LogMessageDialog", 0x83e8d6ee_msg, [&](QDialog *) {
+            titleThen = titleOf(first);
+            stepThen = queue()->nextUndoOperation();
+            return int(QDialog::Accepted);
+        });
+        FileActions::autoTaggerAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(titleThen, QStringLiteral("Typed"));
+        QVERIFY(stepThen && stepThen != before);
     }
 
     // The hint after a successful run: left unchecked it comes again, checked it is switched off and
