@@ -102,8 +102,8 @@ void ToolsActions::updateActions()
         hasTagCells = it.nextDataType().category() == ModelDataTypeCategory::TagField;
     capitalizeAction()->setEnabled(hasTagCells);
     autoTaggerAction()->setEnabled(!selection.isEmpty());
-    // Not part of the program yet: the taggers, the other text tools and the file tools follow
-    // the selection (files for the taggers and file tools, tag cells for the text tools).
+    // Not part of the program yet: the other two taggers, the other text tools and the file tools
+    // follow the selection (files for the taggers and file tools, tag cells for the text tools).
     for (QAction *action : {databaseTaggerAction(), filenameTaggerAction(), insertTextAction(),
                             overwriteTextAction(), removeTextAction(), moveToFolderAction(), copyToFolderAction(),
                             renameAction()})
