@@ -162,6 +162,8 @@ void IdMainHandler::identifyFiles_E(const QList<const AudioFile *> &files, Combi
             filesToTag.append(new IdAudioFile(file, &folderFiles));
         QList<IdAudioFile *> allFiles = filesToTag;
 
+        CombinedProgressObject *folderProgress = identificationProgress.value(folder);
+        const auto folderCanceled = [folderProgress] { return folderProgress && folderProgress->isCanceled(); };
         LinearProgressObject *reading = readingProgress.value(folder);
         for (const QString &path : contextPaths.value(folder)) {
             try {
@@ -173,13 +175,16 @@ void IdMainHandler::identifyFiles_E(const QList<const AudioFile *> &files, Combi
                 // A context file that cannot be read is left out.
             }
             if (reading) {
-                if (reading->isCanceled())
+                // The folder's identification progress too: a cancel after the last context file
+                // finds the reading progress finished already.
+                if (reading->isCanceled() || folderCanceled())
                     return;
                 reading->increaseCurrentValue(1);
             }
         }
 
-        CombinedProgressObject *folderProgress = identificationProgress.value(folder);
+        if (folderCanceled())
+            return;
         ProgressObject *stageProgress[idMainStageCount] = {};
         if (folderProgress) {
             for (int i = 0; i < idMainStageCount; ++i) {
@@ -195,7 +200,7 @@ void IdMainHandler::identifyFiles_E(const QList<const AudioFile *> &files, Combi
         const auto stageEnded = [&](int stage) {
             if (!folderProgress)
                 return true;
-            if (folderProgress->isCanceled())
+            if (folderCanceled())
                 return false;
             stageProgress[stage]->finish();
             return true;

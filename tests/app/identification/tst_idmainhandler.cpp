@@ -1,0 +1,487 @@
+// The identification driver over real folders of tones against the service stand-in: two album
+// folders identified folder by folder with the real fingerprint program, the operation applied on
+// a real queue, saved and read back by mutagen; which files are read as context; how the progress
+// is weighted; where a cancel stops; and a fingerprint program that hangs.
+#include "support/AppTestMain.h"
+
+#include "support/Fixtures.h"
+#include "support/Oracle.h"
+#include "support/TagUpdateModel.h"
+#include "support/TestCatalogue.h"
+
+#include "app/identification/IdArtistName.h"
+#include "app/identification/IdFingerprinter.h"
+#include "app/identification/IdMainHandler.h"
+#include "app/model/AudioFileSelection.h"
+#include "app/model/ImageHandler.h"
+#include "app/model/ModelUpdateOperation.h"
+#include "app/model/OperationQueue.h"
+#include "app/serverapi/ServerApiCall.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/CombinedProgressObject.h"
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/LinearProgressObject.h"
+#include "coreutil/LogEvent.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/PartialDateTime.h"
+#include "coreutil/Settings.h"
+#include "metadataservice/AutomaticLookup.h"
+#include "metadataservice/MetadataService.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTagType.h"
+#include "tagutil/TagItemType.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <functional>
+
+using metadataservice::MetadataService;
+using metadataservice::XmlElement;
+using TestSupport::Fixtures;
+using TestSupport::Oracle;
+namespace AutomaticLookup = metadataservice::AutomaticLookup;
+
+namespace {
+
+// Prints a usable result for any file.
+constexpr char idMainQuickScript[] = "#!/bin/sh\nprintf 'DURATION=4\\nFINGERPRINT=SCRIPTFP\\n'\n";
+// The fingerprint in the tag of the tagged tone.
+constexpr char idMainTaggedPrint[] = "AQAAtaggedprint";
+constexpr char idMainHangingScript[] = "#!/bin/sh\nexec sleep 30\n";
+
+QString idMainTagText(const QJsonObject &mutagen, const char *id3Frame, const char *vorbisKey)
+{
+    const QJsonObject frames = mutagen.value("id3").toObject().value("frames").toObject();
+    if (!frames.isEmpty())
+        return frames.value(QLatin1String(id3Frame)).toArray().first().toString();
+    const QJsonObject tags = mutagen.value("file").toObject().value("tags").toObject();
+    for (auto it = tags.constBegin(); it != tags.constEnd(); ++it) {
+        if (it.key().compare(QLatin1String(vorbisKey), Qt::CaseInsensitive) == 0)
+            return it.value().toArray().first().toString();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestIdMainHandler : public QObject
+{
+    Q_OBJECT
+
+    MetadataService _service;
+    QByteArray _path;
+    QTemporaryDir *_dir = nullptr;
+    QObject *_root = nullptr;
+
+    QString binDir() const { return _dir->filePath(QStringLiteral("bin")); }
+
+    void installScript(const QByteArray &body)
+    {
+        QDir().mkpath(binDir());
+        QFile script(QDir(binDir()).filePath(IdFingerprinter::fingerprintProgram));
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(body);
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("PATH", QFile::encodeName(binDir()) + ':' + _path);
+    }
+
+    // Copies fixtures into a folder of the temporary folder, each under the name given after "=>"
+    // ("fingerprint/album-a/01 - tone.mp3=>02 - Harbour Wall.mp3"), else under its own.
+    QStringList copy(const QStringList &fixtures, const QString &folder)
+    {
+        const QString target = _dir->filePath(folder);
+        QDir().mkpath(target);
+        QStringList paths;
+        for (const QString &fixture : fixtures) {
+            const QString source = fixture.section(QStringLiteral("=>"), 0, 0);
+            QString path = Fixtures::copy(source, target);
+            if (path.isEmpty()) {
+                qWarning("%s", qPrintable(Fixtures::lastError()));
+            } else if (fixture.contains(QStringLiteral("=>"))) {
+                const QString renamed = QDir(target).filePath(fixture.section(QStringLiteral("=>"), 1));
+                QFile::rename(path, renamed);
+                path = renamed;
+            }
+            paths.append(path);
+        }
+        return paths;
+    }
+
+    // Reads the files as the table would hold them.
+    QList<AudioFile *> load(const QStringList &paths)
+    {
+        QList<AudioFile *> files;
+        for (const QString &path : paths) {
+            auto *file = new AudioFile(new FileStream(path), _root);
+            file->readTag_E(AudioTagType::All, true);
+            files.append(file);
+        }
+        return files;
+    }
+
+    // The title cells of the files, over a model that applies update operations.
+    AudioFileSelection select(const QList<AudioFile *> &files)
+    {
+        auto *model = new TestSupport::TagUpdateModel(files, _root);
+        AudioFileSelection selection(model);
+        for (const AudioFile *file : files)
+            selection.unite(file, ModelDataType(TagItemType::Title));
+        return selection;
+    }
+
+    // The automatic lookups in order, each as its file elements "f<m>:<fingerprint>" in sorted
+    // order, the fingerprint being "tag" for the tagged tone's, "program" for another and "none".
+    QStringList requests() const
+    {
+        QStringList texts;
+        for (const auto &entry : _service.log().entriesOf(AutomaticLookup::apiId())) {
+            QStringList files;
+            const XmlElement *group = entry.call.data.child(QStringLiteral("g"));
+            for (const XmlElement *f : group ? group->childrenNamed(QStringLiteral("f")) : QList<const XmlElement *>()) {
+                QString fingerprint;
+                for (const XmlElement *m : f->childrenNamed(QStringLiteral("m"))) {
+                    if (m->attribute(QStringLiteral("k")) == QLatin1String("60"))
+                        fingerprint = m->attribute(QStringLiteral("v"));
+                }
+                files.append(QStringLiteral("f%1:%2").arg(f->attribute(QStringLiteral("m")),
+                                                          fingerprint.isEmpty()                      ? QStringLiteral("none")
+                                                          : fingerprint == QLatin1String(idMainTaggedPrint) ? QStringLiteral("tag")
+                                                                                                    : QStringLiteral("program")));
+            }
+            files.sort();
+            texts.append(files.join(QLatin1Char(' ')));
+        }
+        return texts;
+    }
+
+    static QString newTitle(const ModelUpdateOperation *operation, const AudioFile *file)
+    {
+        auto *op = const_cast<ModelUpdateOperation *>(operation);
+        if (!op->audioFiles().contains(file))
+            return QStringLiteral("(untouched)");
+        return op->newAudioTag(file)->tagStrings(TagItemType::Title).join(QLatin1Char('|'));
+    }
+
+    static QStringList loggedFiles(const BufferedLogger &logger, unsigned int id)
+    {
+        QStringList names;
+        for (const LogEvent &event : logger.events()) {
+            if (event.id() == id)
+                names.append(QFileInfo(event.arguments().value(0).toString()).fileName());
+        }
+        names.sort();
+        return names;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml"));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
+        IdArtistName::registerMetaType();
+        PartialDateTime::registerMetaType();
+        _path = qgetenv("PATH");
+        QVERIFY(!QFile::exists(IdFingerprinter::fingerprintProgramPath()));
+        QString error;
+        QVERIFY2(_service.loadCatalogue(MetadataService::defaultCatalogueFolder(), &error), qPrintable(error));
+        QVERIFY2(_service.start(0, true, &error), qPrintable(error));
+        ServerApiCall::testApiUrl = _service.apiUrl();
+        Settings::setBoolValue(ImageHandler::downloadArtworkSetting, false);
+    }
+
+    void init()
+    {
+        _dir = new QTemporaryDir;
+        QVERIFY(_dir->isValid());
+        _root = new QObject;
+        _service.log().clear();
+        _service.setCallHandler(AutomaticLookup::apiId(), &AutomaticLookup::answer);
+    }
+
+    void cleanup()
+    {
+        delete _root;
+        _root = nullptr;
+        delete _dir;
+        _dir = nullptr;
+        qputenv("PATH", _path);
+        IdFingerprinter::timeLimitSeconds = 60;
+    }
+
+    // Two album folders with the real fingerprint program: the folder that sorts first is looked up
+    // first, the unselected track of the second folder travels as context, only files without a
+    // duration and fingerprint in their tags are fingerprinted, and the stand-in's titles and albums
+    // reach the files through the queue and a save.
+    void albumFolders()
+    {
+        if (QStandardPaths::findExecutable(IdFingerprinter::fingerprintProgram).isEmpty())
+            QSKIP("The fingerprint program is not installed (scripts/setup installs it).");
+        const QStringList compilation = copy({QStringLiteral("fingerprint/album-b/01 - tone.mp3=>01 - Sodium Lights.mp3"),
+                                              QStringLiteral("fingerprint/album-b/02 - tone.flac=>02 - Slow Lane.flac"),
+                                              QStringLiteral("fingerprint/album-b/03 - short tone.ogg=>04 - Rest Stop at 3 AM.ogg"),
+                                              QStringLiteral("fingerprint/album-b/notes.txt")},
+                                             QStringLiteral("Night Drive Sessions"));
+        const QStringList album = copy({QStringLiteral("fingerprint/album-a/02 - tone.flac=>01 - Lantern Light.flac"),
+                                        QStringLiteral("fingerprint/album-a/01 - tone.mp3=>02 - Harbour Wall.mp3"),
+                                        QStringLiteral("fingerprint/album-a/03 - tone.ogg=>03 - Salt and Signal.ogg"),
+                                        QStringLiteral("fingerprint/tagged/04 - tone.mp3=>06 - Fog Bell.mp3"),
+                                        QStringLiteral("fingerprint/album-a/folder.jpg")},
+                                       QStringLiteral("The Lanterns/2004 - Harbour Lights"));
+        const QList<AudioFile *> files = load(album.mid(0, 4) + compilation.mid(0, 2));
+        QStringList md5s;
+        for (const AudioFile *file : files)
+            md5s.append(Oracle::audioMd5(file->stream()->name()));
+
+        BufferedLogger logger;
+        CombinedProgressObject progress;
+        ModelUpdateOperation *operation = IdMainHandler::identify_E(select(files), &progress, _root);
+        QCOMPARE(operation->parent(), _root);
+        QCOMPARE(operation->description(), QStringLiteral("automatically identify 6 files"));
+        QVERIFY(operation->selectModifiedSelection());
+        QCOMPARE(requests(), QStringList({QStringLiteral("f0:none f1:program f1:program"),
+                                          QStringLiteral("f1:program f1:program f1:program f1:tag")}));
+        QCOMPARE(loggedFiles(logger, 0x9d582fcd_msg),
+                 QStringList({"01 - Lantern Light.flac", "01 - Sodium Lights.mp3", "02 - Harbour Wall.mp3",
+                              "02 - Slow Lane.flac", "03 - Salt and Signal.ogg", "04 - Rest Stop at 3 AM.ogg"}));
+        for (const AudioFile *file : operation->audioFiles())
+            QVERIFY(files.contains(const_cast<AudioFile *>(file)));
+        QCOMPARE(progress.state(), ProgressObject::Finished);
+
+        OperationQueue queue;
+        queue.apply(operation);
+        QCOMPARE(operation->parent(), &queue);
+        for (AudioFile *file : files)
+            file->saveTag_E(AudioTagType::All);
+        for (int i = 0; i < files.size(); ++i) {
+            const QString path = files.at(i)->stream()->name();
+            QCOMPARE(Oracle::audioMd5(path), md5s.at(i));
+            const QJsonObject seen = Oracle::mutagen(path);
+            QVERIFY2(!seen.isEmpty(), qPrintable(Oracle::lastError()));
+            const QString name = QFileInfo(path).completeBaseName();
+            QCOMPARE(idMainTagText(seen, "TIT2", "TITLE"), name.mid(5));
+            QCOMPARE(idMainTagText(seen, "TALB", "ALBUM"),
+                     QLatin1String(i < 4 ? "Harbour Lights" : "Night Drive Sessions"));
+        }
+    }
+
+    // A fingerprint program that never ends fails its file after the time limit; the file is
+    // looked up without a fingerprint and the run completes.
+    void hangingProgram()
+    {
+        installScript(idMainHangingScript);
+        IdFingerprinter::timeLimitSeconds = 1;
+        const QList<AudioFile *> files = load(copy({QStringLiteral("fingerprint/album-b/01 - tone.mp3")}, QStringLiteral("f")));
+        BufferedLogger logger;
+        CombinedProgressObject progress;
+        ModelUpdateOperation *operation = IdMainHandler::identify_E(select(files), &progress, _root);
+        QVERIFY(operation);
+        QStringList details;
+        for (const LogEvent &event : logger.events()) {
+            if (event.id() == 0xfabdf752_msg)
+                details.append(event.arguments().value(1).toString());
+        }
+        QCOMPARE(details, QStringList{QStringLiteral("The fingerprint program didn't finish within 1 seconds.")});
+        QCOMPARE(requests(), QStringList{QStringLiteral("f1:none")});
+        QCOMPARE(progress.state(), ProgressObject::Finished);
+    }
+
+    void contextFiles_data()
+    {
+        QTest::addColumn<int>("selected"); // tones selected in the folder; 0: a file of a missing folder
+        QTest::addColumn<QStringList>("others");
+        QTest::addColumn<int>("context"); // files read for context
+
+        QStringList texts;
+        for (int i = 0; i < 100; ++i)
+            texts.append(QStringLiteral("notes %1.txt").arg(i));
+        const QString audio = QStringLiteral("other.mp3");
+        QTest::newRow("unsupported suffixes, selected not read again")
+            << 1
+            << QStringList({"notes.txt", "cover.jpg", "song.xyz", "song.mp3.bak", "SONG.OGG", "b.flac", ".hidden.mp3"})
+            << 3;
+        QTest::newRow("100 others") << 1 << texts.mid(1) + QStringList(audio) << 1;
+        QTest::newRow("100 others besides two selected") << 2 << texts.mid(1) + QStringList(audio) << 1;
+        QTest::newRow("101 others") << 1 << texts + QStringList(audio) << 0;
+        QTest::newRow("101 others, one hidden")
+            << 1 << texts.mid(1) + QStringList({QStringLiteral(".hidden"), audio}) << 0;
+        QTest::newRow("folder missing") << 0 << QStringList() << 0;
+    }
+
+    // Which other files of a folder are read for context: the reading progress counts them. The
+    // selected files are identified in every case.
+    void contextFiles()
+    {
+        QFETCH(int, selected);
+        QFETCH(QStringList, others);
+        QFETCH(int, context);
+        installScript(idMainQuickScript);
+        QList<AudioFile *> files;
+        if (selected == 0) {
+            files.append(new AudioFile(new FileStream(_dir->filePath(QStringLiteral("gone/01 - tone.mp3"))), _root));
+        } else {
+            files = load(copy(QStringList({QStringLiteral("fingerprint/album-b/01 - tone.mp3"),
+                                           QStringLiteral("fingerprint/album-b/02 - tone.flac")})
+                                  .mid(0, selected),
+                              QStringLiteral("f")));
+        }
+        for (const QString &name : others) {
+            QFile file(_dir->filePath(QStringLiteral("f/") + name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        CombinedProgressObject progress;
+        IdMainHandler::identify_E(select(files), &progress, _root);
+        QCOMPARE(progress.childProgressCount(), context > 0 ? 2 : 1);
+        if (context > 0) {
+            auto *reading = qobject_cast<CombinedProgressObject *>(progress.childProgress(0));
+            QVERIFY(reading);
+            QCOMPARE(reading->childProgressCount(), 1);
+            auto *folder = qobject_cast<LinearProgressObject *>(reading->childProgress(0));
+            QVERIFY(folder);
+            QCOMPARE(folder->targetValue(), context);
+            QCOMPARE(folder->currentValue(), context);
+        }
+        const QString sent = requests().join(QLatin1Char(' '));
+        QCOMPARE(sent.count(QStringLiteral("f1:")), files.size());
+    }
+
+    void progressWeights_data()
+    {
+        QTest::addColumn<bool>("withContext");
+        QTest::addColumn<double>("atFirstFolderEnd");
+        // Folders of 3 and 2 selected files: identification is weighted by them; reading, when any
+        // folder has context, takes a quarter of the whole.
+        QTest::newRow("identification alone") << false << 3.0 / 5;
+        QTest::newRow("with context") << true << 0.75 * 3 / 5;
+    }
+
+    void progressWeights()
+    {
+        QFETCH(bool, withContext);
+        QFETCH(double, atFirstFolderEnd);
+        installScript(idMainQuickScript);
+        QStringList second = {QStringLiteral("fingerprint/album-b/01 - tone.mp3"),
+                              QStringLiteral("fingerprint/album-b/02 - tone.flac")};
+        if (withContext)
+            second.append(QStringLiteral("fingerprint/album-b/03 - short tone.ogg"));
+        const QList<AudioFile *> files =
+            load(copy({QStringLiteral("fingerprint/album-a/01 - tone.mp3"), QStringLiteral("fingerprint/album-a/02 - tone.flac"),
+                       QStringLiteral("fingerprint/album-a/03 - tone.ogg")},
+                      QStringLiteral("A"))
+                 + copy(second, QStringLiteral("B")).mid(0, 2));
+        CombinedProgressObject progress;
+        double seen = -1;
+        connect(&progress, &ProgressObject::progressUpdated, this, [&] {
+            auto *identification = qobject_cast<CombinedProgressObject *>(progress.childProgress(progress.childProgressCount() - 1));
+            const ProgressObject *first = identification ? identification->childProgress(0) : nullptr;
+            if (seen < 0 && first && first->isFinished())
+                seen = progress.currentProgress();
+        });
+        IdMainHandler::identify_E(select(files), &progress, _root);
+        QCOMPARE(progress.childProgressCount(), withContext ? 2 : 1);
+        QVERIFY2(qAbs(seen - atFirstFolderEnd) < 1e-9, qPrintable(QString::number(seen)));
+        QCOMPARE(progress.state(), ProgressObject::Finished);
+        auto *identification = qobject_cast<CombinedProgressObject *>(progress.childProgress(progress.childProgressCount() - 1));
+        QCOMPARE(identification->childProgressCount(), 2);
+        QCOMPARE(qobject_cast<CombinedProgressObject *>(identification->childProgress(1))->childProgressCount(), 9);
+    }
+
+    void cancel_data()
+    {
+        QTest::addColumn<int>("when"); // 0 reading the second folder's context, 1 after the first stage, 2 during the second folder's lookup
+        QTest::addColumn<int>("lookups");
+        QTest::addColumn<bool>("firstWritten");
+
+        QTest::newRow("while reading context") << 0 << 1 << true;
+        QTest::newRow("after a stage") << 1 << 0 << false;
+        QTest::newRow("during a lookup") << 2 << 2 << true;
+    }
+
+    // A cancel stops the run where it came: the folders done before keep their results, nothing
+    // after the cancel is looked up, and the operation is still returned.
+    void cancel()
+    {
+        QFETCH(int, when);
+        QFETCH(int, lookups);
+        QFETCH(bool, firstWritten);
+        installScript(idMainQuickScript);
+        const QList<AudioFile *> first =
+            load(copy({QStringLiteral("fingerprint/album-a/01 - tone.mp3"), QStringLiteral("fingerprint/album-a/02 - tone.flac"),
+                       QStringLiteral("fingerprint/album-a/03 - tone.ogg")},
+                      QStringLiteral("A")));
+        const QList<AudioFile *> second =
+            load(copy({QStringLiteral("fingerprint/album-b/01 - tone.mp3"), QStringLiteral("fingerprint/album-b/02 - tone.flac"),
+                       QStringLiteral("fingerprint/album-b/03 - short tone.ogg"),
+                       QStringLiteral("fingerprint/album-a/03 - tone.ogg=>05 - tone.ogg")},
+                      QStringLiteral("B"))
+                     .mid(0, 2));
+        CombinedProgressObject progress;
+        connect(&progress, &ProgressObject::progressUpdated, this, [&] {
+            if (when == 0) {
+                auto *reading = qobject_cast<CombinedProgressObject *>(progress.childProgress(0));
+                auto *folder = reading ? qobject_cast<LinearProgressObject *>(reading->childProgress(0)) : nullptr;
+                if (progress.childProgressCount() == 2 && folder && folder->currentValue() == 1)
+                    progress.cancel();
+            } else if (when == 1) {
+                auto *identification =
+                    qobject_cast<CombinedProgressObject *>(progress.childProgress(progress.childProgressCount() - 1));
+                auto *folder = identification ? qobject_cast<CombinedProgressObject *>(identification->childProgress(0)) : nullptr;
+                if (folder && folder->childProgress(0) && folder->childProgress(0)->isFinished())
+                    progress.cancel();
+            }
+        });
+        std::atomic<int> requestCount{0};
+        _service.setCallHandler(AutomaticLookup::apiId(),
+                                [&](const metadataservice::ServiceCall &call, const MetadataService &service) {
+                                    if (++requestCount == 2 && when == 2)
+                                        progress.cancel();
+                                    return AutomaticLookup::answer(call, service);
+                                });
+        ModelUpdateOperation *operation = IdMainHandler::identify_E(select(first + second), &progress, _root);
+        QVERIFY(operation);
+        QCOMPARE(progress.state(), ProgressObject::Canceled);
+        QCOMPARE(requests().size(), lookups);
+        for (const AudioFile *file : first)
+            QCOMPARE(operation->audioFiles().contains(file), firstWritten);
+        for (const AudioFile *file : second)
+            QVERIFY(!operation->audioFiles().contains(file));
+    }
+
+    // An empty selection gives an operation without changes, named after the empty file list.
+    void emptySelection()
+    {
+        CombinedProgressObject progress;
+        ModelUpdateOperation *operation = IdMainHandler::identify_E(AudioFileSelection(), &progress, _root);
+        QVERIFY(operation->audioFiles().isEmpty());
+        QCOMPARE(operation->description(), QStringLiteral("automatically identify 0 files"));
+        QVERIFY(requests().isEmpty());
+    }
+
+    // A lookup that fails after its attempts ends the run with its exception and leaves no
+    // operation with the parent.
+    void failedLookup()
+    {
+        installScript(idMainQuickScript);
+        const QList<AudioFile *> files = load(copy({QStringLiteral("fingerprint/album-b/01 - tone.mp3")}, QStringLiteral("f")));
+        _service.setCallHandler(AutomaticLookup::apiId(), [](const metadataservice::ServiceCall &, const MetadataService &) {
+            MetadataService::CallResult refused;
+            refused.errorCode = MetadataService::unknownApiError();
+            return refused;
+        });
+        const AudioFileSelection selection = select(files);
+        QVERIFY_EXCEPTION_THROWN(IdMainHandler::identify_E(selection, nullptr, _root), Exception);
+        QCOMPARE(requests().size(), 3);
+        QVERIFY(_root->findChildren<ModelUpdateOperation *>().isEmpty());
+    }
+};
+
+QUAVERO_TEST_APP_MAIN(TestIdMainHandler)
+#include "tst_idmainhandler.moc"
