@@ -105,7 +105,8 @@ void CommonActionCode::autoTagSelectedFiles()
     ProgressDialog::displayProgress(thread->progressObject(), true, window);
     // The worker reads the selected files and their tags until it ends: a cancel must not hand the
     // window back before, or the files could be removed, saved or destroyed under it.
-    ProgressDialog::waitForThreadEnd(thread, UiString(0x49b710f2_msg).toString(true), window);
+    if (thread->progressObject()->isCanceled())
+        ProgressDialog::waitForThreadEnd(thread, UiString(0x49b710f2_msg).toString(true), window);
     thread->wait();
     const ProgressObject::State state = thread->progressObject()->state();
     ImageDownloader::purgeStaticCache();
