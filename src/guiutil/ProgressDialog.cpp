@@ -1,6 +1,7 @@
 #include "guiutil/ProgressDialog.h"
 
 #include "coreutil/CombinedProgressObject.h"
+#include "coreutil/LinearProgressObject.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/ProgressThread.h"
 #include "coreutil/UiString.h"
@@ -66,10 +67,11 @@ void ProgressDialog::accept()
 
 void ProgressDialog::reject()
 {
+    if (!canBeCanceled())
+        return;
     _closed = true;
     _progress->cancel();
-    if (canBeCanceled())
-        QDialog::reject();
+    QDialog::reject();
 }
 
 void ProgressDialog::onProgressUpdated()
@@ -93,10 +95,11 @@ void ProgressDialog::onProgressUpdated()
 }
 
 void ProgressDialog::waitFor(ProgressObject *progress, bool showProgressBar, QWidget *parent,
-                             Qt::WindowFlags windowFlags, const QList<ProgressThread *> &threads)
+                             Qt::WindowFlags windowFlags, const QList<ProgressThread *> &threads, bool closable)
 {
     auto *dialog = new ProgressDialog(progress, parent, windowFlags);
     dialog->_progressBar->setVisible(showProgressBar);
+    dialog->setCanBeCanceled(closable);
     QEventLoop loop;
     for (;;) {
         if (progress->isEnded())
@@ -161,4 +164,16 @@ void ProgressDialog::cleanupThreadAfterExecution(ProgressThread *thread)
         thread->wait();
     else if (state == ProgressObject::Canceled)
         thread->deleteWhenFinished();
+}
+
+void ProgressDialog::waitForThreadEnd(ProgressThread *thread, const QString &text, QWidget *parent,
+                                      Qt::WindowFlags flags)
+{
+    if (!thread->isRunning())
+        return;
+    // Only the thread's end ends this wait: the dialog offers no way out.
+    LinearProgressObject progress;
+    progress.setText(text);
+    progress.setCanBeCanceled(false);
+    waitFor(&progress, false, parent, flags, {thread}, false);
 }

@@ -36,6 +36,11 @@ public:
     // A finished thread is waited for; a canceled one loses its parent and deletes itself once it
     // has ended; any other is left alone.
     static void cleanupThreadAfterExecution(ProgressThread *thread);
+    // Keeps the user waiting with the text, without cancel button or progress bar, until the
+    // thread has ended (a canceled worker that must not be left running behind the GUI); returns
+    // at once when it is not running.
+    static void waitForThreadEnd(ProgressThread *thread, const QString &text, QWidget *parent = nullptr,
+                                 Qt::WindowFlags flags = Qt::WindowFlags());
 
     // The width of the text label on a desktop of that available width.
     static int labelWidth(int availableWidth);
@@ -52,8 +57,9 @@ private slots:
     void onProgressUpdated();
 
 private:
+    // A dialog that is not closable ignores Escape and its window's close button.
     static void waitFor(ProgressObject *progress, bool showProgressBar, QWidget *parent, Qt::WindowFlags flags,
-                        const QList<ProgressThread *> &threads);
+                        const QList<ProgressThread *> &threads, bool closable = true);
 
     ProgressObject *_progress;
     QLabel *_textLabel;

@@ -163,6 +163,38 @@ private slots:
         QTRY_VERIFY(guard.isNull());
     }
 
+    // Waiting for a canceled worker that is still busy: a dialog with the text and neither Cancel
+    // nor bar, which Escape does not close; the call returns once the thread has ended, and at
+    // once for a thread that does not run.
+    void waitForThreadEnd()
+    {
+        TestWorker idle(1, true);
+        ProgressDialog::waitForThreadEnd(&idle, QStringLiteral("Never shown"));
+
+        TestWorker thread(10, false);
+        thread.holdAt = 500;
+        thread.start();
+        QString text;
+        bool cancelVisible = true;
+        bool barVisible = true;
+        bool closedByEscape = true;
+        DialogWatcher watcher([&](ProgressDialog *dialog) {
+            text = dialog->textLabel()->text();
+            cancelVisible = dialog->cancelButton()->isVisible();
+            barVisible = dialog->progressBar()->isVisible();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            closedByEscape = !dialog->isVisible();
+            thread.release = true;
+            return true;
+        });
+        ProgressDialog::waitForThreadEnd(&thread, QStringLiteral("Stopping, please wait..."));
+        QVERIFY(thread.isFinished());
+        QCOMPARE(text, QStringLiteral("Stopping, please wait..."));
+        QVERIFY(!cancelVisible);
+        QVERIFY(!barVisible);
+        QVERIFY(!closedByEscape);
+    }
+
     void workerBehaviours_data()
     {
         QTest::addColumn<int>("steps");

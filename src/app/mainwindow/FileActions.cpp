@@ -2,6 +2,7 @@
 
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/mainwindow/CommonActionCode.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileSelection.h"
@@ -78,6 +79,7 @@ FileActions::FileActions(QObject *parent) : ActionTree(UiString(0x2e108a13_msg).
     connect(addSubfolderAction(), &QAction::triggered, this, &FileActions::onAddSubfolder);
     connect(saveAction(), &QAction::triggered, this, &FileActions::onSave);
     connect(saveAllAction(), &QAction::triggered, this, &FileActions::onSaveAll);
+    connect(autoTaggerAction(), &QAction::triggered, this, &FileActions::onAutoTagger);
     connect(removeAction(), &QAction::triggered, this, &FileActions::onRemove);
     connect(removeAllAction(), &QAction::triggered, this, &FileActions::onRemoveAll);
     connect(openInFileManagerAction(), &QAction::triggered, this, &FileActions::onOpenInFileManager);
@@ -94,12 +96,13 @@ void FileActions::updateActions()
     const int selectedFiles = selection.audioFiles().size();
     const bool tableHasFiles = !window->audioFileModel()->dataSource()->modelAudioFiles().isEmpty();
     saveAction()->setEnabled(selected);
+    autoTaggerAction()->setEnabled(selected);
     saveAllAction()->setEnabled(tableHasFiles);
     removeAction()->setEnabled(selected);
     removeAllAction()->setEnabled(tableHasFiles);
     openInFileManagerAction()->setEnabled(selectedFiles == 1);
     openInMusicPlayerAction()->setEnabled(selectedFiles == 1);
-    for (QAction *action : {autoTaggerAction(), moveToLibraryAction(), copyToLibraryAction(), showPropertiesAction()})
+    for (QAction *action : {moveToLibraryAction(), copyToLibraryAction(), showPropertiesAction()})
         action->setEnabled(false);
 }
 
@@ -133,11 +136,7 @@ QAction *FileActions::saveAllAction()
 
 QAction *FileActions::autoTaggerAction()
 {
-    return Static::constant([] {
-        QAction *action = fileAction("autoTag", 0xcf939b97_msg, fileActionWhatsThis(0x724f6ddf_msg));
-        action->setEnabled(false);
-        return action;
-    });
+    return Static::constant([] { return fileAction("autoTag", 0xcf939b97_msg, fileActionWhatsThis(0x724f6ddf_msg)); });
 }
 
 QAction *FileActions::moveToLibraryAction()
@@ -255,6 +254,11 @@ void FileActions::onSaveAll()
     window->finishEditing();
     const QSet<AudioFile *> &inTable = window->audioFileModel()->dataSource()->modelAudioFiles();
     AudioFileHandler::saveAudioFiles(QList<const AudioFile *>(inTable.cbegin(), inTable.cend()), true);
+}
+
+void FileActions::onAutoTagger()
+{
+    CommonActionCode::autoTagSelectedFiles();
 }
 
 void FileActions::onRemove()

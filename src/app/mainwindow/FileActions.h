@@ -27,9 +27,9 @@ public:
     static QAction *addSubfolderAction();
     static QAction *saveAction();
     static QAction *saveAllAction();
-    // The automatic tagger, moving and copying to a destination folder and the properties stay
-    // disabled until their code and dialogs are part of the program.
     static QAction *autoTaggerAction();
+    // Moving and copying to a destination folder and the properties stay disabled until their
+    // dialogs are part of the program.
     static QAction *moveToLibraryAction();
     static QAction *copyToLibraryAction();
     static QAction *removeAction();
@@ -47,6 +47,7 @@ private slots:
     void onAddSubfolder();
     void onSave();
     void onSaveAll();
+    void onAutoTagger();
     void onRemove();
     void onRemoveAll();
     void onOpenInFileManager();

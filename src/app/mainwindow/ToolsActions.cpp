@@ -1,6 +1,7 @@
 #include "app/mainwindow/ToolsActions.h"
 
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/mainwindow/CommonActionCode.h"
 #include "app/model/AudioFileSelection.h"
 #include "app/model/ModelDataType.h"
 #include "app/model/ModelUpdateOperation.h"
@@ -65,6 +66,7 @@ ToolsActions::ToolsActions(QObject *parent) : ActionTree(UiString(0x73e899df_msg
         toolsActionGroup(0x2b477925_msg, false, {moveToFolderAction(), copyToFolderAction(), renameAction()}, this),
     };
     toolBar = true;
+    connect(autoTaggerAction(), &QAction::triggered, this, &ToolsActions::onAutoTagger);
 
     // A second tree (another window's) finds the menu made and its entries connected to the first.
     QAction *capitalize = capitalizeAction();
@@ -99,9 +101,10 @@ void ToolsActions::updateActions()
     while (!hasTagCells && it.hasNextDataType())
         hasTagCells = it.nextDataType().category() == ModelDataTypeCategory::TagField;
     capitalizeAction()->setEnabled(hasTagCells);
-    // Not part of the program yet: the taggers, the other text tools and the file tools follow
-    // the selection (files for the taggers and file tools, tag cells for the text tools).
-    for (QAction *action : {autoTaggerAction(), databaseTaggerAction(), filenameTaggerAction(), insertTextAction(),
+    autoTaggerAction()->setEnabled(!selection.isEmpty());
+    // Not part of the program yet: the other two taggers, the other text tools and the file tools
+    // follow the selection (files for the taggers and file tools, tag cells for the text tools).
+    for (QAction *action : {databaseTaggerAction(), filenameTaggerAction(), insertTextAction(),
                             overwriteTextAction(), removeTextAction(), moveToFolderAction(), copyToFolderAction(),
                             renameAction()})
         action->setEnabled(false);
@@ -159,6 +162,11 @@ QAction *ToolsActions::copyToFolderAction()
 QAction *ToolsActions::renameAction()
 {
     return Static::constant([] { return toolsActionMake("rename", 0x292f761d_msg, 0x7ce1a87d_msg); });
+}
+
+void ToolsActions::onAutoTagger()
+{
+    CommonActionCode::autoTagSelectedFiles();
 }
 
 void ToolsActions::onCapitalize()

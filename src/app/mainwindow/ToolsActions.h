@@ -20,9 +20,9 @@ public:
     // Enabled states by the main window's selection.
     void updateActions() override;
 
-    // The taggers, the insert, overwrite and remove text tools and the file tools stay disabled
-    // until their code and dialogs are part of the program.
     static QAction *autoTaggerAction();
+    // The other taggers, the insert, overwrite and remove text tools and the file tools stay
+    // disabled until their dialogs are part of the program.
     static QAction *databaseTaggerAction();
     static QAction *filenameTaggerAction();
     // Opens its menu of capitalisation styles.
@@ -35,6 +35,7 @@ public:
     static QAction *renameAction();
 
 private slots:
+    void onAutoTagger();
     // Re-capitalises every text of the selected tag cells in the style the sending menu entry
     // carries, as one undoable step.
     void onCapitalize();

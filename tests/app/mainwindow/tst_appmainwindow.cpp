@@ -227,14 +227,15 @@ private slots:
     {
         const QList<QAction *> always = {FileActions::addFileAction(), FileActions::addFolderAction(),
                                          FileActions::addSubfolderAction()};
-        const QList<QAction *> notYet = {FileActions::autoTaggerAction(), FileActions::moveToLibraryAction(),
-                                         FileActions::copyToLibraryAction(), FileActions::showPropertiesAction()};
+        const QList<QAction *> notYet = {FileActions::moveToLibraryAction(), FileActions::copyToLibraryAction(),
+                                         FileActions::showPropertiesAction()};
         auto check = [&](bool selected, bool tableHasFiles, bool oneFile) {
             for (QAction *action : always)
                 QVERIFY(action->isEnabled());
             for (QAction *action : notYet)
                 QVERIFY(!action->isEnabled());
             QCOMPARE(FileActions::saveAction()->isEnabled(), selected);
+            QCOMPARE(FileActions::autoTaggerAction()->isEnabled(), selected);
             QCOMPARE(FileActions::removeAction()->isEnabled(), selected);
             QCOMPARE(FileActions::saveAllAction()->isEnabled(), tableHasFiles);
             QCOMPARE(FileActions::removeAllAction()->isEnabled(), tableHasFiles);

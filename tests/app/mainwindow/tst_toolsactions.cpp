@@ -196,8 +196,9 @@ private slots:
         QVERIFY(!load({QStringLiteral("one"), QStringLiteral("two")}).isEmpty());
         select(cells);
         QCOMPARE(ToolsActions::capitalizeAction()->isEnabled(), capitalize);
-        // Their code and dialogs are not part of the program yet.
-        for (QAction *action : {ToolsActions::autoTaggerAction(), ToolsActions::databaseTaggerAction(),
+        QCOMPARE(ToolsActions::autoTaggerAction()->isEnabled(), !cells.isEmpty());
+        // Their dialogs are not part of the program yet.
+        for (QAction *action : {ToolsActions::databaseTaggerAction(),
                                 ToolsActions::filenameTaggerAction(), ToolsActions::insertTextAction(),
                                 ToolsActions::overwriteTextAction(), ToolsActions::removeTextAction(),
                                 ToolsActions::moveToFolderAction(), ToolsActions::copyToFolderAction(),

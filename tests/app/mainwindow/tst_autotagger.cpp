@@ -1,0 +1,523 @@
+// The automatic tagger on the real main window against the metadata service stand-in: an album
+// folder identified as one undo step with its changed cells selected and the hint shown, then saved
+// and read back by mutagen; the hint's check box; internet access off, an unreachable service and a
+// failed lookup; and a cancel, which returns only once the worker has ended and applies nothing.
+#include "support/AppTestMain.h"
+
+#include "support/Fixtures.h"
+#include "support/MainWindowTest.h"
+#include "support/ModalAnswerer.h"
+#include "support/Oracle.h"
+#include "support/Screenshot.h"
+
+#include "app/identification/IdFingerprinter.h"
+#include "app/main/QuaveroApp.h"
+#include "app/mainwindow/AppMainWindow.h"
+#include "app/mainwindow/FileActions.h"
+#include "app/mainwindow/ToolsActions.h"
+#include "app/model/AudioFileHandler.h"
+#include "app/model/AudioFileModelData.h"
+#include "app/model/AudioFileSelection.h"
+#include "app/model/IAudioFileModel.h"
+#include "app/model/ModelDataType.h"
+#include "app/model/ModelUpdateOperation.h"
+#include "app/model/Operation.h"
+#include "app/model/OperationQueue.h"
+#include "app/serverapi/ServerApiCall.h"
+#include "app/widgets/AudioFileTableView.h"
+#include "app/widgets/TagEditorWidget.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/Settings.h"
+#include "guiutil/DidYouKnowDialog.h"
+#include "guiutil/ProgressDialog.h"
+#include "metadataservice/AutomaticLookup.h"
+#include "metadataservice/MetadataService.h"
+#include "coreutil/IoStream.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTagType.h"
+#include "tagutil/TagItemType.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+using metadataservice::MetadataService;
+using metadataservice::ServiceFault;
+using TestSupport::Fixtures;
+using TestSupport::Oracle;
+namespace AutomaticLookup = metadataservice::AutomaticLookup;
+
+namespace {
+
+// Stands for the fingerprint program and waits until it is killed; each start leaves its process id.
+constexpr char autoTaggerSlowScript[] = "#!/bin/sh\necho $$ >>\"$(dirname \"$0\")/started\"\nexec sleep 60\n";
+
+// Watches the visible progress dialogs while a command waits in them.
+class AutoTaggerDialogWatcher : public QObject
+{
+public:
+    explicit AutoTaggerDialogWatcher(std::function<void(ProgressDialog *)> onVisible = {})
+        : _onVisible(std::move(onVisible))
+    {
+        connect(&_timer, &QTimer::timeout, this, [this] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<ProgressDialog *>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                if (!texts.contains(dialog->textLabel()->text()))
+                    texts.append(dialog->textLabel()->text());
+                if (_onVisible)
+                    _onVisible(dialog);
+            }
+        });
+        _timer.start(5);
+    }
+
+    QStringList texts;
+
+private:
+    QTimer _timer;
+    std::function<void(ProgressDialog *)> _onVisible;
+};
+
+} // namespace
+
+class TestAutoTagger : public QObject
+{
+    Q_OBJECT
+
+    MetadataService _service;
+    QTemporaryDir _home;
+    QTemporaryDir _files;
+    AppMainWindow *_window = nullptr;
+    QByteArray _path;
+    QString _apiUrl;
+    QString _fifo;
+    int _folders = 0;
+
+    OperationQueue *queue() const { return _window->operationQueue(); }
+    QString binDir() const { return _files.filePath(QStringLiteral("bin")); }
+
+    // Copies the fixture files into a folder of their own, adds them to the table and selects
+    // every cell. Returns the copies' paths in name order.
+    QStringList loadFiles(const QString &fixtureFolder, const QStringList &names)
+    {
+        const QString folder = _files.filePath(QString::number(_folders++));
+        QDir().mkpath(folder);
+        QStringList paths;
+        for (const QString &name : names) {
+            paths.append(Fixtures::copy(fixtureFolder + QLatin1Char('/') + name, folder));
+            if (paths.last().isEmpty()) {
+                QTest::qFail(qPrintable(Fixtures::lastError()), __FILE__, __LINE__);
+                return {};
+            }
+        }
+        AudioFileHandler::addAudioFiles(paths, QString());
+        _window->tableView()->selectAll();
+        QCoreApplication::processEvents();
+        return paths;
+    }
+
+    QStringList loadTones() { return loadFiles(QStringLiteral("fingerprint/album-a"), {"01 - tone.mp3", "02 - tone.flac", "03 - tone.ogg"}); }
+
+    QList<const AudioFile *> tableFiles() const
+    {
+        const QSet<AudioFile *> &files = _window->audioFileModel()->dataSource()->modelAudioFiles();
+        return QList<const AudioFile *>(files.cbegin(), files.cend());
+    }
+
+    const AudioFile *tableFile(const QString &path) const
+    {
+        for (const AudioFile *file : tableFiles()) {
+            if (file->stream()->name() == path)
+                return file;
+        }
+        return nullptr;
+    }
+
+    // "file name:data type" of each cell in one of the columns, sorted.
+    static QStringList cellsOf(const AudioFileSelection &selection, const QList<ModelDataType> &columns)
+    {
+        QStringList cells;
+        AudioFileSelection::Iterator it(selection);
+        while (it.hasNextAudioFile()) {
+            const QString name = QFileInfo(it.nextAudioFile()->stream()->name()).fileName();
+            while (it.hasNextDataType()) {
+                const ModelDataType type = it.nextDataType();
+                if (columns.contains(type))
+                    cells.append(QStringLiteral("%1:%2.%3").arg(name).arg(int(type.category())).arg(type.type()));
+            }
+        }
+        cells.sort();
+        return cells;
+    }
+
+    static QString titleOf(const AudioFile *file)
+    {
+        const AudioTag *tag = file->tag(AudioTagType::All);
+        return tag ? tag->tagStrings(TagItemType::Title).join(QLatin1Char('/')) : QString();
+    }
+
+    void installSlowProgram()
+    {
+        QDir().mkpath(binDir());
+        QFile file(QDir(binDir()).filePath(IdFingerprinter::fingerprintProgram));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(autoTaggerSlowScript);
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        qputenv("PATH", QFile::encodeName(binDir()) + ':' + _path);
+    }
+
+    // Lets a reader blocked on the named pipe go on (it reads an empty file); false while none waits.
+    bool releaseFifo()
+    {
+        if (_fifo.isEmpty())
+            return true;
+        const int fd = ::open(QFile::encodeName(_fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        return true;
+    }
+
+    static bool processGone(const QByteArray &pid)
+    {
+        return ::kill(pid.trimmed().toInt(), 0) != 0 && errno == ESRCH;
+    }
+
+    static bool requireFingerprintProgram()
+    {
+        return !QStandardPaths::findExecutable(IdFingerprinter::fingerprintProgram).isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_home.isValid() && _files.isValid());
+        _path = qgetenv("PATH");
+        QString error;
+        QVERIFY2(_service.loadCatalogue(MetadataService::defaultCatalogueFolder(), &error), qPrintable(error));
+        QVERIFY2(_service.start(0, true, &error), qPrintable(error));
+        _apiUrl = _service.apiUrl();
+        _window = TestSupport::showMainWindow(_home.path());
+        QVERIFY(_window);
+    }
+
+    void init()
+    {
+        ServerApiCall::testApiUrl = _apiUrl;
+        _service.log().clear();
+        _service.faults().clear();
+        Settings::setBoolValue(QuaveroApp::internetAccessSetting, true);
+        Settings::setBoolValue(QuaveroApp::showAddToLibraryHintSetting, true);
+        // Adding files would show its own hint, on the automatic tagger.
+        Settings::setBoolValue(QuaveroApp::showAutoTaggerHintSetting, false);
+    }
+
+    void cleanup()
+    {
+        // A worker left behind on the pipe would otherwise never end.
+        releaseFifo();
+        _fifo.clear();
+        qputenv("PATH", _path);
+        QDir(binDir()).removeRecursively();
+        // Removing the files and clearing the history deletes them: nothing may still read them.
+        TestSupport::removeAllFiles(_window);
+    }
+
+    void enabledBySelection()
+    {
+        loadTones();
+        QVERIFY(FileActions::autoTaggerAction()->isEnabled());
+        QVERIFY(ToolsActions::autoTaggerAction()->isEnabled());
+        _window->tableView()->clearSelection();
+        QCoreApplication::processEvents();
+        QVERIFY(!FileActions::autoTaggerAction()->isEnabled());
+        QVERIFY(!ToolsActions::autoTaggerAction()->isEnabled());
+    }
+
+    // The album folder, one track too short for a fingerprint: one undo step over the ten files,
+    // its changed cells selected, the warning for the failed fingerprint, the hint; then saved.
+    void albumFolder()
+    {
+        if (!requireFingerprintProgram())
+            QSKIP("the fingerprint program is not installed");
+        const QString folder = QStringLiteral("albums/The Lanterns/2004 - Harbour Lights");
+        const QStringList names =
+            QDir(Fixtures::dir() + QLatin1Char('/') + folder).entryList({QStringLiteral("*.mp3")}, QDir::Files, QDir::Name);
+        QCOMPARE(names.size(), 10);
+        const QStringList paths = loadFiles(folder, names);
+        QCOMPARE(tableFiles().size(), 10);
+        QStringList md5s;
+        for (const QString &path : paths)
+            md5s.append(Oracle::audioMd5(path));
+        const Operation *loaded = queue()->nextUndoOperation();
+
+        bool progressShot = false;
+        AutoTaggerDialogWatcher watcher([&](ProgressDialog *dialog) {
+            if (!progressShot && dialog->textLabel()->text().startsWith(QLatin1String("Automatically identifying"))) {
+                TestSupport::saveScreenshot(dialog, QStringLiteral("autotagger-progress"));
+                progressShot = true;
+            }
+        });
+        QString hintText;
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("DidYouKnowDialog", 0xeabfb97d_msg, [&](QDialog *dialog) {
+            auto *hint = static_cast<DidYouKnowDialog *>(dialog);
+            hintText = hint->textLabel()->text();
+            TestSupport::saveScreenshot(hint, QStringLiteral("autotagger-hint"));
+            return int(QDialog::Accepted);
+        });
+        BufferedLogger logger;
+        FileActions::autoTaggerAction()->trigger();
+        QVERIFY(answerer.isDone());
+
+        const QString header = QStringLiteral("Automatically identifying 10 audio files...\nEstimated time left is");
+        QVERIFY2(!watcher.texts.isEmpty() && watcher.texts.first().startsWith(header), qPrintable(watcher.texts.join('|')));
+        QVERIFY(hintText.contains(FileActions::moveToLibraryAction()->text()));
+        QVERIFY(hintText.contains(FileActions::copyToLibraryAction()->text()));
+        QVERIFY(logger.containsId(0x1089c226_msg));
+        QVERIFY(logger.containsId(0xb3b759a0_msg));
+        QVERIFY(!logger.containsId(0x5d810696_msg));
+
+        const auto *operation = qobject_cast<const ModelUpdateOperation *>(queue()->nextUndoOperation());
+        QVERIFY(operation && operation != loaded);
+        QCOMPARE(operation->description(), QStringLiteral("automatically identify 10 files"));
+        QCoreApplication::processEvents();
+        // The changed cells that the table shows are the selected ones.
+        const QList<ModelDataType> columns = _window->audioFileModel()->columns();
+        const QStringList changed = cellsOf(operation->modifiedSelection(), columns);
+        QVERIFY(changed.size() > 10);
+        QCOMPARE(cellsOf(_window->selection(), columns), changed);
+
+        QVERIFY(AudioFileHandler::saveAudioFiles(tableFiles(), false));
+        for (int i = 0; i < paths.size(); ++i) {
+            QCOMPARE(Oracle::audioMd5(paths.at(i)), md5s.at(i));
+            const QJsonObject frames = Oracle::mutagen(paths.at(i)).value("id3").toObject().value("frames").toObject();
+            QVERIFY2(!frames.isEmpty(), qPrintable(Oracle::lastError()));
+            const QString title = names.at(i).mid(5).chopped(4);
+            QCOMPARE(frames.value("TIT2").toArray(), QJsonArray{title});
+            QCOMPARE(frames.value("TALB").toArray(), QJsonArray{"Harbour Lights"});
+            QCOMPARE(frames.value("TPE2").toArray(), QJsonArray{"The Lanterns"});
+            QCOMPARE(frames.value("TRCK").toArray(), QJsonArray{QStringLiteral("%1/10").arg(names.at(i).left(2).toInt())});
+        }
+    }
+
+    // A title still being typed in the table goes in first, as a step of its own, before the
+    // command turns to the service (here an unreachable one) and the identification reads the tags.
+    void typedTitleGoesFirst()
+    {
+        const QStringList paths = loadTones();
+        const AudioFile *first = tableFile(paths.first());
+        QVERIFY(first);
+        IAudioFileModel *model = _window->audioFileModel();
+        const QModelIndex titleCell = model->itemModel()->index(
+            model->rows().indexOf(const_cast<AudioFile *>(first)), model->columns().indexOf(ModelDataType(TagItemType::Title)));
+        _window->tableView()->selectionModel()->setCurrentIndex(titleCell, QItemSelectionModel::ClearAndSelect);
+        QCoreApplication::processEvents();
+        QVERIFY(_window->tableView()->edit(titleCell, QAbstractItemView::EditKeyPressed, nullptr));
+        auto *editor = qobject_cast<TagEditorWidget *>(_window->tableView()->indexWidget(titleCell));
+        QVERIFY(editor);
+        editor->findChild<QLineEdit *>()->setText(QStringLiteral("Typed"));
+        const Operation *before = queue()->nextUndoOperation();
+
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        ServerApiCall::testApiUrl = QStringLiteral("http://127.0.0.1:%1/api.php").arg(closed.serverPort());
+        closed.close();
+        QString titleThen;
+        const Operation *stepThen = nullptr;
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("LogMessageDialog", 0x83e8d6ee_msg, [&](QDialog *) {
+            titleThen = titleOf(first);
+            stepThen = queue()->nextUndoOperation();
+            return int(QDialog::Accepted);
+        });
+        FileActions::autoTaggerAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(titleThen, QStringLiteral("Typed"));
+        QVERIFY(stepThen && stepThen != before);
+    }
+
+    // The hint after a successful run: left unchecked it comes again, checked it is switched off and
+    // the settings file saved; switched off it does not come.
+    void hint_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<bool>("check");
+        QTest::newRow("left unchecked") << true << false;
+        QTest::newRow("checked") << true << true;
+        QTest::newRow("switched off") << false << false;
+    }
+
+    void hint()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(bool, check);
+        if (!requireFingerprintProgram())
+            QSKIP("the fingerprint program is not installed");
+        Settings::setBoolValue(QuaveroApp::showAddToLibraryHintSetting, enabled);
+        QFile::remove(QuaveroApp::configFile());
+        loadTones();
+        TestSupport::ModalAnswerer answerer;
+        if (enabled) {
+            answerer.answerExec("DidYouKnowDialog", 0xeabfb97d_msg, [check](QDialog *dialog) {
+                static_cast<DidYouKnowDialog *>(dialog)->checkBox()->setChecked(check);
+                return int(QDialog::Accepted);
+            });
+        }
+        BufferedLogger logger;
+        ToolsActions::autoTaggerAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QVERIFY(logger.containsId(0x5d810696_msg));
+        QVERIFY(!logger.containsId(0xb3b759a0_msg));
+        QCOMPARE(queue()->nextUndoOperation()->description(), QStringLiteral("automatically identify 3 files"));
+        QCOMPARE(Settings::boolValue(QuaveroApp::showAddToLibraryHintSetting), enabled && !check);
+        QFile saved(QuaveroApp::configFile());
+        QCOMPARE(saved.exists(), check);
+        if (check) {
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QVERIFY(saved.readAll().contains("<showAddToLibraryHint>false</showAddToLibraryHint>"));
+        }
+    }
+
+    // Failures before and during the run: each ends the command with nothing applied.
+    void failures_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<unsigned int>("dialogId"); // the log dialog's message, 0 for none
+        QTest::addColumn<bool>("pinged");
+        QTest::newRow("internet access off") << "internet" << 0u << false;
+        QTest::newRow("service unreachable") << "unreachable" << 0x83e8d6eeu << false;
+        QTest::newRow("lookup fails") << "lookup" << 0xecdfd7a0u << true;
+    }
+
+    void failures()
+    {
+        QFETCH(QString, failure);
+        QFETCH(unsigned int, dialogId);
+        QFETCH(bool, pinged);
+        if (failure == QLatin1String("lookup") && !requireFingerprintProgram())
+            QSKIP("the fingerprint program is not installed");
+        loadTones();
+        const Operation *before = queue()->nextUndoOperation();
+        if (failure == QLatin1String("internet")) {
+            Settings::setBoolValue(QuaveroApp::internetAccessSetting, false);
+        } else if (failure == QLatin1String("unreachable")) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            ServerApiCall::testApiUrl = QStringLiteral("http://127.0.0.1:%1/api.php").arg(closed.serverPort());
+        } else {
+            // Every attempt of the lookup meets a server error.
+            _service.faults().add(AutomaticLookup::apiId(), ServiceFault::httpStatus(500), 10);
+        }
+        QString shown;
+        TestSupport::ModalAnswerer answerer;
+        if (dialogId) {
+            answerer.answerExec("LogMessageDialog", dialogId, [&shown](QDialog *dialog) {
+                shown = static_cast<QMessageBox *>(dialog)->text();
+                return int(QDialog::Accepted);
+            });
+        }
+        AutoTaggerDialogWatcher watcher;
+        BufferedLogger logger;
+        ToolsActions::autoTaggerAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(queue()->nextUndoOperation(), before);
+        QCOMPARE(logger.containsId(0x1089c226_msg), failure != QLatin1String("internet"));
+        QCOMPARE(_service.log().entriesOf(MetadataService::pingApiId()).size(), pinged ? 1 : 0);
+        if (failure != QLatin1String("lookup"))
+            QVERIFY2(watcher.texts.isEmpty(), qPrintable(watcher.texts.join('|')));
+        if (failure == QLatin1String("unreachable"))
+            QVERIFY2(shown.contains(QCoreApplication::organizationDomain()), qPrintable(shown));
+    }
+
+    // A cancel while the worker fingerprints, or while it is held reading a file of the folder:
+    // the command waits for the worker behind a dialog that offers no way out, then applies nothing.
+    void cancel_data()
+    {
+        QTest::addColumn<bool>("heldOnFile");
+        QTest::newRow("during fingerprinting") << false;
+        QTest::newRow("held reading a neighbour file") << true;
+    }
+
+    void cancel()
+    {
+        QFETCH(bool, heldOnFile);
+        installSlowProgram();
+        const QStringList paths = loadTones();
+        if (heldOnFile) {
+            // A neighbour with an audio suffix that is a named pipe: reading it waits for a writer.
+            _fifo = QFileInfo(paths.first()).dir().filePath(QStringLiteral("04 - held.mp3"));
+            QCOMPARE(::mkfifo(QFile::encodeName(_fifo).constData(), 0600), 0);
+        }
+        const QString started = QDir(binDir()).filePath(QStringLiteral("started"));
+        const Operation *before = queue()->nextUndoOperation();
+
+        bool canceled = false;
+        bool waitShown = false;
+        bool waitClosable = true;
+        bool released = false;
+        AutoTaggerDialogWatcher watcher([&](ProgressDialog *dialog) {
+            const QString text = dialog->textLabel()->text();
+            if (!canceled && text.startsWith(QLatin1String("Automatically identifying"))
+                && (heldOnFile || QFile::exists(started))) {
+                if (!heldOnFile)
+                    TestSupport::saveScreenshot(dialog, QStringLiteral("autotagger-cancel-progress"));
+                dialog->cancelButton()->click();
+                canceled = true;
+            } else if (canceled && text == QLatin1String("Canceling the automatic identification. Please wait...")) {
+                waitShown = true;
+                QTest::keyClick(dialog, Qt::Key_Escape);
+                waitClosable = !dialog->isVisible() || dialog->cancelButton()->isVisible();
+                if (heldOnFile && !released)
+                    released = releaseFifo();
+            }
+        });
+        BufferedLogger logger;
+        FileActions::autoTaggerAction()->trigger();
+        // Back here only after the worker has ended: when it was held, only after it was let go.
+        QVERIFY(canceled);
+        QCOMPARE(released, heldOnFile);
+        if (heldOnFile) {
+            QVERIFY(waitShown);
+            QVERIFY(!waitClosable);
+        } else {
+            QFile pids(started);
+            QVERIFY(pids.open(QIODevice::ReadOnly));
+            for (const QByteArray &pid : pids.readAll().split('\n')) {
+                if (!pid.trimmed().isEmpty())
+                    QVERIFY2(processGone(pid), pid.constData());
+            }
+        }
+        QVERIFY(logger.containsId(0x37efbad2_msg));
+        QVERIFY(!logger.containsId(0x5d810696_msg));
+        QCOMPARE(queue()->nextUndoOperation(), before);
+        _fifo.clear();
+    }
+};
+
+QUAVERO_TEST_APP_MAIN(TestAutoTagger)
+
+#include "tst_autotagger.moc"
