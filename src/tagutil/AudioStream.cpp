@@ -7,6 +7,7 @@
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioStreamTable.h"
@@ -244,7 +245,7 @@ void AudioStream::storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> 
 
 void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache *folderArtwork)
 {
-    QObject temporaryParent;
+    ScopeOwner temporaryParent;
     Logger::info(0xd24d19be_msg, {_stream->identifier()});
     const QList<IAudioStreamIo *> streamIos = _description ? _description->streamIos : QList<IAudioStreamIo *>();
     setTag(nullptr, type);
@@ -320,7 +321,7 @@ void AudioStream::addFolderArtwork(AudioTag *combined, const QString &name, Fold
         const QString folder = FileSystem::parentPath(name);
         if (folder.isEmpty())
             return;
-        QObject imageParent;
+        ScopeOwner imageParent;
         const QList<ArtworkTagItem *> images =
             cache ? cache->folderArtwork_E(folder, &imageParent, maxFolderEntriesForArtwork)
                   : ArtworkTagItem::readFolderArtwork_E(folder, &imageParent, maxFolderEntriesForArtwork);
@@ -356,7 +357,7 @@ AudioAttributes AudioStream::attributes_E() const
     if (start < 0) {
         // The tags were not read yet. The free-stream reader never throws; a stand-in that does
         // counts as finding no tags.
-        QObject temporaryParent;
+        ScopeOwner temporaryParent;
         try {
             start = leadingTagsEnd(
                 _freeStreamIo->readTags_E(source, QList<AudioTagType>(), &_taggingOptions, &temporaryParent));
@@ -500,7 +501,7 @@ void AudioStream::liftWriteProtection_E() const
 
 AudioStream::SurroundingTags AudioStream::surroundingTags_E() const
 {
-    QObject temporaryParent;
+    ScopeOwner temporaryParent;
     const qint64 size = _stream->device()->size();
     qint64 headEnd = 0;
     qint64 tailStart = size;

@@ -5,6 +5,7 @@
 #include "coreutil/Logger.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "coreutil/ThreadUtil.h"
@@ -212,7 +213,7 @@ QList<AudioTag *> FlacStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
     FlacMetadataBlock::checkFlacHeader_E(stream);
     const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
 
-    QObject owner;
+    ScopeOwner owner;
     AudioTag *result = nullptr;
     QByteArray usedBytes;
     qint64 usedOffset = -1;
@@ -373,7 +374,7 @@ AudioAttributes FlacStreamIo::readFlacStreamInfo_E(const FlacMetadataBlockList &
 
 MemoryStream *FlacStreamIo::openOggFlacMetadataStream_E(const QList<QByteArray> &headerPackets, QObject *owner)
 {
-    QObject temporary;
+    ScopeOwner temporary;
     auto *stream = new MemoryStream(QByteArray(), QIODevice::ReadWrite, &temporary);
     for (const QByteArray &packet : headerPackets)
         stream->write_E(packet);
@@ -401,7 +402,7 @@ QList<AudioTag *> FlacStreamIo::readOggTags_E(const IoStream *stream, const QLis
 {
     if (!requestsVorbisComment(types))
         return {};
-    QObject owner;
+    ScopeOwner owner;
     MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
     metadata->setName(stream->name());
     const QList<AudioTag *> tags = readTags_E(metadata, types, &effectiveOptions(options), parent);
@@ -420,7 +421,7 @@ void FlacStreamIo::writeOggTags_E(const IoStream *stream, QList<QByteArray> &hea
 {
     if (!requestsVorbisComment(types))
         return;
-    QObject owner;
+    ScopeOwner owner;
     MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
     metadata->setName(stream->name());
     FlacMetadataBlock::checkFlacHeader_E(metadata);
@@ -445,7 +446,7 @@ void FlacStreamIo::deleteOggTags_E(const IoStream *stream, QList<QByteArray> &he
 AudioAttributes FlacStreamIo::readOggAudioAttributes_E(const QList<QByteArray> &headerPackets, qint64 streamSize,
                                                        qint64 audioSize) const
 {
-    QObject owner;
+    ScopeOwner owner;
     MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
     FlacMetadataBlock::checkFlacHeader_E(metadata);
     const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata);

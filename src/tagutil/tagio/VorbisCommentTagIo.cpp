@@ -7,6 +7,7 @@
 #include "coreutil/Logger.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "coreutil/ThreadUtil.h"
@@ -488,7 +489,7 @@ bool VorbisCommentTagIo::isPrepended() const
 TagInfo *VorbisCommentTagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent) const
 {
     const qint64 start = stream->device()->pos();
-    QObject owner;
+    ScopeOwner owner;
     auto *info = new TagInfo(&owner);
     info->setTagType(int(AudioTagType::VorbisComment));
     info->setOffset(start);
@@ -520,7 +521,7 @@ TagInfo *VorbisCommentTagIo::locateTag_E(IoStream *stream, bool atStart, QObject
 AudioTag *VorbisCommentTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTaggingOptions *,
                                         QObject *parent) const
 {
-    QObject owner;
+    ScopeOwner owner;
     auto *tag = new AudioTag(&owner);
     const QString vendor = readUtf8_E(stream, readVorbisUInt32_E(stream));
     CommentReader reader(stream, tag, &owner);
