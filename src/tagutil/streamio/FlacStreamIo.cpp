@@ -185,16 +185,16 @@ AudioTag *FlacStreamIo::readBlockTag_E(IoStream *stream, const FlacMetadataBlock
     return VorbisCommentTagIo::instance()->readTag_E(&body, nullptr, &commentOptions, owner);
 }
 
-bool FlacStreamIo::isBlockReadable(IoStream *stream, const FlacMetadataBlock &block) const
+bool FlacStreamIo::isBlockReadable(IoStream *stream, const FlacMetadataBlock &block, QString *vendorString) const
 {
     // What readBlockTag_E refuses, without decoding texts and images (reading a block again cost
     // a save as much as the rest of it). The messages of a refusal are those of reading.
-    MemoryStream body(block.body, QIODevice::ReadOnly);
-    body.setName(stream->name());
     if (block.type == FlacMetadataBlock::VorbisComment)
-        return VorbisCommentTagIo::instance()->isReadable(&body);
+        return VorbisCommentTagIo::instance()->isReadable(block.body, vendorString);
     if (block.type != FlacMetadataBlock::Picture)
         return false;
+    MemoryStream body(block.body, QIODevice::ReadOnly);
+    body.setName(stream->name());
     try {
         if (!isEmptyFlacPicture(readFlacPictureFields_E(&body)))
             return true;
@@ -263,12 +263,10 @@ void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlo
         if (block.type == FlacMetadataBlock::VorbisComment || block.type == FlacMetadataBlock::Picture) {
             // A block the reader could not decode never reached the tag: dropping it would lose
             // what it holds, so it stays as it is.
-            owned = isBlockReadable(stream, block);
-            if (owned && block.type == FlacMetadataBlock::VorbisComment) {
-                MemoryStream body(block.body, QIODevice::ReadOnly);
-                body.setName(stream->name());
-                vendorString = VorbisCommentTagIo::instance()->readVendorString_E(&body);
-            }
+            QString vendor;
+            owned = isBlockReadable(stream, block, &vendor);
+            if (owned && block.type == FlacMetadataBlock::VorbisComment)
+                vendorString = vendor;
         }
         if (owned)
             it = blocks.erase(it);
@@ -313,7 +311,7 @@ void FlacStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
     const qint64 end = stream->device()->pos();
     rebuildFlacMetadataBlocks_E(stream, blocks, tag, effective);
-    const QByteArray encoded = FlacMetadataBlock::writeFlacMetadataBlocks_E(stream, blocks).join();
+    const QByteArray encoded = FlacMetadataBlock::encodeFlacMetadataBlocks_E(stream, blocks);
     const qint64 blocksStart = start + 4;
     stream->seek_E(blocksStart);
     stream->replace_E(end - blocksStart, encoded);

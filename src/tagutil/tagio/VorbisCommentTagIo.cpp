@@ -59,11 +59,11 @@ quint32 readVorbisUInt32_E(IoStream *stream)
     return qFromLittleEndian<quint32>(stream->read_E(fieldSize).constData());
 }
 
-void writeVorbisUInt32_E(IoStream *stream, quint32 value)
+void appendVorbisUInt32(QByteArray &bytes, quint32 value)
 {
-    char bytes[fieldSize];
-    qToLittleEndian(value, bytes);
-    stream->write_E(bytes, fieldSize);
+    char field[fieldSize];
+    qToLittleEndian(value, field);
+    bytes.append(field, fieldSize);
 }
 
 // A length from the file is checked against the bytes that are left before the stream moves or
@@ -89,21 +89,24 @@ void skip_E(IoStream *stream, quint32 length)
     stream->seek_E(stream->device()->pos() + length);
 }
 
+// The length is checked first, so the bytes are all there.
 QString readUtf8_E(IoStream *stream, quint32 length)
 {
     checkLength_E(stream, length);
     if (length == 0)
         return QString();
-    return stream->readString_E(TextCodec::utf8, SizeFieldType::None, int(length), int(length), false, false);
+    return StringUtil::convertNewlines(
+        TextCodec::utf8->decode_E(stream->read_E(qint64(length)), -1, false, TextCodec::Drop),
+        stream->readLineBreakType());
 }
 
 // Line breaks go into the block as single line feeds, whatever the stream's own line-break type.
-void writeUtf8_E(IoStream *stream, const QString &text)
+void appendUtf8_E(QByteArray &body, const QString &text)
 {
     const QByteArray bytes = TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1,
                                                        false, false, TextCodec::Drop);
-    writeVorbisUInt32_E(stream, quint32(bytes.size()));
-    stream->write_E(bytes);
+    appendVorbisUInt32(body, quint32(bytes.size()));
+    body.append(bytes);
 }
 
 // The signed comment count of reading and locating: a count of 2^31 or more reads no comment.
@@ -552,12 +555,15 @@ void VorbisCommentTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const
         }
     }
 
-    writeUtf8_E(stream, effective.vorbisComment.vendorString);
-    writeVorbisUInt32_E(stream, quint32(writer.comments.size()));
+    // The block goes out in one write: it is made in memory either way.
+    QByteArray body;
+    appendUtf8_E(body, effective.vorbisComment.vendorString);
+    appendVorbisUInt32(body, quint32(writer.comments.size()));
     for (const QString &comment : qAsConst(writer.comments))
-        writeUtf8_E(stream, comment);
+        appendUtf8_E(body, comment);
     if (effective.vorbisComment.framingBit)
-        stream->writeByte_E(1);
+        body.append(char(1));
+    stream->write_E(body);
 }
 
 QList<TagItemType> VorbisCommentTagIo::supportedTags() const
@@ -585,22 +591,45 @@ QString VorbisCommentTagIo::readVendorString_E(IoStream *stream) const
     return readUtf8_E(stream, readVorbisUInt32_E(stream));
 }
 
-bool VorbisCommentTagIo::isReadable(IoStream *stream) const
+bool VorbisCommentTagIo::isReadable(const QByteArray &block, QString *vendorString) const
 {
-    // The steps of readTag_E that can throw, in its order: the vendor string within the bytes left,
-    // the count within them, and a length field for every comment (each length is cut to what is
-    // left, which never throws).
-    try {
-        skip_E(stream, readVorbisUInt32_E(stream));
-        const int count = readCommentCount_E(stream);
-        for (int i = 0; i < count; ++i) {
-            const quint32 length = readCommentLength_E(stream);
-            stream->seek_E(stream->device()->pos() + length);
-        }
+    // The steps of readTag_E that can throw, in its order: a length field cut short, the vendor
+    // string within the bytes left, the count within them, and a length field for every comment
+    // (each length is cut to what is left, which never throws).
+    const char *bytes = block.constData();
+    const qint64 size = block.size();
+    qint64 position = 0;
+    const auto readField = [&](quint32 *value) {
+        if (size - position < fieldSize)
+            return false;
+        *value = qFromLittleEndian<quint32>(bytes + position);
+        position += fieldSize;
         return true;
-    } catch (const Exception &) {
+    };
+    quint32 vendorLength = 0;
+    if (!readField(&vendorLength) || qint64(vendorLength) > size - position)
         return false;
+    const qint64 vendorStart = position;
+    position += vendorLength;
+    quint32 count = 0;
+    if (!readField(&count))
+        return false;
+    if (qint32(count) > 0 && qint64(count) * fieldSize > size - position)
+        return false;
+    for (qint32 i = 0; i < qint32(count); ++i) {
+        quint32 length = 0;
+        if (!readField(&length))
+            return false;
+        position += std::min<qint64>(length, size - position);
     }
+    if (vendorString) {
+        *vendorString = vendorLength == 0
+            ? QString()
+            : StringUtil::convertNewlines(TextCodec::utf8->decode_E(block.mid(int(vendorStart), int(vendorLength)), -1,
+                                                                    false, TextCodec::Drop),
+                                          LineBreakType::Lf);
+    }
+    return true;
 }
 
 void VorbisCommentTagIo::appendComments(QStringList &comments, const QString &fieldName, const QList<TagItem *> &items)

@@ -50,10 +50,11 @@ public:
     int vorbisCommentSize_E(IoStream *stream, const Options *options) const;
     // The vendor string at the stream position.
     QString readVendorString_E(IoStream *stream) const;
-    // Whether readTag_E (without a framing byte) reads the comment block at the stream position,
-    // found from its length fields alone: no text is decoded and no item made. A writer that must
-    // keep the blocks the reader refused asks this instead of reading the block again.
-    bool isReadable(IoStream *stream) const;
+    // Whether readTag_E (without a framing byte) reads the comment block held in the bytes, found
+    // from its length fields alone: no item is made. A writer that must keep the blocks the reader
+    // refused asks this instead of reading the block again. For a readable block the vendor
+    // string is given too, when asked for.
+    bool isReadable(const QByteArray &block, QString *vendorString = nullptr) const;
 
     // "fieldName=text" for each item with a text after trimming, by the item text rules of the
     // format (flags as 1 or 0, the ISO codes of the locale items, ratings on the scale 1 to 5).
