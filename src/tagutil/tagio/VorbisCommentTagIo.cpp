@@ -101,10 +101,14 @@ QString readUtf8_E(IoStream *stream, quint32 length)
 }
 
 // Line breaks go into the block as single line feeds, whatever the stream's own line-break type.
-void appendUtf8_E(QByteArray &body, const QString &text)
+QByteArray encodeComment(const QString &text)
 {
-    const QByteArray bytes = TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1,
-                                                       false, false, TextCodec::Drop);
+    return TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1, false, false,
+                                     TextCodec::Drop);
+}
+
+void appendSized(QByteArray &body, const QByteArray &bytes)
+{
     appendVorbisUInt32(body, quint32(bytes.size()));
     body.append(bytes);
 }
@@ -139,6 +143,17 @@ class CommentReader
 public:
     CommentReader(IoStream *stream, AudioTag *tag, QObject *owner) : _stream(stream), _tag(tag), _owner(owner) {}
 
+    // A comment as its bytes: a cover, tens of kilobytes of base64, is taken from them as it
+    // stands; every other comment is read as its text.
+    void read(const QByteArray &comment)
+    {
+        if (comment.size() < minCoverSize || !readCover(comment))
+            read(comment.isEmpty() ? QString()
+                                   : StringUtil::convertNewlines(
+                                         TextCodec::utf8->decode_E(comment, -1, false, TextCodec::Drop),
+                                         _stream->readLineBreakType()));
+    }
+
     void read(const QString &comment)
     {
         const int separator = comment.indexOf(QLatin1Char('='));
@@ -171,6 +186,62 @@ public:
     }
 
 private:
+    static constexpr int minCoverSize = 4096;
+
+    // Reads an embedded cover from the bytes of its comment and returns true; returns false for
+    // anything the text of the comment must be read for: another field, a name that is not plain
+    // ASCII, a value with other bytes than ASCII (so the text is the bytes, and what decoding
+    // skips in it is what the text would skip).
+    bool readCover(const QByteArray &comment)
+    {
+        const char *const bytes = comment.constData();
+        const int size = comment.size();
+        int separator = 0;
+        while (separator < size && bytes[separator] != '=') {
+            if (bytes[separator] < 0x20 || bytes[separator] > 0x7E)
+                return false;
+            ++separator;
+        }
+        if (separator == size)
+            return false;
+        const QString name = QString::fromLatin1(bytes, separator);
+        const VorbisCommentReadField &field = VorbisCommentFields::readField(StringUtil::indexString(name));
+        if (field.conversion != VorbisCommentConversion::EmbeddedCover
+            && field.conversion != VorbisCommentConversion::PictureBlock)
+            return false;
+        const char *const value = bytes + separator + 1;
+        const int valueSize = size - separator - 1;
+        bool blank = true;
+        for (int i = 0; i < valueSize; ++i) {
+            const auto c = uchar(value[i]);
+            if (c >= 0x80)
+                return false;
+            blank = blank && (c == ' ' || (c >= '\t' && c <= '\r'));
+        }
+        if (blank)
+            return true; // as a text, the value trims to nothing: no item
+        try {
+            const QByteArray data = ByteArrayUtil::fromBase64(value, valueSize);
+            if (field.conversion == VorbisCommentConversion::EmbeddedCover) {
+                if (data.isEmpty()) {
+                    Logger::warning(0xfa86eb10_msg, {_stream->identifier()});
+                    keepAsFreeText();
+                }
+                append(new ArtworkTagItem(CodedImage(data), ArtworkTagType::FrontCover, QString(), _owner));
+            } else {
+                MemoryStream block(data, QIODevice::ReadWrite);
+                block.setName(_stream->name());
+                append(FlacStreamIo::instance()->readPictureBlock_E(&block, _owner));
+            }
+        } catch (const Exception &) {
+            const QString text = StringUtil::convertNewlines(
+                TextCodec::utf8->decode_E(QByteArray(value, valueSize), -1, false, TextCodec::Drop),
+                _stream->readLineBreakType());
+            append(new UserDefinedTextTagItem(text, name, _owner));
+        }
+        return true;
+    }
+
     void append(TagItem *item) { _tag->appendTagItem(item); }
 
     template <class T>
@@ -341,7 +412,8 @@ public:
     {
     }
 
-    QStringList comments;
+    // The comments so far, encoded as they go into the block.
+    QList<QByteArray> comments;
 
     void appendGroup_E(const VorbisCommentWriteField &field, const QList<TagItem *> &items)
     {
@@ -350,7 +422,7 @@ public:
         switch (field.form) {
         case F::ItemText:
             for (const QString &name : names)
-                VorbisCommentTagIo::appendComments(comments, name, items);
+                appendComments(name, items);
             break;
         case F::Artists:
             appendArtists(names.at(0), names.at(1), items);
@@ -374,6 +446,13 @@ public:
     }
 
 private:
+    void add(const QString &comment) { comments.append(encodeComment(comment)); }
+
+    void appendComments(const QString &fieldName, const QList<TagItem *> &items)
+    {
+        VorbisCommentTagIo::appendComments(comments, fieldName, items);
+    }
+
     void appendArtists(const QString &artistName, const QString &artistsName, const QList<TagItem *> &group)
     {
         QList<TagItem *> artists = _tag->tagItems(TagItemType::Artist);
@@ -382,10 +461,10 @@ private:
         // stays under ARTIST, where other readers look.
         const bool combined = AudioTag::reorderMultipleArtistTagItems(artists);
         const bool combinedOnly = _options.multipleArtistsInExtraFieldOnly && combined;
-        VorbisCommentTagIo::appendComments(comments, artistName, combinedOnly ? artists.mid(0, 1) : group);
+        appendComments(artistName, combinedOnly ? artists.mid(0, 1) : group);
         if (combined)
             artists.removeFirst();
-        VorbisCommentTagIo::appendComments(comments, artistsName, artists);
+        appendComments(artistsName, artists);
     }
 
     // Each cover on its own: one that cannot be written leaves the others in.
@@ -397,7 +476,8 @@ private:
                 MemoryStream block(QByteArray(), QIODevice::ReadWrite);
                 block.setName(_stream->name());
                 FlacStreamIo::instance()->writePictureBlock_E(&block, item);
-                comments.append(QStringLiteral("METADATA_BLOCK_PICTURE=") + ByteArrayUtil::toBase64(block.data_E()));
+                // Tens of kilobytes of base64, which needs no text encoding.
+                comments.append(QByteArrayLiteral("METADATA_BLOCK_PICTURE=") + ByteArrayUtil::toBase64Ascii(block.data_E()));
                 break;
             }
             case VorbisCommentCoverArtType::CoverArt:
@@ -407,10 +487,10 @@ private:
                     } catch (const Exception &) {
                         // The link stays valid for the file that holds it.
                     }
-                    comments.append(QStringLiteral("COVERARTFILE=") + item->link());
+                    add(QStringLiteral("COVERARTFILE=") + item->link());
                 } else if (!item->image().isEmpty()) {
-                    comments.append(QStringLiteral("COVERARTMIME=") + item->image().mimeType());
-                    comments.append(QStringLiteral("COVERART=") + ByteArrayUtil::toBase64(item->image().data()));
+                    add(QStringLiteral("COVERARTMIME=") + item->image().mimeType());
+                    comments.append(QByteArrayLiteral("COVERART=") + ByteArrayUtil::toBase64Ascii(item->image().data()));
                 }
                 break;
             case VorbisCommentCoverArtType::None:
@@ -429,8 +509,8 @@ private:
                 if (!person.musicianCredit)
                     continue;
                 // A person without role is written without the empty parentheses.
-                comments.append(person.role.isEmpty() ? QStringLiteral("%1=%2").arg(fieldName, person.name)
-                                                      : QStringLiteral("%1=%2 (%3)").arg(fieldName, person.name, person.role));
+                add(person.role.isEmpty() ? QStringLiteral("%1=%2").arg(fieldName, person.name)
+                                          : QStringLiteral("%1=%2 (%3)").arg(fieldName, person.name, person.role));
             }
         }
     }
@@ -447,7 +527,7 @@ private:
         }
         if (name != item->description())
             Logger::warning(0x61ea218e_msg, {item->description(), name, _stream->identifier()});
-        comments.append(name + QLatin1Char('=') + item->toString(QString()));
+        add(name + QLatin1Char('=') + item->toString(QString()));
     }
 
     void appendReplayGain(const QStringList &names, const VolumeAdjustmentTagItem *item)
@@ -462,7 +542,7 @@ private:
         };
         for (int i = 0; i < values.size(); ++i) {
             if (values.at(i).first != 0)
-                comments.append(names.at(i) + QLatin1Char('=') + values.at(i).second);
+                add(names.at(i) + QLatin1Char('=') + values.at(i).second);
         }
     }
 
@@ -529,8 +609,11 @@ AudioTag *VorbisCommentTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, cons
     const QString vendor = readUtf8_E(stream, readVorbisUInt32_E(stream));
     CommentReader reader(stream, tag, &owner);
     const int count = readCommentCount_E(stream);
-    for (int i = 0; i < count; ++i)
-        reader.read(readUtf8_E(stream, readCommentLength_E(stream)));
+    for (int i = 0; i < count; ++i) {
+        const quint32 length = readCommentLength_E(stream);
+        checkLength_E(stream, length);
+        reader.read(length == 0 ? QByteArray() : stream->read_E(qint64(length)));
+    }
     reader.finish(vendor);
     // The tag takes the TagInfo only now: when reading fails the caller still owns it.
     tag->setInfo(tagInfo);
@@ -557,10 +640,10 @@ void VorbisCommentTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const
 
     // The block goes out in one write: it is made in memory either way.
     QByteArray body;
-    appendUtf8_E(body, effective.vorbisComment.vendorString);
+    appendSized(body, encodeComment(effective.vorbisComment.vendorString));
     appendVorbisUInt32(body, quint32(writer.comments.size()));
-    for (const QString &comment : qAsConst(writer.comments))
-        appendUtf8_E(body, comment);
+    for (const QByteArray &comment : qAsConst(writer.comments))
+        appendSized(body, comment);
     if (effective.vorbisComment.framingBit)
         body.append(char(1));
     stream->write_E(body);
@@ -632,12 +715,13 @@ bool VorbisCommentTagIo::isReadable(const QByteArray &block, QString *vendorStri
     return true;
 }
 
-void VorbisCommentTagIo::appendComments(QStringList &comments, const QString &fieldName, const QList<TagItem *> &items)
+void VorbisCommentTagIo::appendComments(QList<QByteArray> &comments, const QString &fieldName,
+                                        const QList<TagItem *> &items)
 {
     for (const TagItem *item : items) {
         const QString text = itemText(item).trimmed();
         if (!text.isEmpty())
-            comments.append(fieldName + QLatin1Char('=') + text);
+            comments.append(encodeComment(fieldName + QLatin1Char('=') + text));
     }
 }
 
