@@ -436,7 +436,10 @@ void AudioStream::saveTag_E(AudioTagType type) const
     }
     DeviceCloser closer(_stream);
     SurroundingTags surrounding;
-    if (isContainer()) {
+    // Most containers have no tags around them: one look finds that, where keeping and removing
+    // them would look twice.
+    const auto *freeStreamIo = dynamic_cast<const FreeStreamIo *>(_freeStreamIo);
+    if (isContainer() && (!freeStreamIo || freeStreamIo->hasTags_E(_stream))) {
         // The container's own tag takes over what the surrounding tags held (it was merged into the
         // combined tag when read), so they go. Their bytes are kept until the container write has
         // succeeded: a failed save puts them back rather than losing both.
@@ -447,8 +450,9 @@ void AudioStream::saveTag_E(AudioTagType type) const
         // not describe what happened and inserting them would add, not restore.
         if (sizeBefore - _stream->device()->size() < surrounding.head.size() + surrounding.tail.size())
             surrounding = SurroundingTags();
-        _stream->seek_E(0);
     }
+    if (isContainer())
+        _stream->seek_E(0);
     bool succeeded = false;
     for (IAudioStreamIo *io : streamIos) {
         try {

@@ -216,6 +216,12 @@ void FreeStreamIo::updateTags_E(IoStream *stream, const AudioTag *tag, const QLi
     }
 }
 
+bool FreeStreamIo::hasTags_E(IoStream *stream) const
+{
+    const FreeStreamTagManager manager(stream, nullptr);
+    return !manager.tagInfos().isEmpty();
+}
+
 AudioAttributes FreeStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const
 {
     if (!codec)
