@@ -34,6 +34,7 @@
 #include "tagutil/tagio/VorbisCommentFields.h"
 #include "tagutil/tagio/TagItemText.h"
 
+#include <QBuffer>
 #include <QtEndian>
 
 namespace {
@@ -388,6 +389,50 @@ private:
     VolumeAdjustmentTagItem _volume;
 };
 
+// Reads the comment block at the position of a stream in memory from the bytes where they lie,
+// without a read per field, and leaves the stream behind the block; returns false without reading
+// anything when the stream is not in memory or the block would not read, so that reading it from
+// the stream raises what reading raises.
+bool readInMemory_E(IoStream *stream, CommentReader &reader)
+{
+    const auto *buffer = qobject_cast<const QBuffer *>(stream->device());
+    if (!buffer || !buffer->isReadable())
+        return false;
+    const QByteArray &data = buffer->data();
+    const qint64 start = buffer->pos();
+    if (start < 0 || start > data.size())
+        return false;
+    const char *const bytes = data.constData() + start;
+    const qint64 size = data.size() - start;
+    if (!VorbisCommentTagIo::instance()->isReadable(QByteArray::fromRawData(bytes, int(size))))
+        return false;
+    // The length fields are all there and within the block now.
+    qint64 position = 0;
+    const auto field = [&] {
+        const quint32 value = qFromLittleEndian<quint32>(bytes + position);
+        position += fieldSize;
+        return value;
+    };
+    const quint32 vendorLength = field();
+    const QString vendor = vendorLength == 0
+        ? QString()
+        : StringUtil::convertNewlines(TextCodec::utf8->decode_E(QByteArray::fromRawData(bytes + position,
+                                                                                         int(vendorLength)),
+                                                                -1, false, TextCodec::Drop),
+                                      stream->readLineBreakType());
+    position += vendorLength;
+    const auto count = qint32(field());
+    for (qint32 i = 0; i < count; ++i) {
+        const quint32 announced = field();
+        const qint64 length = std::min<qint64>(announced, size - position);
+        reader.read(length == 0 ? QByteArray() : QByteArray::fromRawData(bytes + position, int(length)));
+        position += length;
+    }
+    stream->seek_E(start + position);
+    reader.finish(vendor);
+    return true;
+}
+
 // The text of an item in a comment, by the item text rules.
 QString itemText(const TagItem *item)
 {
@@ -606,15 +651,17 @@ AudioTag *VorbisCommentTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, cons
 {
     ScopeOwner owner;
     auto *tag = new AudioTag(&owner);
-    const QString vendor = readUtf8_E(stream, readVorbisUInt32_E(stream));
     CommentReader reader(stream, tag, &owner);
-    const int count = readCommentCount_E(stream);
-    for (int i = 0; i < count; ++i) {
-        const quint32 length = readCommentLength_E(stream);
-        checkLength_E(stream, length);
-        reader.read(length == 0 ? QByteArray() : stream->read_E(qint64(length)));
+    if (!readInMemory_E(stream, reader)) {
+        const QString vendor = readUtf8_E(stream, readVorbisUInt32_E(stream));
+        const int count = readCommentCount_E(stream);
+        for (int i = 0; i < count; ++i) {
+            const quint32 length = readCommentLength_E(stream);
+            checkLength_E(stream, length);
+            reader.read(length == 0 ? QByteArray() : stream->read_E(qint64(length)));
+        }
+        reader.finish(vendor);
     }
-    reader.finish(vendor);
     // The tag takes the TagInfo only now: when reading fails the caller still owns it.
     tag->setInfo(tagInfo);
     ThreadUtil::setParent(tag, parent);
