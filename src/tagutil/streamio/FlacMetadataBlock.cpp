@@ -127,6 +127,12 @@ void FlacMetadataBlock::appendPadding_E(IoStream *stream, FlacMetadataBlockList 
     // A huge preferred size is refused before its zero bytes are allocated.
     if (padding - headerSize > maxBodySize)
         throw Exception(0xc5a24dfd_msg, {stream->identifier(), padding - headerSize});
-    if (padding > 0)
-        blocks.push_back(std::make_unique<FlacMetadataBlock>(Padding, QByteArray(padding - headerSize, 0)));
+    if (padding <= 0)
+        return;
+    // The usual padding sizes take their zero bytes from one constant block instead of a new one.
+    static const char zeros[65536] = {};
+    const int bodySize = padding - headerSize;
+    const QByteArray body =
+        bodySize <= int(sizeof(zeros)) ? QByteArray::fromRawData(zeros, bodySize) : QByteArray(bodySize, 0);
+    blocks.push_back(std::make_unique<FlacMetadataBlock>(Padding, body));
 }
