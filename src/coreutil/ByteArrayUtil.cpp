@@ -51,43 +51,73 @@ unsigned int ByteArrayUtil::crc32(const QByteArray &data, unsigned int crc, unsi
     return crc;
 }
 
-QString ByteArrayUtil::toBase64(const QByteArray &data)
+namespace {
+
+// Straight into the text, with padding: covers go into comments this way, tens of kilobytes. The
+// text is a QString or the bytes of an ASCII text.
+template <typename Text, typename Unit>
+Text byteArrayUtilToBase64(const QByteArray &data)
 {
-    // Straight into the text, with padding: covers go into comments this way, tens of kilobytes.
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const auto *in = reinterpret_cast<const uchar *>(data.constData());
     const int size = data.size();
-    QString text((size + 2) / 3 * 4, Qt::Uninitialized);
-    QChar *out = text.data();
+    Text text((size + 2) / 3 * 4, Qt::Uninitialized);
+    auto *out = text.data();
     int i = 0;
     for (; size - i >= 3; i += 3) {
         const unsigned int group = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
-        *out++ = QLatin1Char(alphabet[group >> 18]);
-        *out++ = QLatin1Char(alphabet[(group >> 12) & 0x3F]);
-        *out++ = QLatin1Char(alphabet[(group >> 6) & 0x3F]);
-        *out++ = QLatin1Char(alphabet[group & 0x3F]);
+        *out++ = Unit(alphabet[group >> 18]);
+        *out++ = Unit(alphabet[(group >> 12) & 0x3F]);
+        *out++ = Unit(alphabet[(group >> 6) & 0x3F]);
+        *out++ = Unit(alphabet[group & 0x3F]);
     }
     if (size - i > 0) {
         const bool two = size - i == 2;
         const unsigned int group = unsigned(in[i]) << 16 | (two ? unsigned(in[i + 1]) << 8 : 0u);
-        *out++ = QLatin1Char(alphabet[group >> 18]);
-        *out++ = QLatin1Char(alphabet[(group >> 12) & 0x3F]);
-        *out++ = two ? QLatin1Char(alphabet[(group >> 6) & 0x3F]) : QLatin1Char('=');
-        *out++ = QLatin1Char('=');
+        *out++ = Unit(alphabet[group >> 18]);
+        *out++ = Unit(alphabet[(group >> 12) & 0x3F]);
+        *out++ = two ? Unit(alphabet[(group >> 6) & 0x3F]) : Unit('=');
+        *out++ = Unit('=');
     }
     return text;
 }
 
-QByteArray ByteArrayUtil::fromBase64(const QString &text)
+} // namespace
+
+QString ByteArrayUtil::toBase64(const QByteArray &data)
 {
-    // One pass over the text (covers in Vorbis comments are tens of kilobytes of it): both
-    // alphabets, "%3d" as a padding sign, and every other character, padding included, skipped.
-    QByteArray bytes(text.size() * 3 / 4 + 3, Qt::Uninitialized);
+    return byteArrayUtilToBase64<QString, QLatin1Char>(data);
+}
+
+QByteArray ByteArrayUtil::toBase64Ascii(const QByteArray &data)
+{
+    return byteArrayUtilToBase64<QByteArray, char>(data);
+}
+
+namespace {
+
+ushort byteArrayUtilCodeUnit(QChar c)
+{
+    return c.unicode();
+}
+
+ushort byteArrayUtilCodeUnit(char c)
+{
+    return uchar(c);
+}
+
+// One pass over the text (covers in Vorbis comments are tens of kilobytes of it): both alphabets,
+// "%3d" as a padding sign, and every other character, padding included, skipped. The text is
+// QChars or the bytes of an ASCII text.
+template <typename Unit>
+QByteArray byteArrayUtilFromBase64(const Unit *begin, int length)
+{
+    QByteArray bytes(length * 3 / 4 + 3, Qt::Uninitialized);
     char *const out = bytes.data();
     int size = 0;
     unsigned int buffer = 0;
     int bits = 0;
-    const QChar *const end = text.constData() + text.size();
+    const Unit *const end = begin + length;
     // The value of each ASCII character in either alphabet; -1 for the characters skipped.
     static const std::array<signed char, 128> values = [] {
         std::array<signed char, 128> table{};
@@ -102,10 +132,11 @@ QByteArray ByteArrayUtil::fromBase64(const QString &text)
         table['/'] = table['_'] = 63;
         return table;
     }();
-    for (const QChar *c = text.constData(); c < end; ++c) {
+    const auto unit = [](const Unit *c) { return byteArrayUtilCodeUnit(*c); };
+    for (const Unit *c = begin; c < end; ++c) {
         // Four characters of the alphabet at a boundary make three bytes in one step.
         if (bits == 0 && end - c >= 4) {
-            const ushort c0 = c[0].unicode(), c1 = c[1].unicode(), c2 = c[2].unicode(), c3 = c[3].unicode();
+            const ushort c0 = unit(c), c1 = unit(c + 1), c2 = unit(c + 2), c3 = unit(c + 3);
             if ((c0 | c1 | c2 | c3) < 128) {
                 const int v0 = values[c0], v1 = values[c1], v2 = values[c2], v3 = values[c3];
                 if ((v0 | v1 | v2 | v3) >= 0) {
@@ -119,10 +150,10 @@ QByteArray ByteArrayUtil::fromBase64(const QString &text)
                 }
             }
         }
-        const ushort ch = c->unicode();
+        const ushort ch = unit(c);
         const int value = ch < 128 ? values[ch] : -1;
         if (value < 0) {
-            if (ch == '%' && end - c >= 3 && c[1] == QLatin1Char('3') && (c[2] == QLatin1Char('d') || c[2] == QLatin1Char('D')))
+            if (ch == '%' && end - c >= 3 && unit(c + 1) == '3' && (unit(c + 2) == 'd' || unit(c + 2) == 'D'))
                 c += 2;
             continue;
         }
@@ -136,6 +167,18 @@ QByteArray ByteArrayUtil::fromBase64(const QString &text)
     }
     bytes.truncate(size);
     return bytes;
+}
+
+} // namespace
+
+QByteArray ByteArrayUtil::fromBase64(const QString &text)
+{
+    return byteArrayUtilFromBase64(text.constData(), text.size());
+}
+
+QByteArray ByteArrayUtil::fromBase64(const char *ascii, int size)
+{
+    return byteArrayUtilFromBase64(ascii, size);
 }
 
 QString ByteArrayUtil::toHex(const QByteArray &data)

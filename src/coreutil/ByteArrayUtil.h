@@ -17,9 +17,13 @@ public:
 
     // Standard Base64 (RFC 4648 alphabet, "=" padding, no line breaks).
     static QString toBase64(const QByteArray &data);
+    // The same as the bytes of the ASCII text.
+    static QByteArray toBase64Ascii(const QByteArray &data);
     // Base64 that may use the URL-safe alphabet and percent-encoded padding; characters outside the
     // alphabet are skipped.
     static QByteArray fromBase64(const QString &text);
+    // The same for the bytes of an ASCII text.
+    static QByteArray fromBase64(const char *ascii, int size);
     // Two lower-case hexadecimal digits per byte.
     static QString toHex(const QByteArray &data);
     static QByteArray fromData(std::initializer_list<char> bytes);

@@ -265,6 +265,12 @@ const TextCodec *TextCodec::likelyCodecOfData(const QByteArray &data)
 {
     if (data.isEmpty())
         return utf8;
+    // Plain ASCII (printable, tabs and line breaks), as most short fields are, ends as UTF-8 below
+    // anyway: no byte order mark, too large for UTF-32, and no UTF-16 reading of it stays below
+    // U+02B0.
+    if (std::all_of(data.cbegin(), data.cend(),
+                    [](char c) { return (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\n' || c == '\r'; }))
+        return utf8;
     const std::array<const TextCodec *, 7> candidates = {utf32Be, utf32Le, utf16Be, utf16Le,
                                                          utf8,    latin1,  cp1252};
     std::array<bool, 7> valid{};

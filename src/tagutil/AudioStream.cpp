@@ -7,6 +7,7 @@
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioStreamTable.h"
@@ -244,7 +245,7 @@ void AudioStream::storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> 
 
 void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache *folderArtwork)
 {
-    QObject temporaryParent;
+    ScopeOwner temporaryParent;
     Logger::info(0xd24d19be_msg, {_stream->identifier()});
     const QList<IAudioStreamIo *> streamIos = _description ? _description->streamIos : QList<IAudioStreamIo *>();
     setTag(nullptr, type);
@@ -320,7 +321,7 @@ void AudioStream::addFolderArtwork(AudioTag *combined, const QString &name, Fold
         const QString folder = FileSystem::parentPath(name);
         if (folder.isEmpty())
             return;
-        QObject imageParent;
+        ScopeOwner imageParent;
         const QList<ArtworkTagItem *> images =
             cache ? cache->folderArtwork_E(folder, &imageParent, maxFolderEntriesForArtwork)
                   : ArtworkTagItem::readFolderArtwork_E(folder, &imageParent, maxFolderEntriesForArtwork);
@@ -356,7 +357,7 @@ AudioAttributes AudioStream::attributes_E() const
     if (start < 0) {
         // The tags were not read yet. The free-stream reader never throws; a stand-in that does
         // counts as finding no tags.
-        QObject temporaryParent;
+        ScopeOwner temporaryParent;
         try {
             start = leadingTagsEnd(
                 _freeStreamIo->readTags_E(source, QList<AudioTagType>(), &_taggingOptions, &temporaryParent));
@@ -435,7 +436,10 @@ void AudioStream::saveTag_E(AudioTagType type) const
     }
     DeviceCloser closer(_stream);
     SurroundingTags surrounding;
-    if (isContainer()) {
+    // Most containers have no tags around them: one look finds that, where keeping and removing
+    // them would look twice.
+    const auto *freeStreamIo = dynamic_cast<const FreeStreamIo *>(_freeStreamIo);
+    if (isContainer() && (!freeStreamIo || freeStreamIo->hasTags_E(_stream))) {
         // The container's own tag takes over what the surrounding tags held (it was merged into the
         // combined tag when read), so they go. Their bytes are kept until the container write has
         // succeeded: a failed save puts them back rather than losing both.
@@ -446,8 +450,9 @@ void AudioStream::saveTag_E(AudioTagType type) const
         // not describe what happened and inserting them would add, not restore.
         if (sizeBefore - _stream->device()->size() < surrounding.head.size() + surrounding.tail.size())
             surrounding = SurroundingTags();
-        _stream->seek_E(0);
     }
+    if (isContainer())
+        _stream->seek_E(0);
     bool succeeded = false;
     for (IAudioStreamIo *io : streamIos) {
         try {
@@ -500,7 +505,7 @@ void AudioStream::liftWriteProtection_E() const
 
 AudioStream::SurroundingTags AudioStream::surroundingTags_E() const
 {
-    QObject temporaryParent;
+    ScopeOwner temporaryParent;
     const qint64 size = _stream->device()->size();
     qint64 headEnd = 0;
     qint64 tailStart = size;

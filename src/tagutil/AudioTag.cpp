@@ -1,5 +1,6 @@
 #include "tagutil/AudioTag.h"
 
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/StringTagItem.h"
@@ -239,7 +240,7 @@ int AudioTag::setTagItem(TagItem *item, int index)
 
 int AudioTag::setTagValue(TagItemType type, const QVariant &value, int index)
 {
-    QObject owner;
+    ScopeOwner owner;
     TagItem *item = createItem(type, value, &owner);
     return item ? setTagItem(item, index) : -1;
 }
@@ -259,7 +260,7 @@ void AudioTag::setTagItems(TagItemType type, const QList<TagItem *> &items)
 
 bool AudioTag::setTagValues(TagItemType type, const QList<QVariant> &values, bool skip)
 {
-    QObject owner;
+    ScopeOwner owner;
     QList<TagItem *> accepted;
     for (const QVariant &value : values) {
         TagItem *item = createItem(type, value, &owner);
@@ -374,7 +375,7 @@ void AudioTag::appendNumberString(const QString &text, TagItemType numberType, T
             count = second;
         }
     }
-    QObject owner;
+    ScopeOwner owner;
     if (hasNumber) {
         if (TagItem *item = createItem(numberType, QVariant(number), &owner))
             appendTagItem(item);
@@ -389,7 +390,7 @@ void AudioTag::appendNumberString(const QString &text, TagItemType numberType, T
 
 AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *parent)
 {
-    QObject owner;
+    ScopeOwner owner;
     auto *combined = new AudioTag(&owner);
     auto *info = new TagInfo();
     info->setTagType(int(AudioTagType::All));

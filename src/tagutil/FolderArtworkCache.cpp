@@ -1,6 +1,7 @@
 #include "tagutil/FolderArtworkCache.h"
 
 #include "coreutil/Exception.h"
+#include "coreutil/ScopeOwner.h"
 #include "tagutil/ArtworkTagItem.h"
 
 #include <QMutexLocker>
@@ -12,7 +13,7 @@
 struct FolderArtworkCache::Folder
 {
     std::once_flag read;
-    QObject owner; // parent of the images read
+    ScopeOwner owner; // parent of the images read
     QList<const ArtworkTagItem *> images;
     std::unique_ptr<Exception> failure;
 };

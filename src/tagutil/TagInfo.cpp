@@ -4,38 +4,71 @@ TagInfo::TagInfo(QObject *parent) : QObject(parent) {}
 
 QVariant TagInfo::value(int key) const
 {
-    return _properties.value(key);
+    const QVariant *found = find(key);
+    return found ? *found : QVariant();
 }
 
 void TagInfo::setValue(int key, const QVariant &value)
 {
-    _properties.insert(key, value);
+    if (isSlotKey(key))
+        setSlot(key, value);
+    else
+        _otherKeys.insert(key, value);
 }
 
-void TagInfo::setTagType(int type) { _properties.insert(TagTypeKey, QVariant(type)); }
-void TagInfo::setData(const QByteArray &data) { _properties.insert(DataKey, QVariant(data)); }
-void TagInfo::setOffset(qint64 offset) { _properties.insert(OffsetKey, QVariant(offset)); }
-void TagInfo::setSize(int size) { _properties.insert(SizeKey, QVariant(size)); }
-void TagInfo::setBodyOffset(qint64 offset) { _properties.insert(BodyOffsetKey, QVariant(offset)); }
-void TagInfo::setBodySize(int size) { _properties.insert(BodySizeKey, QVariant(size)); }
-void TagInfo::setPrepended(bool prepended) { _properties.insert(PrependedKey, QVariant(prepended)); }
-void TagInfo::setVersion(int version) { _properties.insert(VersionKey, QVariant(version)); }
-void TagInfo::setRevision(int revision) { _properties.insert(RevisionKey, QVariant(revision)); }
-void TagInfo::setHasHeader(bool hasHeader) { _properties.insert(HasHeaderKey, QVariant(hasHeader)); }
-void TagInfo::setHasExtendedHeader(bool hasExtendedHeader)
+void TagInfo::remove(int key)
 {
-    _properties.insert(HasExtendedHeaderKey, QVariant(hasExtendedHeader));
+    if (isSlotKey(key)) {
+        _slots[key] = QVariant();
+        _present &= ~(1u << key);
+    } else {
+        _otherKeys.remove(key);
+    }
 }
-void TagInfo::setHasFooter(bool hasFooter) { _properties.insert(HasFooterKey, QVariant(hasFooter)); }
-void TagInfo::setUnsynchronised(bool unsynchronised)
+
+bool TagInfo::contains(int key) const
 {
-    _properties.insert(UnsynchronisedKey, QVariant(unsynchronised));
+    return isSlotKey(key) ? (_present & (1u << key)) != 0 : _otherKeys.contains(key);
 }
-void TagInfo::setCompressed(bool compressed) { _properties.insert(CompressedKey, QVariant(compressed)); }
-void TagInfo::setExperimental(bool experimental)
+
+const QMap<int, QVariant> &TagInfo::properties() const
 {
-    _properties.insert(ExperimentalKey, QVariant(experimental));
+    _properties = _otherKeys;
+    for (int key = 0; key < keyCount; ++key)
+        if (_present & (1u << key))
+            _properties.insert(key, _slots[key]);
+    return _properties;
 }
+
+const QVariant *TagInfo::find(int key) const
+{
+    if (isSlotKey(key))
+        return (_present & (1u << key)) ? &_slots[key] : nullptr;
+    const auto it = _otherKeys.constFind(key);
+    return it == _otherKeys.constEnd() ? nullptr : &it.value();
+}
+
+void TagInfo::setSlot(int key, const QVariant &value)
+{
+    _slots[key] = value;
+    _present |= 1u << key;
+}
+
+void TagInfo::setTagType(int type) { setSlot(TagTypeKey, QVariant(type)); }
+void TagInfo::setData(const QByteArray &data) { setSlot(DataKey, QVariant(data)); }
+void TagInfo::setOffset(qint64 offset) { setSlot(OffsetKey, QVariant(offset)); }
+void TagInfo::setSize(int size) { setSlot(SizeKey, QVariant(size)); }
+void TagInfo::setBodyOffset(qint64 offset) { setSlot(BodyOffsetKey, QVariant(offset)); }
+void TagInfo::setBodySize(int size) { setSlot(BodySizeKey, QVariant(size)); }
+void TagInfo::setPrepended(bool prepended) { setSlot(PrependedKey, QVariant(prepended)); }
+void TagInfo::setVersion(int version) { setSlot(VersionKey, QVariant(version)); }
+void TagInfo::setRevision(int revision) { setSlot(RevisionKey, QVariant(revision)); }
+void TagInfo::setHasHeader(bool hasHeader) { setSlot(HasHeaderKey, QVariant(hasHeader)); }
+void TagInfo::setHasExtendedHeader(bool hasExtendedHeader) { setSlot(HasExtendedHeaderKey, QVariant(hasExtendedHeader)); }
+void TagInfo::setHasFooter(bool hasFooter) { setSlot(HasFooterKey, QVariant(hasFooter)); }
+void TagInfo::setUnsynchronised(bool unsynchronised) { setSlot(UnsynchronisedKey, QVariant(unsynchronised)); }
+void TagInfo::setCompressed(bool compressed) { setSlot(CompressedKey, QVariant(compressed)); }
+void TagInfo::setExperimental(bool experimental) { setSlot(ExperimentalKey, QVariant(experimental)); }
 
 AudioTagType TagInfo::tagType() const
 {
@@ -44,7 +77,8 @@ AudioTagType TagInfo::tagType() const
 
 QByteArray TagInfo::data() const
 {
-    return _properties.value(DataKey).toByteArray();
+    const QVariant *found = find(DataKey);
+    return found ? found->toByteArray() : QByteArray();
 }
 
 qint64 TagInfo::offset() const { return longValue(OffsetKey, -1); }
@@ -64,7 +98,10 @@ bool TagInfo::isExperimental() const { return boolValue(ExperimentalKey); }
 TagInfo *TagInfo::clone(QObject *parent) const
 {
     auto *copy = new TagInfo(parent);
-    copy->_properties = _properties;
+    for (int key = 0; key < keyCount; ++key)
+        copy->_slots[key] = _slots[key];
+    copy->_present = _present;
+    copy->_otherKeys = _otherKeys;
     return copy;
 }
 
@@ -76,18 +113,18 @@ void TagInfo::move(qint64 delta)
 
 int TagInfo::intValue(int key, int defaultValue) const
 {
-    const auto it = _properties.constFind(key);
-    return it == _properties.constEnd() ? defaultValue : it->toInt();
+    const QVariant *found = find(key);
+    return found ? found->toInt() : defaultValue;
 }
 
 qint64 TagInfo::longValue(int key, qint64 defaultValue) const
 {
-    const auto it = _properties.constFind(key);
-    return it == _properties.constEnd() ? defaultValue : it->toLongLong();
+    const QVariant *found = find(key);
+    return found ? found->toLongLong() : defaultValue;
 }
 
 bool TagInfo::boolValue(int key) const
 {
-    const auto it = _properties.constFind(key);
-    return it != _properties.constEnd() && it->toBool();
+    const QVariant *found = find(key);
+    return found && found->toBool();
 }

@@ -30,15 +30,18 @@ public:
         CompressedKey = 13,
         ExperimentalKey = 14,
     };
+    // The documented keys, which every located tag sets a dozen of, have a slot of their own.
+    static constexpr int keyCount = 15;
 
     explicit TagInfo(QObject *parent = nullptr);
 
     QVariant value(int key) const;
     void setValue(int key, const QVariant &value);
     // Takes the key out of the map: the value answers invalid again.
-    void remove(int key) { _properties.remove(key); }
-    bool contains(int key) const { return _properties.contains(key); }
-    const QMap<int, QVariant> &properties() const { return _properties; }
+    void remove(int key);
+    bool contains(int key) const;
+    // Every key with its value, in key order.
+    const QMap<int, QVariant> &properties() const;
 
     void setTagType(int type);
     void setData(const QByteArray &data);
@@ -79,9 +82,15 @@ public:
     void move(qint64 delta);
 
 private:
+    static bool isSlotKey(int key) { return key >= 0 && key < keyCount; }
+    const QVariant *find(int key) const;
+    void setSlot(int key, const QVariant &value);
     int intValue(int key, int defaultValue) const;
     qint64 longValue(int key, qint64 defaultValue) const;
     bool boolValue(int key) const;
 
-    QMap<int, QVariant> _properties;
+    QVariant _slots[keyCount];
+    quint32 _present = 0; // one bit per slot that holds a value
+    QMap<int, QVariant> _otherKeys;
+    mutable QMap<int, QVariant> _properties; // made when asked for
 };

@@ -125,6 +125,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QByteArray, bytes);
         QCOMPARE(ByteArrayUtil::fromBase64(text), bytes);
+        // The bytes of the text decode alike (readers take covers straight from the file's bytes).
+        const QByteArray encoded = text.toUtf8();
+        QCOMPARE(ByteArrayUtil::fromBase64(encoded.constData(), encoded.size()), bytes);
     }
 
     void base64RoundTrip()
@@ -141,6 +144,7 @@ private slots:
         for (int length = 0; length <= 7; ++length) {
             const QByteArray bytes = all.mid(250, length);
             QCOMPARE(ByteArrayUtil::toBase64(bytes), QString::fromLatin1(bytes.toBase64()));
+            QCOMPARE(ByteArrayUtil::toBase64Ascii(bytes), bytes.toBase64());
             QCOMPARE(ByteArrayUtil::fromBase64(ByteArrayUtil::toBase64(bytes)), bytes);
         }
     }

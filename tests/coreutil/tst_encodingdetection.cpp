@@ -79,6 +79,9 @@ private slots:
         QTest::addColumn<const TextCodec *>("codec");
         QTest::newRow("empty") << QByteArray() << TextCodec::utf8;
         QTest::newRow("ascii letters") << hex("616263") << TextCodec::utf8;
+        // Plain ASCII of a size that UTF-16 and UTF-32 could also read.
+        QTest::newRow("ascii of four bytes") << hex("4142 4344") << TextCodec::utf8;
+        QTest::newRow("ascii with tab and line breaks") << hex("61 09 62 0D 0A 63 20 7E") << TextCodec::utf8;
         QTest::newRow("utf8 text") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e") << TextCodec::utf8;
         QTest::newRow("utf16le letters") << hex("6100 6200") << TextCodec::utf16Le;
         QTest::newRow("utf16be letters") << hex("0061 0062") << TextCodec::utf16Be;

@@ -332,6 +332,7 @@ void TestFreeStreamIo::chainAndEdits()
     const Seen before = seen(&stream);
     QCOMPARE(before.layout, found);
     QCOMPARE(before.audio, audio);
+    QCOMPARE(FreeStreamIo::instance()->hasTags_E(&stream), found != QLatin1String("audio"));
 
     std::unique_ptr<AudioTag> tag(tagWithTitle(QStringLiteral("New title")));
     if (operation == QLatin1String("write")) {
@@ -505,6 +506,7 @@ void TestFreeStreamIo::textTagIsNoId3v1Record()
     MemoryStream stream(original);
     QObject parent;
     QCOMPARE(FreeStreamIo::instance()->readTags_E(&stream, {}, nullptr, &parent).size(), isTag ? 1 : 0);
+    QCOMPARE(FreeStreamIo::instance()->hasTags_E(&stream), isTag);
     FreeStreamIo::instance()->deleteTags_E(&stream, {}, nullptr);
     QCOMPARE(stream.data_E(), isTag ? audioBytes() : original);
 }

@@ -224,6 +224,26 @@ private slots:
             << QStringList{QStringLiteral("cover=4|Back||%1 bytes").arg(jpeg.size()), "Encoder=v"};
         QTest::newRow("picture block cut") << L{"METADATA_BLOCK_PICTURE=AAAAAwAAAA"}
                                            << QStringList{"free=METADATA_BLOCK_PICTURE|AAAAAwAAAA", "Encoder=v"};
+        // Covers of several kilobytes are taken from the comment's bytes: the same items as from
+        // its text, whatever the name's case, line breaks, blanks or non-ASCII bytes in it.
+        const QByteArray big(6000, 'x');
+        const QString bigCover = QStringLiteral("cover=3|||%1 bytes").arg(big.size());
+        QByteArray wrapped = pictureBody(4, "image/jpeg", "Back", big).toBase64();
+        for (int i = wrapped.size() - wrapped.size() % 76; i > 0; i -= 76)
+            wrapped.insert(i, "\r\n");
+        const QByteArray cut = pictureBody(4, "image/jpeg", "Back", big).toBase64().left(5000);
+        QTest::newRow("large coverart") << L{"COVERART=" + big.toBase64()} << QStringList{bigCover, "Encoder=v"};
+        QTest::newRow("large picture block with line breaks")
+            << L{"metadata_block_picture=" + wrapped}
+            << QStringList{QStringLiteral("cover=4|Back||%1 bytes").arg(big.size()), "Encoder=v"};
+        QTest::newRow("large picture block cut")
+            << L{"METADATA_BLOCK_PICTURE=" + cut}
+            << QStringList{"free=METADATA_BLOCK_PICTURE|" + QString::fromLatin1(cut), "Encoder=v"};
+        QTest::newRow("large blank coverart") << L{"COVERART=" + QByteArray(5000, ' ')} << QStringList{"Encoder=v"};
+        QTest::newRow("large coverart with non-ASCII") << L{"COVERART=" + big.toBase64() + "\xC3\xA9"}
+                                                       << QStringList{bigCover, "Encoder=v"};
+        QTest::newRow("large unknown field") << L{"X=" + big}
+                                             << QStringList{"free=X|" + QString::fromLatin1(big), "Encoder=v"};
         QTest::newRow("encoder field") << L{"ENCODER=enc"} << QStringList{"Encoder=enc"};
         QTest::newRow("blank encoder") << L{"ENCODER= "} << QStringList{"Encoder=v"};
         QTest::newRow("dates") << L{"DATE=2004", "ORIGINALDATE=2004-05-06 12:34:56", "RELEASEDATE=1999-12"}

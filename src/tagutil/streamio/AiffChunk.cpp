@@ -4,6 +4,7 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/TextCodec.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
@@ -325,7 +326,7 @@ void checkAiffHeader_E(IoStream *stream)
 QList<AiffChunk *> readAiffChunkTree_E(IoStream *stream, qint64 size, QObject *parent, AiffChunkFilter filter)
 {
     // Chunks made before a failure die with the owner; only a whole tree goes to the parent.
-    QObject owner;
+    ScopeOwner owner;
     const QList<AiffChunk *> chunks = readAiffChunkLevel_E(stream, size, &owner, filter, 1);
     for (AiffChunk *chunk : chunks)
         chunk->setParent(parent);

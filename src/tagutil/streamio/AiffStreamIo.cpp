@@ -4,6 +4,7 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/TextCodec.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/AudioTag.h"
@@ -78,7 +79,7 @@ bool aiffStreamIoHoldsId3Tag(const IoStream *stream, const QByteArray &data)
 {
     MemoryStream memory(data, QIODevice::ReadOnly);
     memory.setName(stream->name());
-    QObject owner;
+    ScopeOwner owner;
     try {
         return Id3v2TagIo::instance()->locateTag_E(&memory, true, &owner) != nullptr;
     } catch (const Exception &) {
@@ -182,7 +183,7 @@ QList<AudioTag *> AiffStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
         return {};
     const AudioTaggingOptions *effective = options ? options : &AudioTaggingOptions::defaultOptions();
 
-    QObject owner;
+    ScopeOwner owner;
     const AiffChunk *form =
         aiffStreamIoReadTree_E(stream, &owner, aiffStreamIoTagChunkFilter, 0xd09c0137_msg).first();
     auto *aiffTag = new AudioTag(&owner);
@@ -274,7 +275,7 @@ void AiffStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     const AudioTaggingOptions &effective = options ? *options : AudioTaggingOptions::defaultOptions();
 
     const qint64 start = stream->device()->pos();
-    QObject owner;
+    ScopeOwner owner;
     const QList<AiffChunk *> tree = aiffStreamIoReadTree_E(stream, &owner, nullptr, 0x2d1ec459_msg);
     AiffChunk *form = tree.first();
     QList<AiffChunk *> &children = form->children;
@@ -348,7 +349,7 @@ void AiffStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &typ
 
 AudioAttributes AiffStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
 {
-    QObject owner;
+    ScopeOwner owner;
     const AiffChunk *form =
         aiffStreamIoReadTree_E(stream, &owner, aiffStreamIoCommonChunkFilter, 0x10154ed4_msg).first();
 

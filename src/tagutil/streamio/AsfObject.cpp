@@ -3,6 +3,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "tagutil/streamio/AsfUuids.h"
 
 #include <QtEndian>
@@ -53,7 +54,7 @@ QList<AsfObject *> asfObjectReadLevel_E(IoStream *stream, qint64 size, QObject *
             if (depth >= AsfObject::maximumNestingDepth)
                 throw Exception(0x5b08aa86_msg, {stream->identifier(), AsfObject::maximumNestingDepth, payloadStart});
             auto *object = new AsfObject(uuid, start, objectSize, stream->read_E(fixedSize), parent);
-            QObject childOwner;
+            ScopeOwner childOwner;
             object->appendChilds(asfObjectReadLevel_E(stream, objectSize - AsfObject::headerSize - fixedSize,
                                                       &childOwner, depth + 1));
             result.append(object);

@@ -5,6 +5,7 @@
 #include "coreutil/Logger.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "guiutil/CodedImage.h"
@@ -180,7 +181,7 @@ QList<AudioTag *> AsfStreamIo::readTags_E(IoStream *stream, const QList<AudioTag
     if (!types.isEmpty() && !types.contains(AudioTagType::Asf))
         return {};
 
-    QObject owner;
+    ScopeOwner owner;
     auto *tag = new AudioTag(&owner);
     const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner);
     checkAsfHeader_E(stream, tree);
@@ -250,7 +251,7 @@ AudioAttributes AsfStreamIo::readAudioAttributes_E(IoStream *stream, const ICode
     attributes.bitrateType = BitrateType::Variable;
     attributes.compressionType = CompressionType::Unknown;
 
-    QObject owner;
+    ScopeOwner owner;
     const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner);
     checkAsfHeader_E(stream, tree);
 

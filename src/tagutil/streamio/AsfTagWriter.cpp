@@ -3,6 +3,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/streamio/AsfAttributeEncoding.h"
@@ -48,7 +49,7 @@ void AsfTagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
         return;
     const AudioTaggingOptions &effective = options ? *options : AudioTaggingOptions::defaultOptions();
 
-    QObject owner;
+    ScopeOwner owner;
     QList<AsfObject *> objects = readAsfObjectTree_E(stream, stream->device()->size(), &owner);
     checkAsfHeader_E(stream, objects);
     const QList<AsfObject *> headers = asfWriterFind(objects, AsfUuids::uuidHeader);

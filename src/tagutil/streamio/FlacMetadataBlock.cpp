@@ -43,30 +43,56 @@ FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stre
     return blocks;
 }
 
-QList<QByteArray> FlacMetadataBlock::writeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks)
+namespace {
+
+// What encoding refuses before any byte is made: too many blocks, or too many body bytes in all.
+void checkFlacBlockList_E(IoStream *stream, const FlacMetadataBlockList &blocks)
 {
-    QList<QByteArray> encoded;
-    if (blocks.size() > std::size_t(maxBlockCount))
-        throw Exception(0x2c71e05a_msg, {stream->identifier(), maxBlockCount});
+    if (blocks.size() > std::size_t(FlacMetadataBlock::maxBlockCount))
+        throw Exception(0x2c71e05a_msg, {stream->identifier(), FlacMetadataBlock::maxBlockCount});
     qint64 totalBodySize = 0;
     for (const auto &block : blocks)
         totalBodySize += block->body.size();
-    if (totalBodySize > maxTotalBodySize)
-        throw Exception(0x9d3f48b6_msg, {stream->identifier(), maxTotalBodySize});
+    if (totalBodySize > FlacMetadataBlock::maxTotalBodySize)
+        throw Exception(0x9d3f48b6_msg, {stream->identifier(), FlacMetadataBlock::maxTotalBodySize});
+}
+
+// Appends the header and body of the index-th block of blocks.
+void appendFlacBlock_E(IoStream *stream, const FlacMetadataBlockList &blocks, std::size_t i, QByteArray &bytes)
+{
+    const FlacMetadataBlock &block = *blocks[i];
+    if (block.body.size() > FlacMetadataBlock::maxBodySize)
+        throw Exception(0xc5a24dfd_msg, {stream->identifier(), block.body.size()});
+    const int length = block.body.size();
+    bytes.append(char((block.type & 0x7f) | (i + 1 == blocks.size() ? 0x80 : 0)));
+    bytes.append(char((length >> 16) & 0xff));
+    bytes.append(char((length >> 8) & 0xff));
+    bytes.append(char(length & 0xff));
+    bytes.append(block.body);
+}
+
+} // namespace
+
+QList<QByteArray> FlacMetadataBlock::writeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks)
+{
+    checkFlacBlockList_E(stream, blocks);
+    QList<QByteArray> encoded;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const FlacMetadataBlock &block = *blocks[i];
-        if (block.body.size() > maxBodySize)
-            throw Exception(0xc5a24dfd_msg, {stream->identifier(), block.body.size()});
-        const int length = block.body.size();
         QByteArray bytes;
-        bytes.reserve(headerSize + length);
-        bytes.append(char((block.type & 0x7f) | (i + 1 == blocks.size() ? 0x80 : 0)));
-        bytes.append(char((length >> 16) & 0xff));
-        bytes.append(char((length >> 8) & 0xff));
-        bytes.append(char(length & 0xff));
-        bytes.append(block.body);
+        bytes.reserve(headerSize + blocks[i]->body.size());
+        appendFlacBlock_E(stream, blocks, i, bytes);
         encoded.append(bytes);
     }
+    return encoded;
+}
+
+QByteArray FlacMetadataBlock::encodeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks)
+{
+    checkFlacBlockList_E(stream, blocks);
+    QByteArray encoded;
+    encoded.reserve(totalSize(blocks));
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        appendFlacBlock_E(stream, blocks, i, encoded);
     return encoded;
 }
 
@@ -101,6 +127,12 @@ void FlacMetadataBlock::appendPadding_E(IoStream *stream, FlacMetadataBlockList 
     // A huge preferred size is refused before its zero bytes are allocated.
     if (padding - headerSize > maxBodySize)
         throw Exception(0xc5a24dfd_msg, {stream->identifier(), padding - headerSize});
-    if (padding > 0)
-        blocks.push_back(std::make_unique<FlacMetadataBlock>(Padding, QByteArray(padding - headerSize, 0)));
+    if (padding <= 0)
+        return;
+    // The usual padding sizes take their zero bytes from one constant block instead of a new one.
+    static const char zeros[65536] = {};
+    const int bodySize = padding - headerSize;
+    const QByteArray body =
+        bodySize <= int(sizeof(zeros)) ? QByteArray::fromRawData(zeros, bodySize) : QByteArray(bodySize, 0);
+    blocks.push_back(std::make_unique<FlacMetadataBlock>(Padding, body));
 }

@@ -52,6 +52,8 @@ public:
     static FlacMetadataBlockList readFlacMetadataBlocks_E(IoStream *stream);
     // One encoded block (header and body) per record, the last-block flag on the last one.
     static QList<QByteArray> writeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks);
+    // The same blocks joined, as they lie in the stream.
+    static QByteArray encodeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks);
     // The sum of body length + 4 over the list.
     static int totalSize(const FlacMetadataBlockList &blocks);
     // The size of the padding block (its header included) that follows blocks of newTotal bytes in

@@ -5,6 +5,7 @@
 #include "coreutil/Logger.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "coreutil/ThreadUtil.h"
@@ -184,16 +185,16 @@ AudioTag *FlacStreamIo::readBlockTag_E(IoStream *stream, const FlacMetadataBlock
     return VorbisCommentTagIo::instance()->readTag_E(&body, nullptr, &commentOptions, owner);
 }
 
-bool FlacStreamIo::isBlockReadable(IoStream *stream, const FlacMetadataBlock &block) const
+bool FlacStreamIo::isBlockReadable(IoStream *stream, const FlacMetadataBlock &block, QString *vendorString) const
 {
     // What readBlockTag_E refuses, without decoding texts and images (reading a block again cost
     // a save as much as the rest of it). The messages of a refusal are those of reading.
-    MemoryStream body(block.body, QIODevice::ReadOnly);
-    body.setName(stream->name());
     if (block.type == FlacMetadataBlock::VorbisComment)
-        return VorbisCommentTagIo::instance()->isReadable(&body);
+        return VorbisCommentTagIo::instance()->isReadable(block.body, vendorString);
     if (block.type != FlacMetadataBlock::Picture)
         return false;
+    MemoryStream body(block.body, QIODevice::ReadOnly);
+    body.setName(stream->name());
     try {
         if (!isEmptyFlacPicture(readFlacPictureFields_E(&body)))
             return true;
@@ -212,7 +213,7 @@ QList<AudioTag *> FlacStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
     FlacMetadataBlock::checkFlacHeader_E(stream);
     const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
 
-    QObject owner;
+    ScopeOwner owner;
     AudioTag *result = nullptr;
     QByteArray usedBytes;
     qint64 usedOffset = -1;
@@ -262,12 +263,10 @@ void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlo
         if (block.type == FlacMetadataBlock::VorbisComment || block.type == FlacMetadataBlock::Picture) {
             // A block the reader could not decode never reached the tag: dropping it would lose
             // what it holds, so it stays as it is.
-            owned = isBlockReadable(stream, block);
-            if (owned && block.type == FlacMetadataBlock::VorbisComment) {
-                MemoryStream body(block.body, QIODevice::ReadOnly);
-                body.setName(stream->name());
-                vendorString = VorbisCommentTagIo::instance()->readVendorString_E(&body);
-            }
+            QString vendor;
+            owned = isBlockReadable(stream, block, &vendor);
+            if (owned && block.type == FlacMetadataBlock::VorbisComment)
+                vendorString = vendor;
         }
         if (owned)
             it = blocks.erase(it);
@@ -312,7 +311,7 @@ void FlacStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
     const qint64 end = stream->device()->pos();
     rebuildFlacMetadataBlocks_E(stream, blocks, tag, effective);
-    const QByteArray encoded = FlacMetadataBlock::writeFlacMetadataBlocks_E(stream, blocks).join();
+    const QByteArray encoded = FlacMetadataBlock::encodeFlacMetadataBlocks_E(stream, blocks);
     const qint64 blocksStart = start + 4;
     stream->seek_E(blocksStart);
     stream->replace_E(end - blocksStart, encoded);
@@ -373,7 +372,7 @@ AudioAttributes FlacStreamIo::readFlacStreamInfo_E(const FlacMetadataBlockList &
 
 MemoryStream *FlacStreamIo::openOggFlacMetadataStream_E(const QList<QByteArray> &headerPackets, QObject *owner)
 {
-    QObject temporary;
+    ScopeOwner temporary;
     auto *stream = new MemoryStream(QByteArray(), QIODevice::ReadWrite, &temporary);
     for (const QByteArray &packet : headerPackets)
         stream->write_E(packet);
@@ -401,7 +400,7 @@ QList<AudioTag *> FlacStreamIo::readOggTags_E(const IoStream *stream, const QLis
 {
     if (!requestsVorbisComment(types))
         return {};
-    QObject owner;
+    ScopeOwner owner;
     MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
     metadata->setName(stream->name());
     const QList<AudioTag *> tags = readTags_E(metadata, types, &effectiveOptions(options), parent);
@@ -420,7 +419,7 @@ void FlacStreamIo::writeOggTags_E(const IoStream *stream, QList<QByteArray> &hea
 {
     if (!requestsVorbisComment(types))
         return;
-    QObject owner;
+    ScopeOwner owner;
     MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
     metadata->setName(stream->name());
     FlacMetadataBlock::checkFlacHeader_E(metadata);
@@ -445,7 +444,7 @@ void FlacStreamIo::deleteOggTags_E(const IoStream *stream, QList<QByteArray> &he
 AudioAttributes FlacStreamIo::readOggAudioAttributes_E(const QList<QByteArray> &headerPackets, qint64 streamSize,
                                                        qint64 audioSize) const
 {
-    QObject owner;
+    ScopeOwner owner;
     MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
     FlacMetadataBlock::checkFlacHeader_E(metadata);
     const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata);

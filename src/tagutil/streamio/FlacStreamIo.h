@@ -110,5 +110,6 @@ private:
     AudioTag *readBlockTag_E(IoStream *stream, const FlacMetadataBlock &block, const AudioTaggingOptions &options,
                              QObject *owner) const;
     // Whether readBlockTag_E gives a tag for a comment or picture block; false for other types.
-    bool isBlockReadable(IoStream *stream, const FlacMetadataBlock &block) const;
+    // For a readable comment block the vendor string is given too, when asked for.
+    bool isBlockReadable(IoStream *stream, const FlacMetadataBlock &block, QString *vendorString = nullptr) const;
 };

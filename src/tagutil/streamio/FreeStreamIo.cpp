@@ -4,6 +4,7 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
@@ -64,7 +65,7 @@ QList<AudioTag *> FreeStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
 {
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
-    QObject temporaryParent;
+    ScopeOwner temporaryParent;
     QList<AudioTag *> tags;
     try {
         FreeStreamTagManager manager(stream, nullptr);
@@ -106,7 +107,7 @@ void writeFreeStreamTag_E(FreeStreamTagManager *manager, const AudioTag *tag, co
     AudioTaggingOptions tagOptions = options ? *options : AudioTaggingOptions::defaultOptions();
     tagOptions.id3v2.existingTagSize = existing.isEmpty() ? 0 : existing.first()->size();
 
-    QObject temporaryParent;
+    ScopeOwner temporaryParent;
     auto *memory = new MemoryStream(QByteArray(), QIODevice::ReadWrite, &temporaryParent);
     memory->setName(stream->name());
     tagIo->writeTag_E(memory, tag, &tagOptions);
@@ -213,6 +214,12 @@ void FreeStreamIo::updateTags_E(IoStream *stream, const AudioTag *tag, const QLi
         manager.rollBack();
         throw;
     }
+}
+
+bool FreeStreamIo::hasTags_E(IoStream *stream) const
+{
+    const FreeStreamTagManager manager(stream, nullptr);
+    return !manager.tagInfos().isEmpty();
 }
 
 AudioAttributes FreeStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const

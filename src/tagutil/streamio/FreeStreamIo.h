@@ -38,6 +38,9 @@ public:
     // with write types throws.
     void updateTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &writeTypes,
                       const QList<AudioTagType> &removeTypes, const AudioTaggingOptions *options) const;
+    // Whether the stream holds any free-stream tag, readable or not: one look for the tags, none
+    // read. Saving a container asks this before it keeps and removes the tags around it.
+    bool hasTags_E(IoStream *stream) const;
     // The probe's result for the bytes between the tags before and after the audio; requires a probe.
     AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const override;
     // Free streams have no tag format of their own.

@@ -3,6 +3,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "guiutil/CodedImage.h"
@@ -86,7 +87,7 @@ QList<Mp4Box *> readMp4Level_E(Mp4TreeReading &reading, qint64 size, const QStri
     // The callers hand the whole stream's size also when the tree starts behind a tag in front of
     // it: a level never reaches past the end of the stream.
     const qint64 end = std::min(device->pos() + std::max<qint64>(size, 0), reading.deviceSize);
-    QObject owner;
+    ScopeOwner owner;
     QList<Mp4Box *> boxes;
     while (device->pos() + 8 <= end) {
         const qint64 offset = device->pos();
@@ -323,7 +324,7 @@ Mp4Box *Mp4Box::createNumberBox_E(const QString &type, const IntegerTagItem *num
     };
     put(2, number);
     put(4, count);
-    QObject owner;
+    ScopeOwner owner;
     return mp4BoxHandOver(mp4ItemBoxWithData_E(type, payload, BinaryData, &owner), parent);
 }
 
@@ -331,19 +332,19 @@ Mp4Box *Mp4Box::createUInt16Box_E(const QString &type, quint16 value, QObject *p
 {
     QByteArray payload(2, '\0');
     qToBigEndian(value, payload.data());
-    QObject owner;
+    ScopeOwner owner;
     return mp4BoxHandOver(mp4ItemBoxWithData_E(type, payload, IntegerData, &owner), parent);
 }
 
 Mp4Box *Mp4Box::createByteBox_E(const QString &type, char value, QObject *parent)
 {
-    QObject owner;
+    ScopeOwner owner;
     return mp4BoxHandOver(mp4ItemBoxWithData_E(type, QByteArray(1, value), IntegerData, &owner), parent);
 }
 
 Mp4Box *Mp4Box::createArtworkBox_E(const QString &type, const QList<TagItem *> &items, QObject *parent)
 {
-    QObject owner;
+    ScopeOwner owner;
     auto *item = new Mp4Box(type, QByteArray(), &owner);
     for (const TagItem *tagItem : items) {
         if (tagItem->type() != TagItemType::Artwork)
@@ -363,7 +364,7 @@ Mp4Box *Mp4Box::createTextBox_E(const QString &type, const QString &text, int ma
 {
     const QByteArray payload = TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1,
                                                          maxBytes, false, false, TextCodec::Throw);
-    QObject owner;
+    ScopeOwner owner;
     return mp4BoxHandOver(mp4ItemBoxWithData_E(type, payload, TextData, &owner), parent);
 }
 
@@ -375,7 +376,7 @@ Mp4Box *Mp4Box::createReverseDnsBox_E(const QString &name, const QString &text, 
 Mp4Box *Mp4Box::createReverseDnsBox_E(const QString &mean, const QString &name, const QString &text,
                                       QObject *parent)
 {
-    QObject owner;
+    ScopeOwner owner;
     Mp4Box *item = createTextBox_E(QStringLiteral("----"), text, -1, &owner);
     item->insertChild(0, mp4FreeformPartBox_E(QStringLiteral("name"), name, &owner));
     item->insertChild(0, mp4FreeformPartBox_E(QStringLiteral("mean"), mean, &owner));

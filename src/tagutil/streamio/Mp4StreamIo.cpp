@@ -2,6 +2,7 @@
 
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
+#include "coreutil/ScopeOwner.h"
 #include "tagutil/streamio/Mp4Box.h"
 #include "tagutil/streamio/Mp4TagReading.h"
 #include "tagutil/streamio/Mp4Tables.h"
@@ -245,7 +246,7 @@ AudioAttributes Mp4StreamIo::readAudioAttributes_E(IoStream *stream, const ICode
     attributes.valid = true;
     attributes.containerType = AudioContainerType::Mp4;
 
-    QObject owner;
+    ScopeOwner owner;
     const Mp4Box *root = readMp4File_E(stream, &owner, Mp4ReadScope::TagsAndAttributes);
     for (const Mp4Box *media : findMp4Boxes(root, QStringLiteral("moov.trak.mdia")))
         if (mp4AttributeReadTrack(media, attributes))

@@ -1,5 +1,6 @@
 #include "tagutil/streamio/Mp4TagEncoding.h"
 
+#include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/BooleanTagItem.h"
@@ -121,7 +122,7 @@ void mp4TagEncodingUnknownData(Mp4Box *ilst, const QList<TagItem *> &items)
             mp4TagEncodingAppend(ilst, new Mp4Box(unknown->key(), unknown->data(), ilst));
             continue;
         }
-        QObject scratch;
+        ScopeOwner scratch;
         auto *box = new Mp4Box(unknown->key(), QByteArray(), &scratch);
         box->appendChild(new Mp4Box(QStringLiteral("data"), unknown->data(), box));
         box->setParent(ilst);

@@ -7,6 +7,7 @@
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "guiutil/CodedImage.h"
@@ -441,7 +442,7 @@ QList<AudioTag *> readMp4Tags_E(IoStream *stream, const QList<AudioTagType> &typ
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
 
-    QObject owner;
+    ScopeOwner owner;
     const Mp4Box *root = readMp4File_E(stream, &owner, Mp4ReadScope::TagsAndAttributes);
     auto *tag = new AudioTag(&owner);
     const QList<Mp4Box *> itemLists = findMp4Boxes(root, QStringLiteral("moov.udta.meta.ilst"));

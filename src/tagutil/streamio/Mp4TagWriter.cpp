@@ -3,6 +3,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
 #include "tagutil/AudioTaggingOptions.h"
@@ -134,7 +135,7 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
 
-    QObject scope;
+    ScopeOwner scope;
     const qint64 start = stream->device()->pos();
     Mp4Box *root = readMp4File_E(stream, &scope);
 

@@ -3,6 +3,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
@@ -41,7 +42,7 @@ MemoryStream *OggCodecPackets::packetStream(const IoStream *stream, const QByteA
 QList<AudioTag *> OggCodecPackets::readComment_E(const IoStream *stream, const QByteArray &packet, int offset,
                                                    const AudioTaggingOptions &options, QObject *parent)
 {
-    QObject owner;
+    ScopeOwner owner;
     MemoryStream *comment = packetStream(stream, packet, &owner);
     if (offset > packet.size())
         return {};
@@ -75,7 +76,7 @@ void OggCodecPackets::writeComment_E(IoStream *packet, qint64 offset, const Audi
 void OggCodecPackets::replaceComment_E(const IoStream *stream, QList<QByteArray> &packets, int offset,
                                        const AudioTag *tag, const AudioTaggingOptions &options, int coverArtType)
 {
-    QObject owner;
+    ScopeOwner owner;
     MemoryStream *packet = packetStream(stream, packet_E(stream, packets, 1), &owner);
     writeComment_E(packet, offset, tag, options, coverArtType, options.vorbisComment.framingBit);
     packet->resize_E(packet->device()->pos());

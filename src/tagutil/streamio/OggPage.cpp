@@ -5,6 +5,7 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 
 #include <QtEndian>
 
@@ -177,7 +178,7 @@ qint64 OggPage::readFirstGranulePos_E(IoStream *stream, qint64 offset, OggAudioS
     stream->seek_E(offset);
     const qint64 size = streamSize(stream);
     while (streamPosition(stream) < size) {
-        QObject owner;
+        ScopeOwner owner;
         const OggPage *page = decodePageHeader_E(stream, &owner);
         if (page->serialNumber() == id.serialNumber && page->granulePosition() != -1)
             return page->granulePosition();
@@ -205,7 +206,7 @@ qint64 OggPage::readLastGranulePos_E(IoStream *stream, OggAudioStreamId id)
         return 0;
 
     MemoryStream windowStream(window, QIODevice::ReadOnly);
-    QObject owner;
+    ScopeOwner owner;
     // The first page in the window whose checksum matches: "OggS" inside page data is no page.
     int syncPoint = -1;
     for (int i = 0; i + minHeaderSize <= window.size() && syncPoint < 0; ++i) {
@@ -231,7 +232,7 @@ qint64 OggPage::readLastGranulePos_E(IoStream *stream, OggAudioStreamId id)
     qint64 lastGranule = 0;
     windowStream.seek_E(syncPoint);
     while (streamPosition(&windowStream) < window.size()) {
-        QObject pageOwner;
+        ScopeOwner pageOwner;
         const OggPage *page = nullptr;
         try {
             page = decodePageHeader_E(&windowStream, &pageOwner);

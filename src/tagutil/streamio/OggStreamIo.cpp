@@ -3,6 +3,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/streamio/FlacStreamIo.h"
@@ -61,7 +62,7 @@ bool handlesTypes(const QList<AudioTagType> &types)
 // before the codec declared a page to be audio.
 QList<OggPage *> readPagesThroughHeader_E(IoStream *stream, OggAudioStreamId id, QObject *parent, bool *atStreamEnd)
 {
-    QObject local;
+    ScopeOwner local;
     QList<OggPage *> pages;
     int completedPackets = 0;
     qint64 heldBytes = 0;
@@ -156,7 +157,7 @@ QList<AudioTag *> OggStreamIo::readTags_E(IoStream *stream, const QList<AudioTag
         return {};
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
-    QObject local;
+    ScopeOwner local;
     const OggHeader header = readHeader_E(this, stream, &local);
     const QList<AudioTag *> tags = header.id.streamIo->readOggTags_E(stream, header.packets, types, options, &local);
     for (AudioTag *tag : tags)
@@ -171,7 +172,7 @@ void OggStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QList
         return;
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
-    QObject local;
+    ScopeOwner local;
     OggHeader header = readHeader_E(this, stream, &local);
     // A header page whose last packet goes on into the audio would lose that packet's start when
     // the header is laid out anew.
@@ -189,7 +190,7 @@ void OggStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &type
 
 AudioAttributes OggStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
 {
-    QObject local;
+    ScopeOwner local;
     const OggHeader header = readHeader_E(this, stream, &local);
     const qint64 streamSize = stream->device()->size();
     const qint64 audioSize = streamSize - header.audioStart;
@@ -220,7 +221,7 @@ OggAudioStreamId OggStreamIo::findOggAudioStream_E(IoStream *stream) const
 {
     const qint64 size = stream->device()->size();
     while (stream->device()->pos() < size) {
-        QObject local;
+        ScopeOwner local;
         OggPage *page = OggPage::decodePageHeader_E(stream, &local);
         if (!page->isBeginOfStreamPage())
             break;
@@ -335,7 +336,7 @@ QList<OggPage *> OggStreamIo::paginateOggPackets_E(const QList<QByteArray> &pack
 void OggStreamIo::writeOggHeaderPackets_E(IoStream *stream, const QList<OggPage *> &oldPages,
                                           const QList<QByteArray> &packets, quint32 serialNumber)
 {
-    QObject owner;
+    ScopeOwner owner;
     const int oldHeaderPages = pagesOfStream(oldPages, serialNumber).size();
     QList<OggPage *> newPages = paginateOggPackets_E(packets.mid(0, 1), serialNumber, 0, 1, &owner);
     newPages += paginateOggPackets_E(packets.mid(1), serialNumber, 1, oldHeaderPages - 1, &owner);
@@ -387,7 +388,7 @@ void OggStreamIo::writeOggHeaderPackets_E(IoStream *stream, const QList<OggPage 
     const qint64 size = stream->device()->size();
     stream->seek_E(headerEnd);
     while (stream->device()->pos() < size) {
-        QObject pageOwner;
+        ScopeOwner pageOwner;
         const OggPage *page = OggPage::decodePageHeader_E(stream, &pageOwner);
         stream->seek_E(pageEnd(page));
     }
@@ -404,7 +405,7 @@ void OggStreamIo::writeOggHeaderPackets_E(IoStream *stream, const QList<OggPage 
     qint64 writePosition = headerStart;
     qint64 readPosition = headerEnd;
     while (readPosition < size) {
-        QObject pageOwner;
+        ScopeOwner pageOwner;
         stream->seek_E(readPosition);
         OggPage *page = OggPage::decodePageHeader_E(stream, &pageOwner);
         const qint64 extent = page->headerSize() + qint64(page->dataSize());

@@ -1,6 +1,7 @@
 #include "tagutil/streamio/OpusStreamIo.h"
 
 #include "coreutil/MemoryStream.h"
+#include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
@@ -50,7 +51,7 @@ void OpusStreamIo::writeOggTags_E(const IoStream *stream, QList<QByteArray> &hea
     if (!OggCodecPackets::isRequested(types))
         return;
     const AudioTaggingOptions &effective = OggCodecPackets::effective(options);
-    QObject owner;
+    ScopeOwner owner;
     const QByteArray &oldPacket = OggCodecPackets::packet_E(stream, headerPackets, 1);
     const qint64 oldSize = oldPacket.size();
     MemoryStream *packet = OggCodecPackets::packetStream(stream, oldPacket, &owner);

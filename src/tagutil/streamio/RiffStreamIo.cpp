@@ -7,6 +7,7 @@
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "coreutil/ThreadUtil.h"
@@ -288,7 +289,7 @@ QList<AudioTag *> RiffStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
         return {};
     const AudioTaggingOptions *effective = options ? options : &AudioTaggingOptions::defaultOptions();
 
-    QObject owner;
+    ScopeOwner owner;
     QSysInfo::Endian endian;
     const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0x94645165_msg);
     auto *riffTag = new AudioTag(&owner);
@@ -386,7 +387,7 @@ void RiffStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
         return;
     const AudioTaggingOptions &effective = options ? *options : AudioTaggingOptions::defaultOptions();
 
-    QObject owner;
+    ScopeOwner owner;
     QSysInfo::Endian endian;
     const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0xcf6650fb_msg);
     RiffChunk *root = chunks.first();
@@ -469,7 +470,7 @@ void RiffStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &typ
 
 AudioAttributes RiffStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
 {
-    QObject owner;
+    ScopeOwner owner;
     QSysInfo::Endian endian;
     const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0xcb3bee4f_msg);
     const RiffChunk *data = nullptr;

@@ -3,6 +3,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
@@ -80,7 +81,7 @@ QList<AudioTag *> SpeexStreamIo::readTags_E(IoStream *stream, const QList<AudioT
     if (!OggCodecPackets::isRequested(types))
         return {};
     stream->seek_E(start + headerSize);
-    QObject owner;
+    ScopeOwner owner;
     TagInfo *info = VorbisCommentTagIo::instance()->locateTag_E(stream, true, &owner);
     if (!info)
         return {};

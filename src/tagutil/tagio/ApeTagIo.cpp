@@ -5,6 +5,7 @@
 #include "coreutil/LocaleUtil.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "coreutil/ThreadUtil.h"
@@ -453,7 +454,7 @@ AudioTag *ApeTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTag
     if (!tagInfo || !tagInfo->contains(TagInfo::TagTypeKey) || tagInfo->tagType() != AudioTagType::Ape)
         throw Exception(0xeb0730b1_msg, {stream->identifier()});
 
-    QObject owner;
+    ScopeOwner owner;
     ReadState state;
     state.tag = new AudioTag(&owner);
     state.stream = stream;

@@ -4,6 +4,7 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/Settings.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
@@ -306,7 +307,7 @@ AudioTag *Id3v1TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
     // made here hangs under owner until the tag is complete, and the tag takes the caller's
     // TagInfo only then: a failure leaves the TagInfo with the caller.
     const QByteArray record = QByteArray("TAG") + stream->read_E(recordSize - 3);
-    QObject owner;
+    ScopeOwner owner;
     auto *tag = new AudioTag(&owner);
     const struct
     {

@@ -3,6 +3,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/AudioTag.h"
@@ -125,7 +126,7 @@ AudioTag *Id3v2TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
         Id3v2BodyReader::read_E(body, version, tagInfo->hasExtendedHeader(), stream->name());
 
     // Everything made so far goes with the owner when something throws.
-    QObject owner;
+    ScopeOwner owner;
     auto *tag = new AudioTag(&owner);
     Id3v2TagReader reader(stream, tag, version, options->id3v2.version, options->id3v2.iTunesTags);
     for (const Id3v2Frame &frame : result.frames)

@@ -3,6 +3,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "coreutil/ThreadUtil.h"
@@ -175,7 +176,7 @@ AudioTag *Lyrics3TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const Audi
     if (!tagInfo || !tagInfo->contains(TagInfo::TagTypeKey) || tagInfo->tagType() != AudioTagType::Lyrics3)
         throw Exception(0xb93ce27b_msg, {stream->identifier()});
 
-    QObject owner;
+    ScopeOwner owner;
     auto *tag = new AudioTag(&owner);
     const qint64 bodySize = tagInfo->contains(TagInfo::BodySizeKey) ? std::max(tagInfo->bodySize(), 0) : -1;
     if (tagInfo->version() == 1) {

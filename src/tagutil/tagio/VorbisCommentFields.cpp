@@ -59,6 +59,16 @@ const VorbisCommentWriteField *VorbisCommentFields::writeField(TagItemType type)
 
 QStringList VorbisCommentFields::fieldNames(const VorbisCommentWriteField &field)
 {
+    // Split once per row: every save asks for the names of every group it writes.
+    static const QHash<const VorbisCommentWriteField *, QStringList> names = [] {
+        QHash<const VorbisCommentWriteField *, QStringList> result;
+        for (const VorbisCommentWriteField &row : vorbisCommentWriteFields())
+            result.insert(&row, QString::fromLatin1(row.fieldNames).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        return result;
+    }();
+    const auto it = names.constFind(&field);
+    if (it != names.cend())
+        return it.value();
     return QString::fromLatin1(field.fieldNames).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 

@@ -7,6 +7,7 @@
 #include "coreutil/Logger.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "coreutil/ThreadUtil.h"
@@ -33,6 +34,7 @@
 #include "tagutil/tagio/VorbisCommentFields.h"
 #include "tagutil/tagio/TagItemText.h"
 
+#include <QBuffer>
 #include <QtEndian>
 
 namespace {
@@ -58,11 +60,11 @@ quint32 readVorbisUInt32_E(IoStream *stream)
     return qFromLittleEndian<quint32>(stream->read_E(fieldSize).constData());
 }
 
-void writeVorbisUInt32_E(IoStream *stream, quint32 value)
+void appendVorbisUInt32(QByteArray &bytes, quint32 value)
 {
-    char bytes[fieldSize];
-    qToLittleEndian(value, bytes);
-    stream->write_E(bytes, fieldSize);
+    char field[fieldSize];
+    qToLittleEndian(value, field);
+    bytes.append(field, fieldSize);
 }
 
 // A length from the file is checked against the bytes that are left before the stream moves or
@@ -88,21 +90,28 @@ void skip_E(IoStream *stream, quint32 length)
     stream->seek_E(stream->device()->pos() + length);
 }
 
+// The length is checked first, so the bytes are all there.
 QString readUtf8_E(IoStream *stream, quint32 length)
 {
     checkLength_E(stream, length);
     if (length == 0)
         return QString();
-    return stream->readString_E(TextCodec::utf8, SizeFieldType::None, int(length), int(length), false, false);
+    return StringUtil::convertNewlines(
+        TextCodec::utf8->decode_E(stream->read_E(qint64(length)), -1, false, TextCodec::Drop),
+        stream->readLineBreakType());
 }
 
 // Line breaks go into the block as single line feeds, whatever the stream's own line-break type.
-void writeUtf8_E(IoStream *stream, const QString &text)
+QByteArray encodeComment(const QString &text)
 {
-    const QByteArray bytes = TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1,
-                                                       false, false, TextCodec::Drop);
-    writeVorbisUInt32_E(stream, quint32(bytes.size()));
-    stream->write_E(bytes);
+    return TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1, false, false,
+                                     TextCodec::Drop);
+}
+
+void appendSized(QByteArray &body, const QByteArray &bytes)
+{
+    appendVorbisUInt32(body, quint32(bytes.size()));
+    body.append(bytes);
 }
 
 // The signed comment count of reading and locating: a count of 2^31 or more reads no comment.
@@ -134,6 +143,17 @@ class CommentReader
 {
 public:
     CommentReader(IoStream *stream, AudioTag *tag, QObject *owner) : _stream(stream), _tag(tag), _owner(owner) {}
+
+    // A comment as its bytes: a cover, tens of kilobytes of base64, is taken from them as it
+    // stands; every other comment is read as its text.
+    void read(const QByteArray &comment)
+    {
+        if (comment.size() < minCoverSize || !readCover(comment))
+            read(comment.isEmpty() ? QString()
+                                   : StringUtil::convertNewlines(
+                                         TextCodec::utf8->decode_E(comment, -1, false, TextCodec::Drop),
+                                         _stream->readLineBreakType()));
+    }
 
     void read(const QString &comment)
     {
@@ -167,6 +187,62 @@ public:
     }
 
 private:
+    static constexpr int minCoverSize = 4096;
+
+    // Reads an embedded cover from the bytes of its comment and returns true; returns false for
+    // anything the text of the comment must be read for: another field, a name that is not plain
+    // ASCII, a value with other bytes than ASCII (so the text is the bytes, and what decoding
+    // skips in it is what the text would skip).
+    bool readCover(const QByteArray &comment)
+    {
+        const char *const bytes = comment.constData();
+        const int size = comment.size();
+        int separator = 0;
+        while (separator < size && bytes[separator] != '=') {
+            if (bytes[separator] < 0x20 || bytes[separator] > 0x7E)
+                return false;
+            ++separator;
+        }
+        if (separator == size)
+            return false;
+        const QString name = QString::fromLatin1(bytes, separator);
+        const VorbisCommentReadField &field = VorbisCommentFields::readField(StringUtil::indexString(name));
+        if (field.conversion != VorbisCommentConversion::EmbeddedCover
+            && field.conversion != VorbisCommentConversion::PictureBlock)
+            return false;
+        const char *const value = bytes + separator + 1;
+        const int valueSize = size - separator - 1;
+        bool blank = true;
+        for (int i = 0; i < valueSize; ++i) {
+            const auto c = uchar(value[i]);
+            if (c >= 0x80)
+                return false;
+            blank = blank && (c == ' ' || (c >= '\t' && c <= '\r'));
+        }
+        if (blank)
+            return true; // as a text, the value trims to nothing: no item
+        try {
+            const QByteArray data = ByteArrayUtil::fromBase64(value, valueSize);
+            if (field.conversion == VorbisCommentConversion::EmbeddedCover) {
+                if (data.isEmpty()) {
+                    Logger::warning(0xfa86eb10_msg, {_stream->identifier()});
+                    keepAsFreeText();
+                }
+                append(new ArtworkTagItem(CodedImage(data), ArtworkTagType::FrontCover, QString(), _owner));
+            } else {
+                MemoryStream block(data, QIODevice::ReadWrite);
+                block.setName(_stream->name());
+                append(FlacStreamIo::instance()->readPictureBlock_E(&block, _owner));
+            }
+        } catch (const Exception &) {
+            const QString text = StringUtil::convertNewlines(
+                TextCodec::utf8->decode_E(QByteArray(value, valueSize), -1, false, TextCodec::Drop),
+                _stream->readLineBreakType());
+            append(new UserDefinedTextTagItem(text, name, _owner));
+        }
+        return true;
+    }
+
     void append(TagItem *item) { _tag->appendTagItem(item); }
 
     template <class T>
@@ -313,6 +389,50 @@ private:
     VolumeAdjustmentTagItem _volume;
 };
 
+// Reads the comment block at the position of a stream in memory from the bytes where they lie,
+// without a read per field, and leaves the stream behind the block; returns false without reading
+// anything when the stream is not in memory or the block would not read, so that reading it from
+// the stream raises what reading raises.
+bool readInMemory_E(IoStream *stream, CommentReader &reader)
+{
+    const auto *buffer = qobject_cast<const QBuffer *>(stream->device());
+    if (!buffer || !buffer->isReadable())
+        return false;
+    const QByteArray &data = buffer->data();
+    const qint64 start = buffer->pos();
+    if (start < 0 || start > data.size())
+        return false;
+    const char *const bytes = data.constData() + start;
+    const qint64 size = data.size() - start;
+    if (!VorbisCommentTagIo::instance()->isReadable(QByteArray::fromRawData(bytes, int(size))))
+        return false;
+    // The length fields are all there and within the block now.
+    qint64 position = 0;
+    const auto field = [&] {
+        const quint32 value = qFromLittleEndian<quint32>(bytes + position);
+        position += fieldSize;
+        return value;
+    };
+    const quint32 vendorLength = field();
+    const QString vendor = vendorLength == 0
+        ? QString()
+        : StringUtil::convertNewlines(TextCodec::utf8->decode_E(QByteArray::fromRawData(bytes + position,
+                                                                                         int(vendorLength)),
+                                                                -1, false, TextCodec::Drop),
+                                      stream->readLineBreakType());
+    position += vendorLength;
+    const auto count = qint32(field());
+    for (qint32 i = 0; i < count; ++i) {
+        const quint32 announced = field();
+        const qint64 length = std::min<qint64>(announced, size - position);
+        reader.read(length == 0 ? QByteArray() : QByteArray::fromRawData(bytes + position, int(length)));
+        position += length;
+    }
+    stream->seek_E(start + position);
+    reader.finish(vendor);
+    return true;
+}
+
 // The text of an item in a comment, by the item text rules.
 QString itemText(const TagItem *item)
 {
@@ -337,7 +457,8 @@ public:
     {
     }
 
-    QStringList comments;
+    // The comments so far, encoded as they go into the block.
+    QList<QByteArray> comments;
 
     void appendGroup_E(const VorbisCommentWriteField &field, const QList<TagItem *> &items)
     {
@@ -346,7 +467,7 @@ public:
         switch (field.form) {
         case F::ItemText:
             for (const QString &name : names)
-                VorbisCommentTagIo::appendComments(comments, name, items);
+                appendComments(name, items);
             break;
         case F::Artists:
             appendArtists(names.at(0), names.at(1), items);
@@ -370,6 +491,13 @@ public:
     }
 
 private:
+    void add(const QString &comment) { comments.append(encodeComment(comment)); }
+
+    void appendComments(const QString &fieldName, const QList<TagItem *> &items)
+    {
+        VorbisCommentTagIo::appendComments(comments, fieldName, items);
+    }
+
     void appendArtists(const QString &artistName, const QString &artistsName, const QList<TagItem *> &group)
     {
         QList<TagItem *> artists = _tag->tagItems(TagItemType::Artist);
@@ -378,10 +506,10 @@ private:
         // stays under ARTIST, where other readers look.
         const bool combined = AudioTag::reorderMultipleArtistTagItems(artists);
         const bool combinedOnly = _options.multipleArtistsInExtraFieldOnly && combined;
-        VorbisCommentTagIo::appendComments(comments, artistName, combinedOnly ? artists.mid(0, 1) : group);
+        appendComments(artistName, combinedOnly ? artists.mid(0, 1) : group);
         if (combined)
             artists.removeFirst();
-        VorbisCommentTagIo::appendComments(comments, artistsName, artists);
+        appendComments(artistsName, artists);
     }
 
     // Each cover on its own: one that cannot be written leaves the others in.
@@ -393,7 +521,8 @@ private:
                 MemoryStream block(QByteArray(), QIODevice::ReadWrite);
                 block.setName(_stream->name());
                 FlacStreamIo::instance()->writePictureBlock_E(&block, item);
-                comments.append(QStringLiteral("METADATA_BLOCK_PICTURE=") + ByteArrayUtil::toBase64(block.data_E()));
+                // Tens of kilobytes of base64, which needs no text encoding.
+                comments.append(QByteArrayLiteral("METADATA_BLOCK_PICTURE=") + ByteArrayUtil::toBase64Ascii(block.data_E()));
                 break;
             }
             case VorbisCommentCoverArtType::CoverArt:
@@ -403,10 +532,10 @@ private:
                     } catch (const Exception &) {
                         // The link stays valid for the file that holds it.
                     }
-                    comments.append(QStringLiteral("COVERARTFILE=") + item->link());
+                    add(QStringLiteral("COVERARTFILE=") + item->link());
                 } else if (!item->image().isEmpty()) {
-                    comments.append(QStringLiteral("COVERARTMIME=") + item->image().mimeType());
-                    comments.append(QStringLiteral("COVERART=") + ByteArrayUtil::toBase64(item->image().data()));
+                    add(QStringLiteral("COVERARTMIME=") + item->image().mimeType());
+                    comments.append(QByteArrayLiteral("COVERART=") + ByteArrayUtil::toBase64Ascii(item->image().data()));
                 }
                 break;
             case VorbisCommentCoverArtType::None:
@@ -425,8 +554,8 @@ private:
                 if (!person.musicianCredit)
                     continue;
                 // A person without role is written without the empty parentheses.
-                comments.append(person.role.isEmpty() ? QStringLiteral("%1=%2").arg(fieldName, person.name)
-                                                      : QStringLiteral("%1=%2 (%3)").arg(fieldName, person.name, person.role));
+                add(person.role.isEmpty() ? QStringLiteral("%1=%2").arg(fieldName, person.name)
+                                          : QStringLiteral("%1=%2 (%3)").arg(fieldName, person.name, person.role));
             }
         }
     }
@@ -443,7 +572,7 @@ private:
         }
         if (name != item->description())
             Logger::warning(0x61ea218e_msg, {item->description(), name, _stream->identifier()});
-        comments.append(name + QLatin1Char('=') + item->toString(QString()));
+        add(name + QLatin1Char('=') + item->toString(QString()));
     }
 
     void appendReplayGain(const QStringList &names, const VolumeAdjustmentTagItem *item)
@@ -458,7 +587,7 @@ private:
         };
         for (int i = 0; i < values.size(); ++i) {
             if (values.at(i).first != 0)
-                comments.append(names.at(i) + QLatin1Char('=') + values.at(i).second);
+                add(names.at(i) + QLatin1Char('=') + values.at(i).second);
         }
     }
 
@@ -488,7 +617,7 @@ bool VorbisCommentTagIo::isPrepended() const
 TagInfo *VorbisCommentTagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent) const
 {
     const qint64 start = stream->device()->pos();
-    QObject owner;
+    ScopeOwner owner;
     auto *info = new TagInfo(&owner);
     info->setTagType(int(AudioTagType::VorbisComment));
     info->setOffset(start);
@@ -520,14 +649,19 @@ TagInfo *VorbisCommentTagIo::locateTag_E(IoStream *stream, bool atStart, QObject
 AudioTag *VorbisCommentTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTaggingOptions *,
                                         QObject *parent) const
 {
-    QObject owner;
+    ScopeOwner owner;
     auto *tag = new AudioTag(&owner);
-    const QString vendor = readUtf8_E(stream, readVorbisUInt32_E(stream));
     CommentReader reader(stream, tag, &owner);
-    const int count = readCommentCount_E(stream);
-    for (int i = 0; i < count; ++i)
-        reader.read(readUtf8_E(stream, readCommentLength_E(stream)));
-    reader.finish(vendor);
+    if (!readInMemory_E(stream, reader)) {
+        const QString vendor = readUtf8_E(stream, readVorbisUInt32_E(stream));
+        const int count = readCommentCount_E(stream);
+        for (int i = 0; i < count; ++i) {
+            const quint32 length = readCommentLength_E(stream);
+            checkLength_E(stream, length);
+            reader.read(length == 0 ? QByteArray() : stream->read_E(qint64(length)));
+        }
+        reader.finish(vendor);
+    }
     // The tag takes the TagInfo only now: when reading fails the caller still owns it.
     tag->setInfo(tagInfo);
     ThreadUtil::setParent(tag, parent);
@@ -551,12 +685,15 @@ void VorbisCommentTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const
         }
     }
 
-    writeUtf8_E(stream, effective.vorbisComment.vendorString);
-    writeVorbisUInt32_E(stream, quint32(writer.comments.size()));
-    for (const QString &comment : qAsConst(writer.comments))
-        writeUtf8_E(stream, comment);
+    // The block goes out in one write: it is made in memory either way.
+    QByteArray body;
+    appendSized(body, encodeComment(effective.vorbisComment.vendorString));
+    appendVorbisUInt32(body, quint32(writer.comments.size()));
+    for (const QByteArray &comment : qAsConst(writer.comments))
+        appendSized(body, comment);
     if (effective.vorbisComment.framingBit)
-        stream->writeByte_E(1);
+        body.append(char(1));
+    stream->write_E(body);
 }
 
 QList<TagItemType> VorbisCommentTagIo::supportedTags() const
@@ -584,30 +721,54 @@ QString VorbisCommentTagIo::readVendorString_E(IoStream *stream) const
     return readUtf8_E(stream, readVorbisUInt32_E(stream));
 }
 
-bool VorbisCommentTagIo::isReadable(IoStream *stream) const
+bool VorbisCommentTagIo::isReadable(const QByteArray &block, QString *vendorString) const
 {
-    // The steps of readTag_E that can throw, in its order: the vendor string within the bytes left,
-    // the count within them, and a length field for every comment (each length is cut to what is
-    // left, which never throws).
-    try {
-        skip_E(stream, readVorbisUInt32_E(stream));
-        const int count = readCommentCount_E(stream);
-        for (int i = 0; i < count; ++i) {
-            const quint32 length = readCommentLength_E(stream);
-            stream->seek_E(stream->device()->pos() + length);
-        }
+    // The steps of readTag_E that can throw, in its order: a length field cut short, the vendor
+    // string within the bytes left, the count within them, and a length field for every comment
+    // (each length is cut to what is left, which never throws).
+    const char *bytes = block.constData();
+    const qint64 size = block.size();
+    qint64 position = 0;
+    const auto readField = [&](quint32 *value) {
+        if (size - position < fieldSize)
+            return false;
+        *value = qFromLittleEndian<quint32>(bytes + position);
+        position += fieldSize;
         return true;
-    } catch (const Exception &) {
+    };
+    quint32 vendorLength = 0;
+    if (!readField(&vendorLength) || qint64(vendorLength) > size - position)
         return false;
+    const qint64 vendorStart = position;
+    position += vendorLength;
+    quint32 count = 0;
+    if (!readField(&count))
+        return false;
+    if (qint32(count) > 0 && qint64(count) * fieldSize > size - position)
+        return false;
+    for (qint32 i = 0; i < qint32(count); ++i) {
+        quint32 length = 0;
+        if (!readField(&length))
+            return false;
+        position += std::min<qint64>(length, size - position);
     }
+    if (vendorString) {
+        *vendorString = vendorLength == 0
+            ? QString()
+            : StringUtil::convertNewlines(TextCodec::utf8->decode_E(block.mid(int(vendorStart), int(vendorLength)), -1,
+                                                                    false, TextCodec::Drop),
+                                          LineBreakType::Lf);
+    }
+    return true;
 }
 
-void VorbisCommentTagIo::appendComments(QStringList &comments, const QString &fieldName, const QList<TagItem *> &items)
+void VorbisCommentTagIo::appendComments(QList<QByteArray> &comments, const QString &fieldName,
+                                        const QList<TagItem *> &items)
 {
     for (const TagItem *item : items) {
         const QString text = itemText(item).trimmed();
         if (!text.isEmpty())
-            comments.append(fieldName + QLatin1Char('=') + text);
+            comments.append(encodeComment(fieldName + QLatin1Char('=') + text));
     }
 }
 

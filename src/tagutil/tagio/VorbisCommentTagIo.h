@@ -50,14 +50,16 @@ public:
     int vorbisCommentSize_E(IoStream *stream, const Options *options) const;
     // The vendor string at the stream position.
     QString readVendorString_E(IoStream *stream) const;
-    // Whether readTag_E (without a framing byte) reads the comment block at the stream position,
-    // found from its length fields alone: no text is decoded and no item made. A writer that must
-    // keep the blocks the reader refused asks this instead of reading the block again.
-    bool isReadable(IoStream *stream) const;
+    // Whether readTag_E (without a framing byte) reads the comment block held in the bytes, found
+    // from its length fields alone: no item is made. A writer that must keep the blocks the reader
+    // refused asks this instead of reading the block again. For a readable block the vendor
+    // string is given too, when asked for.
+    bool isReadable(const QByteArray &block, QString *vendorString = nullptr) const;
 
     // "fieldName=text" for each item with a text after trimming, by the item text rules of the
-    // format (flags as 1 or 0, the ISO codes of the locale items, ratings on the scale 1 to 5).
-    static void appendComments(QStringList &comments, const QString &fieldName, const QList<TagItem *> &items);
+    // format (flags as 1 or 0, the ISO codes of the locale items, ratings on the scale 1 to 5),
+    // encoded as it goes into the block (UTF-8, line breaks as line feeds).
+    static void appendComments(QList<QByteArray> &comments, const QString &fieldName, const QList<TagItem *> &items);
     // The name as a legal field name, which holds the characters 0x20 to 0x7D but "=": accented
     // letters lose their accents, the other characters are left out.
     static QString legalFieldName(const QString &name);
