@@ -209,7 +209,7 @@ private slots:
     }
 
     // Only files whose tag holds both a duration and a fingerprint keep theirs; the others are
-    // fingerprinted, last first, and sent with the program's values.
+    // fingerprinted and sent with the program's values.
     void fingerprintProgramRuns()
     {
         LookupFileSpec both;
@@ -225,8 +225,11 @@ private slots:
         ModelUpdateOperation operation{AudioFileSelection()};
         IdServerLookupHandler::performServerLookup_E({makeGroup(IdAudioFileGroup::leftoverKind, files)}, nullptr,
                                                      &operation);
-        QCOMPARE(fingerprintedFiles(), QStringList({QStringLiteral("no tag.mp3"), QStringLiteral("duration only.mp3"),
-                                                    QStringLiteral("fingerprint only.mp3")}));
+        // Several programs run at once, so the order in which they log their files is not fixed.
+        QStringList fingerprinted = fingerprintedFiles();
+        fingerprinted.sort();
+        QCOMPARE(fingerprinted, QStringList({QStringLiteral("duration only.mp3"), QStringLiteral("fingerprint only.mp3"),
+                                             QStringLiteral("no tag.mp3")}));
         QCOMPARE(sentFingerprints(), QStringList{QStringLiteral("60=TAGFP 105=1000 | 60=SCRIPTFP 105=4000"
                                                                 " | 60=SCRIPTFP 105=4000 | 60=SCRIPTFP 105=4000")});
 
