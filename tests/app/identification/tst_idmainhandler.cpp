@@ -2,6 +2,7 @@
 // folders identified folder by folder with the real fingerprint program, the operation applied on
 // a real queue, saved and read back by mutagen; which files are read as context; how the progress
 // is weighted; where a cancel stops; and a fingerprint program that hangs.
+#include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
 #include "support/Fixtures.h"
@@ -43,7 +44,6 @@
 #include <functional>
 
 using metadataservice::MetadataService;
-using metadataservice::XmlElement;
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 namespace AutomaticLookup = metadataservice::AutomaticLookup;
@@ -142,16 +142,11 @@ class TestIdMainHandler : public QObject
     QStringList requests() const
     {
         QStringList texts;
-        for (const auto &entry : _service.log().entriesOf(AutomaticLookup::apiId())) {
+        for (const QList<TestSupport::SentLookupFile> &sent : TestSupport::sentLookupFiles(_service)) {
             QStringList files;
-            const XmlElement *group = entry.call.data.child(QStringLiteral("g"));
-            for (const XmlElement *f : group ? group->childrenNamed(QStringLiteral("f")) : QList<const XmlElement *>()) {
-                QString fingerprint;
-                for (const XmlElement *m : f->childrenNamed(QStringLiteral("m"))) {
-                    if (m->attribute(QStringLiteral("k")) == QLatin1String("60"))
-                        fingerprint = m->attribute(QStringLiteral("v"));
-                }
-                files.append(QStringLiteral("f%1:%2").arg(f->attribute(QStringLiteral("m")),
+            for (const TestSupport::SentLookupFile &file : sent) {
+                const QString fingerprint = file.values.value(QStringLiteral("60"));
+                files.append(QStringLiteral("f%1:%2").arg(file.update,
                                                           fingerprint.isEmpty()                      ? QStringLiteral("none")
                                                           : fingerprint == QLatin1String(idMainTaggedPrint) ? QStringLiteral("tag")
                                                                                                     : QStringLiteral("program")));
@@ -192,9 +187,7 @@ private slots:
         _path = qgetenv("PATH");
         QVERIFY(!QFile::exists(IdFingerprinter::fingerprintProgramPath()));
         QString error;
-        QVERIFY2(_service.loadCatalogue(MetadataService::defaultCatalogueFolder(), &error), qPrintable(error));
-        QVERIFY2(_service.start(0, true, &error), qPrintable(error));
-        ServerApiCall::testApiUrl = _service.apiUrl();
+        QVERIFY2(TestSupport::startLookupService(_service, &error), qPrintable(error));
         Settings::setBoolValue(ImageHandler::downloadArtworkSetting, false);
     }
 

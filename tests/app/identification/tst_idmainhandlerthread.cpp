@@ -2,6 +2,7 @@
 // counts, progress and elapsed time), and what a run leaves behind against the metadata service
 // stand-in: a result after success and after a cancel, none while it runs and none after a failure,
 // which is logged.
+#include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
 #include "support/Fixtures.h"
@@ -90,8 +91,7 @@ private slots:
         QVERIFY(_dir.isValid());
         _path = qgetenv("PATH");
         QString error;
-        QVERIFY2(_service.loadCatalogue(MetadataService::defaultCatalogueFolder(), &error), qPrintable(error));
-        QVERIFY2(_service.start(0, true, &error), qPrintable(error));
+        QVERIFY2(TestSupport::startLookupService(_service, &error), qPrintable(error));
         _apiUrl = _service.apiUrl();
     }
 

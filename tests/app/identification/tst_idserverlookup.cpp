@@ -1,6 +1,7 @@
 // The server lookup stage against the service stand-in: which files go through the fingerprint
 // program (a script first on PATH that notes each file), when album covers are downloaded, and how
 // a cancel or a failed request leaves the groups written before.
+#include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
 #include "support/TestCatalogue.h"
@@ -35,7 +36,6 @@
 #include <atomic>
 
 using metadataservice::MetadataService;
-using metadataservice::XmlElement;
 namespace AutomaticLookup = metadataservice::AutomaticLookup;
 
 namespace {
@@ -134,15 +134,13 @@ class TestIdServerLookup : public QObject
     QStringList sentFingerprints() const
     {
         QStringList requests;
-        for (const auto &entry : _service.log().entriesOf(AutomaticLookup::apiId())) {
+        for (const QList<TestSupport::SentLookupFile> &sent : TestSupport::sentLookupFiles(_service)) {
             QStringList files;
-            const XmlElement *group = entry.call.data.child(QStringLiteral("g"));
-            for (const XmlElement *f : group ? group->childrenNamed(QStringLiteral("f")) : QList<const XmlElement *>()) {
+            for (const TestSupport::SentLookupFile &file : sent) {
                 QStringList values;
-                for (const XmlElement *m : f->childrenNamed(QStringLiteral("m"))) {
-                    const QString key = m->attribute(QStringLiteral("k"));
-                    if (key == QLatin1String("60") || key == QLatin1String("105"))
-                        values.append(key + QLatin1Char('=') + m->attribute(QStringLiteral("v")));
+                for (const QString &key : {QStringLiteral("60"), QStringLiteral("105")}) {
+                    if (file.values.contains(key))
+                        values.append(key + QLatin1Char('=') + file.values.value(key));
                 }
                 files.append(values.join(QLatin1Char(' ')));
             }
@@ -175,9 +173,7 @@ private slots:
         _path = qgetenv("PATH");
         QVERIFY(!QFile::exists(IdFingerprinter::fingerprintProgramPath()));
         QString error;
-        QVERIFY2(_service.loadCatalogue(MetadataService::defaultCatalogueFolder(), &error), qPrintable(error));
-        QVERIFY2(_service.start(0, true, &error), qPrintable(error));
-        ServerApiCall::testApiUrl = _service.apiUrl();
+        QVERIFY2(TestSupport::startLookupService(_service, &error), qPrintable(error));
         Settings::setIntValue(IdMainHandler::preferOriginalReleasesSetting, 1);
         Settings::setValue(ImageHandler::artworkDownloadTypesSetting, QStringLiteral("1,2"));
         Settings::setValue(ImageHandler::preferredArtworkProvidersSetting, QStringLiteral("301266ba,4d7c3290"));

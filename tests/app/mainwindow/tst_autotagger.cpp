@@ -2,6 +2,7 @@
 // folder identified as one undo step with its changed cells selected and the hint shown, then saved
 // and read back by mutagen; the hint's check box; internet access off, an unreachable service and a
 // failed lookup; and a cancel, which returns only once the worker has ended and applies nothing.
+#include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
 #include "support/Fixtures.h"
@@ -217,8 +218,7 @@ private slots:
         QVERIFY(_home.isValid() && _files.isValid());
         _path = qgetenv("PATH");
         QString error;
-        QVERIFY2(_service.loadCatalogue(MetadataService::defaultCatalogueFolder(), &error), qPrintable(error));
-        QVERIFY2(_service.start(0, true, &error), qPrintable(error));
+        QVERIFY2(TestSupport::startLookupService(_service, &error), qPrintable(error));
         _apiUrl = _service.apiUrl();
         _window = TestSupport::showMainWindow(_home.path());
         QVERIFY(_window);

@@ -1,6 +1,7 @@
 // The automatic lookup of an album group against the service stand-in: what the request carries
 // per group kind and file, how answers (right, sparse and wrong ones) end up in the operation's new
 // tags, and a real album folder looked up, written and saved.
+#include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
 #include "support/Fixtures.h"
@@ -281,9 +282,7 @@ private slots:
         PartialDateTime::registerMetaType();
         QVERIFY(_dir.isValid());
         QString error;
-        QVERIFY2(_service.loadCatalogue(MetadataService::defaultCatalogueFolder(), &error), qPrintable(error));
-        QVERIFY2(_service.start(0, true, &error), qPrintable(error));
-        ServerApiCall::testApiUrl = _service.apiUrl();
+        QVERIFY2(TestSupport::startLookupService(_service, &error), qPrintable(error));
         Settings::setIntValue(IdMainHandler::preferOriginalReleasesSetting, 1);
         // Covers as the service lists them, front and back, not processed afterwards.
         Settings::setValue(ImageHandler::artworkDownloadTypesSetting, QStringLiteral("1,2"));
