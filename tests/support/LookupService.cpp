@@ -1,6 +1,9 @@
 #include "support/LookupService.h"
 
+#include "app/identification/IdMainHandler.h"
+#include "app/model/ImageHandler.h"
 #include "app/serverapi/ServerApiCall.h"
+#include "coreutil/Settings.h"
 #include "metadataservice/AutomaticLookup.h"
 #include "metadataservice/MetadataService.h"
 
@@ -13,6 +16,15 @@ bool startLookupService(metadataservice::MetadataService &service, QString *erro
         return false;
     ServerApiCall::testApiUrl = service.apiUrl();
     return true;
+}
+
+void setAutomaticLookupSettings()
+{
+    Settings::setIntValue(IdMainHandler::preferOriginalReleasesSetting, 1);
+    Settings::setValue(ImageHandler::artworkDownloadTypesSetting, QStringLiteral("1,2"));
+    Settings::setValue(ImageHandler::preferredArtworkProvidersSetting, QStringLiteral("301266ba,4d7c3290"));
+    Settings::setIntValue(ImageHandler::preferredArtworkSizeSetting, 500);
+    Settings::setBoolValue(ImageHandler::reprocessDownloadedArtworkSetting, false);
 }
 
 QList<QList<SentLookupFile>> sentLookupFiles(const metadataservice::MetadataService &service)

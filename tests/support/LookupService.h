@@ -14,6 +14,11 @@ namespace TestSupport {
 // its own, and points the program's calls at it.
 bool startLookupService(metadataservice::MetadataService &service, QString *error);
 
+// Settings the automatic lookup tests share: original releases preferred unless clearly a
+// compilation, front and back covers from the service's providers at 500 pixels, not processed
+// afterwards.
+void setAutomaticLookupSettings();
+
 // One file element of an automatic lookup as the stand-in received it: whether the file is to be
 // updated (its "m" attribute) and its metadata values by key.
 struct SentLookupFile

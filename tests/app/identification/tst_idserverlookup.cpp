@@ -174,11 +174,7 @@ private slots:
         QVERIFY(!QFile::exists(IdFingerprinter::fingerprintProgramPath()));
         QString error;
         QVERIFY2(TestSupport::startLookupService(_service, &error), qPrintable(error));
-        Settings::setIntValue(IdMainHandler::preferOriginalReleasesSetting, 1);
-        Settings::setValue(ImageHandler::artworkDownloadTypesSetting, QStringLiteral("1,2"));
-        Settings::setValue(ImageHandler::preferredArtworkProvidersSetting, QStringLiteral("301266ba,4d7c3290"));
-        Settings::setIntValue(ImageHandler::preferredArtworkSizeSetting, 500);
-        Settings::setBoolValue(ImageHandler::reprocessDownloadedArtworkSetting, false);
+        TestSupport::setAutomaticLookupSettings();
     }
 
     void init()
