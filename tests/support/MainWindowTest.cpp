@@ -1,5 +1,6 @@
 #include "support/MainWindowTest.h"
 
+#include "support/Fixtures.h"
 #include "support/TestCatalogue.h"
 
 #include "app/main/QuaveroApp.h"
@@ -7,13 +8,19 @@
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
 #include "app/model/AudioFileModelData.h"
+#include "app/model/ModelInsertOperation.h"
 #include "app/model/ModelRemoveOperation.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
+#include "coreutil/FileStream.h"
 #include "guiutil/IconProvider.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTagType.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -51,6 +58,32 @@ void removeAllFiles(AppMainWindow *window)
         window->operationQueue()->apply(operation);
     }
     window->operationQueue()->clear();
+}
+
+QList<AudioFile *> insertFixtureCopies(AppMainWindow *window, const QString &root, int &counter,
+                                       const QStringList &fixtures, const std::function<void(AudioFile *, int)> &prepare)
+{
+    QList<AudioFile *> files;
+    for (const QString &fixture : fixtures) {
+        const QString folder = QDir(root).filePath(QString::number(counter++));
+        QDir().mkpath(folder);
+        const QString path = Fixtures::copy(fixture, folder);
+        if (path.isEmpty()) {
+            qDeleteAll(files);
+            return {};
+        }
+        auto *file = new AudioFile(new FileStream(path));
+        file->readTag_E(AudioTagType::All, true);
+        if (!file->tag(AudioTagType::All))
+            file->setTag(new AudioTag, AudioTagType::All);
+        if (prepare)
+            prepare(file, files.size());
+        files.append(file);
+    }
+    auto *operation = new ModelInsertOperation(AudioFileSelection(window->audioFileModel()));
+    operation->setAudioFiles(files);
+    window->operationQueue()->apply(operation);
+    return files;
 }
 
 } // namespace TestSupport

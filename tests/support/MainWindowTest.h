@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 class AppMainWindow;
+class AudioFile;
 
 namespace TestSupport {
 
@@ -15,5 +20,12 @@ AppMainWindow *showMainWindow(const QString &homePath);
 // Ends an open cell editor, removes every file from the window's table as one operation and clears
 // the history, which releases the files: the next test starts from an empty window.
 void removeAllFiles(AppMainWindow *window);
+// Reads a copy of each fixture, each in a folder of its own below the root (numbered on from the
+// counter, so calls never share one), gives each file an empty combined tag when it has none, lets
+// `prepare` change the file with its position, and inserts the files into the window's table as one
+// operation. Empty when a fixture is missing.
+QList<AudioFile *> insertFixtureCopies(AppMainWindow *window, const QString &root, int &counter,
+                                       const QStringList &fixtures,
+                                       const std::function<void(AudioFile *, int)> &prepare = {});
 
 } // namespace TestSupport

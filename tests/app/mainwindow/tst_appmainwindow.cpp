@@ -16,7 +16,6 @@
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
-#include "app/model/ModelInsertOperation.h"
 #include "app/model/ModelRemoveOperation.h"
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/ModifiedSelectionTracker.h"
@@ -75,25 +74,10 @@ class TestAppMainWindow : public QObject
     // of its position.
     QList<AudioFile *> load(const QStringList &fixtures)
     {
-        QList<AudioFile *> files;
-        for (const QString &fixture : fixtures) {
-            const QString folder = _files.filePath(QString::number(_loaded++));
-            QDir().mkpath(folder);
-            const QString path = TestSupport::Fixtures::copy(fixture, folder);
-            if (path.isEmpty())
-                return {};
-            auto *file = new AudioFile(new FileStream(path));
-            file->readTag_E(AudioTagType::All, true);
-            if (!file->tag(AudioTagType::All))
-                file->setTag(new AudioTag, AudioTagType::All);
+        return TestSupport::insertFixtureCopies(_window, _files.path(), _loaded, fixtures, [](AudioFile *file, int i) {
             file->tag(AudioTagType::All)->removeTagItems(TagItemType::Title);
-            file->tag(AudioTagType::All)->setTagValue(TagItemType::Title, QStringLiteral("Title %1").arg(files.size()), 0);
-            files.append(file);
-        }
-        auto *operation = new ModelInsertOperation(AudioFileSelection(model()));
-        operation->setAudioFiles(files);
-        _window->operationQueue()->apply(operation);
-        return files;
+            file->tag(AudioTagType::All)->setTagValue(TagItemType::Title, QStringLiteral("Title %1").arg(i), 0);
+        });
     }
 
     QModelIndex cell(const AudioFile *file, TagItemType type) const

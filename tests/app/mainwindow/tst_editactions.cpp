@@ -3,7 +3,6 @@
 // to the clipboard and pasting them (tiling, partial and failed pastes, saving what was pasted),
 // swapping two tag fields, and the system clipboard as another program sees it (xclip under Xvfb).
 #include "support/ExternalTool.h"
-#include "support/Fixtures.h"
 #include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
@@ -18,7 +17,6 @@
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
-#include "app/model/ModelInsertOperation.h"
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
@@ -73,23 +71,7 @@ class TestEditActions : public QObject
     // Reads copies of the fixtures and inserts them through the window's queue.
     QList<AudioFile *> load(const QStringList &fixtures)
     {
-        QList<AudioFile *> files;
-        for (const QString &fixture : fixtures) {
-            const QString folder = _files.filePath(QString::number(_loaded++));
-            QDir().mkpath(folder);
-            const QString path = TestSupport::Fixtures::copy(fixture, folder);
-            if (path.isEmpty())
-                return {};
-            auto *file = new AudioFile(new FileStream(path));
-            file->readTag_E(AudioTagType::All, true);
-            if (!file->tag(AudioTagType::All))
-                file->setTag(new AudioTag, AudioTagType::All);
-            files.append(file);
-        }
-        auto *operation = new ModelInsertOperation(AudioFileSelection(model()));
-        operation->setAudioFiles(files);
-        queue()->apply(operation);
-        return files;
+        return TestSupport::insertFixtureCopies(_window, _files.path(), _loaded, fixtures);
     }
 
     // Six files whose title, artist, album artist and album cells read "r<row>c<column>".

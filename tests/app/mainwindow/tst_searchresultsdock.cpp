@@ -3,7 +3,6 @@
 // results dock over the window's search handler: its three pages, its commands' states, listing,
 // replacing all as one undo step, removing matches, stepping on from a clicked row, and an empty
 // list.
-#include "support/Fixtures.h"
 #include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/Screenshot.h"
@@ -20,7 +19,6 @@
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
-#include "app/model/ModelInsertOperation.h"
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
 #include "app/model/SearchHandler.h"
@@ -29,7 +27,6 @@
 #include "app/model/SearchResultEntry.h"
 #include "app/model/SearchScope.h"
 #include "app/widgets/AudioFileTableView.h"
-#include "coreutil/FileStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "guiutil/TaskWidget.h"
@@ -83,25 +80,17 @@ class TestSearchResultsDock : public QObject
     // Files with these titles and artists ("title/artist"), inserted through the window's queue.
     QList<AudioFile *> load(const QStringList &values)
     {
-        QList<AudioFile *> files;
-        for (const QString &value : values) {
-            const QString folder = _files.filePath(QString::number(_loaded++));
-            QDir().mkpath(folder);
-            const QString path = TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v23.mp3"), folder);
-            if (path.isEmpty())
-                return {};
-            auto *file = new AudioFile(new FileStream(path));
-            file->readTag_E(AudioTagType::All, true);
-            auto *tag = new AudioTag;
-            tag->setTagValue(TagItemType::Title, value.section(QLatin1Char('/'), 0, 0), 0);
-            tag->setTagValue(TagItemType::Artist, value.section(QLatin1Char('/'), 1, 1), 0);
-            file->setTag(tag, AudioTagType::All);
-            files.append(file);
-        }
-        auto *operation = new ModelInsertOperation(AudioFileSelection(model()));
-        operation->setAudioFiles(files);
-        _window->operationQueue()->apply(operation);
-        return files;
+        QStringList fixtures;
+        for (int i = 0; i < values.size(); ++i)
+            fixtures.append(QStringLiteral("mpeg/id3v23.mp3"));
+        return TestSupport::insertFixtureCopies(_window, _files.path(), _loaded, fixtures,
+                                                [&values](AudioFile *file, int i) {
+                                                    auto *tag = new AudioTag;
+                                                    const QString &value = values.at(i);
+                                                    tag->setTagValue(TagItemType::Title, value.section(QLatin1Char('/'), 0, 0), 0);
+                                                    tag->setTagValue(TagItemType::Artist, value.section(QLatin1Char('/'), 1, 1), 0);
+                                                    file->setTag(tag, AudioTagType::All);
+                                                });
     }
 
     // A query over the titles (and the other types) of all files, made current.

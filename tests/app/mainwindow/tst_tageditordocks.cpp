@@ -2,7 +2,6 @@
 // is one undo step on the window's queue (none for a field left unchanged), undo restores every
 // selected file, removing the last of several artists with Return, a rating given in the dock and
 // saved as mutagen reads it, and the view menu following the dock's close button.
-#include "support/Fixtures.h"
 #include "support/MainWindowTest.h"
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
@@ -17,7 +16,6 @@
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
-#include "app/model/ModelInsertOperation.h"
 #include "app/model/ModelRemoveOperation.h"
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
@@ -48,7 +46,6 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
 class TestTagEditorDocks : public QObject
@@ -68,25 +65,15 @@ class TestTagEditorDocks : public QObject
     // given the values of the function.
     QList<AudioFile *> load(int count, const std::function<void(AudioTag *, int)> &fill)
     {
-        QList<AudioFile *> files;
-        for (int i = 0; i < count; ++i) {
-            const QString folder = _files.filePath(QString::number(_loaded++));
-            QDir().mkpath(folder);
-            const QString path = Fixtures::copy(QStringLiteral("mpeg/id3v24.mp3"), folder);
-            if (path.isEmpty())
-                return {};
-            auto *file = new AudioFile(new FileStream(path));
+        QStringList fixtures;
+        for (int i = 0; i < count; ++i)
+            fixtures.append(QStringLiteral("mpeg/id3v24.mp3"));
+        return TestSupport::insertFixtureCopies(_window, _files.path(), _loaded, fixtures, [&fill](AudioFile *file, int i) {
             AudioTaggingOptions options = file->taggingOptions();
             options.updateTaggingDate = false;
             file->setTaggingOptions(options);
-            file->readTag_E(AudioTagType::All, true);
             fill(file->tag(AudioTagType::All), i);
-            files.append(file);
-        }
-        auto *operation = new ModelInsertOperation(AudioFileSelection(model()));
-        operation->setAudioFiles(files);
-        queue()->apply(operation);
-        return files;
+        });
     }
 
     // Selects the title cells of the files in the table; the window hands them to the dock.

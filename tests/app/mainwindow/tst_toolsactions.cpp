@@ -1,7 +1,6 @@
 // The tools commands on the real main window with real files in its table: where the menu and tool
 // bar sit, the capitalisation menu, enabled states by selection, and capitalising the selected text
 // cells as one undoable step that saves as such.
-#include "support/Fixtures.h"
 #include "support/MainWindowTest.h"
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
@@ -13,11 +12,9 @@
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
-#include "app/model/ModelInsertOperation.h"
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/AudioFileTableView.h"
-#include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -55,22 +52,12 @@ class TestToolsActions : public QObject
     // Files with the titles (none for an empty text) and track numbers 1, 2 ... by table row.
     QList<AudioFile *> load(const QStringList &titles)
     {
-        QList<AudioFile *> files;
-        for (int i = 0; i < titles.size(); ++i) {
-            const QString folder = _files.filePath(QString::number(_loaded++));
-            QDir().mkpath(folder);
-            const QString path = TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v23.mp3"), folder);
-            if (path.isEmpty())
-                return {};
-            auto *file = new AudioFile(new FileStream(path));
-            file->readTag_E(AudioTagType::All, true);
-            if (!file->tag(AudioTagType::All))
-                file->setTag(new AudioTag, AudioTagType::All);
-            files.append(file);
-        }
-        auto *operation = new ModelInsertOperation(AudioFileSelection(model()));
-        operation->setAudioFiles(files);
-        queue()->apply(operation);
+        QStringList fixtures;
+        for (int i = 0; i < titles.size(); ++i)
+            fixtures.append(QStringLiteral("mpeg/id3v23.mp3"));
+        QList<AudioFile *> files = TestSupport::insertFixtureCopies(_window, _files.path(), _loaded, fixtures);
+        if (files.size() != titles.size())
+            return {};
         files.clear();
         for (int row = 0; row < titles.size(); ++row) {
             AudioFile *file = model()->audioFile(itemModel()->index(row, 0));
