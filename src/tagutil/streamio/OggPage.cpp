@@ -109,7 +109,14 @@ void OggPage::readPageData_E(IoStream *stream)
 QByteArray OggPage::encodePage_E() const
 {
     QByteArray bytes;
-    bytes.reserve(minHeaderSize + _segmentTable.size() + _data.size());
+    bytes.reserve(encodedSize());
+    appendEncodedPage(bytes);
+    return bytes;
+}
+
+void OggPage::appendEncodedPage(QByteArray &out) const
+{
+    const int start = out.size();
     char header[minHeaderSize];
     memcpy(header, "OggS", 4);
     header[4] = 0;
@@ -119,13 +126,14 @@ QByteArray OggPage::encodePage_E() const
     qToLittleEndian<quint32>(_sequenceNumber, header + 18);
     qToLittleEndian<quint32>(0, header + 22);
     header[26] = char(quint8(_segmentTable.size()));
-    bytes.append(header, minHeaderSize);
-    bytes.append(_segmentTable);
-    bytes.append(_data);
-    const quint32 checksum = ByteArrayUtil::crc32(bytes, 0, oggCrcPolynomial);
+    out.append(header, minHeaderSize);
+    out.append(_segmentTable);
+    out.append(_data);
+    const quint32 checksum = ByteArrayUtil::crc32(
+        QByteArray::fromRawData(out.constData() + start, out.size() - start), 0, oggCrcPolynomial);
+    char *written = out.data() + start + checksumOffset;
     for (int i = 0; i < 4; ++i)
-        bytes[checksumOffset + i] = char((checksum >> (8 * i)) & 0xFF);
-    return bytes;
+        written[i] = char((checksum >> (8 * i)) & 0xFF);
 }
 
 void OggPage::setSegmentTable_E(const QByteArray &lacingValues)
