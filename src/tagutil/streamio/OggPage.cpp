@@ -9,6 +9,7 @@
 
 #include <QtEndian>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -72,9 +73,9 @@ OggPage::~OggPage() = default;
 OggPage *OggPage::decodePageHeader_E(IoStream *stream, QObject *parent)
 {
     const qint64 offset = streamPosition(stream);
-    const QByteArray header = stream->read_E(minHeaderSize);
-    const char *bytes = header.constData();
-    if (header.left(4) != QByteArrayLiteral("OggS"))
+    char bytes[minHeaderSize];
+    stream->readBytes_E(bytes, minHeaderSize);
+    if (memcmp(bytes, "OggS", 4) != 0)
         throw Exception(0xc8e916bd_msg, {stream->identifier(), offset});
     const quint8 version = quint8(bytes[4]);
     if (version != 0)
@@ -88,11 +89,13 @@ OggPage *OggPage::decodePageHeader_E(IoStream *stream, QObject *parent)
     page->_sequenceNumber = qFromLittleEndian<quint32>(bytes + 18);
     page->_checksum = qFromLittleEndian<quint32>(bytes + 22);
     const int lacingCount = quint8(bytes[26]);
-    page->_segmentTable = stream->read_E(lacingCount);
+    char lacing[maxLacingValues];
+    stream->readBytes_E(lacing, lacingCount);
+    page->_segmentTable = QByteArray(lacing, lacingCount);
     page->_headerSize = minHeaderSize + lacingCount;
     int dataSize = 0;
-    for (char value : qAsConst(page->_segmentTable))
-        dataSize += quint8(value);
+    for (int i = 0; i < lacingCount; ++i)
+        dataSize += quint8(lacing[i]);
     page->_dataSize = dataSize;
     if (streamSize(stream) < streamPosition(stream) + dataSize)
         throw Exception(0xb53a62e5_msg, {stream->identifier(), offset});
