@@ -136,6 +136,14 @@ QByteArray IoStream::read_E(qint64 count)
     throw Exception(0xed254e67_msg, {count, position, identifier(), d->errorString()});
 }
 
+void IoStream::readBytes_E(char *buffer, qint64 count)
+{
+    QIODevice *d = device();
+    const qint64 position = d->pos();
+    if (count < 0 || count > maxByteArraySize || d->read(buffer, count) != count)
+        throw Exception(0xed254e67_msg, {count, position, identifier(), d->errorString()});
+}
+
 QByteArray IoStream::readAll_E()
 {
     QIODevice *d = device();

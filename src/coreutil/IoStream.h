@@ -57,6 +57,9 @@ public:
     void seek_E(qint64 offset);
     void read_E(char *buffer, qint64 count);
     QByteArray read_E(qint64 count);
+    // Like read_E(count), failing with the same message, but into the caller's buffer: small
+    // fixed-size reads then allocate nothing.
+    void readBytes_E(char *buffer, qint64 count);
     QByteArray readAll_E();
 
     void write_E(const QByteArray &bytes);

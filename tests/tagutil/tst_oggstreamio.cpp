@@ -384,6 +384,30 @@ void TestOggStreamIo::joinAndPaginate()
     // A fragment continued from before the first page and an unfinished last packet are dropped.
     QCOMPARE(OggStreamIo::joinOggPackets(filled.mid(1)), QList<QByteArray>());
     QCOMPARE(OggStreamIo::paginateOggPackets_E({}, 9, 0, 1, &owner).size(), 0);
+
+    // Bytes that differ everywhere, so that a piece taken from a wrong offset shows: packets that
+    // share pages, fill a page alone and go on over a page's end.
+    QList<QByteArray> patterned;
+    for (int size : {30, 400, 255, 0, 3000, 7}) {
+        QByteArray packet(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            packet[i] = char((i * 7 + size) % 251);
+        patterned << packet;
+    }
+    for (int available : {1, 6}) {
+        const QList<OggPage *> pages = OggStreamIo::paginateOggPackets_E(patterned, 9, 1, available, &owner);
+        QCOMPARE(OggStreamIo::joinOggPackets(pages), patterned);
+    }
+
+    // Pages whose data disagrees with their lacing values: the values cut the pages' bytes, read as
+    // one run.
+    auto *shortPage = new OggPage(&owner);
+    shortPage->setSegmentTable_E(QByteArray(1, char(10)));
+    shortPage->setData("abcde");
+    auto *longPage = new OggPage(&owner);
+    longPage->setSegmentTable_E(QByteArray(1, char(5)));
+    longPage->setData("fghijklmno");
+    QCOMPARE(OggStreamIo::joinOggPackets({shortPage, longPage}), QList<QByteArray>({"abcdefghij", "klmno"}));
 }
 
 void TestOggStreamIo::growingHeaderRenumbers_data()

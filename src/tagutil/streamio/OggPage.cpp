@@ -9,6 +9,7 @@
 
 #include <QtEndian>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -72,9 +73,9 @@ OggPage::~OggPage() = default;
 OggPage *OggPage::decodePageHeader_E(IoStream *stream, QObject *parent)
 {
     const qint64 offset = streamPosition(stream);
-    const QByteArray header = stream->read_E(minHeaderSize);
-    const char *bytes = header.constData();
-    if (header.left(4) != QByteArrayLiteral("OggS"))
+    char bytes[minHeaderSize];
+    stream->readBytes_E(bytes, minHeaderSize);
+    if (memcmp(bytes, "OggS", 4) != 0)
         throw Exception(0xc8e916bd_msg, {stream->identifier(), offset});
     const quint8 version = quint8(bytes[4]);
     if (version != 0)
@@ -88,11 +89,13 @@ OggPage *OggPage::decodePageHeader_E(IoStream *stream, QObject *parent)
     page->_sequenceNumber = qFromLittleEndian<quint32>(bytes + 18);
     page->_checksum = qFromLittleEndian<quint32>(bytes + 22);
     const int lacingCount = quint8(bytes[26]);
-    page->_segmentTable = stream->read_E(lacingCount);
+    char lacing[maxLacingValues];
+    stream->readBytes_E(lacing, lacingCount);
+    page->_segmentTable = QByteArray(lacing, lacingCount);
     page->_headerSize = minHeaderSize + lacingCount;
     int dataSize = 0;
-    for (char value : qAsConst(page->_segmentTable))
-        dataSize += quint8(value);
+    for (int i = 0; i < lacingCount; ++i)
+        dataSize += quint8(lacing[i]);
     page->_dataSize = dataSize;
     if (streamSize(stream) < streamPosition(stream) + dataSize)
         throw Exception(0xb53a62e5_msg, {stream->identifier(), offset});
@@ -109,7 +112,14 @@ void OggPage::readPageData_E(IoStream *stream)
 QByteArray OggPage::encodePage_E() const
 {
     QByteArray bytes;
-    bytes.reserve(minHeaderSize + _segmentTable.size() + _data.size());
+    bytes.reserve(encodedSize());
+    appendEncodedPage(bytes);
+    return bytes;
+}
+
+void OggPage::appendEncodedPage(QByteArray &out) const
+{
+    const int start = out.size();
     char header[minHeaderSize];
     memcpy(header, "OggS", 4);
     header[4] = 0;
@@ -119,13 +129,14 @@ QByteArray OggPage::encodePage_E() const
     qToLittleEndian<quint32>(_sequenceNumber, header + 18);
     qToLittleEndian<quint32>(0, header + 22);
     header[26] = char(quint8(_segmentTable.size()));
-    bytes.append(header, minHeaderSize);
-    bytes.append(_segmentTable);
-    bytes.append(_data);
-    const quint32 checksum = ByteArrayUtil::crc32(bytes, 0, oggCrcPolynomial);
+    out.append(header, minHeaderSize);
+    out.append(_segmentTable);
+    out.append(_data);
+    const quint32 checksum = ByteArrayUtil::crc32(
+        QByteArray::fromRawData(out.constData() + start, out.size() - start), 0, oggCrcPolynomial);
+    char *written = out.data() + start + checksumOffset;
     for (int i = 0; i < 4; ++i)
-        bytes[checksumOffset + i] = char((checksum >> (8 * i)) & 0xFF);
-    return bytes;
+        written[i] = char((checksum >> (8 * i)) & 0xFF);
 }
 
 void OggPage::setSegmentTable_E(const QByteArray &lacingValues)

@@ -27,6 +27,9 @@ public:
     void readPageData_E(IoStream *stream);
     // The page's bytes with a freshly computed checksum.
     QByteArray encodePage_E() const;
+    // The same bytes appended to out, without a copy of their own.
+    void appendEncodedPage(QByteArray &out) const;
+    int encodedSize() const { return minHeaderSize + _segmentTable.size() + _data.size(); }
 
     static qint64 readFirstGranulePos_E(IoStream *stream, qint64 offset, OggAudioStreamId id);
     static qint64 readLastGranulePos_E(IoStream *stream, OggAudioStreamId id);

@@ -123,6 +123,33 @@ int toInt(double value)
     return value > 0 ? int(value) : 0;
 }
 
+// The packets of pages read as one run of bytes, where the lacing values decide alone which bytes a
+// packet gets (also when a page holds fewer or more bytes than its values say).
+QList<QByteArray> joinOggPacketsOfRun(const QList<OggPage *> &pages)
+{
+    QList<QByteArray> packets;
+    QByteArray lacing;
+    QByteArray data;
+    for (const OggPage *page : pages) {
+        lacing.append(page->segmentTable());
+        data.append(page->data());
+    }
+    bool skipping = pages.first()->containsContinuedPacket();
+    int packetStart = 0;
+    int length = 0;
+    for (char value : qAsConst(lacing)) {
+        length += quint8(value);
+        if (quint8(value) < 255) {
+            if (!skipping)
+                packets.append(data.mid(packetStart, length));
+            skipping = false;
+            packetStart += length;
+            length = 0;
+        }
+    }
+    return packets;
+}
+
 } // namespace
 
 OggStreamIo::OggStreamIo(const QList<const IOggAudioStreamIo *> &codecs)
@@ -259,23 +286,44 @@ QList<QByteArray> OggStreamIo::joinOggPackets(const QList<OggPage *> &pages)
     QList<QByteArray> packets;
     if (pages.isEmpty())
         return packets;
-    QByteArray lacing;
-    QByteArray data;
+    // Pages whose data does not match their lacing values are read the careful way.
     for (const OggPage *page : pages) {
-        lacing.append(page->segmentTable());
-        data.append(page->data());
+        int laced = 0;
+        for (char value : page->segmentTable())
+            laced += quint8(value);
+        if (laced != page->data().size())
+            return joinOggPacketsOfRun(pages);
     }
+    // A packet that is a page's whole data shares it; the others are put together from their pieces.
     bool skipping = pages.first()->containsContinuedPacket();
-    int packetStart = 0;
-    int length = 0;
-    for (char value : qAsConst(lacing)) {
-        length += quint8(value);
-        if (quint8(value) < 255) {
-            if (!skipping)
-                packets.append(data.mid(packetStart, length));
+    QByteArray pending;
+    bool open = false;
+    for (const OggPage *page : pages) {
+        const QByteArray &data = page->data();
+        int start = 0;
+        int length = 0;
+        for (char value : page->segmentTable()) {
+            length += quint8(value);
+            if (quint8(value) == 255)
+                continue;
+            if (!skipping && !open) {
+                packets.append(start == 0 && length == data.size() && length > 0
+                                   ? data
+                                   : QByteArray(data.constData() + start, length));
+            } else if (!skipping) {
+                pending.append(data.constData() + start, length);
+                packets.append(pending);
+                pending.clear();
+            }
             skipping = false;
-            packetStart += length;
+            open = false;
+            start += length;
             length = 0;
+        }
+        if (length > 0) {
+            if (!skipping)
+                pending.append(data.constData() + start, length);
+            open = true;
         }
     }
     return packets;
@@ -314,10 +362,20 @@ QList<OggPage *> OggStreamIo::paginateOggPackets_E(const QList<QByteArray> &pack
         page->setContainsContinuedPacket(continued);
         page->setIsBeginOfStreamPage(sequence == 0);
         page->setSegmentTable_E(table);
+        int dataSize = 0;
+        for (char value : table)
+            dataSize += quint8(value);
+        // A page whose bytes are one whole packet shares them.
+        const bool wholePacket = packetOffset == 0 && packets.at(packetIndex).size() == dataSize;
         QByteArray data;
+        if (wholePacket)
+            data = packets.at(packetIndex);
+        else
+            data.reserve(dataSize);
         for (char value : table) {
             const int length = quint8(value);
-            data.append(packets.at(packetIndex).mid(packetOffset, length));
+            if (!wholePacket)
+                data.append(packets.at(packetIndex).constData() + packetOffset, length);
             packetOffset += length;
             if (length < 255) {
                 ++packetIndex;
@@ -367,9 +425,13 @@ void OggStreamIo::writeOggHeaderPackets_E(IoStream *stream, const QList<OggPage 
         }
     }
 
-    QByteArray encoded;
+    int encodedSize = 0;
     for (const OggPage *page : qAsConst(finalPages))
-        encoded.append(page->encodePage_E());
+        encodedSize += page->encodedSize();
+    QByteArray encoded;
+    encoded.reserve(encodedSize);
+    for (const OggPage *page : qAsConst(finalPages))
+        page->appendEncodedPage(encoded);
     // What lies before the Ogg data is left alone.
     const qint64 headerStart = oldPages.isEmpty() ? 0 : oldPages.first()->offset();
     const qint64 headerEnd = oldPages.isEmpty() ? 0 : pageEnd(oldPages.last());
@@ -412,7 +474,7 @@ void OggStreamIo::writeOggHeaderPackets_E(IoStream *stream, const QList<OggPage 
         if (page->serialNumber() == serialNumber) {
             page->readPageData_E(stream);
             page->setSequenceNumber(nextSequence++);
-            pending.append(page->encodePage_E());
+            page->appendEncodedPage(pending);
         } else {
             stream->seek_E(readPosition);
             pending.append(stream->read_E(extent));
