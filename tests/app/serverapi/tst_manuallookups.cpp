@@ -1,6 +1,7 @@
 // The database tagger's lookups against the service stand-in: free-text search of artists and
 // release groups, cover search with its downloads, and loading the releases of a group; plus
 // answers with missing and malformed attributes served by a handler of the test.
+#include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
 #include "support/TestCatalogue.h"
@@ -99,9 +100,7 @@ private slots:
         TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
         TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
         QString error;
-        QVERIFY2(_service.loadCatalogue(MetadataService::defaultCatalogueFolder(), &error), qPrintable(error));
-        QVERIFY2(_service.start(0, true, &error), qPrintable(error));
-        ServerApiCall::testApiUrl = _service.apiUrl();
+        QVERIFY2(TestSupport::startLookupService(_service, &error), qPrintable(error));
     }
 
     void init()

@@ -2,6 +2,7 @@
 // stand-in parsed it, the answers' status and every failure mode, the retries, the spacing of
 // requests from several threads, the machine key only over TLS, and an answer that independent
 // tools (Python's urllib, xmllint) accept.
+#include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
 #include "support/ExternalTool.h"
@@ -87,9 +88,7 @@ private slots:
         TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
         TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
         QString error;
-        QVERIFY2(_service.loadCatalogue(MetadataService::defaultCatalogueFolder(), &error), qPrintable(error));
-        QVERIFY2(_service.start(0, true, &error), qPrintable(error));
-        ServerApiCall::testApiUrl = _service.apiUrl();
+        QVERIFY2(TestSupport::startLookupService(_service, &error), qPrintable(error));
         _defaultPause = ServerApiCall::unavailablePause;
         ServerApiCall::unavailablePause = 100;
     }

@@ -1,5 +1,6 @@
 // The track lookup of the database tagger against the service stand-in: the request, and the
 // answer written into the tags assigned to each track whatever its order, down to the saved files.
+#include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
 #include "support/Fixtures.h"
@@ -63,9 +64,7 @@ private slots:
         TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml"));
         TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
         QString error;
-        QVERIFY2(_service.loadCatalogue(MetadataService::defaultCatalogueFolder(), &error), qPrintable(error));
-        QVERIFY2(_service.start(0, true, &error), qPrintable(error));
-        ServerApiCall::testApiUrl = _service.apiUrl();
+        QVERIFY2(TestSupport::startLookupService(_service, &error), qPrintable(error));
     }
 
     void init()
