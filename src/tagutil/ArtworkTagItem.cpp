@@ -217,16 +217,13 @@ void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
 QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folder, QObject *parent, int maxEntries)
 {
     QStringList names;
-    const QString cleaned = FileSystem::cleanPath(folder);
-    const QFileInfo info(cleaned);
-    if (maxEntries < 0 || !info.exists() || !info.isDir() || !info.isReadable()) {
-        // Also the way an unreadable folder is reported.
-        names = FileSystem::entryList_E(folder, QDir::NoFilter, QDir::NoSort, false, false, nullptr);
-    } else {
+    if (maxEntries >= 0) {
         // The listing stops once the limit is passed: a folder of thousands of files costs no more
         // than one of a hundred. The entries and their order are those of the full listing: QDir's
-        // default filter ("." and ".." included) and order (by name, ignoring letter case).
-        QDirIterator it(cleaned, QDir::AllEntries);
+        // default filter ("." and ".." included) and order (by name, ignoring letter case). The
+        // folder is not probed first: a folder that lists nothing, not even ".", is missing or
+        // unreadable, and the full listing below reports it.
+        QDirIterator it(FileSystem::cleanPath(folder), QDir::AllEntries);
         while (it.hasNext()) {
             it.next();
             if (names.size() == maxEntries)
@@ -237,6 +234,8 @@ QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folde
             return a.toLower().compare(b.toLower()) < 0;
         });
     }
+    if (names.isEmpty())
+        names = FileSystem::entryList_E(folder, QDir::NoFilter, QDir::NoSort, false, false, nullptr);
     QList<ArtworkTagItem *> items;
     if (maxEntries >= 0 && names.size() > maxEntries)
         return items;

@@ -390,7 +390,14 @@ void AudioStream::saveTag_E(AudioTagType type) const
     // Saving a container removes the tags in front of it: where its data begins is found again.
     _containerStart = -1;
     const QString name = _stream->name();
-    if (!name.isEmpty() && !FileSystem::exists(name))
+    // Opening never creates the file: one that vanished since it was read must not come back empty.
+    // Whether a file is there is answered by opening it; only a refused open, or a stream on another
+    // device that bears a name, asks the file system.
+    constexpr QIODevice::OpenMode writeMode = QIODevice::ReadWrite | QIODevice::ExistingOnly;
+    const bool opened = _stream->device()->open(writeMode);
+    DeviceCloser closer(_stream);
+    const bool known = opened && qobject_cast<const QFile *>(_stream->device());
+    if (!known && !name.isEmpty() && !FileSystem::exists(name))
         throw Exception(0xecd37757_msg, {_stream->identifier()});
 
     AudioTag *tag = this->tag(type);
@@ -430,11 +437,10 @@ void AudioStream::saveTag_E(AudioTagType type) const
 
     const QList<IAudioStreamIo *> streamIos = _description ? _description->streamIos : QList<IAudioStreamIo *>();
     // One open when the file is writable; only a refused one lifts the protection and tries again.
-    if (!_stream->device()->open(QIODevice::ReadWrite)) {
+    if (!opened) {
         liftWriteProtection_E();
-        _stream->open_E(QIODevice::ReadWrite);
+        _stream->open_E(writeMode);
     }
-    DeviceCloser closer(_stream);
     SurroundingTags surrounding;
     // Most containers have no tags around them: one look finds that, where keeping and removing
     // them would look twice.

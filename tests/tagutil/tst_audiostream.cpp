@@ -237,6 +237,7 @@ private slots:
     void saveFallsThroughToTheNextStreamIo();
     void saveOfStreamTypeWithoutWrittenTypesSucceeds();
     void saveFailsWithoutStreamIos();
+    void saveRefusesMissingFile_data();
     void saveRefusesMissingFile();
     void saveRemovesSurroundingTagsAfterContainerWrite();
     void failedContainerSaveKeepsFileByteIdentical();
@@ -702,12 +703,30 @@ void TestAudioStream_::saveFailsWithoutStreamIos()
     QVERIFY_EXCEPTION_THROWN(stream.saveTag_E(AudioTagType::All), Exception);
 }
 
+void TestAudioStream_::saveRefusesMissingFile_data()
+{
+    QTest::addColumn<bool>("readFirst");
+    QTest::newRow("never there") << false;
+    // Opening the file for the save must not create it again, empty.
+    QTest::newRow("deleted after reading") << true;
+}
+
 void TestAudioStream_::saveRefusesMissingFile()
 {
+    QFETCH(bool, readFirst);
     QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing.mp3"));
     FakeStreamIo free(QStringLiteral("free"), &journal);
+    free.tags = {{AudioTagType::Id3v2, {{TagItemType::Title, "t"}}}};
     const AudioStream::StreamDescription mpeg = description(AudioStreamType::Mpeg, {&free});
-    TestAudioStream stream(new FileStream(dir.filePath(QStringLiteral("missing.mp3"))), &mpeg, &free);
+    TestAudioStream stream(new FileStream(path), &mpeg, &free);
+    if (readFirst) {
+        writeFile(path, "audio");
+        stream.readTag_E(AudioTagType::All, true);
+        QVERIFY(stream.tag(AudioTagType::All));
+        QVERIFY(QFile::remove(path));
+        journal.clear();
+    }
     try {
         stream.saveTag_E(AudioTagType::All);
         QFAIL("no exception");
@@ -715,7 +734,7 @@ void TestAudioStream_::saveRefusesMissingFile()
         QCOMPARE(e.id(), 0xecd37757u);
     }
     QVERIFY(journal.isEmpty());
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("missing.mp3"))));
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestAudioStream_::saveRemovesSurroundingTagsAfterContainerWrite()
