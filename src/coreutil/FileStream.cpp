@@ -5,11 +5,21 @@
 #include "coreutil/MessageId.h"
 
 #include <QDir>
-#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 FileStream::FileStream(const QString &path, QObject *parent)
     : IoStream(parent)
-    , _file(new QFile(path, this))
+    , _file(new Device(path, this))
     , _absoluteName(QDir::isAbsolutePath(path) ? FileSystem::absolutePath(path) : QString())
 {
 }
@@ -33,16 +43,325 @@ void FileStream::setName(const QString & /*name*/) {}
 
 void FileStream::resize_E(qint64 size)
 {
-    const bool open = _file->isOpen();
-    const qint64 position = open ? _file->pos() : 0;
-    if (open) {
-        // QFile keeps read-ahead bytes that a resize does not drop: a read after shrinking would
-        // return bytes that are gone. A backward seek, or one past everything buffered, empties it.
-        seek_E(position > 0 ? 0 : maxChunkSize);
-        seek_E(position);
-    }
+    // The device keeps no read-ahead: nothing read before the cut can come back after it.
     if (size < 0 || !_file->resize(size))
         throw Exception(0x976dee66_msg, {identifier(), size});
-    if (open && position > size)
+    if (_file->isOpen() && _file->pos() > size)
         seek_E(size);
+}
+
+namespace {
+
+// Blocks of closed file streams, kept for the next one the thread opens: files are opened and closed
+// one after another by the thousand, and handing the blocks back to the heap each time made it
+// shrink and grow again, with system calls and page faults.
+constexpr int fileStreamSpareBlockCount = 4;
+
+std::vector<QByteArray> &fileStreamSpareBlocks()
+{
+    thread_local std::vector<QByteArray> spare;
+    return spare;
+}
+
+void fileStreamRecycleBlock(QByteArray &block)
+{
+    std::vector<QByteArray> &spare = fileStreamSpareBlocks();
+    if (int(spare.size()) < fileStreamSpareBlockCount && block.isDetached()
+        && block.capacity() >= FileStream::Device::blockSize)
+        spare.push_back(std::move(block));
+}
+
+} // namespace
+
+FileStream::Device::~Device()
+{
+    forget();
+}
+
+void FileStream::Device::forget()
+{
+    _positional = false;
+    _size = -1;
+    for (QByteArray &block : _blocks)
+        fileStreamRecycleBlock(block);
+    _blocks.clear();
+}
+
+bool FileStream::Device::open(OpenMode mode)
+{
+    // An open file stays as it is (QFile refuses the second open).
+    if (isOpen())
+        return QFile::open(mode | Unbuffered);
+    forget();
+    // Unbuffered: QIODevice's read-ahead would keep bytes that a write or a resize beside it changes.
+    if (!QFile::open(mode | Unbuffered))
+        return false;
+#ifdef Q_OS_UNIX
+    // Appending writes at the end whatever the position says: that stays QFile's way.
+    struct stat status;
+    if (!(mode & Append) && ::fstat(handle(), &status) == 0 && S_ISREG(status.st_mode)) {
+        _positional = true;
+        _size = qint64(status.st_size);
+    }
+#endif
+    return true;
+}
+
+void FileStream::Device::close()
+{
+    QFile::close();
+    forget();
+}
+
+bool FileStream::Device::isSequential() const
+{
+    return !_positional && QFile::isSequential();
+}
+
+qint64 FileStream::Device::size() const
+{
+    if (!_positional)
+        return QFile::size();
+    if (_size < 0) {
+#ifdef Q_OS_UNIX
+        struct stat status;
+        if (::fstat(handle(), &status) != 0)
+            return QFile::size();
+        _size = qint64(status.st_size);
+#endif
+    }
+    return _size;
+}
+
+bool FileStream::Device::seek(qint64 offset)
+{
+    if (!_positional)
+        return QFile::seek(offset);
+    if (offset < 0) {
+        failed(EINVAL);
+        return false;
+    }
+    // The position is only noted: the next read or write takes it along.
+    return QIODevice::seek(offset);
+}
+
+bool FileStream::Device::atEnd() const
+{
+    return _positional ? pos() >= size() : QFile::atEnd();
+}
+
+bool FileStream::Device::resize(qint64 size)
+{
+    if (!_positional)
+        return QFile::resize(size);
+#ifdef Q_OS_UNIX
+    const qint64 oldSize = this->size();
+    int result = 0;
+    do {
+        result = ::ftruncate(handle(), off_t(size));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        failed(errno);
+        _size = -1; // taken again when asked: a refused cut may still have changed the file
+        _blocks.clear();
+        return false;
+    }
+    _size = size;
+    dropBlocks(std::min(oldSize, size), std::max(oldSize, size));
+    if (pos() > size)
+        QIODevice::seek(size);
+    return true;
+#else
+    return QFile::resize(size);
+#endif
+}
+
+qint64 FileStream::Device::readData(char *data, qint64 maxSize)
+{
+    if (!_positional)
+        return QFile::readData(data, maxSize);
+    return readAt(pos(), data, maxSize);
+}
+
+qint64 FileStream::Device::readLineData(char *data, qint64 maxSize)
+{
+    // Line by line through readData (QFile's own way would read behind the noted position).
+    if (_positional)
+        return QIODevice::readLineData(data, maxSize);
+    return QFile::readLineData(data, maxSize);
+}
+
+qint64 FileStream::Device::readAt(qint64 offset, char *data, qint64 count)
+{
+    if (!_positional || offset < 0 || count < 0)
+        return -1;
+    count = std::min(count, std::max<qint64>(0, size() - offset));
+    if (count == 0)
+        return 0;
+    // A read of several blocks at once (a move of audio data) goes straight to the file.
+    if (count >= 4 * blockSize)
+        return readFile(offset, data, count);
+    qint64 done = 0;
+    while (done < count) {
+        const qint64 position = offset + done;
+        const QByteArray *block = blockAt(position / blockSize);
+        if (!block)
+            return done > 0 ? done : -1;
+        const qint64 within = position % blockSize;
+        const qint64 n = std::min<qint64>(count - done, block->size() - within);
+        if (n <= 0)
+            break;
+        std::memcpy(data + done, block->constData() + within, size_t(n));
+        done += n;
+    }
+    return done;
+}
+
+const QByteArray *FileStream::Device::blockAt(qint64 index)
+{
+    auto it = _blocks.find(index);
+    if (it != _blocks.end())
+        return &it.value();
+    // A reader walking through a huge file must not keep all of it: past the limit only the head
+    // and the tail, which readers come back to, stay.
+    if (_blocks.size() >= maxKeptBlocks) {
+        const qint64 last = (size() - 1) / blockSize;
+        for (auto kept = _blocks.begin(); kept != _blocks.end();)
+            kept = kept.key() == 0 || kept.key() == last ? std::next(kept) : _blocks.erase(kept);
+    }
+    const qint64 offset = index * blockSize;
+    QByteArray bytes;
+    std::vector<QByteArray> &spare = fileStreamSpareBlocks();
+    if (spare.empty()) {
+        bytes = QByteArray(int(blockSize), Qt::Uninitialized);
+    } else {
+        bytes = std::move(spare.back());
+        spare.pop_back();
+    }
+    // Resizing within the capacity keeps it: the block can take a write that extends the file.
+    bytes.resize(int(std::clamp<qint64>(size() - offset, 0, blockSize)));
+    const qint64 read = readFile(offset, bytes.data(), bytes.size());
+    if (read < 0)
+        return nullptr;
+    bytes.truncate(int(read));
+    return &_blocks.insert(index, bytes).value();
+}
+
+qint64 FileStream::Device::readFile(qint64 offset, char *data, qint64 count)
+{
+#ifdef Q_OS_UNIX
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(handle(), data + done, size_t(count - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            failed(errno);
+            return done > 0 ? done : -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+#else
+    Q_UNUSED(offset)
+    Q_UNUSED(data)
+    Q_UNUSED(count)
+    return -1;
+#endif
+}
+
+qint64 FileStream::Device::writeData(const char *data, qint64 maxSize)
+{
+    if (!_positional)
+        return QFile::writeData(data, maxSize);
+    const qint64 offset = pos();
+    const qint64 written = writeFile(offset, data, maxSize);
+    return written > 0 || maxSize == 0 ? written : -1;
+}
+
+qint64 FileStream::Device::writeFile(qint64 offset, const char *data, qint64 count)
+{
+#ifdef Q_OS_UNIX
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t n = ::pwrite(handle(), data + done, size_t(count - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failed(n < 0 ? errno : ENOSPC);
+            break;
+        }
+        done += n;
+    }
+    wrote(offset, data, done);
+    return done;
+#else
+    Q_UNUSED(offset)
+    Q_UNUSED(data)
+    Q_UNUSED(count)
+    return -1;
+#endif
+}
+
+bool FileStream::Device::writeZerosAt(qint64 offset, qint64 count)
+{
+    if (!_positional || offset < 0 || count < 0)
+        return false;
+    static const char zeros[65536] = {};
+    while (count > 0) {
+        const qint64 n = std::min<qint64>(count, qint64(sizeof zeros));
+        const qint64 written = writeFile(offset, zeros, n);
+        if (written != n)
+            return false;
+        offset += n;
+        count -= n;
+    }
+    return true;
+}
+
+void FileStream::Device::wrote(qint64 offset, const char *data, qint64 count)
+{
+    if (count <= 0)
+        return;
+    const qint64 end = offset + count;
+    // The kept blocks take the new bytes (a writer often reads back what it moved), each as long
+    // as the file's bytes in it. A write behind the end leaves a hole that reads as zeros: the
+    // short last block it passes goes instead.
+    for (qint64 index = offset / blockSize; index <= (end - 1) / blockSize && !_blocks.isEmpty(); ++index) {
+        const auto it = _blocks.find(index);
+        if (it == _blocks.end())
+            continue;
+        QByteArray &block = it.value();
+        const qint64 blockStart = index * blockSize;
+        const qint64 from = std::max(offset, blockStart);
+        const qint64 to = std::min(end, blockStart + blockSize);
+        if (from > blockStart + block.size()) {
+            _blocks.erase(it);
+            continue;
+        }
+        if (to - blockStart > block.size())
+            block.resize(int(to - blockStart));
+        std::memcpy(block.data() + (from - blockStart), data + (from - offset), size_t(to - from));
+    }
+    const qint64 oldSize = size();
+    if (offset > oldSize)
+        dropBlocks(oldSize, offset);
+    _size = std::max(oldSize, end);
+}
+
+void FileStream::Device::dropBlocks(qint64 offset, qint64 end)
+{
+    if (_blocks.isEmpty() || end <= offset)
+        return;
+    const qint64 first = offset / blockSize;
+    const qint64 last = (end - 1) / blockSize;
+    for (auto it = _blocks.begin(); it != _blocks.end();)
+        it = it.key() >= first && it.key() <= last ? _blocks.erase(it) : std::next(it);
+}
+
+void FileStream::Device::failed(int error)
+{
+    setErrorString(qt_error_string(error));
 }

@@ -2,7 +2,8 @@
 
 #include "coreutil/IoStream.h"
 
-class QFile;
+#include <QFile>
+#include <QHash>
 
 // The stream on a file, named by its path. It starts closed: open it with open_E.
 class FileStream : public IoStream
@@ -10,6 +11,8 @@ class FileStream : public IoStream
     Q_OBJECT
 
 public:
+    class Device;
+
     explicit FileStream(const QString &path, QObject *parent = nullptr);
     ~FileStream() override;
 
@@ -21,7 +24,62 @@ public:
     void resize_E(qint64 size) override;
 
 private:
-    QFile *_file;
+    Device *_file;
     // The absolute form of an absolute path, made once (see IoStream::name).
     QString _absoluteName;
+};
+
+// The device below a FileStream. Readers and writers of tags make many small reads and seeks, and
+// ask for the size again and again; on a plain QFile each seek and each size is a system call, and
+// a seek backwards drops the bytes it had read ahead. On a regular file this device takes the size
+// once per open and keeps it by its own writes and resizes, seeks without a system call, reads and
+// writes at the position (pread, pwrite), and keeps each 16 KiB block of the file that was read
+// (at most 16 besides the first and the last) up to date with its own writes and resizes until it
+// is closed. It has no read-ahead buffer that could go stale. Other files (pipes, devices) behave
+// as a plain QFile, unbuffered.
+class FileStream::Device : public QFile
+{
+public:
+    static constexpr qint64 blockSize = 16384;
+    static constexpr int maxKeptBlocks = 16;
+
+    using QFile::QFile;
+    ~Device() override;
+
+    bool open(OpenMode mode) override;
+    void close() override;
+    bool isSequential() const override;
+    qint64 size() const override;
+    bool seek(qint64 offset) override;
+    bool atEnd() const override;
+    bool resize(qint64 size) override;
+
+    // Whether the file is open and read and written at the position (a regular file).
+    bool isPositional() const { return _positional; }
+    // Up to count bytes at offset, without moving the position: the count read (short at the end),
+    // -1 on an error. Only while positional.
+    qint64 readAt(qint64 offset, char *data, qint64 count);
+    // Writes count zero bytes at offset, without moving the position. Only while positional.
+    bool writeZerosAt(qint64 offset, qint64 count);
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 maxSize) override;
+    qint64 readLineData(char *data, qint64 maxSize) override;
+
+private:
+    void forget();
+    // The kept block of the given index, read now when it is not kept; null on a read error.
+    const QByteArray *blockAt(qint64 index);
+    qint64 readFile(qint64 offset, char *data, qint64 count);
+    qint64 writeFile(qint64 offset, const char *data, qint64 count);
+    // Drops the kept blocks that a change of the bytes from offset to end makes stale.
+    void dropBlocks(qint64 offset, qint64 end);
+    // Notes count bytes written at offset in the kept blocks and the size.
+    void wrote(qint64 offset, const char *data, qint64 count);
+    void failed(int error);
+
+    bool _positional = false;
+    mutable qint64 _size = -1;
+    QHash<qint64, QByteArray> _blocks;
 };

@@ -1,6 +1,7 @@
 #include "coreutil/IoStream.h"
 
 #include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/StringUtil.h"
@@ -227,6 +228,11 @@ void IoStream::resize_E(qint64 /*size*/)
 
 bool IoStream::writeZerosToFile_E(qint64 offset, qint64 count)
 {
+    if (auto *positional = dynamic_cast<FileStream::Device *>(device()); positional && positional->isPositional()) {
+        if (!positional->writeZerosAt(offset, count))
+            throw Exception(0xc1c99ebc_msg, {count, offset, identifier(), positional->errorString()});
+        return true;
+    }
 #ifdef Q_OS_UNIX
     auto *file = qobject_cast<QFileDevice *>(device());
     const int handle = file && file->isOpen() ? file->handle() : -1;

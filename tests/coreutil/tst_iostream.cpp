@@ -166,10 +166,16 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<qint64>("chunk");
         QTest::addColumn<int>("edits");
+        QTest::addColumn<int>("initialSize");
         for (const qint64 chunk : {1, 3, 16, 1000}) {
-            QTest::addRow("memory, chunk %lld", chunk) << QStringLiteral("memory") << chunk << 3000;
-            QTest::addRow("file, chunk %lld", chunk) << QStringLiteral("file") << chunk << 1500;
+            QTest::addRow("memory, chunk %lld", chunk) << QStringLiteral("memory") << chunk << 3000 << 300;
+            QTest::addRow("file, chunk %lld", chunk) << QStringLiteral("file") << chunk << 1500 << 300;
         }
+        // A file device keeps the blocks of the file it read (16 KiB each, at most 18 of them) and
+        // the size: edits across block borders, past the blocks it may keep, and moves read in
+        // one piece must each leave them true to the file.
+        QTest::addRow("file of 3 blocks, chunk 1000") << QStringLiteral("file") << qint64(1000) << 600 << 40000;
+        QTest::addRow("file of 20 blocks, chunk 70000") << QStringLiteral("file") << qint64(70000) << 300 << 330000;
     }
 
     void randomEditsMatchModel()
@@ -177,10 +183,11 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(qint64, chunk);
         QFETCH(int, edits);
+        QFETCH(int, initialSize);
 
         const quint32 seed = quint32(chunk * 7919 + kind.size());
         QRandomGenerator random(seed);
-        QByteArray model = pattern(300);
+        QByteArray model = pattern(initialSize);
         const std::unique_ptr<IoStream> stream = makeStream(kind, model, _dir);
         QVERIFY(stream);
         stream->setChunkSize(chunk);
@@ -246,6 +253,7 @@ private slots:
             }
             }
             QVERIFY2(stream->device()->pos() == expectedPosition, qPrintable(what));
+            QVERIFY2(stream->device()->size() == model.size(), qPrintable(what));
             QVERIFY2(stream->data_E() == model, qPrintable(what));
             if (!path.isEmpty() && step % 100 == 0) {
                 QFile other(path);
@@ -616,6 +624,34 @@ private slots:
         QCOMPARE(QString::number(thrown->id(), 16), QStringLiteral("e4551ae1"));
         QCOMPARE(thrown->arguments().value(0).toString(), QDir::toNativeSeparators(path));
         QCOMPARE(thrown->arguments().value(1).toString(), words);
+    }
+
+    // A file stream keeps the bytes it read and the file's size only while it is open: what another
+    // writer changed while it was closed is seen, also by a closed stream's size.
+    void reopeningSeesChangesMadeWhileClosed()
+    {
+        const QString path = _dir.filePath(QStringLiteral("reopened.bin"));
+        const auto writeWhole = [&path](const QByteArray &bytes) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        const QByteArray first = pattern(20000);
+        QVERIFY(writeWhole(first));
+        FileStream stream(path);
+        stream.open_E(QIODevice::ReadWrite);
+        QCOMPARE(stream.device()->size(), qint64(first.size()));
+        stream.seek_E(19990);
+        QCOMPARE(stream.read_E(10), first.right(10));
+        stream.device()->close();
+
+        const QByteArray second = pattern(30000, 5);
+        QVERIFY(writeWhole(second));
+        QCOMPARE(stream.device()->size(), qint64(second.size()));
+        stream.open_E(QIODevice::ReadOnly);
+        QCOMPARE(stream.device()->size(), qint64(second.size()));
+        stream.seek_E(19990);
+        QCOMPARE(stream.read_E(20), second.mid(19990, 20));
+        QCOMPARE(stream.data_E(), second);
     }
 
     void canOpen()

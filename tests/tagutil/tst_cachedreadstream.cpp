@@ -37,18 +37,25 @@ private slots:
 void TestCachedReadStream::readsGiveTheFileBytes_data()
 {
     constexpr int block = int(CachedReadStream::blockSize);
+    QTest::addColumn<bool>("plainFile");
     QTest::addColumn<qint64>("offset");
     QTest::addColumn<int>("count");
-    QTest::newRow("head") << qint64(0) << 10;
-    QTest::newRow("across a border") << qint64(block - 3) << 7;
-    QTest::newRow("a whole block off its border") << qint64(block / 2) << block;
-    QTest::newRow("many blocks at once") << qint64(5) << 4 * block + 11;
-    QTest::newRow("the tail") << qint64(5 * block + 1000 - 128) << 128;
-    QTest::newRow("nothing") << qint64(77) << 0;
+    // Over a file stream the view reads through the stream's device, which keeps the blocks; over
+    // a plain file it keeps them itself.
+    for (const bool plain : {false, true}) {
+        const char *device = plain ? "plain file" : "file stream";
+        QTest::addRow("%s: head", device) << plain << qint64(0) << 10;
+        QTest::addRow("%s: across a border", device) << plain << qint64(block - 3) << 7;
+        QTest::addRow("%s: a whole block off its border", device) << plain << qint64(block / 2) << block;
+        QTest::addRow("%s: many blocks at once", device) << plain << qint64(5) << 4 * block + 11;
+        QTest::addRow("%s: the tail", device) << plain << qint64(5 * block + 1000 - 128) << 128;
+        QTest::addRow("%s: nothing", device) << plain << qint64(77) << 0;
+    }
 }
 
 void TestCachedReadStream::readsGiveTheFileBytes()
 {
+    QFETCH(bool, plainFile);
     QFETCH(qint64, offset);
     QFETCH(int, count);
     QTemporaryDir dir;
@@ -61,7 +68,9 @@ void TestCachedReadStream::readsGiveTheFileBytes()
 
     FileStream stream(path);
     stream.open_E(QIODevice::ReadOnly);
-    CachedReadStream view(stream.device(), stream.name());
+    QFile plain(path);
+    QVERIFY(plain.open(QIODevice::ReadOnly));
+    CachedReadStream view(plainFile ? static_cast<QIODevice *>(&plain) : stream.device(), stream.name());
     QCOMPARE(view.device()->size(), qint64(bytes.size()));
     // A read that touches a block first and one that finds it kept give the same bytes.
     for (int pass = 0; pass < 2; ++pass) {
@@ -75,6 +84,9 @@ void TestCachedReadStream::readsGiveTheFileBytes()
     while (pieces.size() < count)
         pieces += view.read_E(std::min(3, count - pieces.size()));
     QCOMPARE(pieces, bytes.mid(int(offset), count));
+    // The file below is read where the view stands, never moved.
+    QCOMPARE(stream.device()->pos(), qint64(0));
+    QCOMPARE(plain.pos(), qint64(0));
 }
 
 void TestCachedReadStream::readsPastTheEndFail()

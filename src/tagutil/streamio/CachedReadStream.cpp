@@ -1,5 +1,7 @@
 #include "tagutil/streamio/CachedReadStream.h"
 
+#include "coreutil/FileStream.h"
+
 #include <QFileDevice>
 #include <QHash>
 
@@ -22,6 +24,10 @@ public:
         , _file(file)
         , _size(file->size())
     {
+        // A file stream's device keeps its blocks itself: the view reads through it, so that a
+        // save that looks at the file through a view and then through the stream reads it once.
+        if (auto *positional = dynamic_cast<FileStream::Device *>(file); positional && positional->isPositional())
+            _positional = positional;
         auto *fileDevice = qobject_cast<QFileDevice *>(file);
         _handle = fileDevice ? fileDevice->handle() : -1;
         QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
@@ -39,6 +45,12 @@ protected:
         const qint64 count = std::min(maxSize, std::max<qint64>(0, _size - start));
         if (count == 0)
             return 0;
+        if (_positional) {
+            const qint64 read = _positional->readAt(start, data, count);
+            if (read < 0)
+                setErrorString(_positional->errorString());
+            return read;
+        }
         if (count >= 4 * blockSize)
             return readFile(start, data, count);
         qint64 done = 0;
@@ -109,6 +121,7 @@ private:
     }
 
     QIODevice *_file;
+    FileStream::Device *_positional = nullptr;
     qint64 _size;
     int _handle = -1;
     QHash<qint64, QByteArray> _blocks;

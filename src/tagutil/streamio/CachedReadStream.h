@@ -7,7 +7,8 @@
 // block of the file that they touch is read once with one system call and kept until the view
 // ends (at most 16 blocks besides the first and the last, so a walk through a huge file holds
 // little), and the file's size is taken once. Reads of several blocks at once go straight to the
-// file.
+// file. A file stream's own device keeps such blocks itself: the view then reads through it and
+// keeps none of its own.
 // The view has the name of the stream it stands for, so messages and linked covers name the file.
 class CachedReadStream : public IoStream
 {
