@@ -244,10 +244,14 @@ QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folde
         if (dot >= 0 && imageSuffixes().contains(name.mid(dot + 1).toLower()))
             items.append(new ArtworkTagItem(folder, name, folderArtworkType(name), QString(), parent));
     }
-    const QList<ArtworkTagType> order = sortedArtworkTagTypes();
-    std::stable_sort(items.begin(), items.end(), [&order](const ArtworkTagItem *a, const ArtworkTagItem *b) {
-        return order.indexOf(a->artworkType()) < order.indexOf(b->artworkType());
-    });
+    // Most folders hold one cover or none: the order of the types is made only when there is
+    // something to sort.
+    if (items.size() > 1) {
+        const QList<ArtworkTagType> order = sortedArtworkTagTypes();
+        std::stable_sort(items.begin(), items.end(), [&order](const ArtworkTagItem *a, const ArtworkTagItem *b) {
+            return order.indexOf(a->artworkType()) < order.indexOf(b->artworkType());
+        });
+    }
     return items;
 }
 
