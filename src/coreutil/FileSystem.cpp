@@ -397,7 +397,9 @@ QStringList FileSystem::allEntries_E(const QString &path)
 int FileSystem::entryCount_E(const QString &path)
 {
     const QString cleaned = cleanPath(path);
-    if (!exists(cleaned) || !isDir(cleaned) || !isReadable(cleaned))
+    // One look at the path answers both whether it is there and whether it is a folder.
+    const QFileInfo info(cleaned);
+    if (!info.isDir() || !info.isReadable())
         throw Exception(0xe819ac7f_msg, {native(cleaned)});
     return int(QDir(cleaned).count());
 }

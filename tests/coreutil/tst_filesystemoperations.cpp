@@ -354,6 +354,7 @@ private slots:
         QCOMPARE(FileSystem::entryCount_E(dir.filePath(QStringLiteral("empty"))), 2);
         QCOMPARE(FileSystem::entryCount_E(dir.path()), 5);
         QCOMPARE(thrownId([&] { FileSystem::entryCount_E(dir.filePath(QStringLiteral("file"))); }), 0xe819ac7f_msg);
+        QCOMPARE(thrownId([&] { FileSystem::entryCount_E(dir.filePath(QStringLiteral("missing"))); }), 0xe819ac7f_msg);
         QVERIFY(FileSystem::isEmptyDir(dir.filePath(QStringLiteral("empty"))));
         QVERIFY(!FileSystem::isEmptyDir(dir.filePath(QStringLiteral("hidden"))));
         QVERIFY(!FileSystem::isEmptyDir(dir.filePath(QStringLiteral("file"))));
