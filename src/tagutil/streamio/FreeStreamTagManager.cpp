@@ -159,7 +159,7 @@ void FreeStreamTagManager::replaceTag_E(TagInfo *oldInfo, TagInfo *newInfo)
     const qint64 offset = oldInfo->offset();
     const qint64 oldSize = oldInfo->size();
     const QByteArray bytes = newInfo->data();
-    const Undo undo = undoOf_E(offset, oldSize, bytes.size());
+    const Undo undo = undoOf_E(oldInfo, bytes.size());
     _stream->seek_E(offset);
     _stream->replace_E(oldSize, bytes);
     _undo.append(undo);
@@ -179,7 +179,7 @@ void FreeStreamTagManager::deleteTag_E(TagInfo *info)
         throw Exception(0x6e9b1c51_msg, {_stream->identifier(), static_cast<int>(info->tagType())});
     const qint64 offset = info->offset();
     const qint64 size = info->size();
-    const Undo undo = undoOf_E(offset, size, 0);
+    const Undo undo = undoOf_E(info, 0);
     _stream->seek_E(offset);
     _stream->remove_E(size);
     _undo.append(undo);
@@ -277,6 +277,16 @@ FreeStreamTagManager::Undo FreeStreamTagManager::undoOf_E(qint64 offset, qint64 
         old = _stream->read_E(oldCount);
     }
     return {offset, newCount, old};
+}
+
+FreeStreamTagManager::Undo FreeStreamTagManager::undoOf_E(const TagInfo *info, qint64 newCount)
+{
+    // Every locator keeps the bytes from the tag's offset on, and the edits of this manager keep
+    // each listed tag's bytes whole; a TagInfo whose bytes do not fill its size is read instead.
+    const QByteArray bytes = info->data();
+    if (info->size() > 0 && bytes.size() == info->size())
+        return {info->offset(), newCount, bytes};
+    return undoOf_E(info->offset(), info->size(), newCount);
 }
 
 void FreeStreamTagManager::rollBack() noexcept
