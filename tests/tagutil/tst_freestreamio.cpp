@@ -277,6 +277,22 @@ void TestFreeStreamIo::chainAndEdits_data()
                                                  << "audio A V1";
     QTest::newRow("every kind on both sides") << "I2 A audio I2f A L V1" << "I2 A audio I2 A L V1" << "order"
                                               << QList<T>() << "I2 A audio I2 A L V1";
+    // Each kind alone at an end where it may stand: its own marker is all that shows a tag there.
+    const struct
+    {
+        const char *name;
+        const char *layout;
+        const char *found;
+    } alone[] = {
+        {"ID3v2 alone at the start", "I2 audio", "I2 audio"},
+        {"APE alone at the start", "A audio", "A audio"},
+        {"ID3v2.4 alone at the end", "audio I2f", "audio I2"},
+        {"APE alone at the end", "audio A", "audio A"},
+        {"Lyrics3 alone at the end", "audio L", "audio L"},
+        {"ID3v1 alone at the end", "audio V1", "audio V1"},
+    };
+    for (const auto &row : alone)
+        QTest::newRow(row.name) << row.layout << row.found << "order" << QList<T>() << row.found;
     // Files that are (almost) all tags: a tag findable from both ends is listed once.
     QTest::newRow("only an ID3v2.4 tag with footer") << "I2f" << "I2 audio" << "order" << QList<T>() << "I2 audio";
     QTest::newRow("only an APE tag") << "A" << "A audio" << "order" << QList<T>() << "A audio";

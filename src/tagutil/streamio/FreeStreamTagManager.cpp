@@ -16,6 +16,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -43,6 +44,36 @@ TagInfo *locateAt(IoStream *stream, qint64 p, const QList<const ITagIo *> &forma
     return nullptr;
 }
 
+// Whether a tag format could find a tag at either end: each one first needs its marker there
+// ("ID3" or "APETAGEX" at the start; "TAG" 128 bytes, "APETAGEX" 32 bytes, "3DI" 10 bytes or a
+// Lyrics3 end marker 9 bytes before the end). Most containers carry none, and then nothing
+// needs to be located. Bytes that cannot be read count as a marker: the locators decide then.
+bool freeStreamTagManagerMayHoldTags(IoStream *stream)
+{
+    const qint64 size = stream->device()->size();
+    constexpr qint64 headSize = 8;
+    constexpr qint64 tailSize = 128;
+    char head[headSize] = {};
+    char tail[tailSize] = {};
+    const qint64 headCount = std::min(size, headSize);
+    const qint64 tailCount = std::min(size, tailSize);
+    try {
+        stream->seek_E(0);
+        stream->readBytes_E(head, headCount);
+        if ((size >= 10 && std::memcmp(head, "ID3", 3) == 0) || (size >= 32 && std::memcmp(head, "APETAGEX", 8) == 0))
+            return true;
+        stream->seek_E(size - tailCount);
+        stream->readBytes_E(tail + tailSize - tailCount, tailCount);
+    } catch (const Exception &) {
+        return true;
+    }
+    const auto endsWith = [&](qint64 fromEnd, const char *marker) {
+        return size >= fromEnd && std::memcmp(tail + tailSize - fromEnd, marker, std::strlen(marker)) == 0;
+    };
+    return endsWith(128, "TAG") || endsWith(32, "APETAGEX") || endsWith(10, "3DI") || endsWith(9, "LYRICSEND")
+           || endsWith(9, "LYRICS200");
+}
+
 } // namespace
 
 void moveTagInfoTo(TagInfo *info, qint64 offset)
@@ -63,6 +94,11 @@ FreeStreamTagManager::FreeStreamTagManager(IoStream *stream, QObject *parent)
         view = std::make_unique<CachedReadStream>(file, stream->name());
     }
     IoStream *reader = view ? view.get() : stream;
+    if (!freeStreamTagManagerMayHoldTags(reader)) {
+        // Where locating in vain leaves the stream.
+        reader->device()->seek(reader->device()->size());
+        return;
+    }
     locateLeadingTags(reader);
     locateTrailingTags(reader, leadingTagsEnd());
 }
@@ -159,7 +195,7 @@ void FreeStreamTagManager::replaceTag_E(TagInfo *oldInfo, TagInfo *newInfo)
     const qint64 offset = oldInfo->offset();
     const qint64 oldSize = oldInfo->size();
     const QByteArray bytes = newInfo->data();
-    const Undo undo = undoOf_E(offset, oldSize, bytes.size());
+    const Undo undo = undoOf_E(oldInfo, bytes.size());
     _stream->seek_E(offset);
     _stream->replace_E(oldSize, bytes);
     _undo.append(undo);
@@ -179,7 +215,7 @@ void FreeStreamTagManager::deleteTag_E(TagInfo *info)
         throw Exception(0x6e9b1c51_msg, {_stream->identifier(), static_cast<int>(info->tagType())});
     const qint64 offset = info->offset();
     const qint64 size = info->size();
-    const Undo undo = undoOf_E(offset, size, 0);
+    const Undo undo = undoOf_E(info, 0);
     _stream->seek_E(offset);
     _stream->remove_E(size);
     _undo.append(undo);
@@ -277,6 +313,16 @@ FreeStreamTagManager::Undo FreeStreamTagManager::undoOf_E(qint64 offset, qint64 
         old = _stream->read_E(oldCount);
     }
     return {offset, newCount, old};
+}
+
+FreeStreamTagManager::Undo FreeStreamTagManager::undoOf_E(const TagInfo *info, qint64 newCount)
+{
+    // Every locator keeps the bytes from the tag's offset on, and the edits of this manager keep
+    // each listed tag's bytes whole; a TagInfo whose bytes do not fill its size is read instead.
+    const QByteArray bytes = info->data();
+    if (info->size() > 0 && bytes.size() == info->size())
+        return {info->offset(), newCount, bytes};
+    return undoOf_E(info->offset(), info->size(), newCount);
 }
 
 void FreeStreamTagManager::rollBack() noexcept

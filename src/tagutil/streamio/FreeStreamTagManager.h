@@ -60,6 +60,9 @@ private:
     // What takes back an edit of the oldCount bytes at offset into newCount bytes. Made before the
     // edit and kept once the edit has succeeded: an edit refused as a whole changed nothing.
     Undo undoOf_E(qint64 offset, qint64 oldCount, qint64 newCount);
+    // The same for a listed tag being replaced or removed: its bytes are those its TagInfo carries,
+    // read when it was located or written by this manager, so they need no second read.
+    Undo undoOf_E(const TagInfo *info, qint64 newCount);
     void locateLeadingTags(IoStream *stream);
     void locateTrailingTags(IoStream *stream, qint64 floor);
     // Writes the tags of one side again from its first offset, in the order of the table.

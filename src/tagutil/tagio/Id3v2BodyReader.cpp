@@ -6,6 +6,8 @@
 #include "coreutil/MessageId.h"
 #include "tagutil/tagio/Id3v2TagIo.h"
 
+#include <QHash>
+
 namespace {
 
 // A frame whose header, size or extra bytes cannot be right: the walk stops in front of it.
@@ -19,6 +21,45 @@ quint32 bigEndian(const QByteArray &bytes, int offset, int count)
     for (int i = 0; i < count; ++i)
         value = value << 8 | static_cast<uchar>(bytes.at(offset + i));
     return value;
+}
+
+// An identifier of the frame table as a frame header holds it, and the identifier it maps by.
+struct Id3v2BodyReaderKnownIdentifier
+{
+    QString raw;
+    QString mapped;
+};
+
+quint64 id3v2BodyReaderIdentifierKey(const char *bytes, int length)
+{
+    quint64 key = quint64(length) << 32;
+    for (int i = 0; i < length; ++i)
+        key |= quint64(static_cast<uchar>(bytes[i])) << (8 * i);
+    return key;
+}
+
+// Almost every frame names an identifier of the table: such a frame takes both names from here,
+// made as for any other identifier, instead of building and converting them itself.
+const QHash<quint64, Id3v2BodyReaderKnownIdentifier> &id3v2BodyReaderKnownIdentifiers()
+{
+    static const QHash<quint64, Id3v2BodyReaderKnownIdentifier> known = [] {
+        QHash<quint64, Id3v2BodyReaderKnownIdentifier> hash;
+        for (const auto &row : Id3v2TagIo::_frameIdentifiers()) {
+            for (const QString &name : row) {
+                if (name.isEmpty())
+                    continue;
+                const QByteArray bytes = name.toLatin1();
+                const quint64 key = id3v2BodyReaderIdentifierKey(bytes.constData(), bytes.size());
+                if (hash.contains(key))
+                    continue;
+                const QString trimmed = name.trimmed();
+                const QString converted = Id3v2TagIo::frameIdentifierForVersion(trimmed, 3);
+                hash.insert(key, {name, converted.isEmpty() ? trimmed : converted});
+            }
+        }
+        return hash;
+    }();
+    return known;
 }
 
 } // namespace
@@ -103,8 +144,13 @@ bool Id3v2BodyReader::readFrame_E(const IoStream *named, const QByteArray &body,
 {
     // The caller leaves at least a whole frame header behind the position.
     const int identifierLength = version == 2 ? 3 : 4;
-    const QString identifier = QString::fromLatin1(body.constData() + *position, identifierLength);
-    if (!Id3v2TagIo::isValidFrameIdentifier(identifier, version))
+    const auto &known = id3v2BodyReaderKnownIdentifiers();
+    const auto knownIdentifier =
+        known.constFind(id3v2BodyReaderIdentifierKey(body.constData() + *position, identifierLength));
+    const bool isKnown = knownIdentifier != known.constEnd();
+    const QString identifier = isKnown ? knownIdentifier->raw
+                                       : QString::fromLatin1(body.constData() + *position, identifierLength);
+    if (!isKnown && !Id3v2TagIo::isValidFrameIdentifier(identifier, version))
         return false;
     *position += identifierLength;
     frame.rawIdentifier = identifier;
@@ -209,6 +255,10 @@ bool Id3v2BodyReader::readFrame_E(const IoStream *named, const QByteArray &body,
             return true;
         }
         frame.data = inflated;
+    }
+    if (isKnown) {
+        frame.identifier = knownIdentifier->mapped;
+        return true;
     }
     const QString trimmed = identifier.trimmed();
     const QString converted = Id3v2TagIo::frameIdentifierForVersion(trimmed, 3);

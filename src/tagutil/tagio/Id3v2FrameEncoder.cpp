@@ -110,18 +110,23 @@ void Id3v2FrameEncoder::writeString_E(IoStream *stream, const QString &text, con
     stream->writeString_E(text, choice.codec, SizeFieldType::None, -1, -1, choice.byteOrderMark, true);
 }
 
+QByteArray Id3v2FrameEncoder::encodedString_E(const QString &text, const CodecChoice &choice)
+{
+    return choice.codec->encode_E(StringUtil::convertNewlines(text, LineBreakType::Native), -1, -1,
+                                  choice.byteOrderMark, true, TextCodec::Drop);
+}
+
 void Id3v2FrameEncoder::writeTextFrame_E(IoStream *stream, const QString &identifier, const QStringList &strings,
                                          const Options &options)
 {
     if (strings.isEmpty())
         return;
     const CodecChoice choice = textCodecFor_E(strings, options);
-    // Built as bytes, as writeString_E on a new memory stream (native line breaks) writes them:
-    // most frames of a tag are text frames, and a stream for each cost more than its text.
+    // Built as bytes: most frames of a tag are text frames, and a stream for each cost more than
+    // its text.
     QByteArray body(1, textEncodingByte_E(stream, choice.codec));
     for (const QString &s : strings)
-        body.append(choice.codec->encode_E(StringUtil::convertNewlines(s, LineBreakType::Native), -1, -1,
-                                           choice.byteOrderMark, true, TextCodec::Drop));
+        body.append(encodedString_E(s, choice));
     writeFrame_E(stream, identifier, body, options);
 }
 

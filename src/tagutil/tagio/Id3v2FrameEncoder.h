@@ -37,6 +37,9 @@ public:
     static char textEncodingByte_E(const IoStream *target, const TextCodec *codec);
     // A terminated string in the chosen codec.
     static void writeString_E(IoStream *stream, const QString &text, const CodecChoice &choice);
+    // The bytes writeString_E puts into a new memory stream (native line breaks), for frame bodies
+    // built as bytes.
+    static QByteArray encodedString_E(const QString &text, const CodecChoice &choice);
 
     // One frame holding all strings behind one encoding byte; nothing for an empty list.
     static void writeTextFrame_E(IoStream *stream, const QString &identifier, const QStringList &strings,

@@ -19,6 +19,7 @@
 
 #include <zlib.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -55,13 +56,15 @@ TagInfo *Id3v2TagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent
             return nullptr;
         stream->seek_E(p - headerSize);
     }
-    const QByteArray header = stream->read_E(headerSize);
-    if (header.left(3) != (atStart ? "ID3" : "3DI"))
+    // Locating tries this at both ends of every stream, mostly in vain: the header needs no array.
+    char header[headerSize];
+    stream->readBytes_E(header, headerSize);
+    if (std::memcmp(header, atStart ? "ID3" : "3DI", 3) != 0)
         return nullptr;
-    const int version = static_cast<uchar>(header.at(3));
-    const int revision = static_cast<uchar>(header.at(4));
-    const int flags = static_cast<uchar>(header.at(5));
-    const qint64 bodySize = fromSyncSafeInteger(header.constData() + 6);
+    const int version = static_cast<uchar>(header[3]);
+    const int revision = static_cast<uchar>(header[4]);
+    const int flags = static_cast<uchar>(header[5]);
+    const qint64 bodySize = fromSyncSafeInteger(header + 6);
     if (version < 2 || version > 4)
         return nullptr;
     const bool hasFooter = version == 4 && (flags & 0x10);
@@ -119,7 +122,20 @@ AudioTag *Id3v2TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
 
-    QByteArray body = stream->read_E(tagInfo->bodySize());
+    // Locating read the whole tag already: the body is taken from those bytes when the stream stands
+    // where they say it begins, and read from the stream otherwise.
+    QByteArray body;
+    const QByteArray raw = tagInfo->data();
+    const qint64 position = stream->device()->pos();
+    const qint64 bodyStart = tagInfo->bodyOffset() - tagInfo->offset();
+    const int bodySize = tagInfo->bodySize();
+    if (raw.size() == tagInfo->size() && position == tagInfo->bodyOffset() && bodyStart > 0 && bodySize >= 0
+        && bodyStart + bodySize <= raw.size()) {
+        body = raw.mid(int(bodyStart), bodySize);
+        stream->seek_E(position + bodySize);
+    } else {
+        body = stream->read_E(bodySize);
+    }
     if (version < 4 && tagInfo->isUnsynchronised())
         removeUnsynchronization(body);
     const Id3v2BodyReader::Result result =
@@ -194,7 +210,11 @@ QString Id3v2TagIo::frameIdentifierForVersion(const QString &identifier, int ver
                         hash.insert(name, i);
             return hash;
         }();
-        const auto row = rows.constFind(identifier.trimmed().toUpper());
+        // The table's names are upper-case letters and digits: a name found as it stands is its own
+        // trimmed, upper-case form.
+        auto row = rows.constFind(identifier);
+        if (row == rows.constEnd())
+            row = rows.constFind(identifier.trimmed().toUpper());
         if (row != rows.constEnd())
             return _frameIdentifiers().at(*row)[version - 2];
     }

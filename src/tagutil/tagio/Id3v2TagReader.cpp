@@ -446,6 +446,21 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, IoStream *data)
 
 void Id3v2TagReader::readTextValue_E(const QString &id, const QString &value)
 {
+    // Most frames map by the table, which holds none of the frames with rules of their own: one
+    // look-up before the walk through those.
+    const auto rule = textFrameRules().constFind(id);
+    if (rule != textFrameRules().constEnd()) {
+        if (rule->kind == TextKind::String) {
+            appendText(rule->type, value);
+        } else if (rule->kind == TextKind::Integer) {
+            appendInteger(rule->type, value.toInt());
+        } else {
+            auto *item = static_cast<DateTimeTagItem *>(TagItem::create(rule->type, nullptr));
+            item->setDateTime(PartialDateTime(value, id3v2ReaderDatePattern));
+            appendItem(item);
+        }
+        return;
+    }
     if (id == QLatin1String("TCON")) {
         for (const QString &genre : Id3v2TagIo::instance()->parseGenre(value))
             appendText(TagItemType::Genre, genre);
@@ -472,18 +487,7 @@ void Id3v2TagReader::readTextValue_E(const QString &id, const QString &value)
     } else if (id == QLatin1String("TMED")) {
         appendText(TagItemType::MediaType, mediaTypeName(value));
     } else {
-        const auto rule = textFrameRules().constFind(id);
-        if (rule == textFrameRules().constEnd()) {
-            appendUnknownString(id, value);
-        } else if (rule->kind == TextKind::String) {
-            appendText(rule->type, value);
-        } else if (rule->kind == TextKind::Integer) {
-            appendInteger(rule->type, value.toInt());
-        } else {
-            auto *item = static_cast<DateTimeTagItem *>(TagItem::create(rule->type, nullptr));
-            item->setDateTime(PartialDateTime(value, id3v2ReaderDatePattern));
-            appendItem(item);
-        }
+        appendUnknownString(id, value);
     }
 }
 

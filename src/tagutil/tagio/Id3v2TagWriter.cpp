@@ -205,20 +205,21 @@ void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &item
 {
     const Id3v2TagIoOptions &o = _options;
     IoStream *body = _body.get();
-    if (textFrames().contains(type)) {
-        Encoder::writeItemTextFrame_E(body, textFrames().value(type), items, o);
-    } else if (urlFrames().contains(type)) {
-        Encoder::writeUrlFrame_E(body, urlFrames().value(type), items, o);
-    } else if (userTextDescriptions().contains(type)) {
-        collectUserTextPairs(_userTexts, userTextDescriptions().value(type), items, false);
-    } else if (userLinkDescriptions().contains(type)) {
+    // Every group asks these tables in turn: one look-up each.
+    if (const auto frame = textFrames().constFind(type); frame != textFrames().constEnd()) {
+        Encoder::writeItemTextFrame_E(body, *frame, items, o);
+    } else if (const auto url = urlFrames().constFind(type); url != urlFrames().constEnd()) {
+        Encoder::writeUrlFrame_E(body, *url, items, o);
+    } else if (const auto text = userTextDescriptions().constFind(type); text != userTextDescriptions().constEnd()) {
+        collectUserTextPairs(_userTexts, *text, items, false);
+    } else if (const auto link = userLinkDescriptions().constFind(type); link != userLinkDescriptions().constEnd()) {
         for (const TagItem *item : items) {
-            const QString url = item->toString(QString()).trimmed();
-            if (!url.isEmpty())
-                _userLinks.append({userLinkDescriptions().value(type), url});
+            const QString address = item->toString(QString()).trimmed();
+            if (!address.isEmpty())
+                _userLinks.append({*link, address});
         }
-    } else if (peopleRoles().contains(type)) {
-        collectInvolvedPeople(_people, peopleRoles().value(type), items);
+    } else if (const auto role = peopleRoles().constFind(type); role != peopleRoles().constEnd()) {
+        collectInvolvedPeople(_people, *role, items);
     } else {
         switch (type) {
         case TagItemType::Artist:
@@ -455,11 +456,16 @@ void Id3v2TagWriter::writeNumbers_E(const QString &identifier, TagItemType numbe
     Encoder::writeTextFrame_E(_body.get(), identifier, _tag->obtainNumberStrings(numberType, countType), _options);
 }
 
-void Id3v2TagWriter::writeLanguage_E(IoStream *body, int language) const
+QByteArray Id3v2TagWriter::languageCode(int language)
 {
     const QByteArray code =
         LocaleUtil::languageToCode(static_cast<QLocale::Language>(language), LocaleUtil::Iso639_2T).toLatin1();
-    body->write_E(code.left(3) + QByteArray(qMax(0, 3 - code.size()), '\0'));
+    return code.left(3) + QByteArray(qMax(0, 3 - code.size()), '\0');
+}
+
+void Id3v2TagWriter::writeLanguage_E(IoStream *body, int language) const
+{
+    body->write_E(languageCode(language));
 }
 
 void Id3v2TagWriter::writePicture_E(const TagItem *item)
@@ -474,14 +480,14 @@ void Id3v2TagWriter::writePicture_E(const TagItem *item)
                          : _options.version == 2 ? cover->image().shortMimeType()
                                                  : cover->image().mimeType();
     const Encoder::CodecChoice choice = Encoder::textCodecFor_E(cover->description(), _options);
-    auto body = newBody();
-    body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
+    // The body is built as bytes, the image copied in once.
+    QByteArray body(1, Encoder::textEncodingByte_E(_target, choice.codec));
     if (_options.version == 2)
-        body->write_E(mime.toLatin1().left(3) + QByteArray(qMax(0, 3 - mime.size()), '\0'));
+        body.append(mime.toLatin1().left(3) + QByteArray(qMax(0, 3 - mime.size()), '\0'));
     else
-        body->writeString_E(mime, TextCodec::ascii, SizeFieldType::None, -1, -1, false, true);
-    body->writeByte_E(static_cast<char>(cover->artworkType()));
-    Encoder::writeString_E(body.get(), cover->description(), choice);
+        body.append(Encoder::encodedString_E(mime, {TextCodec::ascii, false}));
+    body.append(static_cast<char>(cover->artworkType()));
+    body.append(Encoder::encodedString_E(cover->description(), choice));
     if (linked) {
         try {
             const_cast<ArtworkTagItem *>(cover)->updateLinkedArtwork_E(_target->name());
@@ -489,11 +495,13 @@ void Id3v2TagWriter::writePicture_E(const TagItem *item)
             // The link is written all the same.
         }
         const QString link = QDir::toNativeSeparators(cover->link());
-        Encoder::writeString_E(body.get(), link, {Encoder::latin1OrUtf8Codec(link), false});
+        body.append(Encoder::encodedString_E(link, {Encoder::latin1OrUtf8Codec(link), false}));
     } else {
-        body->write_E(cover->image().data());
+        const QByteArray image = cover->image().data();
+        body.reserve(body.size() + image.size());
+        body.append(image);
     }
-    Encoder::writeFrame_E(_body.get(), "APIC", body->data_E(), _options);
+    Encoder::writeFrame_E(_body.get(), "APIC", body, _options);
 }
 
 void Id3v2TagWriter::writeLocalizedText_E(const QString &identifier, const TagItem *item)
@@ -502,12 +510,11 @@ void Id3v2TagWriter::writeLocalizedText_E(const QString &identifier, const TagIt
     if (!text)
         return;
     const Encoder::CodecChoice choice = Encoder::textCodecFor_E(QStringList{text->description(), text->text()}, _options);
-    auto body = newBody();
-    body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
-    writeLanguage_E(body.get(), text->language());
-    Encoder::writeString_E(body.get(), text->description(), choice);
-    Encoder::writeString_E(body.get(), text->text(), choice);
-    Encoder::writeFrame_E(_body.get(), identifier, body->data_E(), _options);
+    QByteArray body(1, Encoder::textEncodingByte_E(_target, choice.codec));
+    body.append(languageCode(text->language()));
+    body.append(Encoder::encodedString_E(text->description(), choice));
+    body.append(Encoder::encodedString_E(text->text(), choice));
+    Encoder::writeFrame_E(_body.get(), identifier, body, _options);
 }
 
 void Id3v2TagWriter::writeSynchronizedLyrics_E(const TagItem *item)
@@ -641,12 +648,11 @@ void Id3v2TagWriter::writeUserText_E(const TagItem *item)
         return;
     }
     const Encoder::CodecChoice choice = Encoder::textCodecFor_E(QStringList{text->description(), text->text()}, _options);
-    auto body = newBody();
-    body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
-    body->write_E("eng");
-    Encoder::writeString_E(body.get(), text->description(), choice);
-    Encoder::writeString_E(body.get(), text->text(), choice);
-    Encoder::writeFrame_E(_body.get(), "COMM", body->data_E(), _options);
+    QByteArray body(1, Encoder::textEncodingByte_E(_target, choice.codec));
+    body.append("eng");
+    body.append(Encoder::encodedString_E(text->description(), choice));
+    body.append(Encoder::encodedString_E(text->text(), choice));
+    Encoder::writeFrame_E(_body.get(), "COMM", body, _options);
 }
 
 void Id3v2TagWriter::writeVolumeAdjustment(const TagItem *item)
@@ -675,23 +681,21 @@ void Id3v2TagWriter::writeDeferredFrames()
     for (const auto &pair : qAsConst(_userTexts)) {
         guarded([&] {
             const Encoder::CodecChoice choice = Encoder::textCodecFor_E(QStringList{pair.first, pair.second}, _options);
-            auto body = newBody();
-            body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
-            Encoder::writeString_E(body.get(), pair.first, choice);
+            QByteArray body(1, Encoder::textEncodingByte_E(_target, choice.codec));
+            body.append(Encoder::encodedString_E(pair.first, choice));
             // Joined values are strings of their own, each with its own byte order mark in UTF-16.
             for (const QString &value : pair.second.split(QChar(0)))
-                Encoder::writeString_E(body.get(), value, choice);
-            Encoder::writeFrame_E(_body.get(), "TXXX", body->data_E(), _options);
+                body.append(Encoder::encodedString_E(value, choice));
+            Encoder::writeFrame_E(_body.get(), "TXXX", body, _options);
         });
     }
     for (const auto &pair : qAsConst(_userLinks)) {
         guarded([&] {
             const Encoder::CodecChoice choice = Encoder::textCodecFor_E(pair.first, _options);
-            auto body = newBody();
-            body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
-            Encoder::writeString_E(body.get(), pair.first, choice);
-            Encoder::writeString_E(body.get(), pair.second, {Encoder::latin1OrUtf8Codec(pair.second), false});
-            Encoder::writeFrame_E(_body.get(), "WXXX", body->data_E(), _options);
+            QByteArray body(1, Encoder::textEncodingByte_E(_target, choice.codec));
+            body.append(Encoder::encodedString_E(pair.first, choice));
+            body.append(Encoder::encodedString_E(pair.second, {Encoder::latin1OrUtf8Codec(pair.second), false}));
+            Encoder::writeFrame_E(_body.get(), "WXXX", body, _options);
         });
     }
 }

@@ -70,6 +70,8 @@ private:
     // A fresh frame body buffer that bears the target's name.
     std::unique_ptr<MemoryStream> newBody() const;
     void writeLanguage_E(IoStream *body, int language) const;
+    // The three bytes of a language's ISO 639-2/T code, zero-filled.
+    static QByteArray languageCode(int language);
 
     IoStream *_target;
     const AudioTag *_tag;
