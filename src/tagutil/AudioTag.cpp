@@ -9,9 +9,26 @@
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
 
-#include <QHash>
+#include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Deletes an item removed from a tag. An item of the running thread goes at once: the shared lock
+// of ThreadUtil guards moves between threads, and only this thread could move this item.
+void audioTagDeleteItem(TagItem *item)
+{
+    if (item->thread() == QThread::currentThread())
+        delete item;
+    else
+        ThreadUtil::deleteNow(item);
+}
+
+} // namespace
 
 AudioTag::AudioTag(QObject *parent) : QObject(parent)
 {
@@ -173,6 +190,14 @@ QList<TagItem *> AudioTag::singleArtistTagItems() const
 
 void AudioTag::take(TagItem *item)
 {
+    // The tag and an item of the running thread need no lock: no other thread may move either,
+    // and a tag is edited by one thread at a time.
+    QThread *current = QThread::currentThread();
+    if (item->thread() == current && thread() == current) {
+        if (item->parent() != this)
+            item->setParent(this);
+        return;
+    }
     ThreadUtil::setParent(item, this);
 }
 
@@ -181,7 +206,7 @@ void AudioTag::removeWhere(Predicate drop)
 {
     for (int i = _items.size() - 1; i >= 0; --i) {
         if (drop(_items.at(i)))
-            ThreadUtil::deleteNow(_items.takeAt(i));
+            audioTagDeleteItem(_items.takeAt(i));
     }
 }
 
@@ -234,7 +259,7 @@ int AudioTag::setTagItem(TagItem *item, int index)
         return index;
     take(item);
     _items[i] = item;
-    ThreadUtil::deleteNow(old);
+    audioTagDeleteItem(old);
     return index;
 }
 
@@ -252,7 +277,7 @@ void AudioTag::setTagItems(TagItemType type, const QList<TagItem *> &items)
             continue;
         TagItem *item = _items.takeAt(i);
         if (!items.contains(item))
-            ThreadUtil::deleteNow(item);
+            audioTagDeleteItem(item);
     }
     for (TagItem *item : items)
         appendTagItem(item);
@@ -278,7 +303,7 @@ bool AudioTag::removeTagItem(TagItemType type, int index)
     const int i = position(type, index);
     if (i < 0)
         return false;
-    ThreadUtil::deleteNow(_items.takeAt(i));
+    audioTagDeleteItem(_items.takeAt(i));
     return true;
 }
 
@@ -402,8 +427,9 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
             remaining.append(tag);
     QList<AudioTagType> priorities = {AudioTagType::VorbisComment, AudioTagType::Id3v2, AudioTagType::Ape,
                                       AudioTagType::Lyrics3, AudioTagType::Id3v1};
-    // The tag type each item came from: limited formats leave copies that only they can recognise.
-    QHash<const TagItem *, AudioTagType> origins;
+    // The tag type each item came from, in the order of the items: limited formats leave copies
+    // that only they can recognise.
+    std::vector<std::pair<const TagItem *, AudioTagType>> origins;
     while (!remaining.isEmpty()) {
         const AudioTag *taken = nullptr;
         while (!taken && !priorities.isEmpty()) {
@@ -419,8 +445,9 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
             taken = remaining.takeFirst();
         const int first = combined->_items.size();
         combined->copyTagItemsFrom(taken);
+        const AudioTagType takenType = taken->tagType();
         for (int i = first; i < combined->_items.size(); ++i)
-            origins.insert(combined->_items.at(i), taken->tagType());
+            origins.emplace_back(combined->_items.at(i), takenType);
         if (taken->info() && taken->info()->contains(TagInfo::SizeKey)) {
             const int size = taken->info()->size();
             info->setSize(info->contains(TagInfo::SizeKey) ? info->size() + size : size);
@@ -429,28 +456,41 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
 
     combined->removeDuplicateTagItems();
 
+    // The origin and type of every remaining item, by list position. Removing duplicates keeps
+    // the order of the rest, so one walk along the recorded origins finds them.
+    QList<TagItem *> &items = combined->_items;
+    QVarLengthArray<AudioTagType, 64> from;
+    QVarLengthArray<TagItemType, 64> types;
+    std::size_t recorded = 0;
+    for (const TagItem *item : qAsConst(items)) {
+        while (origins[recorded].first != item)
+            ++recorded;
+        from.append(origins[recorded].second);
+        types.append(item->type());
+    }
+
     // A full value wins over a cut-off copy of it (an ID3v1 title of 30 characters), whatever the
     // priority of the tags they came from. An ID3v1 text or an APE item is also a copy when it is
     // another tag's value as that format's writers store it.
-    const auto isCopy = [&origins](const TagItem *a, const TagItem *b) {
-        if (a->isTruncationOf(b))
+    const auto isCopy = [&items, &from](int a, int b) {
+        if (items.at(a)->isTruncationOf(items.at(b)))
             return true;
-        const AudioTagType from = origins.value(a, AudioTagType::Unknown);
-        if (from == origins.value(b, AudioTagType::Unknown))
+        if (from[a] == from[b])
             return false;
-        if (from == AudioTagType::Id3v1)
-            return Id3v1TagIo::isCopyOf(a, b);
-        if (from == AudioTagType::Ape)
-            return ApeTagIo::isCopyOf(a, b);
+        if (from[a] == AudioTagType::Id3v1)
+            return Id3v1TagIo::isCopyOf(items.at(a), items.at(b));
+        if (from[a] == AudioTagType::Ape)
+            return ApeTagIo::isCopyOf(items.at(a), items.at(b));
         return false;
     };
-    QList<TagItem *> &items = combined->_items;
     for (int a = items.size() - 1; a >= 0; --a) {
         // An APE copy of a user-defined text may come back as a field of another type.
-        const bool anyType = origins.value(items.at(a), AudioTagType::Unknown) == AudioTagType::Ape;
+        const bool anyType = from[a] == AudioTagType::Ape;
         for (int b = items.size() - 1; b >= 0; --b) {
-            if (b != a && (anyType || items.at(b)->type() == items.at(a)->type()) && isCopy(items.at(a), items.at(b))) {
-                ThreadUtil::deleteNow(items.takeAt(a));
+            if (b != a && (anyType || types[b] == types[a]) && isCopy(a, b)) {
+                audioTagDeleteItem(items.takeAt(a));
+                from.remove(a);
+                types.remove(a);
                 break;
             }
         }
@@ -463,10 +503,16 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
 
 void AudioTag::removeDuplicateTagItems()
 {
+    // Items of different types are never equal: their types, taken once, spare most comparisons.
+    QVarLengthArray<TagItemType, 64> types;
+    for (const TagItem *item : qAsConst(_items))
+        types.append(item->type());
     for (int i = 0; i < _items.size(); ++i) {
         for (int j = _items.size() - 1; j > i; --j) {
-            if (_items.at(i)->isEqual(_items.at(j)))
-                ThreadUtil::deleteNow(_items.takeAt(j));
+            if (types[j] == types[i] && _items.at(i)->isEqual(_items.at(j))) {
+                audioTagDeleteItem(_items.takeAt(j));
+                types.remove(j);
+            }
         }
     }
 }
