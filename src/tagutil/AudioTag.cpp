@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -212,12 +213,10 @@ void AudioTag::removeWhere(Predicate drop)
 
 TagItem *AudioTag::createItem(TagItemType type, const QVariant &value, QObject *owner)
 {
-    TagItem *item = TagItem::create(type, owner);
-    if (item && !item->setValue(value)) {
-        delete item;
+    std::unique_ptr<TagItem> item(TagItem::create(type, owner));
+    if (item && !item->setValue(value))
         return nullptr;
-    }
-    return item;
+    return item.release();
 }
 
 void AudioTag::appendTagItem(TagItem *item)
@@ -265,8 +264,8 @@ int AudioTag::setTagItem(TagItem *item, int index)
 
 int AudioTag::setTagValue(TagItemType type, const QVariant &value, int index)
 {
-    ScopeOwner owner;
-    TagItem *item = createItem(type, value, &owner);
+    // The new item has no owner until the tag takes it, which nothing in between can prevent.
+    TagItem *item = createItem(type, value, nullptr);
     return item ? setTagItem(item, index) : -1;
 }
 
@@ -386,8 +385,8 @@ void AudioTag::appendNumberString(const QString &text, TagItemType numberType, T
     } else {
         bool firstOk = false;
         bool secondOk = false;
-        const int first = text.left(separator).trimmed().toInt(&firstOk);
-        const int second = text.mid(separator + 1).trimmed().toInt(&secondOk);
+        const int first = text.leftRef(separator).trimmed().toInt(&firstOk);
+        const int second = text.midRef(separator + 1).trimmed().toInt(&secondOk);
         if (firstOk && secondOk) {
             hasNumber = hasCount = true;
             number = std::min(first, second);
@@ -400,13 +399,13 @@ void AudioTag::appendNumberString(const QString &text, TagItemType numberType, T
             count = second;
         }
     }
-    ScopeOwner owner;
+    // Each new item goes into the tag as soon as it exists: it needs no other owner.
     if (hasNumber) {
-        if (TagItem *item = createItem(numberType, QVariant(number), &owner))
+        if (TagItem *item = createItem(numberType, QVariant(number), nullptr))
             appendTagItem(item);
     }
     if (hasCount) {
-        if (TagItem *item = createItem(countType, QVariant(count), &owner))
+        if (TagItem *item = createItem(countType, QVariant(count), nullptr))
             appendTagItem(item);
     }
 }
