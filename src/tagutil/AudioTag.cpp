@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -426,9 +425,11 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
             remaining.append(tag);
     QList<AudioTagType> priorities = {AudioTagType::VorbisComment, AudioTagType::Id3v2, AudioTagType::Ape,
                                       AudioTagType::Lyrics3, AudioTagType::Id3v1};
-    // The tag type each item came from, in the order of the items: limited formats leave copies
-    // that only they can recognise.
-    std::vector<std::pair<const TagItem *, AudioTagType>> origins;
+    // The tag type each item came from and its type, by list position: limited formats leave
+    // copies that only they can recognise.
+    QList<TagItem *> &items = combined->_items;
+    QVarLengthArray<AudioTagType, 64> from;
+    QVarLengthArray<TagItemType, 64> types;
     while (!remaining.isEmpty()) {
         const AudioTag *taken = nullptr;
         while (!taken && !priorities.isEmpty()) {
@@ -442,31 +443,29 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         }
         if (!taken)
             taken = remaining.takeFirst();
-        const int first = combined->_items.size();
-        combined->copyTagItemsFrom(taken);
+        // An item equal to one taken before is not copied: it would go again as a duplicate
+        // (the first of equal items stays, as removeDuplicateTagItems keeps it).
         const AudioTagType takenType = taken->tagType();
-        for (int i = first; i < combined->_items.size(); ++i)
-            origins.emplace_back(combined->_items.at(i), takenType);
+        for (const TagItem *item : taken->_items) {
+            const TagItemType type = item->type();
+            bool duplicate = false;
+            for (int k = 0; k < items.size() && !duplicate; ++k)
+                duplicate = types[k] == type && items.at(k)->isEqual(item);
+            if (duplicate)
+                continue;
+            TagItem *copy = item->clone(nullptr);
+            if (!copy)
+                continue;
+            combined->appendTagItem(copy);
+            from.append(takenType);
+            types.append(type);
+        }
         if (taken->info() && taken->info()->contains(TagInfo::SizeKey)) {
             const int size = taken->info()->size();
             info->setSize(info->contains(TagInfo::SizeKey) ? info->size() + size : size);
         }
     }
 
-    combined->removeDuplicateTagItems();
-
-    // The origin and type of every remaining item, by list position. Removing duplicates keeps
-    // the order of the rest, so one walk along the recorded origins finds them.
-    QList<TagItem *> &items = combined->_items;
-    QVarLengthArray<AudioTagType, 64> from;
-    QVarLengthArray<TagItemType, 64> types;
-    std::size_t recorded = 0;
-    for (const TagItem *item : qAsConst(items)) {
-        while (origins[recorded].first != item)
-            ++recorded;
-        from.append(origins[recorded].second);
-        types.append(item->type());
-    }
 
     // A full value wins over a cut-off copy of it (an ID3v1 title of 30 characters), whatever the
     // priority of the tags they came from. An ID3v1 text or an APE item is also a copy when it is
