@@ -21,6 +21,22 @@ const std::array<QLatin1String, 7> &patterns()
 constexpr int lowest[] = {0, 1, 1, 0, 0, 0, 0};
 constexpr int highest[] = {INT_MAX, 12, 31, 23, 59, 59, 999};
 
+// The first position of an ASCII pattern in text, as QString::indexOf finds it, without widening
+// the pattern to UTF-16 first (dates are parsed and formatted for every tag read and written).
+int partialDateTimeIndexOf(const QString &text, QLatin1String pattern)
+{
+    const QChar *chars = text.constData();
+    const int last = text.size() - pattern.size();
+    for (int i = 0; i <= last; ++i) {
+        int k = 0;
+        while (k < pattern.size() && chars[i + k] == pattern.at(k))
+            ++k;
+        if (k == pattern.size())
+            return i;
+    }
+    return -1;
+}
+
 bool isDecimalDigit(uint c)
 {
     return (c >= '0' && c <= '9') || QChar::category(c) == QChar::Number_DecimalDigit;
@@ -50,7 +66,7 @@ PartialDateTime::PartialDateTime(const QString &text, const QString &format)
 {
     for (int i = 0; i < PartCount; ++i) {
         const QLatin1String pattern = patterns()[i];
-        const int position = format.indexOf(pattern);
+        const int position = partialDateTimeIndexOf(format, pattern);
         if (position < 0 || text.size() < position + pattern.size())
             continue;
         bool ok = false;
@@ -139,7 +155,7 @@ QString PartialDateTime::toString(QString format) const
 {
     for (int i = 0; i < PartCount; ++i) {
         const QLatin1String pattern = patterns()[i];
-        const int position = format.indexOf(pattern);
+        const int position = partialDateTimeIndexOf(format, pattern);
         if (_parts[i] == -1 || position < 0)
             continue;
         const QString number = QString::number(_parts[i]);
@@ -147,7 +163,7 @@ QString PartialDateTime::toString(QString format) const
             format.replace(position, pattern.size(), number.rightJustified(pattern.size(), QLatin1Char('0')));
     }
     for (const QLatin1String &pattern : patterns()) {
-        int end = format.indexOf(pattern);
+        int end = partialDateTimeIndexOf(format, pattern);
         if (end < 0)
             continue;
         while (end > 0) {
