@@ -413,8 +413,8 @@ void AudioTag::appendNumberString(const QString &text, TagItemType numberType, T
 
 AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *parent)
 {
-    ScopeOwner owner;
-    auto *combined = new AudioTag(&owner);
+    // Owned here until it is handed over: a scratch parent object would cost more than the tag.
+    std::unique_ptr<AudioTag> combined(new AudioTag);
     auto *info = new TagInfo();
     info->setTagType(int(AudioTagType::All));
     combined->setInfo(info);
@@ -495,8 +495,8 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     }
 
     combined->reorderMultipleArtistTagItems();
-    ThreadUtil::setParent(combined, parent);
-    return combined;
+    ThreadUtil::setParent(combined.get(), parent);
+    return combined.release();
 }
 
 void AudioTag::removeDuplicateTagItems()
