@@ -420,14 +420,19 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     combined->setInfo(info);
 
     QList<const AudioTag *> remaining;
-    for (const AudioTag *tag : tags)
-        if (tag)
+    int itemCount = 0;
+    for (const AudioTag *tag : tags) {
+        if (tag) {
             remaining.append(tag);
+            itemCount += tag->_items.size();
+        }
+    }
     QList<AudioTagType> priorities = {AudioTagType::VorbisComment, AudioTagType::Id3v2, AudioTagType::Ape,
                                       AudioTagType::Lyrics3, AudioTagType::Id3v1};
     // The tag type each item came from and its type, by list position: limited formats leave
     // copies that only they can recognise.
     QList<TagItem *> &items = combined->_items;
+    items.reserve(itemCount);
     QVarLengthArray<AudioTagType, 64> from;
     QVarLengthArray<TagItemType, 64> types;
     while (!remaining.isEmpty()) {
