@@ -21,6 +21,44 @@ const std::array<QLatin1String, 7> &patterns()
 constexpr int lowest[] = {0, 1, 1, 0, 0, 0, 0};
 constexpr int highest[] = {INT_MAX, 12, 31, 23, 59, 59, 999};
 
+// The first position of each part's pattern in format, -1 where it does not occur: what
+// QString::indexOf finds for each, in one pass and without widening the patterns to UTF-16 (dates
+// are parsed and formatted for every tag read and written).
+std::array<int, 7> partialDateTimePositions(const QString &format)
+{
+    std::array<int, 7> positions;
+    positions.fill(-1);
+    const std::array<QLatin1String, 7> &list = patterns();
+    const QChar *chars = format.constData();
+    const int size = format.size();
+    int missing = int(positions.size());
+    for (int i = 0; i < size && missing > 0; ++i) {
+        // Each pattern repeats a letter of its own.
+        int p;
+        switch (chars[i].unicode()) {
+        case 'y': p = 0; break;
+        case 'M': p = 1; break;
+        case 'd': p = 2; break;
+        case 'h': p = 3; break;
+        case 'm': p = 4; break;
+        case 's': p = 5; break;
+        case 'z': p = 6; break;
+        default: continue;
+        }
+        const QLatin1String pattern = list[std::size_t(p)];
+        if (positions[std::size_t(p)] >= 0 || size - i < pattern.size())
+            continue;
+        int k = 1;
+        while (k < pattern.size() && chars[i + k] == pattern.at(k))
+            ++k;
+        if (k == pattern.size()) {
+            positions[std::size_t(p)] = i;
+            --missing;
+        }
+    }
+    return positions;
+}
+
 bool isDecimalDigit(uint c)
 {
     return (c >= '0' && c <= '9') || QChar::category(c) == QChar::Number_DecimalDigit;
@@ -48,9 +86,10 @@ void PartialDateTime::registerMetaType()
 
 PartialDateTime::PartialDateTime(const QString &text, const QString &format)
 {
+    const std::array<int, 7> positions = partialDateTimePositions(format);
     for (int i = 0; i < PartCount; ++i) {
         const QLatin1String pattern = patterns()[i];
-        const int position = format.indexOf(pattern);
+        const int position = positions[i];
         if (position < 0 || text.size() < position + pattern.size())
             continue;
         bool ok = false;
@@ -137,18 +176,23 @@ bool PartialDateTime::setInRange(Part part, int value)
 
 QString PartialDateTime::toString(QString format) const
 {
+    // A part's number takes the place of its pattern's first occurrence; patterns are runs of
+    // different letters, so filling one moves or hides no other.
+    const std::array<int, 7> positions = partialDateTimePositions(format);
     for (int i = 0; i < PartCount; ++i) {
         const QLatin1String pattern = patterns()[i];
-        const int position = format.indexOf(pattern);
+        const int position = positions[i];
         if (_parts[i] == -1 || position < 0)
             continue;
         const QString number = QString::number(_parts[i]);
         if (number.size() <= pattern.size())
             format.replace(position, pattern.size(), number.rightJustified(pattern.size(), QLatin1Char('0')));
     }
-    for (const QLatin1String &pattern : patterns()) {
-        int end = format.indexOf(pattern);
-        if (end < 0)
+    // The text ends before the first pattern left unfilled that still lies in it.
+    const std::array<int, 7> unfilled = partialDateTimePositions(format);
+    for (int i = 0; i < PartCount; ++i) {
+        int end = unfilled[i];
+        if (end < 0 || end + patterns()[i].size() > format.size())
             continue;
         while (end > 0) {
             int units = 1;

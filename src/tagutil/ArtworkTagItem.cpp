@@ -257,11 +257,15 @@ QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folde
 
 QList<ArtworkTagType> ArtworkTagItem::sortedArtworkTagTypes()
 {
-    QList<ArtworkTagType> types;
-    for (int value = int(ArtworkTagType::FrontCover); value <= int(ArtworkTagType::PublisherLogo); ++value)
-        types.append(ArtworkTagType(value));
-    types << ArtworkTagType::FileIcon << ArtworkTagType::Icon << ArtworkTagType::Other;
-    return types;
+    // Built once: a list of enumerators allocates every element, and each folder read asks for it.
+    static const QList<ArtworkTagType> sorted = [] {
+        QList<ArtworkTagType> types;
+        for (int value = int(ArtworkTagType::FrontCover); value <= int(ArtworkTagType::PublisherLogo); ++value)
+            types.append(ArtworkTagType(value));
+        types << ArtworkTagType::FileIcon << ArtworkTagType::Icon << ArtworkTagType::Other;
+        return types;
+    }();
+    return sorted;
 }
 
 TagItem *ArtworkTagItem::clone(QObject *parent) const

@@ -9,9 +9,26 @@
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
 
-#include <QHash>
+#include <QThread>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Deletes an item removed from a tag. An item of the running thread goes at once: the shared lock
+// of ThreadUtil guards moves between threads, and only this thread could move this item.
+void audioTagDeleteItem(TagItem *item)
+{
+    if (item->thread() == QThread::currentThread())
+        delete item;
+    else
+        ThreadUtil::deleteNow(item);
+}
+
+} // namespace
 
 AudioTag::AudioTag(QObject *parent) : QObject(parent)
 {
@@ -173,6 +190,14 @@ QList<TagItem *> AudioTag::singleArtistTagItems() const
 
 void AudioTag::take(TagItem *item)
 {
+    // The tag and an item of the running thread need no lock: no other thread may move either,
+    // and a tag is edited by one thread at a time.
+    QThread *current = QThread::currentThread();
+    if (item->thread() == current && thread() == current) {
+        if (item->parent() != this)
+            item->setParent(this);
+        return;
+    }
     ThreadUtil::setParent(item, this);
 }
 
@@ -181,18 +206,16 @@ void AudioTag::removeWhere(Predicate drop)
 {
     for (int i = _items.size() - 1; i >= 0; --i) {
         if (drop(_items.at(i)))
-            ThreadUtil::deleteNow(_items.takeAt(i));
+            audioTagDeleteItem(_items.takeAt(i));
     }
 }
 
 TagItem *AudioTag::createItem(TagItemType type, const QVariant &value, QObject *owner)
 {
-    TagItem *item = TagItem::create(type, owner);
-    if (item && !item->setValue(value)) {
-        delete item;
+    std::unique_ptr<TagItem> item(TagItem::create(type, owner));
+    if (item && !item->setValue(value))
         return nullptr;
-    }
-    return item;
+    return item.release();
 }
 
 void AudioTag::appendTagItem(TagItem *item)
@@ -234,14 +257,14 @@ int AudioTag::setTagItem(TagItem *item, int index)
         return index;
     take(item);
     _items[i] = item;
-    ThreadUtil::deleteNow(old);
+    audioTagDeleteItem(old);
     return index;
 }
 
 int AudioTag::setTagValue(TagItemType type, const QVariant &value, int index)
 {
-    ScopeOwner owner;
-    TagItem *item = createItem(type, value, &owner);
+    // The new item has no owner until the tag takes it, which nothing in between can prevent.
+    TagItem *item = createItem(type, value, nullptr);
     return item ? setTagItem(item, index) : -1;
 }
 
@@ -252,7 +275,7 @@ void AudioTag::setTagItems(TagItemType type, const QList<TagItem *> &items)
             continue;
         TagItem *item = _items.takeAt(i);
         if (!items.contains(item))
-            ThreadUtil::deleteNow(item);
+            audioTagDeleteItem(item);
     }
     for (TagItem *item : items)
         appendTagItem(item);
@@ -278,7 +301,7 @@ bool AudioTag::removeTagItem(TagItemType type, int index)
     const int i = position(type, index);
     if (i < 0)
         return false;
-    ThreadUtil::deleteNow(_items.takeAt(i));
+    audioTagDeleteItem(_items.takeAt(i));
     return true;
 }
 
@@ -361,8 +384,8 @@ void AudioTag::appendNumberString(const QString &text, TagItemType numberType, T
     } else {
         bool firstOk = false;
         bool secondOk = false;
-        const int first = text.left(separator).trimmed().toInt(&firstOk);
-        const int second = text.mid(separator + 1).trimmed().toInt(&secondOk);
+        const int first = text.leftRef(separator).trimmed().toInt(&firstOk);
+        const int second = text.midRef(separator + 1).trimmed().toInt(&secondOk);
         if (firstOk && secondOk) {
             hasNumber = hasCount = true;
             number = std::min(first, second);
@@ -375,13 +398,13 @@ void AudioTag::appendNumberString(const QString &text, TagItemType numberType, T
             count = second;
         }
     }
-    ScopeOwner owner;
+    // Each new item goes into the tag as soon as it exists: it needs no other owner.
     if (hasNumber) {
-        if (TagItem *item = createItem(numberType, QVariant(number), &owner))
+        if (TagItem *item = createItem(numberType, QVariant(number), nullptr))
             appendTagItem(item);
     }
     if (hasCount) {
-        if (TagItem *item = createItem(countType, QVariant(count), &owner))
+        if (TagItem *item = createItem(countType, QVariant(count), nullptr))
             appendTagItem(item);
     }
 }
@@ -390,20 +413,28 @@ void AudioTag::appendNumberString(const QString &text, TagItemType numberType, T
 
 AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *parent)
 {
-    ScopeOwner owner;
-    auto *combined = new AudioTag(&owner);
+    // Owned here until it is handed over: a scratch parent object would cost more than the tag.
+    std::unique_ptr<AudioTag> combined(new AudioTag);
     auto *info = new TagInfo();
     info->setTagType(int(AudioTagType::All));
     combined->setInfo(info);
 
     QList<const AudioTag *> remaining;
-    for (const AudioTag *tag : tags)
-        if (tag)
+    int itemCount = 0;
+    for (const AudioTag *tag : tags) {
+        if (tag) {
             remaining.append(tag);
+            itemCount += tag->_items.size();
+        }
+    }
     QList<AudioTagType> priorities = {AudioTagType::VorbisComment, AudioTagType::Id3v2, AudioTagType::Ape,
                                       AudioTagType::Lyrics3, AudioTagType::Id3v1};
-    // The tag type each item came from: limited formats leave copies that only they can recognise.
-    QHash<const TagItem *, AudioTagType> origins;
+    // The tag type each item came from and its type, by list position: limited formats leave
+    // copies that only they can recognise.
+    QList<TagItem *> &items = combined->_items;
+    items.reserve(itemCount);
+    QVarLengthArray<AudioTagType, 64> from;
+    QVarLengthArray<TagItemType, 64> types;
     while (!remaining.isEmpty()) {
         const AudioTag *taken = nullptr;
         while (!taken && !priorities.isEmpty()) {
@@ -417,56 +448,74 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         }
         if (!taken)
             taken = remaining.takeFirst();
-        const int first = combined->_items.size();
-        combined->copyTagItemsFrom(taken);
-        for (int i = first; i < combined->_items.size(); ++i)
-            origins.insert(combined->_items.at(i), taken->tagType());
+        // An item equal to one taken before is not copied: it would go again as a duplicate
+        // (the first of equal items stays, as removeDuplicateTagItems keeps it).
+        const AudioTagType takenType = taken->tagType();
+        for (const TagItem *item : taken->_items) {
+            const TagItemType type = item->type();
+            bool duplicate = false;
+            for (int k = 0; k < items.size() && !duplicate; ++k)
+                duplicate = types[k] == type && items.at(k)->isEqual(item);
+            if (duplicate)
+                continue;
+            TagItem *copy = item->clone(nullptr);
+            if (!copy)
+                continue;
+            combined->appendTagItem(copy);
+            from.append(takenType);
+            types.append(type);
+        }
         if (taken->info() && taken->info()->contains(TagInfo::SizeKey)) {
             const int size = taken->info()->size();
             info->setSize(info->contains(TagInfo::SizeKey) ? info->size() + size : size);
         }
     }
 
-    combined->removeDuplicateTagItems();
 
     // A full value wins over a cut-off copy of it (an ID3v1 title of 30 characters), whatever the
     // priority of the tags they came from. An ID3v1 text or an APE item is also a copy when it is
     // another tag's value as that format's writers store it.
-    const auto isCopy = [&origins](const TagItem *a, const TagItem *b) {
-        if (a->isTruncationOf(b))
+    const auto isCopy = [&items, &from](int a, int b) {
+        if (items.at(a)->isTruncationOf(items.at(b)))
             return true;
-        const AudioTagType from = origins.value(a, AudioTagType::Unknown);
-        if (from == origins.value(b, AudioTagType::Unknown))
+        if (from[a] == from[b])
             return false;
-        if (from == AudioTagType::Id3v1)
-            return Id3v1TagIo::isCopyOf(a, b);
-        if (from == AudioTagType::Ape)
-            return ApeTagIo::isCopyOf(a, b);
+        if (from[a] == AudioTagType::Id3v1)
+            return Id3v1TagIo::isCopyOf(items.at(a), items.at(b));
+        if (from[a] == AudioTagType::Ape)
+            return ApeTagIo::isCopyOf(items.at(a), items.at(b));
         return false;
     };
-    QList<TagItem *> &items = combined->_items;
     for (int a = items.size() - 1; a >= 0; --a) {
         // An APE copy of a user-defined text may come back as a field of another type.
-        const bool anyType = origins.value(items.at(a), AudioTagType::Unknown) == AudioTagType::Ape;
+        const bool anyType = from[a] == AudioTagType::Ape;
         for (int b = items.size() - 1; b >= 0; --b) {
-            if (b != a && (anyType || items.at(b)->type() == items.at(a)->type()) && isCopy(items.at(a), items.at(b))) {
-                ThreadUtil::deleteNow(items.takeAt(a));
+            if (b != a && (anyType || types[b] == types[a]) && isCopy(a, b)) {
+                audioTagDeleteItem(items.takeAt(a));
+                from.remove(a);
+                types.remove(a);
                 break;
             }
         }
     }
 
     combined->reorderMultipleArtistTagItems();
-    ThreadUtil::setParent(combined, parent);
-    return combined;
+    ThreadUtil::setParent(combined.get(), parent);
+    return combined.release();
 }
 
 void AudioTag::removeDuplicateTagItems()
 {
+    // Items of different types are never equal: their types, taken once, spare most comparisons.
+    QVarLengthArray<TagItemType, 64> types;
+    for (const TagItem *item : qAsConst(_items))
+        types.append(item->type());
     for (int i = 0; i < _items.size(); ++i) {
         for (int j = _items.size() - 1; j > i; --j) {
-            if (_items.at(i)->isEqual(_items.at(j)))
-                ThreadUtil::deleteNow(_items.takeAt(j));
+            if (types[j] == types[i] && _items.at(i)->isEqual(_items.at(j))) {
+                audioTagDeleteItem(_items.takeAt(j));
+                types.remove(j);
+            }
         }
     }
 }

@@ -20,6 +20,21 @@ PartialDateTime fromDateAndTime(const QDate &date, const QTime &time)
     return result;
 }
 
+// The length of the machine form of a value read from a text in the machine pattern: up to the end
+// of the last part before the first absent one. Parts read from their places fit their widths, so
+// this is what formatting the value would give, without the formatting.
+int dateTimeTagItemDataLength(const PartialDateTime &value)
+{
+    // The end of each part in "yyyy-MM-ddThh:mm:ss:zzz".
+    static constexpr int partEnds[] = {4, 7, 10, 13, 16, 19, 23};
+    const int parts[] = {value.year(),   value.month(),  value.day(),        value.hour(),
+                         value.minute(), value.second(), value.millisecond()};
+    int length = 0;
+    for (int i = 0; i < 7 && parts[i] != -1; ++i)
+        length = partEnds[i];
+    return length;
+}
+
 } // namespace
 
 template class ValueTagItem<PartialDateTime, TagItemDataType::DateTime>;
@@ -72,7 +87,8 @@ bool DateTimeTagItem::setValue(const QVariant &value)
         if (!result.isValid())
             return false;
         // Digits past the parts that were read mean the text had another layout.
-        const int readLength = result.toString(dataPattern).size();
+        const int readLength = dateTimeTagItemDataLength(result);
+        Q_ASSERT(readLength == result.toString(dataPattern).size());
         for (int i = readLength; i < text.size(); ++i) {
             if (text.at(i).isDigit())
                 return false;

@@ -87,21 +87,47 @@ const QHash<TagItemType, const TagItem *> &TagItem::_prototypes()
     return registry;
 }
 
+namespace {
+
+// The prototypes by type number, for the lookups made for every item read or created.
+struct TagItemPrototypeArray
+{
+    const TagItem *items[tagItemTypeCount] = {};
+};
+
+} // namespace
+
+const TagItem *TagItem::_prototype(TagItemType type)
+{
+    static const TagItemPrototypeArray array = [] {
+        TagItemPrototypeArray result;
+        const QHash<TagItemType, const TagItem *> &registry = _prototypes();
+        for (auto it = registry.cbegin(); it != registry.cend(); ++it) {
+            const int number = static_cast<int>(it.key());
+            if (number >= 0 && number < tagItemTypeCount)
+                result.items[number] = it.value();
+        }
+        return result;
+    }();
+    const int number = static_cast<int>(type);
+    return number >= 0 && number < tagItemTypeCount ? array.items[number] : nullptr;
+}
+
 TagItem *TagItem::create(TagItemType type, QObject *parent)
 {
-    const TagItem *prototype = _prototypes().value(type);
+    const TagItem *prototype = _prototype(type);
     return prototype ? prototype->clone(parent) : nullptr;
 }
 
 bool TagItem::hasStringRepresentation(TagItemType type)
 {
-    const TagItem *prototype = _prototypes().value(type);
+    const TagItem *prototype = _prototype(type);
     return prototype && prototype->hasStringRepresentation();
 }
 
 TagItemDataType TagItem::dataType(TagItemType type)
 {
-    const TagItem *prototype = _prototypes().value(type);
+    const TagItem *prototype = _prototype(type);
     return prototype ? prototype->dataType() : TagItemDataType::Other;
 }
 

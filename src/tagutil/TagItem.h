@@ -70,6 +70,8 @@ protected:
 private:
     // The registry: one default item per type, built on first use and only read afterwards.
     static const QHash<TagItemType, const TagItem *> &_prototypes();
+    // The registry's item of the type, by its number; null outside the table.
+    static const TagItem *_prototype(TagItemType type);
 };
 
 // Registers the one default item of the leaf class T.

@@ -68,6 +68,7 @@ private slots:
         QTest::newRow("unchecked values") << "2021-13-45" << tagFormat << "(2021, 13, 45, -1, -1, -1, -1)";
         QTest::newRow("time format") << "10:11" << "hh:mm:ss" << "(-1, -1, -1, 10, 11, -1, -1)";
         QTest::newRow("other order") << "17.05.2021" << "dd.MM.yyyy" << "(2021, 5, 17, -1, -1, -1, -1)";
+        QTest::newRow("pattern twice") << "2021 1999" << "yyyy yyyy" << "(2021, -1, -1, -1, -1, -1, -1)";
         QTest::newRow("empty") << "" << tagFormat << "(-1, -1, -1, -1, -1, -1, -1)";
     }
 
@@ -181,6 +182,9 @@ private slots:
         QTest::newRow("display") << parts(2021, 5, 17, 10, 11) << "yyyy-MM-dd hh:mm:ss:zzz" << "2021-05-17 10:11";
         QTest::newRow("other order") << parts(2021, 5) << "dd.MM.yyyy" << "";
         QTest::newRow("other order full") << parts(2021, 5, 17) << "dd.MM.yyyy" << "17.05.2021";
+        // Only the first place of a pattern is filled; one left unfilled further on still cuts there.
+        QTest::newRow("pattern twice") << parts(2021) << "yyyy/yyyy" << "2021";
+        QTest::newRow("pattern again after the gap") << parts(2021, 5) << "yyyy-MM-dd (MM)" << "2021-05";
         QTest::newRow("other digits count")
             << parts(2021, 5) << QString::fromUtf8("yyyy-MM\u0663 dd") << QString::fromUtf8("2021-05\u0663");
     }

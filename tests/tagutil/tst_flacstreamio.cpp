@@ -149,6 +149,8 @@ private slots:
     void undecodableBlocksStay();
     void blockKeptExactlyWhenUnread_data();
     void blockKeptExactlyWhenUnread();
+    void pictureBlockReadsAsItsBody_data();
+    void pictureBlockReadsAsItsBody();
     void coverThatCannotBeEncodedFailsTheSave();
     void id3v2TagInFront();
     void streamInfo_data();
@@ -564,6 +566,52 @@ void TestFlacStreamIo::blockKeptExactlyWhenUnread()
         kept = kept || (types.at(i) == type && blockBody(after, i) == body);
     QCOMPARE(kept, !read);
     QCOMPARE(blockBody(after, 1), flacCommentBody("", {"TITLE=New"}));
+}
+
+void TestFlacStreamIo::pictureBlockReadsAsItsBody_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    const auto field = [](const QByteArray &bytes) {
+        return QByteArray::fromHex(QByteArray::number(bytes.size(), 16).rightJustified(8, '0')) + bytes;
+    };
+    const auto picture = [&field](quint8 type, const QByteArray &mime, const QByteArray &description,
+                                  const QByteArray &data) {
+        return QByteArray::fromHex("000000") + char(type) + field(mime) + field(description)
+               + QByteArray::fromHex("0000000800000009000000180000000a") + field(data);
+    };
+    const QByteArray jpeg = jpegBytes();
+    QTest::newRow("described cover") << picture(3, "image/jpeg", "Fr\xc3\xbcnt", jpeg);
+    QTest::newRow("no description") << picture(4, "image/jpeg", "", jpeg);
+    QTest::newRow("no MIME type") << picture(0, "", "d", jpeg);
+    QTest::newRow("bytes after the image") << picture(5, "image/jpeg", "x", jpeg) + "trailing";
+    QTest::newRow("undecodable image") << picture(6, "image/png", "", "0123456789");
+    QTest::newRow("link") << picture(3, "-->", "linked", "covers\\front.jpg");
+}
+
+// A picture block of a file gives the cover that its body gives alone.
+void TestFlacStreamIo::pictureBlockReadsAsItsBody()
+{
+    QFETCH(QByteArray, body);
+    const QString name = _dir.filePath(QStringLiteral("pictures.flac"));
+    MemoryStream alone(body, QIODevice::ReadOnly);
+    alone.setName(name);
+    const std::unique_ptr<ArtworkTagItem> expected(FlacStreamIo::instance()->readPictureBlock_E(&alone, nullptr));
+
+    MemoryStream stream(flacFile({{6, body}}));
+    stream.setName(name);
+    QObject parent;
+    const QList<AudioTag *> tags = FlacStreamIo::instance()->readTags_E(&stream, {}, nullptr, &parent);
+    QCOMPARE(tags.size(), 1);
+    const QList<TagItem *> items = tags.first()->tagItems();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first()->type(), TagItemType::Artwork);
+    const auto *cover = static_cast<const ArtworkTagItem *>(items.first());
+    QVERIFY(cover->isEqual(expected.get()));
+    QCOMPARE(cover->image().data(), expected->image().data());
+    QCOMPARE(cover->description(), expected->description());
+    QCOMPARE(cover->link(), expected->link());
+    QCOMPARE(cover->basePath(), expected->basePath());
+    QCOMPARE(tags.first()->info()->data(), body);
 }
 
 void TestFlacStreamIo::coverThatCannotBeEncodedFailsTheSave()

@@ -247,6 +247,10 @@ private slots:
         QTest::newRow("short month") << QVariant(QStringLiteral("2001-5-3")) << false << "1980-01";
         QTest::newRow("two-digit milliseconds") << QVariant(QStringLiteral("2001-05-03T10:20:30:12")) << false
                                                 << "1980-01";
+        QTest::newRow("day after a missing month") << QVariant(QStringLiteral("2001-xx-03")) << false << "1980-01";
+        QTest::newRow("digit after a word") << QVariant(QStringLiteral("2001 take 2")) << false << "1980-01";
+        QTest::newRow("seconds without milliseconds") << QVariant(QStringLiteral("2001-05-03T10:20:30")) << true
+                                                      << "2001-05-03T10:20:30";
         QTest::newRow("words") << QVariant(QStringLiteral("yesterday")) << false << "1980-01";
         QTest::newRow("empty text") << QVariant(QString()) << false << "1980-01";
         QTest::newRow("double year") << QVariant(2001.0) << true << "2001";

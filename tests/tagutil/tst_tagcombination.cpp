@@ -135,6 +135,21 @@ private slots:
         QCOMPARE(combined->tagItem(Artist, 0)->parent(), combined.get());
     }
 
+    // Equal items go whether they come from one tag or from two; the first of them stays, and a
+    // value of another type is no duplicate.
+    void duplicatesKeepTheFirst()
+    {
+        QObject owner;
+        const QList<const AudioTag *> tags = {
+            makeTag(&owner, id3v2, {{Album, "Y"}, {Title, "Z"}, {Album, "X"}, {Title, "Z"}}),
+            makeTag(&owner, vorbis, {{Title, "X"}, {Album, "Y"}, {Title, "X"}}),
+        };
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        QCOMPARE(texts(combined.get()), (QStringList{"X", "Y", "Z", "X"}));
+        QCOMPARE(combined->tagStrings(Title), (QStringList{"X", "Z"}));
+        QCOMPARE(combined->tagStrings(Album), (QStringList{"Y", "X"}));
+    }
+
     void fullTitleWinsOverId3v1Cut()
     {
         QObject owner;

@@ -4,6 +4,8 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 
+#include <cstring>
+
 FlacMetadataBlock::FlacMetadataBlock(int type, const QByteArray &body, qint64 offset)
     : offset(offset)
     , type(type)
@@ -13,7 +15,9 @@ FlacMetadataBlock::FlacMetadataBlock(int type, const QByteArray &body, qint64 of
 
 void FlacMetadataBlock::checkFlacHeader_E(IoStream *stream)
 {
-    if (stream->read_E(4) != QByteArrayLiteral("fLaC"))
+    char marker[4];
+    stream->readBytes_E(marker, 4);
+    if (std::memcmp(marker, "fLaC", 4) != 0)
         throw Exception(0x6a6067ba_msg, {stream->identifier()});
 }
 
@@ -27,11 +31,11 @@ FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stre
         if (blocks.size() >= std::size_t(maxBlockCount))
             throw Exception(0x2b94d6e1_msg, {stream->identifier(), maxBlockCount});
         const qint64 offset = stream->device()->pos();
-        const QByteArray header = stream->read_E(headerSize);
-        const quint8 first = quint8(header.at(0));
+        uchar header[headerSize];
+        stream->readBytes_E(reinterpret_cast<char *>(header), headerSize);
+        const quint8 first = header[0];
         last = (first & 0x80) != 0;
-        qint64 length = (quint32(quint8(header.at(1))) << 16) | (quint32(quint8(header.at(2))) << 8)
-            | quint32(quint8(header.at(3)));
+        qint64 length = (quint32(header[1]) << 16) | (quint32(header[2]) << 8) | quint32(header[3]);
         length = qMin(length, size - (offset + headerSize));
         totalBodySize += qMax<qint64>(length, 0);
         if (totalBodySize > maxTotalBodySize)

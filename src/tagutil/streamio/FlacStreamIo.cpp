@@ -120,23 +120,109 @@ bool isEmptyFlacPicture(const FlacStreamIoPictureFields &fields)
     return fields.mimeType != linkMimeType && fields.data.isEmpty();
 }
 
-} // namespace
-
-ArtworkTagItem *FlacStreamIo::readPictureBlock_E(IoStream *stream, QObject *parent) const
+// The fields of a picture body taken straight from its bytes, as readFlacPictureFields_E reads
+// them; false for a body cut short, which the stream then reads to give its messages. Without
+// withData, only whether the image bytes are empty is known (data holds one byte otherwise).
+bool parseFlacPictureFields(const QByteArray &body, FlacStreamIoPictureFields *fields, bool withData)
 {
-    const FlacStreamIoPictureFields fields = readFlacPictureFields_E(stream);
+    const auto *bytes = reinterpret_cast<const uchar *>(body.constData());
+    const quint32 size = quint32(body.size());
+    quint32 position = 0;
+    const auto number = [&](quint32 *value) {
+        if (size - position < 4)
+            return false;
+        *value = qFromBigEndian<quint32>(bytes + position);
+        position += 4;
+        return true;
+    };
+    // A field of the given length, or false when fewer bytes are left; an empty field is null,
+    // as a read of no bytes gives it.
+    const auto field = [&](quint32 length, QByteArray *value) {
+        if (size - position < length)
+            return false;
+        *value = length == 0 ? QByteArray() : body.mid(int(position), int(length));
+        position += length;
+        return true;
+    };
+    quint32 length = 0;
+    QByteArray mimeType;
+    if (!number(&fields->type) || !number(&length) || !field(length, &mimeType))
+        return false;
+    fields->mimeType = TextCodec::ascii->decode_E(mimeType, -1, false, TextCodec::Drop);
+    if (!number(&length) || !field(length, &fields->description))
+        return false;
+    if (size - position < 16)
+        return false;
+    position += 16;
+    if (!number(&length) || size - position < length)
+        return false;
+    if (withData)
+        return field(length, &fields->data);
+    fields->data = length == 0 ? QByteArray() : QByteArray(1, '\0');
+    return true;
+}
+
+// The item of a picture's fields, unless it is an embedded cover without image bytes. name is the
+// stream's, against which a linked cover's path is taken.
+ArtworkTagItem *flacPictureItem(const FlacStreamIoPictureFields &fields, const QString &name, QObject *parent)
+{
     const auto type = static_cast<ArtworkTagType>(fields.type);
     const QString description = TextCodec::utf8->decode_E(fields.description, -1, false, TextCodec::Drop);
     if (fields.mimeType == linkMimeType) {
         QString link = TextCodec::likelyCodecOfData(fields.data)->decode_E(fields.data, -1, false, TextCodec::Drop);
         link.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        return new ArtworkTagItem(stream->name(), link, type, description, parent);
+        return new ArtworkTagItem(name, link, type, description, parent);
     }
+    return new ArtworkTagItem(CodedImage(fields.data), type, description, parent);
+}
+
+void appendFlacUInt32(QByteArray &bytes, quint32 value)
+{
+    char number[4];
+    qToBigEndian(value, number);
+    bytes.append(number, 4);
+}
+
+// The body of an embedded cover with image bytes, as writePictureBlock_E writes it; false for
+// other covers, which that function writes (they may warn, update their link or be refused).
+bool encodeEmbeddedFlacPicture(const ArtworkTagItem *item, QByteArray *body)
+{
+    const CodedImage &image = item->image();
+    if (!item->link().isEmpty() || image.isEmpty())
+        return false;
+    const auto sizedText = [](const QString &text, const TextCodec *codec) {
+        return codec->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1, false, false,
+                               TextCodec::Drop);
+    };
+    const QByteArray mimeType = sizedText(image.mimeType(), TextCodec::ascii);
+    const QByteArray description = sizedText(item->description(), TextCodec::utf8);
+    const CodedImage::PixelDepth depth = image.pixelDepth();
+    body->clear();
+    body->reserve(32 + mimeType.size() + description.size() + image.data().size());
+    appendFlacUInt32(*body, quint32(item->artworkType()));
+    appendFlacUInt32(*body, quint32(mimeType.size()));
+    body->append(mimeType);
+    appendFlacUInt32(*body, quint32(description.size()));
+    body->append(description);
+    appendFlacUInt32(*body, quint32(image.size().width()));
+    appendFlacUInt32(*body, quint32(image.size().height()));
+    appendFlacUInt32(*body, quint32(depth.bitPlanes));
+    appendFlacUInt32(*body, quint32(depth.colors));
+    appendFlacUInt32(*body, quint32(image.data().size()));
+    body->append(image.data());
+    return true;
+}
+
+} // namespace
+
+ArtworkTagItem *FlacStreamIo::readPictureBlock_E(IoStream *stream, QObject *parent) const
+{
+    const FlacStreamIoPictureFields fields = readFlacPictureFields_E(stream);
     if (isEmptyFlacPicture(fields)) {
         Logger::warning(0xddf40070_msg, {stream->identifier()});
         throw Exception(0, {}, false);
     }
-    return new ArtworkTagItem(CodedImage(fields.data), type, description, parent);
+    return flacPictureItem(fields, stream->name(), parent);
 }
 
 void FlacStreamIo::writePictureBlock_E(IoStream *stream, ArtworkTagItem *item) const
@@ -172,6 +258,16 @@ AudioTag *FlacStreamIo::readBlockTag_E(IoStream *stream, const FlacMetadataBlock
 {
     if (block.type != FlacMetadataBlock::Picture && block.type != FlacMetadataBlock::VorbisComment)
         return nullptr;
+    if (block.type == FlacMetadataBlock::Picture) {
+        // A sound picture is taken from the block's bytes; a faulty one is read through a stream,
+        // which gives the messages.
+        FlacStreamIoPictureFields fields;
+        if (parseFlacPictureFields(block.body, &fields, true) && !isEmptyFlacPicture(fields)) {
+            auto *tag = new AudioTag(owner);
+            tag->appendTagItem(flacPictureItem(fields, stream->name(), tag));
+            return tag;
+        }
+    }
     MemoryStream body(block.body, QIODevice::ReadOnly);
     body.setName(stream->name());
     if (block.type == FlacMetadataBlock::Picture) {
@@ -193,6 +289,9 @@ bool FlacStreamIo::isBlockReadable(IoStream *stream, const FlacMetadataBlock &bl
         return VorbisCommentTagIo::instance()->isReadable(block.body, vendorString);
     if (block.type != FlacMetadataBlock::Picture)
         return false;
+    FlacStreamIoPictureFields fields;
+    if (parseFlacPictureFields(block.body, &fields, false) && !isEmptyFlacPicture(fields))
+        return true;
     MemoryStream body(block.body, QIODevice::ReadOnly);
     body.setName(stream->name());
     try {
@@ -286,12 +385,17 @@ void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlo
         FlacMetadataBlockList written;
         written.push_back(std::make_unique<FlacMetadataBlock>(FlacMetadataBlock::VorbisComment, comment.data_E()));
         for (TagItem *item : tag->tagItems(TagItemType::Artwork)) {
-            MemoryStream picture;
-            picture.setName(stream->name());
-            // An exception passes on: the save fails before anything is written, and the file
-            // keeps the covers it had.
-            writePictureBlock_E(&picture, static_cast<ArtworkTagItem *>(item));
-            written.push_back(std::make_unique<FlacMetadataBlock>(FlacMetadataBlock::Picture, picture.data_E()));
+            auto *cover = static_cast<ArtworkTagItem *>(item);
+            QByteArray body;
+            if (!encodeEmbeddedFlacPicture(cover, &body)) {
+                MemoryStream picture;
+                picture.setName(stream->name());
+                // An exception passes on: the save fails before anything is written, and the file
+                // keeps the covers it had.
+                writePictureBlock_E(&picture, cover);
+                body = picture.data_E();
+            }
+            written.push_back(std::make_unique<FlacMetadataBlock>(FlacMetadataBlock::Picture, body));
         }
         blocks.insert(blocks.begin() + 1, std::make_move_iterator(written.begin()),
                       std::make_move_iterator(written.end()));
