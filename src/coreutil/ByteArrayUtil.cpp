@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define BYTEARRAYUTIL_CARRYLESS 1
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The register change for each top byte, so that a byte takes one step instead of eight.
@@ -18,6 +23,110 @@ std::array<unsigned int, 256> crcTable(unsigned int polynomial)
     return table;
 }
 
+// The eight tables of the Ogg polynomial, built once: table k moves a byte k further through the
+// register, so that eight bytes take one step.
+const std::array<std::array<unsigned int, 256>, 8> &byteArrayUtilOggTables()
+{
+    static const std::array<std::array<unsigned int, 256>, 8> tables = [] {
+        std::array<std::array<unsigned int, 256>, 8> result{};
+        result[0] = crcTable(0x04C11DB7u);
+        for (int k = 1; k < 8; ++k) {
+            for (int i = 0; i < 256; ++i)
+                result[k][i] = (result[k - 1][i] << 8) ^ result[0][result[k - 1][i] >> 24];
+        }
+        return result;
+    }();
+    return tables;
+}
+
+unsigned int byteArrayUtilOggCrc(const unsigned char *bytes, const unsigned char *end, unsigned int crc)
+{
+    const auto &ogg = byteArrayUtilOggTables();
+    for (; end - bytes >= 8; bytes += 8) {
+        crc ^= (unsigned(bytes[0]) << 24) | (unsigned(bytes[1]) << 16) | (unsigned(bytes[2]) << 8) | bytes[3];
+        crc = ogg[7][crc >> 24] ^ ogg[6][(crc >> 16) & 0xFF] ^ ogg[5][(crc >> 8) & 0xFF] ^ ogg[4][crc & 0xFF]
+              ^ ogg[3][bytes[4]] ^ ogg[2][bytes[5]] ^ ogg[1][bytes[6]] ^ ogg[0][bytes[7]];
+    }
+    for (; bytes < end; ++bytes)
+        crc = (crc << 8) ^ ogg[0][((crc >> 24) ^ *bytes) & 0xFF];
+    return crc;
+}
+
+#ifdef BYTEARRAYUTIL_CARRYLESS
+
+// x^n modulo the polynomial, whose x^32 term is implied.
+unsigned long long byteArrayUtilPowerModulo(int n, unsigned int polynomial)
+{
+    unsigned int value = 1;
+    for (int i = 0; i < n; ++i)
+        value = (value & 0x80000000u) ? (value << 1) ^ polynomial : value << 1;
+    return value;
+}
+
+bool byteArrayUtilHasCarrylessMultiply()
+{
+    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// Sixteen bytes as one 128-bit polynomial, the first byte's top bit the highest term.
+__attribute__((target("pclmul,ssse3"))) inline __m128i byteArrayUtilLoad(const unsigned char *bytes)
+{
+    const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes)), reverse);
+}
+
+// value times x^d, plus next, kept congruent in 128 bits: the halves of value are multiplied by
+// x^(d + 64) and x^d modulo the polynomial, which the two halves of factors hold.
+__attribute__((target("pclmul,ssse3"))) inline __m128i byteArrayUtilFold(__m128i value, __m128i factors, __m128i next)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(value, factors, 0x11),
+                                       _mm_clmulepi64_si128(value, factors, 0x00)),
+                         next);
+}
+
+// The Ogg checksum of at least 64 bytes by carry-less multiplication: the bytes are folded, 64 at
+// a time, into 16 bytes with the same remainder, whose checksum the tables finish together with
+// the last bytes. A start value is the same as those bits added to the first bytes.
+__attribute__((target("pclmul,ssse3"))) unsigned int byteArrayUtilOggCrcFolded(const unsigned char *bytes,
+                                                                              const unsigned char *end,
+                                                                              unsigned int crc)
+{
+    struct Factors
+    {
+        __m128i by512;
+        __m128i by128;
+    };
+    static const Factors factors = [] {
+        const auto pair = [](int d) {
+            return _mm_set_epi64x(static_cast<long long>(byteArrayUtilPowerModulo(d + 64, 0x04C11DB7u)),
+                                  static_cast<long long>(byteArrayUtilPowerModulo(d, 0x04C11DB7u)));
+        };
+        return Factors{pair(512), pair(128)};
+    }();
+    __m128i x0 = _mm_xor_si128(byteArrayUtilLoad(bytes), _mm_set_epi32(static_cast<int>(crc), 0, 0, 0));
+    __m128i x1 = byteArrayUtilLoad(bytes + 16);
+    __m128i x2 = byteArrayUtilLoad(bytes + 32);
+    __m128i x3 = byteArrayUtilLoad(bytes + 48);
+    for (bytes += 64; end - bytes >= 64; bytes += 64) {
+        x0 = byteArrayUtilFold(x0, factors.by512, byteArrayUtilLoad(bytes));
+        x1 = byteArrayUtilFold(x1, factors.by512, byteArrayUtilLoad(bytes + 16));
+        x2 = byteArrayUtilFold(x2, factors.by512, byteArrayUtilLoad(bytes + 32));
+        x3 = byteArrayUtilFold(x3, factors.by512, byteArrayUtilLoad(bytes + 48));
+    }
+    x1 = byteArrayUtilFold(x0, factors.by128, x1);
+    x2 = byteArrayUtilFold(x1, factors.by128, x2);
+    x3 = byteArrayUtilFold(x2, factors.by128, x3);
+    for (; end - bytes >= 16; bytes += 16)
+        x3 = byteArrayUtilFold(x3, factors.by128, byteArrayUtilLoad(bytes));
+    const __m128i reverse = _mm_setr_epi8(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    unsigned char folded[16];
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(folded), _mm_shuffle_epi8(x3, reverse));
+    return byteArrayUtilOggCrc(bytes, end, byteArrayUtilOggCrc(folded, folded + 16, 0));
+}
+
+#endif
+
 } // namespace
 
 unsigned int ByteArrayUtil::crc32(const QByteArray &data, unsigned int crc, unsigned int polynomial)
@@ -28,27 +137,14 @@ unsigned int ByteArrayUtil::crc32(const QByteArray &data, unsigned int crc, unsi
             crc = (crc << 8) ^ table[((crc >> 24) ^ static_cast<unsigned char>(c)) & 0xFF];
         return crc;
     }
-    // The checksum of Ogg pages is by far the most frequent: eight tables, built once, take eight
-    // bytes a step (table k moves a byte k further through the register).
-    static const std::array<std::array<unsigned int, 256>, 8> ogg = [] {
-        std::array<std::array<unsigned int, 256>, 8> tables{};
-        tables[0] = crcTable(0x04C11DB7u);
-        for (int k = 1; k < 8; ++k) {
-            for (int i = 0; i < 256; ++i)
-                tables[k][i] = (tables[k - 1][i] << 8) ^ tables[0][tables[k - 1][i] >> 24];
-        }
-        return tables;
-    }();
+    // The checksum of Ogg pages is by far the most frequent.
     const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
     const auto *const end = bytes + data.size();
-    for (; end - bytes >= 8; bytes += 8) {
-        crc ^= (unsigned(bytes[0]) << 24) | (unsigned(bytes[1]) << 16) | (unsigned(bytes[2]) << 8) | bytes[3];
-        crc = ogg[7][crc >> 24] ^ ogg[6][(crc >> 16) & 0xFF] ^ ogg[5][(crc >> 8) & 0xFF] ^ ogg[4][crc & 0xFF]
-              ^ ogg[3][bytes[4]] ^ ogg[2][bytes[5]] ^ ogg[1][bytes[6]] ^ ogg[0][bytes[7]];
-    }
-    for (; bytes < end; ++bytes)
-        crc = (crc << 8) ^ ogg[0][((crc >> 24) ^ *bytes) & 0xFF];
-    return crc;
+#ifdef BYTEARRAYUTIL_CARRYLESS
+    if (end - bytes >= 64 && byteArrayUtilHasCarrylessMultiply())
+        return byteArrayUtilOggCrcFolded(bytes, end, crc);
+#endif
+    return byteArrayUtilOggCrc(bytes, end, crc);
 }
 
 namespace {

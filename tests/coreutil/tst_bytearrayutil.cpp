@@ -65,6 +65,37 @@ private slots:
                  ByteArrayUtil::crc32(data, crc, polynomial));
     }
 
+    // Long inputs take other ways than short ones (several bytes a step, or wide registers where the
+    // processor has them): each length and start value gives what a bit at a time gives.
+    void crc32OfLongerData_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<uint>("crc");
+        for (const int size : {1, 7, 8, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 191, 255, 256, 1000, 4111, 65307})
+            QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(size))) << size << 0u;
+        for (const int size : {64, 100, 513})
+            QTest::newRow(qPrintable(QStringLiteral("%1 bytes from all ones").arg(size))) << size << 0xFFFFFFFFu;
+    }
+
+    void crc32OfLongerData()
+    {
+        QFETCH(int, size);
+        QFETCH(uint, crc);
+        QByteArray data(size, Qt::Uninitialized);
+        quint32 state = 0x2545F491u;
+        for (char &byte : data) {
+            state = state * 1664525u + 1013904223u;
+            byte = char(state >> 24);
+        }
+        unsigned int expected = crc;
+        for (const char byte : qAsConst(data)) {
+            expected ^= unsigned(quint8(byte)) << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                expected = (expected & 0x80000000u) ? (expected << 1) ^ 0x04C11DB7u : expected << 1;
+        }
+        QCOMPARE(QString::number(ByteArrayUtil::crc32(data, crc, 0x04C11DB7u), 16), QString::number(expected, 16));
+    }
+
     // Every page of a real Ogg Vorbis file keeps its checksum when the field is zeroed and the
     // checksum computed again.
     void crc32OfOggPages()
