@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define BYTEARRAYUTIL_CARRYLESS 1
+#define BYTEARRAYUTIL_X86 1
 #include <immintrin.h>
 #endif
 
@@ -52,7 +53,7 @@ unsigned int byteArrayUtilOggCrc(const unsigned char *bytes, const unsigned char
     return crc;
 }
 
-#ifdef BYTEARRAYUTIL_CARRYLESS
+#ifdef BYTEARRAYUTIL_X86
 
 // x^n modulo the polynomial, whose x^32 term is implied.
 unsigned long long byteArrayUtilPowerModulo(int n, unsigned int polynomial)
@@ -140,7 +141,7 @@ unsigned int ByteArrayUtil::crc32(const QByteArray &data, unsigned int crc, unsi
     // The checksum of Ogg pages is by far the most frequent.
     const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
     const auto *const end = bytes + data.size();
-#ifdef BYTEARRAYUTIL_CARRYLESS
+#ifdef BYTEARRAYUTIL_X86
     if (end - bytes >= 64 && byteArrayUtilHasCarrylessMultiply())
         return byteArrayUtilOggCrcFolded(bytes, end, crc);
 #endif
@@ -192,6 +193,64 @@ QByteArray ByteArrayUtil::toBase64Ascii(const QByteArray &data)
 
 namespace {
 
+#ifdef BYTEARRAYUTIL_X86
+
+bool byteArrayUtilHasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// Sixteen characters of either alphabet as 12 bytes at out; false, writing nothing, when one of them
+// is some other character.
+__attribute__((target("ssse3"))) bool byteArrayUtilDecodeSixteen(__m128i c, char *out)
+{
+    const auto range = [&c](char first, char last) {
+        return _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8(char(first - 1))),
+                             _mm_cmplt_epi8(c, _mm_set1_epi8(char(last + 1))));
+    };
+    const auto either = [&c](char a, char b) {
+        return _mm_or_si128(_mm_cmpeq_epi8(c, _mm_set1_epi8(a)), _mm_cmpeq_epi8(c, _mm_set1_epi8(b)));
+    };
+    // Bytes from 0x80 up compare as negative and fall in no range.
+    const __m128i upper = range('A', 'Z');
+    const __m128i lower = range('a', 'z');
+    const __m128i digit = range('0', '9');
+    const __m128i plus = either('+', '-');
+    const __m128i slash = either('/', '_');
+    const __m128i valid = _mm_or_si128(_mm_or_si128(_mm_or_si128(upper, lower), _mm_or_si128(digit, plus)), slash);
+    if (_mm_movemask_epi8(valid) != 0xFFFF)
+        return false;
+    const __m128i values = _mm_or_si128(
+        _mm_or_si128(_mm_and_si128(upper, _mm_sub_epi8(c, _mm_set1_epi8(65))),
+                     _mm_and_si128(lower, _mm_sub_epi8(c, _mm_set1_epi8(71)))),
+        _mm_or_si128(_mm_and_si128(digit, _mm_add_epi8(c, _mm_set1_epi8(4))),
+                     _mm_or_si128(_mm_and_si128(plus, _mm_set1_epi8(62)), _mm_and_si128(slash, _mm_set1_epi8(63)))));
+    // Pairs of six bits into twelve, pairs of those into 24, then the three bytes of each in order.
+    const __m128i pairs = _mm_maddubs_epi16(values, _mm_set1_epi32(0x01400140));
+    const __m128i groups = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00011000));
+    const __m128i bytes =
+        _mm_shuffle_epi8(groups, _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), bytes);
+    const int last = _mm_cvtsi128_si32(_mm_srli_si128(bytes, 8));
+    memcpy(out + 8, &last, 4);
+    return true;
+}
+
+__attribute__((target("ssse3"))) bool byteArrayUtilDecodeSixteen(const char *text, char *out)
+{
+    return byteArrayUtilDecodeSixteen(_mm_loadu_si128(reinterpret_cast<const __m128i *>(text)), out);
+}
+
+__attribute__((target("ssse3"))) bool byteArrayUtilDecodeSixteen(const QChar *text, char *out)
+{
+    // Code units from 0x100 up become bytes that are no character of the alphabets.
+    const auto *units = reinterpret_cast<const __m128i *>(text);
+    return byteArrayUtilDecodeSixteen(_mm_packus_epi16(_mm_loadu_si128(units), _mm_loadu_si128(units + 1)), out);
+}
+
+#endif
+
 ushort byteArrayUtilCodeUnit(QChar c)
 {
     return c.unicode();
@@ -229,7 +288,18 @@ QByteArray byteArrayUtilFromBase64(const Unit *begin, int length)
         return table;
     }();
     const auto unit = [](const Unit *c) { return byteArrayUtilCodeUnit(*c); };
+#ifdef BYTEARRAYUTIL_X86
+    const bool wide = byteArrayUtilHasSsse3();
+#endif
     for (const Unit *c = begin; c < end; ++c) {
+#ifdef BYTEARRAYUTIL_X86
+        // Sixteen characters of the alphabet at a boundary make twelve bytes in one step.
+        if (wide && bits == 0 && end - c >= 16 && byteArrayUtilDecodeSixteen(c, out + size)) {
+            size += 12;
+            c += 15;
+            continue;
+        }
+#endif
         // Four characters of the alphabet at a boundary make three bytes in one step.
         if (bits == 0 && end - c >= 4) {
             const ushort c0 = unit(c), c1 = unit(c + 1), c2 = unit(c + 2), c3 = unit(c + 3);

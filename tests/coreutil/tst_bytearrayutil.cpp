@@ -149,6 +149,28 @@ private slots:
         QTest::newRow("padding in the middle") << "YQ==YQ==" << QByteArray("a\x06\x10");
         QTest::newRow("non-ASCII skipped") << QString::fromUtf8("Y\xC3\xA9Q==") << QByteArray("a");
         QTest::newRow("percent without padding") << "%YQ" << QByteArray("a");
+        // Long texts (covers) are decoded many characters a step where they are all of the alphabet;
+        // whatever else stands among them is skipped as one at a time skips it.
+        QByteArray bytes(301, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 167 + 13) & 0xFF);
+        const QString text = QString::fromLatin1(bytes.toBase64());
+        QTest::newRow("long") << text << bytes;
+        QString urlSafe = text;
+        urlSafe.replace(QLatin1Char('+'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('_'));
+        QTest::newRow("long url-safe") << urlSafe << bytes;
+        QString lines = text;
+        for (int i = 76; i < lines.size(); i += 77)
+            lines.insert(i, QLatin1Char('\n'));
+        QTest::newRow("long with line breaks") << lines << bytes;
+        QString foreign = text;
+        const QList<QChar> others = {QChar(0xE9), QChar(0x141), QChar(0x8000), QLatin1Char('@'), QLatin1Char('['),
+                                     QLatin1Char('`'), QLatin1Char('{'), QLatin1Char(':'), QLatin1Char(' '),
+                                     QLatin1Char(','), QLatin1Char('.'), QLatin1Char('=')};
+        for (int i = 0; i < others.size(); ++i)
+            foreign.insert(5 + 31 * i, others.at(i));
+        foreign.insert(200, QLatin1String("%3d"));
+        QTest::newRow("long with other characters") << foreign << bytes;
     }
 
     void base64()

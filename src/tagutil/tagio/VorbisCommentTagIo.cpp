@@ -37,6 +37,8 @@
 #include <QBuffer>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace {
 
 // Every length and count field, and the comment count, take this many bytes.
@@ -212,15 +214,28 @@ private:
             return false;
         const char *const value = bytes + separator + 1;
         const int valueSize = size - separator - 1;
-        bool blank = true;
-        for (int i = 0; i < valueSize; ++i) {
-            const auto c = uchar(value[i]);
+        int first = 0;
+        for (; first < valueSize; ++first) {
+            const auto c = uchar(value[first]);
             if (c >= 0x80)
                 return false;
-            blank = blank && (c == ' ' || (c >= '\t' && c <= '\r'));
+            if (c != ' ' && (c < '\t' || c > '\r'))
+                break;
         }
-        if (blank)
+        if (first == valueSize)
             return true; // as a text, the value trims to nothing: no item
+        // The rest only needs to be ASCII: eight bytes are looked at together.
+        int i = first;
+        for (; valueSize - i >= 8; i += 8) {
+            quint64 word;
+            memcpy(&word, value + i, 8);
+            if (word & 0x8080808080808080ull)
+                return false;
+        }
+        for (; i < valueSize; ++i) {
+            if (uchar(value[i]) >= 0x80)
+                return false;
+        }
         try {
             const QByteArray data = ByteArrayUtil::fromBase64(value, valueSize);
             if (field.conversion == VorbisCommentConversion::EmbeddedCover) {
