@@ -103,11 +103,34 @@ QString readUtf8_E(IoStream *stream, quint32 length)
         stream->readLineBreakType());
 }
 
+// Whether the text is ASCII without carriage returns: its bytes in the block are its characters.
+bool vorbisCommentIsPlainAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || c.unicode() == '\r')
+            return false;
+    }
+    return true;
+}
+
 // Line breaks go into the block as single line feeds, whatever the stream's own line-break type.
 QByteArray encodeComment(const QString &text)
 {
+    if (vorbisCommentIsPlainAscii(text))
+        return text.toLatin1();
     return TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1, false, false,
                                      TextCodec::Drop);
+}
+
+// "name=text" encoded as encodeComment encodes it.
+QByteArray encodeComment(const QString &name, const QString &text)
+{
+    if (!vorbisCommentIsPlainAscii(name) || !vorbisCommentIsPlainAscii(text))
+        return encodeComment(name + QLatin1Char('=') + text);
+    QByteArray comment;
+    comment.reserve(name.size() + 1 + text.size());
+    comment.append(name.toLatin1()).append('=').append(text.toLatin1());
+    return comment;
 }
 
 void appendSized(QByteArray &body, const QByteArray &bytes)
@@ -783,7 +806,7 @@ void VorbisCommentTagIo::appendComments(QList<QByteArray> &comments, const QStri
     for (const TagItem *item : items) {
         const QString text = itemText(item).trimmed();
         if (!text.isEmpty())
-            comments.append(encodeComment(fieldName + QLatin1Char('=') + text));
+            comments.append(encodeComment(fieldName, text));
     }
 }
 
