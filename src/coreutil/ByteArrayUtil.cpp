@@ -64,9 +64,15 @@ unsigned long long byteArrayUtilPowerModulo(int n, unsigned int polynomial)
     return value;
 }
 
+bool byteArrayUtilHasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
 bool byteArrayUtilHasCarrylessMultiply()
 {
-    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    static const bool has = __builtin_cpu_supports("pclmul") && byteArrayUtilHasSsse3();
     return has;
 }
 
@@ -150,17 +156,61 @@ unsigned int ByteArrayUtil::crc32(const QByteArray &data, unsigned int crc, unsi
 
 namespace {
 
+#ifdef BYTEARRAYUTIL_X86
+
+// The sixteen characters of the twelve bytes at in (sixteen are read).
+__attribute__((target("ssse3"))) __m128i byteArrayUtilEncodeTwelve(const uchar *in)
+{
+    // Each group of three bytes b0 b1 b2 as b1 b0 b2 b1, so that two multiplications move the four
+    // six-bit values into bytes of their own.
+    const __m128i spread = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(in)),
+                                            _mm_set_epi8(10, 11, 9, 10, 7, 8, 6, 7, 4, 5, 3, 4, 1, 2, 0, 1));
+    const __m128i outer = _mm_mulhi_epu16(_mm_and_si128(spread, _mm_set1_epi32(0x0fc0fc00)),
+                                          _mm_set1_epi32(0x04000040));
+    const __m128i inner = _mm_mullo_epi16(_mm_and_si128(spread, _mm_set1_epi32(0x003f03f0)),
+                                          _mm_set1_epi32(0x01000010));
+    const __m128i values = _mm_or_si128(outer, inner);
+    // The offset from each value to its character, chosen by its range: 0-25, 26-51, 52-61, 62, 63.
+    __m128i range = _mm_subs_epu8(values, _mm_set1_epi8(51));
+    range = _mm_or_si128(range, _mm_and_si128(_mm_cmpgt_epi8(_mm_set1_epi8(26), values), _mm_set1_epi8(13)));
+    const __m128i offsets = _mm_setr_epi8(char('a' - 26), char('0' - 52), char('0' - 52), char('0' - 52),
+                                          char('0' - 52), char('0' - 52), char('0' - 52), char('0' - 52),
+                                          char('0' - 52), char('0' - 52), char('0' - 52), char('+' - 62),
+                                          char('/' - 63), 'A', 0, 0);
+    return _mm_add_epi8(_mm_shuffle_epi8(offsets, range), values);
+}
+
+__attribute__((target("ssse3"))) void byteArrayUtilEncodeTwelve(const uchar *in, char *out)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), byteArrayUtilEncodeTwelve(in));
+}
+
+__attribute__((target("ssse3"))) void byteArrayUtilEncodeTwelve(const uchar *in, QChar *out)
+{
+    const __m128i characters = byteArrayUtilEncodeTwelve(in);
+    auto *units = reinterpret_cast<__m128i *>(out);
+    _mm_storeu_si128(units, _mm_unpacklo_epi8(characters, _mm_setzero_si128()));
+    _mm_storeu_si128(units + 1, _mm_unpackhi_epi8(characters, _mm_setzero_si128()));
+}
+
+#endif
+
 // Straight into the text, with padding: covers go into comments this way, tens of kilobytes. The
-// text is a QString or the bytes of an ASCII text.
-template <typename Text, typename Unit>
-Text byteArrayUtilToBase64(const QByteArray &data)
+// text is QChars or the bytes of an ASCII text, with room for all of it from out; returns its end.
+template <typename Unit, typename Out>
+Out *byteArrayUtilEncodeBase64(const QByteArray &data, Out *out)
 {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const auto *in = reinterpret_cast<const uchar *>(data.constData());
     const int size = data.size();
-    Text text((size + 2) / 3 * 4, Qt::Uninitialized);
-    auto *out = text.data();
     int i = 0;
+#ifdef BYTEARRAYUTIL_X86
+    // Twelve bytes a step where sixteen can be read.
+    if (byteArrayUtilHasSsse3()) {
+        for (; size - i >= 16; i += 12, out += 16)
+            byteArrayUtilEncodeTwelve(in + i, out);
+    }
+#endif
     for (; size - i >= 3; i += 3) {
         const unsigned int group = unsigned(in[i]) << 16 | unsigned(in[i + 1]) << 8 | in[i + 2];
         *out++ = Unit(alphabet[group >> 18]);
@@ -176,30 +226,40 @@ Text byteArrayUtilToBase64(const QByteArray &data)
         *out++ = two ? Unit(alphabet[(group >> 6) & 0x3F]) : Unit('=');
         *out++ = Unit('=');
     }
-    return text;
+    return out;
+}
+
+int byteArrayUtilBase64Size(const QByteArray &data)
+{
+    return (data.size() + 2) / 3 * 4;
 }
 
 } // namespace
 
 QString ByteArrayUtil::toBase64(const QByteArray &data)
 {
-    return byteArrayUtilToBase64<QString, QLatin1Char>(data);
+    QString text(byteArrayUtilBase64Size(data), Qt::Uninitialized);
+    byteArrayUtilEncodeBase64<QLatin1Char>(data, text.data());
+    return text;
 }
 
 QByteArray ByteArrayUtil::toBase64Ascii(const QByteArray &data)
 {
-    return byteArrayUtilToBase64<QByteArray, char>(data);
+    QByteArray text(byteArrayUtilBase64Size(data), Qt::Uninitialized);
+    byteArrayUtilEncodeBase64<char>(data, text.data());
+    return text;
+}
+
+void ByteArrayUtil::appendBase64Ascii(QByteArray &text, const QByteArray &data)
+{
+    const int start = text.size();
+    text.resize(start + byteArrayUtilBase64Size(data));
+    byteArrayUtilEncodeBase64<char>(data, text.data() + start);
 }
 
 namespace {
 
 #ifdef BYTEARRAYUTIL_X86
-
-bool byteArrayUtilHasSsse3()
-{
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
-}
 
 // Sixteen characters of either alphabet as 12 bytes at out; false, writing nothing, when one of them
 // is some other character.

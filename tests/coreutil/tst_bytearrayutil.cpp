@@ -193,12 +193,18 @@ private slots:
         QCOMPARE(text, QString::fromLatin1(all.toBase64()));
         QCOMPARE(ByteArrayUtil::fromBase64(text), all);
         QCOMPARE(ByteArrayUtil::toBase64("a"), QStringLiteral("YQ=="));
-        // Every length of the last group: none, one or two bytes left.
+        // Every length of the last group: none, one or two bytes left; and long data, which is
+        // encoded many bytes a step, with every length around those steps.
         for (int length = 0; length <= 7; ++length) {
             const QByteArray bytes = all.mid(250, length);
             QCOMPARE(ByteArrayUtil::toBase64(bytes), QString::fromLatin1(bytes.toBase64()));
             QCOMPARE(ByteArrayUtil::toBase64Ascii(bytes), bytes.toBase64());
             QCOMPARE(ByteArrayUtil::fromBase64(ByteArrayUtil::toBase64(bytes)), bytes);
+        }
+        for (int length = 8; length <= 70; ++length) {
+            const QByteArray bytes = all.mid(256 - 3 * length, length);
+            QCOMPARE(ByteArrayUtil::toBase64(bytes), QString::fromLatin1(bytes.toBase64()));
+            QCOMPARE(ByteArrayUtil::toBase64Ascii(bytes), bytes.toBase64());
         }
     }
 

@@ -38,6 +38,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -550,6 +551,16 @@ private:
         appendComments(artistsName, artists);
     }
 
+    // The name and the base64 of the bytes, made in place.
+    static QByteArray coverComment(const QByteArray &name, const QByteArray &bytes)
+    {
+        QByteArray comment;
+        comment.reserve(name.size() + (bytes.size() + 2) / 3 * 4);
+        comment.append(name);
+        ByteArrayUtil::appendBase64Ascii(comment, bytes);
+        return comment;
+    }
+
     // Each cover on its own: one that cannot be written leaves the others in.
     void appendCover(ArtworkTagItem *item)
     {
@@ -560,7 +571,7 @@ private:
                 block.setName(_stream->name());
                 FlacStreamIo::instance()->writePictureBlock_E(&block, item);
                 // Tens of kilobytes of base64, which needs no text encoding.
-                comments.append(QByteArrayLiteral("METADATA_BLOCK_PICTURE=") + ByteArrayUtil::toBase64Ascii(block.data_E()));
+                comments.append(coverComment(QByteArrayLiteral("METADATA_BLOCK_PICTURE="), block.data_E()));
                 break;
             }
             case VorbisCommentCoverArtType::CoverArt:
@@ -573,7 +584,7 @@ private:
                     add(QStringLiteral("COVERARTFILE=") + item->link());
                 } else if (!item->image().isEmpty()) {
                     add(QStringLiteral("COVERARTMIME=") + item->image().mimeType());
-                    comments.append(QByteArrayLiteral("COVERART=") + ByteArrayUtil::toBase64Ascii(item->image().data()));
+                    comments.append(coverComment(QByteArrayLiteral("COVERART="), item->image().data()));
                 }
                 break;
             case VorbisCommentCoverArtType::None:
@@ -723,9 +734,15 @@ void VorbisCommentTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const
         }
     }
 
-    // The block goes out in one write: it is made in memory either way.
+    // The block goes out in one write: it is made in memory either way, in room taken at once.
+    const QByteArray vendor = encodeComment(effective.vorbisComment.vendorString);
+    qint64 bodySize = 2 * fieldSize + vendor.size() + 1;
+    for (const QByteArray &comment : qAsConst(writer.comments))
+        bodySize += fieldSize + comment.size();
     QByteArray body;
-    appendSized(body, encodeComment(effective.vorbisComment.vendorString));
+    if (bodySize <= std::numeric_limits<int>::max())
+        body.reserve(int(bodySize));
+    appendSized(body, vendor);
     appendVorbisUInt32(body, quint32(writer.comments.size()));
     for (const QByteArray &comment : qAsConst(writer.comments))
         appendSized(body, comment);
