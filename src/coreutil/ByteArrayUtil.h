@@ -19,6 +19,8 @@ public:
     static QString toBase64(const QByteArray &data);
     // The same as the bytes of the ASCII text.
     static QByteArray toBase64Ascii(const QByteArray &data);
+    // Those bytes appended to text.
+    static void appendBase64Ascii(QByteArray &text, const QByteArray &data);
     // Base64 that may use the URL-safe alphabet and percent-encoded padding; characters outside the
     // alphabet are skipped.
     static QByteArray fromBase64(const QString &text);

@@ -65,6 +65,37 @@ private slots:
                  ByteArrayUtil::crc32(data, crc, polynomial));
     }
 
+    // Long inputs take other ways than short ones (several bytes a step, or wide registers where the
+    // processor has them): each length and start value gives what a bit at a time gives.
+    void crc32OfLongerData_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<uint>("crc");
+        for (const int size : {1, 7, 8, 15, 16, 17, 63, 64, 65, 79, 80, 127, 128, 129, 191, 255, 256, 1000, 4111, 65307})
+            QTest::newRow(qPrintable(QStringLiteral("%1 bytes").arg(size))) << size << 0u;
+        for (const int size : {64, 100, 513})
+            QTest::newRow(qPrintable(QStringLiteral("%1 bytes from all ones").arg(size))) << size << 0xFFFFFFFFu;
+    }
+
+    void crc32OfLongerData()
+    {
+        QFETCH(int, size);
+        QFETCH(uint, crc);
+        QByteArray data(size, Qt::Uninitialized);
+        quint32 state = 0x2545F491u;
+        for (char &byte : data) {
+            state = state * 1664525u + 1013904223u;
+            byte = char(state >> 24);
+        }
+        unsigned int expected = crc;
+        for (const char byte : qAsConst(data)) {
+            expected ^= unsigned(quint8(byte)) << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                expected = (expected & 0x80000000u) ? (expected << 1) ^ 0x04C11DB7u : expected << 1;
+        }
+        QCOMPARE(QString::number(ByteArrayUtil::crc32(data, crc, 0x04C11DB7u), 16), QString::number(expected, 16));
+    }
+
     // Every page of a real Ogg Vorbis file keeps its checksum when the field is zeroed and the
     // checksum computed again.
     void crc32OfOggPages()
@@ -118,6 +149,28 @@ private slots:
         QTest::newRow("padding in the middle") << "YQ==YQ==" << QByteArray("a\x06\x10");
         QTest::newRow("non-ASCII skipped") << QString::fromUtf8("Y\xC3\xA9Q==") << QByteArray("a");
         QTest::newRow("percent without padding") << "%YQ" << QByteArray("a");
+        // Long texts (covers) are decoded many characters a step where they are all of the alphabet;
+        // whatever else stands among them is skipped as one at a time skips it.
+        QByteArray bytes(301, Qt::Uninitialized);
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 167 + 13) & 0xFF);
+        const QString text = QString::fromLatin1(bytes.toBase64());
+        QTest::newRow("long") << text << bytes;
+        QString urlSafe = text;
+        urlSafe.replace(QLatin1Char('+'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('_'));
+        QTest::newRow("long url-safe") << urlSafe << bytes;
+        QString lines = text;
+        for (int i = 76; i < lines.size(); i += 77)
+            lines.insert(i, QLatin1Char('\n'));
+        QTest::newRow("long with line breaks") << lines << bytes;
+        QString foreign = text;
+        const QList<QChar> others = {QChar(0xE9), QChar(0x141), QChar(0x8000), QLatin1Char('@'), QLatin1Char('['),
+                                     QLatin1Char('`'), QLatin1Char('{'), QLatin1Char(':'), QLatin1Char(' '),
+                                     QLatin1Char(','), QLatin1Char('.'), QLatin1Char('=')};
+        for (int i = 0; i < others.size(); ++i)
+            foreign.insert(5 + 31 * i, others.at(i));
+        foreign.insert(200, QLatin1String("%3d"));
+        QTest::newRow("long with other characters") << foreign << bytes;
     }
 
     void base64()
@@ -140,12 +193,18 @@ private slots:
         QCOMPARE(text, QString::fromLatin1(all.toBase64()));
         QCOMPARE(ByteArrayUtil::fromBase64(text), all);
         QCOMPARE(ByteArrayUtil::toBase64("a"), QStringLiteral("YQ=="));
-        // Every length of the last group: none, one or two bytes left.
+        // Every length of the last group: none, one or two bytes left; and long data, which is
+        // encoded many bytes a step, with every length around those steps.
         for (int length = 0; length <= 7; ++length) {
             const QByteArray bytes = all.mid(250, length);
             QCOMPARE(ByteArrayUtil::toBase64(bytes), QString::fromLatin1(bytes.toBase64()));
             QCOMPARE(ByteArrayUtil::toBase64Ascii(bytes), bytes.toBase64());
             QCOMPARE(ByteArrayUtil::fromBase64(ByteArrayUtil::toBase64(bytes)), bytes);
+        }
+        for (int length = 8; length <= 70; ++length) {
+            const QByteArray bytes = all.mid(256 - 3 * length, length);
+            QCOMPARE(ByteArrayUtil::toBase64(bytes), QString::fromLatin1(bytes.toBase64()));
+            QCOMPARE(ByteArrayUtil::toBase64Ascii(bytes), bytes.toBase64());
         }
     }
 

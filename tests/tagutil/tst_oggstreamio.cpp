@@ -8,6 +8,7 @@
 #include "support/ThrownException.h"
 #include "support/WavFixture.h"
 
+#include "coreutil/ByteArrayUtil.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
@@ -26,6 +27,8 @@
 
 #include <QtEndian>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -315,6 +318,8 @@ private slots:
     void duration();
     void damagedFilesRefused_data();
     void damagedFilesRefused();
+    void filesReadLikeMemory_data();
+    void filesReadLikeMemory();
     void realFiles_data();
     void realFiles();
     void realMultiplexedFile();
@@ -801,6 +806,115 @@ void TestOggStreamIo::damagedFilesRefused()
         }
         QUAVERO_COMPARE_THROWN(testIo().writeTags_E(&stream, tag, {}, nullptr), writeError);
         QCOMPARE(stream.data_E(), file);
+    }
+}
+
+void TestOggStreamIo::filesReadLikeMemory_data()
+{
+    using TestSupport::validOggPage;
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("start");
+    const QByteArray first = validOggPage(2, 0, madeUpSerial, 0, madeUpIdPacket());
+    const QByteArray comment = madeUpCommentPacket({"TITLE=" + QByteArray(600, 'x')});
+    const QByteArray openComment =
+        validOggPage(0, -1, madeUpSerial, 1, OggPage::lacePacket(comment.size()).left(2), comment.left(510));
+    QTest::newRow("muxed") << muxedFile().bytes << 0;
+    QTest::newRow("after a prefix") << QByteArray(333, 'p') + muxedFile().bytes << 333;
+    // A file is read in pieces: a header of filled pages reaches past the first ones.
+    QObject owner;
+    QByteArray large;
+    const QByteArray longComment = madeUpCommentPacket({"TITLE=" + QByteArray(300000, 'l')});
+    for (const OggPage *page : OggStreamIo::paginateOggPackets_E({madeUpIdPacket()}, madeUpSerial, 0, 1, &owner)
+             + OggStreamIo::paginateOggPackets_E({longComment}, madeUpSerial, 1, 1, &owner))
+        large += page->encodePage_E();
+    const int headerPages = large.count("OggS");
+    large += validOggPage(4, 2048, madeUpSerial, quint32(headerPages), QByteArray(1000, 'a'));
+    QTest::newRow("header past the first pieces") << large << 0;
+    QTest::newRow("cut inside a page header") << first + openComment.left(20) << 0;
+    QTest::newRow("cut inside the lacing values") << first + openComment.left(28) << 0;
+    QTest::newRow("cut inside page data") << first + openComment.left(300) << 0;
+    QTest::newRow("cut after a long header page") << large.left(large.size() - 1100) << 0;
+}
+
+void TestOggStreamIo::filesReadLikeMemory()
+{
+    // A file's pages are read in large pieces, a stream in memory's one by one: both give the same
+    // packets, positions, errors and written bytes.
+    QFETCH(QByteArray, file);
+    QFETCH(int, start);
+    const QString path = _dir.filePath(QStringLiteral("pieces.ogg"));
+    const auto writeFile = [&] {
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(out.write(file), qint64(file.size()));
+    };
+    writeFile();
+    // What a call gives, or the id of what it throws, and where it leaves the stream.
+    const auto outcome = [](IoStream *stream, const std::function<QString()> &call) {
+        const qint64 from = stream->device()->pos();
+        QString result;
+        try {
+            result = call();
+        } catch (const Exception &e) {
+            result = QStringLiteral("error %1").arg(e.id(), 0, 16);
+        }
+        stream->seek_E(from);
+        return result;
+    };
+    const auto reads = [&](IoStream *stream) {
+        QStringList results;
+        QObject owner;
+        results << outcome(stream, [&] {
+            const OggAudioStreamId id = testIo().findOggAudioStream_E(stream);
+            return QStringLiteral("%1 at %2").arg(id.serialNumber).arg(stream->device()->pos());
+        });
+        results << outcome(stream, [&] {
+            const QList<AudioTag *> tags = testIo().readTags_E(stream, {}, nullptr, &owner);
+            const QString title = tags.first()->tagStrings(TagItemType::Title).join(QLatin1Char('/'));
+            return QStringLiteral("%1 (%2) at %3").arg(title.left(10)).arg(title.size()).arg(stream->device()->pos());
+        });
+        results << outcome(stream, [&] {
+            const AudioAttributes attributes = testIo().readAudioAttributes_E(stream, nullptr);
+            QStringList packets;
+            for (const QByteArray &packet : qAsConst(madeUpCodec().packetsSeen))
+                packets << QString::number(ByteArrayUtil::crc32(packet, 0, 0x04C11DB7), 16);
+            return QStringLiteral("%1 %2 %3 at %4")
+                .arg(attributes.audioSize)
+                .arg(attributes.duration)
+                .arg(packets.join(QLatin1Char(' ')))
+                .arg(stream->device()->pos());
+        });
+        results << outcome(stream, [&] {
+            const OggAudioStreamId id{&madeUpCodec(), madeUpSerial};
+            QStringList pages;
+            for (const OggPage *page : OggStreamIo::readOggPackets_E(stream, id, &owner))
+                pages << QStringLiteral("%1:%2").arg(page->offset()).arg(page->data().size());
+            return pages.join(QLatin1Char(' ')) + QStringLiteral(" at %1").arg(stream->device()->pos());
+        });
+        return results;
+    };
+    FileStream fileStream(path);
+    fileStream.open_E(QIODevice::ReadOnly);
+    fileStream.seek_E(start);
+    MemoryStream memory(file, QIODevice::ReadOnly);
+    memory.seek_E(start);
+    QCOMPARE(reads(&fileStream), reads(&memory));
+    fileStream.device()->close();
+
+    for (const QString &title : {QStringLiteral("New"), QString(100000, QLatin1Char('n'))}) {
+        writeFile();
+        QObject owner;
+        const AudioTag *tag = titleTag(title, &owner);
+        FileStream writtenFile(path);
+        writtenFile.open_E(QIODevice::ReadWrite);
+        writtenFile.seek_E(start);
+        MemoryStream writtenMemory(file);
+        writtenMemory.seek_E(start);
+        QCOMPARE(outcome(&writtenFile, [&] { testIo().writeTags_E(&writtenFile, tag, {}, nullptr); return QString(); }),
+                 outcome(&writtenMemory,
+                         [&] { testIo().writeTags_E(&writtenMemory, tag, {}, nullptr); return QString(); }));
+        writtenFile.device()->close();
+        QCOMPARE(readFile(path), writtenMemory.data_E());
     }
 }
 

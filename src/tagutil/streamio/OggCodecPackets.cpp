@@ -77,9 +77,17 @@ void OggCodecPackets::replaceComment_E(const IoStream *stream, QList<QByteArray>
                                        const AudioTag *tag, const AudioTaggingOptions &options, int coverArtType)
 {
     ScopeOwner owner;
-    MemoryStream *packet = packetStream(stream, packet_E(stream, packets, 1), &owner);
-    writeComment_E(packet, offset, tag, options, coverArtType, options.vorbisComment.framingBit);
-    packet->resize_E(packet->device()->pos());
+    const QByteArray &oldPacket = packet_E(stream, packets, 1);
+    // The old packet is only read (for its vendor string); the new one is written from its first
+    // offset bytes on, without a copy of the whole old packet to write over.
+    MemoryStream *old = packetStream(stream, oldPacket, &owner);
+    old->seek_E(offset);
+    const QString vendor = VorbisCommentTagIo::instance()->readVendorString_E(old);
+    const AudioTaggingOptions written = writeOptions(options, coverArtType, vendor, options.vorbisComment.framingBit);
+    const AudioTag empty;
+    MemoryStream *packet = packetStream(stream, oldPacket.left(offset), &owner);
+    packet->seek_E(offset);
+    VorbisCommentTagIo::instance()->writeTag_E(packet, tag ? tag : &empty, &written);
     packets[1] = packet->data_E();
 }
 

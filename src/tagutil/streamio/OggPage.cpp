@@ -70,34 +70,64 @@ OggPage::OggPage(QObject *parent)
 
 OggPage::~OggPage() = default;
 
-OggPage *OggPage::decodePageHeader_E(IoStream *stream, QObject *parent)
+OggPage *OggPage::fromHeader(const char *header, const char *lacing, qint64 offset)
 {
-    const qint64 offset = streamPosition(stream);
-    char bytes[minHeaderSize];
-    stream->readBytes_E(bytes, minHeaderSize);
-    if (memcmp(bytes, "OggS", 4) != 0)
-        throw Exception(0xc8e916bd_msg, {stream->identifier(), offset});
-    const quint8 version = quint8(bytes[4]);
-    if (version != 0)
-        throw Exception(0x76c29657_msg, {stream->identifier(), version, offset});
-
-    auto page = std::make_unique<OggPage>();
+    auto *page = new OggPage;
     page->_offset = offset;
-    page->_headerType = quint8(bytes[5]);
-    page->_granulePosition = qFromLittleEndian<qint64>(bytes + 6);
-    page->_serialNumber = qFromLittleEndian<quint32>(bytes + 14);
-    page->_sequenceNumber = qFromLittleEndian<quint32>(bytes + 18);
-    page->_checksum = qFromLittleEndian<quint32>(bytes + 22);
-    const int lacingCount = quint8(bytes[26]);
-    char lacing[maxLacingValues];
-    stream->readBytes_E(lacing, lacingCount);
+    page->_headerType = quint8(header[5]);
+    page->_granulePosition = qFromLittleEndian<qint64>(header + 6);
+    page->_serialNumber = qFromLittleEndian<quint32>(header + 14);
+    page->_sequenceNumber = qFromLittleEndian<quint32>(header + 18);
+    page->_checksum = qFromLittleEndian<quint32>(header + 22);
+    const int lacingCount = quint8(header[26]);
     page->_segmentTable = QByteArray(lacing, lacingCount);
     page->_headerSize = minHeaderSize + lacingCount;
     int dataSize = 0;
     for (int i = 0; i < lacingCount; ++i)
         dataSize += quint8(lacing[i]);
     page->_dataSize = dataSize;
-    if (streamSize(stream) < streamPosition(stream) + dataSize)
+    return page;
+}
+
+namespace {
+
+void oggPageCheckHeader_E(const IoStream *stream, const char *header, qint64 offset)
+{
+    if (memcmp(header, "OggS", 4) != 0)
+        throw Exception(0xc8e916bd_msg, {stream->identifier(), offset});
+    const quint8 version = quint8(header[4]);
+    if (version != 0)
+        throw Exception(0x76c29657_msg, {stream->identifier(), version, offset});
+}
+
+} // namespace
+
+OggPage *OggPage::decodePageHeader_E(IoStream *stream, QObject *parent)
+{
+    const qint64 offset = streamPosition(stream);
+    char bytes[minHeaderSize];
+    stream->readBytes_E(bytes, minHeaderSize);
+    oggPageCheckHeader_E(stream, bytes, offset);
+    char lacing[maxLacingValues];
+    stream->readBytes_E(lacing, quint8(bytes[26]));
+    std::unique_ptr<OggPage> page(fromHeader(bytes, lacing, offset));
+    if (streamSize(stream) < streamPosition(stream) + page->_dataSize)
+        throw Exception(0xb53a62e5_msg, {stream->identifier(), offset});
+    page->setParent(parent);
+    return page.release();
+}
+
+OggPage *OggPage::decodePageHeader_E(const IoStream *stream, qint64 size, qint64 offset, const char *bytes,
+                                     qint64 available, QObject *parent)
+{
+    if (available < minHeaderSize)
+        return nullptr;
+    oggPageCheckHeader_E(stream, bytes, offset);
+    const int lacingCount = quint8(bytes[26]);
+    if (available < minHeaderSize + lacingCount)
+        return nullptr;
+    std::unique_ptr<OggPage> page(fromHeader(bytes, bytes + minHeaderSize, offset));
+    if (size < offset + page->_headerSize + page->_dataSize)
         throw Exception(0xb53a62e5_msg, {stream->identifier(), offset});
     page->setParent(parent);
     return page.release();

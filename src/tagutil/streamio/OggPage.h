@@ -24,6 +24,12 @@ public:
 
     // Reads the header at the stream position and leaves the stream at the page's first data byte.
     static OggPage *decodePageHeader_E(IoStream *stream, QObject *parent);
+    // The same from bytes of the stream already in memory: the page begins at bytes, which lie at
+    // offset in a stream of size bytes, and available bytes follow. Null when they end inside
+    // the header: reading it from the stream then tells the short read. The stream only names the
+    // file in messages.
+    static OggPage *decodePageHeader_E(const IoStream *stream, qint64 size, qint64 offset, const char *bytes,
+                                       qint64 available, QObject *parent);
     void readPageData_E(IoStream *stream);
     // The page's bytes with a freshly computed checksum.
     QByteArray encodePage_E() const;
@@ -65,6 +71,8 @@ public:
 
 private:
     void setFlag(quint8 bit, bool value);
+    // A page from its 27 header bytes, already checked, and its lacing values.
+    static OggPage *fromHeader(const char *header, const char *lacing, qint64 offset);
 
     quint8 _headerType = 0;
     qint64 _granulePosition = -1;

@@ -14,6 +14,8 @@
 #include "tagutil/streamio/VorbisStreamIo.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
+#include <QFileDevice>
+
 #include <limits>
 
 namespace {
@@ -58,19 +60,117 @@ bool handlesTypes(const QList<AudioTagType> &types)
     return types.isEmpty() || types.contains(AudioTagType::VorbisComment);
 }
 
-// The pages of readOggPackets_E; *atStreamEnd tells whether the walk met the end of the stream
-// before the codec declared a page to be audio.
-QList<OggPage *> readPagesThroughHeader_E(IoStream *stream, OggAudioStreamId id, QObject *parent, bool *atStreamEnd)
+// The pages of a stream from the position it stood at. A file is read in a few large pieces as the
+// walk over its pages needs them, since it answers each small read of a page header or its data
+// with a system call; a page those bytes end inside of is read from the stream itself, which
+// reports it as reading always did. Other devices (memory, cached views of a file) hold the bytes
+// already: their pages are read from the stream.
+class OggStreamIoWindow
+{
+public:
+    explicit OggStreamIoWindow(IoStream *stream)
+        : _stream(stream), _start(stream->device()->pos()), _size(stream->device()->size()),
+          _readAhead(qobject_cast<const QFileDevice *>(stream->device()) != nullptr)
+    {
+    }
+
+    qint64 start() const { return _start; }
+    qint64 size() const { return _size; }
+
+    // The page header at offset; the stream's position means nothing after.
+    OggPage *readPage_E(qint64 offset, QObject *parent)
+    {
+        if (_readAhead && offset >= _start && holds_E(offset + OggPage::minHeaderSize)) {
+            holds_E(offset + OggPage::minHeaderSize + quint8(at(offset)[26]));
+            if (OggPage *page = OggPage::decodePageHeader_E(_stream, _size, offset, at(offset), held(offset), parent))
+                return page;
+        }
+        _stream->seek_E(offset);
+        return OggPage::decodePageHeader_E(_stream, parent);
+    }
+
+    // The data of a page that readPage_E gave.
+    void readData_E(OggPage *page)
+    {
+        // A page decoded from the window ends within the stream, as decoding checked.
+        if (_readAhead && page->offset() >= _start && holds_E(pageEnd(page)))
+            page->setData(QByteArray(at(page->offset()) + page->headerSize(), page->dataSize()));
+        else
+            page->readPageData_E(_stream);
+    }
+
+private:
+    // The first window, the most one step adds beyond what is asked for, and the most the window
+    // holds: the walk through a header holds less, but the search for a stream is not bounded by
+    // its caps. Pages beyond are read from the stream.
+    static constexpr qint64 firstSize = 65536;
+    static constexpr qint64 maxStep = 16777216;
+    static constexpr qint64 maxSize = 2 * OggStreamIo::maxHeaderBytes;
+
+    const char *at(qint64 offset) const { return _bytes.constData() + (offset - _start); }
+    qint64 held(qint64 offset) const { return _start + _bytes.size() - offset; }
+
+    // Whether the bytes up to end are held, after reading what is missing; false when the stream
+    // ends before or the window would grow too large.
+    bool holds_E(qint64 end)
+    {
+        const qint64 heldEnd = _start + _bytes.size();
+        if (end <= heldEnd)
+            return true;
+        if (end > _size || end - _start > maxSize)
+            return false;
+        const qint64 step = qMin(qMax<qint64>(firstSize, _bytes.size()), maxStep);
+        const qint64 readEnd = qMin(qMin(qMax(end, heldEnd + step), _size), _start + maxSize);
+        _stream->seek_E(heldEnd);
+        _bytes.resize(int(readEnd - _start));
+        _stream->read_E(_bytes.data() + (heldEnd - _start), readEnd - heldEnd);
+        return true;
+    }
+
+    IoStream *const _stream;
+    const qint64 _start;
+    const qint64 _size;
+    const bool _readAhead;
+    QByteArray _bytes;
+};
+
+// The codec of the first stream among the beginning-of-stream pages from the window's start, as
+// OggStreamIo::findOggAudioStream_E finds it; *end is the end of the matching page.
+OggAudioStreamId findStreamInWindow_E(const OggStreamIo *io, OggStreamIoWindow &window, const IoStream *stream,
+                                      qint64 *end)
+{
+    qint64 position = window.start();
+    while (position < window.size()) {
+        ScopeOwner local;
+        OggPage *page = window.readPage_E(position, &local);
+        if (!page->isBeginOfStreamPage())
+            break;
+        window.readData_E(page);
+        position = pageEnd(page);
+        if (const IOggAudioStreamIo *codec = io->codecOfFirstPacket(page->data())) {
+            *end = position;
+            return {codec, page->serialNumber()};
+        }
+    }
+    throw Exception(0x066b80be_msg, {stream->identifier()});
+}
+
+// The pages of readOggPackets_E from the window's start; *atStreamEnd tells whether the walk met
+// the end of the stream before the codec declared a page to be audio, *end is where the walk
+// stopped.
+QList<OggPage *> readPagesThroughHeader_E(OggStreamIoWindow &window, const IoStream *stream, OggAudioStreamId id,
+                                          QObject *parent, bool *atStreamEnd, qint64 *end)
 {
     ScopeOwner local;
     QList<OggPage *> pages;
     int completedPackets = 0;
     qint64 heldBytes = 0;
     *atStreamEnd = true;
-    const qint64 size = stream->device()->size();
-    while (stream->device()->pos() < size) {
-        OggPage *page = OggPage::decodePageHeader_E(stream, &local);
-        page->readPageData_E(stream);
+    qint64 position = window.start();
+    while (position < window.size()) {
+        OggPage *page = window.readPage_E(position, &local);
+        window.readData_E(page);
+        position = pageEnd(page);
         const bool ofStream = page->serialNumber() == id.serialNumber;
         if (ofStream && !id.streamIo->isOggHeaderPage(completedPackets, page)) {
             *atStreamEnd = false;
@@ -86,26 +186,27 @@ QList<OggPage *> readPagesThroughHeader_E(IoStream *stream, OggAudioStreamId id,
         if (ofStream)
             completedPackets += page->finishPacketCount();
     }
+    *end = position;
     while (!pages.isEmpty() && pages.last()->serialNumber() != id.serialNumber)
         pages.removeLast();
     if (!pages.isEmpty())
-        stream->seek_E(pageEnd(pages.last()));
+        *end = pageEnd(pages.last());
     for (OggPage *page : qAsConst(pages))
         page->setParent(parent);
     return pages;
 }
 
-// Finds the stream from the stream position, returns there and reads the stream's header. A header
-// that yields no packet, or that the file ends inside of, is refused: a codec must never reach for
-// a header packet that the file was cut before.
+// Finds the stream from the stream position and reads the stream's header. A header that yields no
+// packet, or that the file ends inside of, is refused: a codec must never reach for a header packet
+// that the file was cut before. The stream's position means nothing after.
 OggHeader readHeader_E(const OggStreamIo *io, IoStream *stream, QObject *parent)
 {
     OggHeader header;
-    const qint64 start = stream->device()->pos();
-    header.id = io->findOggAudioStream_E(stream);
-    stream->seek_E(start);
+    OggStreamIoWindow window(stream);
+    qint64 end = 0;
+    header.id = findStreamInWindow_E(io, window, stream, &end);
     bool atStreamEnd = false;
-    header.pages = readPagesThroughHeader_E(stream, header.id, parent, &atStreamEnd);
+    header.pages = readPagesThroughHeader_E(window, stream, header.id, parent, &atStreamEnd, &end);
     const QList<OggPage *> ownPages = pagesOfStream(header.pages, header.id.serialNumber);
     header.packets = OggStreamIo::joinOggPackets(ownPages);
     if (header.packets.isEmpty() || (atStreamEnd && endsInsidePacket(ownPages.last())))
@@ -186,6 +287,7 @@ QList<AudioTag *> OggStreamIo::readTags_E(IoStream *stream, const QList<AudioTag
         options = &AudioTaggingOptions::defaultOptions();
     ScopeOwner local;
     const OggHeader header = readHeader_E(this, stream, &local);
+    stream->seek_E(header.audioStart);
     const QList<AudioTag *> tags = header.id.streamIo->readOggTags_E(stream, header.packets, types, options, &local);
     for (AudioTag *tag : tags)
         tag->setParent(parent);
@@ -219,6 +321,7 @@ AudioAttributes OggStreamIo::readAudioAttributes_E(IoStream *stream, const ICode
 {
     ScopeOwner local;
     const OggHeader header = readHeader_E(this, stream, &local);
+    stream->seek_E(header.audioStart);
     const qint64 streamSize = stream->device()->size();
     const qint64 audioSize = streamSize - header.audioStart;
     AudioAttributes attributes = header.id.streamIo->readOggAudioAttributes_E(header.packets, streamSize, audioSize);
@@ -246,25 +349,30 @@ QList<TagItemType> OggStreamIo::supportedTags() const
 
 OggAudioStreamId OggStreamIo::findOggAudioStream_E(IoStream *stream) const
 {
-    const qint64 size = stream->device()->size();
-    while (stream->device()->pos() < size) {
-        ScopeOwner local;
-        OggPage *page = OggPage::decodePageHeader_E(stream, &local);
-        if (!page->isBeginOfStreamPage())
-            break;
-        page->readPageData_E(stream);
-        for (const IOggAudioStreamIo *codec : _codecs) {
-            if (page->data().startsWith(codec->oggStreamIdentifier()))
-                return {codec, page->serialNumber()};
-        }
+    OggStreamIoWindow window(stream);
+    qint64 end = 0;
+    const OggAudioStreamId id = findStreamInWindow_E(this, window, stream, &end);
+    stream->seek_E(end);
+    return id;
+}
+
+const IOggAudioStreamIo *OggStreamIo::codecOfFirstPacket(const QByteArray &data) const
+{
+    for (const IOggAudioStreamIo *codec : _codecs) {
+        if (data.startsWith(codec->oggStreamIdentifier()))
+            return codec;
     }
-    throw Exception(0x066b80be_msg, {stream->identifier()});
+    return nullptr;
 }
 
 QList<OggPage *> OggStreamIo::readOggPackets_E(IoStream *stream, OggAudioStreamId id, QObject *parent)
 {
+    OggStreamIoWindow window(stream);
     bool atStreamEnd = false;
-    return readPagesThroughHeader_E(stream, id, parent, &atStreamEnd);
+    qint64 end = 0;
+    const QList<OggPage *> pages = readPagesThroughHeader_E(window, stream, id, parent, &atStreamEnd, &end);
+    stream->seek_E(end);
+    return pages;
 }
 
 QList<OggPage *> OggStreamIo::readOggHeaderPages_E(IoStream *stream, OggAudioStreamId id, QObject *parent)

@@ -63,6 +63,8 @@ public:
     // packet starts with the identifier of one of this object's codecs; the stream is left after
     // the matching page. Throws when the beginning-of-stream pages hold none.
     OggAudioStreamId findOggAudioStream_E(IoStream *stream) const;
+    // The first of this object's codecs whose identifier begins the data; null when none does.
+    const IOggAudioStreamIo *codecOfFirstPacket(const QByteArray &data) const;
 
     // The pages, each with its data, from the stream position through the last header page of the
     // stream id (as its codec's isOggHeaderPage tells), with the pages of other streams between

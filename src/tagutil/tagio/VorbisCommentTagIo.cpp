@@ -37,6 +37,9 @@
 #include <QBuffer>
 #include <QtEndian>
 
+#include <cstring>
+#include <limits>
+
 namespace {
 
 // Every length and count field, and the comment count, take this many bytes.
@@ -101,11 +104,34 @@ QString readUtf8_E(IoStream *stream, quint32 length)
         stream->readLineBreakType());
 }
 
+// Whether the text is ASCII without carriage returns: its bytes in the block are its characters.
+bool vorbisCommentIsPlainAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80 || c.unicode() == '\r')
+            return false;
+    }
+    return true;
+}
+
 // Line breaks go into the block as single line feeds, whatever the stream's own line-break type.
 QByteArray encodeComment(const QString &text)
 {
+    if (vorbisCommentIsPlainAscii(text))
+        return text.toLatin1();
     return TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1, false, false,
                                      TextCodec::Drop);
+}
+
+// "name=text" encoded as encodeComment encodes it.
+QByteArray encodeComment(const QString &name, const QString &text)
+{
+    if (!vorbisCommentIsPlainAscii(name) || !vorbisCommentIsPlainAscii(text))
+        return encodeComment(name + QLatin1Char('=') + text);
+    QByteArray comment;
+    comment.reserve(name.size() + 1 + text.size());
+    comment.append(name.toLatin1()).append('=').append(text.toLatin1());
+    return comment;
 }
 
 void appendSized(QByteArray &body, const QByteArray &bytes)
@@ -212,15 +238,28 @@ private:
             return false;
         const char *const value = bytes + separator + 1;
         const int valueSize = size - separator - 1;
-        bool blank = true;
-        for (int i = 0; i < valueSize; ++i) {
-            const auto c = uchar(value[i]);
+        int first = 0;
+        for (; first < valueSize; ++first) {
+            const auto c = uchar(value[first]);
             if (c >= 0x80)
                 return false;
-            blank = blank && (c == ' ' || (c >= '\t' && c <= '\r'));
+            if (c != ' ' && (c < '\t' || c > '\r'))
+                break;
         }
-        if (blank)
+        if (first == valueSize)
             return true; // as a text, the value trims to nothing: no item
+        // The rest only needs to be ASCII: eight bytes are looked at together.
+        int i = first;
+        for (; valueSize - i >= 8; i += 8) {
+            quint64 word;
+            memcpy(&word, value + i, 8);
+            if (word & 0x8080808080808080ull)
+                return false;
+        }
+        for (; i < valueSize; ++i) {
+            if (uchar(value[i]) >= 0x80)
+                return false;
+        }
         try {
             const QByteArray data = ByteArrayUtil::fromBase64(value, valueSize);
             if (field.conversion == VorbisCommentConversion::EmbeddedCover) {
@@ -512,6 +551,16 @@ private:
         appendComments(artistsName, artists);
     }
 
+    // The name and the base64 of the bytes, made in place.
+    static QByteArray coverComment(const QByteArray &name, const QByteArray &bytes)
+    {
+        QByteArray comment;
+        comment.reserve(name.size() + (bytes.size() + 2) / 3 * 4);
+        comment.append(name);
+        ByteArrayUtil::appendBase64Ascii(comment, bytes);
+        return comment;
+    }
+
     // Each cover on its own: one that cannot be written leaves the others in.
     void appendCover(ArtworkTagItem *item)
     {
@@ -522,7 +571,7 @@ private:
                 block.setName(_stream->name());
                 FlacStreamIo::instance()->writePictureBlock_E(&block, item);
                 // Tens of kilobytes of base64, which needs no text encoding.
-                comments.append(QByteArrayLiteral("METADATA_BLOCK_PICTURE=") + ByteArrayUtil::toBase64Ascii(block.data_E()));
+                comments.append(coverComment(QByteArrayLiteral("METADATA_BLOCK_PICTURE="), block.data_E()));
                 break;
             }
             case VorbisCommentCoverArtType::CoverArt:
@@ -535,7 +584,7 @@ private:
                     add(QStringLiteral("COVERARTFILE=") + item->link());
                 } else if (!item->image().isEmpty()) {
                     add(QStringLiteral("COVERARTMIME=") + item->image().mimeType());
-                    comments.append(QByteArrayLiteral("COVERART=") + ByteArrayUtil::toBase64Ascii(item->image().data()));
+                    comments.append(coverComment(QByteArrayLiteral("COVERART="), item->image().data()));
                 }
                 break;
             case VorbisCommentCoverArtType::None:
@@ -685,9 +734,15 @@ void VorbisCommentTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const
         }
     }
 
-    // The block goes out in one write: it is made in memory either way.
+    // The block goes out in one write: it is made in memory either way, in room taken at once.
+    const QByteArray vendor = encodeComment(effective.vorbisComment.vendorString);
+    qint64 bodySize = 2 * fieldSize + vendor.size() + 1;
+    for (const QByteArray &comment : qAsConst(writer.comments))
+        bodySize += fieldSize + comment.size();
     QByteArray body;
-    appendSized(body, encodeComment(effective.vorbisComment.vendorString));
+    if (bodySize <= std::numeric_limits<int>::max())
+        body.reserve(int(bodySize));
+    appendSized(body, vendor);
     appendVorbisUInt32(body, quint32(writer.comments.size()));
     for (const QByteArray &comment : qAsConst(writer.comments))
         appendSized(body, comment);
@@ -768,7 +823,7 @@ void VorbisCommentTagIo::appendComments(QList<QByteArray> &comments, const QStri
     for (const TagItem *item : items) {
         const QString text = itemText(item).trimmed();
         if (!text.isEmpty())
-            comments.append(encodeComment(fieldName + QLatin1Char('=') + text));
+            comments.append(encodeComment(fieldName, text));
     }
 }
 
