@@ -38,10 +38,10 @@ constexpr int noGenre = 255;
 // breaks as the stream reads them. Empty after trimming means no item.
 QString readTextField(const QByteArray &record, int offset, int width, const IoStream *stream)
 {
-    QByteArray bytes = record.mid(offset, width);
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
+    // A view into the record, which outlives every use of it here.
+    const int available = std::max(0, std::min(width, int(record.size()) - offset));
+    const char *field = record.constData() + std::min(offset, int(record.size()));
+    const QByteArray bytes = QByteArray::fromRawData(field, int(std::find(field, field + available, '\0') - field));
     const QString text = TextCodec::likelyCodecOfData(bytes)->decode_E(bytes, -1, false, TextCodec::Drop);
     return StringUtil::convertNewlines(text, stream->readLineBreakType());
 }
