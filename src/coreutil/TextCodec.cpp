@@ -84,6 +84,79 @@ int textCodecAsciiRun(const QChar *begin, const QChar *end)
     return int(p - begin);
 }
 
+// What the guess of a codec needs to know of each byte read by ISO 8859-1 and by Windows-1252:
+// each reads one byte as one character, so a field's verdict is the sum of its bytes'. Built once
+// from the codecs themselves.
+struct TextCodecOneByteVerdicts
+{
+    std::array<bool, 256> latin1Printable{};
+    std::array<bool, 256> cp1252Valid{};
+    std::array<bool, 256> cp1252Printable{};
+};
+
+bool textCodecPrintable(const TextCodec *codec, const QByteArray &bytes)
+{
+    // Tabs and line breaks are ordinary text: a short comment or lyrics of a few lines has many
+    // of them.
+    int printable = 0;
+    for (QChar unit : codec->decode_E(bytes, -1, false, TextCodec::Drop)) {
+        const QChar::Category category = unit.category();
+        const bool layout = unit == QLatin1Char('\t') || unit == QLatin1Char('\n') || unit == QLatin1Char('\r');
+        if (layout || (category != QChar::Other_Control && category != QChar::Other_NotAssigned))
+            ++printable;
+    }
+    return printable == bytes.size();
+}
+
+const TextCodecOneByteVerdicts &textCodecOneByteVerdicts()
+{
+    static const TextCodecOneByteVerdicts verdicts = [] {
+        TextCodecOneByteVerdicts made;
+        for (int byte = 0; byte < 256; ++byte) {
+            const QByteArray one(1, char(byte));
+            made.latin1Printable[size_t(byte)] = textCodecPrintable(TextCodec::latin1, one);
+            made.cp1252Valid[size_t(byte)] = TextCodec::cp1252->canDecodeString(one);
+            made.cp1252Printable[size_t(byte)] =
+                made.cp1252Valid[size_t(byte)] && textCodecPrintable(TextCodec::cp1252, one);
+        }
+        return made;
+    }();
+    return verdicts;
+}
+
+// One pass of a wide codec over the data: whether it decodes it at all, and whether the text it
+// decodes (a leading byte order mark left out) stays below U+02B0, Latin characters and their
+// neighbours.
+struct TextCodecWideVerdict
+{
+    bool valid = false;
+    bool latinOnly = false;
+};
+
+TextCodecWideVerdict textCodecWideVerdict(const TextCodec *codec, const QByteArray &data)
+{
+    TextCodecWideVerdict verdict;
+    if (data.size() % codec->codeUnitSize() != 0)
+        return verdict;
+    TextCodec::DecoderData decoder;
+    decoder.data = &data;
+    bool latinOnly = true;
+    bool started = false;
+    while (decoder.position < data.size()) {
+        if (!codec->decodeCharacter(decoder))
+            return verdict;
+        const uint codePoint = decoder.character.codePoint();
+        if (!started && codePoint == 0xFEFF)
+            continue;
+        started = true;
+        if (codePoint >= 0x02B0)
+            latinOnly = false;
+    }
+    verdict.valid = true;
+    verdict.latinOnly = latinOnly;
+    return verdict;
+}
+
 } // namespace
 
 const TextCodec *const TextCodec::ascii = &asciiInstance;
@@ -273,11 +346,29 @@ const TextCodec *TextCodec::likelyCodecOfData(const QByteArray &data)
         return utf8;
     const std::array<const TextCodec *, 7> candidates = {utf32Be, utf32Le, utf16Be, utf16Le,
                                                          utf8,    latin1,  cp1252};
+    const TextCodecOneByteVerdicts &oneByte = textCodecOneByteVerdicts();
     std::array<bool, 7> valid{};
+    std::array<bool, 4> latinOnly{};
+    for (size_t k = 0; k < 4; ++k) {
+        const TextCodecWideVerdict verdict = textCodecWideVerdict(candidates[k], data);
+        valid[k] = verdict.valid;
+        latinOnly[k] = verdict.latinOnly;
+    }
+    valid[4] = utf8->canDecodeString(data);
+    int latin1Printable = 0;
+    int cp1252Printable = 0;
+    bool cp1252Valid = true;
+    for (char c : data) {
+        const auto byte = size_t(uchar(c));
+        latin1Printable += oneByte.latin1Printable[byte];
+        cp1252Printable += oneByte.cp1252Printable[byte];
+        cp1252Valid = cp1252Valid && oneByte.cp1252Valid[byte];
+    }
+    valid[5] = true;
+    valid[6] = cp1252Valid;
     int validCount = 0;
     const TextCodec *onlyValid = nullptr;
     for (size_t k = 0; k < candidates.size(); ++k) {
-        valid[k] = candidates[k]->canDecodeString(data);
         if (valid[k]) {
             ++validCount;
             onlyValid = candidates[k];
@@ -299,30 +390,20 @@ const TextCodec *TextCodec::likelyCodecOfData(const QByteArray &data)
     }
     // Wide text made only of Latin characters and their neighbours.
     for (size_t k = 0; k < 4; ++k) {
-        if (!valid[k])
-            continue;
-        const QString text = candidates[k]->decode_E(data, -1, false, Drop);
-        if (std::all_of(text.begin(), text.end(), [](QChar unit) { return unit.unicode() < 0x02B0; }))
+        if (valid[k] && latinOnly[k])
             return candidates[k];
     }
     for (const TextCodec *codec : {utf32Be, utf32Le, utf8}) {
         if (isValid(codec))
             return codec;
     }
-    // The one-byte codecs qualify when at least 95 % of the characters are printable. Tabs and
-    // line breaks are ordinary text: a short comment or lyrics of a few lines has many of them.
+    // The one-byte codecs qualify when at least 95 % of the characters are printable.
     int best = -1;
     const TextCodec *bestCodec = nullptr;
-    for (const TextCodec *codec : {latin1, cp1252}) {
+    for (const auto &[codec, printable] : {std::pair<const TextCodec *, int>(latin1, latin1Printable),
+                                           std::pair<const TextCodec *, int>(cp1252, cp1252Printable)}) {
         if (!isValid(codec))
             continue;
-        int printable = 0;
-        for (QChar unit : codec->decode_E(data, -1, false, Drop)) {
-            const QChar::Category category = unit.category();
-            const bool layout = unit == QLatin1Char('\t') || unit == QLatin1Char('\n') || unit == QLatin1Char('\r');
-            if (layout || (category != QChar::Other_Control && category != QChar::Other_NotAssigned))
-                ++printable;
-        }
         if (100LL * printable >= 95LL * data.size() && printable > best) {
             best = printable;
             bestCodec = codec;

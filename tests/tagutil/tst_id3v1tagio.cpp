@@ -246,6 +246,8 @@ void TestId3v1TagIo::writesCutsAndFills_data()
     const QString twoByte = QString(QChar(0x00e9)); // é: 2 bytes in UTF-8
     QTest::newRow("31 ASCII letters") << QString(31, QLatin1Char('a')) << 0 << QByteArray(30, 'a');
     QTest::newRow("short, zero-filled") << "abc" << 0 << QByteArray("abc").leftJustified(30, '\0');
+    QTest::newRow("UTF-8 31 ASCII letters") << QString(31, QLatin1Char('b')) << 1 << QByteArray(30, 'b');
+    QTest::newRow("Latin-1 or UTF-8, 31 Latin-1 letters") << twoByte.repeated(31) << 2 << QByteArray(30, '\xe9');
     QTest::newRow("UTF-8 14 two-byte + 1") << twoByte.repeated(14) + "x" << 1
                                            << QByteArray(twoByte.repeated(14).toUtf8() + "x" + QByteArray(1, '\0'));
     QTest::newRow("UTF-8 16 two-byte") << twoByte.repeated(16) << 1 << twoByte.repeated(15).toUtf8();

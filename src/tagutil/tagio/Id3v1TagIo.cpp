@@ -38,10 +38,10 @@ constexpr int noGenre = 255;
 // breaks as the stream reads them. Empty after trimming means no item.
 QString readTextField(const QByteArray &record, int offset, int width, const IoStream *stream)
 {
-    QByteArray bytes = record.mid(offset, width);
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-        bytes.truncate(zero);
+    // A view into the record, which outlives every use of it here.
+    const int available = std::max(0, std::min(width, int(record.size()) - offset));
+    const char *field = record.constData() + std::min(offset, int(record.size()));
+    const QByteArray bytes = QByteArray::fromRawData(field, int(std::find(field, field + available, '\0') - field));
     const QString text = TextCodec::likelyCodecOfData(bytes)->decode_E(bytes, -1, false, TextCodec::Drop);
     return StringUtil::convertNewlines(text, stream->readLineBreakType());
 }
@@ -72,6 +72,18 @@ QByteArray encodeTextField(const QString &text, int width, Id3v1TextEncoding enc
 {
     // Line breaks inside a record are CR LF.
     const QString crlfText = StringUtil::convertNewlines(text, LineBreakType::CrLf);
+    // Most texts are ASCII, or ISO 8859-1 where that is chosen: one byte per character then, so
+    // the field is the first width characters and zeros.
+    const bool known = encoding == Id3v1TextEncoding::Latin1 || encoding == Id3v1TextEncoding::Utf8
+                       || encoding == Id3v1TextEncoding::Latin1OrUtf8;
+    const ushort oneByteLimit = encoding == Id3v1TextEncoding::Utf8 ? 0x80 : 0x100;
+    if (known && std::all_of(crlfText.begin(), crlfText.end(), [oneByteLimit](QChar c) { return c.unicode() < oneByteLimit; })) {
+        QByteArray field(width, '\0');
+        const int count = std::min(width, int(crlfText.size()));
+        for (int i = 0; i < count; ++i)
+            field[i] = char(crlfText.at(i).unicode());
+        return field;
+    }
     const TextCodec *codec = nullptr;
     switch (encoding) {
     case Id3v1TextEncoding::Latin1:
