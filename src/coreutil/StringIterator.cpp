@@ -1,16 +1,6 @@
 #include "coreutil/StringIterator.h"
 
-namespace {
-
-bool isHighSurrogate(ushort unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(ushort unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-uint combine(ushort high, ushort low)
-{
-    return (uint(high) - 0xD800) * 0x400 + (uint(low) - 0xDC00) + 0x10000;
-}
-
-} // namespace
+#include <QChar>
 
 StringIterator::StringIterator(const QString &text, int position) : _text(text), _position(position) {}
 
@@ -22,12 +12,12 @@ StringIterator StringIterator::fromEnd(const QString &text)
 uint StringIterator::decodeAt(const QString &text, int index, int *units)
 {
     const ushort unit = text.at(index).unicode();
-    if (isHighSurrogate(unit) && index + 1 < text.size()) {
+    if (QChar::isHighSurrogate(unit) && index + 1 < text.size()) {
         const ushort next = text.at(index + 1).unicode();
-        if (isLowSurrogate(next)) {
+        if (QChar::isLowSurrogate(next)) {
             if (units)
                 *units = 2;
-            return combine(unit, next);
+            return QChar::surrogateToUcs4(unit, next);
         }
     }
     if (units)
@@ -38,12 +28,12 @@ uint StringIterator::decodeAt(const QString &text, int index, int *units)
 uint StringIterator::decodeBefore(const QString &text, int position, int *units)
 {
     const ushort unit = text.at(position - 1).unicode();
-    if (isLowSurrogate(unit) && position >= 2) {
+    if (QChar::isLowSurrogate(unit) && position >= 2) {
         const ushort before = text.at(position - 2).unicode();
-        if (isHighSurrogate(before)) {
+        if (QChar::isHighSurrogate(before)) {
             if (units)
                 *units = 2;
-            return combine(before, unit);
+            return QChar::surrogateToUcs4(before, unit);
         }
     }
     if (units)

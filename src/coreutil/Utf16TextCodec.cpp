@@ -1,5 +1,6 @@
 #include "coreutil/Utf16TextCodec.h"
 
+#include <QChar>
 #include <QtEndian>
 
 namespace {
@@ -17,9 +18,6 @@ ushort unitAt(const QByteArray &bytes, int position, QSysInfo::Endian order)
     const char *source = bytes.constData() + position;
     return order == QSysInfo::BigEndian ? qFromBigEndian<ushort>(source) : qFromLittleEndian<ushort>(source);
 }
-
-bool isHighSurrogate(ushort unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(ushort unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 } // namespace
 
@@ -49,12 +47,12 @@ bool Utf16TextCodec::decodeCharacter(DecoderData &data) const
         return false;
     }
     const ushort unit = unitAt(*data.data, data.position, order);
-    if (!isHighSurrogate(unit) && !isLowSurrogate(unit)) {
+    if (!QChar::isHighSurrogate(unit) && !QChar::isLowSurrogate(unit)) {
         data.position += 2;
         data.character = UnicodeChar(unit);
         return true;
     }
-    if (isLowSurrogate(unit)) {
+    if (QChar::isLowSurrogate(unit)) {
         data.position += 2;
         return false;
     }
@@ -63,7 +61,7 @@ bool Utf16TextCodec::decodeCharacter(DecoderData &data) const
         return false;
     }
     const ushort low = unitAt(*data.data, data.position + 2, order);
-    if (!isLowSurrogate(low)) {
+    if (!QChar::isLowSurrogate(low)) {
         data.position += 2; // the unit after the lone high surrogate is read again
         return false;
     }
