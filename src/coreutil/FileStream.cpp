@@ -249,14 +249,23 @@ const QByteArray *FileStream::Device::blockAt(qint64 index)
 
 qint64 FileStream::Device::readFile(qint64 offset, char *data, qint64 count)
 {
+    int error = 0;
+    const qint64 read = readDescriptor(handle(), offset, data, count, &error);
+    if (error != 0)
+        failed(error);
+    return read;
+}
+
+qint64 FileStream::Device::readDescriptor(int handle, qint64 offset, char *data, qint64 count, int *error)
+{
 #ifdef Q_OS_UNIX
     qint64 done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(handle(), data + done, size_t(count - done), off_t(offset + done));
+        const ssize_t n = ::pread(handle, data + done, size_t(count - done), off_t(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            failed(errno);
+            *error = errno;
             return done > 0 ? done : -1;
         }
         if (n == 0)
@@ -265,9 +274,11 @@ qint64 FileStream::Device::readFile(qint64 offset, char *data, qint64 count)
     }
     return done;
 #else
+    Q_UNUSED(handle)
     Q_UNUSED(offset)
     Q_UNUSED(data)
     Q_UNUSED(count)
+    *error = ENOSYS;
     return -1;
 #endif
 }

@@ -61,6 +61,10 @@ public:
     qint64 readAt(qint64 offset, char *data, qint64 count);
     // Writes count zero bytes at offset, without moving the position. Only while positional.
     bool writeZerosAt(qint64 offset, qint64 count);
+    // Up to count bytes at offset of an open file descriptor, read on where a signal cut the read
+    // short: the count read (short at the end, or up to an error), -1 when nothing could be read.
+    // *error is set to the error number when a read failed and left alone otherwise.
+    static qint64 readDescriptor(int handle, qint64 offset, char *data, qint64 count, int *error);
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;

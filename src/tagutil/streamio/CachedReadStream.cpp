@@ -9,11 +9,6 @@
 #include <cstring>
 #include <iterator>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <unistd.h>
-#endif
-
 class CachedReadStream::Device : public QIODevice
 {
 public:
@@ -94,20 +89,11 @@ private:
     {
 #ifdef Q_OS_UNIX
         if (_handle >= 0) {
-            qint64 done = 0;
-            while (done < count) {
-                const ssize_t n = ::pread(_handle, data + done, size_t(count - done), off_t(offset + done));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0) {
-                    setErrorString(qt_error_string(errno));
-                    return done > 0 ? done : -1;
-                }
-                if (n == 0)
-                    break;
-                done += n;
-            }
-            return done;
+            int error = 0;
+            const qint64 read = FileStream::Device::readDescriptor(_handle, offset, data, count, &error);
+            if (error != 0)
+                setErrorString(qt_error_string(error));
+            return read;
         }
 #endif
         if (!_file->seek(offset)) {
