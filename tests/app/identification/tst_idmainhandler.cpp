@@ -447,7 +447,9 @@ private slots:
         ModelUpdateOperation *operation = IdMainHandler::identify_E(select(first + second), &progress, _root);
         QVERIFY(operation);
         QCOMPARE(progress.state(), ProgressObject::Canceled);
-        QCOMPARE(requests().size(), lookups);
+        // Counted where the service takes the request: a request the cancel cut off may reach the
+        // service's log only after the run has returned.
+        QCOMPARE(requestCount.load(), lookups);
         for (const AudioFile *file : first)
             QCOMPARE(operation->audioFiles().contains(file), firstWritten);
         for (const AudioFile *file : second)
