@@ -10,14 +10,10 @@
 #include "app/model/ModelInsertOperation.h"
 #include "app/model/ModifiedSelectionTracker.h"
 #include "app/model/OperationQueue.h"
-#include "coreutil/Exception.h"
-#include "coreutil/FileStream.h"
 #include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
-#include "tagutil/AudioTagType.h"
 
 #include <QAbstractItemModelTester>
-#include <QDir>
 #include <QTableView>
 
 namespace TestSupport {
@@ -53,28 +49,14 @@ AudioFileModelChain::~AudioFileModelChain() = default;
 
 QList<AudioFile *> AudioFileModelChain::load(const QStringList &fixtures, const QString &dir, const Prepare &prepare)
 {
-    QList<AudioFile *> files;
-    for (const QString &fixture : fixtures) {
-        const QString folder = QDir(dir).filePath(QString::number(_loaded++));
-        QDir().mkpath(folder);
-        const QString path = Fixtures::copy(fixture, folder);
-        if (path.isEmpty()) {
-            _lastError = Fixtures::lastError();
-            qDeleteAll(files);
-            return {};
-        }
-        auto *file = new AudioFile(new FileStream(path));
-        try {
-            file->readTag_E(AudioTagType::All, true);
-        } catch (const Exception &e) {
-            _lastError = e.message();
-            delete file;
-            qDeleteAll(files);
-            return {};
-        }
-        if (prepare)
-            prepare(file, files.size());
-        files.append(file);
+    const QList<AudioFile *> files = Fixtures::loadCopies(fixtures, dir, _loaded);
+    if (files.size() != fixtures.size()) {
+        _lastError = Fixtures::lastError();
+        return {};
+    }
+    if (prepare) {
+        for (int i = 0; i < files.size(); ++i)
+            prepare(files.at(i), i);
     }
     auto *operation = new ModelInsertOperation(AudioFileSelection(proxy.get()));
     operation->setAudioFiles(files);

@@ -1,5 +1,10 @@
 #include "support/Fixtures.h"
 
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTagType.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,4 +75,29 @@ QString TestSupport::Fixtures::copy(const QString &name, const QString &targetDi
 QString TestSupport::Fixtures::lastError()
 {
     return lastFixtureError;
+}
+
+QList<AudioFile *> TestSupport::Fixtures::loadCopies(const QStringList &names, const QString &root, int &counter)
+{
+    QList<AudioFile *> files;
+    for (const QString &name : names) {
+        const QString folder = QDir(root).filePath(QString::number(counter++));
+        QDir().mkpath(folder);
+        const QString path = copy(name, folder);
+        if (path.isEmpty()) {
+            qDeleteAll(files);
+            return {};
+        }
+        auto *file = new AudioFile(new FileStream(path));
+        try {
+            file->readTag_E(AudioTagType::All, true);
+        } catch (const Exception &e) {
+            fail(e.message());
+            delete file;
+            qDeleteAll(files);
+            return {};
+        }
+        files.append(file);
+    }
+    return files;
 }

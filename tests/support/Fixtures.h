@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+class AudioFile;
 
 namespace TestSupport {
 
@@ -22,6 +26,10 @@ public:
     // Copies a fixture into the folder (keeping its file name, writable) and returns the copy's path.
     static QString copy(const QString &name, const QString &targetDir);
     static QString lastError();
+    // Reads a copy of each fixture with all its tags, each copy in a folder of its own below the
+    // root, numbered on from the counter so that calls never share one (folder covers stay apart).
+    // Empty when a fixture is missing or unreadable; lastError() then says why.
+    static QList<AudioFile *> loadCopies(const QStringList &names, const QString &root, int &counter);
 };
 
 } // namespace TestSupport

@@ -13,14 +13,12 @@
 #include "app/model/OperationQueue.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
-#include "coreutil/FileStream.h"
 #include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -63,22 +61,16 @@ void removeAllFiles(AppMainWindow *window)
 QList<AudioFile *> insertFixtureCopies(AppMainWindow *window, const QString &root, int &counter,
                                        const QStringList &fixtures, const std::function<void(AudioFile *, int)> &prepare)
 {
-    QList<AudioFile *> files;
-    for (const QString &fixture : fixtures) {
-        const QString folder = QDir(root).filePath(QString::number(counter++));
-        QDir().mkpath(folder);
-        const QString path = Fixtures::copy(fixture, folder);
-        if (path.isEmpty()) {
-            qDeleteAll(files);
-            return {};
-        }
-        auto *file = new AudioFile(new FileStream(path));
-        file->readTag_E(AudioTagType::All, true);
-        if (!file->tag(AudioTagType::All))
-            file->setTag(new AudioTag, AudioTagType::All);
+    const QList<AudioFile *> files = Fixtures::loadCopies(fixtures, root, counter);
+    if (files.size() != fixtures.size()) {
+        qWarning("%s", qPrintable(Fixtures::lastError()));
+        return {};
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        if (!files.at(i)->tag(AudioTagType::All))
+            files.at(i)->setTag(new AudioTag, AudioTagType::All);
         if (prepare)
-            prepare(file, files.size());
-        files.append(file);
+            prepare(files.at(i), i);
     }
     auto *operation = new ModelInsertOperation(AudioFileSelection(window->audioFileModel()));
     operation->setAudioFiles(files);
