@@ -216,32 +216,42 @@ void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
 
 QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folder, QObject *parent, int maxEntries)
 {
+    const auto isImageName = [](const QString &name) {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        return dot >= 0 && imageSuffixes().contains(name.mid(dot + 1).toLower());
+    };
     QStringList names;
     if (maxEntries >= 0) {
         // The listing stops once the limit is passed: a folder of thousands of files costs no more
         // than one of a hundred. The entries and their order are those of the full listing: QDir's
         // default filter ("." and ".." included) and order (by name, ignoring letter case). The
         // folder is not probed first: a folder that lists nothing, not even ".", is missing or
-        // unreadable, and the full listing below reports it.
+        // unreadable, and the full listing below reports it. Only the images are kept and sorted:
+        // a stable sort orders them as it would order them among all the entries.
         QDirIterator it(FileSystem::cleanPath(folder), QDir::AllEntries);
+        int entries = 0;
         while (it.hasNext()) {
             it.next();
-            if (names.size() == maxEntries)
+            if (entries++ == maxEntries)
                 return {};
-            names << it.fileName();
+            const QString name = it.fileName();
+            if (isImageName(name))
+                names << name;
         }
-        std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-            return a.toLower().compare(b.toLower()) < 0;
-        });
-    }
-    if (names.isEmpty())
+        if (entries == 0)
+            names = FileSystem::entryList_E(folder, QDir::NoFilter, QDir::NoSort, false, false, nullptr);
+        else if (names.size() > 1)
+            std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+                return a.toLower().compare(b.toLower()) < 0;
+            });
+    } else {
         names = FileSystem::entryList_E(folder, QDir::NoFilter, QDir::NoSort, false, false, nullptr);
+    }
     QList<ArtworkTagItem *> items;
     if (maxEntries >= 0 && names.size() > maxEntries)
         return items;
     for (const QString &name : names) {
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0 && imageSuffixes().contains(name.mid(dot + 1).toLower()))
+        if (isImageName(name))
             items.append(new ArtworkTagItem(folder, name, folderArtworkType(name), QString(), parent));
     }
     // Most folders hold one cover or none: the order of the types is made only when there is

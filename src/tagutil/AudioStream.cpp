@@ -121,6 +121,8 @@ AudioStream::AudioStream(IoStream *stream, const StreamDescription *description,
     , _description(description)
     , _freeStreamIo(freeStreamIo)
 {
+    // Tags come and go on every read and save, and nothing watches that.
+    ThreadUtil::setReceivesChildEvents(this, false);
     _stream->setParent(this);
     if (!_description)
         Logger::warning(0xd1b9b53c_msg, {_stream->identifier()});

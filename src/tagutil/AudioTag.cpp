@@ -429,12 +429,13 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     }
     QList<AudioTagType> priorities = {AudioTagType::VorbisComment, AudioTagType::Id3v2, AudioTagType::Ape,
                                       AudioTagType::Lyrics3, AudioTagType::Id3v1};
-    // The tag type each item came from and its type, by list position: limited formats leave
-    // copies that only they can recognise.
-    QList<TagItem *> &items = combined->_items;
-    items.reserve(itemCount);
+    // The items to take, the tag type each came from and its type, by list position: limited
+    // formats leave copies that only they can recognise. The originals are compared, and only the
+    // items that stay are copied.
+    QVarLengthArray<const TagItem *, 64> items;
     QVarLengthArray<AudioTagType, 64> from;
     QVarLengthArray<TagItemType, 64> types;
+    items.reserve(itemCount);
     while (!remaining.isEmpty()) {
         const AudioTag *taken = nullptr;
         while (!taken && !priorities.isEmpty()) {
@@ -448,20 +449,17 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         }
         if (!taken)
             taken = remaining.takeFirst();
-        // An item equal to one taken before is not copied: it would go again as a duplicate
+        // An item equal to one taken before is not taken: it would go again as a duplicate
         // (the first of equal items stays, as removeDuplicateTagItems keeps it).
         const AudioTagType takenType = taken->tagType();
         for (const TagItem *item : taken->_items) {
             const TagItemType type = item->type();
             bool duplicate = false;
             for (int k = 0; k < items.size() && !duplicate; ++k)
-                duplicate = types[k] == type && items.at(k)->isEqual(item);
+                duplicate = types[k] == type && items[k]->isEqual(item);
             if (duplicate)
                 continue;
-            TagItem *copy = item->clone(nullptr);
-            if (!copy)
-                continue;
-            combined->appendTagItem(copy);
+            items.append(item);
             from.append(takenType);
             types.append(type);
         }
@@ -471,19 +469,18 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         }
     }
 
-
     // A full value wins over a cut-off copy of it (an ID3v1 title of 30 characters), whatever the
     // priority of the tags they came from. An ID3v1 text or an APE item is also a copy when it is
     // another tag's value as that format's writers store it.
     const auto isCopy = [&items, &from](int a, int b) {
-        if (items.at(a)->isTruncationOf(items.at(b)))
+        if (items[a]->isTruncationOf(items[b]))
             return true;
         if (from[a] == from[b])
             return false;
         if (from[a] == AudioTagType::Id3v1)
-            return Id3v1TagIo::isCopyOf(items.at(a), items.at(b));
+            return Id3v1TagIo::isCopyOf(items[a], items[b]);
         if (from[a] == AudioTagType::Ape)
-            return ApeTagIo::isCopyOf(items.at(a), items.at(b));
+            return ApeTagIo::isCopyOf(items[a], items[b]);
         return false;
     };
     for (int a = items.size() - 1; a >= 0; --a) {
@@ -491,13 +488,19 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         const bool anyType = from[a] == AudioTagType::Ape;
         for (int b = items.size() - 1; b >= 0; --b) {
             if (b != a && (anyType || types[b] == types[a]) && isCopy(a, b)) {
-                audioTagDeleteItem(items.takeAt(a));
+                items.remove(a);
                 from.remove(a);
                 types.remove(a);
                 break;
             }
         }
     }
+
+    // Each copy is made with the tag as its parent: it needs no second parenting.
+    QList<TagItem *> &copies = combined->_items;
+    copies.reserve(items.size());
+    for (const TagItem *item : qAsConst(items))
+        copies.append(item->clone(combined.get()));
 
     combined->reorderMultipleArtistTagItems();
     ThreadUtil::setParent(combined.get(), parent);

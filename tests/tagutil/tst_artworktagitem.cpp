@@ -97,14 +97,24 @@ private slots:
         QCOMPARE(ArtworkTagItem::imageFilePath(basePath, link), expected);
     }
 
+    // A limited listing keeps only the images before ordering them by name: the order must stay
+    // that of the whole listing, letter case ignored.
+    void folderCoversInDisplayOrder_data()
+    {
+        QTest::addColumn<int>("maxEntries");
+        QTest::newRow("whole listing") << -1;
+        QTest::newRow("limited listing") << 100;
+    }
+
     void folderCoversInDisplayOrder()
     {
+        QFETCH(int, maxEntries);
         QTemporaryDir folder;
-        for (const char *name : {"Back.JPG", "CD_1.png", "cover.jpg", "booklet.png"})
+        for (const char *name : {"Back.JPG", "CD_1.png", "cover.jpg", "Zfront.png", "booklet.png"})
             writeFile(folder.filePath(QString::fromLatin1(name)), redPng());
         writeFile(folder.filePath(QStringLiteral("notes.txt")), "notes");
         QObject owner;
-        const QList<ArtworkTagItem *> covers = ArtworkTagItem::readFolderArtwork_E(folder.path(), &owner);
+        const QList<ArtworkTagItem *> covers = ArtworkTagItem::readFolderArtwork_E(folder.path(), &owner, maxEntries);
         QStringList links;
         QList<ArtworkTagType> types;
         for (const ArtworkTagItem *cover : covers) {
@@ -115,9 +125,10 @@ private slots:
             QCOMPARE(cover->image().data(), redPng());
             QVERIFY(!cover->isModified());
         }
-        QCOMPARE(links, (QStringList{"booklet.png", "cover.jpg", "Back.JPG", "CD_1.png"}));
+        QCOMPARE(links, (QStringList{"booklet.png", "cover.jpg", "Zfront.png", "Back.JPG", "CD_1.png"}));
         QCOMPARE(types, (QList<ArtworkTagType>{ArtworkTagType::FrontCover, ArtworkTagType::FrontCover,
-                                               ArtworkTagType::BackCover, ArtworkTagType::Media}));
+                                               ArtworkTagType::FrontCover, ArtworkTagType::BackCover,
+                                               ArtworkTagType::Media}));
     }
 
     void folderCoverTypes_data()
