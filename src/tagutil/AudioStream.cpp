@@ -422,9 +422,15 @@ void AudioStream::saveTag_E(AudioTagType type) const
             DateTimeUtil::currentLocalDateTime(&year, &month, &day, &hour, &minute, &second, &millisecond);
             PartialDateTime date;
             date.initialize(year, month, day, hour, minute, second, millisecond);
-            TagItem *item = TagItem::create(TagItemType::TaggingDate, nullptr);
-            item->setValue(QVariant::fromValue(date));
-            tag->setTagItem(item, 0);
+            // The item in place takes the new date: a new one would only replace it.
+            const QVariant value = QVariant::fromValue(date);
+            if (TagItem *current = tag->tagItem(TagItemType::TaggingDate, 0)) {
+                current->setValue(value);
+            } else {
+                TagItem *item = TagItem::create(TagItemType::TaggingDate, nullptr);
+                item->setValue(value);
+                tag->setTagItem(item, 0);
+            }
         }
         if (type != AudioTagType::All)
             writeTypes << type;

@@ -133,9 +133,24 @@ QList<QVariant> AudioTag::tagValues(TagItemType type) const
 
 QMap<TagItemType, QList<TagItem *>> AudioTag::tagItemGroups() const
 {
+    // The positions sorted by type, tag order kept within a type: each group is then made whole and
+    // goes in at the map's end, where a lookup per item would search the map and grow the group.
+    QVarLengthArray<std::pair<TagItemType, int>, 64> order;
+    for (int i = 0; i < _items.size(); ++i)
+        order.append({_items.at(i)->type(), i});
+    std::sort(order.begin(), order.end());
     QMap<TagItemType, QList<TagItem *>> groups;
-    for (TagItem *item : _items)
-        groups[item->type()].append(item);
+    for (int first = 0; first < order.size();) {
+        int end = first + 1;
+        while (end < order.size() && order[end].first == order[first].first)
+            ++end;
+        QList<TagItem *> group;
+        group.reserve(end - first);
+        for (int i = first; i < end; ++i)
+            group.append(_items.at(order[i].second));
+        groups.insert(groups.constEnd(), order[first].first, group);
+        first = end;
+    }
     return groups;
 }
 
