@@ -9,6 +9,7 @@
 #include <QBitmap>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -16,6 +17,11 @@
 #include <QSet>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -52,6 +58,55 @@ ArtworkTagType folderArtworkType(const QString &name)
             || word.compare(QLatin1String("disc"), Qt::CaseInsensitive) == 0)
             return ArtworkTagType::Media;
     return ArtworkTagType::FrontCover;
+}
+
+// Hands take the name of each entry that QDirIterator(folder, QDir::AllEntries) lists, in its
+// order, until take returns false: every entry but hidden ones ("." and ".." stay) and system ones
+// (devices, FIFOs, sockets, broken links). A folder that cannot be read lists nothing. On Unix the
+// entry types that come with the names spare the look at each entry QDirIterator takes: only links
+// and entries of unknown type are looked at.
+template <typename Take>
+void listFolder(const QString &folder, Take take)
+{
+#ifdef Q_OS_UNIX
+    if (folder.startsWith(QLatin1Char('/'))) {
+        QByteArray path = QFile::encodeName(folder);
+        DIR *dir = opendir(path.constData());
+        if (!dir)
+            return;
+        if (!path.endsWith('/'))
+            path += '/';
+        const int folderLength = path.size();
+        while (const dirent *entry = readdir(dir)) {
+            const char *name = entry->d_name;
+            const bool dots = name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+            if (name[0] == '.' && !dots)
+                continue;
+            bool listed = entry->d_type == DT_REG || entry->d_type == DT_DIR;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                path.truncate(folderLength);
+                path += name;
+                struct stat info;
+                if (lstat(path.constData(), &info) == 0) {
+                    if (S_ISLNK(info.st_mode))
+                        listed = stat(path.constData(), &info) == 0; // the link leads somewhere
+                    else
+                        listed = S_ISREG(info.st_mode) || S_ISDIR(info.st_mode);
+                }
+            }
+            if (listed && !take(QFile::decodeName(name)))
+                break;
+        }
+        closedir(dir);
+        return;
+    }
+#endif
+    QDirIterator it(folder, QDir::AllEntries);
+    while (it.hasNext()) {
+        it.next();
+        if (!take(it.fileName()))
+            return;
+    }
 }
 
 } // namespace
@@ -228,16 +283,19 @@ QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folde
         // folder is not probed first: a folder that lists nothing, not even ".", is missing or
         // unreadable, and the full listing below reports it. Only the images are kept and sorted:
         // a stable sort orders them as it would order them among all the entries.
-        QDirIterator it(FileSystem::cleanPath(folder), QDir::AllEntries);
         int entries = 0;
-        while (it.hasNext()) {
-            it.next();
-            if (entries++ == maxEntries)
-                return {};
-            const QString name = it.fileName();
+        bool tooMany = false;
+        listFolder(FileSystem::cleanPath(folder), [&](const QString &name) {
+            if (entries++ == maxEntries) {
+                tooMany = true;
+                return false;
+            }
             if (isImageName(name))
                 names << name;
-        }
+            return true;
+        });
+        if (tooMany)
+            return {};
         if (entries == 0)
             names = FileSystem::entryList_E(folder, QDir::NoFilter, QDir::NoSort, false, false, nullptr);
         else if (names.size() > 1)

@@ -9,6 +9,8 @@
 #include "tagutil/ArtworkTagItem.h"
 
 #include <QBitmap>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -131,6 +133,52 @@ private slots:
                                                ArtworkTagType::Media}));
     }
 
+    // A limited listing counts what QDir lists: "." and "..", files, folders and links that lead
+    // somewhere, but no hidden entry, broken link or FIFO. With ".", ".." and the cover the folder
+    // is at the limit of 3; one counted entry more puts it past.
+    void folderEntriesCountedAgainstTheLimit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("file") << "file" << true;
+        QTest::newRow("folder") << "folder" << true;
+        QTest::newRow("link to a file") << "link to a file" << true;
+        QTest::newRow("link to a folder") << "link to a folder" << true;
+        QTest::newRow("hidden file") << "hidden file" << false;
+        QTest::newRow("hidden folder") << "hidden folder" << false;
+        QTest::newRow("broken link") << "broken link" << false;
+        QTest::newRow("FIFO") << "FIFO" << false;
+    }
+
+    void folderEntriesCountedAgainstTheLimit()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, counted);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        writeFile(folder.filePath(QStringLiteral("cover.png")), redPng());
+        const QString entry = folder.filePath(QStringLiteral("entry"));
+        if (kind == QLatin1String("file"))
+            writeFile(entry, "x");
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(entry));
+        else if (kind == QLatin1String("link to a file"))
+            QVERIFY(QFile::link(folder.filePath(QStringLiteral("cover.png")), entry));
+        else if (kind == QLatin1String("link to a folder"))
+            QVERIFY(QFile::link(elsewhere.path(), entry));
+        else if (kind == QLatin1String("hidden file"))
+            writeFile(folder.filePath(QStringLiteral(".entry")), "x");
+        else if (kind == QLatin1String("hidden folder"))
+            QVERIFY(QDir().mkdir(folder.filePath(QStringLiteral(".entry"))));
+        else if (kind == QLatin1String("broken link"))
+            QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("missing")), entry));
+        else if (kind == QLatin1String("FIFO"))
+            QCOMPARE(mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+        QObject owner;
+        const QList<ArtworkTagItem *> covers = ArtworkTagItem::readFolderArtwork_E(folder.path(), &owner, 3);
+        QCOMPARE(covers.size(), counted ? 0 : 1);
+    }
+
     void folderCoverTypes_data()
     {
         QTest::addColumn<QString>("name");
@@ -157,9 +205,13 @@ private slots:
 
     void folderThatCannotBeListed()
     {
-        BufferedLogger logger;
-        QUAVERO_COMPARE_THROWN(ArtworkTagItem::readFolderArtwork_E(path(QStringLiteral("missing")), nullptr),
-                           0xd4a59819_msg);
+        // With a limit too: a folder that lists nothing is listed again in full, which reports it.
+        for (const int maxEntries : {-1, 100}) {
+            BufferedLogger logger;
+            QUAVERO_COMPARE_THROWN(
+                ArtworkTagItem::readFolderArtwork_E(path(QStringLiteral("missing")), nullptr, maxEntries),
+                0xd4a59819_msg);
+        }
     }
 
     void linkedCoverSavedInPlaceWritesNothing()
