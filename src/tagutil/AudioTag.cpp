@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bitset>
 #include <memory>
 #include <utility>
 
@@ -26,6 +27,44 @@ void audioTagDeleteItem(TagItem *item)
         delete item;
     else
         ThreadUtil::deleteNow(item);
+}
+
+// A set of item types, by their numbers: which types a tag holds, or holds more than once. Only
+// items of one type can be equal, and most types occur once in a tag.
+class TagItemTypeSet
+{
+public:
+    void insert(TagItemType type)
+    {
+        if (const int number = static_cast<int>(type); number >= 0 && number < tagItemTypeCount)
+            _types.set(std::size_t(number));
+        else
+            _outside = true;
+    }
+    // A type outside the table counts as held: the set then never rules out a comparison.
+    bool contains(TagItemType type) const
+    {
+        const int number = static_cast<int>(type);
+        return number >= 0 && number < tagItemTypeCount ? _types.test(std::size_t(number)) : _outside;
+    }
+
+private:
+    std::bitset<tagItemTypeCount> _types;
+    bool _outside = false;
+};
+
+// The types that occur more than once in types.
+template <typename Types>
+TagItemTypeSet repeatedTypes(const Types &types)
+{
+    TagItemTypeSet seen;
+    TagItemTypeSet repeated;
+    for (const TagItemType type : types) {
+        if (seen.contains(type))
+            repeated.insert(type);
+        seen.insert(type);
+    }
+    return repeated;
 }
 
 } // namespace
@@ -451,6 +490,7 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     QVarLengthArray<AudioTagType, 64> from;
     QVarLengthArray<TagItemType, 64> types;
     items.reserve(itemCount);
+    TagItemTypeSet takenTypes;
     while (!remaining.isEmpty()) {
         const AudioTag *taken = nullptr;
         while (!taken && !priorities.isEmpty()) {
@@ -470,13 +510,16 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         for (const TagItem *item : taken->_items) {
             const TagItemType type = item->type();
             bool duplicate = false;
-            for (int k = 0; k < items.size() && !duplicate; ++k)
-                duplicate = types[k] == type && items[k]->isEqual(item);
+            if (takenTypes.contains(type)) {
+                for (int k = 0; k < items.size() && !duplicate; ++k)
+                    duplicate = types[k] == type && items[k]->isEqual(item);
+            }
             if (duplicate)
                 continue;
             items.append(item);
             from.append(takenType);
             types.append(type);
+            takenTypes.insert(type);
         }
         if (taken->info() && taken->info()->contains(TagInfo::SizeKey)) {
             const int size = taken->info()->size();
@@ -498,9 +541,12 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
             return ApeTagIo::isCopyOf(items[a], items[b]);
         return false;
     };
+    const TagItemTypeSet repeated = repeatedTypes(types);
     for (int a = items.size() - 1; a >= 0; --a) {
         // An APE copy of a user-defined text may come back as a field of another type.
         const bool anyType = from[a] == AudioTagType::Ape;
+        if (!anyType && !repeated.contains(types[a]))
+            continue;
         for (int b = items.size() - 1; b >= 0; --b) {
             if (b != a && (anyType || types[b] == types[a]) && isCopy(a, b)) {
                 items.remove(a);
@@ -528,7 +574,10 @@ void AudioTag::removeDuplicateTagItems()
     QVarLengthArray<TagItemType, 64> types;
     for (const TagItem *item : qAsConst(_items))
         types.append(item->type());
+    const TagItemTypeSet repeated = repeatedTypes(types);
     for (int i = 0; i < _items.size(); ++i) {
+        if (!repeated.contains(types[i]))
+            continue;
         for (int j = _items.size() - 1; j > i; --j) {
             if (types[j] == types[i] && _items.at(i)->isEqual(_items.at(j))) {
                 audioTagDeleteItem(_items.takeAt(j));
