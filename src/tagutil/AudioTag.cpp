@@ -115,11 +115,12 @@ int AudioTag::position(TagItemType type, int index) const
 
 QList<TagItem *> AudioTag::tagItems(TagItemType type) const
 {
-    QList<TagItem *> items;
+    // Gathered first: the list is then allocated once, at its size.
+    QVarLengthArray<TagItem *, 16> found;
     for (TagItem *item : _items)
         if (item->type() == type)
-            items.append(item);
-    return items;
+            found.append(item);
+    return QList<TagItem *>(found.cbegin(), found.cend());
 }
 
 TagItem *AudioTag::tagItem(TagItemType type, int index) const
@@ -371,23 +372,37 @@ void AudioTag::removeEmptyTagItems()
 
 void AudioTag::trimStringTagItems()
 {
-    static const QList<TagItemType> identifierTypes = {
-        TagItemType::AlbumArtistMbid, TagItemType::AlbumMbid,         TagItemType::ArtistMbid,
-        TagItemType::OriginalAlbumMbid, TagItemType::OriginalArtistMbid, TagItemType::RecordingMbid,
-        TagItemType::ReleaseGroupMbid, TagItemType::TrackMbid,        TagItemType::WorkMbid,
+    const auto isIdentifier = [](TagItemType type) {
+        switch (type) {
+        case TagItemType::AlbumArtistMbid:
+        case TagItemType::AlbumMbid:
+        case TagItemType::ArtistMbid:
+        case TagItemType::OriginalAlbumMbid:
+        case TagItemType::OriginalArtistMbid:
+        case TagItemType::RecordingMbid:
+        case TagItemType::ReleaseGroupMbid:
+        case TagItemType::TrackMbid:
+        case TagItemType::WorkMbid:
+            return true;
+        default:
+            return false;
+        }
     };
     for (TagItem *item : qAsConst(_items)) {
         if (item->dataType() != TagItemDataType::String)
             continue;
         auto *stringItem = static_cast<StringTagItem *>(item);
-        QString text = stringItem->text().trimmed();
-        if (identifierTypes.contains(item->type())) {
+        const QString &original = stringItem->text();
+        QString text = original.trimmed();
+        if (isIdentifier(item->type())) {
             if (text.startsWith(QLatin1Char('{')))
                 text.remove(0, 1);
             if (text.endsWith(QLatin1Char('}')))
                 text.chop(1);
         }
-        stringItem->setText(text);
+        // Both steps only take characters away: a text of the same length is the same text.
+        if (text.size() != original.size())
+            stringItem->setText(text);
     }
 }
 
@@ -618,6 +633,9 @@ bool AudioTag::reorderMultipleArtistTagItems(QList<TagItem *> &items)
 
 void AudioTag::reorderMultipleArtistTagItems()
 {
+    // Most tags have one artist or none, which leaves nothing to reorder.
+    if (position(TagItemType::Artist, 1) < 0)
+        return;
     QList<TagItem *> artists = tagItems(TagItemType::Artist);
     if (reorderMultipleArtistTagItems(artists))
         setTagItems(TagItemType::Artist, artists);
