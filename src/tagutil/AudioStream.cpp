@@ -22,6 +22,7 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -259,7 +260,13 @@ void AudioStream::storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> 
         delete _tags.take(type);
         readTypes << type;
     }
-    ThreadUtil::setParent(stored, this);
+    // The tags are read in the stream's thread, which alone could move either: no lock needed.
+    if (stored->thread() == thread() && thread() == QThread::currentThread()) {
+        if (stored->parent() != this)
+            stored->setParent(this);
+    } else {
+        ThreadUtil::setParent(stored, this);
+    }
     _tags.insert(type, stored);
     if (cleanUp) {
         stored->trimStringTagItems();

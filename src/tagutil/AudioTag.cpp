@@ -29,6 +29,19 @@ void audioTagDeleteItem(TagItem *item)
         ThreadUtil::deleteNow(item);
 }
 
+// Makes parent the parent of object. When both live in the running thread no lock is needed: only
+// this thread could move either; ThreadUtil handles the rest.
+void audioTagSetParent(QObject *object, QObject *parent)
+{
+    QThread *current = QThread::currentThread();
+    if (object->thread() == current && (!parent || parent->thread() == current)) {
+        if (object->parent() != parent)
+            object->setParent(parent);
+        return;
+    }
+    ThreadUtil::setParent(object, parent);
+}
+
 // A set of item types, by their numbers: which types a tag holds, or holds more than once. Only
 // items of one type can be equal, and most types occur once in a tag.
 class TagItemTypeSet
@@ -82,7 +95,7 @@ void AudioTag::setInfo(TagInfo *info)
     TagInfo *old = _info;
     _info = info;
     if (info)
-        ThreadUtil::setParent(info, this);
+        audioTagSetParent(info, this);
     if (old)
         ThreadUtil::deleteNow(old);
 }
@@ -227,8 +240,7 @@ QStringList AudioTag::obtainNumberStrings(TagItemType numberType, TagItemType co
     QStringList texts;
     for (int i = 0; i < numbers.size(); ++i) {
         const QString number = numbers.at(i)->toString(QString());
-        texts.append(i < counts.size() ? QStringLiteral("%1/%2").arg(number, counts.at(i)->toString(QString()))
-                                       : number);
+        texts.append(i < counts.size() ? number + QLatin1Char('/') + counts.at(i)->toString(QString()) : number);
     }
     return texts;
 }
@@ -245,15 +257,8 @@ QList<TagItem *> AudioTag::singleArtistTagItems() const
 
 void AudioTag::take(TagItem *item)
 {
-    // The tag and an item of the running thread need no lock: no other thread may move either,
-    // and a tag is edited by one thread at a time.
-    QThread *current = QThread::currentThread();
-    if (item->thread() == current && thread() == current) {
-        if (item->parent() != this)
-            item->setParent(this);
-        return;
-    }
-    ThreadUtil::setParent(item, this);
+    // A tag is edited by one thread at a time.
+    audioTagSetParent(item, this);
 }
 
 template <typename Predicate>
@@ -579,7 +584,7 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         copies.append(item->clone(combined.get()));
 
     combined->reorderMultipleArtistTagItems();
-    ThreadUtil::setParent(combined.get(), parent);
+    audioTagSetParent(combined.get(), parent);
     return combined.release();
 }
 
