@@ -9,6 +9,7 @@
 #include <QBitmap>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
@@ -16,6 +17,11 @@
 #include <QSet>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -52,6 +58,55 @@ ArtworkTagType folderArtworkType(const QString &name)
             || word.compare(QLatin1String("disc"), Qt::CaseInsensitive) == 0)
             return ArtworkTagType::Media;
     return ArtworkTagType::FrontCover;
+}
+
+// Hands take the name of each entry that QDirIterator(folder, QDir::AllEntries) lists, in its
+// order, until take returns false: every entry but hidden ones ("." and ".." stay) and system ones
+// (devices, FIFOs, sockets, broken links). A folder that cannot be read lists nothing. On Unix the
+// entry types that come with the names spare the look at each entry QDirIterator takes: only links
+// and entries of unknown type are looked at.
+template <typename Take>
+void listFolder(const QString &folder, Take take)
+{
+#ifdef Q_OS_UNIX
+    if (folder.startsWith(QLatin1Char('/'))) {
+        QByteArray path = QFile::encodeName(folder);
+        DIR *dir = opendir(path.constData());
+        if (!dir)
+            return;
+        if (!path.endsWith('/'))
+            path += '/';
+        const int folderLength = path.size();
+        while (const dirent *entry = readdir(dir)) {
+            const char *name = entry->d_name;
+            const bool dots = name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+            if (name[0] == '.' && !dots)
+                continue;
+            bool listed = entry->d_type == DT_REG || entry->d_type == DT_DIR;
+            if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                path.truncate(folderLength);
+                path += name;
+                struct stat info;
+                if (lstat(path.constData(), &info) == 0) {
+                    if (S_ISLNK(info.st_mode))
+                        listed = stat(path.constData(), &info) == 0; // the link leads somewhere
+                    else
+                        listed = S_ISREG(info.st_mode) || S_ISDIR(info.st_mode);
+                }
+            }
+            if (listed && !take(QFile::decodeName(name)))
+                break;
+        }
+        closedir(dir);
+        return;
+    }
+#endif
+    QDirIterator it(folder, QDir::AllEntries);
+    while (it.hasNext()) {
+        it.next();
+        if (!take(it.fileName()))
+            return;
+    }
 }
 
 } // namespace
@@ -216,32 +271,45 @@ void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
 
 QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folder, QObject *parent, int maxEntries)
 {
+    const auto isImageName = [](const QString &name) {
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        return dot >= 0 && imageSuffixes().contains(name.mid(dot + 1).toLower());
+    };
     QStringList names;
     if (maxEntries >= 0) {
         // The listing stops once the limit is passed: a folder of thousands of files costs no more
         // than one of a hundred. The entries and their order are those of the full listing: QDir's
         // default filter ("." and ".." included) and order (by name, ignoring letter case). The
         // folder is not probed first: a folder that lists nothing, not even ".", is missing or
-        // unreadable, and the full listing below reports it.
-        QDirIterator it(FileSystem::cleanPath(folder), QDir::AllEntries);
-        while (it.hasNext()) {
-            it.next();
-            if (names.size() == maxEntries)
-                return {};
-            names << it.fileName();
-        }
-        std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-            return a.toLower().compare(b.toLower()) < 0;
+        // unreadable, and the full listing below reports it. Only the images are kept and sorted:
+        // a stable sort orders them as it would order them among all the entries.
+        int entries = 0;
+        bool tooMany = false;
+        listFolder(FileSystem::cleanPath(folder), [&](const QString &name) {
+            if (entries++ == maxEntries) {
+                tooMany = true;
+                return false;
+            }
+            if (isImageName(name))
+                names << name;
+            return true;
         });
-    }
-    if (names.isEmpty())
+        if (tooMany)
+            return {};
+        if (entries == 0)
+            names = FileSystem::entryList_E(folder, QDir::NoFilter, QDir::NoSort, false, false, nullptr);
+        else if (names.size() > 1)
+            std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+                return a.toLower().compare(b.toLower()) < 0;
+            });
+    } else {
         names = FileSystem::entryList_E(folder, QDir::NoFilter, QDir::NoSort, false, false, nullptr);
+    }
     QList<ArtworkTagItem *> items;
     if (maxEntries >= 0 && names.size() > maxEntries)
         return items;
     for (const QString &name : names) {
-        const int dot = name.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0 && imageSuffixes().contains(name.mid(dot + 1).toLower()))
+        if (isImageName(name))
             items.append(new ArtworkTagItem(folder, name, folderArtworkType(name), QString(), parent));
     }
     // Most folders hold one cover or none: the order of the types is made only when there is

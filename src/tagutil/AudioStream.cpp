@@ -22,6 +22,7 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -91,6 +92,30 @@ const AudioStream::StreamDescription *entryOf(AudioStreamType type)
     return nullptr;
 }
 
+// The folder of a stream's name, as FileSystem::parentPath gives it. A clean absolute name, the
+// form the names of files take (no empty, "." or ".." part), is cut at its last slash; any other
+// follows the general rules.
+QString folderOf(const QString &name)
+{
+    const QChar *chars = name.constData();
+    const int size = name.size();
+    if (size < 2 || chars[0] != QLatin1Char('/'))
+        return FileSystem::parentPath(name);
+    int lastSlash = 0;
+    for (int start = 1, i = 1; i <= size; ++i) {
+        if (i < size && chars[i] != QLatin1Char('/'))
+            continue;
+        const int length = i - start;
+        if (length == 0 || (length <= 2 && chars[start] == QLatin1Char('.')
+                            && (length == 1 || chars[start + 1] == QLatin1Char('.'))))
+            return FileSystem::parentPath(name);
+        if (i < size)
+            lastSlash = i;
+        start = i + 1;
+    }
+    return lastSlash == 0 ? QStringLiteral("/") : name.left(lastSlash);
+}
+
 // A reader that runs out of memory (a file stating sizes that pass every check, on a small machine)
 // fails like one that meets bad bytes: with an Exception, logged, that names the file.
 Exception outOfMemory(const IoStream *stream)
@@ -121,6 +146,8 @@ AudioStream::AudioStream(IoStream *stream, const StreamDescription *description,
     , _description(description)
     , _freeStreamIo(freeStreamIo)
 {
+    // Tags come and go on every read and save, and nothing watches that.
+    ThreadUtil::setReceivesChildEvents(this, false);
     _stream->setParent(this);
     if (!_description)
         Logger::warning(0xd1b9b53c_msg, {_stream->identifier()});
@@ -233,7 +260,13 @@ void AudioStream::storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> 
         delete _tags.take(type);
         readTypes << type;
     }
-    ThreadUtil::setParent(stored, this);
+    // The tags are read in the stream's thread, which alone could move either: no lock needed.
+    if (stored->thread() == thread() && thread() == QThread::currentThread()) {
+        if (stored->parent() != this)
+            stored->setParent(this);
+    } else {
+        ThreadUtil::setParent(stored, this);
+    }
     _tags.insert(type, stored);
     if (cleanUp) {
         stored->trimStringTagItems();
@@ -318,22 +351,25 @@ void AudioStream::readTagsFromStream_E(IoStream *source, const QList<IAudioStrea
 void AudioStream::addFolderArtwork(AudioTag *combined, const QString &name, FolderArtworkCache *cache) const
 {
     try {
-        const QString folder = FileSystem::parentPath(name);
+        const QString folder = folderOf(name);
         if (folder.isEmpty())
             return;
-        ScopeOwner imageParent;
+        // The images are made children of the combined tag at once; those it does not take go
+        // again. Neither call throws once it has made an image.
         const QList<ArtworkTagItem *> images =
-            cache ? cache->folderArtwork_E(folder, &imageParent, maxFolderEntriesForArtwork)
-                  : ArtworkTagItem::readFolderArtwork_E(folder, &imageParent, maxFolderEntriesForArtwork);
+            cache ? cache->folderArtwork_E(folder, combined, maxFolderEntriesForArtwork)
+                  : ArtworkTagItem::readFolderArtwork_E(folder, combined, maxFolderEntriesForArtwork);
+        if (images.isEmpty())
+            return;
         // Only the covers the tags hold are compared: two equal images of the folder both count.
         QList<QByteArray> embedded;
         for (const TagItem *item : combined->tagItems(TagItemType::Artwork))
             embedded << static_cast<const ArtworkTagItem *>(item)->image().data();
         for (ArtworkTagItem *image : images) {
             if (embedded.contains(image->image().data()))
-                continue;
-            ThreadUtil::setParent(image, combined);
-            combined->appendTagItem(image);
+                delete image;
+            else
+                combined->appendTagItem(image);
         }
     } catch (const Exception &) {
         // An unreadable folder leaves the combined tag as the file's tags made it.
@@ -420,9 +456,15 @@ void AudioStream::saveTag_E(AudioTagType type) const
             DateTimeUtil::currentLocalDateTime(&year, &month, &day, &hour, &minute, &second, &millisecond);
             PartialDateTime date;
             date.initialize(year, month, day, hour, minute, second, millisecond);
-            TagItem *item = TagItem::create(TagItemType::TaggingDate, nullptr);
-            item->setValue(QVariant::fromValue(date));
-            tag->setTagItem(item, 0);
+            // The item in place takes the new date: a new one would only replace it.
+            const QVariant value = QVariant::fromValue(date);
+            if (TagItem *current = tag->tagItem(TagItemType::TaggingDate, 0)) {
+                current->setValue(value);
+            } else {
+                TagItem *item = TagItem::create(TagItemType::TaggingDate, nullptr);
+                item->setValue(value);
+                tag->setTagItem(item, 0);
+            }
         }
         if (type != AudioTagType::All)
             writeTypes << type;

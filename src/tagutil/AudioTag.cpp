@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <bitset>
 #include <memory>
 #include <utility>
 
@@ -26,6 +27,57 @@ void audioTagDeleteItem(TagItem *item)
         delete item;
     else
         ThreadUtil::deleteNow(item);
+}
+
+// Makes parent the parent of object. When both live in the running thread no lock is needed: only
+// this thread could move either; ThreadUtil handles the rest.
+void audioTagSetParent(QObject *object, QObject *parent)
+{
+    QThread *current = QThread::currentThread();
+    if (object->thread() == current && (!parent || parent->thread() == current)) {
+        if (object->parent() != parent)
+            object->setParent(parent);
+        return;
+    }
+    ThreadUtil::setParent(object, parent);
+}
+
+// A set of item types, by their numbers: which types a tag holds, or holds more than once. Only
+// items of one type can be equal, and most types occur once in a tag.
+class TagItemTypeSet
+{
+public:
+    void insert(TagItemType type)
+    {
+        if (const int number = static_cast<int>(type); number >= 0 && number < tagItemTypeCount)
+            _types.set(std::size_t(number));
+        else
+            _outside = true;
+    }
+    // A type outside the table counts as held: the set then never rules out a comparison.
+    bool contains(TagItemType type) const
+    {
+        const int number = static_cast<int>(type);
+        return number >= 0 && number < tagItemTypeCount ? _types.test(std::size_t(number)) : _outside;
+    }
+
+private:
+    std::bitset<tagItemTypeCount> _types;
+    bool _outside = false;
+};
+
+// The types that occur more than once in types.
+template <typename Types>
+TagItemTypeSet repeatedTypes(const Types &types)
+{
+    TagItemTypeSet seen;
+    TagItemTypeSet repeated;
+    for (const TagItemType type : types) {
+        if (seen.contains(type))
+            repeated.insert(type);
+        seen.insert(type);
+    }
+    return repeated;
 }
 
 } // namespace
@@ -43,7 +95,7 @@ void AudioTag::setInfo(TagInfo *info)
     TagInfo *old = _info;
     _info = info;
     if (info)
-        ThreadUtil::setParent(info, this);
+        audioTagSetParent(info, this);
     if (old)
         ThreadUtil::deleteNow(old);
 }
@@ -76,11 +128,12 @@ int AudioTag::position(TagItemType type, int index) const
 
 QList<TagItem *> AudioTag::tagItems(TagItemType type) const
 {
-    QList<TagItem *> items;
+    // Gathered first: the list is then allocated once, at its size.
+    QVarLengthArray<TagItem *, 16> found;
     for (TagItem *item : _items)
         if (item->type() == type)
-            items.append(item);
-    return items;
+            found.append(item);
+    return QList<TagItem *>(found.cbegin(), found.cend());
 }
 
 TagItem *AudioTag::tagItem(TagItemType type, int index) const
@@ -133,9 +186,24 @@ QList<QVariant> AudioTag::tagValues(TagItemType type) const
 
 QMap<TagItemType, QList<TagItem *>> AudioTag::tagItemGroups() const
 {
+    // The positions sorted by type, tag order kept within a type: each group is then made whole and
+    // goes in at the map's end, where a lookup per item would search the map and grow the group.
+    QVarLengthArray<std::pair<TagItemType, int>, 64> order;
+    for (int i = 0; i < _items.size(); ++i)
+        order.append({_items.at(i)->type(), i});
+    std::sort(order.begin(), order.end());
     QMap<TagItemType, QList<TagItem *>> groups;
-    for (TagItem *item : _items)
-        groups[item->type()].append(item);
+    for (int first = 0; first < order.size();) {
+        int end = first + 1;
+        while (end < order.size() && order[end].first == order[first].first)
+            ++end;
+        QList<TagItem *> group;
+        group.reserve(end - first);
+        for (int i = first; i < end; ++i)
+            group.append(_items.at(order[i].second));
+        groups.insert(groups.constEnd(), order[first].first, group);
+        first = end;
+    }
     return groups;
 }
 
@@ -172,8 +240,7 @@ QStringList AudioTag::obtainNumberStrings(TagItemType numberType, TagItemType co
     QStringList texts;
     for (int i = 0; i < numbers.size(); ++i) {
         const QString number = numbers.at(i)->toString(QString());
-        texts.append(i < counts.size() ? QStringLiteral("%1/%2").arg(number, counts.at(i)->toString(QString()))
-                                       : number);
+        texts.append(i < counts.size() ? number + QLatin1Char('/') + counts.at(i)->toString(QString()) : number);
     }
     return texts;
 }
@@ -190,15 +257,8 @@ QList<TagItem *> AudioTag::singleArtistTagItems() const
 
 void AudioTag::take(TagItem *item)
 {
-    // The tag and an item of the running thread need no lock: no other thread may move either,
-    // and a tag is edited by one thread at a time.
-    QThread *current = QThread::currentThread();
-    if (item->thread() == current && thread() == current) {
-        if (item->parent() != this)
-            item->setParent(this);
-        return;
-    }
-    ThreadUtil::setParent(item, this);
+    // A tag is edited by one thread at a time.
+    audioTagSetParent(item, this);
 }
 
 template <typename Predicate>
@@ -317,23 +377,37 @@ void AudioTag::removeEmptyTagItems()
 
 void AudioTag::trimStringTagItems()
 {
-    static const QList<TagItemType> identifierTypes = {
-        TagItemType::AlbumArtistMbid, TagItemType::AlbumMbid,         TagItemType::ArtistMbid,
-        TagItemType::OriginalAlbumMbid, TagItemType::OriginalArtistMbid, TagItemType::RecordingMbid,
-        TagItemType::ReleaseGroupMbid, TagItemType::TrackMbid,        TagItemType::WorkMbid,
+    const auto isIdentifier = [](TagItemType type) {
+        switch (type) {
+        case TagItemType::AlbumArtistMbid:
+        case TagItemType::AlbumMbid:
+        case TagItemType::ArtistMbid:
+        case TagItemType::OriginalAlbumMbid:
+        case TagItemType::OriginalArtistMbid:
+        case TagItemType::RecordingMbid:
+        case TagItemType::ReleaseGroupMbid:
+        case TagItemType::TrackMbid:
+        case TagItemType::WorkMbid:
+            return true;
+        default:
+            return false;
+        }
     };
     for (TagItem *item : qAsConst(_items)) {
         if (item->dataType() != TagItemDataType::String)
             continue;
         auto *stringItem = static_cast<StringTagItem *>(item);
-        QString text = stringItem->text().trimmed();
-        if (identifierTypes.contains(item->type())) {
+        const QString &original = stringItem->text();
+        QString text = original.trimmed();
+        if (isIdentifier(item->type())) {
             if (text.startsWith(QLatin1Char('{')))
                 text.remove(0, 1);
             if (text.endsWith(QLatin1Char('}')))
                 text.chop(1);
         }
-        stringItem->setText(text);
+        // Both steps only take characters away: a text of the same length is the same text.
+        if (text.size() != original.size())
+            stringItem->setText(text);
     }
 }
 
@@ -429,12 +503,14 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     }
     QList<AudioTagType> priorities = {AudioTagType::VorbisComment, AudioTagType::Id3v2, AudioTagType::Ape,
                                       AudioTagType::Lyrics3, AudioTagType::Id3v1};
-    // The tag type each item came from and its type, by list position: limited formats leave
-    // copies that only they can recognise.
-    QList<TagItem *> &items = combined->_items;
-    items.reserve(itemCount);
+    // The items to take, the tag type each came from and its type, by list position: limited
+    // formats leave copies that only they can recognise. The originals are compared, and only the
+    // items that stay are copied.
+    QVarLengthArray<const TagItem *, 64> items;
     QVarLengthArray<AudioTagType, 64> from;
     QVarLengthArray<TagItemType, 64> types;
+    items.reserve(itemCount);
+    TagItemTypeSet takenTypes;
     while (!remaining.isEmpty()) {
         const AudioTag *taken = nullptr;
         while (!taken && !priorities.isEmpty()) {
@@ -448,22 +524,22 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         }
         if (!taken)
             taken = remaining.takeFirst();
-        // An item equal to one taken before is not copied: it would go again as a duplicate
+        // An item equal to one taken before is not taken: it would go again as a duplicate
         // (the first of equal items stays, as removeDuplicateTagItems keeps it).
         const AudioTagType takenType = taken->tagType();
         for (const TagItem *item : taken->_items) {
             const TagItemType type = item->type();
             bool duplicate = false;
-            for (int k = 0; k < items.size() && !duplicate; ++k)
-                duplicate = types[k] == type && items.at(k)->isEqual(item);
+            if (takenTypes.contains(type)) {
+                for (int k = 0; k < items.size() && !duplicate; ++k)
+                    duplicate = types[k] == type && items[k]->isEqual(item);
+            }
             if (duplicate)
                 continue;
-            TagItem *copy = item->clone(nullptr);
-            if (!copy)
-                continue;
-            combined->appendTagItem(copy);
+            items.append(item);
             from.append(takenType);
             types.append(type);
+            takenTypes.insert(type);
         }
         if (taken->info() && taken->info()->contains(TagInfo::SizeKey)) {
             const int size = taken->info()->size();
@@ -471,27 +547,29 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         }
     }
 
-
     // A full value wins over a cut-off copy of it (an ID3v1 title of 30 characters), whatever the
     // priority of the tags they came from. An ID3v1 text or an APE item is also a copy when it is
     // another tag's value as that format's writers store it.
     const auto isCopy = [&items, &from](int a, int b) {
-        if (items.at(a)->isTruncationOf(items.at(b)))
+        if (items[a]->isTruncationOf(items[b]))
             return true;
         if (from[a] == from[b])
             return false;
         if (from[a] == AudioTagType::Id3v1)
-            return Id3v1TagIo::isCopyOf(items.at(a), items.at(b));
+            return Id3v1TagIo::isCopyOf(items[a], items[b]);
         if (from[a] == AudioTagType::Ape)
-            return ApeTagIo::isCopyOf(items.at(a), items.at(b));
+            return ApeTagIo::isCopyOf(items[a], items[b]);
         return false;
     };
+    const TagItemTypeSet repeated = repeatedTypes(types);
     for (int a = items.size() - 1; a >= 0; --a) {
         // An APE copy of a user-defined text may come back as a field of another type.
         const bool anyType = from[a] == AudioTagType::Ape;
+        if (!anyType && !repeated.contains(types[a]))
+            continue;
         for (int b = items.size() - 1; b >= 0; --b) {
             if (b != a && (anyType || types[b] == types[a]) && isCopy(a, b)) {
-                audioTagDeleteItem(items.takeAt(a));
+                items.remove(a);
                 from.remove(a);
                 types.remove(a);
                 break;
@@ -499,8 +577,14 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         }
     }
 
+    // Each copy is made with the tag as its parent: it needs no second parenting.
+    QList<TagItem *> &copies = combined->_items;
+    copies.reserve(items.size());
+    for (const TagItem *item : qAsConst(items))
+        copies.append(item->clone(combined.get()));
+
     combined->reorderMultipleArtistTagItems();
-    ThreadUtil::setParent(combined.get(), parent);
+    audioTagSetParent(combined.get(), parent);
     return combined.release();
 }
 
@@ -510,7 +594,10 @@ void AudioTag::removeDuplicateTagItems()
     QVarLengthArray<TagItemType, 64> types;
     for (const TagItem *item : qAsConst(_items))
         types.append(item->type());
+    const TagItemTypeSet repeated = repeatedTypes(types);
     for (int i = 0; i < _items.size(); ++i) {
+        if (!repeated.contains(types[i]))
+            continue;
         for (int j = _items.size() - 1; j > i; --j) {
             if (types[j] == types[i] && _items.at(i)->isEqual(_items.at(j))) {
                 audioTagDeleteItem(_items.takeAt(j));
@@ -551,6 +638,9 @@ bool AudioTag::reorderMultipleArtistTagItems(QList<TagItem *> &items)
 
 void AudioTag::reorderMultipleArtistTagItems()
 {
+    // Most tags have one artist or none, which leaves nothing to reorder.
+    if (position(TagItemType::Artist, 1) < 0)
+        return;
     QList<TagItem *> artists = tagItems(TagItemType::Artist);
     if (reorderMultipleArtistTagItems(artists))
         setTagItems(TagItemType::Artist, artists);

@@ -35,6 +35,43 @@ int dateTimeTagItemDataLength(const PartialDateTime &value)
     return length;
 }
 
+// The value in the display or machine pattern ("yyyy-MM-dd hh:mm:ss:zzz" with the given character
+// between date and time), written directly when its parts are present from the year up to some
+// part and each fits its width: what formatting by the pattern gives then. Null for any other
+// value, which the pattern formats.
+QString leadingPartsText(const PartialDateTime &value, QChar dateTimeSeparator)
+{
+    static constexpr int widths[] = {4, 2, 2, 2, 2, 2, 3};
+    static constexpr int limits[] = {10000, 100, 100, 100, 100, 100, 1000};
+    static constexpr char separators[] = {0, '-', '-', 0, ':', ':', ':'};
+    const int parts[] = {value.year(),   value.month(),  value.day(),        value.hour(),
+                         value.minute(), value.second(), value.millisecond()};
+    int count = 0;
+    while (count < 7 && parts[count] != -1) {
+        if (parts[count] < 0 || parts[count] >= limits[count])
+            return QString();
+        ++count;
+    }
+    if (count == 0)
+        return QString();
+    for (int i = count; i < 7; ++i)
+        if (parts[i] != -1)
+            return QString();
+    QString text(dateTimeTagItemDataLength(value), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            *out++ = i == 3 ? dateTimeSeparator : QChar(QLatin1Char(separators[i]));
+        int rest = parts[i];
+        for (int digit = widths[i] - 1; digit >= 0; --digit) {
+            out[digit] = QChar(ushort('0' + rest % 10));
+            rest /= 10;
+        }
+        out += widths[i];
+    }
+    return text;
+}
+
 } // namespace
 
 template class ValueTagItem<PartialDateTime, TagItemDataType::DateTime>;
@@ -55,10 +92,13 @@ bool DateTimeTagItem::isTruncationOf(const TagItem *other) const
 
 QString DateTimeTagItem::toString(const QString &format) const
 {
-    if (format.isEmpty())
-        return dateTime().toString(displayPattern);
-    if (format == dataFormat)
-        return dateTime().toString(dataPattern);
+    const bool display = format.isEmpty();
+    if (display || format == dataFormat) {
+        const QString text = leadingPartsText(dateTime(), display ? QLatin1Char(' ') : QLatin1Char('T'));
+        if (!text.isNull())
+            return text;
+        return dateTime().toString(display ? displayPattern : dataPattern);
+    }
     return dateTime().toString(format);
 }
 

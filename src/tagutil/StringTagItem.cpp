@@ -2,6 +2,48 @@
 
 #include "coreutil/StringUtil.h"
 
+namespace {
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 128)
+            return false;
+    return true;
+}
+
+// For ASCII texts, whose index strings are their letters and digits lower-cased one by one:
+// whether the index string of own equals that of other, or starts it with 20 characters or more.
+// The texts are compared where they are, without making the index strings.
+bool isAsciiIndexTruncation(const QString &own, const QString &other)
+{
+    // The next character of the index string, 0 at its end.
+    const auto next = [](const QChar *&at, const QChar *end) -> ushort {
+        while (at != end) {
+            const ushort u = (at++)->unicode();
+            if ((u >= 'a' && u <= 'z') || (u >= '0' && u <= '9'))
+                return u;
+            if (u >= 'A' && u <= 'Z')
+                return ushort(u + ('a' - 'A'));
+        }
+        return 0;
+    };
+    const QChar *a = own.constData();
+    const QChar *b = other.constData();
+    const QChar *const aEnd = a + own.size();
+    const QChar *const bEnd = b + other.size();
+    for (int matched = 0;; ++matched) {
+        const ushort x = next(a, aEnd);
+        const ushort y = next(b, bEnd);
+        if (x == 0)
+            return y == 0 || matched >= 20;
+        if (x != y)
+            return false;
+    }
+}
+
+} // namespace
+
 template class ValueTagItem<QString, TagItemDataType::String>;
 
 bool StringTagItem::isEmpty() const
@@ -23,6 +65,8 @@ bool StringTagItem::isTruncationOf(const TagItem *other) const
     // A fixed field of 30 characters cuts the text there, less a few trailing blanks or bytes.
     if (ownText.size() >= 27 && ownText.size() <= 30 && otherText.startsWith(ownText))
         return true;
+    if (isAscii(ownText) && isAscii(otherText))
+        return isAsciiIndexTruncation(ownText, otherText);
     const QString ownIndex = StringUtil::indexString(ownText);
     const QString otherIndex = StringUtil::indexString(otherText);
     if (ownIndex == otherIndex)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <typeinfo>
+
 // One field of a tag: a title, a track number, an album cover, a comment with its language. There is
 // one leaf class per TagItemType; the rest of the program creates items by type through the prototype
 // registry (create) and reaches their values through the virtual operations below.
@@ -60,11 +62,16 @@ public:
     class Prototype;
 
 protected:
-    // Other as a T when it is of this item's type (the same leaf class), else null.
+    // Other as a T when it is of this item's type (the same leaf class), else null. Called by T's own
+    // methods: an item of this item's leaf class is then a T as this one is, which needs no search.
     template <class T>
     const T *asSameType(const TagItem *other) const
     {
-        return other && other->type() == type() ? dynamic_cast<const T *>(other) : nullptr;
+        if (!other || other->type() != type())
+            return nullptr;
+        if (typeid(*other) == typeid(*this))
+            return static_cast<const T *>(other);
+        return dynamic_cast<const T *>(other);
     }
 
 private:

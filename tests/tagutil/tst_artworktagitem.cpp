@@ -9,6 +9,8 @@
 #include "tagutil/ArtworkTagItem.h"
 
 #include <QBitmap>
+#include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -97,14 +99,24 @@ private slots:
         QCOMPARE(ArtworkTagItem::imageFilePath(basePath, link), expected);
     }
 
+    // A limited listing keeps only the images before ordering them by name: the order must stay
+    // that of the whole listing, letter case ignored.
+    void folderCoversInDisplayOrder_data()
+    {
+        QTest::addColumn<int>("maxEntries");
+        QTest::newRow("whole listing") << -1;
+        QTest::newRow("limited listing") << 100;
+    }
+
     void folderCoversInDisplayOrder()
     {
+        QFETCH(int, maxEntries);
         QTemporaryDir folder;
-        for (const char *name : {"Back.JPG", "CD_1.png", "cover.jpg", "booklet.png"})
+        for (const char *name : {"Back.JPG", "CD_1.png", "cover.jpg", "Zfront.png", "booklet.png"})
             writeFile(folder.filePath(QString::fromLatin1(name)), redPng());
         writeFile(folder.filePath(QStringLiteral("notes.txt")), "notes");
         QObject owner;
-        const QList<ArtworkTagItem *> covers = ArtworkTagItem::readFolderArtwork_E(folder.path(), &owner);
+        const QList<ArtworkTagItem *> covers = ArtworkTagItem::readFolderArtwork_E(folder.path(), &owner, maxEntries);
         QStringList links;
         QList<ArtworkTagType> types;
         for (const ArtworkTagItem *cover : covers) {
@@ -115,9 +127,56 @@ private slots:
             QCOMPARE(cover->image().data(), redPng());
             QVERIFY(!cover->isModified());
         }
-        QCOMPARE(links, (QStringList{"booklet.png", "cover.jpg", "Back.JPG", "CD_1.png"}));
+        QCOMPARE(links, (QStringList{"booklet.png", "cover.jpg", "Zfront.png", "Back.JPG", "CD_1.png"}));
         QCOMPARE(types, (QList<ArtworkTagType>{ArtworkTagType::FrontCover, ArtworkTagType::FrontCover,
-                                               ArtworkTagType::BackCover, ArtworkTagType::Media}));
+                                               ArtworkTagType::FrontCover, ArtworkTagType::BackCover,
+                                               ArtworkTagType::Media}));
+    }
+
+    // A limited listing counts what QDir lists: "." and "..", files, folders and links that lead
+    // somewhere, but no hidden entry, broken link or FIFO. With ".", ".." and the cover the folder
+    // is at the limit of 3; one counted entry more puts it past.
+    void folderEntriesCountedAgainstTheLimit_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("file") << "file" << true;
+        QTest::newRow("folder") << "folder" << true;
+        QTest::newRow("link to a file") << "link to a file" << true;
+        QTest::newRow("link to a folder") << "link to a folder" << true;
+        QTest::newRow("hidden file") << "hidden file" << false;
+        QTest::newRow("hidden folder") << "hidden folder" << false;
+        QTest::newRow("broken link") << "broken link" << false;
+        QTest::newRow("FIFO") << "FIFO" << false;
+    }
+
+    void folderEntriesCountedAgainstTheLimit()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, counted);
+        QTemporaryDir folder;
+        QTemporaryDir elsewhere;
+        writeFile(folder.filePath(QStringLiteral("cover.png")), redPng());
+        const QString entry = folder.filePath(QStringLiteral("entry"));
+        if (kind == QLatin1String("file"))
+            writeFile(entry, "x");
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(entry));
+        else if (kind == QLatin1String("link to a file"))
+            QVERIFY(QFile::link(folder.filePath(QStringLiteral("cover.png")), entry));
+        else if (kind == QLatin1String("link to a folder"))
+            QVERIFY(QFile::link(elsewhere.path(), entry));
+        else if (kind == QLatin1String("hidden file"))
+            writeFile(folder.filePath(QStringLiteral(".entry")), "x");
+        else if (kind == QLatin1String("hidden folder"))
+            QVERIFY(QDir().mkdir(folder.filePath(QStringLiteral(".entry"))));
+        else if (kind == QLatin1String("broken link"))
+            QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("missing")), entry));
+        else if (kind == QLatin1String("FIFO"))
+            QCOMPARE(mkfifo(QFile::encodeName(entry).constData(), 0600), 0);
+        QObject owner;
+        const QList<ArtworkTagItem *> covers = ArtworkTagItem::readFolderArtwork_E(folder.path(), &owner, 3);
+        QCOMPARE(covers.size(), counted ? 0 : 1);
     }
 
     void folderCoverTypes_data()
@@ -146,9 +205,13 @@ private slots:
 
     void folderThatCannotBeListed()
     {
-        BufferedLogger logger;
-        QUAVERO_COMPARE_THROWN(ArtworkTagItem::readFolderArtwork_E(path(QStringLiteral("missing")), nullptr),
-                           0xd4a59819_msg);
+        // With a limit too: a folder that lists nothing is listed again in full, which reports it.
+        for (const int maxEntries : {-1, 100}) {
+            BufferedLogger logger;
+            QUAVERO_COMPARE_THROWN(
+                ArtworkTagItem::readFolderArtwork_E(path(QStringLiteral("missing")), nullptr, maxEntries),
+                0xd4a59819_msg);
+        }
     }
 
     void linkedCoverSavedInPlaceWritesNothing()

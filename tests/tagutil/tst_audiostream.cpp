@@ -654,6 +654,8 @@ void TestAudioStream_::saveStampsTaggingDateOnlyWhenAsked()
     options.updateTaggingDate = true;
     stream.setTaggingOptions(options);
     const int thisYear = QDate::currentDate().year();
+    // An old stamp is brought up to date.
+    QCOMPARE(stream.tag(AudioTagType::All)->setTagValue(TagItemType::TaggingDate, QStringLiteral("2001-02-03"), 0), 0);
     stream.saveTag_E(AudioTagType::All);
     stream.saveTag_E(AudioTagType::All);
     const AudioTag *tag = stream.tag(AudioTagType::All);

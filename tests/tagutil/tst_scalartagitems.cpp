@@ -287,6 +287,15 @@ private slots:
                                    << "2001-05-03T10:20:30:123";
         QTest::newRow("own pattern") << date(2001, 5, 3) << QStringLiteral("dd.MM.yyyy") << "03.05.2001";
         QTest::newRow("empty") << PartialDateTime() << QString() << "";
+        // Leading parts within their widths are written directly, any other value by its pattern.
+        QTest::newRow("month display") << date(2001, 5) << QString() << "2001-05";
+        QTest::newRow("seconds data") << date(2001, 5, 3, 10, 20, 30) << QString(TagItem::dataFormat)
+                                      << "2001-05-03T10:20:30";
+        QTest::newRow("padded data") << date(7, 1, 2, 3, 4, 5, 6) << QString(TagItem::dataFormat)
+                                     << "0007-01-02T03:04:05:006";
+        QTest::newRow("gap data") << date(2001, -1, 3) << QString(TagItem::dataFormat) << "2001";
+        QTest::newRow("five digit year") << date(12345, 5) << QString(TagItem::dataFormat) << "";
+        QTest::newRow("negative part") << date(2001, -5) << QString() << "2001--5";
     }
 
     void dateText()

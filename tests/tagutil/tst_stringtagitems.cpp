@@ -79,6 +79,13 @@ private slots:
         QTest::newRow("20 letters prefix") << "Abcdefghij Klmnopqrst" << "Abcdefghij Klmnopqrst Uvw" << true;
         QTest::newRow("19 letters prefix") << "Abcdefghij Klmnopqrs" << "Abcdefghij Klmnopqrst Uvw" << false;
         QTest::newRow("20 letters, other words") << "Abcdefghij Klmnopqrst" << "Xbcdefghij Klmnopqrst Uvw" << false;
+        // ASCII texts are compared in place; any other character takes the general comparison.
+        QTest::newRow("non-ASCII case") << QString::fromUtf8("ÉTÉ") << QString::fromUtf8("été!") << true;
+        QTest::newRow("non-ASCII letter") << QStringLiteral("Cafe") << QString::fromUtf8("Café") << false;
+        QTest::newRow("non-ASCII 20 letters prefix") << QString::fromUtf8("Ábcdefghij Klmnopqrst")
+                                                     << QString::fromUtf8("Ábcdefghij Klmnopqrst Uvw") << true;
+        QTest::newRow("non-ASCII 19 letters prefix") << QString::fromUtf8("Ábcdefghij Klmnopqrs")
+                                                     << QString::fromUtf8("Ábcdefghij Klmnopqrst Uvw") << false;
     }
 
     void truncation()
