@@ -1,74 +1,111 @@
 #include "tagutil/TagInfo.h"
 
+#include <algorithm>
+#include <iterator>
+
 TagInfo::TagInfo(QObject *parent) : QObject(parent) {}
 
 QVariant TagInfo::value(int key) const
 {
-    const QVariant *found = find(key);
-    return found ? *found : QVariant();
+    if (!isSlotKey(key))
+        return _variants.value(key);
+    switch (_kinds[key]) {
+    case Kind::Absent:
+        return QVariant();
+    case Kind::Int:
+        return QVariant(int(_numbers[key]));
+    case Kind::LongLong:
+        return QVariant(_numbers[key]);
+    case Kind::Bool:
+        return QVariant(_numbers[key] != 0);
+    case Kind::Bytes:
+        return QVariant(_data);
+    case Kind::Variant:
+        break;
+    }
+    return _variants.value(key);
 }
 
 void TagInfo::setValue(int key, const QVariant &value)
 {
-    if (isSlotKey(key))
-        setSlot(key, value);
-    else
-        _otherKeys.insert(key, value);
+    if (!isSlotKey(key)) {
+        _variants.insert(key, value);
+        return;
+    }
+    remove(key);
+    switch (value.userType()) {
+    case QMetaType::Int:
+        setNumber(key, Kind::Int, value.toInt());
+        break;
+    case QMetaType::LongLong:
+        setNumber(key, Kind::LongLong, value.toLongLong());
+        break;
+    case QMetaType::Bool:
+        setNumber(key, Kind::Bool, value.toBool());
+        break;
+    default:
+        if (key == DataKey && value.userType() == QMetaType::QByteArray) {
+            _data = value.toByteArray();
+            _kinds[key] = Kind::Bytes;
+        } else {
+            _variants.insert(key, value);
+            _kinds[key] = Kind::Variant;
+        }
+        break;
+    }
 }
 
 void TagInfo::remove(int key)
 {
-    if (isSlotKey(key)) {
-        _slots[key] = QVariant();
-        _present &= ~(1u << key);
-    } else {
-        _otherKeys.remove(key);
+    if (!isSlotKey(key)) {
+        _variants.remove(key);
+        return;
     }
+    if (_kinds[key] == Kind::Variant)
+        _variants.remove(key);
+    else if (_kinds[key] == Kind::Bytes)
+        _data = QByteArray();
+    _kinds[key] = Kind::Absent;
+    _numbers[key] = 0;
 }
 
 bool TagInfo::contains(int key) const
 {
-    return isSlotKey(key) ? (_present & (1u << key)) != 0 : _otherKeys.contains(key);
+    return isSlotKey(key) ? _kinds[key] != Kind::Absent : _variants.contains(key);
 }
 
 const QMap<int, QVariant> &TagInfo::properties() const
 {
-    _properties = _otherKeys;
+    _properties = _variants;
     for (int key = 0; key < keyCount; ++key)
-        if (_present & (1u << key))
-            _properties.insert(key, _slots[key]);
+        if (_kinds[key] != Kind::Absent && _kinds[key] != Kind::Variant)
+            _properties.insert(key, value(key));
     return _properties;
 }
 
-const QVariant *TagInfo::find(int key) const
+void TagInfo::setTagType(int type) { setNumber(TagTypeKey, Kind::Int, type); }
+
+void TagInfo::setData(const QByteArray &data)
 {
-    if (isSlotKey(key))
-        return (_present & (1u << key)) ? &_slots[key] : nullptr;
-    const auto it = _otherKeys.constFind(key);
-    return it == _otherKeys.constEnd() ? nullptr : &it.value();
+    if (_kinds[DataKey] == Kind::Variant)
+        _variants.remove(DataKey);
+    _data = data;
+    _kinds[DataKey] = Kind::Bytes;
 }
 
-void TagInfo::setSlot(int key, const QVariant &value)
-{
-    _slots[key] = value;
-    _present |= 1u << key;
-}
-
-void TagInfo::setTagType(int type) { setSlot(TagTypeKey, QVariant(type)); }
-void TagInfo::setData(const QByteArray &data) { setSlot(DataKey, QVariant(data)); }
-void TagInfo::setOffset(qint64 offset) { setSlot(OffsetKey, QVariant(offset)); }
-void TagInfo::setSize(int size) { setSlot(SizeKey, QVariant(size)); }
-void TagInfo::setBodyOffset(qint64 offset) { setSlot(BodyOffsetKey, QVariant(offset)); }
-void TagInfo::setBodySize(int size) { setSlot(BodySizeKey, QVariant(size)); }
-void TagInfo::setPrepended(bool prepended) { setSlot(PrependedKey, QVariant(prepended)); }
-void TagInfo::setVersion(int version) { setSlot(VersionKey, QVariant(version)); }
-void TagInfo::setRevision(int revision) { setSlot(RevisionKey, QVariant(revision)); }
-void TagInfo::setHasHeader(bool hasHeader) { setSlot(HasHeaderKey, QVariant(hasHeader)); }
-void TagInfo::setHasExtendedHeader(bool hasExtendedHeader) { setSlot(HasExtendedHeaderKey, QVariant(hasExtendedHeader)); }
-void TagInfo::setHasFooter(bool hasFooter) { setSlot(HasFooterKey, QVariant(hasFooter)); }
-void TagInfo::setUnsynchronised(bool unsynchronised) { setSlot(UnsynchronisedKey, QVariant(unsynchronised)); }
-void TagInfo::setCompressed(bool compressed) { setSlot(CompressedKey, QVariant(compressed)); }
-void TagInfo::setExperimental(bool experimental) { setSlot(ExperimentalKey, QVariant(experimental)); }
+void TagInfo::setOffset(qint64 offset) { setNumber(OffsetKey, Kind::LongLong, offset); }
+void TagInfo::setSize(int size) { setNumber(SizeKey, Kind::Int, size); }
+void TagInfo::setBodyOffset(qint64 offset) { setNumber(BodyOffsetKey, Kind::LongLong, offset); }
+void TagInfo::setBodySize(int size) { setNumber(BodySizeKey, Kind::Int, size); }
+void TagInfo::setPrepended(bool prepended) { setNumber(PrependedKey, Kind::Bool, prepended); }
+void TagInfo::setVersion(int version) { setNumber(VersionKey, Kind::Int, version); }
+void TagInfo::setRevision(int revision) { setNumber(RevisionKey, Kind::Int, revision); }
+void TagInfo::setHasHeader(bool hasHeader) { setNumber(HasHeaderKey, Kind::Bool, hasHeader); }
+void TagInfo::setHasExtendedHeader(bool hasExtendedHeader) { setNumber(HasExtendedHeaderKey, Kind::Bool, hasExtendedHeader); }
+void TagInfo::setHasFooter(bool hasFooter) { setNumber(HasFooterKey, Kind::Bool, hasFooter); }
+void TagInfo::setUnsynchronised(bool unsynchronised) { setNumber(UnsynchronisedKey, Kind::Bool, unsynchronised); }
+void TagInfo::setCompressed(bool compressed) { setNumber(CompressedKey, Kind::Bool, compressed); }
+void TagInfo::setExperimental(bool experimental) { setNumber(ExperimentalKey, Kind::Bool, experimental); }
 
 AudioTagType TagInfo::tagType() const
 {
@@ -77,8 +114,14 @@ AudioTagType TagInfo::tagType() const
 
 QByteArray TagInfo::data() const
 {
-    const QVariant *found = find(DataKey);
-    return found ? found->toByteArray() : QByteArray();
+    switch (_kinds[DataKey]) {
+    case Kind::Absent:
+        return QByteArray();
+    case Kind::Bytes:
+        return _data;
+    default:
+        return value(DataKey).toByteArray();
+    }
 }
 
 qint64 TagInfo::offset() const { return longValue(OffsetKey, -1); }
@@ -98,10 +141,10 @@ bool TagInfo::isExperimental() const { return boolValue(ExperimentalKey); }
 TagInfo *TagInfo::clone(QObject *parent) const
 {
     auto *copy = new TagInfo(parent);
-    for (int key = 0; key < keyCount; ++key)
-        copy->_slots[key] = _slots[key];
-    copy->_present = _present;
-    copy->_otherKeys = _otherKeys;
+    std::copy(std::begin(_numbers), std::end(_numbers), std::begin(copy->_numbers));
+    std::copy(std::begin(_kinds), std::end(_kinds), std::begin(copy->_kinds));
+    copy->_data = _data;
+    copy->_variants = _variants;
     return copy;
 }
 
@@ -111,20 +154,44 @@ void TagInfo::move(qint64 delta)
     setBodyOffset(bodyOffset() + delta);
 }
 
+// Numbers of the setters' types answer directly; any other value converts as QVariant does.
 int TagInfo::intValue(int key, int defaultValue) const
 {
-    const QVariant *found = find(key);
-    return found ? found->toInt() : defaultValue;
+    switch (_kinds[key]) {
+    case Kind::Absent:
+        return defaultValue;
+    case Kind::Int:
+    case Kind::Bool:
+        return int(_numbers[key]);
+    default:
+        return value(key).toInt();
+    }
 }
 
 qint64 TagInfo::longValue(int key, qint64 defaultValue) const
 {
-    const QVariant *found = find(key);
-    return found ? found->toLongLong() : defaultValue;
+    switch (_kinds[key]) {
+    case Kind::Absent:
+        return defaultValue;
+    case Kind::Int:
+    case Kind::LongLong:
+    case Kind::Bool:
+        return _numbers[key];
+    default:
+        return value(key).toLongLong();
+    }
 }
 
 bool TagInfo::boolValue(int key) const
 {
-    const QVariant *found = find(key);
-    return found && found->toBool();
+    switch (_kinds[key]) {
+    case Kind::Absent:
+        return false;
+    case Kind::Int:
+    case Kind::LongLong:
+    case Kind::Bool:
+        return _numbers[key] != 0;
+    default:
+        return value(key).toBool();
+    }
 }

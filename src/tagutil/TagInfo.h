@@ -82,15 +82,25 @@ public:
     void move(qint64 delta);
 
 private:
+    // How a slot holds its value: the setters' types natively, anything else set through setValue
+    // as the variant it came in, so that value() answers the type that was stored.
+    enum class Kind : quint8 { Absent, Int, LongLong, Bool, Bytes, Variant };
+
     static bool isSlotKey(int key) { return key >= 0 && key < keyCount; }
-    const QVariant *find(int key) const;
-    void setSlot(int key, const QVariant &value);
+    void setNumber(int key, Kind kind, qint64 value)
+    {
+        if (_kinds[key] == Kind::Variant)
+            _variants.remove(key);
+        _kinds[key] = kind;
+        _numbers[key] = value;
+    }
     int intValue(int key, int defaultValue) const;
     qint64 longValue(int key, qint64 defaultValue) const;
     bool boolValue(int key) const;
 
-    QVariant _slots[keyCount];
-    quint32 _present = 0; // one bit per slot that holds a value
-    QMap<int, QVariant> _otherKeys;
+    qint64 _numbers[keyCount] = {};
+    Kind _kinds[keyCount] = {};
+    QByteArray _data;                 // the DataKey slot when it holds bytes
+    QMap<int, QVariant> _variants;    // slots of kind Variant, and the keys beyond the slots
     mutable QMap<int, QVariant> _properties; // made when asked for
 };

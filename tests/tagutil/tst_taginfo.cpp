@@ -89,6 +89,48 @@ private slots:
         QCOMPARE(info.offset(), qint64(5000000000LL));
     }
 
+    // A slot holds a setter's value natively and any other value as given: whichever way it was
+    // stored before, the last value is the only one seen, and a removed key is gone everywhere.
+    void lastStoredValueWins_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QVariant>("first");
+        QTest::addColumn<QVariant>("last");
+        QTest::newRow("text, then a setter's number") << int(TagInfo::OffsetKey) << QVariant(QStringLiteral("42"))
+                                                      << QVariant(qint64(7));
+        QTest::newRow("setter's number, then text") << int(TagInfo::SizeKey) << QVariant(12)
+                                                    << QVariant(QStringLiteral("x"));
+        QTest::newRow("bytes, then a number") << int(TagInfo::DataKey) << QVariant(QByteArray("abc"))
+                                              << QVariant(5);
+        QTest::newRow("number, then bytes") << int(TagInfo::DataKey) << QVariant(5)
+                                            << QVariant(QByteArray("abc"));
+        QTest::newRow("bytes in another slot") << int(TagInfo::VersionKey) << QVariant(QByteArray("4"))
+                                               << QVariant(true);
+    }
+
+    void lastStoredValueWins()
+    {
+        QFETCH(int, key);
+        QFETCH(QVariant, first);
+        QFETCH(QVariant, last);
+        TagInfo info;
+        info.setValue(key, first);
+        info.setValue(key, last);
+        QCOMPARE(info.value(key), last);
+        QCOMPARE(info.value(key).userType(), last.userType());
+        QCOMPARE(info.properties(), (QMap<int, QVariant>{{key, last}}));
+        if (last.userType() == QMetaType::LongLong) {
+            // The typed setter over a value given as text.
+            info.setValue(key, first);
+            info.setOffset(7);
+            QCOMPARE(info.properties(), (QMap<int, QVariant>{{key, last}}));
+        }
+        info.remove(key);
+        QVERIFY(!info.contains(key));
+        QVERIFY(info.properties().isEmpty());
+        QCOMPARE(info.data(), QByteArray());
+    }
+
     void moveShiftsOffsetAndBodyOffset()
     {
         TagInfo info;

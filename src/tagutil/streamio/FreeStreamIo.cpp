@@ -18,6 +18,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 namespace {
@@ -95,7 +96,7 @@ QList<AudioTag *> FreeStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
 }
 
 void writeFreeStreamTag_E(FreeStreamTagManager *manager, const AudioTag *tag, const ITagIo *tagIo,
-                          const AudioTaggingOptions *options)
+                          const AudioTaggingOptions *options, MemoryStream *scratch)
 {
     IoStream *stream = manager->stream();
     const AudioTagType type = tagIo->tagType();
@@ -107,13 +108,12 @@ void writeFreeStreamTag_E(FreeStreamTagManager *manager, const AudioTag *tag, co
     AudioTaggingOptions tagOptions = options ? *options : AudioTaggingOptions::defaultOptions();
     tagOptions.id3v2.existingTagSize = existing.isEmpty() ? 0 : existing.first()->size();
 
-    ScopeOwner temporaryParent;
-    auto *memory = new MemoryStream(QByteArray(), QIODevice::ReadWrite, &temporaryParent);
-    memory->setName(stream->name());
-    tagIo->writeTag_E(memory, tag, &tagOptions);
+    scratch->setData_E(QByteArray());
+    tagIo->writeTag_E(scratch, tag, &tagOptions);
     if (prepended)
-        memory->seek_E(0);
-    TagInfo *newInfo = tagIo->locateTag_E(memory, prepended, &temporaryParent);
+        scratch->seek_E(0);
+    // Owned here until the manager has taken it over.
+    std::unique_ptr<TagInfo> newInfo(tagIo->locateTag_E(scratch, prepended, nullptr));
     if (!newInfo)
         throw Exception(0x9bae0d6a_msg, {stream->identifier()});
 
@@ -132,11 +132,13 @@ void writeFreeStreamTag_E(FreeStreamTagManager *manager, const AudioTag *tag, co
                 if (!info->isPrepended() && order.indexOf(info->tagType()) > order.indexOf(type))
                     offset = std::min(offset, info->offset());
         }
-        moveTagInfoTo(newInfo, offset);
-        manager->insertTag_E(newInfo);
+        moveTagInfoTo(newInfo.get(), offset);
+        manager->insertTag_E(newInfo.get());
+        newInfo.release();
     } else {
-        moveTagInfoTo(newInfo, existing.first()->offset());
-        manager->replaceTag_E(existing.first(), newInfo);
+        moveTagInfoTo(newInfo.get(), existing.first()->offset());
+        manager->replaceTag_E(existing.first(), newInfo.get());
+        newInfo.release();
         for (int i = 1; i < existing.size(); ++i)
             manager->deleteTag_E(existing.at(i));
     }
@@ -154,11 +156,14 @@ void FreeStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     FreeStreamTagManager manager(stream, nullptr);
     const QList<const ITagIo *> formats = {Id3v1TagIo::instance(), Id3v2TagIo::instance(), Lyrics3TagIo::instance(),
                                            ApeTagIo::instance()};
+    // Each tag is written into memory first; one stream serves every format.
+    MemoryStream scratch;
+    scratch.setName(stream->name());
     try {
         manager.ensureCorrectTagOrder_E();
         for (const ITagIo *tagIo : formats)
             if (types.isEmpty() || types.contains(tagIo->tagType()))
-                writeFreeStreamTag_E(&manager, tag, tagIo, options);
+                writeFreeStreamTag_E(&manager, tag, tagIo, options, &scratch);
     } catch (...) {
         // A step that fails (a full disk refusing the second tag) would leave the first ones
         // written: the file goes back to what it was, and the save fails as a whole.
@@ -196,9 +201,11 @@ void FreeStreamIo::updateTags_E(IoStream *stream, const AudioTag *tag, const QLi
     try {
         if (!writeTypes.isEmpty()) {
             manager.ensureCorrectTagOrder_E();
+            MemoryStream scratch;
+            scratch.setName(stream->name());
             for (const ITagIo *tagIo : formats)
                 if (writeTypes.contains(tagIo->tagType()))
-                    writeFreeStreamTag_E(&manager, tag, tagIo, options);
+                    writeFreeStreamTag_E(&manager, tag, tagIo, options, &scratch);
         }
         if (!removeTypes.isEmpty()) {
             // The manager has followed every change above: in stream order, its list is what

@@ -4,6 +4,7 @@
 
 class FreeStreamTagManager;
 class ITagIo;
+class MemoryStream;
 
 // The reader-writer of free streams: raw audio data (MPEG audio, Monkey's Audio, MusePack, WavPack,
 // OptimFROG, TAK, True Audio, raw AAC) with ID3v2 and APE tags before it and ID3v2, APE, Lyrics3
@@ -52,6 +53,7 @@ private:
 
 // Writes the tag in one format at its place in the manager's chain: over the first tag of that
 // format on its side of the audio (removing further ones), else inserted where the side's order puts
-// it; a tag of the format on the other side goes.
+// it; a tag of the format on the other side goes. The tag is written into scratch first, an open
+// memory stream whose content it replaces, so that the formats of one save share one.
 void writeFreeStreamTag_E(FreeStreamTagManager *manager, const AudioTag *tag, const ITagIo *tagIo,
-                          const AudioTaggingOptions *options);
+                          const AudioTaggingOptions *options, MemoryStream *scratch);

@@ -1,9 +1,11 @@
 #include "tagutil/streamio/FreeStreamTagManager.h"
 
 #include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ThreadUtil.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/streamio/CachedReadStream.h"
 #include "tagutil/streamio/FreeStreamIo.h"
@@ -24,13 +26,13 @@ namespace {
 // The first tag one of the formats finds at position p, or null. A format that throws found none.
 // Audio or container data that happens to hold "TAG" 128 bytes before its end would be cut off at
 // the next save if it were taken for an ID3v1 record: a candidate must also look like one.
-TagInfo *locateAt(IoStream *stream, qint64 p, const QList<const ITagIo *> &formats, bool atStart)
+TagInfo *locateAt(IoStream *stream, qint64 p, const ITagIo *const *formats, int count, bool atStart)
 {
-    for (const ITagIo *format : formats) {
+    for (int i = 0; i < count; ++i) {
         TagInfo *info = nullptr;
         try {
             stream->seek_E(p);
-            info = format->locateTag_E(stream, atStart, nullptr);
+            info = formats[i]->locateTag_E(stream, atStart, nullptr);
         } catch (const Exception &) {
             info = nullptr;
         }
@@ -44,34 +46,50 @@ TagInfo *locateAt(IoStream *stream, qint64 p, const QList<const ITagIo *> &forma
     return nullptr;
 }
 
-// Whether a tag format could find a tag at either end: each one first needs its marker there
-// ("ID3" or "APETAGEX" at the start; "TAG" 128 bytes, "APETAGEX" 32 bytes, "3DI" 10 bytes or a
-// Lyrics3 end marker 9 bytes before the end). Most containers carry none, and then nothing
-// needs to be located. Bytes that cannot be read count as a marker: the locators decide then.
-bool freeStreamTagManagerMayHoldTags(IoStream *stream)
+// The formats that could find a tag at position p of the stream, in the order they are asked:
+// each one first needs its marker there ("ID3" or "APETAGEX" at p before the audio; "TAG" 128
+// bytes, "LYRICSEND" or "LYRICS200" 9 bytes, "APETAGEX" 32 bytes or "3DI" 10 bytes before p after
+// it), so one read of the bytes around p spares asking the others, which mostly find nothing.
+// Bytes that cannot be read count as every marker: the formats decide then.
+int candidatesAt(IoStream *stream, qint64 p, qint64 size, bool atStart, const ITagIo **formats)
 {
-    const qint64 size = stream->device()->size();
-    constexpr qint64 headSize = 8;
-    constexpr qint64 tailSize = 128;
-    char head[headSize] = {};
-    char tail[tailSize] = {};
-    const qint64 headCount = std::min(size, headSize);
-    const qint64 tailCount = std::min(size, tailSize);
-    try {
-        stream->seek_E(0);
-        stream->readBytes_E(head, headCount);
-        if ((size >= 10 && std::memcmp(head, "ID3", 3) == 0) || (size >= 32 && std::memcmp(head, "APETAGEX", 8) == 0))
-            return true;
-        stream->seek_E(size - tailCount);
-        stream->readBytes_E(tail + tailSize - tailCount, tailCount);
-    } catch (const Exception &) {
-        return true;
+    constexpr qint64 windowSize = 128;
+    char window[windowSize];
+    const qint64 count = atStart ? std::min(size - p, qint64(8)) : std::min(p, windowSize);
+    const qint64 from = atStart ? p : p - count;
+    bool readable = count >= 0;
+    if (readable) {
+        try {
+            stream->seek_E(from);
+            stream->readBytes_E(window, count);
+        } catch (const Exception &) {
+            readable = false;
+        }
     }
-    const auto endsWith = [&](qint64 fromEnd, const char *marker) {
-        return size >= fromEnd && std::memcmp(tail + tailSize - fromEnd, marker, std::strlen(marker)) == 0;
+    // Whether the marker stands fromEnd bytes before p (after the audio) or at p (before it).
+    const auto has = [&](qint64 fromEnd, const char *marker, qint64 length) {
+        if (!readable)
+            return true;
+        const qint64 at = atStart ? 0 : count - fromEnd;
+        return at >= 0 && at + length <= count && std::memcmp(window + at, marker, size_t(length)) == 0;
     };
-    return endsWith(128, "TAG") || endsWith(32, "APETAGEX") || endsWith(10, "3DI") || endsWith(9, "LYRICSEND")
-           || endsWith(9, "LYRICS200");
+    int n = 0;
+    if (atStart) {
+        if (has(0, "ID3", 3))
+            formats[n++] = Id3v2TagIo::instance();
+        if (has(0, "APETAGEX", 8))
+            formats[n++] = ApeTagIo::instance();
+    } else {
+        if (has(128, "TAG", 3))
+            formats[n++] = Id3v1TagIo::instance();
+        if (has(9, "LYRICSEND", 9) || has(9, "LYRICS200", 9))
+            formats[n++] = Lyrics3TagIo::instance();
+        if (has(32, "APETAGEX", 8))
+            formats[n++] = ApeTagIo::instance();
+        if (has(10, "3DI", 3))
+            formats[n++] = Id3v2TagIo::instance();
+    }
+    return n;
 }
 
 } // namespace
@@ -85,34 +103,37 @@ FreeStreamTagManager::FreeStreamTagManager(IoStream *stream, QObject *parent)
     : QObject(parent)
     , _stream(stream)
 {
+    // The TagInfos come and go by the dozen, and nothing here watches them.
+    ThreadUtil::setReceivesChildEvents(this, false);
     // Locating makes many small reads at both ends of the file: on a file (a save) they go through
-    // a view that reads each block once, after the file has handed on the bytes it buffers.
+    // a view that reads each block once, after the file has handed on the bytes it buffers. A file
+    // stream that reads at the position keeps its blocks itself and needs none.
     std::unique_ptr<CachedReadStream> view;
     if (auto *file = qobject_cast<QFileDevice *>(stream->device())) {
         if (!file->flush())
             throw Exception(0x510e203a_msg, {stream->identifier()});
-        view = std::make_unique<CachedReadStream>(file, stream->name());
+        const auto *positional = dynamic_cast<const FileStream::Device *>(file);
+        if (!positional || !positional->isPositional())
+            view = std::make_unique<CachedReadStream>(file, stream->name());
     }
     IoStream *reader = view ? view.get() : stream;
-    if (!freeStreamTagManagerMayHoldTags(reader)) {
-        // Where locating in vain leaves the stream.
-        reader->device()->seek(reader->device()->size());
-        return;
-    }
     locateLeadingTags(reader);
     locateTrailingTags(reader, leadingTagsEnd());
+    // Where locating in vain leaves the stream.
+    if (_tagInfos.isEmpty())
+        reader->device()->seek(reader->device()->size());
 }
 
 void FreeStreamTagManager::locateLeadingTags(IoStream *stream)
 {
-    const QList<const ITagIo *> formats = {Id3v2TagIo::instance(), ApeTagIo::instance()};
     try {
         stream->seek_E(0);
     } catch (const Exception &) {
     }
     const qint64 streamSize = stream->device()->size();
     qint64 p = stream->device()->pos();
-    while (TagInfo *info = locateAt(stream, p, formats, true)) {
+    const ITagIo *formats[2];
+    while (TagInfo *info = locateAt(stream, p, formats, candidatesAt(stream, p, streamSize, true, formats), true)) {
         // A size of 0 would find the same tag again for ever; a size past the end is no tag.
         const qint64 size = info->size();
         if (size <= 0 || p + size > streamSize) {
@@ -127,16 +148,16 @@ void FreeStreamTagManager::locateLeadingTags(IoStream *stream)
 
 void FreeStreamTagManager::locateTrailingTags(IoStream *stream, qint64 floor)
 {
-    const QList<const ITagIo *> formats = {Id3v1TagIo::instance(), Lyrics3TagIo::instance(), ApeTagIo::instance(),
-                                           Id3v2TagIo::instance()};
+    const qint64 streamSize = stream->device()->size();
     try {
-        stream->seek_E(stream->device()->size());
+        stream->seek_E(streamSize);
     } catch (const Exception &) {
     }
     qint64 p = stream->device()->pos();
+    const ITagIo *formats[4];
     QList<TagInfo *> found;
     while (p > floor) {
-        TagInfo *info = locateAt(stream, p, formats, false);
+        TagInfo *info = locateAt(stream, p, formats, candidatesAt(stream, p, streamSize, false, formats), false);
         if (!info)
             break;
         // The scan ends where the leading tags end: in a file that is almost all tags a tag found

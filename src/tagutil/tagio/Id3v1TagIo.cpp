@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -290,12 +291,14 @@ TagInfo *Id3v1TagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent
     // "TAG" is the middle of an APE tag's marker, not an ID3v1 record.
     const qint64 lead = qMin<qint64>(start, 3);
     stream->seek_E(start - lead);
-    const QByteArray bytes = stream->read_E(recordSize + lead);
-    const QByteArray record = bytes.mid(lead);
-    if (!record.startsWith("TAG"))
+    char bytes[recordSize + 3];
+    stream->readBytes_E(bytes, recordSize + lead);
+    const char *const at = bytes + lead;
+    if (std::memcmp(at, "TAG", 3) != 0)
         return nullptr;
-    if (lead == 3 && bytes.startsWith("APETAGEX"))
+    if (lead == 3 && std::memcmp(bytes, "APETAGEX", 8) == 0)
         return nullptr;
+    const QByteArray record(at, recordSize);
     const bool v11 = record.at(trackMarkerOffset) == '\0' && record.at(trackOffset) != '\0';
     auto *info = new TagInfo(parent);
     info->setTagType(static_cast<int>(AudioTagType::Id3v1));

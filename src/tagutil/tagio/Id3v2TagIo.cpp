@@ -2,6 +2,7 @@
 
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
+#include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
@@ -25,6 +26,26 @@
 namespace {
 
 constexpr int headerSize = 10;
+
+// The whole tag whose header was just read at offset p: a stream that holds nothing but the tag (one
+// just written in memory) hands its bytes over as they are; any other adds the rest to the header.
+// The stream is left behind the tag.
+QByteArray readTagBytes_E(IoStream *stream, qint64 p, const char *header, qint64 totalSize)
+{
+    if (p == 0 && totalSize == stream->device()->size()) {
+        if (auto *memory = qobject_cast<MemoryStream *>(stream)) {
+            const QByteArray whole = memory->data_E();
+            if (whole.size() == totalSize) {
+                stream->seek_E(totalSize);
+                return whole;
+            }
+        }
+    }
+    QByteArray bytes(int(totalSize), Qt::Uninitialized);
+    std::memcpy(bytes.data(), header, headerSize);
+    stream->readBytes_E(bytes.data() + headerSize, totalSize - headerSize);
+    return bytes;
+}
 
 } // namespace
 
@@ -90,8 +111,7 @@ TagInfo *Id3v2TagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent
     info->setExperimental((flags & 0x20) && version > 2);
 
     if (atStart) {
-        stream->seek_E(p);
-        info->setData(stream->read_E(totalSize));
+        info->setData(readTagBytes_E(stream, p, header, totalSize));
         info->setOffset(p);
         info->setBodyOffset(p + headerSize);
         info->setPrepended(true);
