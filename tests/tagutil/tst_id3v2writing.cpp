@@ -554,39 +554,42 @@ void TestId3v2Writing::frameHeaders()
     flags.groupId = 0x21;
     flags.dataLength = 1000;
     flags.tagAlterPreservation = true;
-    MemoryStream v3;
+    MemoryStream target;
+    target.setName("/music/song.mp3");
+    QByteArray v3;
     options.version = 3;
-    Id3v2FrameEncoder::writeFrame_E(&v3, "XABC", "zz", options, &flags);
-    QCOMPARE(v3.data_E().toHex(), (bytesOf("XABC") + hexBytes("00000007" "80a0" "000003e8" "21") + "zz").toHex());
+    Id3v2FrameEncoder::appendFrame_E(v3, &target, "XABC", "zz", options, &flags);
+    QCOMPARE(v3.toHex(), (bytesOf("XABC") + hexBytes("00000007" "80a0" "000003e8" "21") + "zz").toHex());
 
-    MemoryStream v4;
+    // Frames go after what the tag holds already.
+    QByteArray v4("ab");
     options.version = 4;
     flags.dataLengthIndicator = true;
     flags.encryption = true;
     flags.encryptionMethod = 0x85;
-    Id3v2FrameEncoder::writeFrame_E(&v4, "XABC", "zz", options, &flags);
-    QCOMPARE(v4.data_E().toHex(), (bytesOf("XABC") + hexBytes("00000008" "404d" "21" "85" "00000768") + "zz").toHex());
+    Id3v2FrameEncoder::appendFrame_E(v4, &target, "XABC", "zz", options, &flags);
+    QCOMPARE(v4.toHex(), ("ab" + bytesOf("XABC") + hexBytes("00000008" "404d" "21" "85" "00000768") + "zz").toHex());
 
-    // Version 2 size limits: 16,777,215 bytes is written, one more is not.
+    // Version 2 size limits: 16,777,215 bytes is written, one more is not, and what the tag held
+    // stays.
     options.version = 2;
-    MemoryStream v2;
-    v2.setName("/music/song.mp3");
+    QByteArray v2;
     BufferedLogger logger;
-    Id3v2FrameEncoder::writeFrame_E(&v2, "TT2", QByteArray(0xFFFFFF, 'a'), options);
-    QCOMPARE(v2.data_E().left(6), bytesOf("TT2\xff\xff\xff"));
+    Id3v2FrameEncoder::appendFrame_E(v2, &target, "TT2", QByteArray(0xFFFFFF, 'a'), options);
+    QCOMPARE(v2.left(6), bytesOf("TT2\xff\xff\xff"));
     QVERIFY(!logger.containsId(0x0b6df836_msg));
-    MemoryStream tooLarge;
-    Id3v2FrameEncoder::writeFrame_E(&tooLarge, "TT2", QByteArray(0x1000000, 'a'), options);
-    QCOMPARE(tooLarge.data_E().size(), 0);
+    QByteArray tooLarge("ab");
+    Id3v2FrameEncoder::appendFrame_E(tooLarge, &target, "TT2", QByteArray(0x1000000, 'a'), options);
+    QCOMPARE(tooLarge, QByteArray("ab"));
     QVERIFY(logger.containsId(0x0b6df836_msg));
 
     // Identifiers: unknown 4-character ones stay in 2.3 and 2.4, go in 2.2; TSST has no 2.2 form.
-    MemoryStream dropped;
-    Id3v2FrameEncoder::writeFrame_E(&dropped, "XABC", "a", options);
-    Id3v2FrameEncoder::writeFrame_E(&dropped, "TSST", "a", options);
-    QCOMPARE(dropped.data_E().size(), 0);
+    QByteArray dropped;
+    Id3v2FrameEncoder::appendFrame_E(dropped, &target, "XABC", "a", options);
+    Id3v2FrameEncoder::appendFrame_E(dropped, &target, "TSST", "a", options);
+    QCOMPARE(dropped.size(), 0);
     options.version = 5;
-    QUAVERO_COMPARE_THROWN(Id3v2FrameEncoder::writeFrame_E(&dropped, "TIT2", "a", options), 0xb6997316_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2FrameEncoder::appendFrame_E(dropped, &target, "TIT2", "a", options), 0xb6997316_msg);
 }
 
 void TestId3v2Writing::failuresStayWithTheirItem()
