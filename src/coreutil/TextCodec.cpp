@@ -287,6 +287,29 @@ bool TextCodec::appendEncoded(QByteArray &bytes, const QString &text, bool byteO
         index = textCodecAsciiRun(characters, characters + size);
         textCodecAppendAscii(bytes, characters, index);
     }
+    // The commonest codecs of tags take most characters as one unit each, without a call per
+    // character; the rest of the text goes the general way from the first one they do not.
+    const bool bigEndian = this == utf16Be;
+    if (index < size && (this == latin1 || bigEndian || this == utf16Le)) {
+        const int width = this == latin1 ? 1 : 2;
+        const int oldSize = bytes.size();
+        bytes.resize(oldSize + width * (size - index));
+        char *out = bytes.data() + oldSize;
+        for (; index < size; ++index) {
+            const ushort u = characters[index].unicode();
+            if (width == 1) {
+                if (u > 0xFF)
+                    break;
+                *out++ = char(u);
+            } else {
+                if (QChar::isSurrogate(u))
+                    break;
+                *out++ = char(bigEndian ? u >> 8 : u & 0xFF);
+                *out++ = char(bigEndian ? u & 0xFF : u >> 8);
+            }
+        }
+        bytes.truncate(int(out - bytes.constData()));
+    }
     if (index < size) {
         EncoderData data;
         data.remaining = INT_MAX;

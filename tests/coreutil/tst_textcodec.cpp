@@ -236,11 +236,14 @@ private slots:
         QTest::newRow("Latin-1 ASCII") << TextCodec::latin1 << "Title";
         QTest::newRow("Latin-1 accents inside") << TextCodec::latin1 << QStringLiteral("Caf\u00e9 na\u00efve");
         QTest::newRow("Latin-1 CJK dropped") << TextCodec::latin1 << QStringLiteral("a\u4e2db");
+        QTest::newRow("Latin-1 accent after CJK") << TextCodec::latin1 << QStringLiteral("\u00e9\u4e2d\u00e9a");
         QTest::newRow("Latin-1 lone high surrogate") << TextCodec::latin1 << fromCodePoints({0x41, 0xD800});
         QTest::newRow("ASCII accent dropped") << TextCodec::ascii << QStringLiteral("\u00e9t\u00e9");
         QTest::newRow("UTF-8 empty") << TextCodec::utf8 << "";
         QTest::newRow("UTF-8 zero and emoji") << TextCodec::utf8 << fromCodePoints({0x61, 0x0, 0x1F600, 0x62});
         QTest::newRow("UTF-16BE emoji") << TextCodec::utf16Be << fromCodePoints({0x61, 0x1F600, 0x62});
+        QTest::newRow("UTF-16LE CJK, zero, U+FFFF") << TextCodec::utf16Le << fromCodePoints({0x4E2D, 0x0, 0x41, 0xFFFF});
+        QTest::newRow("UTF-16BE lone low surrogate") << TextCodec::utf16Be << fromCodePoints({0x41, 0xDC00, 0x42});
         QTest::newRow("UTF-16LE lone high surrogate") << TextCodec::utf16Le << fromCodePoints({0xDBFF, 0x41});
         QTest::newRow("UTF-16 CJK") << TextCodec::utf16 << QStringLiteral("\u4e2d\u6587");
         QTest::newRow("CP-1252 euro, Latin-1 sign") << TextCodec::cp1252 << QStringLiteral("5\u20ac \u00a9");

@@ -174,6 +174,7 @@ class TestId3v2Writing : public QObject
 
 private slots:
     void emptyTag();
+    void writtenAtTheStreamPosition();
     void padding_data();
     void padding();
     void textEncodings();
@@ -181,6 +182,8 @@ private slots:
     void multipleValuesInUtf16();
     void urlFrames();
     void numbersAndDates();
+    void dateForms_data();
+    void dateForms();
     void artists();
     void people();
     void otherFrameBodies();
@@ -208,6 +211,25 @@ void TestId3v2Writing::emptyTag()
     std::unique_ptr<TagInfo> info(Id3v2TagIo::instance()->locateTag_E(&stream, true, nullptr));
     QVERIFY(info);
     QCOMPARE(info->size(), 2058);
+}
+
+void TestId3v2Writing::writtenAtTheStreamPosition()
+{
+    // A memory stream without content takes the tag's bytes as they are; one with content gets them
+    // written at its position. Either way the position ends behind the tag.
+    AudioTag tag;
+    addText(tag, TagItemType::Title, "x");
+    const AudioTaggingOptions &options = AudioTaggingOptions::defaultOptions();
+    MemoryStream fresh;
+    Id3v2TagIo::instance()->writeTag_E(&fresh, &tag, &options);
+    const QByteArray bytes = fresh.data_E();
+    QCOMPARE(frameData(bytes, "TIT2"), bytesOf("\0" "x\0"));
+    QCOMPARE(fresh.device()->pos(), qint64(bytes.size()));
+    MemoryStream held(QByteArray("abcd"));
+    held.seek_E(3);
+    Id3v2TagIo::instance()->writeTag_E(&held, &tag, &options);
+    QCOMPARE(held.data_E(), "abc" + bytes);
+    QCOMPARE(held.device()->pos(), qint64(3 + bytes.size()));
 }
 
 void TestId3v2Writing::padding_data()
@@ -383,6 +405,39 @@ void TestId3v2Writing::multipleValuesInUtf16()
     QCOMPARE(read->tagStrings(TagItemType::Artist),
              (QStringList{QString::fromUtf8("Björk"), QString::fromUtf8("坂本龍一"), QString::fromUtf8("Björk"),
                           QString::fromUtf8("坂本龍一")}));
+}
+
+// Date frames hold a date's parts up to the first one missing, as PartialDateTime writes them.
+void TestId3v2Writing::dateForms_data()
+{
+    QTest::addColumn<QList<int>>("parts");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("year") << QList<int>{2004, -1, -1, -1, -1, -1, -1} << QByteArray("2004");
+    QTest::newRow("small year") << QList<int>{5, 1, -1, -1, -1, -1, -1} << QByteArray("0005-01");
+    QTest::newRow("all parts") << QList<int>{2004, 5, 6, 7, 8, 9, 10} << QByteArray("2004-05-06T07:08:09");
+    QTest::newRow("midnight") << QList<int>{2004, 12, 31, 0, 0, 0, -1} << QByteArray("2004-12-31T00:00:00");
+    QTest::newRow("day without month") << QList<int>{2004, -1, 6, 7, -1, -1, -1} << QByteArray("2004");
+    QTest::newRow("minute without hour") << QList<int>{2004, 5, 6, -1, 8, -1, -1} << QByteArray("2004-05-06");
+    QTest::newRow("year too wide") << QList<int>{12345, 5, -1, -1, -1, -1, -1} << QByteArray("");
+    QTest::newRow("negative month") << QList<int>{2004, -5, 6, -1, -1, -1, -1} << QByteArray("2004--5-06");
+    QTest::newRow("month too wide") << QList<int>{2004, 123, 6, -1, -1, -1, -1} << QByteArray("2004");
+}
+
+void TestId3v2Writing::dateForms()
+{
+    QFETCH(QList<int>, parts);
+    QFETCH(QByteArray, expected);
+    PartialDateTime date;
+    date.initialize(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]);
+    // The general way: every part but the millisecond through the pattern.
+    PartialDateTime reference = date;
+    reference.initialize(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], -1);
+    QCOMPARE(reference.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz")).toLatin1(), expected);
+    AudioTag tag;
+    auto *item = static_cast<DateTimeTagItem *>(TagItem::create(TagItemType::ReleaseDate, nullptr));
+    item->setDateTime(date);
+    tag.appendTagItem(item);
+    QCOMPARE(frameData(write(&tag, optionsFor(4)), "TDRC"), QByteArray(1, '\0') + expected + '\0');
 }
 
 void TestId3v2Writing::artists()

@@ -1,8 +1,8 @@
 #include "tagutil/tagio/Id3v2FrameEncoder.h"
 
 #include "coreutil/Exception.h"
-#include "coreutil/Logger.h"
 #include "coreutil/IoStream.h"
+#include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/StringUtil.h"
@@ -29,6 +29,34 @@ void id3v2FrameEncoderPutBigEndian(char *out, quint32 value, int count)
 {
     for (int i = 0; i < count; ++i)
         out[i] = static_cast<char>(value >> (8 * (count - 1 - i)) & 0xFF);
+}
+
+// A date's parts from the year on up to the first one missing, as PartialDateTime::toString gives
+// them with the pattern "yyyy-MM-ddThh:mm:ss"; every save writes the tagging date.
+QString id3v2FrameEncoderDateText(const PartialDateTime &date)
+{
+    const int parts[] = {date.year(), date.month(), date.day(), date.hour(), date.minute(), date.second()};
+    constexpr int widths[] = {4, 2, 2, 2, 2, 2};
+    constexpr char separators[] = {'\0', '-', '-', 'T', ':', ':'};
+    QChar text[19];
+    int length = 0;
+    for (int i = 0; i < 6; ++i) {
+        int value = parts[i];
+        if (value < -1) // no date has such parts, but PartialDateTime knows what to make of them
+            return date.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
+        int digits = 1;
+        for (int rest = value / 10; rest > 0; rest /= 10)
+            ++digits;
+        // A part missing or too wide for its pattern ends the text.
+        if (value == -1 || digits > widths[i])
+            break;
+        if (i > 0)
+            text[length++] = QLatin1Char(separators[i]);
+        length += widths[i];
+        for (int k = 1; k <= widths[i]; ++k, value /= 10)
+            text[length - k] = QLatin1Char(char('0' + value % 10));
+    }
+    return QString(text, length);
 }
 
 } // namespace
@@ -188,7 +216,9 @@ char Id3v2FrameEncoder::textEncodingByte_E(const IoStream *target, const TextCod
 bool Id3v2FrameEncoder::appendString(QByteArray &bytes, const QString &text, const CodecChoice &choice,
                                      bool terminated)
 {
-    return choice.codec->appendEncoded(bytes, StringUtil::convertNewlines(text, LineBreakType::Native),
+    // Native line breaks are line feeds: only a text with a carriage return changes.
+    const bool plain = !text.contains(QLatin1Char('\r'));
+    return choice.codec->appendEncoded(bytes, plain ? text : StringUtil::convertNewlines(text, LineBreakType::Native),
                                        choice.byteOrderMark, terminated);
 }
 
@@ -237,9 +267,7 @@ void Id3v2FrameEncoder::writeDateFrame_E(QByteArray &tag, const IoStream *target
         const auto *dateItem = dynamic_cast<const DateTimeTagItem *>(item);
         if (!dateItem || dateItem->dateTime().year() < 0)
             continue;
-        PartialDateTime date = dateItem->dateTime();
-        date.initialize(date.year(), date.month(), date.day(), date.hour(), date.minute(), date.second(), -1);
-        texts.append(date.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz")));
+        texts.append(id3v2FrameEncoderDateText(dateItem->dateTime()));
     }
     writeTextFrame_E(tag, target, identifier, texts, options);
 }

@@ -1,8 +1,9 @@
 #include "tagutil/tagio/Id3v2TagWriter.h"
 
 #include "coreutil/Exception.h"
-#include "coreutil/LocaleUtil.h"
 #include "coreutil/IoStream.h"
+#include "coreutil/LocaleUtil.h"
+#include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
@@ -770,7 +771,16 @@ void Id3v2TagWriter::writeHeaderAndBody_E()
     header[5] = flags;
     const QByteArray sizeBytes = Encoder::bigEndian(sizeField, 4);
     std::memcpy(header + 6, sizeBytes.constData(), 4);
-    // The whole tag reaches the target in one write.
     _bytes.append(int(padding), '\0');
-    _target->write_E(_bytes);
+    // A memory target that holds nothing yet, as when a save builds its new tag, takes the bytes as
+    // they are instead of a copy of them; any other gets them in one write.
+    auto *memory = qobject_cast<MemoryStream *>(_target);
+    QIODevice *device = memory ? memory->device() : nullptr;
+    if (device && device->isWritable() && !(device->openMode() & (QIODevice::Append | QIODevice::Truncate))
+        && device->size() == 0) {
+        memory->setData_E(_bytes);
+        memory->seek_E(_bytes.size());
+    } else {
+        _target->write_E(_bytes);
+    }
 }
