@@ -175,6 +175,7 @@ class TestId3v2Writing : public QObject
 private slots:
     void emptyTag();
     void writtenAtTheStreamPosition();
+    void framesInTypeOrder();
     void padding_data();
     void padding();
     void textEncodings();
@@ -230,6 +231,28 @@ void TestId3v2Writing::writtenAtTheStreamPosition()
     Id3v2TagIo::instance()->writeTag_E(&held, &tag, &options);
     QCOMPARE(held.data_E(), "abc" + bytes);
     QCOMPARE(held.device()->pos(), qint64(3 + bytes.size()));
+}
+
+void TestId3v2Writing::framesInTypeOrder()
+{
+    // Frames follow the order of the item types whatever the order of the tag, and the values of
+    // one type keep the tag's order.
+    AudioTag mixed;
+    addText(mixed, TagItemType::Title, "t1");
+    addText(mixed, TagItemType::Genre, "g");
+    addText(mixed, TagItemType::Album, "a");
+    addText(mixed, TagItemType::Title, "t2");
+    addText(mixed, TagItemType::Artist, "x");
+    addText(mixed, TagItemType::Album, "b");
+    AudioTag grouped;
+    const QMap<TagItemType, QList<TagItem *>> groups = mixed.tagItemGroups();
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group)
+        for (const TagItem *item : *group)
+            addText(grouped, group.key(), item->toString(QString()));
+    const QByteArray bytes = write(&mixed, optionsFor(3));
+    QCOMPARE(bytes, write(&grouped, optionsFor(3)));
+    QCOMPARE(frameData(bytes, "TIT2"), bytesOf("\0" "t1\0t2\0"));
+    QCOMPARE(frameData(bytes, "TALB"), bytesOf("\0" "a\0b\0"));
 }
 
 void TestId3v2Writing::padding_data()

@@ -30,6 +30,7 @@
 #include "tagutil/tagio/TagItemText.h"
 
 #include <QDir>
+#include <QVarLengthArray>
 
 #include <cstring>
 
@@ -184,10 +185,28 @@ void Id3v2TagWriter::write_E(IoStream *stream, const AudioTag *tag, const AudioT
         throw Exception(0xb6997316_msg, {options.id3v2.version});
     Id3v2TagWriter writer(stream, tag, options);
     if (tag) {
-        const QMap<TagItemType, QList<TagItem *>> groups = tag->tagItemGroups();
-        for (auto group = groups.constBegin(); group != groups.constEnd(); ++group) {
+        // The groups of AudioTag::tagItemGroups, in type order and each in tag order, from a
+        // stable sort of the few items: cheaper than a map of lists.
+        const QList<TagItem *> items = tag->tagItems();
+        QVarLengthArray<std::pair<TagItemType, TagItem *>, 64> sorted;
+        for (TagItem *item : items) {
+            const std::pair<TagItemType, TagItem *> entry(item->type(), item);
+            int at = sorted.size();
+            sorted.append(entry);
+            for (; at > 0 && entry.first < sorted[at - 1].first; --at)
+                sorted[at] = sorted[at - 1];
+            sorted[at] = entry;
+        }
+        QList<TagItem *> group;
+        for (int start = 0; start < sorted.size();) {
+            const TagItemType type = sorted[start].first;
+            group.erase(group.begin(), group.end());
+            int end = start;
+            for (; end < sorted.size() && sorted[end].first == type; ++end)
+                group.append(sorted[end].second);
+            start = end;
             try {
-                writer.writeGroup_E(group.key(), group.value());
+                writer.writeGroup_E(type, group);
             } catch (const Exception &) {
                 // Logged when made; the frames of the group written so far stay.
             }
