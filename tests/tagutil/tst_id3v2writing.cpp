@@ -368,6 +368,13 @@ void TestId3v2Writing::numbersAndDates()
     QCOMPARE(frameData(v4, "TDOR"), bytesOf("\0" "0998\0"));
     QVERIFY(!idsOf(v4).contains("TYER"));
 
+    // Each number takes the count of its place, if there is one.
+    AudioTag tracks;
+    addInteger(tracks, TagItemType::TrackNumber, 3);
+    addInteger(tracks, TagItemType::TrackCount, 9);
+    addInteger(tracks, TagItemType::TrackNumber, 4);
+    QCOMPARE(frameData(write(&tracks, optionsFor(3)), "TRCK"), bytesOf("\0" "3/9\0" "4\0"));
+
     AudioTag yearOnly;
     addDate(yearOnly, TagItemType::ReleaseDate, "2004");
     QCOMPARE(idsOf(write(&yearOnly, optionsFor(3))), QStringList{"TYER"});

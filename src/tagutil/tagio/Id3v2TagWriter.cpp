@@ -277,13 +277,13 @@ void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &item
                 collectUserTextPairs(_userTexts, "Work", items, false);
             break;
         case TagItemType::DiscNumber:
-            writeNumbers_E(QStringLiteral("TPOS"), TagItemType::DiscNumber, TagItemType::DiscCount);
+            writeNumbers_E(QStringLiteral("TPOS"), items, TagItemType::DiscCount);
             break;
         case TagItemType::MovementNumber:
-            writeNumbers_E(QStringLiteral("MVIN"), TagItemType::MovementNumber, TagItemType::MovementCount);
+            writeNumbers_E(QStringLiteral("MVIN"), items, TagItemType::MovementCount);
             break;
         case TagItemType::TrackNumber:
-            writeNumbers_E(QStringLiteral("TRCK"), TagItemType::TrackNumber, TagItemType::TrackCount);
+            writeNumbers_E(QStringLiteral("TRCK"), items, TagItemType::TrackCount);
             break;
         case TagItemType::EncodingDate:
             Encoder::writeDateFrame_E(_bytes, _target, QStringLiteral("TDEN"), items, o);
@@ -493,16 +493,28 @@ void Id3v2TagWriter::writeOriginalReleaseDates_E(const QList<TagItem *> &items)
     Encoder::writeTextFrame_E(_bytes, _target, QStringLiteral("TORY"), years, _options);
 }
 
-void Id3v2TagWriter::writeNumbers_E(const QString &identifier, TagItemType numberType, TagItemType countType)
+void Id3v2TagWriter::writeNumbers_E(const QString &identifier, const QList<TagItem *> &numbers, TagItemType countType)
 {
-    Encoder::writeTextFrame_E(_bytes, _target, identifier, _tag->obtainNumberStrings(numberType, countType), _options);
+    // The texts of AudioTag::obtainNumberStrings ("number/count", or the number alone), without
+    // lists of the items or the formatting of a pattern.
+    QStringList texts;
+    texts.reserve(numbers.size());
+    for (int i = 0; i < numbers.size(); ++i) {
+        QString text = numbers.at(i)->toString(QString());
+        if (const TagItem *count = _tag->tagItem(countType, i))
+            text += QLatin1Char('/') + count->toString(QString());
+        texts.append(text);
+    }
+    Encoder::writeTextFrame_E(_bytes, _target, identifier, texts, _options);
 }
 
-QByteArray Id3v2TagWriter::languageCode(int language)
+void Id3v2TagWriter::appendLanguageCode(int language)
 {
-    const QByteArray code =
-        LocaleUtil::languageToCode(static_cast<QLocale::Language>(language), LocaleUtil::Iso639_2T).toLatin1();
-    return code.left(3) + QByteArray(qMax(0, 3 - code.size()), '\0');
+    const QString code = LocaleUtil::languageToCode(static_cast<QLocale::Language>(language), LocaleUtil::Iso639_2T);
+    for (int i = 0; i < 3; ++i) {
+        const ushort unit = i < code.size() ? code.at(i).unicode() : 0;
+        _bytes.append(unit > 0xFF ? '?' : static_cast<char>(unit));
+    }
 }
 
 void Id3v2TagWriter::writePicture_E(const TagItem *item)
@@ -549,9 +561,8 @@ void Id3v2TagWriter::writeLocalizedText_E(const QString &identifier, const TagIt
     Encoder::Frame frame(_bytes, _target, identifier, _options);
     if (!frame.isOpen())
         return;
-    const QByteArray language = languageCode(text->language());
     Encoder::appendEncodedText_E(_bytes, _target, _options, [&](const Encoder::CodecChoice &choice) {
-        _bytes.append(language);
+        appendLanguageCode(text->language());
         const bool description = Encoder::appendString(_bytes, text->description(), choice);
         return Encoder::appendString(_bytes, text->text(), choice) && description;
     });
@@ -566,9 +577,8 @@ void Id3v2TagWriter::writeSynchronizedLyrics_E(const TagItem *item)
     Encoder::Frame frame(_bytes, _target, QStringLiteral("SYLT"), _options);
     if (!frame.isOpen())
         return;
-    const QByteArray language = languageCode(lyrics->language());
     Encoder::appendEncodedText_E(_bytes, _target, _options, [&](const Encoder::CodecChoice &choice) {
-        _bytes.append(language);
+        appendLanguageCode(lyrics->language());
         _bytes.append('\0');
         _bytes.append(static_cast<char>(lyrics->contentType()));
         bool complete = Encoder::appendString(_bytes, lyrics->description(), choice);

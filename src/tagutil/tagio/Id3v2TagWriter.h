@@ -47,7 +47,7 @@ private:
     void writeCopyrights_E(const QList<TagItem *> &items);
     void writeReleaseDates_E(const QList<TagItem *> &items);
     void writeOriginalReleaseDates_E(const QList<TagItem *> &items);
-    void writeNumbers_E(const QString &identifier, TagItemType numberType, TagItemType countType);
+    void writeNumbers_E(const QString &identifier, const QList<TagItem *> &numbers, TagItemType countType);
     void writePicture_E(const TagItem *item);
     void writeLocalizedText_E(const QString &identifier, const TagItem *item);
     void writeSynchronizedLyrics_E(const TagItem *item);
@@ -65,8 +65,8 @@ private:
     void writeDeferredFrames();
     void writeHeaderAndBody_E();
 
-    // The three bytes of a language's ISO 639-2/T code, zero-filled.
-    static QByteArray languageCode(int language);
+    // Appends the three bytes of a language's ISO 639-2/T code, zero-filled.
+    void appendLanguageCode(int language);
 
     IoStream *_target;
     const AudioTag *_tag;
