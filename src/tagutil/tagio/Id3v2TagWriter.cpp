@@ -42,18 +42,14 @@ constexpr int tagHeaderSize = 10;
 // A cap on what the writer reserves ahead for the size of the tag it replaces.
 constexpr int maximumReservedTagSize = 16 * 1024 * 1024;
 
-// A value of zero or more in decimal, zero-filled to at least width digits.
+// A value of zero or more in decimal, zero-filled to at least width digits (at most ten).
 QString zeroFilled(int value, int width)
 {
-    QChar digits[12];
+    QChar digits[10];
     int count = 0;
-    do {
-        digits[11 - count++] = QLatin1Char(char('0' + value % 10));
-        value /= 10;
-    } while (value > 0 && count < 12);
-    while (count < width && count < 12)
-        digits[11 - count++] = QLatin1Char('0');
-    return QString(digits + 12 - count, count);
+    for (; value > 0 || count < width; value /= 10)
+        digits[9 - count++] = QLatin1Char(char('0' + value % 10));
+    return QString(digits + 10 - count, count);
 }
 
 QString fourDigits(int a, int b)
