@@ -242,7 +242,8 @@ private slots:
         QTest::newRow("UTF-8 empty") << TextCodec::utf8 << "";
         QTest::newRow("UTF-8 zero and emoji") << TextCodec::utf8 << fromCodePoints({0x61, 0x0, 0x1F600, 0x62});
         QTest::newRow("UTF-16BE emoji") << TextCodec::utf16Be << fromCodePoints({0x61, 0x1F600, 0x62});
-        QTest::newRow("UTF-16LE CJK, zero, U+FFFF") << TextCodec::utf16Le << fromCodePoints({0x4E2D, 0x0, 0x41, 0xFFFF});
+        QTest::newRow("UTF-16LE CJK, zero, U+FFFF")
+            << TextCodec::utf16Le << fromCodePoints({0x4E2D, 0x0, 0x41, 0xFFFF});
         QTest::newRow("UTF-16BE lone low surrogate") << TextCodec::utf16Be << fromCodePoints({0x41, 0xDC00, 0x42});
         QTest::newRow("UTF-16LE lone high surrogate") << TextCodec::utf16Le << fromCodePoints({0xDBFF, 0x41});
         QTest::newRow("UTF-16 CJK") << TextCodec::utf16 << QStringLiteral("\u4e2d\u6587");

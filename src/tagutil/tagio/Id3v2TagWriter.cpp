@@ -263,8 +263,8 @@ void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &item
             writeCopyrights_E(items);
             break;
         case TagItemType::Grouping:
-            Encoder::writeItemTextFrame_E(_bytes, _target, o.iTunesTags ? QStringLiteral("GRP1") : QStringLiteral("TIT1"),
-                                          items, o);
+            Encoder::writeItemTextFrame_E(_bytes, _target,
+                                          o.iTunesTags ? QStringLiteral("GRP1") : QStringLiteral("TIT1"), items, o);
             break;
         case TagItemType::Work:
             if (o.iTunesTags)
