@@ -1,12 +1,13 @@
 // The text codecs on bytes of unknown encoding: decoding with every codec, error handling, byte
-// limit and terminator rule the first input bytes choose, encoding the result again, the codec
-// guess, and strings read from a stream behind a length field.
+// limit and terminator rule the first input bytes choose, encoding the result again (in place too),
+// the codec guess, and strings read from a stream behind a length field.
 #include "coreutil/Exception.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/SizeFieldType.h"
 #include "coreutil/TextCodec.h"
 #include "support/FuzzSupport.h"
 
+#include <cstdlib>
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -33,6 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         codec->encode_E(text, (flags >> 1) & 7, limit, flags & 16, flags & 32, handling);
     } catch (const Exception &) {
     }
+
+    // Encoding in place gives what encode_E gives without limits.
+    QByteArray appended;
+    codec->appendEncoded(appended, text, flags & 16, flags & 32);
+    if (appended != codec->encode_E(text, -1, -1, flags & 16, flags & 32, TextCodec::Drop))
+        abort();
 
     std::unique_ptr<MemoryStream> stream(FuzzSupport::memoryStream(input));
     try {

@@ -84,6 +84,27 @@ int textCodecAsciiRun(const QChar *begin, const QChar *end)
     return int(p - begin);
 }
 
+// Appends count units that textCodecAsciiRun accepted, one byte each.
+void textCodecAppendAscii(QByteArray &bytes, const QChar *characters, int count)
+{
+    const int oldSize = bytes.size();
+    bytes.resize(oldSize + count);
+    char *out = bytes.data() + oldSize;
+    int i = 0;
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // Four units at a time: the low byte of each, packed.
+    for (; count - i >= 4; i += 4) {
+        quint64 word;
+        std::memcpy(&word, characters + i, sizeof word);
+        const auto packed = quint32((word & 0xFFu) | ((word >> 8) & 0xFF00u) | ((word >> 16) & 0xFF0000u)
+                                    | ((word >> 24) & 0xFF000000u));
+        std::memcpy(out + i, &packed, sizeof packed);
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = char(characters[i].unicode());
+}
+
 // What the guess of a codec needs to know of each byte read by ISO 8859-1 and by Windows-1252:
 // each reads one byte as one character, so a field's verdict is the sum of its bytes'. Built once
 // from the codecs themselves.
@@ -220,22 +241,7 @@ QByteArray TextCodec::encode_E(const QString &text, int minBytes, int maxBytes, 
                 // One byte per character: as many as the budget takes, as one character at a
                 // time would have.
                 const int count = std::min(end - index, data.remaining);
-                const int oldSize = data.bytes.size();
-                data.bytes.resize(oldSize + count);
-                char *out = data.bytes.data() + oldSize;
-                int i = 0;
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-                // Four units at a time: the low byte of each, packed.
-                for (; count - i >= 4; i += 4) {
-                    quint64 word;
-                    std::memcpy(&word, characters + index + i, sizeof word);
-                    const auto packed = quint32((word & 0xFFu) | ((word >> 8) & 0xFF00u) | ((word >> 16) & 0xFF0000u)
-                                                | ((word >> 24) & 0xFF000000u));
-                    std::memcpy(out + i, &packed, sizeof packed);
-                }
-#endif
-                for (; i < count; ++i)
-                    out[i] = char(characters[index + i].unicode());
+                textCodecAppendAscii(data.bytes, characters + index, count);
                 data.remaining -= count;
                 index += count;
                 continue;
@@ -260,10 +266,81 @@ QByteArray TextCodec::encode_E(const QString &text, int minBytes, int maxBytes, 
         }
     }
     if (terminated)
-        data.bytes.append(QByteArray(unit, '\0'));
+        data.bytes.append(unit, '\0');
     if (minimum >= 0 && data.bytes.size() < minimum)
-        data.bytes.append(QByteArray(minimum - data.bytes.size(), '\0'));
+        data.bytes.append(minimum - data.bytes.size(), '\0');
     return data.bytes;
+}
+
+bool TextCodec::appendEncoded(QByteArray &bytes, const QString &text, bool byteOrderMark, bool terminated) const
+{
+    const int unit = codeUnitSize();
+    if (byteOrderMark)
+        bytes.append(bom());
+    const QChar *characters = text.constData();
+    const int size = text.size();
+    int index = 0;
+    bool complete = true;
+    const bool asciiRuns = decodesAsciiAsItself();
+    if (asciiRuns) {
+        // Most texts are one run from start to end.
+        index = textCodecAsciiRun(characters, characters + size);
+        textCodecAppendAscii(bytes, characters, index);
+    }
+    // The commonest codecs of tags take most characters as one unit each, without a call per
+    // character; the rest of the text goes the general way from the first one they do not.
+    const bool bigEndian = this == utf16Be;
+    if (index < size && (this == latin1 || bigEndian || this == utf16Le)) {
+        const int width = this == latin1 ? 1 : 2;
+        const int oldSize = bytes.size();
+        bytes.resize(oldSize + width * (size - index));
+        char *out = bytes.data() + oldSize;
+        for (; index < size; ++index) {
+            const ushort u = characters[index].unicode();
+            if (width == 1) {
+                if (u > 0xFF)
+                    break;
+                *out++ = char(u);
+            } else {
+                if (QChar::isSurrogate(u))
+                    break;
+                *out++ = char(bigEndian ? u >> 8 : u & 0xFF);
+                *out++ = char(bigEndian ? u & 0xFF : u >> 8);
+            }
+        }
+        bytes.truncate(int(out - bytes.constData()));
+    }
+    if (index < size) {
+        EncoderData data;
+        data.remaining = INT_MAX;
+        // The encoders append to the state's array: it borrows the caller's, which gets it back
+        // whatever happens.
+        data.bytes.swap(bytes);
+        struct GiveBack
+        {
+            QByteArray &from;
+            QByteArray &to;
+            ~GiveBack() { from.swap(to); }
+        } giveBack{data.bytes, bytes};
+        while (index < size) {
+            if (asciiRuns) {
+                const int end = index + textCodecAsciiRun(characters + index, characters + size);
+                if (end > index) {
+                    textCodecAppendAscii(data.bytes, characters + index, end - index);
+                    index = end;
+                    continue;
+                }
+            }
+            int units = 1;
+            const UnicodeChar c(codePointAt(text, index, &units));
+            index += units;
+            if (!encodeCharacter(c, data))
+                complete = false;
+        }
+    }
+    if (terminated)
+        bytes.append(unit, '\0');
+    return complete;
 }
 
 QString TextCodec::decode_E(const QByteArray &data, int maxBytes, bool stopAtZero,

@@ -69,6 +69,10 @@ public:
     // part), optional terminator, zero padding up to the minimum. -1 means no limit.
     QByteArray encode_E(const QString &text, int minBytes, int maxBytes, bool byteOrderMark,
                         bool terminated, ErrorHandling handling) const;
+    // Appends text to bytes as encode_E without limits and with Drop gives it; false when a
+    // character was left out. Writers that build a block of many fields encode them in place, and
+    // learn in the same pass whether the codec could hold them.
+    bool appendEncoded(QByteArray &bytes, const QString &text, bool byteOrderMark, bool terminated) const;
     // Decodes the first maxBytes bytes (all when negative); a leading byte order mark is dropped.
     QString decode_E(const QByteArray &data, int maxBytes, bool stopAtZero, ErrorHandling handling) const;
     bool canEncodeString(const QString &text) const;

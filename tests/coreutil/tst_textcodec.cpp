@@ -227,6 +227,44 @@ private slots:
         QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
     }
 
+    // Encoding in place gives what encode_E gives without limits, after what the array held, and
+    // tells whether the codec could hold every character.
+    void appendEncoded_data()
+    {
+        QTest::addColumn<const TextCodec *>("codec");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Latin-1 ASCII") << TextCodec::latin1 << "Title";
+        QTest::newRow("Latin-1 accents inside") << TextCodec::latin1 << QStringLiteral("Caf\u00e9 na\u00efve");
+        QTest::newRow("Latin-1 CJK dropped") << TextCodec::latin1 << QStringLiteral("a\u4e2db");
+        QTest::newRow("Latin-1 accent after CJK") << TextCodec::latin1 << QStringLiteral("\u00e9\u4e2d\u00e9a");
+        QTest::newRow("Latin-1 lone high surrogate") << TextCodec::latin1 << fromCodePoints({0x41, 0xD800});
+        QTest::newRow("ASCII accent dropped") << TextCodec::ascii << QStringLiteral("\u00e9t\u00e9");
+        QTest::newRow("UTF-8 empty") << TextCodec::utf8 << "";
+        QTest::newRow("UTF-8 zero and emoji") << TextCodec::utf8 << fromCodePoints({0x61, 0x0, 0x1F600, 0x62});
+        QTest::newRow("UTF-16BE emoji") << TextCodec::utf16Be << fromCodePoints({0x61, 0x1F600, 0x62});
+        QTest::newRow("UTF-16LE CJK, zero, U+FFFF")
+            << TextCodec::utf16Le << fromCodePoints({0x4E2D, 0x0, 0x41, 0xFFFF});
+        QTest::newRow("UTF-16BE lone low surrogate") << TextCodec::utf16Be << fromCodePoints({0x41, 0xDC00, 0x42});
+        QTest::newRow("UTF-16LE lone high surrogate") << TextCodec::utf16Le << fromCodePoints({0xDBFF, 0x41});
+        QTest::newRow("UTF-16 CJK") << TextCodec::utf16 << QStringLiteral("\u4e2d\u6587");
+        QTest::newRow("CP-1252 euro, Latin-1 sign") << TextCodec::cp1252 << QStringLiteral("5\u20ac \u00a9");
+    }
+
+    void appendEncoded()
+    {
+        QFETCH(const TextCodec *, codec);
+        QFETCH(QString, text);
+        for (const bool byteOrderMark : {false, true}) {
+            for (const bool terminated : {false, true}) {
+                QByteArray bytes("held");
+                const bool complete = codec->appendEncoded(bytes, text, byteOrderMark, terminated);
+                const QByteArray expected = codec->encode_E(text, -1, -1, byteOrderMark, terminated, TextCodec::Drop);
+                QCOMPARE(bytes.toHex(' '), ("held" + expected).toHex(' '));
+                QCOMPARE(complete, codec->canEncodeString(text));
+            }
+        }
+    }
+
     void decode_data()
     {
         QTest::addColumn<const TextCodec *>("codec");
@@ -522,6 +560,9 @@ private slots:
                 for (uint codePoint : qAsConst(codePoints))
                     expected += codec->encode_E(fromCodePoints({codePoint}), -1, -1, false, false, TextCodec::Throw);
                 QCOMPARE(codec->encode_E(text, -1, -1, false, false, TextCodec::Throw), expected);
+                QByteArray appended("x");
+                QVERIFY(codec->appendEncoded(appended, text, false, false));
+                QCOMPARE(appended, "x" + expected);
                 QCOMPARE(unitsHex(codec->decode_E(expected, -1, false, TextCodec::Throw)), unitsHex(text));
             }
         }

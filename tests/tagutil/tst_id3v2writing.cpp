@@ -174,6 +174,8 @@ class TestId3v2Writing : public QObject
 
 private slots:
     void emptyTag();
+    void writtenAtTheStreamPosition();
+    void framesInTypeOrder();
     void padding_data();
     void padding();
     void textEncodings();
@@ -181,6 +183,8 @@ private slots:
     void multipleValuesInUtf16();
     void urlFrames();
     void numbersAndDates();
+    void dateForms_data();
+    void dateForms();
     void artists();
     void people();
     void otherFrameBodies();
@@ -208,6 +212,47 @@ void TestId3v2Writing::emptyTag()
     std::unique_ptr<TagInfo> info(Id3v2TagIo::instance()->locateTag_E(&stream, true, nullptr));
     QVERIFY(info);
     QCOMPARE(info->size(), 2058);
+}
+
+void TestId3v2Writing::writtenAtTheStreamPosition()
+{
+    // A memory stream without content takes the tag's bytes as they are; one with content gets them
+    // written at its position. Either way the position ends behind the tag.
+    AudioTag tag;
+    addText(tag, TagItemType::Title, "x");
+    const AudioTaggingOptions &options = AudioTaggingOptions::defaultOptions();
+    MemoryStream fresh;
+    Id3v2TagIo::instance()->writeTag_E(&fresh, &tag, &options);
+    const QByteArray bytes = fresh.data_E();
+    QCOMPARE(frameData(bytes, "TIT2"), bytesOf("\0" "x\0"));
+    QCOMPARE(fresh.device()->pos(), qint64(bytes.size()));
+    MemoryStream held(QByteArray("abcd"));
+    held.seek_E(3);
+    Id3v2TagIo::instance()->writeTag_E(&held, &tag, &options);
+    QCOMPARE(held.data_E(), "abc" + bytes);
+    QCOMPARE(held.device()->pos(), qint64(3 + bytes.size()));
+}
+
+void TestId3v2Writing::framesInTypeOrder()
+{
+    // Frames follow the order of the item types whatever the order of the tag, and the values of
+    // one type keep the tag's order.
+    AudioTag mixed;
+    addText(mixed, TagItemType::Title, "t1");
+    addText(mixed, TagItemType::Genre, "g");
+    addText(mixed, TagItemType::Album, "a");
+    addText(mixed, TagItemType::Title, "t2");
+    addText(mixed, TagItemType::Artist, "x");
+    addText(mixed, TagItemType::Album, "b");
+    AudioTag grouped;
+    const QMap<TagItemType, QList<TagItem *>> groups = mixed.tagItemGroups();
+    for (auto group = groups.cbegin(); group != groups.cend(); ++group)
+        for (const TagItem *item : *group)
+            addText(grouped, group.key(), item->toString(QString()));
+    const QByteArray bytes = write(&mixed, optionsFor(3));
+    QCOMPARE(bytes, write(&grouped, optionsFor(3)));
+    QCOMPARE(frameData(bytes, "TIT2"), bytesOf("\0" "t1\0t2\0"));
+    QCOMPARE(frameData(bytes, "TALB"), bytesOf("\0" "a\0b\0"));
 }
 
 void TestId3v2Writing::padding_data()
@@ -323,6 +368,13 @@ void TestId3v2Writing::numbersAndDates()
     QCOMPARE(frameData(v4, "TDOR"), bytesOf("\0" "0998\0"));
     QVERIFY(!idsOf(v4).contains("TYER"));
 
+    // Each number takes the count of its place, if there is one.
+    AudioTag tracks;
+    addInteger(tracks, TagItemType::TrackNumber, 3);
+    addInteger(tracks, TagItemType::TrackCount, 9);
+    addInteger(tracks, TagItemType::TrackNumber, 4);
+    QCOMPARE(frameData(write(&tracks, optionsFor(3)), "TRCK"), bytesOf("\0" "3/9\0" "4\0"));
+
     AudioTag yearOnly;
     addDate(yearOnly, TagItemType::ReleaseDate, "2004");
     QCOMPARE(idsOf(write(&yearOnly, optionsFor(3))), QStringList{"TYER"});
@@ -383,6 +435,39 @@ void TestId3v2Writing::multipleValuesInUtf16()
     QCOMPARE(read->tagStrings(TagItemType::Artist),
              (QStringList{QString::fromUtf8("Björk"), QString::fromUtf8("坂本龍一"), QString::fromUtf8("Björk"),
                           QString::fromUtf8("坂本龍一")}));
+}
+
+// Date frames hold a date's parts up to the first one missing, as PartialDateTime writes them.
+void TestId3v2Writing::dateForms_data()
+{
+    QTest::addColumn<QList<int>>("parts");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("year") << QList<int>{2004, -1, -1, -1, -1, -1, -1} << QByteArray("2004");
+    QTest::newRow("small year") << QList<int>{5, 1, -1, -1, -1, -1, -1} << QByteArray("0005-01");
+    QTest::newRow("all parts") << QList<int>{2004, 5, 6, 7, 8, 9, 10} << QByteArray("2004-05-06T07:08:09");
+    QTest::newRow("midnight") << QList<int>{2004, 12, 31, 0, 0, 0, -1} << QByteArray("2004-12-31T00:00:00");
+    QTest::newRow("day without month") << QList<int>{2004, -1, 6, 7, -1, -1, -1} << QByteArray("2004");
+    QTest::newRow("minute without hour") << QList<int>{2004, 5, 6, -1, 8, -1, -1} << QByteArray("2004-05-06");
+    QTest::newRow("year too wide") << QList<int>{12345, 5, -1, -1, -1, -1, -1} << QByteArray("");
+    QTest::newRow("negative month") << QList<int>{2004, -5, 6, -1, -1, -1, -1} << QByteArray("2004--5-06");
+    QTest::newRow("month too wide") << QList<int>{2004, 123, 6, -1, -1, -1, -1} << QByteArray("2004");
+}
+
+void TestId3v2Writing::dateForms()
+{
+    QFETCH(QList<int>, parts);
+    QFETCH(QByteArray, expected);
+    PartialDateTime date;
+    date.initialize(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]);
+    // The general way: every part but the millisecond through the pattern.
+    PartialDateTime reference = date;
+    reference.initialize(parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], -1);
+    QCOMPARE(reference.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz")).toLatin1(), expected);
+    AudioTag tag;
+    auto *item = static_cast<DateTimeTagItem *>(TagItem::create(TagItemType::ReleaseDate, nullptr));
+    item->setDateTime(date);
+    tag.appendTagItem(item);
+    QCOMPARE(frameData(write(&tag, optionsFor(4)), "TDRC"), QByteArray(1, '\0') + expected + '\0');
 }
 
 void TestId3v2Writing::artists()
@@ -554,39 +639,42 @@ void TestId3v2Writing::frameHeaders()
     flags.groupId = 0x21;
     flags.dataLength = 1000;
     flags.tagAlterPreservation = true;
-    MemoryStream v3;
+    MemoryStream target;
+    target.setName("/music/song.mp3");
+    QByteArray v3;
     options.version = 3;
-    Id3v2FrameEncoder::writeFrame_E(&v3, "XABC", "zz", options, &flags);
-    QCOMPARE(v3.data_E().toHex(), (bytesOf("XABC") + hexBytes("00000007" "80a0" "000003e8" "21") + "zz").toHex());
+    Id3v2FrameEncoder::appendFrame_E(v3, &target, "XABC", "zz", options, &flags);
+    QCOMPARE(v3.toHex(), (bytesOf("XABC") + hexBytes("00000007" "80a0" "000003e8" "21") + "zz").toHex());
 
-    MemoryStream v4;
+    // Frames go after what the tag holds already.
+    QByteArray v4("ab");
     options.version = 4;
     flags.dataLengthIndicator = true;
     flags.encryption = true;
     flags.encryptionMethod = 0x85;
-    Id3v2FrameEncoder::writeFrame_E(&v4, "XABC", "zz", options, &flags);
-    QCOMPARE(v4.data_E().toHex(), (bytesOf("XABC") + hexBytes("00000008" "404d" "21" "85" "00000768") + "zz").toHex());
+    Id3v2FrameEncoder::appendFrame_E(v4, &target, "XABC", "zz", options, &flags);
+    QCOMPARE(v4.toHex(), ("ab" + bytesOf("XABC") + hexBytes("00000008" "404d" "21" "85" "00000768") + "zz").toHex());
 
-    // Version 2 size limits: 16,777,215 bytes is written, one more is not.
+    // Version 2 size limits: 16,777,215 bytes is written, one more is not, and what the tag held
+    // stays.
     options.version = 2;
-    MemoryStream v2;
-    v2.setName("/music/song.mp3");
+    QByteArray v2;
     BufferedLogger logger;
-    Id3v2FrameEncoder::writeFrame_E(&v2, "TT2", QByteArray(0xFFFFFF, 'a'), options);
-    QCOMPARE(v2.data_E().left(6), bytesOf("TT2\xff\xff\xff"));
+    Id3v2FrameEncoder::appendFrame_E(v2, &target, "TT2", QByteArray(0xFFFFFF, 'a'), options);
+    QCOMPARE(v2.left(6), bytesOf("TT2\xff\xff\xff"));
     QVERIFY(!logger.containsId(0x0b6df836_msg));
-    MemoryStream tooLarge;
-    Id3v2FrameEncoder::writeFrame_E(&tooLarge, "TT2", QByteArray(0x1000000, 'a'), options);
-    QCOMPARE(tooLarge.data_E().size(), 0);
+    QByteArray tooLarge("ab");
+    Id3v2FrameEncoder::appendFrame_E(tooLarge, &target, "TT2", QByteArray(0x1000000, 'a'), options);
+    QCOMPARE(tooLarge, QByteArray("ab"));
     QVERIFY(logger.containsId(0x0b6df836_msg));
 
     // Identifiers: unknown 4-character ones stay in 2.3 and 2.4, go in 2.2; TSST has no 2.2 form.
-    MemoryStream dropped;
-    Id3v2FrameEncoder::writeFrame_E(&dropped, "XABC", "a", options);
-    Id3v2FrameEncoder::writeFrame_E(&dropped, "TSST", "a", options);
-    QCOMPARE(dropped.data_E().size(), 0);
+    QByteArray dropped;
+    Id3v2FrameEncoder::appendFrame_E(dropped, &target, "XABC", "a", options);
+    Id3v2FrameEncoder::appendFrame_E(dropped, &target, "TSST", "a", options);
+    QCOMPARE(dropped.size(), 0);
     options.version = 5;
-    QUAVERO_COMPARE_THROWN(Id3v2FrameEncoder::writeFrame_E(&dropped, "TIT2", "a", options), 0xb6997316_msg);
+    QUAVERO_COMPARE_THROWN(Id3v2FrameEncoder::appendFrame_E(dropped, &target, "TIT2", "a", options), 0xb6997316_msg);
 }
 
 void TestId3v2Writing::failuresStayWithTheirItem()

@@ -58,8 +58,7 @@ void appendItem(AudioTag *tag, TagItemType type, const QVariant &value)
 
 const TagItem *firstItem(const AudioTag *tag, TagItemType type)
 {
-    const QList<TagItem *> items = tag ? tag->tagItems(type) : QList<TagItem *>();
-    return items.isEmpty() ? nullptr : items.first();
+    return tag ? tag->tagItem(type, 0) : nullptr;
 }
 
 QString firstText(const AudioTag *tag, TagItemType type, const QString &format = QString())
@@ -68,8 +67,9 @@ QString firstText(const AudioTag *tag, TagItemType type, const QString &format =
     return item ? item->toString(format) : QString();
 }
 
-// A text field of the record, cut to width without splitting a character and zero-filled.
-QByteArray encodeTextField(const QString &text, int width, Id3v1TextEncoding encoding)
+// Puts a text field into the zero-filled record at field, cut to width without splitting a
+// character.
+void putTextField(char *field, const QString &text, int width, Id3v1TextEncoding encoding)
 {
     // Line breaks inside a record are CR LF.
     const QString crlfText = StringUtil::convertNewlines(text, LineBreakType::CrLf);
@@ -79,11 +79,11 @@ QByteArray encodeTextField(const QString &text, int width, Id3v1TextEncoding enc
                        || encoding == Id3v1TextEncoding::Latin1OrUtf8;
     const ushort oneByteLimit = encoding == Id3v1TextEncoding::Utf8 ? 0x80 : 0x100;
     if (known && std::all_of(crlfText.begin(), crlfText.end(), [oneByteLimit](QChar c) { return c.unicode() < oneByteLimit; })) {
-        QByteArray field(width, '\0');
         const int count = std::min(width, int(crlfText.size()));
+        const QChar *characters = crlfText.constData();
         for (int i = 0; i < count; ++i)
-            field[i] = char(crlfText.at(i).unicode());
-        return field;
+            field[i] = char(characters[i].unicode());
+        return;
     }
     const TextCodec *codec = nullptr;
     switch (encoding) {
@@ -98,8 +98,9 @@ QByteArray encodeTextField(const QString &text, int width, Id3v1TextEncoding enc
         break;
     }
     if (!codec)
-        return QByteArray(width, '\0');
-    return codec->encode_E(crlfText, width, width, false, false, TextCodec::Drop);
+        return;
+    const QByteArray bytes = codec->encode_E(crlfText, width, width, false, false, TextCodec::Drop);
+    std::copy_n(bytes.constData(), std::min(width, int(bytes.size())), field);
 }
 
 // The byte a one-byte decoder read as c: ISO 8859-1, or Windows-1252 for its letters in 0x80-0x9F;
@@ -361,22 +362,22 @@ void Id3v1TagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTa
     const int track = trackItem ? trackItem->value().toInt(&trackOk) : 0;
     const bool v11 = trackOk && track >= 1 && track <= 255;
 
-    QByteArray record("TAG");
-    record += encodeTextField(firstText(tag, TagItemType::Title), textWidth, encoding);
-    record += encodeTextField(firstText(tag, TagItemType::Artist), textWidth, encoding);
-    record += encodeTextField(firstText(tag, TagItemType::Album), textWidth, encoding);
-    record += TextCodec::ascii->encode_E(firstText(tag, TagItemType::ReleaseDate, QStringLiteral("yyyy")),
-                                         yearWidth, yearWidth, false, false, TextCodec::Drop);
+    // The record is built in place: zeros wherever a field ends early.
+    char bytes[genreOffset + 1] = {'T', 'A', 'G'};
+    putTextField(bytes + titleOffset, firstText(tag, TagItemType::Title), textWidth, encoding);
+    putTextField(bytes + artistOffset, firstText(tag, TagItemType::Artist), textWidth, encoding);
+    putTextField(bytes + albumOffset, firstText(tag, TagItemType::Album), textWidth, encoding);
+    const QByteArray year = TextCodec::ascii->encode_E(firstText(tag, TagItemType::ReleaseDate, QStringLiteral("yyyy")),
+                                                       yearWidth, yearWidth, false, false, TextCodec::Drop);
+    std::copy_n(year.constData(), std::min(yearWidth, int(year.size())), bytes + yearOffset);
     // With a track number the comment keeps 28 bytes; encoding it to that width keeps a character
     // from being cut in half by the track bytes.
     const int commentWidth = v11 ? textWidth - 2 : textWidth;
-    record += encodeTextField(firstText(tag, TagItemType::Comment), commentWidth, encoding);
-    if (v11) {
-        record += '\0';
-        record += static_cast<char>(track);
-    }
-    record += static_cast<char>(genreIndex(firstText(tag, TagItemType::Genre)));
-    stream->write_E(record);
+    putTextField(bytes + commentOffset, firstText(tag, TagItemType::Comment), commentWidth, encoding);
+    if (v11)
+        bytes[trackOffset] = static_cast<char>(track);
+    bytes[genreOffset] = static_cast<char>(genreIndex(firstText(tag, TagItemType::Genre)));
+    stream->write_E(QByteArray::fromRawData(bytes, sizeof bytes));
 }
 
 QList<TagItemType> Id3v1TagIo::supportedTags() const
@@ -419,7 +420,18 @@ int Id3v1TagIo::genreIndex(const QString &name)
         }
         return result;
     }();
+    // Most genres are written as the table names them: found without making their index form.
+    static const QHash<QString, int> names = [] {
+        QHash<QString, int> result;
+        for (int i = 0; i < Id3v1GenreTable::count; ++i) {
+            const QString name = QString::fromLatin1(Id3v1GenreTable::names[i]);
+            result.insert(name, indexes.value(StringUtil::indexString(name)));
+        }
+        return result;
+    }();
     if (name.isEmpty())
         return noGenre;
+    if (const auto exact = names.constFind(name); exact != names.constEnd())
+        return *exact;
     return indexes.value(StringUtil::indexString(name), noGenre);
 }

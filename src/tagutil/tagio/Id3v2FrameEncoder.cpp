@@ -1,8 +1,8 @@
 #include "tagutil/tagio/Id3v2FrameEncoder.h"
 
 #include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
 #include "coreutil/Logger.h"
-#include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/StringUtil.h"
@@ -25,45 +25,143 @@ bool allLatin1(const QStringList &strings)
     return true;
 }
 
-// The frame header and its payload as one block, copied once: a chain of + copies a cover image
-// once per piece of the header.
-QByteArray id3v2FrameEncoderFramed(const QByteArray &header, const QByteArray &payload)
+void id3v2FrameEncoderPutBigEndian(char *out, quint32 value, int count)
 {
-    QByteArray frame;
-    frame.reserve(header.size() + payload.size());
-    frame.append(header);
-    frame.append(payload);
-    return frame;
+    for (int i = 0; i < count; ++i)
+        out[i] = static_cast<char>(value >> (8 * (count - 1 - i)) & 0xFF);
 }
 
-// A frame of version 2.3 or 2.4, header and payload built in one block: the identifier, the size
-// field (plain or sync-safe, as given) and the two flag bytes.
-QByteArray id3v2FrameEncoderFramed(const QString &id, quint32 sizeField, uchar status, uchar format,
-                                   const QByteArray &payload)
+// A date's parts from the year on up to the first one missing, as PartialDateTime::toString gives
+// them with the pattern "yyyy-MM-ddThh:mm:ss"; every save writes the tagging date.
+QString id3v2FrameEncoderDateText(const PartialDateTime &date)
 {
-    QByteArray frame;
-    frame.reserve(id.size() + 6 + payload.size());
-    frame.append(id.toLatin1());
-    for (int shift = 24; shift >= 0; shift -= 8)
-        frame.append(static_cast<char>(sizeField >> shift & 0xFF));
-    frame.append(static_cast<char>(status));
-    frame.append(static_cast<char>(format));
-    frame.append(payload);
-    return frame;
+    const int parts[] = {date.year(), date.month(), date.day(), date.hour(), date.minute(), date.second()};
+    constexpr int widths[] = {4, 2, 2, 2, 2, 2};
+    constexpr char separators[] = {'\0', '-', '-', 'T', ':', ':'};
+    QChar text[19];
+    int length = 0;
+    for (int i = 0; i < 6; ++i) {
+        int value = parts[i];
+        if (value < -1) // no date has such parts, but PartialDateTime knows what to make of them
+            return date.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
+        int digits = 1;
+        for (int rest = value / 10; rest > 0; rest /= 10)
+            ++digits;
+        // A part missing or too wide for its pattern ends the text.
+        if (value == -1 || digits > widths[i])
+            break;
+        if (i > 0)
+            text[length++] = QLatin1Char(separators[i]);
+        length += widths[i];
+        for (int k = 1; k <= widths[i]; ++k, value /= 10)
+            text[length - k] = QLatin1Char(char('0' + value % 10));
+    }
+    return QString(text, length);
 }
 
 } // namespace
 
+Id3v2FrameEncoder::Frame::Frame(QByteArray &tag, const IoStream *target, const QString &identifier,
+                                const Options &options, const Id3v2FrameHeaderFlagData *flags)
+    : _tag(tag), _target(target), _options(options), _flags(flags)
+{
+    const int version = options.version;
+    if (version < 2 || version > 4)
+        throw Exception(0xb6997316_msg, {version});
+    _id = Id3v2TagIo::frameIdentifierForVersion(identifier, version);
+    if (_id.isEmpty())
+        return;
+    // The extra header bytes come before any change, so that a value that cannot be stated
+    // leaves the tag as it was.
+    QByteArray extra;
+    if (flags && version == 3) {
+        if (flags->compression)
+            extra += bigEndian(static_cast<quint32>(flags->dataLength), 4);
+        if (flags->encryption)
+            extra += static_cast<char>(flags->encryptionMethod & 0xFF);
+        if (flags->grouping)
+            extra += static_cast<char>(flags->groupId & 0xFF);
+    } else if (flags && version == 4) {
+        if (flags->grouping)
+            extra += static_cast<char>(flags->groupId & 0xFF);
+        if (flags->encryption)
+            extra += static_cast<char>(flags->encryptionMethod & 0xFF);
+        if (flags->dataLengthIndicator)
+            extra += bigEndian(Id3v2TagIo::toSyncSafeInteger_E(static_cast<quint32>(flags->dataLength)), 4);
+    }
+    _start = tag.size();
+    const int idSize = _id.size();
+    _dataStart = _start + idSize + (version == 2 ? 3 : 6);
+    tag.resize(_dataStart);
+    char *header = tag.data() + _start;
+    for (int i = 0; i < idSize; ++i)
+        header[i] = static_cast<char>(_id.at(i).unicode());
+    tag.append(extra);
+}
+
+Id3v2FrameEncoder::Frame::~Frame()
+{
+    if (isOpen() && !_finished)
+        _tag.truncate(_start);
+}
+
+void Id3v2FrameEncoder::Frame::finish_E()
+{
+    Q_ASSERT(isOpen() && !_finished);
+    const int version = _options.version;
+    const int headerSize = _dataStart - _start;
+    if (version == 2) {
+        const int size = _tag.size() - _dataStart;
+        if (size > maximumVersion2FrameSize) {
+            // The version cannot state the size; say so rather than lose the frame unnoticed.
+            Logger::warning(0x0b6df836_msg, {_id, _target->identifier(), size});
+            return;
+        }
+        id3v2FrameEncoderPutBigEndian(_tag.data() + _start + headerSize - 3, static_cast<quint32>(size), 3);
+        _finished = true;
+        return;
+    }
+
+    const Id3v2FrameHeaderFlagData none;
+    const Id3v2FrameHeaderFlagData &f = _flags ? *_flags : none;
+    uchar status = 0;
+    uchar format = 0;
+    quint32 sizeField = 0;
+    if (version == 3) {
+        format = (f.compression ? 0x80 : 0) | (f.encryption ? 0x40 : 0) | (f.grouping ? 0x20 : 0);
+        status = (f.tagAlterPreservation ? 0x80 : 0) | (f.fileAlterPreservation ? 0x40 : 0) | (f.readOnly ? 0x20 : 0);
+        sizeField = static_cast<quint32>(_tag.size() - _dataStart);
+    } else {
+        format = (f.grouping ? 0x40 : 0) | (f.encryption ? 0x04 : 0) | (f.dataLengthIndicator ? 0x01 : 0)
+                 | (f.compression ? 0x08 : 0);
+        if (_options.useUnsync) {
+            QByteArray payload = _tag.mid(_dataStart);
+            if (Id3v2TagIo::applyUnsynchronization(payload)) {
+                _tag.truncate(_dataStart);
+                _tag.append(payload);
+                format |= 0x02;
+            }
+        }
+        status = (f.tagAlterPreservation ? 0x40 : 0) | (f.fileAlterPreservation ? 0x20 : 0) | (f.readOnly ? 0x10 : 0);
+        sizeField = Id3v2TagIo::toSyncSafeInteger_E(_tag.size() - _dataStart);
+    }
+    char *header = _tag.data() + _start + headerSize - 6;
+    id3v2FrameEncoderPutBigEndian(header, sizeField, 4);
+    header[4] = static_cast<char>(status);
+    header[5] = static_cast<char>(format);
+    _finished = true;
+}
+
 QByteArray Id3v2FrameEncoder::bigEndian(quint32 value, int count)
 {
-    QByteArray bytes;
-    for (int i = count - 1; i >= 0; --i)
-        bytes.append(static_cast<char>(value >> (8 * i) & 0xFF));
+    QByteArray bytes(count, Qt::Uninitialized);
+    id3v2FrameEncoderPutBigEndian(bytes.data(), value, count);
     return bytes;
 }
 
-Id3v2FrameEncoder::CodecChoice Id3v2FrameEncoder::textCodecFor_E(const QStringList &strings, const Options &options)
+Id3v2FrameEncoder::CodecChoice Id3v2FrameEncoder::textCodecs_E(const Options &options, CodecChoice *fallback)
 {
+    *fallback = CodecChoice();
     switch (options.textEncoding) {
     case 0:
         return {TextCodec::latin1, false};
@@ -74,14 +172,24 @@ Id3v2FrameEncoder::CodecChoice Id3v2FrameEncoder::textCodecFor_E(const QStringLi
     case 3:
         return {TextCodec::utf16Be, true};
     case 4:
-        return allLatin1(strings) ? CodecChoice{TextCodec::latin1, false} : CodecChoice{TextCodec::utf8, false};
+        *fallback = {TextCodec::utf8, false};
+        return {TextCodec::latin1, false};
     case 5:
-        return allLatin1(strings) ? CodecChoice{TextCodec::latin1, false} : CodecChoice{TextCodec::utf16Le, true};
+        *fallback = {TextCodec::utf16Le, true};
+        return {TextCodec::latin1, false};
     case 6:
-        return allLatin1(strings) ? CodecChoice{TextCodec::latin1, false} : CodecChoice{TextCodec::utf16Be, true};
+        *fallback = {TextCodec::utf16Be, true};
+        return {TextCodec::latin1, false};
     default:
         throw Exception(0x8f149058_msg, {options.textEncoding});
     }
+}
+
+Id3v2FrameEncoder::CodecChoice Id3v2FrameEncoder::textCodecFor_E(const QStringList &strings, const Options &options)
+{
+    CodecChoice fallback;
+    const CodecChoice first = textCodecs_E(options, &fallback);
+    return fallback.codec && !allLatin1(strings) ? fallback : first;
 }
 
 Id3v2FrameEncoder::CodecChoice Id3v2FrameEncoder::textCodecFor_E(const QString &string, const Options &options)
@@ -105,139 +213,99 @@ char Id3v2FrameEncoder::textEncodingByte_E(const IoStream *target, const TextCod
     throw Exception(0xbbeba481_msg, {target->identifier(), codec ? codec->name() : QString()});
 }
 
-void Id3v2FrameEncoder::writeString_E(IoStream *stream, const QString &text, const CodecChoice &choice)
+bool Id3v2FrameEncoder::appendString(QByteArray &bytes, const QString &text, const CodecChoice &choice,
+                                     bool terminated)
 {
-    stream->writeString_E(text, choice.codec, SizeFieldType::None, -1, -1, choice.byteOrderMark, true);
+    // Native line breaks are line feeds: only a text with a carriage return changes.
+    const bool plain = !text.contains(QLatin1Char('\r'));
+    return choice.codec->appendEncoded(bytes, plain ? text : StringUtil::convertNewlines(text, LineBreakType::Native),
+                                       choice.byteOrderMark, terminated);
 }
 
-QByteArray Id3v2FrameEncoder::encodedString_E(const QString &text, const CodecChoice &choice)
-{
-    return choice.codec->encode_E(StringUtil::convertNewlines(text, LineBreakType::Native), -1, -1,
-                                  choice.byteOrderMark, true, TextCodec::Drop);
-}
-
-void Id3v2FrameEncoder::writeTextFrame_E(IoStream *stream, const QString &identifier, const QStringList &strings,
-                                         const Options &options)
+void Id3v2FrameEncoder::writeTextFrame_E(QByteArray &tag, const IoStream *target, const QString &identifier,
+                                         const QStringList &strings, const Options &options)
 {
     if (strings.isEmpty())
         return;
-    const CodecChoice choice = textCodecFor_E(strings, options);
-    // Built as bytes: most frames of a tag are text frames, and a stream for each cost more than
-    // its text.
-    QByteArray body(1, textEncodingByte_E(stream, choice.codec));
-    for (const QString &s : strings)
-        body.append(encodedString_E(s, choice));
-    writeFrame_E(stream, identifier, body, options);
+    Frame frame(tag, target, identifier, options);
+    if (!frame.isOpen())
+        return;
+    appendEncodedText_E(tag, target, options, [&](const CodecChoice &choice) {
+        bool complete = true;
+        for (const QString &s : strings)
+            complete = appendString(tag, s, choice) && complete;
+        return complete;
+    });
+    frame.finish_E();
 }
 
-void Id3v2FrameEncoder::writeItemTextFrame_E(IoStream *stream, const QString &identifier,
+void Id3v2FrameEncoder::writeItemTextFrame_E(QByteArray &tag, const IoStream *target, const QString &identifier,
                                              const QList<TagItem *> &items, const Options &options)
 {
-    QStringList texts;
-    for (const TagItem *item : items)
-        texts.append(TagItemText::written(item));
-    writeTextFrame_E(stream, identifier, texts, options);
+    if (items.isEmpty())
+        return;
+    Frame frame(tag, target, identifier, options);
+    if (!frame.isOpen())
+        return;
+    appendEncodedText_E(tag, target, options, [&](const CodecChoice &choice) {
+        bool complete = true;
+        for (const TagItem *item : items)
+            complete = appendString(tag, TagItemText::written(item), choice) && complete;
+        return complete;
+    });
+    frame.finish_E();
 }
 
-void Id3v2FrameEncoder::writeDateFrame_E(IoStream *stream, const QString &identifier, const QList<TagItem *> &items,
-                                         const Options &options)
+void Id3v2FrameEncoder::writeDateFrame_E(QByteArray &tag, const IoStream *target, const QString &identifier,
+                                         const QList<TagItem *> &items, const Options &options)
 {
+    // A version without the frame needs no dates made.
+    if (Id3v2TagIo::frameIdentifierForVersion(identifier, options.version).isEmpty())
+        return;
     QStringList texts;
     for (const TagItem *item : items) {
         const auto *dateItem = dynamic_cast<const DateTimeTagItem *>(item);
         if (!dateItem || dateItem->dateTime().year() < 0)
             continue;
-        PartialDateTime date = dateItem->dateTime();
-        date.initialize(date.year(), date.month(), date.day(), date.hour(), date.minute(), date.second(), -1);
-        texts.append(date.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz")));
+        texts.append(id3v2FrameEncoderDateText(dateItem->dateTime()));
     }
-    writeTextFrame_E(stream, identifier, texts, options);
+    writeTextFrame_E(tag, target, identifier, texts, options);
 }
 
-void Id3v2FrameEncoder::writeUrlFrame_E(IoStream *stream, const QString &identifier, const QStringList &urls,
-                                        const Options &options)
+void Id3v2FrameEncoder::writeUrlFrame_E(QByteArray &tag, const IoStream *target, const QString &identifier,
+                                        const QStringList &urls, const Options &options)
 {
-    const CodecChoice choice{allLatin1(urls) ? TextCodec::latin1 : TextCodec::utf8, false};
-    MemoryStream body;
-    body.setName(stream->name());
-    if (identifier == QLatin1String("WFED"))
-        body.writeByte_E(textEncodingByte_E(stream, choice.codec));
-    for (const QString &url : urls)
-        writeString_E(&body, url, choice);
-    writeFrame_E(stream, identifier, body.data_E(), options);
+    Frame frame(tag, target, identifier, options);
+    if (!frame.isOpen())
+        return;
+    const bool encodingByte = identifier == QLatin1String("WFED");
+    appendWithFallback(tag, {TextCodec::latin1, false}, {TextCodec::utf8, false}, [&](const CodecChoice &choice) {
+        if (encodingByte)
+            tag.append(textEncodingByte_E(target, choice.codec));
+        bool complete = true;
+        for (const QString &url : urls)
+            complete = appendString(tag, url, choice) && complete;
+        return complete;
+    });
+    frame.finish_E();
 }
 
-void Id3v2FrameEncoder::writeUrlFrame_E(IoStream *stream, const QString &identifier, const QList<TagItem *> &items,
-                                        const Options &options)
+void Id3v2FrameEncoder::writeUrlFrame_E(QByteArray &tag, const IoStream *target, const QString &identifier,
+                                        const QList<TagItem *> &items, const Options &options)
 {
     QStringList urls;
     for (const TagItem *item : items)
         urls.append(item->toString(QString()));
-    writeUrlFrame_E(stream, identifier, urls, options);
+    writeUrlFrame_E(tag, target, identifier, urls, options);
 }
 
-void Id3v2FrameEncoder::writeFrame_E(IoStream *stream, const QString &identifier, const QByteArray &data,
-                                     const Options &options, const Id3v2FrameHeaderFlagData *flags)
+void Id3v2FrameEncoder::appendFrame_E(QByteArray &tag, const IoStream *target, const QString &identifier,
+                                      const QByteArray &data, const Options &options,
+                                      const Id3v2FrameHeaderFlagData *flags)
 {
-    const int version = options.version;
-    if (version < 2 || version > 4)
-        throw Exception(0xb6997316_msg, {version});
-    const QString id = Id3v2TagIo::frameIdentifierForVersion(identifier, version);
-    if (id.isEmpty())
+    Frame frame(tag, target, identifier, options, flags);
+    if (!frame.isOpen())
         return;
-    const Id3v2FrameHeaderFlagData none;
-    const Id3v2FrameHeaderFlagData &f = flags ? *flags : none;
-
-    if (version == 2) {
-        if (data.size() > maximumVersion2FrameSize) {
-            // The version cannot state the size; say so rather than lose the frame unnoticed.
-            Logger::warning(0x0b6df836_msg, {id, stream->identifier(), data.size()});
-            return;
-        }
-        stream->write_E(id3v2FrameEncoderFramed(id.toLatin1() + bigEndian(static_cast<quint32>(data.size()), 3), data));
-        return;
-    }
-
-    QByteArray payload;
-    uchar status = 0;
-    uchar format = 0;
-    if (version == 3) {
-        if (f.compression) {
-            payload += bigEndian(static_cast<quint32>(f.dataLength), 4);
-            format |= 0x80;
-        }
-        if (f.encryption) {
-            payload += static_cast<char>(f.encryptionMethod & 0xFF);
-            format |= 0x40;
-        }
-        if (f.grouping) {
-            payload += static_cast<char>(f.groupId & 0xFF);
-            format |= 0x20;
-        }
-        status = (f.tagAlterPreservation ? 0x80 : 0) | (f.fileAlterPreservation ? 0x40 : 0) | (f.readOnly ? 0x20 : 0);
-        payload += data;
-        stream->write_E(id3v2FrameEncoderFramed(id, static_cast<quint32>(payload.size()), status, format, payload));
-        return;
-    }
-
-    if (f.grouping) {
-        payload += static_cast<char>(f.groupId & 0xFF);
-        format |= 0x40;
-    }
-    if (f.encryption) {
-        payload += static_cast<char>(f.encryptionMethod & 0xFF);
-        format |= 0x04;
-    }
-    if (f.dataLengthIndicator) {
-        payload += bigEndian(Id3v2TagIo::toSyncSafeInteger_E(static_cast<quint32>(f.dataLength)), 4);
-        format |= 0x01;
-    }
-    if (f.compression)
-        format |= 0x08;
-    payload += data;
-    if (options.useUnsync && Id3v2TagIo::applyUnsynchronization(payload))
-        format |= 0x02;
-    status = (f.tagAlterPreservation ? 0x40 : 0) | (f.fileAlterPreservation ? 0x20 : 0) | (f.readOnly ? 0x10 : 0);
-    const quint32 size = Id3v2TagIo::toSyncSafeInteger_E(payload.size());
-    stream->write_E(id3v2FrameEncoderFramed(id, size, status, format, payload));
+    tag.append(data);
+    frame.finish_E();
 }

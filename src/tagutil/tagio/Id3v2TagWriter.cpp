@@ -1,6 +1,7 @@
 #include "tagutil/tagio/Id3v2TagWriter.h"
 
 #include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
 #include "coreutil/LocaleUtil.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
@@ -29,14 +30,31 @@
 #include "tagutil/tagio/TagItemText.h"
 
 #include <QDir>
+#include <QVarLengthArray>
+
+#include <cstring>
 
 namespace {
 
 using Encoder = Id3v2FrameEncoder;
 
+constexpr int tagHeaderSize = 10;
+// A cap on what the writer reserves ahead for the size of the tag it replaces.
+constexpr int maximumReservedTagSize = 16 * 1024 * 1024;
+
+// A value of zero or more in decimal, zero-filled to at least width digits (at most ten).
+QString zeroFilled(int value, int width)
+{
+    QChar digits[10];
+    int count = 0;
+    for (; value > 0 || count < width; value /= 10)
+        digits[9 - count++] = QLatin1Char(char('0' + value % 10));
+    return QString(digits + 10 - count, count);
+}
+
 QString fourDigits(int a, int b)
 {
-    return QStringLiteral("%1%2").arg(a, 2, 10, QLatin1Char('0')).arg(b, 2, 10, QLatin1Char('0'));
+    return zeroFilled(a, 2) + zeroFilled(b, 2);
 }
 
 // Text frames that hold the texts of all items of their type, by type.
@@ -163,10 +181,28 @@ void Id3v2TagWriter::write_E(IoStream *stream, const AudioTag *tag, const AudioT
         throw Exception(0xb6997316_msg, {options.id3v2.version});
     Id3v2TagWriter writer(stream, tag, options);
     if (tag) {
-        const QMap<TagItemType, QList<TagItem *>> groups = tag->tagItemGroups();
-        for (auto group = groups.constBegin(); group != groups.constEnd(); ++group) {
+        // The groups of AudioTag::tagItemGroups, in type order and each in tag order, from a
+        // stable sort of the few items: cheaper than a map of lists.
+        const QList<TagItem *> items = tag->tagItems();
+        QVarLengthArray<std::pair<TagItemType, TagItem *>, 64> sorted;
+        for (TagItem *item : items) {
+            const std::pair<TagItemType, TagItem *> entry(item->type(), item);
+            int at = sorted.size();
+            sorted.append(entry);
+            for (; at > 0 && entry.first < sorted[at - 1].first; --at)
+                sorted[at] = sorted[at - 1];
+            sorted[at] = entry;
+        }
+        QList<TagItem *> group;
+        for (int start = 0; start < sorted.size();) {
+            const TagItemType type = sorted[start].first;
+            group.erase(group.begin(), group.end());
+            int end = start;
+            for (; end < sorted.size() && sorted[end].first == type; ++end)
+                group.append(sorted[end].second);
+            start = end;
             try {
-                writer.writeGroup_E(group.key(), group.value());
+                writer.writeGroup_E(type, group);
             } catch (const Exception &) {
                 // Logged when made; the frames of the group written so far stay.
             }
@@ -178,18 +214,17 @@ void Id3v2TagWriter::write_E(IoStream *stream, const AudioTag *tag, const AudioT
 
 Id3v2TagWriter::Id3v2TagWriter(IoStream *target, const AudioTag *tag, const AudioTaggingOptions &options)
     : _target(target), _tag(tag), _options(options.id3v2),
-      _multipleArtistsInExtraFieldOnly(options.multipleArtistsInExtraFieldOnly), _body(newBody())
+      _multipleArtistsInExtraFieldOnly(options.multipleArtistsInExtraFieldOnly)
 {
+    // The new tag mostly takes the size of the one it replaces, padding included; the header is
+    // filled in last.
+    const qint64 expected =
+        qMax<qint64>(qint64(tagHeaderSize) + qMax(0, _options.preferredPaddingSize) + 1024, _options.existingTagSize);
+    _bytes.reserve(int(qMin<qint64>(expected, maximumReservedTagSize)));
+    _bytes.resize(tagHeaderSize);
 }
 
 Id3v2TagWriter::~Id3v2TagWriter() = default;
-
-std::unique_ptr<MemoryStream> Id3v2TagWriter::newBody() const
-{
-    auto body = std::make_unique<MemoryStream>();
-    body->setName(_target->name());
-    return body;
-}
 
 template <typename Write>
 void Id3v2TagWriter::guarded(Write write)
@@ -204,12 +239,11 @@ void Id3v2TagWriter::guarded(Write write)
 void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &items)
 {
     const Id3v2TagIoOptions &o = _options;
-    IoStream *body = _body.get();
     // Every group asks these tables in turn: one look-up each.
     if (const auto frame = textFrames().constFind(type); frame != textFrames().constEnd()) {
-        Encoder::writeItemTextFrame_E(body, *frame, items, o);
+        Encoder::writeItemTextFrame_E(_bytes, _target, *frame, items, o);
     } else if (const auto url = urlFrames().constFind(type); url != urlFrames().constEnd()) {
-        Encoder::writeUrlFrame_E(body, *url, items, o);
+        Encoder::writeUrlFrame_E(_bytes, _target, *url, items, o);
     } else if (const auto text = userTextDescriptions().constFind(type); text != userTextDescriptions().constEnd()) {
         collectUserTextPairs(_userTexts, *text, items, false);
     } else if (const auto link = userLinkDescriptions().constFind(type); link != userLinkDescriptions().constEnd()) {
@@ -229,28 +263,29 @@ void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &item
             writeCopyrights_E(items);
             break;
         case TagItemType::Grouping:
-            Encoder::writeItemTextFrame_E(body, o.iTunesTags ? "GRP1" : "TIT1", items, o);
+            Encoder::writeItemTextFrame_E(_bytes, _target,
+                                          o.iTunesTags ? QStringLiteral("GRP1") : QStringLiteral("TIT1"), items, o);
             break;
         case TagItemType::Work:
             if (o.iTunesTags)
-                Encoder::writeItemTextFrame_E(body, "TIT1", items, o);
+                Encoder::writeItemTextFrame_E(_bytes, _target, QStringLiteral("TIT1"), items, o);
             else
                 collectUserTextPairs(_userTexts, "Work", items, false);
             break;
         case TagItemType::DiscNumber:
-            writeNumbers_E("TPOS", TagItemType::DiscNumber, TagItemType::DiscCount);
+            writeNumbers_E(QStringLiteral("TPOS"), items, TagItemType::DiscCount);
             break;
         case TagItemType::MovementNumber:
-            writeNumbers_E("MVIN", TagItemType::MovementNumber, TagItemType::MovementCount);
+            writeNumbers_E(QStringLiteral("MVIN"), items, TagItemType::MovementCount);
             break;
         case TagItemType::TrackNumber:
-            writeNumbers_E("TRCK", TagItemType::TrackNumber, TagItemType::TrackCount);
+            writeNumbers_E(QStringLiteral("TRCK"), items, TagItemType::TrackCount);
             break;
         case TagItemType::EncodingDate:
-            Encoder::writeDateFrame_E(body, "TDEN", items, o);
+            Encoder::writeDateFrame_E(_bytes, _target, QStringLiteral("TDEN"), items, o);
             break;
         case TagItemType::TaggingDate:
-            Encoder::writeDateFrame_E(body, "TDTG", items, o);
+            Encoder::writeDateFrame_E(_bytes, _target, QStringLiteral("TDTG"), items, o);
             break;
         case TagItemType::OriginalReleaseDate:
             writeOriginalReleaseDates_E(items);
@@ -260,7 +295,7 @@ void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &item
             break;
         case TagItemType::PartOfCompilation:
             if (anyTrue(items))
-                Encoder::writeTextFrame_E(body, "TCMP", {QStringLiteral("1")}, o);
+                Encoder::writeTextFrame_E(_bytes, _target, QStringLiteral("TCMP"), {QStringLiteral("1")}, o);
             break;
         case TagItemType::IsClassicalMusic:
             if (anyTrue(items))
@@ -290,7 +325,8 @@ void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &item
                 guarded([&] {
                     const auto *unknown = dynamic_cast<const UnknownStringTagItem *>(item);
                     if (unknown)
-                        Encoder::writeItemTextFrame_E(body, unknown->key(), {const_cast<TagItem *>(item)}, o);
+                        Encoder::writeItemTextFrame_E(_bytes, _target, unknown->key(),
+                                                      {const_cast<TagItem *>(item)}, o);
                 });
             }
             break;
@@ -327,7 +363,7 @@ void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &item
                         break;
                     case TagItemType::DiscToc:
                         if (const auto *toc = dynamic_cast<const DiscTocTagItem *>(item))
-                            Encoder::writeFrame_E(body, "MCDI", toc->toBytes(), o);
+                            Encoder::appendFrame_E(_bytes, _target, QStringLiteral("MCDI"), toc->toBytes(), o);
                         break;
                     case TagItemType::Rating:
                         writeRating_E(item);
@@ -340,7 +376,8 @@ void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &item
                         break;
                     case TagItemType::UnknownId3v2Data:
                         if (const auto *unknown = dynamic_cast<const UnknownId3v2DataTagItem *>(item))
-                            Encoder::writeFrame_E(body, unknown->key(), unknown->data(), o, &unknown->flags());
+                            Encoder::appendFrame_E(_bytes, _target, unknown->key(), unknown->data(), o,
+                                                   &unknown->flags());
                         break;
                     case TagItemType::UserDefinedText:
                         writeUserText_E(item);
@@ -392,7 +429,8 @@ void Id3v2TagWriter::writeArtists_E(const QList<TagItem *> &items)
     QList<TagItem *> artists = _tag->tagItems(TagItemType::Artist);
     const bool combined = AudioTag::reorderMultipleArtistTagItems(artists);
     const bool combinedOnly = _multipleArtistsInExtraFieldOnly && combined;
-    Encoder::writeItemTextFrame_E(_body.get(), "TPE1", combinedOnly ? artists.mid(0, 1) : items, _options);
+    Encoder::writeItemTextFrame_E(_bytes, _target, QStringLiteral("TPE1"), combinedOnly ? artists.mid(0, 1) : items,
+                                  _options);
     if (combined)
         artists.removeFirst();
     collectUserTextPairs(_userTexts, QStringLiteral("Artists"), artists, true);
@@ -405,15 +443,15 @@ void Id3v2TagWriter::writeCopyrights_E(const QList<TagItem *> &items)
     for (TagItem *item : items)
         (StringUtil::isUrl(item->toString(QString())) ? urls : texts).append(item);
     if (!texts.isEmpty())
-        Encoder::writeItemTextFrame_E(_body.get(), "TCOP", texts, _options);
+        Encoder::writeItemTextFrame_E(_bytes, _target, QStringLiteral("TCOP"), texts, _options);
     if (!urls.isEmpty())
-        Encoder::writeUrlFrame_E(_body.get(), "WCOP", urls, _options);
+        Encoder::writeUrlFrame_E(_bytes, _target, QStringLiteral("WCOP"), urls, _options);
 }
 
 void Id3v2TagWriter::writeReleaseDates_E(const QList<TagItem *> &items)
 {
     if (_options.version == 4) {
-        Encoder::writeDateFrame_E(_body.get(), "TDRC", items, _options);
+        Encoder::writeDateFrame_E(_bytes, _target, QStringLiteral("TDRC"), items, _options);
         return;
     }
     QStringList years;
@@ -425,47 +463,54 @@ void Id3v2TagWriter::writeReleaseDates_E(const QList<TagItem *> &items)
             continue;
         const PartialDateTime &date = dateItem->dateTime();
         if (date.year() >= 0)
-            years.append(QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0')));
+            years.append(zeroFilled(date.year(), 4));
         if (date.day() >= 0 && date.month() >= 0)
             dayMonths.append(fourDigits(date.day(), date.month()));
         if (date.hour() >= 0 && date.minute() >= 0)
             times.append(fourDigits(date.hour(), date.minute()));
     }
-    Encoder::writeTextFrame_E(_body.get(), "TYER", years, _options);
-    Encoder::writeTextFrame_E(_body.get(), "TDAT", dayMonths, _options);
-    Encoder::writeTextFrame_E(_body.get(), "TIME", times, _options);
+    Encoder::writeTextFrame_E(_bytes, _target, QStringLiteral("TYER"), years, _options);
+    Encoder::writeTextFrame_E(_bytes, _target, QStringLiteral("TDAT"), dayMonths, _options);
+    Encoder::writeTextFrame_E(_bytes, _target, QStringLiteral("TIME"), times, _options);
 }
 
 void Id3v2TagWriter::writeOriginalReleaseDates_E(const QList<TagItem *> &items)
 {
     if (_options.version == 4) {
-        Encoder::writeDateFrame_E(_body.get(), "TDOR", items, _options);
+        Encoder::writeDateFrame_E(_bytes, _target, QStringLiteral("TDOR"), items, _options);
         return;
     }
     QStringList years;
     for (const TagItem *item : items) {
         const auto *dateItem = dynamic_cast<const DateTimeTagItem *>(item);
         if (dateItem && dateItem->dateTime().year() >= 0)
-            years.append(QStringLiteral("%1").arg(dateItem->dateTime().year(), 4, 10, QLatin1Char('0')));
+            years.append(zeroFilled(dateItem->dateTime().year(), 4));
     }
-    Encoder::writeTextFrame_E(_body.get(), "TORY", years, _options);
+    Encoder::writeTextFrame_E(_bytes, _target, QStringLiteral("TORY"), years, _options);
 }
 
-void Id3v2TagWriter::writeNumbers_E(const QString &identifier, TagItemType numberType, TagItemType countType)
+void Id3v2TagWriter::writeNumbers_E(const QString &identifier, const QList<TagItem *> &numbers, TagItemType countType)
 {
-    Encoder::writeTextFrame_E(_body.get(), identifier, _tag->obtainNumberStrings(numberType, countType), _options);
+    // The texts of AudioTag::obtainNumberStrings ("number/count", or the number alone), without
+    // lists of the items or the formatting of a pattern.
+    QStringList texts;
+    texts.reserve(numbers.size());
+    for (int i = 0; i < numbers.size(); ++i) {
+        QString text = numbers.at(i)->toString(QString());
+        if (const TagItem *count = _tag->tagItem(countType, i))
+            text += QLatin1Char('/') + count->toString(QString());
+        texts.append(text);
+    }
+    Encoder::writeTextFrame_E(_bytes, _target, identifier, texts, _options);
 }
 
-QByteArray Id3v2TagWriter::languageCode(int language)
+void Id3v2TagWriter::appendLanguageCode(int language)
 {
-    const QByteArray code =
-        LocaleUtil::languageToCode(static_cast<QLocale::Language>(language), LocaleUtil::Iso639_2T).toLatin1();
-    return code.left(3) + QByteArray(qMax(0, 3 - code.size()), '\0');
-}
-
-void Id3v2TagWriter::writeLanguage_E(IoStream *body, int language) const
-{
-    body->write_E(languageCode(language));
+    const QString code = LocaleUtil::languageToCode(static_cast<QLocale::Language>(language), LocaleUtil::Iso639_2T);
+    for (int i = 0; i < 3; ++i) {
+        const ushort unit = i < code.size() ? code.at(i).unicode() : 0;
+        _bytes.append(unit > 0xFF ? '?' : static_cast<char>(unit));
+    }
 }
 
 void Id3v2TagWriter::writePicture_E(const TagItem *item)
@@ -476,18 +521,20 @@ void Id3v2TagWriter::writePicture_E(const TagItem *item)
     const bool linked = cover->isLinked();
     if (!linked && cover->image().isEmpty())
         throw Exception(0x972e0ae0_msg, {_target->identifier()});
+    Encoder::Frame frame(_bytes, _target, QStringLiteral("APIC"), _options);
+    if (!frame.isOpen())
+        return;
     const QString mime = linked ? QStringLiteral("-->")
                          : _options.version == 2 ? cover->image().shortMimeType()
                                                  : cover->image().mimeType();
-    const Encoder::CodecChoice choice = Encoder::textCodecFor_E(cover->description(), _options);
-    // The body is built as bytes, the image copied in once.
-    QByteArray body(1, Encoder::textEncodingByte_E(_target, choice.codec));
-    if (_options.version == 2)
-        body.append(mime.toLatin1().left(3) + QByteArray(qMax(0, 3 - mime.size()), '\0'));
-    else
-        body.append(Encoder::encodedString_E(mime, {TextCodec::ascii, false}));
-    body.append(static_cast<char>(cover->artworkType()));
-    body.append(Encoder::encodedString_E(cover->description(), choice));
+    Encoder::appendEncodedText_E(_bytes, _target, _options, [&](const Encoder::CodecChoice &choice) {
+        if (_options.version == 2)
+            _bytes.append(mime.toLatin1().left(3) + QByteArray(qMax(0, 3 - mime.size()), '\0'));
+        else
+            Encoder::appendString(_bytes, mime, {TextCodec::ascii, false});
+        _bytes.append(static_cast<char>(cover->artworkType()));
+        return Encoder::appendString(_bytes, cover->description(), choice);
+    });
     if (linked) {
         try {
             const_cast<ArtworkTagItem *>(cover)->updateLinkedArtwork_E(_target->name());
@@ -495,13 +542,11 @@ void Id3v2TagWriter::writePicture_E(const TagItem *item)
             // The link is written all the same.
         }
         const QString link = QDir::toNativeSeparators(cover->link());
-        body.append(Encoder::encodedString_E(link, {Encoder::latin1OrUtf8Codec(link), false}));
+        Encoder::appendString(_bytes, link, {Encoder::latin1OrUtf8Codec(link), false});
     } else {
-        const QByteArray image = cover->image().data();
-        body.reserve(body.size() + image.size());
-        body.append(image);
+        _bytes.append(cover->image().data());
     }
-    Encoder::writeFrame_E(_body.get(), "APIC", body, _options);
+    frame.finish_E();
 }
 
 void Id3v2TagWriter::writeLocalizedText_E(const QString &identifier, const TagItem *item)
@@ -509,12 +554,15 @@ void Id3v2TagWriter::writeLocalizedText_E(const QString &identifier, const TagIt
     const auto *text = dynamic_cast<const LocalizedTextTagItem *>(item);
     if (!text)
         return;
-    const Encoder::CodecChoice choice = Encoder::textCodecFor_E(QStringList{text->description(), text->text()}, _options);
-    QByteArray body(1, Encoder::textEncodingByte_E(_target, choice.codec));
-    body.append(languageCode(text->language()));
-    body.append(Encoder::encodedString_E(text->description(), choice));
-    body.append(Encoder::encodedString_E(text->text(), choice));
-    Encoder::writeFrame_E(_body.get(), identifier, body, _options);
+    Encoder::Frame frame(_bytes, _target, identifier, _options);
+    if (!frame.isOpen())
+        return;
+    Encoder::appendEncodedText_E(_bytes, _target, _options, [&](const Encoder::CodecChoice &choice) {
+        appendLanguageCode(text->language());
+        const bool description = Encoder::appendString(_bytes, text->description(), choice);
+        return Encoder::appendString(_bytes, text->text(), choice) && description;
+    });
+    frame.finish_E();
 }
 
 void Id3v2TagWriter::writeSynchronizedLyrics_E(const TagItem *item)
@@ -522,21 +570,21 @@ void Id3v2TagWriter::writeSynchronizedLyrics_E(const TagItem *item)
     const auto *lyrics = dynamic_cast<const SynchronizedLyricsTagItem *>(item);
     if (!lyrics)
         return;
-    QStringList strings{lyrics->description()};
-    for (const SynchronizedLyricsTextPhrase &phrase : lyrics->phrases())
-        strings.append(phrase.text);
-    const Encoder::CodecChoice choice = Encoder::textCodecFor_E(strings, _options);
-    auto body = newBody();
-    body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
-    writeLanguage_E(body.get(), lyrics->language());
-    body->writeByte_E(0);
-    body->writeByte_E(static_cast<char>(lyrics->contentType()));
-    Encoder::writeString_E(body.get(), lyrics->description(), choice);
-    for (const SynchronizedLyricsTextPhrase &phrase : lyrics->phrases()) {
-        Encoder::writeString_E(body.get(), phrase.text, choice);
-        body->write_E(Encoder::bigEndian(static_cast<quint32>(phrase.time), 4));
-    }
-    Encoder::writeFrame_E(_body.get(), "SYLT", body->data_E(), _options);
+    Encoder::Frame frame(_bytes, _target, QStringLiteral("SYLT"), _options);
+    if (!frame.isOpen())
+        return;
+    Encoder::appendEncodedText_E(_bytes, _target, _options, [&](const Encoder::CodecChoice &choice) {
+        appendLanguageCode(lyrics->language());
+        _bytes.append('\0');
+        _bytes.append(static_cast<char>(lyrics->contentType()));
+        bool complete = Encoder::appendString(_bytes, lyrics->description(), choice);
+        for (const SynchronizedLyricsTextPhrase &phrase : lyrics->phrases()) {
+            complete = Encoder::appendString(_bytes, phrase.text, choice) && complete;
+            _bytes.append(Encoder::bigEndian(static_cast<quint32>(phrase.time), 4));
+        }
+        return complete;
+    });
+    frame.finish_E();
 }
 
 void Id3v2TagWriter::writeEventTiming_E(const TagItem *item)
@@ -547,7 +595,7 @@ void Id3v2TagWriter::writeEventTiming_E(const TagItem *item)
     QByteArray data(1, '\0');
     for (const TimedEvent &event : timing->events())
         data += static_cast<char>(event.eventType) + Encoder::bigEndian(static_cast<quint32>(event.time), 4);
-    Encoder::writeFrame_E(_body.get(), "ETCO", data, _options);
+    Encoder::appendFrame_E(_bytes, _target, QStringLiteral("ETCO"), data, _options);
 }
 
 void Id3v2TagWriter::writeEncapsulatedObject_E(const TagItem *item)
@@ -555,15 +603,16 @@ void Id3v2TagWriter::writeEncapsulatedObject_E(const TagItem *item)
     const auto *object = dynamic_cast<const EncapsulatedObjectTagItem *>(item);
     if (!object)
         return;
-    const Encoder::CodecChoice choice =
-        Encoder::textCodecFor_E(QStringList{object->fileName(), object->description()}, _options);
-    auto body = newBody();
-    body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
-    body->writeString_E(object->mimeType(), TextCodec::ascii, SizeFieldType::None, -1, -1, false, true);
-    Encoder::writeString_E(body.get(), object->fileName(), choice);
-    Encoder::writeString_E(body.get(), object->description(), choice);
-    body->write_E(object->data());
-    Encoder::writeFrame_E(_body.get(), "GEOB", body->data_E(), _options);
+    Encoder::Frame frame(_bytes, _target, QStringLiteral("GEOB"), _options);
+    if (!frame.isOpen())
+        return;
+    Encoder::appendEncodedText_E(_bytes, _target, _options, [&](const Encoder::CodecChoice &choice) {
+        Encoder::appendString(_bytes, object->mimeType(), {TextCodec::ascii, false});
+        const bool fileName = Encoder::appendString(_bytes, object->fileName(), choice);
+        return Encoder::appendString(_bytes, object->description(), choice) && fileName;
+    });
+    _bytes.append(object->data());
+    frame.finish_E();
 }
 
 void Id3v2TagWriter::writeFileIdentifier_E(const TagItem *item)
@@ -571,18 +620,22 @@ void Id3v2TagWriter::writeFileIdentifier_E(const TagItem *item)
     const auto *identifier = dynamic_cast<const FileIdentifierTagItem *>(item);
     if (!identifier)
         return;
-    auto body = newBody();
-    Encoder::writeString_E(body.get(), identifier->owner(), {TextCodec::latin1, false});
-    body->write_E(identifier->identifier());
-    Encoder::writeFrame_E(_body.get(), "UFID", body->data_E(), _options);
+    Encoder::Frame frame(_bytes, _target, QStringLiteral("UFID"), _options);
+    if (!frame.isOpen())
+        return;
+    Encoder::appendString(_bytes, identifier->owner(), {TextCodec::latin1, false});
+    _bytes.append(identifier->identifier());
+    frame.finish_E();
 }
 
 void Id3v2TagWriter::writeRecordingMbid_E(const TagItem *item)
 {
-    auto body = newBody();
-    Encoder::writeString_E(body.get(), Id3v2TagIo::musicBrainzOwner, {TextCodec::latin1, false});
-    body->writeString_E(item->toString(QString()), TextCodec::ascii, SizeFieldType::None, -1, -1, false, false);
-    Encoder::writeFrame_E(_body.get(), "UFID", body->data_E(), _options);
+    Encoder::Frame frame(_bytes, _target, QStringLiteral("UFID"), _options);
+    if (!frame.isOpen())
+        return;
+    Encoder::appendString(_bytes, Id3v2TagIo::musicBrainzOwner, {TextCodec::latin1, false});
+    Encoder::appendString(_bytes, item->toString(QString()), {TextCodec::ascii, false}, false);
+    frame.finish_E();
 }
 
 void Id3v2TagWriter::writePrivate_E(const TagItem *item)
@@ -590,10 +643,12 @@ void Id3v2TagWriter::writePrivate_E(const TagItem *item)
     const auto *data = dynamic_cast<const PrivateTagItem *>(item);
     if (!data)
         return;
-    auto body = newBody();
-    Encoder::writeString_E(body.get(), data->owner(), {Encoder::latin1OrUtf8Codec(data->owner()), false});
-    body->write_E(data->data());
-    Encoder::writeFrame_E(_body.get(), "PRIV", body->data_E(), _options);
+    Encoder::Frame frame(_bytes, _target, QStringLiteral("PRIV"), _options);
+    if (!frame.isOpen())
+        return;
+    Encoder::appendString(_bytes, data->owner(), {Encoder::latin1OrUtf8Codec(data->owner()), false});
+    _bytes.append(data->data());
+    frame.finish_E();
 }
 
 void Id3v2TagWriter::writeRating_E(const TagItem *item)
@@ -602,32 +657,36 @@ void Id3v2TagWriter::writeRating_E(const TagItem *item)
     if (!rating)
         return;
     const char byte = static_cast<char>(static_cast<int>(rating->doubleValue() * 254.0 + 1.0) & 0xFF);
-    Encoder::writeFrame_E(_body.get(), "POPM", QByteArray(1, '\0') + byte + QByteArray(4, '\0'), _options);
+    Encoder::appendFrame_E(_bytes, _target, QStringLiteral("POPM"), QByteArray(1, '\0') + byte + QByteArray(4, '\0'),
+                           _options);
 }
 
 void Id3v2TagWriter::writePlayCount_E(const TagItem *item)
 {
     const auto *count = dynamic_cast<const IntegerTagItem *>(item);
     if (count)
-        Encoder::writeFrame_E(_body.get(), "PCNT", Encoder::bigEndian(static_cast<quint32>(count->intValue()), 4), _options);
+        Encoder::appendFrame_E(_bytes, _target, QStringLiteral("PCNT"),
+                               Encoder::bigEndian(static_cast<quint32>(count->intValue()), 4), _options);
 }
 
 void Id3v2TagWriter::writeLicense_E(const TagItem *item)
 {
+    Encoder::Frame frame(_bytes, _target, QStringLiteral("USER"), _options);
+    if (!frame.isOpen())
+        return;
     const QString text = item->toString(QString());
-    const Encoder::CodecChoice choice = Encoder::textCodecFor_E(text, _options);
-    auto body = newBody();
-    body->writeByte_E(Encoder::textEncodingByte_E(_target, choice.codec));
-    body->write_E("eng");
-    Encoder::writeString_E(body.get(), text, choice);
-    Encoder::writeFrame_E(_body.get(), "USER", body->data_E(), _options);
+    Encoder::appendEncodedText_E(_bytes, _target, _options, [&](const Encoder::CodecChoice &choice) {
+        _bytes.append("eng", 3);
+        return Encoder::appendString(_bytes, text, choice);
+    });
+    frame.finish_E();
 }
 
 void Id3v2TagWriter::writePodcast_E(const QList<TagItem *> &items)
 {
     if (!anyTrue(items))
         return;
-    Encoder::writeFrame_E(_body.get(), "PCST", QByteArray(4, '\0'), _options);
+    Encoder::appendFrame_E(_bytes, _target, QStringLiteral("PCST"), QByteArray(4, '\0'), _options);
     const TagItem *url = _tag->tagItem(TagItemType::PodcastUrl, 0);
     if (url && !url->toString(QString()).trimmed().isEmpty())
         return;
@@ -635,7 +694,7 @@ void Id3v2TagWriter::writePodcast_E(const QList<TagItem *> &items)
     QString text = album ? album->toString(QString()).trimmed() : QString();
     if (text.isEmpty())
         text = QStringLiteral("podcast");
-    Encoder::writeUrlFrame_E(_body.get(), "WFED", QStringList{text}, _options);
+    Encoder::writeUrlFrame_E(_bytes, _target, QStringLiteral("WFED"), QStringList{text}, _options);
 }
 
 void Id3v2TagWriter::writeUserText_E(const TagItem *item)
@@ -647,12 +706,15 @@ void Id3v2TagWriter::writeUserText_E(const TagItem *item)
         _userTexts.append({text->description(), text->text()});
         return;
     }
-    const Encoder::CodecChoice choice = Encoder::textCodecFor_E(QStringList{text->description(), text->text()}, _options);
-    QByteArray body(1, Encoder::textEncodingByte_E(_target, choice.codec));
-    body.append("eng");
-    body.append(Encoder::encodedString_E(text->description(), choice));
-    body.append(Encoder::encodedString_E(text->text(), choice));
-    Encoder::writeFrame_E(_body.get(), "COMM", body, _options);
+    Encoder::Frame frame(_bytes, _target, QStringLiteral("COMM"), _options);
+    if (!frame.isOpen())
+        return;
+    Encoder::appendEncodedText_E(_bytes, _target, _options, [&](const Encoder::CodecChoice &choice) {
+        _bytes.append("eng", 3);
+        const bool description = Encoder::appendString(_bytes, text->description(), choice);
+        return Encoder::appendString(_bytes, text->text(), choice) && description;
+    });
+    frame.finish_E();
 }
 
 void Id3v2TagWriter::writeVolumeAdjustment(const TagItem *item)
@@ -676,47 +738,74 @@ void Id3v2TagWriter::writeDeferredFrames()
         QStringList &list = person.musicianCredit && _options.version == 4 ? musicians : involved;
         list << person.role << person.name;
     }
-    guarded([&] { Encoder::writeTextFrame_E(_body.get(), "IPLS", involved, _options); });
-    guarded([&] { Encoder::writeTextFrame_E(_body.get(), "TMCL", musicians, _options); });
+    guarded([&] { Encoder::writeTextFrame_E(_bytes, _target, QStringLiteral("IPLS"), involved, _options); });
+    guarded([&] { Encoder::writeTextFrame_E(_bytes, _target, QStringLiteral("TMCL"), musicians, _options); });
     for (const auto &pair : qAsConst(_userTexts)) {
         guarded([&] {
-            const Encoder::CodecChoice choice = Encoder::textCodecFor_E(QStringList{pair.first, pair.second}, _options);
-            QByteArray body(1, Encoder::textEncodingByte_E(_target, choice.codec));
-            body.append(Encoder::encodedString_E(pair.first, choice));
-            // Joined values are strings of their own, each with its own byte order mark in UTF-16.
-            for (const QString &value : pair.second.split(QChar(0)))
-                body.append(Encoder::encodedString_E(value, choice));
-            Encoder::writeFrame_E(_body.get(), "TXXX", body, _options);
+            Encoder::Frame frame(_bytes, _target, QStringLiteral("TXXX"), _options);
+            if (!frame.isOpen())
+                return;
+            Encoder::appendEncodedText_E(_bytes, _target, _options, [&](const Encoder::CodecChoice &choice) {
+                bool complete = Encoder::appendString(_bytes, pair.first, choice);
+                // Joined values are strings of their own, each with its own byte order mark in UTF-16.
+                if (!pair.second.contains(QChar(0)))
+                    return Encoder::appendString(_bytes, pair.second, choice) && complete;
+                for (const QString &value : pair.second.split(QChar(0)))
+                    complete = Encoder::appendString(_bytes, value, choice) && complete;
+                return complete;
+            });
+            frame.finish_E();
         });
     }
     for (const auto &pair : qAsConst(_userLinks)) {
         guarded([&] {
-            const Encoder::CodecChoice choice = Encoder::textCodecFor_E(pair.first, _options);
-            QByteArray body(1, Encoder::textEncodingByte_E(_target, choice.codec));
-            body.append(Encoder::encodedString_E(pair.first, choice));
-            body.append(Encoder::encodedString_E(pair.second, {Encoder::latin1OrUtf8Codec(pair.second), false}));
-            Encoder::writeFrame_E(_body.get(), "WXXX", body, _options);
+            Encoder::Frame frame(_bytes, _target, QStringLiteral("WXXX"), _options);
+            if (!frame.isOpen())
+                return;
+            Encoder::appendEncodedText_E(_bytes, _target, _options, [&](const Encoder::CodecChoice &choice) {
+                return Encoder::appendString(_bytes, pair.first, choice);
+            });
+            Encoder::appendString(_bytes, pair.second, {Encoder::latin1OrUtf8Codec(pair.second), false});
+            frame.finish_E();
         });
     }
 }
 
 void Id3v2TagWriter::writeHeaderAndBody_E()
 {
-    QByteArray body = _body->data_E();
     char flags = 0;
-    if (_options.version < 4 && _options.useUnsync && Id3v2TagIo::applyUnsynchronization(body))
-        flags = static_cast<char>(0x80);
-    const qint64 size = body.size();
+    if (_options.version < 4 && _options.useUnsync) {
+        QByteArray body = _bytes.mid(tagHeaderSize);
+        if (Id3v2TagIo::applyUnsynchronization(body)) {
+            _bytes.truncate(tagHeaderSize);
+            _bytes.append(body);
+            flags = static_cast<char>(0x80);
+        }
+    }
+    const qint64 size = _bytes.size() - tagHeaderSize;
     const qint64 existing = _options.existingTagSize;
     qint64 padding = qMax(0, _options.preferredPaddingSize);
     if (size + 10 <= existing && existing - 10 - size <= _options.maximumPaddingSize)
         padding = existing - 10 - size;
     // Throws before anything reaches the target when the tag is too large for its size field.
     const quint32 sizeField = Id3v2TagIo::toSyncSafeInteger_E(size + padding);
-    const QByteArray header =
-        QByteArray("ID3") + static_cast<char>(_options.version) + '\0' + flags + Encoder::bigEndian(sizeField, 4);
-    // The padding goes straight to the target: appending it to the body would copy the body.
-    _target->write_E(header);
-    _target->write_E(body);
-    _target->write_E('\0', padding);
+    char *header = _bytes.data();
+    std::memcpy(header, "ID3", 3);
+    header[3] = static_cast<char>(_options.version);
+    header[4] = '\0';
+    header[5] = flags;
+    const QByteArray sizeBytes = Encoder::bigEndian(sizeField, 4);
+    std::memcpy(header + 6, sizeBytes.constData(), 4);
+    _bytes.append(int(padding), '\0');
+    // A memory target that holds nothing yet, as when a save builds its new tag, takes the bytes as
+    // they are instead of a copy of them; any other gets them in one write.
+    auto *memory = qobject_cast<MemoryStream *>(_target);
+    QIODevice *device = memory ? memory->device() : nullptr;
+    if (device && device->isWritable() && !(device->openMode() & (QIODevice::Append | QIODevice::Truncate))
+        && device->size() == 0) {
+        memory->setData_E(_bytes);
+        memory->seek_E(_bytes.size());
+    } else {
+        _target->write_E(_bytes);
+    }
 }

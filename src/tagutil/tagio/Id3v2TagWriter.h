@@ -4,16 +4,14 @@
 #include "tagutil/TagItemType.h"
 #include "tagutil/tagio/Id3v2TagIoOptions.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 
-#include <memory>
-
 class AudioTag;
 class AudioTaggingOptions;
 class IoStream;
-class MemoryStream;
 class TagItem;
 
 // Encodes one AudioTag as a complete ID3v2.2, 2.3 or 2.4 tag: the frames of every item group in
@@ -49,7 +47,7 @@ private:
     void writeCopyrights_E(const QList<TagItem *> &items);
     void writeReleaseDates_E(const QList<TagItem *> &items);
     void writeOriginalReleaseDates_E(const QList<TagItem *> &items);
-    void writeNumbers_E(const QString &identifier, TagItemType numberType, TagItemType countType);
+    void writeNumbers_E(const QString &identifier, const QList<TagItem *> &numbers, TagItemType countType);
     void writePicture_E(const TagItem *item);
     void writeLocalizedText_E(const QString &identifier, const TagItem *item);
     void writeSynchronizedLyrics_E(const TagItem *item);
@@ -67,17 +65,15 @@ private:
     void writeDeferredFrames();
     void writeHeaderAndBody_E();
 
-    // A fresh frame body buffer that bears the target's name.
-    std::unique_ptr<MemoryStream> newBody() const;
-    void writeLanguage_E(IoStream *body, int language) const;
-    // The three bytes of a language's ISO 639-2/T code, zero-filled.
-    static QByteArray languageCode(int language);
+    // Appends the three bytes of a language's ISO 639-2/T code, zero-filled.
+    void appendLanguageCode(int language);
 
     IoStream *_target;
     const AudioTag *_tag;
     const Id3v2TagIoOptions &_options;
     bool _multipleArtistsInExtraFieldOnly;
-    std::unique_ptr<MemoryStream> _body;
+    // The whole tag as it is built: room for the header, then the frames.
+    QByteArray _bytes;
     TextPairs _userTexts;
     TextPairs _userLinks;
     QList<Person> _people;
