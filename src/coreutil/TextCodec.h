@@ -95,6 +95,9 @@ protected:
     TextCodec(const TextCodec &) = delete;
     TextCodec &operator=(const TextCodec &) = delete;
 
+    // decode_E for the UTF-16 codecs, bytes not empty; data and the reserved result as decode_E has them.
+    QString decodeUtf16_E(const QByteArray &bytes, bool stopAtZero, ErrorHandling handling, const QByteArray &data,
+                          QString result) const;
     // The codec of the system locale, made on first use.
     static const TextCodec *localeCodec();
     // Appends bytes when they fit the remaining budget; their size is subtracted either way, so a

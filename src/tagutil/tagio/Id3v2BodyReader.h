@@ -3,7 +3,7 @@
 #include "tagutil/tagio/Id3v2Frame.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QVector>
 #include <QString>
 
 class IoStream;
@@ -19,7 +19,7 @@ public:
     struct Result
     {
         // The frames in body order; frames with empty data are left out.
-        QList<Id3v2Frame> frames;
+        QVector<Id3v2Frame> frames;
         // A frame header, its size or its extra bytes were malformed: the frames before it are
         // complete and the walk stopped there (a warning was logged).
         bool stoppedEarly = false;
@@ -36,7 +36,7 @@ public:
 private:
     static void skipExtendedHeader_E(IoStream *body, int version);
     // Reads one frame of the body at *position, which it moves behind the frame; false when no
-    // frame is there (invalid identifier). named names the body in messages.
-    static bool readFrame_E(const IoStream *named, const QByteArray &body, qint64 *position, int version,
+    // frame is there (invalid identifier). name is the stream name of the body in messages.
+    static bool readFrame_E(const QString &name, const QByteArray &body, qint64 *position, int version,
                             bool syncSafeSizes, Id3v2Frame &frame);
 };

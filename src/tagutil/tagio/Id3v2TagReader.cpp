@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -200,6 +201,59 @@ QString mediaTypeName(const QString &value)
 
 } // namespace
 
+// The data of one frame, read where it lies instead of through a stream made for it. A read past
+// the end is made on a stream over the same bytes at the same position, so that it fails exactly
+// as a stream read does.
+class Id3v2TagReader::FrameData
+{
+public:
+    FrameData(const QByteArray &bytes, Id3v2TagReader *reader) : _bytes(bytes), _reader(reader) {}
+
+    const QByteArray &bytes() const { return _bytes; }
+    int position() const { return _position; }
+    int remaining() const { return _bytes.size() - _position; }
+    bool atEnd() const { return _position >= _bytes.size(); }
+    void skip(int count) { _position += count; }
+
+    char readByte_E()
+    {
+        if (_position < _bytes.size())
+            return _bytes.at(_position++);
+        return onStream_E([](IoStream *stream) { return stream->readByte_E(); });
+    }
+
+    QByteArray read_E(int count)
+    {
+        if (count >= 0 && count <= remaining()) {
+            const int start = _position;
+            _position += count;
+            return _bytes.mid(start, count);
+        }
+        return onStream_E([count](IoStream *stream) { return stream->read_E(count); });
+    }
+
+    QByteArray readAll_E()
+    {
+        const int start = _position;
+        _position = _bytes.size();
+        return _bytes.mid(start);
+    }
+
+private:
+    template <typename Read>
+    auto onStream_E(Read read) -> decltype(read(nullptr))
+    {
+        IoStream *stream = _reader->frameStream_E(_bytes, _position);
+        auto result = read(stream);
+        _position = int(stream->device()->pos());
+        return result;
+    }
+
+    const QByteArray &_bytes;
+    Id3v2TagReader *_reader;
+    int _position = 0;
+};
+
 Id3v2TagReader::Id3v2TagReader(const IoStream *stream, AudioTag *tag, int tagVersion, int writtenVersion,
                                bool iTunesTags)
     : _stream(stream), _tag(tag), _tagVersion(tagVersion), _writtenVersion(writtenVersion),
@@ -220,15 +274,10 @@ void Id3v2TagReader::readFrame(const Id3v2Frame &frame)
         keepUnknown(frame, true);
         return;
     }
-    if (!_frameData) {
-        _frameData = std::make_unique<MemoryStream>(frame.data, QIODevice::ReadOnly);
-        _frameData->setName(_stream->name());
-    } else {
-        _frameData->setData_E(frame.data);
-    }
     _utf16Order = nullptr;
+    FrameData data(frame.data, this);
     try {
-        mapFrame_E(frame, _frameData.get());
+        mapFrame_E(frame, data);
     } catch (const Exception &) {
         // Items made before the failure stay; the frame itself survives undecoded.
         keepUnknown(frame, false);
@@ -279,7 +328,7 @@ const QHash<QString, Id3v2ReaderFrameKind> &id3v2ReaderFrameKinds()
 
 } // namespace
 
-void Id3v2TagReader::mapFrame_E(const Id3v2Frame &frame, IoStream *data)
+void Id3v2TagReader::mapFrame_E(const Id3v2Frame &frame, FrameData &data)
 {
     using K = Id3v2ReaderFrameKind;
     const QString &id = frame.identifier;
@@ -428,7 +477,7 @@ QStringList splitValues(const QStringList &strings, bool split)
 
 } // namespace
 
-void Id3v2TagReader::readTextFrame_E(const QString &id, IoStream *data)
+void Id3v2TagReader::readTextFrame_E(const QString &id, FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     const QStringList values = splitValues(readStrings_E(data, codec), splitsValues(id));
@@ -491,7 +540,7 @@ void Id3v2TagReader::readTextValue_E(const QString &id, const QString &value)
     }
 }
 
-void Id3v2TagReader::readUrlFrame_E(const QString &id, IoStream *data)
+void Id3v2TagReader::readUrlFrame_E(const QString &id, FrameData &data)
 {
     const TextCodec *codec = id == QLatin1String("WFED") ? readEncoding_E(data) : nullptr;
     for (const QString &raw : readStrings_E(data, codec)) {
@@ -510,7 +559,7 @@ void Id3v2TagReader::readUrlFrame_E(const QString &id, IoStream *data)
     }
 }
 
-void Id3v2TagReader::readUserTextFrame_E(IoStream *data)
+void Id3v2TagReader::readUserTextFrame_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     const QString description = readString_E(data, codec);
@@ -626,21 +675,21 @@ void Id3v2TagReader::acceptTime(const QString &value)
 
 // ---- Other frames ----
 
-void Id3v2TagReader::readPicture_E(IoStream *data)
+void Id3v2TagReader::readPicture_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
-    const QString format = _tagVersion == 2 ? TextCodec::ascii->decode_E(data->read_E(3), -1, false, TextCodec::Drop)
+    const QString format = _tagVersion == 2 ? TextCodec::ascii->decode_E(data.read_E(3), -1, false, TextCodec::Drop)
                                             : readString_E(data, TextCodec::ascii);
-    const int pictureType = static_cast<uchar>(data->readByte_E());
+    const int pictureType = static_cast<uchar>(data.readByte_E());
     const QString description = readString_E(data, codec);
-    if (atEnd(data))
+    if (data.atEnd())
         warnAndFail(0x62bfdd2f_msg, _stream);
     if (format == QLatin1String("-->")) {
         QString link = readString_E(data, nullptr);
         link.replace(QLatin1Char('\\'), QLatin1Char('/'));
         appendItem(linkedCover(link, static_cast<ArtworkTagType>(pictureType), description));
     } else {
-        appendItem(new ArtworkTagItem(CodedImage(data->readAll_E()), static_cast<ArtworkTagType>(pictureType),
+        appendItem(new ArtworkTagItem(CodedImage(data.readAll_E()), static_cast<ArtworkTagType>(pictureType),
                                       description));
     }
 }
@@ -652,7 +701,7 @@ TagItem *Id3v2TagReader::linkedCover(const QString &link, ArtworkTagType type, c
     return new ArtworkTagItem(basePath, link, type, description);
 }
 
-void Id3v2TagReader::readComment_E(IoStream *data)
+void Id3v2TagReader::readComment_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     const QLocale::Language language = LocaleUtil::codeToLanguage(readLanguageCode_E(data));
@@ -666,13 +715,13 @@ void Id3v2TagReader::readComment_E(IoStream *data)
         appendItem(new CommentTagItem(text, description, language));
 }
 
-void Id3v2TagReader::readEventTiming_E(IoStream *data)
+void Id3v2TagReader::readEventTiming_E(FrameData &data)
 {
-    data->readByte_E();
+    data.readByte_E();
     QList<TimedEvent> events;
-    while (remaining(data) >= 5) {
+    while (data.remaining() >= 5) {
         TimedEvent event;
-        event.eventType = static_cast<uchar>(data->readByte_E());
+        event.eventType = static_cast<uchar>(data.readByte_E());
         event.time = static_cast<int>(readBigEndian_E(data, 4));
         events.append(event);
     }
@@ -681,7 +730,7 @@ void Id3v2TagReader::readEventTiming_E(IoStream *data)
     appendItem(item);
 }
 
-void Id3v2TagReader::readEncapsulatedObject_E(IoStream *data)
+void Id3v2TagReader::readEncapsulatedObject_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     auto *item = new EncapsulatedObjectTagItem();
@@ -689,10 +738,10 @@ void Id3v2TagReader::readEncapsulatedObject_E(IoStream *data)
     item->setMimeType(readString_E(data, TextCodec::ascii));
     item->setFileName(readString_E(data, codec));
     item->setDescription(readString_E(data, codec));
-    item->setData(data->readAll_E());
+    item->setData(data.readAll_E());
 }
 
-void Id3v2TagReader::readInvolvedPeople_E(const QString &id, IoStream *data)
+void Id3v2TagReader::readInvolvedPeople_E(const QString &id, FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     const QStringList strings = readStrings_E(data, codec);
@@ -712,33 +761,33 @@ void Id3v2TagReader::readInvolvedPeople_E(const QString &id, IoStream *data)
         appendItem(new InvolvedPeopleListTagItem(people));
 }
 
-void Id3v2TagReader::readDiscToc_E(IoStream *data)
+void Id3v2TagReader::readDiscToc_E(FrameData &data)
 {
     DiscTocTagItem *item = nullptr;
     try {
-        item = DiscTocTagItem::fromBytes_E(data->readAll_E(), nullptr);
+        item = DiscTocTagItem::fromBytes_E(data.readAll_E(), nullptr);
     } catch (const Exception &) {
         warnAndFail(0x28aa16bb_msg, _stream);
     }
     appendItem(item);
 }
 
-void Id3v2TagReader::readPlayCounter_E(IoStream *data)
+void Id3v2TagReader::readPlayCounter_E(FrameData &data)
 {
-    const qint64 size = remaining(data);
+    const qint64 size = data.remaining();
     if (size > 8)
         warnAndFail(0x4ae0079a_msg, _stream);
     const quint64 count = readBigEndian_E(data, static_cast<int>(size));
     appendInteger(TagItemType::PlayCount, static_cast<int>(qMin<quint64>(count, INT_MAX)));
 }
 
-void Id3v2TagReader::readPopularimeter_E(IoStream *data)
+void Id3v2TagReader::readPopularimeter_E(FrameData &data)
 {
     readString_E(data, nullptr);
-    const int rating = static_cast<uchar>(data->readByte_E());
+    const int rating = static_cast<uchar>(data.readByte_E());
     if (rating > 0)
         appendItem(new RatingTagItem((rating - 1) / 254.0));
-    const qint64 size = remaining(data);
+    const qint64 size = data.remaining();
     if (size <= 8) {
         const quint64 count = readBigEndian_E(data, static_cast<int>(size));
         if (count > 0)
@@ -746,24 +795,24 @@ void Id3v2TagReader::readPopularimeter_E(IoStream *data)
     }
 }
 
-void Id3v2TagReader::readPrivate_E(IoStream *data)
+void Id3v2TagReader::readPrivate_E(FrameData &data)
 {
     const QString owner = readString_E(data, nullptr);
-    appendItem(new PrivateTagItem(owner, data->readAll_E()));
+    appendItem(new PrivateTagItem(owner, data.readAll_E()));
 }
 
-void Id3v2TagReader::readRelativeVolume2_E(IoStream *data)
+void Id3v2TagReader::readRelativeVolume2_E(FrameData &data)
 {
     const QString identification = readString_E(data, nullptr);
     double gainSum = 0.0;
     double peakSum = 0.0;
     int count = 0;
-    while (remaining(data) >= 4) {
-        data->readByte_E();
+    while (data.remaining() >= 4) {
+        data.readByte_E();
         const qint16 adjustment = static_cast<qint16>(readBigEndian_E(data, 2));
-        const int bits = (static_cast<uchar>(data->readByte_E()) + 7) / 8 * 8;
+        const int bits = (static_cast<uchar>(data.readByte_E()) + 7) / 8 * 8;
         double peak = 0.0;
-        if (bits >= 8 && bits <= 64 && remaining(data) * 8 >= bits)
+        if (bits >= 8 && bits <= 64 && data.remaining() * 8 >= bits)
             peak = static_cast<double>(readBigEndian_E(data, bits / 8)) / (std::pow(2.0, bits) - 1.0);
         gainSum += adjustment / 512.0;
         peakSum += peak;
@@ -786,10 +835,10 @@ void Id3v2TagReader::readRelativeVolume2_E(IoStream *data)
     }
 }
 
-void Id3v2TagReader::readRelativeVolume_E(IoStream *data)
+void Id3v2TagReader::readRelativeVolume_E(FrameData &data)
 {
-    const int flags = static_cast<uchar>(data->readByte_E());
-    const int bits = (static_cast<uchar>(data->readByte_E()) + 7) / 8 * 8;
+    const int flags = static_cast<uchar>(data.readByte_E());
+    const int bits = (static_cast<uchar>(data.readByte_E()) + 7) / 8 * 8;
     if (bits < 8 || bits > 64)
         warnAndFail(0x618c8a83_msg, _stream);
     const int bytes = bits / 8;
@@ -800,7 +849,7 @@ void Id3v2TagReader::readRelativeVolume_E(IoStream *data)
     const double f2 = (flags & 2) ? 1.0 + y / m : 1.0 - y / m;
     if (_volume->trackGain() == 0.0)
         _volume->setTrackGain(f1 < 0.001 || f2 < 0.001 ? -60.0 : 10.0 * (std::log(f1) + std::log(f2)) / std::log(10.0));
-    if (remaining(data) >= 2 * bytes) {
+    if (data.remaining() >= 2 * bytes) {
         const double p1 = static_cast<double>(readBigEndian_E(data, bytes));
         const double p2 = static_cast<double>(readBigEndian_E(data, bytes));
         if (_volume->trackPeak() == 0.0)
@@ -808,18 +857,18 @@ void Id3v2TagReader::readRelativeVolume_E(IoStream *data)
     }
 }
 
-void Id3v2TagReader::readSynchronizedLyrics_E(IoStream *data)
+void Id3v2TagReader::readSynchronizedLyrics_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     const QLocale::Language language = LocaleUtil::codeToLanguage(readLanguageCode_E(data));
-    data->readByte_E();
-    const auto contentType = static_cast<SynchronizedLyricsType>(static_cast<uchar>(data->readByte_E()));
+    data.readByte_E();
+    const auto contentType = static_cast<SynchronizedLyricsType>(static_cast<uchar>(data.readByte_E()));
     const QString description = readString_E(data, codec);
     QList<SynchronizedLyricsTextPhrase> phrases;
-    while (!atEnd(data)) {
+    while (!data.atEnd()) {
         SynchronizedLyricsTextPhrase phrase;
         phrase.text = readString_E(data, codec);
-        if (remaining(data) < 4)
+        if (data.remaining() < 4)
             break;
         phrase.time = static_cast<int>(readBigEndian_E(data, 4));
         phrases.append(phrase);
@@ -831,24 +880,24 @@ void Id3v2TagReader::readSynchronizedLyrics_E(IoStream *data)
     appendItem(new SynchronizedLyricsTagItem(language, description, contentType, phrases));
 }
 
-void Id3v2TagReader::readFileIdentifier_E(IoStream *data)
+void Id3v2TagReader::readFileIdentifier_E(FrameData &data)
 {
     const QString owner = readString_E(data, TextCodec::latin1);
-    const QByteArray identifier = data->readAll_E();
+    const QByteArray identifier = data.readAll_E();
     if (owner == Id3v2TagIo::musicBrainzOwner || owner == Id3v2TagIo::musicBrainzSecureOwner)
         appendText(TagItemType::RecordingMbid, TextCodec::ascii->decode_E(identifier, -1, false, TextCodec::Drop));
     else
         appendItem(new FileIdentifierTagItem(owner, identifier));
 }
 
-void Id3v2TagReader::readTermsOfUse_E(IoStream *data)
+void Id3v2TagReader::readTermsOfUse_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
-    data->read_E(3);
+    data.read_E(3);
     appendText(TagItemType::License, readString_E(data, codec));
 }
 
-void Id3v2TagReader::readLyrics_E(IoStream *data)
+void Id3v2TagReader::readLyrics_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     const QLocale::Language language = LocaleUtil::codeToLanguage(readLanguageCode_E(data));
@@ -857,7 +906,7 @@ void Id3v2TagReader::readLyrics_E(IoStream *data)
     appendItem(new LyricsTagItem(text, description, language));
 }
 
-void Id3v2TagReader::readUserLink_E(IoStream *data)
+void Id3v2TagReader::readUserLink_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     const QString description = readString_E(data, codec);
@@ -968,19 +1017,21 @@ void Id3v2TagReader::warnAndFail(unsigned int id, const IoStream *stream)
     throw Exception(0, {}, false);
 }
 
-QStringList Id3v2TagReader::readStrings_E(IoStream *data, const TextCodec *codec)
+QStringList Id3v2TagReader::readStrings_E(FrameData &data, const TextCodec *codec)
 {
     QStringList strings;
-    while (!atEnd(data))
+    while (!data.atEnd())
         strings.append(readString_E(data, codec));
     return strings;
 }
 
-QString Id3v2TagReader::readString_E(IoStream *data, const TextCodec *codec)
+QString Id3v2TagReader::readString_E(FrameData &data, const TextCodec *codec)
 {
+    const char *begin = data.bytes().constData() + data.position();
+    const int available = data.remaining();
     if (codec == TextCodec::utf16) {
         // Some writers mark only the first of several strings.
-        const QByteArray mark = data->device()->peek(2);
+        const QByteArray mark = QByteArray::fromRawData(begin, std::min(available, 2));
         if (mark == TextCodec::utf16Le->bom())
             _utf16Order = TextCodec::utf16Le;
         else if (mark == TextCodec::utf16Be->bom())
@@ -988,7 +1039,42 @@ QString Id3v2TagReader::readString_E(IoStream *data, const TextCodec *codec)
         else if (_utf16Order)
             codec = _utf16Order;
     }
-    return data->readString_E(codec, SizeFieldType::None, -1, -1, true, false);
+    // A terminated string as a stream reads it: up to a zero code unit at a unit boundary from its
+    // start, or to the end of the data.
+    const int unit = (codec ? codec : TextCodec::ascii)->codeUnitSize();
+    int stringSize = available;
+    int consumed = available;
+    if (unit == 1) {
+        if (const void *zero = std::memchr(begin, 0, size_t(available))) {
+            stringSize = int(static_cast<const char *>(zero) - begin);
+            consumed = stringSize + 1;
+        }
+    } else {
+        for (int offset = 0; offset + unit <= available; offset += unit) {
+            if (std::all_of(begin + offset, begin + offset + unit, [](char c) { return c == '\0'; })) {
+                stringSize = offset;
+                consumed = offset + unit;
+                break;
+            }
+        }
+    }
+    data.skip(consumed);
+    // A view: decoding copies what it keeps.
+    const QByteArray bytes = QByteArray::fromRawData(begin, stringSize);
+    const TextCodec *decoder = codec ? codec : TextCodec::likelyCodecOfData(bytes);
+    return StringUtil::convertNewlines(decoder->decode_E(bytes, -1, false, TextCodec::Drop), LineBreakType::Lf);
+}
+
+IoStream *Id3v2TagReader::frameStream_E(const QByteArray &bytes, int position)
+{
+    if (!_frameData) {
+        _frameData = std::make_unique<MemoryStream>(bytes, QIODevice::ReadOnly);
+        _frameData->setName(_stream->name());
+    } else {
+        _frameData->setData_E(bytes);
+    }
+    _frameData->seek_E(position);
+    return _frameData.get();
 }
 
 const TextCodec *Id3v2TagReader::codecOfEncodingByte(int byte)
@@ -1005,30 +1091,20 @@ const TextCodec *Id3v2TagReader::codecOfEncodingByte(int byte)
     }
 }
 
-const TextCodec *Id3v2TagReader::readEncoding_E(IoStream *data)
+const TextCodec *Id3v2TagReader::readEncoding_E(FrameData &data)
 {
-    return codecOfEncodingByte(static_cast<uchar>(data->readByte_E()));
+    return codecOfEncodingByte(static_cast<uchar>(data.readByte_E()));
 }
 
-QString Id3v2TagReader::readLanguageCode_E(IoStream *data)
+QString Id3v2TagReader::readLanguageCode_E(FrameData &data)
 {
-    return TextCodec::ascii->decode_E(data->read_E(3), -1, true, TextCodec::Drop);
+    return TextCodec::ascii->decode_E(data.read_E(3), -1, true, TextCodec::Drop);
 }
 
-bool Id3v2TagReader::atEnd(IoStream *data)
-{
-    return remaining(data) <= 0;
-}
-
-qint64 Id3v2TagReader::remaining(IoStream *data)
-{
-    return data->device()->size() - data->device()->pos();
-}
-
-quint64 Id3v2TagReader::readBigEndian_E(IoStream *data, int bytes)
+quint64 Id3v2TagReader::readBigEndian_E(FrameData &data, int bytes)
 {
     quint64 value = 0;
-    for (const char byte : data->read_E(bytes))
+    for (const char byte : data.read_E(bytes))
         value = value << 8 | static_cast<uchar>(byte);
     return value;
 }
