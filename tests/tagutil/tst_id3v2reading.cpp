@@ -422,6 +422,26 @@ void TestId3v2Reading::malformedFramesKeepTheRest()
     QCOMPARE(unknown->key(), QString("COMM"));
     QCOMPARE(unknown->data(), bytesOf("\0en"));
 
+    // Reads past the end of a frame's data fail as reads of a stream over it, named after the file.
+    const struct
+    {
+        QByteArray frame;
+        unsigned int id;
+        QVariantList arguments; // without the device's error text
+    } pastTheEnd[] = {
+        {id3Frame(3, "COMM", bytesOf("\0en")), 0xed254e67_msg, {3, 1, "/music/song.mp3"}},
+        {id3Frame(3, "POPM", bytesOf("me\0")), 0x5ca4915e_msg, {3, "/music/song.mp3"}},
+    };
+    for (const auto &row : pastTheEnd) {
+        logger.reset();
+        t = read(id3Tag(3, row.frame), &parent, 3, false, "/music/song.mp3");
+        QCOMPARE(t->tagItemCount(TagItemType::UnknownId3v2Data), 1);
+        const QList<LogEvent> events = logger.events();
+        const auto event = std::find_if(events.begin(), events.end(), [&row](const LogEvent &e) { return e.id() == row.id; });
+        QVERIFY(event != events.end());
+        QCOMPARE(event->arguments().mid(0, row.arguments.size()), row.arguments);
+    }
+
     // A frame header that cannot be right ends the frames: the ones before it stay.
     QByteArray broken = text("TALB", "y");
     broken.replace(4, 4, hexBytes("ff000001"));
