@@ -273,7 +273,7 @@ QString TextCodec::decode_E(const QByteArray &data, int maxBytes, bool stopAtZer
     QString result;
     result.reserve(bytes.size());
     if ((this == utf16 || this == utf16Be || this == utf16Le) && !bytes.isEmpty())
-        return decodeUtf16_E(bytes, stopAtZero, handling, data, std::move(result));
+        return decodeUtf16_E(bytes.constData(), bytes.size(), stopAtZero, handling, data, std::move(result));
     DecoderData decoder;
     decoder.data = &bytes;
     const bool asciiRuns = decodesAsciiAsItself();
@@ -312,15 +312,32 @@ QString TextCodec::decode_E(const QByteArray &data, int maxBytes, bool stopAtZer
     return result;
 }
 
-QString TextCodec::decodeUtf16_E(const QByteArray &bytes, bool stopAtZero, ErrorHandling handling,
+QString TextCodec::decode_E(const char *data, int size, ErrorHandling handling) const
+{
+    if (size > 0 && (this == utf16 || this == utf16Be || this == utf16Le))
+        return decodeUtf16_E(data, size, false, handling, QByteArray(), QString());
+    if (size > 0 && decodesAsciiAsItself()) {
+        const auto *start = reinterpret_cast<const uchar *>(data);
+        if (textCodecAsciiRun(start, start + size) == size)
+            return QString::fromLatin1(data, size);
+    }
+    return decode_E(QByteArray(data, size), -1, false, handling);
+}
+
+QString TextCodec::decodeUtf16_E(const char *bytes, int size, bool stopAtZero, ErrorHandling handling,
                                  const QByteArray &data, QString result) const
 {
     // The units are read here instead of one virtual call per character: ID3v2.3 tags hold most
-    // of their text in UTF-16. The steps and their outcomes are those of Utf16TextCodec.
-    const ByteOrder order = byteOrder(bytes);
-    const bool big = !order.first && order.second == QSysInfo::BigEndian;
-    const auto *in = reinterpret_cast<const uchar *>(bytes.constData());
-    const int size = bytes.size();
+    // of their text in UTF-16. The steps and their outcomes are those of Utf16TextCodec, and the
+    // byte order is the one its first character fixes.
+    const auto *in = reinterpret_cast<const uchar *>(bytes);
+    bool big = this == utf16Be;
+    if (this == utf16 && size >= 2 && in[0] == 0xFE && in[1] == 0xFF) {
+        big = true;
+    } else if (this == utf16 && !(size >= 2 && in[0] == 0xFF && in[1] == 0xFE)) {
+        const ByteOrder order = byteOrder(QByteArray::fromRawData(bytes, size));
+        big = !order.first && order.second == QSysInfo::BigEndian;
+    }
     const auto unitAt = [in, big](int position) {
         return big ? ushort(in[position] << 8 | in[position + 1]) : ushort(in[position + 1] << 8 | in[position]);
     };
@@ -361,7 +378,7 @@ QString TextCodec::decodeUtf16_E(const QByteArray &bytes, bool stopAtZero, Error
             out[count++] = QChar(0);
             break;
         case Throw:
-            throw Exception(0x8b11183f_msg, {data, name()});
+            throw Exception(0x8b11183f_msg, {data.isNull() ? QByteArray(bytes, size) : data, name()});
         }
     }
     result.resize(count);

@@ -336,6 +336,11 @@ private slots:
         QFETCH(QString, expected);
         const QString text = codec->decode_E(bytes, maxBytes, stopAtZero, TextCodec::ErrorHandling(handling));
         QCOMPARE(unitsHex(text), unitsHex(expected));
+        // Bytes where they lie decode the same, however they are taken.
+        if (maxBytes < 0 && !stopAtZero) {
+            const QString inPlace = codec->decode_E(bytes.constData(), int(bytes.size()), TextCodec::ErrorHandling(handling));
+            QCOMPARE(unitsHex(inPlace), unitsHex(expected));
+        }
     }
 
     void errorHandlingThrows()

@@ -1059,10 +1059,13 @@ QString Id3v2TagReader::readString_E(FrameData &data, const TextCodec *codec)
         }
     }
     data.skip(consumed);
-    // A view: decoding copies what it keeps.
-    const QByteArray bytes = QByteArray::fromRawData(begin, stringSize);
-    const TextCodec *decoder = codec ? codec : TextCodec::likelyCodecOfData(bytes);
-    return StringUtil::convertNewlines(decoder->decode_E(bytes, -1, false, TextCodec::Drop), LineBreakType::Lf);
+    const QString text = codec ? codec->decode_E(begin, stringSize, TextCodec::Drop)
+                               : TextCodec::likelyCodecOfData(QByteArray::fromRawData(begin, stringSize))
+                                     ->decode_E(begin, stringSize, TextCodec::Drop);
+    // Line breaks come as a stream reads them; most strings have none.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    return StringUtil::convertNewlines(text, LineBreakType::Lf);
 }
 
 IoStream *Id3v2TagReader::frameStream_E(const QByteArray &bytes, int position)
