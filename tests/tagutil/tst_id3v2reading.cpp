@@ -147,6 +147,7 @@ void TestId3v2Reading::mapping_data()
     QTest::newRow("TFLT table") << 3 << false << text("TFLT", "MPG/3") << QStringList{item(T::FileType, "MP3")};
     QTest::newRow("TMED table") << 3 << false << text("TMED", "TT/33") + text("TMED", "DIGX") << QStringList{item(T::MediaType, "Vinyl"), item(T::MediaType, "DIGX")};
     QTest::newRow("TLAN") << 3 << false << text("TLAN", "deu") << QStringList{item(T::Language, "deu")};
+    QTest::newRow("TLAN split in 2.3") << 3 << false << text("TLAN", "deu/eng") << QStringList{item(T::Language, "deu"), item(T::Language, "eng")};
     QTest::newRow("TRDA unknown text") << 3 << false << text("TRDA", "x") << QStringList{item(T::UnknownId3v2String, "x")};
     QTest::newRow("TXXX MusicBrainz") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0MusicBrainz Album Id\0abc")) << QStringList{item(T::AlbumMbid, "abc")};
     QTest::newRow("TXXX artists split in 2.3") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0ARTISTS\0A/B")) << QStringList{item(T::Artist, "A"), item(T::Artist, "B")};

@@ -48,70 +48,91 @@ namespace {
 
 const QString id3v2ReaderDatePattern = QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz");
 
-enum class TextKind { String, Integer, Date, None };
+} // namespace
 
-struct TextFrameRule
+struct Id3v2TagReader::TextFrameRule
 {
+    // How the values map: to an item of the type (string, integer, date), or by a rule of the
+    // frame's own.
+    enum class Kind {
+        String, Integer, Date, Genre, Compilation, DayMonth, Time, Year, OriginalYear, Grouping, Language,
+        DiscNumber, TrackNumber, FileType, MediaType
+    };
+    Kind kind;
     TagItemType type;
-    TextKind kind;
+    // Whether a tag written as 2.2 or 2.3 joins several values in one string ("/", "; ").
+    bool splits;
 };
 
-// The text frames that map to one item per value, by their ID3v2.3 identifier. The frames with
-// rules of their own (TCON, TCMP, TDAT, TIME, TIT1, TLAN, TORY, TPOS, TRCK, TYER, TFLT, TMED) are
-// handled before this table is consulted.
-const QHash<QString, TextFrameRule> &textFrameRules()
+// The text frames that map to items, by their ID3v2.3 identifier: one look-up per frame.
+const QHash<QString, Id3v2TagReader::TextFrameRule> &Id3v2TagReader::textFrameRules()
 {
+    using TextKind = TextFrameRule::Kind;
     static const QHash<QString, TextFrameRule> rules = {
-        {"TALB", {TagItemType::Album, TextKind::String}},
-        {"TBPM", {TagItemType::Bpm, TextKind::Integer}},
-        {"TCAT", {TagItemType::PodcastCategory, TextKind::String}},
-        {"TCOM", {TagItemType::Composer, TextKind::String}},
-        {"TCOP", {TagItemType::Copyright, TextKind::String}},
-        {"TDEN", {TagItemType::EncodingDate, TextKind::Date}},
-        {"TDES", {TagItemType::Description, TextKind::String}},
-        {"TDLY", {TagItemType::PlaybackDelay, TextKind::Integer}},
-        {"TDOR", {TagItemType::OriginalReleaseDate, TextKind::Date}},
-        {"TDRC", {TagItemType::ReleaseDate, TextKind::Date}},
-        {"TDRL", {TagItemType::ReleaseDate, TextKind::Date}},
-        {"XDOR", {TagItemType::ReleaseDate, TextKind::Date}},
-        {"TDTG", {TagItemType::TaggingDate, TextKind::Date}},
-        {"TENC", {TagItemType::EncodedBy, TextKind::String}},
-        {"TEXT", {TagItemType::Lyricist, TextKind::String}},
-        {"TGID", {TagItemType::PodcastGuid, TextKind::String}},
-        {"TIT2", {TagItemType::Title, TextKind::String}},
-        {"TIT3", {TagItemType::Subtitle, TextKind::String}},
-        {"TKEY", {TagItemType::InitialKey, TextKind::String}},
-        {"TKWD", {TagItemType::PodcastKeywords, TextKind::String}},
-        {"TLEN", {TagItemType::PlayDuration, TextKind::Integer}},
-        {"TMOO", {TagItemType::Mood, TextKind::String}},
-        {"TOAL", {TagItemType::OriginalAlbum, TextKind::String}},
-        {"TOFN", {TagItemType::FileName, TextKind::String}},
-        {"TOLY", {TagItemType::OriginalLyricist, TextKind::String}},
-        {"TOPE", {TagItemType::OriginalArtist, TextKind::String}},
-        {"TOWN", {TagItemType::FileOwner, TextKind::String}},
-        {"TPE1", {TagItemType::Artist, TextKind::String}},
-        {"TPE2", {TagItemType::AlbumArtist, TextKind::String}},
-        {"TPE3", {TagItemType::Conductor, TextKind::String}},
-        {"TPE4", {TagItemType::Remixer, TextKind::String}},
-        {"TPRO", {TagItemType::PhonographicCopyright, TextKind::String}},
-        {"TPUB", {TagItemType::RecordLabel, TextKind::String}},
-        {"TRSN", {TagItemType::RadioStationName, TextKind::String}},
-        {"TRSO", {TagItemType::RadioStationOwner, TextKind::String}},
-        {"TSIZ", {TagItemType::FileSize, TextKind::Integer}},
-        {"TSO2", {TagItemType::AlbumArtistSortName, TextKind::String}},
-        {"TSOA", {TagItemType::AlbumSortName, TextKind::String}},
-        {"XSOA", {TagItemType::AlbumSortName, TextKind::String}},
-        {"TSOC", {TagItemType::ComposerSortName, TextKind::String}},
-        {"TSOP", {TagItemType::ArtistSortName, TextKind::String}},
-        {"XSOP", {TagItemType::ArtistSortName, TextKind::String}},
-        {"TSOT", {TagItemType::TitleSortName, TextKind::String}},
-        {"XSOT", {TagItemType::TitleSortName, TextKind::String}},
-        {"TSRC", {TagItemType::Isrc, TextKind::String}},
-        {"TSSE", {TagItemType::Encoder, TextKind::String}},
-        {"TSST", {TagItemType::DiscSubtitle, TextKind::String}},
+        {"TALB", {TextKind::String, TagItemType::Album, false}},
+        {"TBPM", {TextKind::Integer, TagItemType::Bpm, true}},
+        {"TCAT", {TextKind::String, TagItemType::PodcastCategory, false}},
+        {"TCOM", {TextKind::String, TagItemType::Composer, false}},
+        {"TCOP", {TextKind::String, TagItemType::Copyright, false}},
+        {"TDEN", {TextKind::Date, TagItemType::EncodingDate, true}},
+        {"TDES", {TextKind::String, TagItemType::Description, false}},
+        {"TDLY", {TextKind::Integer, TagItemType::PlaybackDelay, true}},
+        {"TDOR", {TextKind::Date, TagItemType::OriginalReleaseDate, true}},
+        {"TDRC", {TextKind::Date, TagItemType::ReleaseDate, true}},
+        {"TDRL", {TextKind::Date, TagItemType::ReleaseDate, true}},
+        {"XDOR", {TextKind::Date, TagItemType::ReleaseDate, true}},
+        {"TDTG", {TextKind::Date, TagItemType::TaggingDate, true}},
+        {"TENC", {TextKind::String, TagItemType::EncodedBy, false}},
+        {"TEXT", {TextKind::String, TagItemType::Lyricist, false}},
+        {"TGID", {TextKind::String, TagItemType::PodcastGuid, true}},
+        {"TIT2", {TextKind::String, TagItemType::Title, false}},
+        {"TIT3", {TextKind::String, TagItemType::Subtitle, false}},
+        {"TKEY", {TextKind::String, TagItemType::InitialKey, false}},
+        {"TKWD", {TextKind::String, TagItemType::PodcastKeywords, false}},
+        {"TLEN", {TextKind::Integer, TagItemType::PlayDuration, true}},
+        {"TMOO", {TextKind::String, TagItemType::Mood, true}},
+        {"TOAL", {TextKind::String, TagItemType::OriginalAlbum, false}},
+        {"TOFN", {TextKind::String, TagItemType::FileName, false}},
+        {"TOLY", {TextKind::String, TagItemType::OriginalLyricist, false}},
+        {"TOPE", {TextKind::String, TagItemType::OriginalArtist, false}},
+        {"TOWN", {TextKind::String, TagItemType::FileOwner, false}},
+        {"TPE1", {TextKind::String, TagItemType::Artist, false}},
+        {"TPE2", {TextKind::String, TagItemType::AlbumArtist, false}},
+        {"TPE3", {TextKind::String, TagItemType::Conductor, false}},
+        {"TPE4", {TextKind::String, TagItemType::Remixer, false}},
+        {"TPRO", {TextKind::String, TagItemType::PhonographicCopyright, false}},
+        {"TPUB", {TextKind::String, TagItemType::RecordLabel, false}},
+        {"TRSN", {TextKind::String, TagItemType::RadioStationName, false}},
+        {"TRSO", {TextKind::String, TagItemType::RadioStationOwner, false}},
+        {"TSIZ", {TextKind::Integer, TagItemType::FileSize, true}},
+        {"TSO2", {TextKind::String, TagItemType::AlbumArtistSortName, false}},
+        {"TSOA", {TextKind::String, TagItemType::AlbumSortName, false}},
+        {"XSOA", {TextKind::String, TagItemType::AlbumSortName, false}},
+        {"TSOC", {TextKind::String, TagItemType::ComposerSortName, false}},
+        {"TSOP", {TextKind::String, TagItemType::ArtistSortName, false}},
+        {"XSOP", {TextKind::String, TagItemType::ArtistSortName, false}},
+        {"TSOT", {TextKind::String, TagItemType::TitleSortName, false}},
+        {"XSOT", {TextKind::String, TagItemType::TitleSortName, false}},
+        {"TSRC", {TextKind::String, TagItemType::Isrc, true}},
+        {"TSSE", {TextKind::String, TagItemType::Encoder, false}},
+        {"TSST", {TextKind::String, TagItemType::DiscSubtitle, false}},
+        {"TCON", {TextKind::Genre, {}, false}},
+        {"TCMP", {TextKind::Compilation, {}, true}},
+        {"TDAT", {TextKind::DayMonth, {}, true}},
+        {"TIME", {TextKind::Time, {}, true}},
+        {"TYER", {TextKind::Year, {}, true}},
+        {"TORY", {TextKind::OriginalYear, {}, true}},
+        {"TIT1", {TextKind::Grouping, {}, false}},
+        {"TLAN", {TextKind::Language, {}, true}},
+        {"TPOS", {TextKind::DiscNumber, {}, false}},
+        {"TRCK", {TextKind::TrackNumber, {}, false}},
+        {"TFLT", {TextKind::FileType, {}, false}},
+        {"TMED", {TextKind::MediaType, {}, false}},
     };
     return rules;
 }
+
+namespace {
 
 // The URL frames other than WXXX.
 const QHash<QString, TagItemType> &urlFrameTypes()
@@ -428,14 +449,6 @@ void Id3v2TagReader::mapFrame_E(const Id3v2Frame &frame, FrameData &data)
 
 // ---- Text frames ----
 
-bool Id3v2TagReader::splitsValues(const QString &id) const
-{
-    static const QSet<QString> ids = {"TBPM", "TCMP", "TDAT", "TDEN", "TDLY", "TDOR", "TDRC",
-                                      "TDRL", "XDOR", "TDTG", "TGID", "TIME", "TLAN", "TLEN",
-                                      "TMOO", "TORY", "TSIZ", "TSRC", "TYER"};
-    return (_writtenVersion == 2 || _writtenVersion == 3) && ids.contains(id);
-}
-
 bool Id3v2TagReader::splitsUserValues(const QString &key) const
 {
     static const QStringList keys = {"artists", "asin", "barcode", "catalognumber", "mood",
@@ -480,63 +493,78 @@ QStringList splitValues(const QStringList &strings, bool split)
 void Id3v2TagReader::readTextFrame_E(const QString &id, FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
-    const QStringList values = splitValues(readStrings_E(data, codec), splitsValues(id));
+    const auto found = textFrameRules().constFind(id);
+    const TextFrameRule *rule = found != textFrameRules().constEnd() ? &*found : nullptr;
+    const bool split = rule && rule->splits && (_writtenVersion == 2 || _writtenVersion == 3);
+    const QStringList values = splitValues(readStrings_E(data, codec), split);
     for (const QString &raw : values) {
         const QString value = raw.trimmed();
         if (value.isEmpty())
             continue;
         try {
-            readTextValue_E(id, value);
+            if (rule)
+                readTextValue_E(*rule, value);
+            else
+                appendUnknownString(id, value);
         } catch (const Exception &) {
             appendUnknownString(id, value);
         }
     }
 }
 
-void Id3v2TagReader::readTextValue_E(const QString &id, const QString &value)
+void Id3v2TagReader::readTextValue_E(const TextFrameRule &rule, const QString &value)
 {
-    // Most frames map by the table, which holds none of the frames with rules of their own: one
-    // look-up before the walk through those.
-    const auto rule = textFrameRules().constFind(id);
-    if (rule != textFrameRules().constEnd()) {
-        if (rule->kind == TextKind::String) {
-            appendText(rule->type, value);
-        } else if (rule->kind == TextKind::Integer) {
-            appendInteger(rule->type, value.toInt());
-        } else {
-            auto *item = static_cast<DateTimeTagItem *>(TagItem::create(rule->type, nullptr));
-            item->setDateTime(PartialDateTime(value, id3v2ReaderDatePattern));
-            appendItem(item);
-        }
-        return;
+    using TextKind = TextFrameRule::Kind;
+    switch (rule.kind) {
+    case TextKind::String:
+        appendText(rule.type, value);
+        break;
+    case TextKind::Integer:
+        appendInteger(rule.type, value.toInt());
+        break;
+    case TextKind::Date: {
+        auto *item = static_cast<DateTimeTagItem *>(TagItem::create(rule.type, nullptr));
+        item->setDateTime(PartialDateTime(value, id3v2ReaderDatePattern));
+        appendItem(item);
+        break;
     }
-    if (id == QLatin1String("TCON")) {
+    case TextKind::Genre:
         for (const QString &genre : Id3v2TagIo::instance()->parseGenre(value))
             appendText(TagItemType::Genre, genre);
-    } else if (id == QLatin1String("TCMP")) {
+        break;
+    case TextKind::Compilation:
         appendItem(new PartOfCompilationTagItem(value == QLatin1String("1")));
-    } else if (id == QLatin1String("TDAT")) {
+        break;
+    case TextKind::DayMonth:
         acceptDayMonth(value);
-    } else if (id == QLatin1String("TIME")) {
+        break;
+    case TextKind::Time:
         acceptTime(value);
-    } else if (id == QLatin1String("TYER")) {
+        break;
+    case TextKind::Year:
         acceptYear(_releaseDate, value);
-    } else if (id == QLatin1String("TORY")) {
+        break;
+    case TextKind::OriginalYear:
         acceptYear(_originalReleaseDate, value);
-    } else if (id == QLatin1String("TIT1")) {
+        break;
+    case TextKind::Grouping:
         appendText(_iTunesTags ? TagItemType::Work : TagItemType::Grouping, value);
-    } else if (id == QLatin1String("TLAN")) {
+        break;
+    case TextKind::Language:
         appendItem(new LanguageTagItem(LocaleUtil::codeToLanguage(value)));
-    } else if (id == QLatin1String("TPOS")) {
+        break;
+    case TextKind::DiscNumber:
         _tag->appendNumberString(value, TagItemType::DiscNumber, TagItemType::DiscCount);
-    } else if (id == QLatin1String("TRCK")) {
+        break;
+    case TextKind::TrackNumber:
         _tag->appendNumberString(value, TagItemType::TrackNumber, TagItemType::TrackCount);
-    } else if (id == QLatin1String("TFLT")) {
+        break;
+    case TextKind::FileType:
         appendText(TagItemType::FileType, fileTypeName(value));
-    } else if (id == QLatin1String("TMED")) {
+        break;
+    case TextKind::MediaType:
         appendText(TagItemType::MediaType, mediaTypeName(value));
-    } else {
-        appendUnknownString(id, value);
+        break;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tagutil/TagItemType.h"
 #include "tagutil/tagio/Id3v2Frame.h"
 
+#include <QHash>
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -44,7 +45,9 @@ private:
     void keepUnknown(const Id3v2Frame &frame, bool asRead);
 
     void readTextFrame_E(const QString &id, FrameData &data);
-    void readTextValue_E(const QString &id, const QString &value);
+    struct TextFrameRule;
+    static const QHash<QString, TextFrameRule> &textFrameRules();
+    void readTextValue_E(const TextFrameRule &rule, const QString &value);
     void readUrlFrame_E(const QString &id, FrameData &data);
     void readUserTextFrame_E(FrameData &data);
     void readUserTextValue_E(const QString &key, const QString &description, const QString &value);
@@ -85,7 +88,6 @@ private:
     void acceptYear(DateParts &parts, const QString &value);
     void acceptDayMonth(const QString &value);
     void acceptTime(const QString &value);
-    bool splitsValues(const QString &id) const;
     bool splitsUserValues(const QString &key) const;
     void splitJoinedArtists();
     static void warnAndFail(unsigned int id, const IoStream *stream);
