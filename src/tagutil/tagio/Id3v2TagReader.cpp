@@ -1077,6 +1077,14 @@ QString Id3v2TagReader::readString_E(FrameData &data, const TextCodec *codec)
             stringSize = int(static_cast<const char *>(zero) - begin);
             consumed = stringSize + 1;
         }
+    } else if (unit == 2) {
+        for (int offset = 0; offset + 2 <= available; offset += 2) {
+            if (begin[offset] == '\0' && begin[offset + 1] == '\0') {
+                stringSize = offset;
+                consumed = offset + 2;
+                break;
+            }
+        }
     } else {
         for (int offset = 0; offset + unit <= available; offset += unit) {
             if (std::all_of(begin + offset, begin + offset + unit, [](char c) { return c == '\0'; })) {
