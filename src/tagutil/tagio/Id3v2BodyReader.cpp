@@ -91,6 +91,8 @@ Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int vers
     const qint64 headerLength = version == 2 ? 6 : 10;
 
     Result result;
+    // Room for the frames of a usual tag, so that they are rarely moved.
+    result.frames.reserve(16);
     // The frames are taken from the bytes directly: a read through the stream for every header
     // field cost more than most frames' text.
     qint64 position = firstFrame;

@@ -278,7 +278,7 @@ private:
 Id3v2TagReader::Id3v2TagReader(const IoStream *stream, AudioTag *tag, int tagVersion, int writtenVersion,
                                bool iTunesTags)
     : _stream(stream), _tag(tag), _tagVersion(tagVersion), _writtenVersion(writtenVersion),
-      _iTunesTags(iTunesTags), _volume(new VolumeAdjustmentTagItem())
+      _iTunesTags(iTunesTags)
 {
     _releaseDate.fill(-1);
     _originalReleaseDate.fill(-1);
@@ -496,11 +496,10 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, FrameData &data)
     const auto found = textFrameRules().constFind(id);
     const TextFrameRule *rule = found != textFrameRules().constEnd() ? &*found : nullptr;
     const bool split = rule && rule->splits && (_writtenVersion == 2 || _writtenVersion == 3);
-    const QStringList values = splitValues(readStrings_E(data, codec), split);
-    for (const QString &raw : values) {
+    const auto take = [&](const QString &raw) {
         const QString value = raw.trimmed();
         if (value.isEmpty())
-            continue;
+            return;
         try {
             if (rule)
                 readTextValue_E(*rule, value);
@@ -509,6 +508,17 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, FrameData &data)
         } catch (const Exception &) {
             appendUnknownString(id, value);
         }
+    };
+    // Each string is taken as it is read (mapping a value reads nothing): most frames hold one,
+    // which then needs no list.
+    while (!data.atEnd()) {
+        const QString string = readString_E(data, codec);
+        if (!split) {
+            take(string);
+            continue;
+        }
+        for (const QString &raw : splitValues({string}, true))
+            take(raw);
     }
 }
 
@@ -628,13 +638,13 @@ void Id3v2TagReader::readUserTextValue_E(const QString &key, const QString &desc
     else if (key == QLatin1String("originalyear"))
         acceptYear(_originalReleaseDate, value);
     else if (key == QLatin1String("replaygaintrackgain"))
-        _volume->setTrackGain(gainNumber(value));
+        volume()->setTrackGain(gainNumber(value));
     else if (key == QLatin1String("replaygaintrackpeak"))
-        _volume->setTrackPeak(gainNumber(value));
+        volume()->setTrackPeak(gainNumber(value));
     else if (key == QLatin1String("replaygainalbumgain"))
-        _volume->setAlbumGain(gainNumber(value));
+        volume()->setAlbumGain(gainNumber(value));
     else if (key == QLatin1String("replaygainalbumpeak"))
-        _volume->setAlbumPeak(gainNumber(value));
+        volume()->setAlbumPeak(gainNumber(value));
     else if (key == QLatin1String("script"))
         appendItem(new ScriptTagItem(LocaleUtil::codeToScript(value)));
     else if (key == QLatin1String("showmovement") || key == QLatin1String("isclassical"))
@@ -851,15 +861,15 @@ void Id3v2TagReader::readRelativeVolume2_E(FrameData &data)
     const double gain = gainSum / count;
     const double peak = peakSum / count;
     if (identification.trimmed().toLower() == QLatin1String("album")) {
-        if (_volume->albumGain() == 0.0)
-            _volume->setAlbumGain(gain);
-        if (_volume->albumPeak() == 0.0)
-            _volume->setAlbumPeak(peak);
+        if (volume()->albumGain() == 0.0)
+            volume()->setAlbumGain(gain);
+        if (volume()->albumPeak() == 0.0)
+            volume()->setAlbumPeak(peak);
     } else {
-        if (_volume->trackGain() == 0.0)
-            _volume->setTrackGain(gain);
-        if (_volume->trackPeak() == 0.0)
-            _volume->setTrackPeak(peak);
+        if (volume()->trackGain() == 0.0)
+            volume()->setTrackGain(gain);
+        if (volume()->trackPeak() == 0.0)
+            volume()->setTrackPeak(peak);
     }
 }
 
@@ -875,13 +885,13 @@ void Id3v2TagReader::readRelativeVolume_E(FrameData &data)
     const double y = static_cast<double>(readBigEndian_E(data, bytes));
     const double f1 = (flags & 1) ? 1.0 + x / m : 1.0 - x / m;
     const double f2 = (flags & 2) ? 1.0 + y / m : 1.0 - y / m;
-    if (_volume->trackGain() == 0.0)
-        _volume->setTrackGain(f1 < 0.001 || f2 < 0.001 ? -60.0 : 10.0 * (std::log(f1) + std::log(f2)) / std::log(10.0));
+    if (volume()->trackGain() == 0.0)
+        volume()->setTrackGain(f1 < 0.001 || f2 < 0.001 ? -60.0 : 10.0 * (std::log(f1) + std::log(f2)) / std::log(10.0));
     if (data.remaining() >= 2 * bytes) {
         const double p1 = static_cast<double>(readBigEndian_E(data, bytes));
         const double p2 = static_cast<double>(readBigEndian_E(data, bytes));
-        if (_volume->trackPeak() == 0.0)
-            _volume->setTrackPeak(qMax(p1 / m, p2 / m));
+        if (volume()->trackPeak() == 0.0)
+            volume()->setTrackPeak(qMax(p1 / m, p2 / m));
     }
 }
 
@@ -966,8 +976,8 @@ void Id3v2TagReader::finish()
         appendItem(new ReleaseDateTagItem(toDate(_releaseDate)));
     if (_originalReleaseDate[0] >= 0)
         appendItem(new OriginalReleaseDateTagItem(toDate(_originalReleaseDate)));
-    if (_volume->trackGain() != 0.0 || _volume->trackPeak() != 0.0 || _volume->albumGain() != 0.0
-        || _volume->albumPeak() != 0.0) {
+    if (_volume && (_volume->trackGain() != 0.0 || _volume->trackPeak() != 0.0 || _volume->albumGain() != 0.0
+                    || _volume->albumPeak() != 0.0)) {
         appendItem(_volume);
         _volume = nullptr;
     }
@@ -1014,6 +1024,13 @@ void Id3v2TagReader::splitJoinedArtists()
 }
 
 // ---- Helpers ----
+
+VolumeAdjustmentTagItem *Id3v2TagReader::volume()
+{
+    if (!_volume)
+        _volume = new VolumeAdjustmentTagItem();
+    return _volume;
+}
 
 void Id3v2TagReader::appendItem(TagItem *item)
 {

@@ -80,6 +80,7 @@ private:
     static QString readLanguageCode_E(FrameData &data);
     static quint64 readBigEndian_E(FrameData &data, int bytes);
 
+    VolumeAdjustmentTagItem *volume();
     // Appends a new item of the type; string, integer, boolean and date types take the value.
     void appendItem(TagItem *item);
     void appendText(TagItemType type, const QString &text);
@@ -103,7 +104,8 @@ private:
     bool _iTunesTags;
     DateParts _releaseDate;
     DateParts _originalReleaseDate;
-    VolumeAdjustmentTagItem *_volume;
+    // Made by the first frame that holds a gain or a peak.
+    VolumeAdjustmentTagItem *_volume = nullptr;
     // The byte order of the current frame's last UTF-16 byte order mark; null before the first.
     const TextCodec *_utf16Order = nullptr;
     // Artist items each read from an "Artists" user text that came as one string, which may join
