@@ -73,7 +73,7 @@ QString bodyIdentifier(const QByteArray &body, const QString &name)
 } // namespace
 
 Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int version, bool hasExtendedHeader,
-                                                 const QString &name)
+                                                 const QString &name, bool viewsIntoBody)
 {
     // Only an extended header and the size coding of a 2.4 tag are read through a stream.
     qint64 firstFrame = 0;
@@ -100,7 +100,7 @@ Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int vers
         Id3v2Frame frame;
         frame.offset = static_cast<int>(position);
         try {
-            if (!readFrame_E(name, body, &position, version, syncSafeSizes, frame))
+            if (!readFrame_E(name, body, &position, version, syncSafeSizes, viewsIntoBody, frame))
                 break;
         } catch (const MalformedFrame &) {
             result.stoppedEarly = true;
@@ -155,7 +155,7 @@ bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position)
 }
 
 bool Id3v2BodyReader::readFrame_E(const QString &name, const QByteArray &body, qint64 *position, int version,
-                                  bool syncSafeSizes, Id3v2Frame &frame)
+                                  bool syncSafeSizes, bool viewsIntoBody, Id3v2Frame &frame)
 {
     // The caller leaves at least a whole frame header behind the position.
     const int identifierLength = version == 2 ? 3 : 4;
@@ -209,7 +209,10 @@ bool Id3v2BodyReader::readFrame_E(const QString &name, const QByteArray &body, q
 
     // A frame that runs past the end of the body is cut, not rejected.
     const qint64 available = body.size() - *position;
-    QByteArray data = body.mid(int(*position), int(qMin(size, available)));
+    const int count = int(qMin(size, available));
+    // Removing unsynchronisation and extra header bytes makes a copy of a view.
+    QByteArray data = viewsIntoBody ? QByteArray::fromRawData(body.constData() + *position, count)
+                                    : body.mid(int(*position), count);
     *position += data.size();
     if (unsynchronised)
         Id3v2TagIo::removeUnsynchronization(data);

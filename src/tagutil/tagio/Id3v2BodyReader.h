@@ -26,8 +26,11 @@ public:
     };
 
     // The body as bytes (name gives the stream name used in messages). Throws on an invalid
-    // extended header and on reads past the end of the body before the first frame.
-    static Result read_E(const QByteArray &body, int version, bool hasExtendedHeader, const QString &name);
+    // extended header and on reads past the end of the body before the first frame. With
+    // viewsIntoBody, the data of a frame that needs no decoding is a view into body (no copy): the
+    // caller keeps body alive and unchanged while it uses the frames, and copies what it keeps.
+    static Result read_E(const QByteArray &body, int version, bool hasExtendedHeader, const QString &name,
+                         bool viewsIntoBody = false);
 
     // Whether a 2.4 tag body codes its frame sizes sync-safe (true) or as plain 32-bit numbers,
     // walking the frames from position (after any extended header).
@@ -38,5 +41,5 @@ private:
     // Reads one frame of the body at *position, which it moves behind the frame; false when no
     // frame is there (invalid identifier). name is the stream name of the body in messages.
     static bool readFrame_E(const QString &name, const QByteArray &body, qint64 *position, int version,
-                            bool syncSafeSizes, Id3v2Frame &frame);
+                            bool syncSafeSizes, bool viewsIntoBody, Id3v2Frame &frame);
 };

@@ -139,8 +139,9 @@ AudioTag *Id3v2TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
     }
     if (version < 4 && tagInfo->isUnsynchronised())
         removeUnsynchronization(body);
+    // The frames are views into the body, which outlives the reader; the reader copies what items keep.
     const Id3v2BodyReader::Result result =
-        Id3v2BodyReader::read_E(body, version, tagInfo->hasExtendedHeader(), stream->name());
+        Id3v2BodyReader::read_E(body, version, tagInfo->hasExtendedHeader(), stream->name(), true);
 
     // Everything made so far goes with the owner when something throws.
     ScopeOwner owner;

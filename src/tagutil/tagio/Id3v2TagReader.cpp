@@ -224,7 +224,7 @@ QString mediaTypeName(const QString &value)
 
 // The data of one frame, read where it lies instead of through a stream made for it. A read past
 // the end is made on a stream over the same bytes at the same position, so that it fails exactly
-// as a stream read does.
+// as a stream read does. Reads return copies: the bytes may be a view into the tag body.
 class Id3v2TagReader::FrameData
 {
 public:
@@ -248,7 +248,7 @@ public:
         if (count >= 0 && count <= remaining()) {
             const int start = _position;
             _position += count;
-            return _bytes.mid(start, count);
+            return QByteArray(_bytes.constData() + start, count);
         }
         return onStream_E([count](IoStream *stream) { return stream->read_E(count); });
     }
@@ -257,7 +257,7 @@ public:
     {
         const int start = _position;
         _position = _bytes.size();
-        return _bytes.mid(start);
+        return QByteArray(_bytes.constData() + start, _bytes.size() - start);
     }
 
 private:
@@ -316,7 +316,9 @@ void Id3v2TagReader::keepUnknown(const Id3v2Frame &frame, bool asRead)
         flags.compression = false;
         flags.encryption = false;
     }
-    appendItem(new UnknownId3v2DataTagItem(asRead ? frame.rawIdentifier : frame.identifier, flags, frame.data));
+    // A copy: the frame's data may be a view into the tag body.
+    appendItem(new UnknownId3v2DataTagItem(asRead ? frame.rawIdentifier : frame.identifier, flags,
+                                           QByteArray(frame.data.constData(), frame.data.size())));
 }
 
 namespace {

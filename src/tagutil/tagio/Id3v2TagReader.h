@@ -30,7 +30,8 @@ public:
     Id3v2TagReader(const IoStream *stream, AudioTag *tag, int tagVersion, int writtenVersion, bool iTunesTags);
     ~Id3v2TagReader();
 
-    // Maps one frame into items. A frame that fails is kept as an unknown frame; never throws.
+    // Maps one frame into items. A frame that fails is kept as an unknown frame; never throws. The
+    // frame's data may be a view: items get copies of the bytes they keep.
     void readFrame(const Id3v2Frame &frame);
     // Appends the items of the accumulators and applies the podcast rule.
     void finish();
