@@ -355,10 +355,19 @@ void Id3v2TagReader::mapFrame_E(const Id3v2Frame &frame, FrameData &data)
 {
     using K = Id3v2ReaderFrameKind;
     const QString &id = frame.identifier;
+    // Most frames are text frames with a rule, and no frame of a reader of its own has one: one
+    // look-up decides for them.
+    const bool text = id.startsWith(QLatin1Char('T'));
+    if (text) {
+        if (const TextFrameRule *rule = textFrameRule(id)) {
+            readTextFrame_E(id, rule, data);
+            return;
+        }
+    }
     const auto found = id3v2ReaderFrameKinds().constFind(id);
     if (found == id3v2ReaderFrameKinds().constEnd()) {
-        if (id.startsWith(QLatin1Char('T')))
-            readTextFrame_E(id, data);
+        if (text)
+            readTextFrame_E(id, nullptr, data);
         else if (id.startsWith(QLatin1Char('W')))
             readUrlFrame_E(id, data);
         else
@@ -430,7 +439,7 @@ void Id3v2TagReader::mapFrame_E(const Id3v2Frame &frame, FrameData &data)
         readUserTextFrame_E(data);
         break;
     case K::Text:
-        readTextFrame_E(id, data);
+        readTextFrame_E(id, textFrameRule(id), data);
         break;
     case K::FileIdentifier:
         readFileIdentifier_E(data);
@@ -492,11 +501,15 @@ QStringList splitValues(const QStringList &strings, bool split)
 
 } // namespace
 
-void Id3v2TagReader::readTextFrame_E(const QString &id, FrameData &data)
+const Id3v2TagReader::TextFrameRule *Id3v2TagReader::textFrameRule(const QString &id)
+{
+    const auto found = textFrameRules().constFind(id);
+    return found != textFrameRules().constEnd() ? &*found : nullptr;
+}
+
+void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rule, FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
-    const auto found = textFrameRules().constFind(id);
-    const TextFrameRule *rule = found != textFrameRules().constEnd() ? &*found : nullptr;
     const bool split = rule && rule->splits && (_writtenVersion == 2 || _writtenVersion == 3);
     const auto take = [&](const QString &raw) {
         const QString value = raw.trimmed();

@@ -45,9 +45,11 @@ private:
     void mapFrame_E(const Id3v2Frame &frame, FrameData &data);
     void keepUnknown(const Id3v2Frame &frame, bool asRead);
 
-    void readTextFrame_E(const QString &id, FrameData &data);
     struct TextFrameRule;
     static const QHash<QString, TextFrameRule> &textFrameRules();
+    // The rule of a text frame; null for a frame without one, whose values are kept unknown.
+    static const TextFrameRule *textFrameRule(const QString &id);
+    void readTextFrame_E(const QString &id, const TextFrameRule *rule, FrameData &data);
     void readTextValue_E(const TextFrameRule &rule, const QString &value);
     void readUrlFrame_E(const QString &id, FrameData &data);
     void readUserTextFrame_E(FrameData &data);
