@@ -131,7 +131,7 @@ AudioTag *Id3v2TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
     const int bodySize = tagInfo->bodySize();
     if (raw.size() == tagInfo->size() && position == tagInfo->bodyOffset() && bodyStart > 0 && bodySize >= 0
         && bodyStart + bodySize <= raw.size()) {
-        // A view: raw outlives the read, and every frame copies the bytes it keeps.
+        // A view: raw outlives the read, and what items keep is copied.
         body = QByteArray::fromRawData(raw.constData() + bodyStart, bodySize);
         stream->seek_E(position + bodySize);
     } else {
