@@ -349,6 +349,8 @@ QString TextCodec::decode_E(const QByteArray &data, int maxBytes, bool stopAtZer
     const QByteArray bytes = maxBytes < 0 || maxBytes >= data.size() ? data : data.left(maxBytes);
     QString result;
     result.reserve(bytes.size());
+    if ((this == utf16 || this == utf16Be || this == utf16Le) && !bytes.isEmpty())
+        return decodeUtf16_E(bytes.constData(), bytes.size(), stopAtZero, handling, data, std::move(result));
     DecoderData decoder;
     decoder.data = &bytes;
     const bool asciiRuns = decodesAsciiAsItself();
@@ -387,6 +389,79 @@ QString TextCodec::decode_E(const QByteArray &data, int maxBytes, bool stopAtZer
     return result;
 }
 
+QString TextCodec::decode_E(const char *data, int size, ErrorHandling handling) const
+{
+    if (size > 0 && (this == utf16 || this == utf16Be || this == utf16Le))
+        return decodeUtf16_E(data, size, false, handling, QByteArray(), QString());
+    if (size > 0 && decodesAsciiAsItself()) {
+        const auto *start = reinterpret_cast<const uchar *>(data);
+        if (textCodecAsciiRun(start, start + size) == size)
+            return QString::fromLatin1(data, size);
+    }
+    return decode_E(QByteArray(data, size), -1, false, handling);
+}
+
+QString TextCodec::decodeUtf16_E(const char *bytes, int size, bool stopAtZero, ErrorHandling handling,
+                                 const QByteArray &data, QString result) const
+{
+    // The units are read here instead of one virtual call per character: ID3v2.3 tags hold most
+    // of their text in UTF-16. The steps and their outcomes are those of Utf16TextCodec, and the
+    // byte order is the one its first character fixes.
+    const auto *in = reinterpret_cast<const uchar *>(bytes);
+    bool big = this == utf16Be;
+    if (this == utf16 && size >= 2 && in[0] == 0xFE && in[1] == 0xFF) {
+        big = true;
+    } else if (this == utf16 && !(size >= 2 && in[0] == 0xFF && in[1] == 0xFE)) {
+        const ByteOrder order = byteOrder(QByteArray::fromRawData(bytes, size));
+        big = !order.first && order.second == QSysInfo::BigEndian;
+    }
+    const auto unitAt = [in, big](int position) {
+        return big ? ushort(in[position] << 8 | in[position + 1]) : ushort(in[position + 1] << 8 | in[position]);
+    };
+    // Every two bytes give at most one unit, and a trailing odd byte one replacement.
+    result.resize(size / 2 + 1);
+    QChar *out = result.data();
+    int count = 0;
+    for (int position = 0; position < size;) {
+        if (size - position >= 2) {
+            const ushort unit = unitAt(position);
+            if (!QChar::isSurrogate(unit)) {
+                position += 2;
+                if (stopAtZero && unit == 0)
+                    break;
+                if (count == 0 && unit == 0xFEFF)
+                    continue; // a leading byte order mark
+                out[count++] = QChar(unit);
+                continue;
+            }
+            if (QChar::isHighSurrogate(unit) && size - position >= 4 && QChar::isLowSurrogate(unitAt(position + 2))) {
+                out[count++] = QChar(unit);
+                out[count++] = QChar(unitAt(position + 2));
+                position += 4;
+                continue;
+            }
+            // A lone low surrogate, or a high one without its low half: the next unit is read again.
+            position = QChar::isLowSurrogate(unit) || size - position >= 4 ? position + 2 : size;
+        } else {
+            position = size;
+        }
+        switch (handling) {
+        case Drop:
+            break;
+        case Replace:
+            out[count++] = QChar(0xFFFD);
+            break;
+        case ReplaceByZero:
+            out[count++] = QChar(0);
+            break;
+        case Throw:
+            throw Exception(0x8b11183f_msg, {data.isNull() ? QByteArray(bytes, size) : data, name()});
+        }
+    }
+    result.resize(count);
+    return result;
+}
+
 bool TextCodec::canEncodeString(const QString &text) const
 {
     for (int index = 0; index < text.size();) {
@@ -420,6 +495,11 @@ const TextCodec *TextCodec::likelyCodecOfData(const QByteArray &data)
     // U+02B0.
     if (std::all_of(data.cbegin(), data.cend(),
                     [](char c) { return (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\n' || c == '\r'; }))
+        return utf8;
+    // Valid UTF-8 without the bytes 0x00 to 0x02, as a field of accented or non-Latin text is,
+    // ends as UTF-8 below as well: no byte order mark of a wide codec, no UTF-32 unit within
+    // U+10FFFF, and every UTF-16 unit U+0303 or higher. Saves the passes of the other candidates.
+    if (std::all_of(data.cbegin(), data.cend(), [](char c) { return uchar(c) >= 0x03; }) && utf8->canDecodeString(data))
         return utf8;
     const std::array<const TextCodec *, 7> candidates = {utf32Be, utf32Le, utf16Be, utf16Le,
                                                          utf8,    latin1,  cp1252};

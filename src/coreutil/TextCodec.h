@@ -75,6 +75,9 @@ public:
     bool appendEncoded(QByteArray &bytes, const QString &text, bool byteOrderMark, bool terminated) const;
     // Decodes the first maxBytes bytes (all when negative); a leading byte order mark is dropped.
     QString decode_E(const QByteArray &data, int maxBytes, bool stopAtZero, ErrorHandling handling) const;
+    // The same for size bytes at data, all of them: fields inside a larger buffer are decoded
+    // where they lie.
+    QString decode_E(const char *data, int size, ErrorHandling handling) const;
     bool canEncodeString(const QString &text) const;
     bool canDecodeString(const QByteArray &data) const;
 
@@ -99,6 +102,10 @@ protected:
     TextCodec(const TextCodec &) = delete;
     TextCodec &operator=(const TextCodec &) = delete;
 
+    // decode_E for the UTF-16 codecs, size above 0: data is what an exception names (null: the
+    // bytes), result the string to fill.
+    QString decodeUtf16_E(const char *bytes, int size, bool stopAtZero, ErrorHandling handling,
+                          const QByteArray &data, QString result) const;
     // The codec of the system locale, made on first use.
     static const TextCodec *localeCodec();
     // Appends bytes when they fit the remaining budget; their size is subtracted either way, so a

@@ -85,6 +85,8 @@ private slots:
         QTest::newRow("utf8 text") << QByteArray("Gr\xC3\xBC\xC3\x9F" "e") << TextCodec::utf8;
         QTest::newRow("utf16le letters") << hex("6100 6200") << TextCodec::utf16Le;
         QTest::newRow("utf16be letters") << hex("0061 0062") << TextCodec::utf16Be;
+        // Valid UTF-8 as well, but its control bytes make Latin letters in UTF-16.
+        QTest::newRow("utf16be letters that are also utf8") << hex("0141 0142") << TextCodec::utf16Be;
         // Every character counts, not only the first: a CJK letter after a Latin one rules out UTF-16.
         QTest::newRow("utf16le with a later CJK letter") << hex("4100 2D4E") << TextCodec::utf8;
         QTest::newRow("utf16le mark") << hex("FFFE 4100") << TextCodec::utf16Le;

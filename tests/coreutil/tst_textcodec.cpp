@@ -330,6 +330,12 @@ private slots:
                                           << "AB";
         QTest::newRow("utf16le maxBytes 0") << TextCodec::utf16Le << hex("4100") << 0 << false << 3 << QString();
         QTest::newRow("utf16le mark dropped") << TextCodec::utf16Le << hex("FFFE 4100") << -1 << false << 3 << "A";
+        // A mark is dropped while nothing is decoded yet, also behind dropped invalid data.
+        QTest::newRow("utf16be mark behind a dropped low") << be << hex("DC00 FEFF 0041") << -1 << false << 0 << "A";
+        QTest::newRow("utf16be mark behind a replaced low") << be << hex("DC00 FEFF 0041") << -1 << false << 1
+                                                            << fromCodePoints({0xFFFD, 0xFEFF, 0x41});
+        QTest::newRow("utf16le invalid as zero does not stop") << TextCodec::utf16Le << hex("00DC 4100 00D8") << -1
+                                                               << true << 2 << fromCodePoints({0, 0x41, 0});
 
         QTest::newRow("utf32be above U+10FFFF") << TextCodec::utf32Be << hex("00110000 00000041") << -1 << false
                                                 << 1 << fromCodePoints({0xFFFD, 0x41});
@@ -368,6 +374,11 @@ private slots:
         QFETCH(QString, expected);
         const QString text = codec->decode_E(bytes, maxBytes, stopAtZero, TextCodec::ErrorHandling(handling));
         QCOMPARE(unitsHex(text), unitsHex(expected));
+        // Bytes where they lie decode the same, however they are taken.
+        if (maxBytes < 0 && !stopAtZero) {
+            const QString inPlace = codec->decode_E(bytes.constData(), int(bytes.size()), TextCodec::ErrorHandling(handling));
+            QCOMPARE(unitsHex(inPlace), unitsHex(expected));
+        }
     }
 
     void errorHandlingThrows()
@@ -388,6 +399,15 @@ private slots:
             QCOMPARE(e.id(), 0x8b11183f_msg);
             QCOMPARE(e.arguments().value(0).toByteArray(), hex("61 81"));
             QCOMPARE(e.arguments().value(1).toString(), QStringLiteral("CP-1252"));
+        }
+        try {
+            // The message holds all the data, not only the part decoded.
+            TextCodec::utf16Be->decode_E(hex("0041 DC00 0042"), 4, false, TextCodec::Throw);
+            QFAIL("no exception");
+        } catch (const Exception &e) {
+            QCOMPARE(e.id(), 0x8b11183f_msg);
+            QCOMPARE(e.arguments().value(0).toByteArray(), hex("0041 DC00 0042"));
+            QCOMPARE(e.arguments().value(1).toString(), QStringLiteral("UTF-16BE"));
         }
         QVERIFY(logger.containsId(0x647bc7b0_msg));
         QVERIFY(logger.containsId(0x8b11183f_msg));

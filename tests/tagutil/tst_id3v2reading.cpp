@@ -147,6 +147,7 @@ void TestId3v2Reading::mapping_data()
     QTest::newRow("TFLT table") << 3 << false << text("TFLT", "MPG/3") << QStringList{item(T::FileType, "MP3")};
     QTest::newRow("TMED table") << 3 << false << text("TMED", "TT/33") + text("TMED", "DIGX") << QStringList{item(T::MediaType, "Vinyl"), item(T::MediaType, "DIGX")};
     QTest::newRow("TLAN") << 3 << false << text("TLAN", "deu") << QStringList{item(T::Language, "deu")};
+    QTest::newRow("TLAN split in 2.3") << 3 << false << text("TLAN", "deu/eng") << QStringList{item(T::Language, "deu"), item(T::Language, "eng")};
     QTest::newRow("TRDA unknown text") << 3 << false << text("TRDA", "x") << QStringList{item(T::UnknownId3v2String, "x")};
     QTest::newRow("TXXX MusicBrainz") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0MusicBrainz Album Id\0abc")) << QStringList{item(T::AlbumMbid, "abc")};
     QTest::newRow("TXXX artists split in 2.3") << 3 << false << id3Frame(3, "TXXX", bytesOf("\0ARTISTS\0A/B")) << QStringList{item(T::Artist, "A"), item(T::Artist, "B")};
@@ -421,6 +422,26 @@ void TestId3v2Reading::malformedFramesKeepTheRest()
     QVERIFY(unknown);
     QCOMPARE(unknown->key(), QString("COMM"));
     QCOMPARE(unknown->data(), bytesOf("\0en"));
+
+    // Reads past the end of a frame's data fail as reads of a stream over it, named after the file.
+    const struct
+    {
+        QByteArray frame;
+        unsigned int id;
+        QVariantList arguments; // without the device's error text
+    } pastTheEnd[] = {
+        {id3Frame(3, "COMM", bytesOf("\0en")), 0xed254e67_msg, {3, 1, "/music/song.mp3"}},
+        {id3Frame(3, "POPM", bytesOf("me\0")), 0x5ca4915e_msg, {3, "/music/song.mp3"}},
+    };
+    for (const auto &row : pastTheEnd) {
+        logger.reset();
+        t = read(id3Tag(3, row.frame), &parent, 3, false, "/music/song.mp3");
+        QCOMPARE(t->tagItemCount(TagItemType::UnknownId3v2Data), 1);
+        const QList<LogEvent> events = logger.events();
+        const auto event = std::find_if(events.begin(), events.end(), [&row](const LogEvent &e) { return e.id() == row.id; });
+        QVERIFY(event != events.end());
+        QCOMPARE(event->arguments().mid(0, row.arguments.size()), row.arguments);
+    }
 
     // A frame header that cannot be right ends the frames: the ones before it stay.
     QByteArray broken = text("TALB", "y");

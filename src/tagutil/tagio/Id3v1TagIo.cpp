@@ -42,8 +42,11 @@ QString readTextField(const QByteArray &record, int offset, int width, const IoS
     // A view into the record, which outlives every use of it here.
     const int available = std::max(0, std::min(width, int(record.size()) - offset));
     const char *field = record.constData() + std::min(offset, int(record.size()));
-    const QByteArray bytes = QByteArray::fromRawData(field, int(std::find(field, field + available, '\0') - field));
-    const QString text = TextCodec::likelyCodecOfData(bytes)->decode_E(bytes, -1, false, TextCodec::Drop);
+    const int size = int(std::find(field, field + available, '\0') - field);
+    const QString text =
+        TextCodec::likelyCodecOfData(QByteArray::fromRawData(field, size))->decode_E(field, size, TextCodec::Drop);
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
     return StringUtil::convertNewlines(text, stream->readLineBreakType());
 }
 
@@ -322,7 +325,9 @@ AudioTag *Id3v1TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
     // The stream stands behind "TAG"; the record is read whole and taken apart in memory. Everything
     // made here hangs under owner until the tag is complete, and the tag takes the caller's
     // TagInfo only then: a failure leaves the TagInfo with the caller.
-    const QByteArray record = QByteArray("TAG") + stream->read_E(recordSize - 3);
+    char recordBytes[recordSize] = {'T', 'A', 'G'};
+    stream->readBytes_E(recordBytes + 3, recordSize - 3);
+    const QByteArray record = QByteArray::fromRawData(recordBytes, recordSize);
     ScopeOwner owner;
     auto *tag = new AudioTag(&owner);
     const struct
@@ -335,7 +340,7 @@ AudioTag *Id3v1TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
         if (!text.trimmed().isEmpty())
             appendItem(tag, field.type, text);
     }
-    const QString year = TextCodec::ascii->decode_E(record.mid(yearOffset, yearWidth), -1, false, TextCodec::Drop);
+    const QString year = TextCodec::ascii->decode_E(record.constData() + yearOffset, yearWidth, TextCodec::Drop);
     const PartialDateTime date(year, QStringLiteral("yyyy"));
     if (date.isValid())
         appendItem(tag, TagItemType::ReleaseDate, QVariant::fromValue(date));

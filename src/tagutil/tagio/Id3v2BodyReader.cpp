@@ -62,22 +62,37 @@ const QHash<quint64, Id3v2BodyReaderKnownIdentifier> &id3v2BodyReaderKnownIdenti
     return known;
 }
 
-} // namespace
-
-Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int version, bool hasExtendedHeader,
-                                                 const QString &name)
+// How messages name the body: as a stream over it named name does.
+QString bodyIdentifier(const QByteArray &body, const QString &name)
 {
     MemoryStream stream(body, QIODevice::ReadOnly);
     stream.setName(name);
-    if (hasExtendedHeader && version > 2)
-        skipExtendedHeader_E(&stream, version);
+    return stream.identifier();
+}
+
+} // namespace
+
+Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int version, bool hasExtendedHeader,
+                                                 const QString &name, bool viewsIntoBody)
+{
+    // Only an extended header and the size coding of a 2.4 tag are read through a stream.
+    qint64 firstFrame = 0;
+    bool syncSafeSizes = false;
+    const bool extended = hasExtendedHeader && version > 2;
+    if (extended || version == 4) {
+        MemoryStream stream(body, QIODevice::ReadOnly);
+        stream.setName(name);
+        if (extended)
+            skipExtendedHeader_E(&stream, version);
+        firstFrame = stream.device()->pos();
+        syncSafeSizes = version == 4 && usesSyncSafeFrameSizes_E(&stream, firstFrame);
+    }
     const qint64 size = body.size();
     const qint64 headerLength = version == 2 ? 6 : 10;
-    const qint64 firstFrame = stream.device()->pos();
-    const bool syncSafeSizes = version == 4 && usesSyncSafeFrameSizes_E(&stream, firstFrame);
-    stream.seek_E(firstFrame);
 
     Result result;
+    // Room for the frames of a usual tag, so that they are rarely moved.
+    result.frames.reserve(16);
     // The frames are taken from the bytes directly: a read through the stream for every header
     // field cost more than most frames' text.
     qint64 position = firstFrame;
@@ -85,7 +100,7 @@ Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int vers
         Id3v2Frame frame;
         frame.offset = static_cast<int>(position);
         try {
-            if (!readFrame_E(&stream, body, &position, version, syncSafeSizes, frame))
+            if (!readFrame_E(name, body, &position, version, syncSafeSizes, viewsIntoBody, frame))
                 break;
         } catch (const MalformedFrame &) {
             result.stoppedEarly = true;
@@ -94,11 +109,11 @@ Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int vers
         }
         if (result.stoppedEarly) {
             // What was read so far is kept, so that saving the file does not lose the other frames.
-            Logger::warning(0x5987215e_msg, {stream.identifier(), frame.offset});
+            Logger::warning(0x5987215e_msg, {bodyIdentifier(body, name), frame.offset});
             break;
         }
         if (!frame.data.isEmpty())
-            result.frames.append(frame);
+            result.frames.append(std::move(frame));
     }
     return result;
 }
@@ -139,8 +154,8 @@ bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position)
     }
 }
 
-bool Id3v2BodyReader::readFrame_E(const IoStream *named, const QByteArray &body, qint64 *position, int version,
-                                  bool syncSafeSizes, Id3v2Frame &frame)
+bool Id3v2BodyReader::readFrame_E(const QString &name, const QByteArray &body, qint64 *position, int version,
+                                  bool syncSafeSizes, bool viewsIntoBody, Id3v2Frame &frame)
 {
     // The caller leaves at least a whole frame header behind the position.
     const int identifierLength = version == 2 ? 3 : 4;
@@ -194,7 +209,10 @@ bool Id3v2BodyReader::readFrame_E(const IoStream *named, const QByteArray &body,
 
     // A frame that runs past the end of the body is cut, not rejected.
     const qint64 available = body.size() - *position;
-    QByteArray data = body.mid(int(*position), int(qMin(size, available)));
+    const int count = int(qMin(size, available));
+    // Removing unsynchronisation and extra header bytes makes a copy of a view.
+    QByteArray data = viewsIntoBody ? QByteArray::fromRawData(body.constData() + *position, count)
+                                    : body.mid(int(*position), count);
     *position += data.size();
     if (unsynchronised)
         Id3v2TagIo::removeUnsynchronization(data);
@@ -249,7 +267,7 @@ bool Id3v2BodyReader::readFrame_E(const IoStream *named, const QByteArray &body,
         const QByteArray inflated =
             sizeKnown ? Id3v2TagIo::uncompress(frame.data, static_cast<quint32>(flags.dataLength)) : QByteArray();
         if (inflated.isEmpty()) {
-            Logger::warning(0x3b0b82c9_msg, {named->identifier()});
+            Logger::warning(0x3b0b82c9_msg, {bodyIdentifier(body, name)});
             frame.state = Id3v2Frame::State::Compressed;
             frame.identifier = identifier;
             return true;

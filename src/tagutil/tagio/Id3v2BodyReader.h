@@ -3,7 +3,7 @@
 #include "tagutil/tagio/Id3v2Frame.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QVector>
 #include <QString>
 
 class IoStream;
@@ -19,15 +19,18 @@ public:
     struct Result
     {
         // The frames in body order; frames with empty data are left out.
-        QList<Id3v2Frame> frames;
+        QVector<Id3v2Frame> frames;
         // A frame header, its size or its extra bytes were malformed: the frames before it are
         // complete and the walk stopped there (a warning was logged).
         bool stoppedEarly = false;
     };
 
     // The body as bytes (name gives the stream name used in messages). Throws on an invalid
-    // extended header and on reads past the end of the body before the first frame.
-    static Result read_E(const QByteArray &body, int version, bool hasExtendedHeader, const QString &name);
+    // extended header and on reads past the end of the body before the first frame. With
+    // viewsIntoBody, the data of a frame that needs no decoding is a view into body (no copy): the
+    // caller keeps body alive and unchanged while it uses the frames, and copies what it keeps.
+    static Result read_E(const QByteArray &body, int version, bool hasExtendedHeader, const QString &name,
+                         bool viewsIntoBody = false);
 
     // Whether a 2.4 tag body codes its frame sizes sync-safe (true) or as plain 32-bit numbers,
     // walking the frames from position (after any extended header).
@@ -36,7 +39,7 @@ public:
 private:
     static void skipExtendedHeader_E(IoStream *body, int version);
     // Reads one frame of the body at *position, which it moves behind the frame; false when no
-    // frame is there (invalid identifier). named names the body in messages.
-    static bool readFrame_E(const IoStream *named, const QByteArray &body, qint64 *position, int version,
-                            bool syncSafeSizes, Id3v2Frame &frame);
+    // frame is there (invalid identifier). name is the stream name of the body in messages.
+    static bool readFrame_E(const QString &name, const QByteArray &body, qint64 *position, int version,
+                            bool syncSafeSizes, bool viewsIntoBody, Id3v2Frame &frame);
 };

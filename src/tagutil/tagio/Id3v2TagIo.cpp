@@ -151,15 +151,17 @@ AudioTag *Id3v2TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
     const int bodySize = tagInfo->bodySize();
     if (raw.size() == tagInfo->size() && position == tagInfo->bodyOffset() && bodyStart > 0 && bodySize >= 0
         && bodyStart + bodySize <= raw.size()) {
-        body = raw.mid(int(bodyStart), bodySize);
+        // A view: raw outlives the read, and what items keep is copied.
+        body = QByteArray::fromRawData(raw.constData() + bodyStart, bodySize);
         stream->seek_E(position + bodySize);
     } else {
         body = stream->read_E(bodySize);
     }
     if (version < 4 && tagInfo->isUnsynchronised())
         removeUnsynchronization(body);
+    // The frames are views into the body, which outlives the reader; the reader copies what items keep.
     const Id3v2BodyReader::Result result =
-        Id3v2BodyReader::read_E(body, version, tagInfo->hasExtendedHeader(), stream->name());
+        Id3v2BodyReader::read_E(body, version, tagInfo->hasExtendedHeader(), stream->name(), true);
 
     // Everything made so far goes with the owner when something throws.
     ScopeOwner owner;

@@ -42,75 +42,97 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
 const QString id3v2ReaderDatePattern = QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz");
 
-enum class TextKind { String, Integer, Date, None };
+} // namespace
 
-struct TextFrameRule
+struct Id3v2TagReader::TextFrameRule
 {
+    // How the values map: to an item of the type (string, integer, date), or by a rule of the
+    // frame's own.
+    enum class Kind {
+        String, Integer, Date, Genre, Compilation, DayMonth, Time, Year, OriginalYear, Grouping, Language,
+        DiscNumber, TrackNumber, FileType, MediaType
+    };
+    Kind kind;
     TagItemType type;
-    TextKind kind;
+    // Whether a tag written as 2.2 or 2.3 joins several values in one string ("/", "; ").
+    bool splits;
 };
 
-// The text frames that map to one item per value, by their ID3v2.3 identifier. The frames with
-// rules of their own (TCON, TCMP, TDAT, TIME, TIT1, TLAN, TORY, TPOS, TRCK, TYER, TFLT, TMED) are
-// handled before this table is consulted.
-const QHash<QString, TextFrameRule> &textFrameRules()
+// The text frames that map to items, by their ID3v2.3 identifier: one look-up per frame.
+const QHash<QString, Id3v2TagReader::TextFrameRule> &Id3v2TagReader::textFrameRules()
 {
+    using TextKind = TextFrameRule::Kind;
     static const QHash<QString, TextFrameRule> rules = {
-        {"TALB", {TagItemType::Album, TextKind::String}},
-        {"TBPM", {TagItemType::Bpm, TextKind::Integer}},
-        {"TCAT", {TagItemType::PodcastCategory, TextKind::String}},
-        {"TCOM", {TagItemType::Composer, TextKind::String}},
-        {"TCOP", {TagItemType::Copyright, TextKind::String}},
-        {"TDEN", {TagItemType::EncodingDate, TextKind::Date}},
-        {"TDES", {TagItemType::Description, TextKind::String}},
-        {"TDLY", {TagItemType::PlaybackDelay, TextKind::Integer}},
-        {"TDOR", {TagItemType::OriginalReleaseDate, TextKind::Date}},
-        {"TDRC", {TagItemType::ReleaseDate, TextKind::Date}},
-        {"TDRL", {TagItemType::ReleaseDate, TextKind::Date}},
-        {"XDOR", {TagItemType::ReleaseDate, TextKind::Date}},
-        {"TDTG", {TagItemType::TaggingDate, TextKind::Date}},
-        {"TENC", {TagItemType::EncodedBy, TextKind::String}},
-        {"TEXT", {TagItemType::Lyricist, TextKind::String}},
-        {"TGID", {TagItemType::PodcastGuid, TextKind::String}},
-        {"TIT2", {TagItemType::Title, TextKind::String}},
-        {"TIT3", {TagItemType::Subtitle, TextKind::String}},
-        {"TKEY", {TagItemType::InitialKey, TextKind::String}},
-        {"TKWD", {TagItemType::PodcastKeywords, TextKind::String}},
-        {"TLEN", {TagItemType::PlayDuration, TextKind::Integer}},
-        {"TMOO", {TagItemType::Mood, TextKind::String}},
-        {"TOAL", {TagItemType::OriginalAlbum, TextKind::String}},
-        {"TOFN", {TagItemType::FileName, TextKind::String}},
-        {"TOLY", {TagItemType::OriginalLyricist, TextKind::String}},
-        {"TOPE", {TagItemType::OriginalArtist, TextKind::String}},
-        {"TOWN", {TagItemType::FileOwner, TextKind::String}},
-        {"TPE1", {TagItemType::Artist, TextKind::String}},
-        {"TPE2", {TagItemType::AlbumArtist, TextKind::String}},
-        {"TPE3", {TagItemType::Conductor, TextKind::String}},
-        {"TPE4", {TagItemType::Remixer, TextKind::String}},
-        {"TPRO", {TagItemType::PhonographicCopyright, TextKind::String}},
-        {"TPUB", {TagItemType::RecordLabel, TextKind::String}},
-        {"TRSN", {TagItemType::RadioStationName, TextKind::String}},
-        {"TRSO", {TagItemType::RadioStationOwner, TextKind::String}},
-        {"TSIZ", {TagItemType::FileSize, TextKind::Integer}},
-        {"TSO2", {TagItemType::AlbumArtistSortName, TextKind::String}},
-        {"TSOA", {TagItemType::AlbumSortName, TextKind::String}},
-        {"XSOA", {TagItemType::AlbumSortName, TextKind::String}},
-        {"TSOC", {TagItemType::ComposerSortName, TextKind::String}},
-        {"TSOP", {TagItemType::ArtistSortName, TextKind::String}},
-        {"XSOP", {TagItemType::ArtistSortName, TextKind::String}},
-        {"TSOT", {TagItemType::TitleSortName, TextKind::String}},
-        {"XSOT", {TagItemType::TitleSortName, TextKind::String}},
-        {"TSRC", {TagItemType::Isrc, TextKind::String}},
-        {"TSSE", {TagItemType::Encoder, TextKind::String}},
-        {"TSST", {TagItemType::DiscSubtitle, TextKind::String}},
+        {"TALB", {TextKind::String, TagItemType::Album, false}},
+        {"TBPM", {TextKind::Integer, TagItemType::Bpm, true}},
+        {"TCAT", {TextKind::String, TagItemType::PodcastCategory, false}},
+        {"TCOM", {TextKind::String, TagItemType::Composer, false}},
+        {"TCOP", {TextKind::String, TagItemType::Copyright, false}},
+        {"TDEN", {TextKind::Date, TagItemType::EncodingDate, true}},
+        {"TDES", {TextKind::String, TagItemType::Description, false}},
+        {"TDLY", {TextKind::Integer, TagItemType::PlaybackDelay, true}},
+        {"TDOR", {TextKind::Date, TagItemType::OriginalReleaseDate, true}},
+        {"TDRC", {TextKind::Date, TagItemType::ReleaseDate, true}},
+        {"TDRL", {TextKind::Date, TagItemType::ReleaseDate, true}},
+        {"XDOR", {TextKind::Date, TagItemType::ReleaseDate, true}},
+        {"TDTG", {TextKind::Date, TagItemType::TaggingDate, true}},
+        {"TENC", {TextKind::String, TagItemType::EncodedBy, false}},
+        {"TEXT", {TextKind::String, TagItemType::Lyricist, false}},
+        {"TGID", {TextKind::String, TagItemType::PodcastGuid, true}},
+        {"TIT2", {TextKind::String, TagItemType::Title, false}},
+        {"TIT3", {TextKind::String, TagItemType::Subtitle, false}},
+        {"TKEY", {TextKind::String, TagItemType::InitialKey, false}},
+        {"TKWD", {TextKind::String, TagItemType::PodcastKeywords, false}},
+        {"TLEN", {TextKind::Integer, TagItemType::PlayDuration, true}},
+        {"TMOO", {TextKind::String, TagItemType::Mood, true}},
+        {"TOAL", {TextKind::String, TagItemType::OriginalAlbum, false}},
+        {"TOFN", {TextKind::String, TagItemType::FileName, false}},
+        {"TOLY", {TextKind::String, TagItemType::OriginalLyricist, false}},
+        {"TOPE", {TextKind::String, TagItemType::OriginalArtist, false}},
+        {"TOWN", {TextKind::String, TagItemType::FileOwner, false}},
+        {"TPE1", {TextKind::String, TagItemType::Artist, false}},
+        {"TPE2", {TextKind::String, TagItemType::AlbumArtist, false}},
+        {"TPE3", {TextKind::String, TagItemType::Conductor, false}},
+        {"TPE4", {TextKind::String, TagItemType::Remixer, false}},
+        {"TPRO", {TextKind::String, TagItemType::PhonographicCopyright, false}},
+        {"TPUB", {TextKind::String, TagItemType::RecordLabel, false}},
+        {"TRSN", {TextKind::String, TagItemType::RadioStationName, false}},
+        {"TRSO", {TextKind::String, TagItemType::RadioStationOwner, false}},
+        {"TSIZ", {TextKind::Integer, TagItemType::FileSize, true}},
+        {"TSO2", {TextKind::String, TagItemType::AlbumArtistSortName, false}},
+        {"TSOA", {TextKind::String, TagItemType::AlbumSortName, false}},
+        {"XSOA", {TextKind::String, TagItemType::AlbumSortName, false}},
+        {"TSOC", {TextKind::String, TagItemType::ComposerSortName, false}},
+        {"TSOP", {TextKind::String, TagItemType::ArtistSortName, false}},
+        {"XSOP", {TextKind::String, TagItemType::ArtistSortName, false}},
+        {"TSOT", {TextKind::String, TagItemType::TitleSortName, false}},
+        {"XSOT", {TextKind::String, TagItemType::TitleSortName, false}},
+        {"TSRC", {TextKind::String, TagItemType::Isrc, true}},
+        {"TSSE", {TextKind::String, TagItemType::Encoder, false}},
+        {"TSST", {TextKind::String, TagItemType::DiscSubtitle, false}},
+        {"TCON", {TextKind::Genre, {}, false}},
+        {"TCMP", {TextKind::Compilation, {}, true}},
+        {"TDAT", {TextKind::DayMonth, {}, true}},
+        {"TIME", {TextKind::Time, {}, true}},
+        {"TYER", {TextKind::Year, {}, true}},
+        {"TORY", {TextKind::OriginalYear, {}, true}},
+        {"TIT1", {TextKind::Grouping, {}, false}},
+        {"TLAN", {TextKind::Language, {}, true}},
+        {"TPOS", {TextKind::DiscNumber, {}, false}},
+        {"TRCK", {TextKind::TrackNumber, {}, false}},
+        {"TFLT", {TextKind::FileType, {}, false}},
+        {"TMED", {TextKind::MediaType, {}, false}},
     };
     return rules;
 }
+
+namespace {
 
 // The URL frames other than WXXX.
 const QHash<QString, TagItemType> &urlFrameTypes()
@@ -200,10 +222,63 @@ QString mediaTypeName(const QString &value)
 
 } // namespace
 
+// The data of one frame, read where it lies instead of through a stream made for it. A read past
+// the end is made on a stream over the same bytes at the same position, so that it fails exactly
+// as a stream read does. Reads return copies: the bytes may be a view into the tag body.
+class Id3v2TagReader::FrameData
+{
+public:
+    FrameData(const QByteArray &bytes, Id3v2TagReader *reader) : _bytes(bytes), _reader(reader) {}
+
+    const QByteArray &bytes() const { return _bytes; }
+    int position() const { return _position; }
+    int remaining() const { return _bytes.size() - _position; }
+    bool atEnd() const { return _position >= _bytes.size(); }
+    void skip(int count) { _position += count; }
+
+    char readByte_E()
+    {
+        if (_position < _bytes.size())
+            return _bytes.at(_position++);
+        return onStream_E([](IoStream *stream) { return stream->readByte_E(); });
+    }
+
+    QByteArray read_E(int count)
+    {
+        if (count >= 0 && count <= remaining()) {
+            const int start = _position;
+            _position += count;
+            return QByteArray(_bytes.constData() + start, count);
+        }
+        return onStream_E([count](IoStream *stream) { return stream->read_E(count); });
+    }
+
+    QByteArray readAll_E()
+    {
+        const int start = _position;
+        _position = _bytes.size();
+        return QByteArray(_bytes.constData() + start, _bytes.size() - start);
+    }
+
+private:
+    template <typename Read>
+    auto onStream_E(Read read) -> decltype(read(nullptr))
+    {
+        IoStream *stream = _reader->frameStream_E(_bytes, _position);
+        auto result = read(stream);
+        _position = int(stream->device()->pos());
+        return result;
+    }
+
+    const QByteArray &_bytes;
+    Id3v2TagReader *_reader;
+    int _position = 0;
+};
+
 Id3v2TagReader::Id3v2TagReader(const IoStream *stream, AudioTag *tag, int tagVersion, int writtenVersion,
                                bool iTunesTags)
     : _stream(stream), _tag(tag), _tagVersion(tagVersion), _writtenVersion(writtenVersion),
-      _iTunesTags(iTunesTags), _volume(new VolumeAdjustmentTagItem())
+      _iTunesTags(iTunesTags)
 {
     _releaseDate.fill(-1);
     _originalReleaseDate.fill(-1);
@@ -220,15 +295,10 @@ void Id3v2TagReader::readFrame(const Id3v2Frame &frame)
         keepUnknown(frame, true);
         return;
     }
-    if (!_frameData) {
-        _frameData = std::make_unique<MemoryStream>(frame.data, QIODevice::ReadOnly);
-        _frameData->setName(_stream->name());
-    } else {
-        _frameData->setData_E(frame.data);
-    }
     _utf16Order = nullptr;
+    FrameData data(frame.data, this);
     try {
-        mapFrame_E(frame, _frameData.get());
+        mapFrame_E(frame, data);
     } catch (const Exception &) {
         // Items made before the failure stay; the frame itself survives undecoded.
         keepUnknown(frame, false);
@@ -246,7 +316,9 @@ void Id3v2TagReader::keepUnknown(const Id3v2Frame &frame, bool asRead)
         flags.compression = false;
         flags.encryption = false;
     }
-    appendItem(new UnknownId3v2DataTagItem(asRead ? frame.rawIdentifier : frame.identifier, flags, frame.data));
+    // A copy: the frame's data may be a view into the tag body.
+    appendItem(new UnknownId3v2DataTagItem(asRead ? frame.rawIdentifier : frame.identifier, flags,
+                                           QByteArray(frame.data.constData(), frame.data.size())));
 }
 
 namespace {
@@ -279,14 +351,23 @@ const QHash<QString, Id3v2ReaderFrameKind> &id3v2ReaderFrameKinds()
 
 } // namespace
 
-void Id3v2TagReader::mapFrame_E(const Id3v2Frame &frame, IoStream *data)
+void Id3v2TagReader::mapFrame_E(const Id3v2Frame &frame, FrameData &data)
 {
     using K = Id3v2ReaderFrameKind;
     const QString &id = frame.identifier;
+    // Most frames are text frames with a rule, and no frame of a reader of its own has one: one
+    // look-up decides for them.
+    const bool text = id.startsWith(QLatin1Char('T'));
+    if (text) {
+        if (const TextFrameRule *rule = textFrameRule(id)) {
+            readTextFrame_E(id, rule, data);
+            return;
+        }
+    }
     const auto found = id3v2ReaderFrameKinds().constFind(id);
     if (found == id3v2ReaderFrameKinds().constEnd()) {
-        if (id.startsWith(QLatin1Char('T')))
-            readTextFrame_E(id, data);
+        if (text)
+            readTextFrame_E(id, nullptr, data);
         else if (id.startsWith(QLatin1Char('W')))
             readUrlFrame_E(id, data);
         else
@@ -358,7 +439,7 @@ void Id3v2TagReader::mapFrame_E(const Id3v2Frame &frame, IoStream *data)
         readUserTextFrame_E(data);
         break;
     case K::Text:
-        readTextFrame_E(id, data);
+        readTextFrame_E(id, textFrameRule(id), data);
         break;
     case K::FileIdentifier:
         readFileIdentifier_E(data);
@@ -378,14 +459,6 @@ void Id3v2TagReader::mapFrame_E(const Id3v2Frame &frame, IoStream *data)
 }
 
 // ---- Text frames ----
-
-bool Id3v2TagReader::splitsValues(const QString &id) const
-{
-    static const QSet<QString> ids = {"TBPM", "TCMP", "TDAT", "TDEN", "TDLY", "TDOR", "TDRC",
-                                      "TDRL", "XDOR", "TDTG", "TGID", "TIME", "TLAN", "TLEN",
-                                      "TMOO", "TORY", "TSIZ", "TSRC", "TYER"};
-    return (_writtenVersion == 2 || _writtenVersion == 3) && ids.contains(id);
-}
 
 bool Id3v2TagReader::splitsUserValues(const QString &key) const
 {
@@ -428,70 +501,99 @@ QStringList splitValues(const QStringList &strings, bool split)
 
 } // namespace
 
-void Id3v2TagReader::readTextFrame_E(const QString &id, IoStream *data)
+const Id3v2TagReader::TextFrameRule *Id3v2TagReader::textFrameRule(const QString &id)
+{
+    const auto found = textFrameRules().constFind(id);
+    return found != textFrameRules().constEnd() ? &*found : nullptr;
+}
+
+void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rule, FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
-    const QStringList values = splitValues(readStrings_E(data, codec), splitsValues(id));
-    for (const QString &raw : values) {
+    const bool split = rule && rule->splits && (_writtenVersion == 2 || _writtenVersion == 3);
+    const auto take = [&](const QString &raw) {
         const QString value = raw.trimmed();
         if (value.isEmpty())
-            continue;
+            return;
         try {
-            readTextValue_E(id, value);
+            if (rule)
+                readTextValue_E(*rule, value);
+            else
+                appendUnknownString(id, value);
         } catch (const Exception &) {
             appendUnknownString(id, value);
         }
+    };
+    // Each string is taken as it is read (mapping a value reads nothing): most frames hold one,
+    // which then needs no list.
+    while (!data.atEnd()) {
+        const QString string = readString_E(data, codec);
+        if (!split) {
+            take(string);
+            continue;
+        }
+        for (const QString &raw : splitValues({string}, true))
+            take(raw);
     }
 }
 
-void Id3v2TagReader::readTextValue_E(const QString &id, const QString &value)
+void Id3v2TagReader::readTextValue_E(const TextFrameRule &rule, const QString &value)
 {
-    // Most frames map by the table, which holds none of the frames with rules of their own: one
-    // look-up before the walk through those.
-    const auto rule = textFrameRules().constFind(id);
-    if (rule != textFrameRules().constEnd()) {
-        if (rule->kind == TextKind::String) {
-            appendText(rule->type, value);
-        } else if (rule->kind == TextKind::Integer) {
-            appendInteger(rule->type, value.toInt());
-        } else {
-            auto *item = static_cast<DateTimeTagItem *>(TagItem::create(rule->type, nullptr));
-            item->setDateTime(PartialDateTime(value, id3v2ReaderDatePattern));
-            appendItem(item);
-        }
-        return;
+    using TextKind = TextFrameRule::Kind;
+    switch (rule.kind) {
+    case TextKind::String:
+        appendText(rule.type, value);
+        break;
+    case TextKind::Integer:
+        appendInteger(rule.type, value.toInt());
+        break;
+    case TextKind::Date: {
+        auto *item = static_cast<DateTimeTagItem *>(TagItem::create(rule.type, nullptr));
+        item->setDateTime(PartialDateTime(value, id3v2ReaderDatePattern));
+        appendItem(item);
+        break;
     }
-    if (id == QLatin1String("TCON")) {
+    case TextKind::Genre:
         for (const QString &genre : Id3v2TagIo::instance()->parseGenre(value))
             appendText(TagItemType::Genre, genre);
-    } else if (id == QLatin1String("TCMP")) {
+        break;
+    case TextKind::Compilation:
         appendItem(new PartOfCompilationTagItem(value == QLatin1String("1")));
-    } else if (id == QLatin1String("TDAT")) {
+        break;
+    case TextKind::DayMonth:
         acceptDayMonth(value);
-    } else if (id == QLatin1String("TIME")) {
+        break;
+    case TextKind::Time:
         acceptTime(value);
-    } else if (id == QLatin1String("TYER")) {
+        break;
+    case TextKind::Year:
         acceptYear(_releaseDate, value);
-    } else if (id == QLatin1String("TORY")) {
+        break;
+    case TextKind::OriginalYear:
         acceptYear(_originalReleaseDate, value);
-    } else if (id == QLatin1String("TIT1")) {
+        break;
+    case TextKind::Grouping:
         appendText(_iTunesTags ? TagItemType::Work : TagItemType::Grouping, value);
-    } else if (id == QLatin1String("TLAN")) {
+        break;
+    case TextKind::Language:
         appendItem(new LanguageTagItem(LocaleUtil::codeToLanguage(value)));
-    } else if (id == QLatin1String("TPOS")) {
+        break;
+    case TextKind::DiscNumber:
         _tag->appendNumberString(value, TagItemType::DiscNumber, TagItemType::DiscCount);
-    } else if (id == QLatin1String("TRCK")) {
+        break;
+    case TextKind::TrackNumber:
         _tag->appendNumberString(value, TagItemType::TrackNumber, TagItemType::TrackCount);
-    } else if (id == QLatin1String("TFLT")) {
+        break;
+    case TextKind::FileType:
         appendText(TagItemType::FileType, fileTypeName(value));
-    } else if (id == QLatin1String("TMED")) {
+        break;
+    case TextKind::MediaType:
         appendText(TagItemType::MediaType, mediaTypeName(value));
-    } else {
-        appendUnknownString(id, value);
+        break;
     }
 }
 
-void Id3v2TagReader::readUrlFrame_E(const QString &id, IoStream *data)
+void Id3v2TagReader::readUrlFrame_E(const QString &id, FrameData &data)
 {
     const TextCodec *codec = id == QLatin1String("WFED") ? readEncoding_E(data) : nullptr;
     for (const QString &raw : readStrings_E(data, codec)) {
@@ -510,7 +612,7 @@ void Id3v2TagReader::readUrlFrame_E(const QString &id, IoStream *data)
     }
 }
 
-void Id3v2TagReader::readUserTextFrame_E(IoStream *data)
+void Id3v2TagReader::readUserTextFrame_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     const QString description = readString_E(data, codec);
@@ -551,13 +653,13 @@ void Id3v2TagReader::readUserTextValue_E(const QString &key, const QString &desc
     else if (key == QLatin1String("originalyear"))
         acceptYear(_originalReleaseDate, value);
     else if (key == QLatin1String("replaygaintrackgain"))
-        _volume->setTrackGain(gainNumber(value));
+        volume()->setTrackGain(gainNumber(value));
     else if (key == QLatin1String("replaygaintrackpeak"))
-        _volume->setTrackPeak(gainNumber(value));
+        volume()->setTrackPeak(gainNumber(value));
     else if (key == QLatin1String("replaygainalbumgain"))
-        _volume->setAlbumGain(gainNumber(value));
+        volume()->setAlbumGain(gainNumber(value));
     else if (key == QLatin1String("replaygainalbumpeak"))
-        _volume->setAlbumPeak(gainNumber(value));
+        volume()->setAlbumPeak(gainNumber(value));
     else if (key == QLatin1String("script"))
         appendItem(new ScriptTagItem(LocaleUtil::codeToScript(value)));
     else if (key == QLatin1String("showmovement") || key == QLatin1String("isclassical"))
@@ -626,21 +728,21 @@ void Id3v2TagReader::acceptTime(const QString &value)
 
 // ---- Other frames ----
 
-void Id3v2TagReader::readPicture_E(IoStream *data)
+void Id3v2TagReader::readPicture_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
-    const QString format = _tagVersion == 2 ? TextCodec::ascii->decode_E(data->read_E(3), -1, false, TextCodec::Drop)
+    const QString format = _tagVersion == 2 ? TextCodec::ascii->decode_E(data.read_E(3), -1, false, TextCodec::Drop)
                                             : readString_E(data, TextCodec::ascii);
-    const int pictureType = static_cast<uchar>(data->readByte_E());
+    const int pictureType = static_cast<uchar>(data.readByte_E());
     const QString description = readString_E(data, codec);
-    if (atEnd(data))
+    if (data.atEnd())
         warnAndFail(0x62bfdd2f_msg, _stream);
     if (format == QLatin1String("-->")) {
         QString link = readString_E(data, nullptr);
         link.replace(QLatin1Char('\\'), QLatin1Char('/'));
         appendItem(linkedCover(link, static_cast<ArtworkTagType>(pictureType), description));
     } else {
-        appendItem(new ArtworkTagItem(CodedImage(data->readAll_E()), static_cast<ArtworkTagType>(pictureType),
+        appendItem(new ArtworkTagItem(CodedImage(data.readAll_E()), static_cast<ArtworkTagType>(pictureType),
                                       description));
     }
 }
@@ -652,7 +754,7 @@ TagItem *Id3v2TagReader::linkedCover(const QString &link, ArtworkTagType type, c
     return new ArtworkTagItem(basePath, link, type, description);
 }
 
-void Id3v2TagReader::readComment_E(IoStream *data)
+void Id3v2TagReader::readComment_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     const QLocale::Language language = LocaleUtil::codeToLanguage(readLanguageCode_E(data));
@@ -666,13 +768,13 @@ void Id3v2TagReader::readComment_E(IoStream *data)
         appendItem(new CommentTagItem(text, description, language));
 }
 
-void Id3v2TagReader::readEventTiming_E(IoStream *data)
+void Id3v2TagReader::readEventTiming_E(FrameData &data)
 {
-    data->readByte_E();
+    data.readByte_E();
     QList<TimedEvent> events;
-    while (remaining(data) >= 5) {
+    while (data.remaining() >= 5) {
         TimedEvent event;
-        event.eventType = static_cast<uchar>(data->readByte_E());
+        event.eventType = static_cast<uchar>(data.readByte_E());
         event.time = static_cast<int>(readBigEndian_E(data, 4));
         events.append(event);
     }
@@ -681,7 +783,7 @@ void Id3v2TagReader::readEventTiming_E(IoStream *data)
     appendItem(item);
 }
 
-void Id3v2TagReader::readEncapsulatedObject_E(IoStream *data)
+void Id3v2TagReader::readEncapsulatedObject_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     auto *item = new EncapsulatedObjectTagItem();
@@ -689,10 +791,10 @@ void Id3v2TagReader::readEncapsulatedObject_E(IoStream *data)
     item->setMimeType(readString_E(data, TextCodec::ascii));
     item->setFileName(readString_E(data, codec));
     item->setDescription(readString_E(data, codec));
-    item->setData(data->readAll_E());
+    item->setData(data.readAll_E());
 }
 
-void Id3v2TagReader::readInvolvedPeople_E(const QString &id, IoStream *data)
+void Id3v2TagReader::readInvolvedPeople_E(const QString &id, FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     const QStringList strings = readStrings_E(data, codec);
@@ -712,33 +814,33 @@ void Id3v2TagReader::readInvolvedPeople_E(const QString &id, IoStream *data)
         appendItem(new InvolvedPeopleListTagItem(people));
 }
 
-void Id3v2TagReader::readDiscToc_E(IoStream *data)
+void Id3v2TagReader::readDiscToc_E(FrameData &data)
 {
     DiscTocTagItem *item = nullptr;
     try {
-        item = DiscTocTagItem::fromBytes_E(data->readAll_E(), nullptr);
+        item = DiscTocTagItem::fromBytes_E(data.readAll_E(), nullptr);
     } catch (const Exception &) {
         warnAndFail(0x28aa16bb_msg, _stream);
     }
     appendItem(item);
 }
 
-void Id3v2TagReader::readPlayCounter_E(IoStream *data)
+void Id3v2TagReader::readPlayCounter_E(FrameData &data)
 {
-    const qint64 size = remaining(data);
+    const qint64 size = data.remaining();
     if (size > 8)
         warnAndFail(0x4ae0079a_msg, _stream);
     const quint64 count = readBigEndian_E(data, static_cast<int>(size));
     appendInteger(TagItemType::PlayCount, static_cast<int>(qMin<quint64>(count, INT_MAX)));
 }
 
-void Id3v2TagReader::readPopularimeter_E(IoStream *data)
+void Id3v2TagReader::readPopularimeter_E(FrameData &data)
 {
     readString_E(data, nullptr);
-    const int rating = static_cast<uchar>(data->readByte_E());
+    const int rating = static_cast<uchar>(data.readByte_E());
     if (rating > 0)
         appendItem(new RatingTagItem((rating - 1) / 254.0));
-    const qint64 size = remaining(data);
+    const qint64 size = data.remaining();
     if (size <= 8) {
         const quint64 count = readBigEndian_E(data, static_cast<int>(size));
         if (count > 0)
@@ -746,24 +848,24 @@ void Id3v2TagReader::readPopularimeter_E(IoStream *data)
     }
 }
 
-void Id3v2TagReader::readPrivate_E(IoStream *data)
+void Id3v2TagReader::readPrivate_E(FrameData &data)
 {
     const QString owner = readString_E(data, nullptr);
-    appendItem(new PrivateTagItem(owner, data->readAll_E()));
+    appendItem(new PrivateTagItem(owner, data.readAll_E()));
 }
 
-void Id3v2TagReader::readRelativeVolume2_E(IoStream *data)
+void Id3v2TagReader::readRelativeVolume2_E(FrameData &data)
 {
     const QString identification = readString_E(data, nullptr);
     double gainSum = 0.0;
     double peakSum = 0.0;
     int count = 0;
-    while (remaining(data) >= 4) {
-        data->readByte_E();
+    while (data.remaining() >= 4) {
+        data.readByte_E();
         const qint16 adjustment = static_cast<qint16>(readBigEndian_E(data, 2));
-        const int bits = (static_cast<uchar>(data->readByte_E()) + 7) / 8 * 8;
+        const int bits = (static_cast<uchar>(data.readByte_E()) + 7) / 8 * 8;
         double peak = 0.0;
-        if (bits >= 8 && bits <= 64 && remaining(data) * 8 >= bits)
+        if (bits >= 8 && bits <= 64 && data.remaining() * 8 >= bits)
             peak = static_cast<double>(readBigEndian_E(data, bits / 8)) / (std::pow(2.0, bits) - 1.0);
         gainSum += adjustment / 512.0;
         peakSum += peak;
@@ -774,22 +876,22 @@ void Id3v2TagReader::readRelativeVolume2_E(IoStream *data)
     const double gain = gainSum / count;
     const double peak = peakSum / count;
     if (identification.trimmed().toLower() == QLatin1String("album")) {
-        if (_volume->albumGain() == 0.0)
-            _volume->setAlbumGain(gain);
-        if (_volume->albumPeak() == 0.0)
-            _volume->setAlbumPeak(peak);
+        if (volume()->albumGain() == 0.0)
+            volume()->setAlbumGain(gain);
+        if (volume()->albumPeak() == 0.0)
+            volume()->setAlbumPeak(peak);
     } else {
-        if (_volume->trackGain() == 0.0)
-            _volume->setTrackGain(gain);
-        if (_volume->trackPeak() == 0.0)
-            _volume->setTrackPeak(peak);
+        if (volume()->trackGain() == 0.0)
+            volume()->setTrackGain(gain);
+        if (volume()->trackPeak() == 0.0)
+            volume()->setTrackPeak(peak);
     }
 }
 
-void Id3v2TagReader::readRelativeVolume_E(IoStream *data)
+void Id3v2TagReader::readRelativeVolume_E(FrameData &data)
 {
-    const int flags = static_cast<uchar>(data->readByte_E());
-    const int bits = (static_cast<uchar>(data->readByte_E()) + 7) / 8 * 8;
+    const int flags = static_cast<uchar>(data.readByte_E());
+    const int bits = (static_cast<uchar>(data.readByte_E()) + 7) / 8 * 8;
     if (bits < 8 || bits > 64)
         warnAndFail(0x618c8a83_msg, _stream);
     const int bytes = bits / 8;
@@ -798,28 +900,28 @@ void Id3v2TagReader::readRelativeVolume_E(IoStream *data)
     const double y = static_cast<double>(readBigEndian_E(data, bytes));
     const double f1 = (flags & 1) ? 1.0 + x / m : 1.0 - x / m;
     const double f2 = (flags & 2) ? 1.0 + y / m : 1.0 - y / m;
-    if (_volume->trackGain() == 0.0)
-        _volume->setTrackGain(f1 < 0.001 || f2 < 0.001 ? -60.0 : 10.0 * (std::log(f1) + std::log(f2)) / std::log(10.0));
-    if (remaining(data) >= 2 * bytes) {
+    if (volume()->trackGain() == 0.0)
+        volume()->setTrackGain(f1 < 0.001 || f2 < 0.001 ? -60.0 : 10.0 * (std::log(f1) + std::log(f2)) / std::log(10.0));
+    if (data.remaining() >= 2 * bytes) {
         const double p1 = static_cast<double>(readBigEndian_E(data, bytes));
         const double p2 = static_cast<double>(readBigEndian_E(data, bytes));
-        if (_volume->trackPeak() == 0.0)
-            _volume->setTrackPeak(qMax(p1 / m, p2 / m));
+        if (volume()->trackPeak() == 0.0)
+            volume()->setTrackPeak(qMax(p1 / m, p2 / m));
     }
 }
 
-void Id3v2TagReader::readSynchronizedLyrics_E(IoStream *data)
+void Id3v2TagReader::readSynchronizedLyrics_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     const QLocale::Language language = LocaleUtil::codeToLanguage(readLanguageCode_E(data));
-    data->readByte_E();
-    const auto contentType = static_cast<SynchronizedLyricsType>(static_cast<uchar>(data->readByte_E()));
+    data.readByte_E();
+    const auto contentType = static_cast<SynchronizedLyricsType>(static_cast<uchar>(data.readByte_E()));
     const QString description = readString_E(data, codec);
     QList<SynchronizedLyricsTextPhrase> phrases;
-    while (!atEnd(data)) {
+    while (!data.atEnd()) {
         SynchronizedLyricsTextPhrase phrase;
         phrase.text = readString_E(data, codec);
-        if (remaining(data) < 4)
+        if (data.remaining() < 4)
             break;
         phrase.time = static_cast<int>(readBigEndian_E(data, 4));
         phrases.append(phrase);
@@ -831,24 +933,24 @@ void Id3v2TagReader::readSynchronizedLyrics_E(IoStream *data)
     appendItem(new SynchronizedLyricsTagItem(language, description, contentType, phrases));
 }
 
-void Id3v2TagReader::readFileIdentifier_E(IoStream *data)
+void Id3v2TagReader::readFileIdentifier_E(FrameData &data)
 {
     const QString owner = readString_E(data, TextCodec::latin1);
-    const QByteArray identifier = data->readAll_E();
+    const QByteArray identifier = data.readAll_E();
     if (owner == Id3v2TagIo::musicBrainzOwner || owner == Id3v2TagIo::musicBrainzSecureOwner)
         appendText(TagItemType::RecordingMbid, TextCodec::ascii->decode_E(identifier, -1, false, TextCodec::Drop));
     else
         appendItem(new FileIdentifierTagItem(owner, identifier));
 }
 
-void Id3v2TagReader::readTermsOfUse_E(IoStream *data)
+void Id3v2TagReader::readTermsOfUse_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
-    data->read_E(3);
+    data.read_E(3);
     appendText(TagItemType::License, readString_E(data, codec));
 }
 
-void Id3v2TagReader::readLyrics_E(IoStream *data)
+void Id3v2TagReader::readLyrics_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     const QLocale::Language language = LocaleUtil::codeToLanguage(readLanguageCode_E(data));
@@ -857,7 +959,7 @@ void Id3v2TagReader::readLyrics_E(IoStream *data)
     appendItem(new LyricsTagItem(text, description, language));
 }
 
-void Id3v2TagReader::readUserLink_E(IoStream *data)
+void Id3v2TagReader::readUserLink_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
     const QString description = readString_E(data, codec);
@@ -889,8 +991,8 @@ void Id3v2TagReader::finish()
         appendItem(new ReleaseDateTagItem(toDate(_releaseDate)));
     if (_originalReleaseDate[0] >= 0)
         appendItem(new OriginalReleaseDateTagItem(toDate(_originalReleaseDate)));
-    if (_volume->trackGain() != 0.0 || _volume->trackPeak() != 0.0 || _volume->albumGain() != 0.0
-        || _volume->albumPeak() != 0.0) {
+    if (_volume && (_volume->trackGain() != 0.0 || _volume->trackPeak() != 0.0 || _volume->albumGain() != 0.0
+                    || _volume->albumPeak() != 0.0)) {
         appendItem(_volume);
         _volume = nullptr;
     }
@@ -938,6 +1040,13 @@ void Id3v2TagReader::splitJoinedArtists()
 
 // ---- Helpers ----
 
+VolumeAdjustmentTagItem *Id3v2TagReader::volume()
+{
+    if (!_volume)
+        _volume = new VolumeAdjustmentTagItem();
+    return _volume;
+}
+
 void Id3v2TagReader::appendItem(TagItem *item)
 {
     _tag->appendTagItem(item);
@@ -968,19 +1077,21 @@ void Id3v2TagReader::warnAndFail(unsigned int id, const IoStream *stream)
     throw Exception(0, {}, false);
 }
 
-QStringList Id3v2TagReader::readStrings_E(IoStream *data, const TextCodec *codec)
+QStringList Id3v2TagReader::readStrings_E(FrameData &data, const TextCodec *codec)
 {
     QStringList strings;
-    while (!atEnd(data))
+    while (!data.atEnd())
         strings.append(readString_E(data, codec));
     return strings;
 }
 
-QString Id3v2TagReader::readString_E(IoStream *data, const TextCodec *codec)
+QString Id3v2TagReader::readString_E(FrameData &data, const TextCodec *codec)
 {
+    const char *begin = data.bytes().constData() + data.position();
+    const int available = data.remaining();
     if (codec == TextCodec::utf16) {
         // Some writers mark only the first of several strings.
-        const QByteArray mark = data->device()->peek(2);
+        const QByteArray mark = QByteArray::fromRawData(begin, std::min(available, 2));
         if (mark == TextCodec::utf16Le->bom())
             _utf16Order = TextCodec::utf16Le;
         else if (mark == TextCodec::utf16Be->bom())
@@ -988,7 +1099,53 @@ QString Id3v2TagReader::readString_E(IoStream *data, const TextCodec *codec)
         else if (_utf16Order)
             codec = _utf16Order;
     }
-    return data->readString_E(codec, SizeFieldType::None, -1, -1, true, false);
+    // A terminated string as a stream reads it: up to a zero code unit at a unit boundary from its
+    // start, or to the end of the data.
+    const int unit = (codec ? codec : TextCodec::ascii)->codeUnitSize();
+    int stringSize = available;
+    int consumed = available;
+    if (unit == 1) {
+        if (const void *zero = std::memchr(begin, 0, size_t(available))) {
+            stringSize = int(static_cast<const char *>(zero) - begin);
+            consumed = stringSize + 1;
+        }
+    } else if (unit == 2) {
+        for (int offset = 0; offset + 2 <= available; offset += 2) {
+            if (begin[offset] == '\0' && begin[offset + 1] == '\0') {
+                stringSize = offset;
+                consumed = offset + 2;
+                break;
+            }
+        }
+    } else {
+        for (int offset = 0; offset + unit <= available; offset += unit) {
+            if (std::all_of(begin + offset, begin + offset + unit, [](char c) { return c == '\0'; })) {
+                stringSize = offset;
+                consumed = offset + unit;
+                break;
+            }
+        }
+    }
+    data.skip(consumed);
+    const QString text = codec ? codec->decode_E(begin, stringSize, TextCodec::Drop)
+                               : TextCodec::likelyCodecOfData(QByteArray::fromRawData(begin, stringSize))
+                                     ->decode_E(begin, stringSize, TextCodec::Drop);
+    // Line breaks come as a stream reads them; most strings have none.
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    return StringUtil::convertNewlines(text, LineBreakType::Lf);
+}
+
+IoStream *Id3v2TagReader::frameStream_E(const QByteArray &bytes, int position)
+{
+    if (!_frameData) {
+        _frameData = std::make_unique<MemoryStream>(bytes, QIODevice::ReadOnly);
+        _frameData->setName(_stream->name());
+    } else {
+        _frameData->setData_E(bytes);
+    }
+    _frameData->seek_E(position);
+    return _frameData.get();
 }
 
 const TextCodec *Id3v2TagReader::codecOfEncodingByte(int byte)
@@ -1005,30 +1162,20 @@ const TextCodec *Id3v2TagReader::codecOfEncodingByte(int byte)
     }
 }
 
-const TextCodec *Id3v2TagReader::readEncoding_E(IoStream *data)
+const TextCodec *Id3v2TagReader::readEncoding_E(FrameData &data)
 {
-    return codecOfEncodingByte(static_cast<uchar>(data->readByte_E()));
+    return codecOfEncodingByte(static_cast<uchar>(data.readByte_E()));
 }
 
-QString Id3v2TagReader::readLanguageCode_E(IoStream *data)
+QString Id3v2TagReader::readLanguageCode_E(FrameData &data)
 {
-    return TextCodec::ascii->decode_E(data->read_E(3), -1, true, TextCodec::Drop);
+    return TextCodec::ascii->decode_E(data.read_E(3), -1, true, TextCodec::Drop);
 }
 
-bool Id3v2TagReader::atEnd(IoStream *data)
-{
-    return remaining(data) <= 0;
-}
-
-qint64 Id3v2TagReader::remaining(IoStream *data)
-{
-    return data->device()->size() - data->device()->pos();
-}
-
-quint64 Id3v2TagReader::readBigEndian_E(IoStream *data, int bytes)
+quint64 Id3v2TagReader::readBigEndian_E(FrameData &data, int bytes)
 {
     quint64 value = 0;
-    for (const char byte : data->read_E(bytes))
+    for (const char byte : data.read_E(bytes))
         value = value << 8 | static_cast<uchar>(byte);
     return value;
 }

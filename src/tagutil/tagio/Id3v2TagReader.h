@@ -4,6 +4,7 @@
 #include "tagutil/TagItemType.h"
 #include "tagutil/tagio/Id3v2Frame.h"
 
+#include <QHash>
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -29,7 +30,8 @@ public:
     Id3v2TagReader(const IoStream *stream, AudioTag *tag, int tagVersion, int writtenVersion, bool iTunesTags);
     ~Id3v2TagReader();
 
-    // Maps one frame into items. A frame that fails is kept as an unknown frame; never throws.
+    // Maps one frame into items. A frame that fails is kept as an unknown frame; never throws. The
+    // frame's data may be a view: items get copies of the bytes they keep.
     void readFrame(const Id3v2Frame &frame);
     // Appends the items of the accumulators and applies the podcast rule.
     void finish();
@@ -38,44 +40,50 @@ private:
     // A date of seven parts (year to millisecond), -1 for an absent part, kept unchecked so that
     // frames can complete it in any order.
     using DateParts = std::array<int, 7>;
+    class FrameData;
 
-    void mapFrame_E(const Id3v2Frame &frame, IoStream *data);
+    void mapFrame_E(const Id3v2Frame &frame, FrameData &data);
     void keepUnknown(const Id3v2Frame &frame, bool asRead);
 
-    void readTextFrame_E(const QString &id, IoStream *data);
-    void readTextValue_E(const QString &id, const QString &value);
-    void readUrlFrame_E(const QString &id, IoStream *data);
-    void readUserTextFrame_E(IoStream *data);
+    struct TextFrameRule;
+    static const QHash<QString, TextFrameRule> &textFrameRules();
+    // The rule of a text frame; null for a frame without one, whose values are kept unknown.
+    static const TextFrameRule *textFrameRule(const QString &id);
+    void readTextFrame_E(const QString &id, const TextFrameRule *rule, FrameData &data);
+    void readTextValue_E(const TextFrameRule &rule, const QString &value);
+    void readUrlFrame_E(const QString &id, FrameData &data);
+    void readUserTextFrame_E(FrameData &data);
     void readUserTextValue_E(const QString &key, const QString &description, const QString &value);
-    void readPicture_E(IoStream *data);
+    void readPicture_E(FrameData &data);
     TagItem *linkedCover(const QString &link, ArtworkTagType type, const QString &description) const;
-    void readComment_E(IoStream *data);
-    void readEventTiming_E(IoStream *data);
-    void readEncapsulatedObject_E(IoStream *data);
-    void readInvolvedPeople_E(const QString &id, IoStream *data);
-    void readDiscToc_E(IoStream *data);
-    void readPlayCounter_E(IoStream *data);
-    void readPopularimeter_E(IoStream *data);
-    void readPrivate_E(IoStream *data);
-    void readRelativeVolume2_E(IoStream *data);
-    void readRelativeVolume_E(IoStream *data);
-    void readSynchronizedLyrics_E(IoStream *data);
-    void readFileIdentifier_E(IoStream *data);
-    void readTermsOfUse_E(IoStream *data);
-    void readLyrics_E(IoStream *data);
-    void readUserLink_E(IoStream *data);
+    void readComment_E(FrameData &data);
+    void readEventTiming_E(FrameData &data);
+    void readEncapsulatedObject_E(FrameData &data);
+    void readInvolvedPeople_E(const QString &id, FrameData &data);
+    void readDiscToc_E(FrameData &data);
+    void readPlayCounter_E(FrameData &data);
+    void readPopularimeter_E(FrameData &data);
+    void readPrivate_E(FrameData &data);
+    void readRelativeVolume2_E(FrameData &data);
+    void readRelativeVolume_E(FrameData &data);
+    void readSynchronizedLyrics_E(FrameData &data);
+    void readFileIdentifier_E(FrameData &data);
+    void readTermsOfUse_E(FrameData &data);
+    void readLyrics_E(FrameData &data);
+    void readUserLink_E(FrameData &data);
 
     // Every string up to the end of the data, each read as a terminated string. In UTF-16 with byte
     // order marks, a string without one keeps the byte order of the frame's last mark.
-    QStringList readStrings_E(IoStream *data, const TextCodec *codec);
-    QString readString_E(IoStream *data, const TextCodec *codec);
+    QStringList readStrings_E(FrameData &data, const TextCodec *codec);
+    QString readString_E(FrameData &data, const TextCodec *codec);
+    // The stream over bytes, standing at position, on which a failing read of a frame is made.
+    IoStream *frameStream_E(const QByteArray &bytes, int position);
     static const TextCodec *codecOfEncodingByte(int byte);
-    static const TextCodec *readEncoding_E(IoStream *data);
-    static QString readLanguageCode_E(IoStream *data);
-    static bool atEnd(IoStream *data);
-    static qint64 remaining(IoStream *data);
-    static quint64 readBigEndian_E(IoStream *data, int bytes);
+    static const TextCodec *readEncoding_E(FrameData &data);
+    static QString readLanguageCode_E(FrameData &data);
+    static quint64 readBigEndian_E(FrameData &data, int bytes);
 
+    VolumeAdjustmentTagItem *volume();
     // Appends a new item of the type; string, integer, boolean and date types take the value.
     void appendItem(TagItem *item);
     void appendText(TagItemType type, const QString &text);
@@ -84,7 +92,6 @@ private:
     void acceptYear(DateParts &parts, const QString &value);
     void acceptDayMonth(const QString &value);
     void acceptTime(const QString &value);
-    bool splitsValues(const QString &id) const;
     bool splitsUserValues(const QString &key) const;
     void splitJoinedArtists();
     static void warnAndFail(unsigned int id, const IoStream *stream);
@@ -92,7 +99,7 @@ private:
     static int monthLength(int year, int month);
 
     const IoStream *_stream;
-    // The data of the frame being read: one stream for all frames of the tag, named after the file.
+    // The stream of failing frame reads: one for all frames of the tag, named after the file.
     std::unique_ptr<MemoryStream> _frameData;
     AudioTag *_tag;
     int _tagVersion;
@@ -100,7 +107,8 @@ private:
     bool _iTunesTags;
     DateParts _releaseDate;
     DateParts _originalReleaseDate;
-    VolumeAdjustmentTagItem *_volume;
+    // Made by the first frame that holds a gain or a peak.
+    VolumeAdjustmentTagItem *_volume = nullptr;
     // The byte order of the current frame's last UTF-16 byte order mark; null before the first.
     const TextCodec *_utf16Order = nullptr;
     // Artist items each read from an "Artists" user text that came as one string, which may join
