@@ -40,6 +40,7 @@ private slots:
     void paddingRule_data();
     void paddingRule();
     void malformedBlocks();
+    void paddingReadBySizeOnly();
 
 private:
     QString copyFixture(const QString &name);
@@ -206,6 +207,31 @@ void TestFlacMetadataBlocks::malformedBlocks()
     huge.pop_back();
     QUAVERO_COMPARE_THROWN(FlacMetadataBlock::appendPadding_E(&cut, huge, 10, 2000000000, 8192), 0xc5a24dfd_msg);
     QCOMPARE(huge.size(), std::size_t(1));
+}
+
+void TestFlacMetadataBlocks::paddingReadBySizeOnly()
+{
+    // Padding of other bytes than zeros shows which was read; the longer one is past the limit.
+    const QByteArray shortPadding(40, 'p');
+    const QByteArray longPadding(FlacMetadataBlock::maxUnreadPaddingSize + 1, 'q');
+    const QByteArray application("APPLdata");
+    const QByteArray bytes = flacBlockHeader(0, false, 34) + QByteArray(34, 1) + flacBlockHeader(1, false, 40)
+        + shortPadding + flacBlockHeader(2, false, application.size()) + application
+        + flacBlockHeader(1, false, longPadding.size()) + longPadding + flacBlockHeader(1, true, 9000) + "tail";
+    MemoryStream read(bytes, QIODevice::ReadOnly);
+    const FlacMetadataBlockList full = FlacMetadataBlock::readFlacMetadataBlocks_E(&read);
+    MemoryStream counted(bytes, QIODevice::ReadOnly);
+    const FlacMetadataBlockList sized =
+        FlacMetadataBlock::readFlacMetadataBlocks_E(&counted, FlacMetadataBlock::PaddingBodies::SizeOnly);
+    QCOMPARE(types(sized), (QList<int>{0, 1, 2, 1, 1}));
+    QCOMPARE(counted.device()->pos(), qint64(bytes.size()));
+    const QList<QByteArray> expected = {QByteArray(34, 1), QByteArray(40, 0), application, longPadding,
+                                        QByteArray(4, 0)};
+    for (std::size_t i = 0; i < sized.size(); ++i) {
+        QCOMPARE(sized[i]->offset, full[i]->offset);
+        QCOMPARE(sized[i]->body, expected.at(int(i)));
+    }
+    QCOMPARE(full[1]->body, shortPadding);
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestFlacMetadataBlocks)

@@ -6,6 +6,17 @@
 
 #include <cstring>
 
+namespace {
+
+// The bytes of padding made by the writer, and of padding that a reader does not read.
+const char *flacPaddingZeros()
+{
+    static const char zeros[FlacMetadataBlock::maxUnreadPaddingSize] = {};
+    return zeros;
+}
+
+} // namespace
+
 FlacMetadataBlock::FlacMetadataBlock(int type, const QByteArray &body, qint64 offset)
     : offset(offset)
     , type(type)
@@ -21,7 +32,7 @@ void FlacMetadataBlock::checkFlacHeader_E(IoStream *stream)
         throw Exception(0x6a6067ba_msg, {stream->identifier()});
 }
 
-FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stream)
+FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stream, PaddingBodies padding)
 {
     FlacMetadataBlockList blocks;
     const qint64 size = stream->device()->size();
@@ -40,7 +51,16 @@ FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stre
         totalBodySize += qMax<qint64>(length, 0);
         if (totalBodySize > maxTotalBodySize)
             throw Exception(0xf6c0853b_msg, {stream->identifier(), maxTotalBodySize});
-        blocks.push_back(std::make_unique<FlacMetadataBlock>(first & 0x7f, stream->read_E(length), offset));
+        const int type = first & 0x7f;
+        QByteArray body;
+        if (padding == PaddingBodies::SizeOnly && type == Padding && length >= 0 && length <= maxUnreadPaddingSize) {
+            // Within the stream: the length was cut to it.
+            stream->seek_E(offset + headerSize + length);
+            body = QByteArray::fromRawData(flacPaddingZeros(), int(length));
+        } else {
+            body = stream->read_E(length);
+        }
+        blocks.push_back(std::make_unique<FlacMetadataBlock>(type, body, offset));
     }
     if (blocks.empty() || blocks.front()->type != StreamInfo)
         throw Exception(0x868bdc6e_msg, {stream->identifier()});
@@ -134,9 +154,8 @@ void FlacMetadataBlock::appendPadding_E(IoStream *stream, FlacMetadataBlockList 
     if (padding <= 0)
         return;
     // The usual padding sizes take their zero bytes from one constant block instead of a new one.
-    static const char zeros[65536] = {};
     const int bodySize = padding - headerSize;
-    const QByteArray body =
-        bodySize <= int(sizeof(zeros)) ? QByteArray::fromRawData(zeros, bodySize) : QByteArray(bodySize, 0);
+    const QByteArray body = bodySize <= maxUnreadPaddingSize ? QByteArray::fromRawData(flacPaddingZeros(), bodySize)
+                                                             : QByteArray(bodySize, 0);
     blocks.push_back(std::make_unique<FlacMetadataBlock>(Padding, body));
 }

@@ -45,11 +45,21 @@ public:
     int type = 0;       // 0-127, without the last-block flag
     QByteArray body;    // without the 4-byte header
 
+    // What the reader of a block list takes of the padding blocks' bytes.
+    enum class PaddingBodies {
+        Read,
+        // Zeros of the padding's length, without reading it, for readers that drop padding or only
+        // count its size. Padding longer than maxUnreadPaddingSize is read.
+        SizeOnly,
+    };
+    static constexpr int maxUnreadPaddingSize = 65536;
+
     // Reads 4 bytes at the position and refuses anything but "fLaC".
     static void checkFlacHeader_E(IoStream *stream);
     // The blocks from the position up to the one with the last-block flag; the stream ends after
     // its body. A length past the end of the stream is cut to the bytes that remain.
-    static FlacMetadataBlockList readFlacMetadataBlocks_E(IoStream *stream);
+    static FlacMetadataBlockList readFlacMetadataBlocks_E(IoStream *stream,
+                                                          PaddingBodies padding = PaddingBodies::Read);
     // One encoded block (header and body) per record, the last-block flag on the last one.
     static QList<QByteArray> writeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks);
     // The same blocks joined, as they lie in the stream.

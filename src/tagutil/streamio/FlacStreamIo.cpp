@@ -58,6 +58,9 @@ void writeSizedText_E(IoStream *stream, const QString &text, const TextCodec *co
     stream->write_E(bytes);
 }
 
+// Every reader and writer here drops padding or only counts its size: its bytes are not read.
+constexpr FlacMetadataBlock::PaddingBodies paddingSizeOnly = FlacMetadataBlock::PaddingBodies::SizeOnly;
+
 // The tag operations act only for every type or for the Vorbis comment among the requested types.
 bool requestsVorbisComment(const QList<AudioTagType> &types)
 {
@@ -310,7 +313,7 @@ QList<AudioTag *> FlacStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
         return {};
     const AudioTaggingOptions &effective = effectiveOptions(options);
     FlacMetadataBlock::checkFlacHeader_E(stream);
-    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
+    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream, paddingSizeOnly);
 
     ScopeOwner owner;
     AudioTag *result = nullptr;
@@ -412,7 +415,7 @@ void FlacStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     const AudioTaggingOptions &effective = effectiveOptions(options);
     const qint64 start = stream->device()->pos();
     FlacMetadataBlock::checkFlacHeader_E(stream);
-    FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
+    FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream, paddingSizeOnly);
     const qint64 end = stream->device()->pos();
     rebuildFlacMetadataBlocks_E(stream, blocks, tag, effective);
     const QByteArray encoded = FlacMetadataBlock::encodeFlacMetadataBlocks_E(stream, blocks);
@@ -430,7 +433,7 @@ void FlacStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &typ
 AudioAttributes FlacStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
 {
     FlacMetadataBlock::checkFlacHeader_E(stream);
-    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
+    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream, paddingSizeOnly);
     const qint64 streamSize = stream->device()->size();
     return readFlacStreamInfo_E(blocks, streamSize, streamSize - stream->device()->pos());
 }
@@ -527,7 +530,7 @@ void FlacStreamIo::writeOggTags_E(const IoStream *stream, QList<QByteArray> &hea
     MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
     metadata->setName(stream->name());
     FlacMetadataBlock::checkFlacHeader_E(metadata);
-    FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata);
+    FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata, paddingSizeOnly);
     rebuildFlacMetadataBlocks_E(metadata, blocks, tag, effectiveOptions(options));
     QList<QByteArray> packets = FlacMetadataBlock::writeFlacMetadataBlocks_E(metadata, blocks);
 
@@ -551,7 +554,7 @@ AudioAttributes FlacStreamIo::readOggAudioAttributes_E(const QList<QByteArray> &
     ScopeOwner owner;
     MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
     FlacMetadataBlock::checkFlacHeader_E(metadata);
-    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata);
+    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata, paddingSizeOnly);
     AudioAttributes attributes = readFlacStreamInfo_E(blocks, streamSize, audioSize);
     attributes.containerType = AudioContainerType::Ogg;
     return attributes;
