@@ -41,6 +41,8 @@ private slots:
     void paddingRule();
     void malformedBlocks();
     void paddingReadBySizeOnly();
+    void writtenInPlaceAsEncoded_data();
+    void writtenInPlaceAsEncoded();
 
 private:
     QString copyFixture(const QString &name);
@@ -232,6 +234,42 @@ void TestFlacMetadataBlocks::paddingReadBySizeOnly()
         QCOMPARE(sized[i]->body, expected.at(int(i)));
     }
     QCOMPARE(full[1]->body, shortPadding);
+}
+
+void TestFlacMetadataBlocks::writtenInPlaceAsEncoded_data()
+{
+    QTest::addColumn<QList<int>>("bodySizes");
+    // Small bodies are gathered, large ones written on their own: both kinds in every place.
+    QTest::newRow("small only") << QList<int>{34, 300, 20};
+    QTest::newRow("large between small") << QList<int>{34, 5000, 300, 9000, 20};
+    QTest::newRow("large last") << QList<int>{34, 300, 70000};
+    QTest::newRow("large one after another") << QList<int>{34, 4096, 8000};
+}
+
+void TestFlacMetadataBlocks::writtenInPlaceAsEncoded()
+{
+    QFETCH(QList<int>, bodySizes);
+    FlacMetadataBlockList blocks;
+    for (int i = 0; i < bodySizes.size(); ++i) {
+        const QByteArray body(bodySizes.at(i), char('a' + i));
+        blocks.push_back(std::make_unique<FlacMetadataBlock>(i == 0 ? 0 : 2 + i % 3, body));
+    }
+    const QByteArray head("fLaC");
+    const QByteArray tail("audio");
+    MemoryStream expected(head, QIODevice::ReadOnly);
+    const QByteArray encoded = FlacMetadataBlock::encodeFlacMetadataBlocks_E(&expected, blocks);
+    MemoryStream stream(head + QByteArray(encoded.size(), 'x') + tail, QIODevice::ReadWrite);
+    stream.seek_E(head.size());
+    FlacMetadataBlock::writeFlacMetadataBlocksTo_E(&stream, blocks);
+    QCOMPARE(stream.device()->pos(), qint64(head.size() + encoded.size()));
+    QCOMPARE(stream.data_E(), head + encoded + tail);
+
+    // A body too large for its length field is refused before anything is written.
+    blocks.push_back(std::make_unique<FlacMetadataBlock>(2, QByteArray(FlacMetadataBlock::maxBodySize + 1, 0)));
+    MemoryStream refused(head + tail, QIODevice::ReadWrite);
+    refused.seek_E(head.size());
+    QUAVERO_COMPARE_THROWN(FlacMetadataBlock::writeFlacMetadataBlocksTo_E(&refused, blocks), 0xc5a24dfd_msg);
+    QCOMPARE(refused.data_E(), head + tail);
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestFlacMetadataBlocks)

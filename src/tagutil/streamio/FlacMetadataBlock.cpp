@@ -81,8 +81,9 @@ void checkFlacBlockList_E(IoStream *stream, const FlacMetadataBlockList &blocks)
         throw Exception(0x9d3f48b6_msg, {stream->identifier(), FlacMetadataBlock::maxTotalBodySize});
 }
 
-// Appends the header and body of the index-th block of blocks.
-void appendFlacBlock_E(IoStream *stream, const FlacMetadataBlockList &blocks, std::size_t i, QByteArray &bytes)
+// Appends the header and (withBody) the body of the index-th block of blocks.
+void appendFlacBlock_E(IoStream *stream, const FlacMetadataBlockList &blocks, std::size_t i, QByteArray &bytes,
+                       bool withBody = true)
 {
     const FlacMetadataBlock &block = *blocks[i];
     if (block.body.size() > FlacMetadataBlock::maxBodySize)
@@ -92,7 +93,8 @@ void appendFlacBlock_E(IoStream *stream, const FlacMetadataBlockList &blocks, st
     bytes.append(char((length >> 16) & 0xff));
     bytes.append(char((length >> 8) & 0xff));
     bytes.append(char(length & 0xff));
-    bytes.append(block.body);
+    if (withBody)
+        bytes.append(block.body);
 }
 
 } // namespace
@@ -118,6 +120,31 @@ QByteArray FlacMetadataBlock::encodeFlacMetadataBlocks_E(IoStream *stream, const
     for (std::size_t i = 0; i < blocks.size(); ++i)
         appendFlacBlock_E(stream, blocks, i, encoded);
     return encoded;
+}
+
+void FlacMetadataBlock::writeFlacMetadataBlocksTo_E(IoStream *stream, const FlacMetadataBlockList &blocks)
+{
+    checkFlacBlockList_E(stream, blocks);
+    for (const auto &block : blocks) {
+        if (block->body.size() > maxBodySize)
+            throw Exception(0xc5a24dfd_msg, {stream->identifier(), block->body.size()});
+    }
+    // Headers and small bodies are gathered, so that a few writes take the whole list.
+    constexpr int directBodySize = 4096;
+    QByteArray gathered;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const QByteArray &body = blocks[i]->body;
+        if (body.size() < directBodySize) {
+            appendFlacBlock_E(stream, blocks, i, gathered);
+            continue;
+        }
+        appendFlacBlock_E(stream, blocks, i, gathered, false);
+        stream->write_E(gathered);
+        gathered.clear();
+        stream->write_E(body);
+    }
+    if (!gathered.isEmpty())
+        stream->write_E(gathered);
 }
 
 int FlacMetadataBlock::totalSize(const FlacMetadataBlockList &blocks)

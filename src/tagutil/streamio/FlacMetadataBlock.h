@@ -64,6 +64,10 @@ public:
     static QList<QByteArray> writeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks);
     // The same blocks joined, as they lie in the stream.
     static QByteArray encodeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks);
+    // Writes the bytes of encodeFlacMetadataBlocks_E at the position, without joining them first:
+    // large bodies (covers, padding) go out from where they lie. Refuses what encoding refuses
+    // before it writes anything.
+    static void writeFlacMetadataBlocksTo_E(IoStream *stream, const FlacMetadataBlockList &blocks);
     // The sum of body length + 4 over the list.
     static int totalSize(const FlacMetadataBlockList &blocks);
     // The size of the padding block (its header included) that follows blocks of newTotal bytes in

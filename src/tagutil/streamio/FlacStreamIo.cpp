@@ -418,8 +418,15 @@ void FlacStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream, paddingSizeOnly);
     const qint64 end = stream->device()->pos();
     rebuildFlacMetadataBlocks_E(stream, blocks, tag, effective);
-    const QByteArray encoded = FlacMetadataBlock::encodeFlacMetadataBlocks_E(stream, blocks);
     const qint64 blocksStart = start + 4;
+    if (FlacMetadataBlock::totalSize(blocks) == end - blocksStart) {
+        // The padding took up the difference (the usual case): the blocks go over the old ones,
+        // without being joined in memory first.
+        stream->seek_E(blocksStart);
+        FlacMetadataBlock::writeFlacMetadataBlocksTo_E(stream, blocks);
+        return;
+    }
+    const QByteArray encoded = FlacMetadataBlock::encodeFlacMetadataBlocks_E(stream, blocks);
     stream->seek_E(blocksStart);
     stream->replace_E(end - blocksStart, encoded);
 }
