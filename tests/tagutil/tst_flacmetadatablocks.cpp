@@ -239,33 +239,44 @@ void TestFlacMetadataBlocks::paddingReadBySizeOnly()
 void TestFlacMetadataBlocks::writtenInPlaceAsEncoded_data()
 {
     QTest::addColumn<QList<int>>("bodySizes");
-    // Small bodies are gathered, large ones written on their own: both kinds in every place.
-    QTest::newRow("small only") << QList<int>{34, 300, 20};
-    QTest::newRow("large between small") << QList<int>{34, 5000, 300, 9000, 20};
-    QTest::newRow("large last") << QList<int>{34, 300, 70000};
-    QTest::newRow("large one after another") << QList<int>{34, 4096, 8000};
+    QTest::addColumn<QList<int>>("tailSizes");
+    // Small pieces are gathered, large ones written on their own: both kinds in every place, with
+    // and without a tail (a cover's image bytes).
+    QTest::newRow("small only") << QList<int>{34, 300, 20} << QList<int>{0, 0, 0};
+    QTest::newRow("large between small") << QList<int>{34, 5000, 300, 9000, 20} << QList<int>{0, 0, 0, 0, 0};
+    QTest::newRow("large last") << QList<int>{34, 300, 70000} << QList<int>{0, 0, 0};
+    QTest::newRow("large one after another") << QList<int>{34, 4096, 8000} << QList<int>{0, 0, 0};
+    QTest::newRow("large tail") << QList<int>{34, 40, 300} << QList<int>{0, 17000, 0};
+    QTest::newRow("small tail, large last") << QList<int>{34, 40, 6000} << QList<int>{0, 12, 5000};
 }
 
 void TestFlacMetadataBlocks::writtenInPlaceAsEncoded()
 {
     QFETCH(QList<int>, bodySizes);
+    QFETCH(QList<int>, tailSizes);
     FlacMetadataBlockList blocks;
+    QByteArray encoded;
     for (int i = 0; i < bodySizes.size(); ++i) {
         const QByteArray body(bodySizes.at(i), char('a' + i));
-        blocks.push_back(std::make_unique<FlacMetadataBlock>(i == 0 ? 0 : 2 + i % 3, body));
+        const QByteArray tail(tailSizes.at(i), char('A' + i));
+        const int type = i == 0 ? 0 : 2 + i % 3;
+        blocks.push_back(std::make_unique<FlacMetadataBlock>(type, body));
+        blocks.back()->tail = tail;
+        encoded += TestSupport::flacBlock(type, i + 1 == bodySizes.size(), body + tail);
     }
     const QByteArray head("fLaC");
     const QByteArray tail("audio");
-    MemoryStream expected(head, QIODevice::ReadOnly);
-    const QByteArray encoded = FlacMetadataBlock::encodeFlacMetadataBlocks_E(&expected, blocks);
+    MemoryStream joined(head, QIODevice::ReadOnly);
+    QCOMPARE(FlacMetadataBlock::encodeFlacMetadataBlocks_E(&joined, blocks), encoded);
     MemoryStream stream(head + QByteArray(encoded.size(), 'x') + tail, QIODevice::ReadWrite);
     stream.seek_E(head.size());
     FlacMetadataBlock::writeFlacMetadataBlocksTo_E(&stream, blocks);
     QCOMPARE(stream.device()->pos(), qint64(head.size() + encoded.size()));
     QCOMPARE(stream.data_E(), head + encoded + tail);
 
-    // A body too large for its length field is refused before anything is written.
-    blocks.push_back(std::make_unique<FlacMetadataBlock>(2, QByteArray(FlacMetadataBlock::maxBodySize + 1, 0)));
+    // A block too large for its length field is refused before anything is written.
+    blocks.push_back(std::make_unique<FlacMetadataBlock>(2, QByteArray(FlacMetadataBlock::maxBodySize, 0)));
+    blocks.back()->tail = QByteArray(1, 0);
     MemoryStream refused(head + tail, QIODevice::ReadWrite);
     refused.seek_E(head.size());
     QUAVERO_COMPARE_THROWN(FlacMetadataBlock::writeFlacMetadataBlocksTo_E(&refused, blocks), 0xc5a24dfd_msg);

@@ -76,7 +76,7 @@ void checkFlacBlockList_E(IoStream *stream, const FlacMetadataBlockList &blocks)
         throw Exception(0x2c71e05a_msg, {stream->identifier(), FlacMetadataBlock::maxBlockCount});
     qint64 totalBodySize = 0;
     for (const auto &block : blocks)
-        totalBodySize += block->body.size();
+        totalBodySize += block->size();
     if (totalBodySize > FlacMetadataBlock::maxTotalBodySize)
         throw Exception(0x9d3f48b6_msg, {stream->identifier(), FlacMetadataBlock::maxTotalBodySize});
 }
@@ -86,15 +86,15 @@ void appendFlacBlock_E(IoStream *stream, const FlacMetadataBlockList &blocks, st
                        bool withBody = true)
 {
     const FlacMetadataBlock &block = *blocks[i];
-    if (block.body.size() > FlacMetadataBlock::maxBodySize)
-        throw Exception(0xc5a24dfd_msg, {stream->identifier(), block.body.size()});
-    const int length = block.body.size();
+    const int length = block.size();
+    if (length > FlacMetadataBlock::maxBodySize)
+        throw Exception(0xc5a24dfd_msg, {stream->identifier(), length});
     bytes.append(char((block.type & 0x7f) | (i + 1 == blocks.size() ? 0x80 : 0)));
     bytes.append(char((length >> 16) & 0xff));
     bytes.append(char((length >> 8) & 0xff));
     bytes.append(char(length & 0xff));
     if (withBody)
-        bytes.append(block.body);
+        bytes.append(block.body).append(block.tail);
 }
 
 } // namespace
@@ -105,7 +105,7 @@ QList<QByteArray> FlacMetadataBlock::writeFlacMetadataBlocks_E(IoStream *stream,
     QList<QByteArray> encoded;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         QByteArray bytes;
-        bytes.reserve(headerSize + blocks[i]->body.size());
+        bytes.reserve(headerSize + blocks[i]->size());
         appendFlacBlock_E(stream, blocks, i, bytes);
         encoded.append(bytes);
     }
@@ -126,22 +126,27 @@ void FlacMetadataBlock::writeFlacMetadataBlocksTo_E(IoStream *stream, const Flac
 {
     checkFlacBlockList_E(stream, blocks);
     for (const auto &block : blocks) {
-        if (block->body.size() > maxBodySize)
-            throw Exception(0xc5a24dfd_msg, {stream->identifier(), block->body.size()});
+        if (block->size() > maxBodySize)
+            throw Exception(0xc5a24dfd_msg, {stream->identifier(), block->size()});
     }
-    // Headers and small bodies are gathered, so that a few writes take the whole list.
-    constexpr int directBodySize = 4096;
+    // Headers and small pieces are gathered, so that a few writes take the whole list.
+    constexpr int directPieceSize = 4096;
     QByteArray gathered;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const QByteArray &body = blocks[i]->body;
-        if (body.size() < directBodySize) {
-            appendFlacBlock_E(stream, blocks, i, gathered);
-            continue;
+    const auto put = [&](const QByteArray &piece) {
+        if (piece.size() < directPieceSize) {
+            gathered.append(piece);
+            return;
         }
+        if (!gathered.isEmpty()) {
+            stream->write_E(gathered);
+            gathered.clear();
+        }
+        stream->write_E(piece);
+    };
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
         appendFlacBlock_E(stream, blocks, i, gathered, false);
-        stream->write_E(gathered);
-        gathered.clear();
-        stream->write_E(body);
+        put(blocks[i]->body);
+        put(blocks[i]->tail);
     }
     if (!gathered.isEmpty())
         stream->write_E(gathered);
@@ -151,7 +156,7 @@ int FlacMetadataBlock::totalSize(const FlacMetadataBlockList &blocks)
 {
     int total = 0;
     for (const auto &block : blocks)
-        total += block->body.size() + headerSize;
+        total += block->size() + headerSize;
     return total;
 }
 

@@ -44,6 +44,12 @@ public:
     qint64 offset = -1; // stream offset of the header; -1 for a block made by the writer
     int type = 0;       // 0-127, without the last-block flag
     QByteArray body;    // without the 4-byte header
+    // Bytes that follow body in the block, kept apart so that a cover's image bytes are not copied
+    // into it; only blocks made by the writer have them.
+    QByteArray tail;
+
+    // The length of the block without its header: body and tail.
+    int size() const { return body.size() + tail.size(); }
 
     // What the reader of a block list takes of the padding blocks' bytes.
     enum class PaddingBodies {
@@ -68,7 +74,7 @@ public:
     // large bodies (covers, padding) go out from where they lie. Refuses what encoding refuses
     // before it writes anything.
     static void writeFlacMetadataBlocksTo_E(IoStream *stream, const FlacMetadataBlockList &blocks);
-    // The sum of body length + 4 over the list.
+    // The sum of size() + 4 over the list.
     static int totalSize(const FlacMetadataBlockList &blocks);
     // The size of the padding block (its header included) that follows blocks of newTotal bytes in
     // the space oldTotal bytes took: 0 when they fill it exactly, the leftover when it lies between

@@ -186,9 +186,10 @@ void appendFlacUInt32(QByteArray &bytes, quint32 value)
     bytes.append(number, 4);
 }
 
-// The body of an embedded cover with image bytes, as writePictureBlock_E writes it; false for
-// other covers, which that function writes (they may warn, update their link or be refused).
-bool encodeEmbeddedFlacPicture(const ArtworkTagItem *item, QByteArray *body)
+// The body of an embedded cover with image bytes, as writePictureBlock_E writes it, up to the
+// image bytes, which follow it as the block's tail; false for other covers, which that function
+// writes (they may warn, update their link or be refused).
+bool encodeEmbeddedFlacPicture(const ArtworkTagItem *item, QByteArray *body, QByteArray *tail)
 {
     const CodedImage &image = item->image();
     if (!item->link().isEmpty() || image.isEmpty())
@@ -201,7 +202,7 @@ bool encodeEmbeddedFlacPicture(const ArtworkTagItem *item, QByteArray *body)
     const QByteArray description = sizedText(item->description(), TextCodec::utf8);
     const CodedImage::PixelDepth depth = image.pixelDepth();
     body->clear();
-    body->reserve(32 + mimeType.size() + description.size() + image.data().size());
+    body->reserve(32 + mimeType.size() + description.size());
     appendFlacUInt32(*body, quint32(item->artworkType()));
     appendFlacUInt32(*body, quint32(mimeType.size()));
     body->append(mimeType);
@@ -212,7 +213,7 @@ bool encodeEmbeddedFlacPicture(const ArtworkTagItem *item, QByteArray *body)
     appendFlacUInt32(*body, quint32(depth.bitPlanes));
     appendFlacUInt32(*body, quint32(depth.colors));
     appendFlacUInt32(*body, quint32(image.data().size()));
-    body->append(image.data());
+    *tail = image.data();
     return true;
 }
 
@@ -390,7 +391,8 @@ void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlo
         for (TagItem *item : tag->tagItems(TagItemType::Artwork)) {
             auto *cover = static_cast<ArtworkTagItem *>(item);
             QByteArray body;
-            if (!encodeEmbeddedFlacPicture(cover, &body)) {
+            QByteArray tail;
+            if (!encodeEmbeddedFlacPicture(cover, &body, &tail)) {
                 MemoryStream picture;
                 picture.setName(stream->name());
                 // An exception passes on: the save fails before anything is written, and the file
@@ -399,6 +401,7 @@ void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlo
                 body = picture.data_E();
             }
             written.push_back(std::make_unique<FlacMetadataBlock>(FlacMetadataBlock::Picture, body));
+            written.back()->tail = tail;
         }
         blocks.insert(blocks.begin() + 1, std::make_move_iterator(written.begin()),
                       std::make_move_iterator(written.end()));
