@@ -8,9 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <iterator>
-#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -50,28 +47,11 @@ void FileStream::resize_E(qint64 size)
         seek_E(size);
 }
 
-namespace {
-
-// Blocks of closed file streams, kept for the next one the thread opens: files are opened and closed
-// one after another by the thousand, and handing the blocks back to the heap each time made it
-// shrink and grow again, with system calls and page faults.
-constexpr int fileStreamSpareBlockCount = 4;
-
-std::vector<QByteArray> &fileStreamSpareBlocks()
+FileStream::Device::Device(const QString &name, QObject *parent)
+    : QFile(name, parent)
+    , _blocks(&Device::readBlocks, this, {/*recycleBlocks*/ true, /*keepFailedBlocks*/ false})
 {
-    thread_local std::vector<QByteArray> spare;
-    return spare;
 }
-
-void fileStreamRecycleBlock(QByteArray &block)
-{
-    std::vector<QByteArray> &spare = fileStreamSpareBlocks();
-    if (int(spare.size()) < fileStreamSpareBlockCount && block.isDetached()
-        && block.capacity() >= FileStream::Device::blockSize)
-        spare.push_back(std::move(block));
-}
-
-} // namespace
 
 FileStream::Device::~Device()
 {
@@ -82,8 +62,6 @@ void FileStream::Device::forget()
 {
     _positional = false;
     _size = -1;
-    for (QByteArray &block : _blocks)
-        fileStreamRecycleBlock(block);
     _blocks.clear();
 }
 
@@ -167,7 +145,7 @@ bool FileStream::Device::resize(qint64 size)
         return false;
     }
     _size = size;
-    dropBlocks(std::min(oldSize, size), std::max(oldSize, size));
+    _blocks.drop(std::min(oldSize, size), std::max(oldSize, size));
     if (pos() > size)
         QIODevice::seek(size);
     return true;
@@ -193,58 +171,9 @@ qint64 FileStream::Device::readLineData(char *data, qint64 maxSize)
 
 qint64 FileStream::Device::readAt(qint64 offset, char *data, qint64 count)
 {
-    if (!_positional || offset < 0 || count < 0)
+    if (!_positional)
         return -1;
-    count = std::min(count, std::max<qint64>(0, size() - offset));
-    if (count == 0)
-        return 0;
-    // A read of several blocks at once (a move of audio data) goes straight to the file.
-    if (count >= 4 * blockSize)
-        return readFile(offset, data, count);
-    qint64 done = 0;
-    while (done < count) {
-        const qint64 position = offset + done;
-        const QByteArray *block = blockAt(position / blockSize);
-        if (!block)
-            return done > 0 ? done : -1;
-        const qint64 within = position % blockSize;
-        const qint64 n = std::min<qint64>(count - done, block->size() - within);
-        if (n <= 0)
-            break;
-        std::memcpy(data + done, block->constData() + within, size_t(n));
-        done += n;
-    }
-    return done;
-}
-
-const QByteArray *FileStream::Device::blockAt(qint64 index)
-{
-    auto it = _blocks.find(index);
-    if (it != _blocks.end())
-        return &it.value();
-    // A reader walking through a huge file must not keep all of it: past the limit only the head
-    // and the tail, which readers come back to, stay.
-    if (_blocks.size() >= maxKeptBlocks) {
-        const qint64 last = (size() - 1) / blockSize;
-        for (auto kept = _blocks.begin(); kept != _blocks.end();)
-            kept = kept.key() == 0 || kept.key() == last ? std::next(kept) : _blocks.erase(kept);
-    }
-    const qint64 offset = index * blockSize;
-    QByteArray bytes;
-    std::vector<QByteArray> &spare = fileStreamSpareBlocks();
-    if (spare.empty()) {
-        bytes = QByteArray(int(blockSize), Qt::Uninitialized);
-    } else {
-        bytes = std::move(spare.back());
-        spare.pop_back();
-    }
-    // Resizing within the capacity keeps it: the block can take a write that extends the file.
-    bytes.resize(int(std::clamp<qint64>(size() - offset, 0, blockSize)));
-    const qint64 read = readFile(offset, bytes.data(), bytes.size());
-    if (read < 0)
-        return nullptr;
-    bytes.truncate(int(read));
-    return &_blocks.insert(index, bytes).value();
+    return _blocks.read(offset, data, count, size());
 }
 
 qint64 FileStream::Device::readFile(qint64 offset, char *data, qint64 count)
@@ -254,6 +183,11 @@ qint64 FileStream::Device::readFile(qint64 offset, char *data, qint64 count)
     if (error != 0)
         failed(error);
     return read;
+}
+
+qint64 FileStream::Device::readBlocks(void *device, qint64 offset, char *data, qint64 count)
+{
+    return static_cast<Device *>(device)->readFile(offset, data, count);
 }
 
 qint64 FileStream::Device::readDescriptor(int handle, qint64 offset, char *data, qint64 count, int *error)
@@ -306,7 +240,11 @@ qint64 FileStream::Device::writeFile(qint64 offset, const char *data, qint64 cou
         }
         done += n;
     }
-    wrote(offset, data, done);
+    if (done > 0) {
+        const qint64 oldSize = size();
+        _blocks.wrote(offset, data, done, oldSize);
+        _size = std::max(oldSize, offset + done);
+    }
     return done;
 #else
     Q_UNUSED(offset)
@@ -330,46 +268,6 @@ bool FileStream::Device::writeZerosAt(qint64 offset, qint64 count)
         count -= n;
     }
     return true;
-}
-
-void FileStream::Device::wrote(qint64 offset, const char *data, qint64 count)
-{
-    if (count <= 0)
-        return;
-    const qint64 end = offset + count;
-    // The kept blocks take the new bytes (a writer often reads back what it moved), each as long
-    // as the file's bytes in it. A write behind the end leaves a hole that reads as zeros: the
-    // short last block it passes goes instead.
-    for (qint64 index = offset / blockSize; index <= (end - 1) / blockSize && !_blocks.isEmpty(); ++index) {
-        const auto it = _blocks.find(index);
-        if (it == _blocks.end())
-            continue;
-        QByteArray &block = it.value();
-        const qint64 blockStart = index * blockSize;
-        const qint64 from = std::max(offset, blockStart);
-        const qint64 to = std::min(end, blockStart + blockSize);
-        if (from > blockStart + block.size()) {
-            _blocks.erase(it);
-            continue;
-        }
-        if (to - blockStart > block.size())
-            block.resize(int(to - blockStart));
-        std::memcpy(block.data() + (from - blockStart), data + (from - offset), size_t(to - from));
-    }
-    const qint64 oldSize = size();
-    if (offset > oldSize)
-        dropBlocks(oldSize, offset);
-    _size = std::max(oldSize, end);
-}
-
-void FileStream::Device::dropBlocks(qint64 offset, qint64 end)
-{
-    if (_blocks.isEmpty() || end <= offset)
-        return;
-    const qint64 first = offset / blockSize;
-    const qint64 last = (end - 1) / blockSize;
-    for (auto it = _blocks.begin(); it != _blocks.end();)
-        it = it.key() >= first && it.key() <= last ? _blocks.erase(it) : std::next(it);
 }
 
 void FileStream::Device::failed(int error)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "coreutil/FileBlockCache.h"
 #include "coreutil/IoStream.h"
 
 #include <QFile>
-#include <QHash>
 
 // The stream on a file, named by its path. It starts closed: open it with open_E.
 class FileStream : public IoStream
@@ -40,10 +40,10 @@ private:
 class FileStream::Device : public QFile
 {
 public:
-    static constexpr qint64 blockSize = 16384;
-    static constexpr int maxKeptBlocks = 16;
+    static constexpr qint64 blockSize = FileBlockCache::blockSize;
+    static constexpr int maxKeptBlocks = FileBlockCache::maxKeptBlocks;
 
-    using QFile::QFile;
+    explicit Device(const QString &name, QObject *parent = nullptr);
     ~Device() override;
 
     bool open(OpenMode mode) override;
@@ -73,17 +73,13 @@ protected:
 
 private:
     void forget();
-    // The kept block of the given index, read now when it is not kept; null on a read error.
-    const QByteArray *blockAt(qint64 index);
     qint64 readFile(qint64 offset, char *data, qint64 count);
+    static qint64 readBlocks(void *device, qint64 offset, char *data, qint64 count);
     qint64 writeFile(qint64 offset, const char *data, qint64 count);
-    // Drops the kept blocks that a change of the bytes from offset to end makes stale.
-    void dropBlocks(qint64 offset, qint64 end);
-    // Notes count bytes written at offset in the kept blocks and the size.
-    void wrote(qint64 offset, const char *data, qint64 count);
     void failed(int error);
 
     bool _positional = false;
     mutable qint64 _size = -1;
-    QHash<qint64, QByteArray> _blocks;
+    // Patched by the device's own writes and cut by its resizes.
+    FileBlockCache _blocks;
 };

@@ -83,17 +83,11 @@ CodedImage::PixelDepth CodedImage::pixelDepth() const
     PixelDepth depth;
     if (_bytes.isEmpty())
         return depth;
-    // Sizes that image() refuses go its way, with its warnings.
-    if (_size.isValid() && !_size.isEmpty() && qint64(_size.width()) * _size.height() <= maxDecodedPixels) {
-        QBuffer buffer;
-        buffer.setData(_bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        const QImage::Format format = reader.imageFormat();
-        if (format != QImage::Format_Invalid && QImage::toPixelFormat(format).colorModel() != QPixelFormat::Indexed) {
-            depth.bitPlanes = QImage(1, 1, format).bitPlaneCount();
-            return depth;
-        }
+    // Sizes that image() refuses have no pixel format and go its way, with its warnings.
+    if (_pixelFormat != QImage::Format_Invalid
+        && QImage::toPixelFormat(_pixelFormat).colorModel() != QPixelFormat::Indexed) {
+        depth.bitPlanes = QImage(1, 1, _pixelFormat).bitPlaneCount();
+        return depth;
     }
     const QImage decoded = image();
     depth.bitPlanes = decoded.isNull() ? 0 : decoded.bitPlaneCount();
@@ -235,6 +229,7 @@ void CodedImage::deDuplicateImageData()
 
 void CodedImage::updateImageAttributes()
 {
+    _pixelFormat = QImage::Format_Invalid;
     if (_bytes.isEmpty()) {
         _size = QSize(-1, -1);
         _format.clear();
@@ -254,6 +249,10 @@ void CodedImage::updateImageAttributes()
         _quality = quality;
     else if (!reader.supportsOption(QImageIOHandler::Quality))
         _quality = -1;
+    // The header is read already: its pixel format costs little now and spares saving a second
+    // reader. Sizes that image() refuses are left to it.
+    if (_size.isValid() && !_size.isEmpty() && qint64(_size.width()) * _size.height() <= maxDecodedPixels)
+        _pixelFormat = reader.imageFormat();
 }
 
 void CodedImage::purgeStaticCache()

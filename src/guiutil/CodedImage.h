@@ -47,8 +47,9 @@ public:
         int bitPlanes = 0;
         int colors = 0;
     };
-    // Taken from the header where its pixel format says it all (every format without a palette),
-    // so that saving a cover does not decode it; decoded otherwise.
+    // Taken from the pixel format that the header gave when the size was read, where it says it all
+    // (every format without a palette), so that saving a cover needs no second reader and does not
+    // decode it; decoded otherwise.
     PixelDepth pixelDepth() const;
 
     QString fileExtension() const { return fileExtension(_format); }
@@ -90,6 +91,8 @@ private:
     QSize _size{-1, -1};
     QString _format;
     int _quality = -1;
+    // The header's pixel format, read only for images that image() would decode.
+    QImage::Format _pixelFormat = QImage::Format_Invalid;
 };
 
 Q_DECLARE_METATYPE(CodedImage)

@@ -8,6 +8,7 @@
 #include "support/ThrownException.h"
 #include "tagutil/streamio/CachedReadStream.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -21,6 +22,30 @@ QByteArray patternBytes(int size)
     return bytes;
 }
 
+// Bytes of which every read that reaches the bad offset or beyond fails, as a bad sector would.
+class BadSectorDevice : public QBuffer
+{
+public:
+    BadSectorDevice(const QByteArray &bytes, qint64 badOffset) : _badOffset(badOffset)
+    {
+        setData(bytes);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (pos() + maxSize > _badOffset) {
+            setErrorString(QStringLiteral("bad sector"));
+            return -1;
+        }
+        return QBuffer::readData(data, maxSize);
+    }
+
+private:
+    qint64 _badOffset;
+};
+
 } // namespace
 
 class TestCachedReadStream : public QObject
@@ -31,6 +56,8 @@ private slots:
     void readsGiveTheFileBytes_data();
     void readsGiveTheFileBytes();
     void readsPastTheEndFail();
+    void failedReadsOfTheFile_data();
+    void failedReadsOfTheFile();
     void theViewNamesTheFile();
 };
 
@@ -108,6 +135,39 @@ void TestCachedReadStream::readsPastTheEndFail()
     QUAVERO_COMPARE_THROWN(view.read_E(5), 0xed254e67);
     view.seek_E(20);
     QVERIFY(view.device()->read(4).isEmpty());
+}
+
+void TestCachedReadStream::failedReadsOfTheFile_data()
+{
+    constexpr qint64 block = CachedReadStream::blockSize;
+    QTest::addColumn<qint64>("offset");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qint64>("expected");
+    // The second block is bad: a read gives what lies before it, and fails where nothing does.
+    QTest::newRow("into the bad block") << block - 10 << 20 << qint64(10);
+    QTest::newRow("within the bad block") << block + 5 << 10 << qint64(-1);
+    QTest::newRow("many blocks at once") << qint64(0) << int(4 * block) << qint64(-1);
+    QTest::newRow("before the bad block") << qint64(3) << 10 << qint64(10);
+}
+
+void TestCachedReadStream::failedReadsOfTheFile()
+{
+    QFETCH(qint64, offset);
+    QFETCH(int, count);
+    QFETCH(qint64, expected);
+    const QByteArray bytes = patternBytes(int(5 * CachedReadStream::blockSize));
+    BadSectorDevice file(bytes, CachedReadStream::blockSize + 100);
+    CachedReadStream view(&file, QStringLiteral("bad.bin"));
+    // Twice: a block that failed fails again, one that was read gives its bytes again.
+    for (int pass = 0; pass < 2; ++pass) {
+        QByteArray data(count, '\0');
+        QVERIFY(view.device()->seek(offset));
+        QCOMPARE(view.device()->read(data.data(), count), expected);
+        if (expected > 0)
+            QCOMPARE(data.left(int(expected)), bytes.mid(int(offset), int(expected)));
+        else
+            QCOMPARE(view.device()->errorString(), QStringLiteral("bad sector"));
+    }
 }
 
 void TestCachedReadStream::theViewNamesTheFile()

@@ -40,6 +40,9 @@ private slots:
     void paddingRule_data();
     void paddingRule();
     void malformedBlocks();
+    void paddingReadBySizeOnly();
+    void writtenInPlaceAsEncoded_data();
+    void writtenInPlaceAsEncoded();
 
 private:
     QString copyFixture(const QString &name);
@@ -206,6 +209,78 @@ void TestFlacMetadataBlocks::malformedBlocks()
     huge.pop_back();
     QUAVERO_COMPARE_THROWN(FlacMetadataBlock::appendPadding_E(&cut, huge, 10, 2000000000, 8192), 0xc5a24dfd_msg);
     QCOMPARE(huge.size(), std::size_t(1));
+}
+
+void TestFlacMetadataBlocks::paddingReadBySizeOnly()
+{
+    // Padding of other bytes than zeros shows which was read; the longer one is past the limit.
+    const QByteArray shortPadding(40, 'p');
+    const QByteArray longPadding(FlacMetadataBlock::maxUnreadPaddingSize + 1, 'q');
+    const QByteArray application("APPLdata");
+    const QByteArray bytes = flacBlockHeader(0, false, 34) + QByteArray(34, 1) + flacBlockHeader(1, false, 40)
+        + shortPadding + flacBlockHeader(2, false, application.size()) + application
+        + flacBlockHeader(1, false, longPadding.size()) + longPadding + flacBlockHeader(1, true, 9000) + "tail";
+    MemoryStream read(bytes, QIODevice::ReadOnly);
+    const FlacMetadataBlockList full = FlacMetadataBlock::readFlacMetadataBlocks_E(&read);
+    MemoryStream counted(bytes, QIODevice::ReadOnly);
+    const FlacMetadataBlockList sized =
+        FlacMetadataBlock::readFlacMetadataBlocks_E(&counted, FlacMetadataBlock::PaddingBodies::SizeOnly);
+    QCOMPARE(types(sized), (QList<int>{0, 1, 2, 1, 1}));
+    QCOMPARE(counted.device()->pos(), qint64(bytes.size()));
+    const QList<QByteArray> expected = {QByteArray(34, 1), QByteArray(40, 0), application, longPadding,
+                                        QByteArray(4, 0)};
+    for (std::size_t i = 0; i < sized.size(); ++i) {
+        QCOMPARE(sized[i]->offset, full[i]->offset);
+        QCOMPARE(sized[i]->body, expected.at(int(i)));
+    }
+    QCOMPARE(full[1]->body, shortPadding);
+}
+
+void TestFlacMetadataBlocks::writtenInPlaceAsEncoded_data()
+{
+    QTest::addColumn<QList<int>>("bodySizes");
+    QTest::addColumn<QList<int>>("tailSizes");
+    // Small pieces are gathered, large ones written on their own: both kinds in every place, with
+    // and without a tail (a cover's image bytes).
+    QTest::newRow("small only") << QList<int>{34, 300, 20} << QList<int>{0, 0, 0};
+    QTest::newRow("large between small") << QList<int>{34, 5000, 300, 9000, 20} << QList<int>{0, 0, 0, 0, 0};
+    QTest::newRow("large last") << QList<int>{34, 300, 70000} << QList<int>{0, 0, 0};
+    QTest::newRow("large one after another") << QList<int>{34, 4096, 8000} << QList<int>{0, 0, 0};
+    QTest::newRow("large tail") << QList<int>{34, 40, 300} << QList<int>{0, 17000, 0};
+    QTest::newRow("small tail, large last") << QList<int>{34, 40, 6000} << QList<int>{0, 12, 5000};
+}
+
+void TestFlacMetadataBlocks::writtenInPlaceAsEncoded()
+{
+    QFETCH(QList<int>, bodySizes);
+    QFETCH(QList<int>, tailSizes);
+    FlacMetadataBlockList blocks;
+    QByteArray encoded;
+    for (int i = 0; i < bodySizes.size(); ++i) {
+        const QByteArray body(bodySizes.at(i), char('a' + i));
+        const QByteArray tail(tailSizes.at(i), char('A' + i));
+        const int type = i == 0 ? 0 : 2 + i % 3;
+        blocks.push_back(std::make_unique<FlacMetadataBlock>(type, body));
+        blocks.back()->tail = tail;
+        encoded += TestSupport::flacBlock(type, i + 1 == bodySizes.size(), body + tail);
+    }
+    const QByteArray head("fLaC");
+    const QByteArray tail("audio");
+    MemoryStream joined(head, QIODevice::ReadOnly);
+    QCOMPARE(FlacMetadataBlock::encodeFlacMetadataBlocks_E(&joined, blocks), encoded);
+    MemoryStream stream(head + QByteArray(encoded.size(), 'x') + tail, QIODevice::ReadWrite);
+    stream.seek_E(head.size());
+    FlacMetadataBlock::writeFlacMetadataBlocksTo_E(&stream, blocks);
+    QCOMPARE(stream.device()->pos(), qint64(head.size() + encoded.size()));
+    QCOMPARE(stream.data_E(), head + encoded + tail);
+
+    // A block too large for its length field is refused before anything is written.
+    blocks.push_back(std::make_unique<FlacMetadataBlock>(2, QByteArray(FlacMetadataBlock::maxBodySize, 0)));
+    blocks.back()->tail = QByteArray(1, 0);
+    MemoryStream refused(head + tail, QIODevice::ReadWrite);
+    refused.seek_E(head.size());
+    QUAVERO_COMPARE_THROWN(FlacMetadataBlock::writeFlacMetadataBlocksTo_E(&refused, blocks), 0xc5a24dfd_msg);
+    QCOMPARE(refused.data_E(), head + tail);
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestFlacMetadataBlocks)

@@ -3,21 +3,18 @@
 #include "coreutil/FileStream.h"
 
 #include <QFileDevice>
-#include <QHash>
 
 #include <algorithm>
-#include <cstring>
-#include <iterator>
 
 class CachedReadStream::Device : public QIODevice
 {
 public:
-    static constexpr int maxKeptBlocks = 16;
-
     Device(QIODevice *file, QObject *parent)
         : QIODevice(parent)
         , _file(file)
         , _size(file->size())
+        // A failed block stays empty: the view reads no block twice.
+        , _blocks(&Device::readBlocks, this, {/*recycleBlocks*/ false, /*keepFailedBlocks*/ true})
     {
         // A file stream's device keeps its blocks itself: the view reads through it, so that a
         // save that looks at the file through a view and then through the stream reads it once.
@@ -46,43 +43,18 @@ protected:
                 setErrorString(_positional->errorString());
             return read;
         }
-        if (count >= 4 * blockSize)
-            return readFile(start, data, count);
-        qint64 done = 0;
-        while (done < count) {
-            const qint64 position = start + done;
-            const QByteArray &block = blockAt(position / blockSize);
-            const qint64 offset = position % blockSize;
-            const qint64 n = std::min<qint64>(count - done, block.size() - offset);
-            if (n <= 0)
-                break;
-            std::memcpy(data + done, block.constData() + offset, size_t(n));
-            done += n;
-        }
-        return done > 0 ? done : -1;
+        const qint64 read = _blocks.read(start, data, count, _size);
+        // Short of the end, nothing read from the blocks is a failure; a read straight from the file
+        // tells for itself.
+        return read == 0 && count < FileBlockCache::directReadSize ? -1 : read;
     }
 
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
-    const QByteArray &blockAt(qint64 index)
+    static qint64 readBlocks(void *device, qint64 offset, char *data, qint64 count)
     {
-        auto it = _blocks.find(index);
-        if (it == _blocks.end()) {
-            // A reader walking through a huge file (a packet that never ends) must not keep all of
-            // it: past the limit only the head and the tail, which readers come back to, stay.
-            if (_blocks.size() >= maxKeptBlocks) {
-                const qint64 last = (_size - 1) / blockSize;
-                for (auto kept = _blocks.begin(); kept != _blocks.end();)
-                    kept = kept.key() == 0 || kept.key() == last ? std::next(kept) : _blocks.erase(kept);
-            }
-            const qint64 offset = index * blockSize;
-            QByteArray bytes(int(std::min(blockSize, _size - offset)), Qt::Uninitialized);
-            const qint64 read = readFile(offset, bytes.data(), bytes.size());
-            bytes.truncate(int(std::max<qint64>(0, read)));
-            it = _blocks.insert(index, bytes);
-        }
-        return it.value();
+        return static_cast<Device *>(device)->readFile(offset, data, count);
     }
 
     qint64 readFile(qint64 offset, char *data, qint64 count)
@@ -110,7 +82,7 @@ private:
     FileStream::Device *_positional = nullptr;
     qint64 _size;
     int _handle = -1;
-    QHash<qint64, QByteArray> _blocks;
+    FileBlockCache _blocks;
 };
 
 CachedReadStream::CachedReadStream(QIODevice *file, const QString &name, QObject *parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coreutil/FileBlockCache.h"
 #include "coreutil/IoStream.h"
 
 // A read-only view of an open file, for the readers of one tag or attribute read. The readers make
@@ -15,7 +16,7 @@ class CachedReadStream : public IoStream
     Q_OBJECT
 
 public:
-    static constexpr qint64 blockSize = 16384;
+    static constexpr qint64 blockSize = FileBlockCache::blockSize;
 
     // file: open for reading, not owned, and not read otherwise while the view is used.
     CachedReadStream(QIODevice *file, const QString &name, QObject *parent = nullptr);

@@ -6,6 +6,17 @@
 
 #include <cstring>
 
+namespace {
+
+// The bytes of padding made by the writer, and of padding that a reader does not read.
+const char *flacPaddingZeros()
+{
+    static const char zeros[FlacMetadataBlock::maxUnreadPaddingSize] = {};
+    return zeros;
+}
+
+} // namespace
+
 FlacMetadataBlock::FlacMetadataBlock(int type, const QByteArray &body, qint64 offset)
     : offset(offset)
     , type(type)
@@ -21,7 +32,7 @@ void FlacMetadataBlock::checkFlacHeader_E(IoStream *stream)
         throw Exception(0x6a6067ba_msg, {stream->identifier()});
 }
 
-FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stream)
+FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stream, PaddingBodies padding)
 {
     FlacMetadataBlockList blocks;
     const qint64 size = stream->device()->size();
@@ -40,7 +51,16 @@ FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stre
         totalBodySize += qMax<qint64>(length, 0);
         if (totalBodySize > maxTotalBodySize)
             throw Exception(0xf6c0853b_msg, {stream->identifier(), maxTotalBodySize});
-        blocks.push_back(std::make_unique<FlacMetadataBlock>(first & 0x7f, stream->read_E(length), offset));
+        const int type = first & 0x7f;
+        QByteArray body;
+        if (padding == PaddingBodies::SizeOnly && type == Padding && length >= 0 && length <= maxUnreadPaddingSize) {
+            // Within the stream: the length was cut to it.
+            stream->seek_E(offset + headerSize + length);
+            body = QByteArray::fromRawData(flacPaddingZeros(), int(length));
+        } else {
+            body = stream->read_E(length);
+        }
+        blocks.push_back(std::make_unique<FlacMetadataBlock>(type, body, offset));
     }
     if (blocks.empty() || blocks.front()->type != StreamInfo)
         throw Exception(0x868bdc6e_msg, {stream->identifier()});
@@ -56,23 +76,25 @@ void checkFlacBlockList_E(IoStream *stream, const FlacMetadataBlockList &blocks)
         throw Exception(0x2c71e05a_msg, {stream->identifier(), FlacMetadataBlock::maxBlockCount});
     qint64 totalBodySize = 0;
     for (const auto &block : blocks)
-        totalBodySize += block->body.size();
+        totalBodySize += block->size();
     if (totalBodySize > FlacMetadataBlock::maxTotalBodySize)
         throw Exception(0x9d3f48b6_msg, {stream->identifier(), FlacMetadataBlock::maxTotalBodySize});
 }
 
-// Appends the header and body of the index-th block of blocks.
-void appendFlacBlock_E(IoStream *stream, const FlacMetadataBlockList &blocks, std::size_t i, QByteArray &bytes)
+// Appends the header and (withBody) the body of the index-th block of blocks.
+void appendFlacBlock_E(IoStream *stream, const FlacMetadataBlockList &blocks, std::size_t i, QByteArray &bytes,
+                       bool withBody = true)
 {
     const FlacMetadataBlock &block = *blocks[i];
-    if (block.body.size() > FlacMetadataBlock::maxBodySize)
-        throw Exception(0xc5a24dfd_msg, {stream->identifier(), block.body.size()});
-    const int length = block.body.size();
+    const int length = block.size();
+    if (length > FlacMetadataBlock::maxBodySize)
+        throw Exception(0xc5a24dfd_msg, {stream->identifier(), length});
     bytes.append(char((block.type & 0x7f) | (i + 1 == blocks.size() ? 0x80 : 0)));
     bytes.append(char((length >> 16) & 0xff));
     bytes.append(char((length >> 8) & 0xff));
     bytes.append(char(length & 0xff));
-    bytes.append(block.body);
+    if (withBody)
+        bytes.append(block.body).append(block.tail);
 }
 
 } // namespace
@@ -83,7 +105,7 @@ QList<QByteArray> FlacMetadataBlock::writeFlacMetadataBlocks_E(IoStream *stream,
     QList<QByteArray> encoded;
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         QByteArray bytes;
-        bytes.reserve(headerSize + blocks[i]->body.size());
+        bytes.reserve(headerSize + blocks[i]->size());
         appendFlacBlock_E(stream, blocks, i, bytes);
         encoded.append(bytes);
     }
@@ -100,11 +122,41 @@ QByteArray FlacMetadataBlock::encodeFlacMetadataBlocks_E(IoStream *stream, const
     return encoded;
 }
 
+void FlacMetadataBlock::writeFlacMetadataBlocksTo_E(IoStream *stream, const FlacMetadataBlockList &blocks)
+{
+    checkFlacBlockList_E(stream, blocks);
+    for (const auto &block : blocks) {
+        if (block->size() > maxBodySize)
+            throw Exception(0xc5a24dfd_msg, {stream->identifier(), block->size()});
+    }
+    // Headers and small pieces are gathered, so that a few writes take the whole list.
+    constexpr int directPieceSize = 4096;
+    QByteArray gathered;
+    const auto put = [&](const QByteArray &piece) {
+        if (piece.size() < directPieceSize) {
+            gathered.append(piece);
+            return;
+        }
+        if (!gathered.isEmpty()) {
+            stream->write_E(gathered);
+            gathered.clear();
+        }
+        stream->write_E(piece);
+    };
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        appendFlacBlock_E(stream, blocks, i, gathered, false);
+        put(blocks[i]->body);
+        put(blocks[i]->tail);
+    }
+    if (!gathered.isEmpty())
+        stream->write_E(gathered);
+}
+
 int FlacMetadataBlock::totalSize(const FlacMetadataBlockList &blocks)
 {
     int total = 0;
     for (const auto &block : blocks)
-        total += block->body.size() + headerSize;
+        total += block->size() + headerSize;
     return total;
 }
 
@@ -134,9 +186,8 @@ void FlacMetadataBlock::appendPadding_E(IoStream *stream, FlacMetadataBlockList 
     if (padding <= 0)
         return;
     // The usual padding sizes take their zero bytes from one constant block instead of a new one.
-    static const char zeros[65536] = {};
     const int bodySize = padding - headerSize;
-    const QByteArray body =
-        bodySize <= int(sizeof(zeros)) ? QByteArray::fromRawData(zeros, bodySize) : QByteArray(bodySize, 0);
+    const QByteArray body = bodySize <= maxUnreadPaddingSize ? QByteArray::fromRawData(flacPaddingZeros(), bodySize)
+                                                             : QByteArray(bodySize, 0);
     blocks.push_back(std::make_unique<FlacMetadataBlock>(Padding, body));
 }

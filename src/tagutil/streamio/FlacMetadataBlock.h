@@ -44,17 +44,37 @@ public:
     qint64 offset = -1; // stream offset of the header; -1 for a block made by the writer
     int type = 0;       // 0-127, without the last-block flag
     QByteArray body;    // without the 4-byte header
+    // Bytes that follow body in the block, kept apart so that a cover's image bytes are not copied
+    // into it; only blocks made by the writer have them.
+    QByteArray tail;
+
+    // The length of the block without its header: body and tail.
+    int size() const { return body.size() + tail.size(); }
+
+    // What the reader of a block list takes of the padding blocks' bytes.
+    enum class PaddingBodies {
+        Read,
+        // Zeros of the padding's length, without reading it, for readers that drop padding or only
+        // count its size. Padding longer than maxUnreadPaddingSize is read.
+        SizeOnly,
+    };
+    static constexpr int maxUnreadPaddingSize = 65536;
 
     // Reads 4 bytes at the position and refuses anything but "fLaC".
     static void checkFlacHeader_E(IoStream *stream);
     // The blocks from the position up to the one with the last-block flag; the stream ends after
     // its body. A length past the end of the stream is cut to the bytes that remain.
-    static FlacMetadataBlockList readFlacMetadataBlocks_E(IoStream *stream);
+    static FlacMetadataBlockList readFlacMetadataBlocks_E(IoStream *stream,
+                                                          PaddingBodies padding = PaddingBodies::Read);
     // One encoded block (header and body) per record, the last-block flag on the last one.
     static QList<QByteArray> writeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks);
     // The same blocks joined, as they lie in the stream.
     static QByteArray encodeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks);
-    // The sum of body length + 4 over the list.
+    // Writes the bytes of encodeFlacMetadataBlocks_E at the position, without joining them first:
+    // large bodies (covers, padding) go out from where they lie. Refuses what encoding refuses
+    // before it writes anything.
+    static void writeFlacMetadataBlocksTo_E(IoStream *stream, const FlacMetadataBlockList &blocks);
+    // The sum of size() + 4 over the list.
     static int totalSize(const FlacMetadataBlockList &blocks);
     // The size of the padding block (its header included) that follows blocks of newTotal bytes in
     // the space oldTotal bytes took: 0 when they fill it exactly, the leftover when it lies between

@@ -58,6 +58,9 @@ void writeSizedText_E(IoStream *stream, const QString &text, const TextCodec *co
     stream->write_E(bytes);
 }
 
+// Every reader and writer here drops padding or only counts its size: its bytes are not read.
+constexpr FlacMetadataBlock::PaddingBodies paddingSizeOnly = FlacMetadataBlock::PaddingBodies::SizeOnly;
+
 // The tag operations act only for every type or for the Vorbis comment among the requested types.
 bool requestsVorbisComment(const QList<AudioTagType> &types)
 {
@@ -183,9 +186,10 @@ void appendFlacUInt32(QByteArray &bytes, quint32 value)
     bytes.append(number, 4);
 }
 
-// The body of an embedded cover with image bytes, as writePictureBlock_E writes it; false for
-// other covers, which that function writes (they may warn, update their link or be refused).
-bool encodeEmbeddedFlacPicture(const ArtworkTagItem *item, QByteArray *body)
+// The body of an embedded cover with image bytes, as writePictureBlock_E writes it, up to the
+// image bytes, which follow it as the block's tail; false for other covers, which that function
+// writes (they may warn, update their link or be refused).
+bool encodeEmbeddedFlacPicture(const ArtworkTagItem *item, QByteArray *body, QByteArray *tail)
 {
     const CodedImage &image = item->image();
     if (!item->link().isEmpty() || image.isEmpty())
@@ -198,7 +202,7 @@ bool encodeEmbeddedFlacPicture(const ArtworkTagItem *item, QByteArray *body)
     const QByteArray description = sizedText(item->description(), TextCodec::utf8);
     const CodedImage::PixelDepth depth = image.pixelDepth();
     body->clear();
-    body->reserve(32 + mimeType.size() + description.size() + image.data().size());
+    body->reserve(32 + mimeType.size() + description.size());
     appendFlacUInt32(*body, quint32(item->artworkType()));
     appendFlacUInt32(*body, quint32(mimeType.size()));
     body->append(mimeType);
@@ -209,7 +213,7 @@ bool encodeEmbeddedFlacPicture(const ArtworkTagItem *item, QByteArray *body)
     appendFlacUInt32(*body, quint32(depth.bitPlanes));
     appendFlacUInt32(*body, quint32(depth.colors));
     appendFlacUInt32(*body, quint32(image.data().size()));
-    body->append(image.data());
+    *tail = image.data();
     return true;
 }
 
@@ -310,7 +314,7 @@ QList<AudioTag *> FlacStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
         return {};
     const AudioTaggingOptions &effective = effectiveOptions(options);
     FlacMetadataBlock::checkFlacHeader_E(stream);
-    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
+    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream, paddingSizeOnly);
 
     ScopeOwner owner;
     AudioTag *result = nullptr;
@@ -387,7 +391,8 @@ void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlo
         for (TagItem *item : tag->tagItems(TagItemType::Artwork)) {
             auto *cover = static_cast<ArtworkTagItem *>(item);
             QByteArray body;
-            if (!encodeEmbeddedFlacPicture(cover, &body)) {
+            QByteArray tail;
+            if (!encodeEmbeddedFlacPicture(cover, &body, &tail)) {
                 MemoryStream picture;
                 picture.setName(stream->name());
                 // An exception passes on: the save fails before anything is written, and the file
@@ -396,6 +401,7 @@ void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlo
                 body = picture.data_E();
             }
             written.push_back(std::make_unique<FlacMetadataBlock>(FlacMetadataBlock::Picture, body));
+            written.back()->tail = tail;
         }
         blocks.insert(blocks.begin() + 1, std::make_move_iterator(written.begin()),
                       std::make_move_iterator(written.end()));
@@ -412,11 +418,18 @@ void FlacStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     const AudioTaggingOptions &effective = effectiveOptions(options);
     const qint64 start = stream->device()->pos();
     FlacMetadataBlock::checkFlacHeader_E(stream);
-    FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
+    FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream, paddingSizeOnly);
     const qint64 end = stream->device()->pos();
     rebuildFlacMetadataBlocks_E(stream, blocks, tag, effective);
-    const QByteArray encoded = FlacMetadataBlock::encodeFlacMetadataBlocks_E(stream, blocks);
     const qint64 blocksStart = start + 4;
+    if (FlacMetadataBlock::totalSize(blocks) == end - blocksStart) {
+        // The padding took up the difference (the usual case): the blocks go over the old ones,
+        // without being joined in memory first.
+        stream->seek_E(blocksStart);
+        FlacMetadataBlock::writeFlacMetadataBlocksTo_E(stream, blocks);
+        return;
+    }
+    const QByteArray encoded = FlacMetadataBlock::encodeFlacMetadataBlocks_E(stream, blocks);
     stream->seek_E(blocksStart);
     stream->replace_E(end - blocksStart, encoded);
 }
@@ -430,7 +443,7 @@ void FlacStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &typ
 AudioAttributes FlacStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
 {
     FlacMetadataBlock::checkFlacHeader_E(stream);
-    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream);
+    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream, paddingSizeOnly);
     const qint64 streamSize = stream->device()->size();
     return readFlacStreamInfo_E(blocks, streamSize, streamSize - stream->device()->pos());
 }
@@ -527,7 +540,7 @@ void FlacStreamIo::writeOggTags_E(const IoStream *stream, QList<QByteArray> &hea
     MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
     metadata->setName(stream->name());
     FlacMetadataBlock::checkFlacHeader_E(metadata);
-    FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata);
+    FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata, paddingSizeOnly);
     rebuildFlacMetadataBlocks_E(metadata, blocks, tag, effectiveOptions(options));
     QList<QByteArray> packets = FlacMetadataBlock::writeFlacMetadataBlocks_E(metadata, blocks);
 
@@ -551,7 +564,7 @@ AudioAttributes FlacStreamIo::readOggAudioAttributes_E(const QList<QByteArray> &
     ScopeOwner owner;
     MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
     FlacMetadataBlock::checkFlacHeader_E(metadata);
-    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata);
+    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata, paddingSizeOnly);
     AudioAttributes attributes = readFlacStreamInfo_E(blocks, streamSize, audioSize);
     attributes.containerType = AudioContainerType::Ogg;
     return attributes;

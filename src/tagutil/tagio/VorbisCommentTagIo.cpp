@@ -126,11 +126,22 @@ QByteArray encodeComment(const QString &text)
 // "name=text" encoded as encodeComment encodes it.
 QByteArray encodeComment(const QString &name, const QString &text)
 {
-    if (!vorbisCommentIsPlainAscii(name) || !vorbisCommentIsPlainAscii(text))
+    // Plain ASCII, the usual case, is narrowed straight into the comment while it is checked.
+    QByteArray comment(name.size() + 1 + text.size(), Qt::Uninitialized);
+    char *out = comment.data();
+    const auto narrow = [&out](const QString &part) {
+        for (const QChar c : part) {
+            if (c.unicode() >= 0x80 || c.unicode() == '\r')
+                return false;
+            *out++ = char(c.unicode());
+        }
+        return true;
+    };
+    if (!narrow(name))
         return encodeComment(name + QLatin1Char('=') + text);
-    QByteArray comment;
-    comment.reserve(name.size() + 1 + text.size());
-    comment.append(name.toLatin1()).append('=').append(text.toLatin1());
+    *out++ = '=';
+    if (!narrow(text))
+        return encodeComment(name + QLatin1Char('=') + text);
     return comment;
 }
 
