@@ -222,38 +222,42 @@ bool Id3v2FrameEncoder::appendString(QByteArray &bytes, const QString &text, con
                                        choice.byteOrderMark, terminated);
 }
 
-void Id3v2FrameEncoder::writeTextFrame_E(QByteArray &tag, const IoStream *target, const QString &identifier,
-                                         const QStringList &strings, const Options &options)
+namespace {
+
+// A text frame of the given values, each written as textOf gives it.
+template <typename Values, typename TextOf>
+void writeTextValuesFrame_E(QByteArray &tag, const IoStream *target, const QString &identifier, const Values &values,
+                            const Id3v2FrameEncoder::Options &options, TextOf textOf)
 {
-    if (strings.isEmpty())
+    if (values.isEmpty())
         return;
-    Frame frame(tag, target, identifier, options);
+    Id3v2FrameEncoder::Frame frame(tag, target, identifier, options);
     if (!frame.isOpen())
         return;
-    appendEncodedText_E(tag, target, options, [&](const CodecChoice &choice) {
+    Id3v2FrameEncoder::appendEncodedText_E(tag, target, options, [&](const Id3v2FrameEncoder::CodecChoice &choice) {
         bool complete = true;
-        for (const QString &s : strings)
-            complete = appendString(tag, s, choice) && complete;
+        for (const auto &value : values)
+            complete = Id3v2FrameEncoder::appendString(tag, textOf(value), choice) && complete;
         return complete;
     });
     frame.finish_E();
 }
 
+} // namespace
+
+void Id3v2FrameEncoder::writeTextFrame_E(QByteArray &tag, const IoStream *target, const QString &identifier,
+                                         const QStringList &strings, const Options &options)
+{
+    writeTextValuesFrame_E(tag, target, identifier, strings, options, [](const QString &text) -> const QString & {
+        return text;
+    });
+}
+
 void Id3v2FrameEncoder::writeItemTextFrame_E(QByteArray &tag, const IoStream *target, const QString &identifier,
                                              const QList<TagItem *> &items, const Options &options)
 {
-    if (items.isEmpty())
-        return;
-    Frame frame(tag, target, identifier, options);
-    if (!frame.isOpen())
-        return;
-    appendEncodedText_E(tag, target, options, [&](const CodecChoice &choice) {
-        bool complete = true;
-        for (const TagItem *item : items)
-            complete = appendString(tag, TagItemText::written(item), choice) && complete;
-        return complete;
-    });
-    frame.finish_E();
+    writeTextValuesFrame_E(tag, target, identifier, items, options,
+                           [](const TagItem *item) { return TagItemText::written(item); });
 }
 
 void Id3v2FrameEncoder::writeDateFrame_E(QByteArray &tag, const IoStream *target, const QString &identifier,
