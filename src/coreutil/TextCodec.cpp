@@ -499,7 +499,8 @@ const TextCodec *TextCodec::likelyCodecOfData(const QByteArray &data)
     // Valid UTF-8 without the bytes 0x00 to 0x02, as a field of accented or non-Latin text is,
     // ends as UTF-8 below as well: no byte order mark of a wide codec, no UTF-32 unit within
     // U+10FFFF, and every UTF-16 unit U+0303 or higher. Saves the passes of the other candidates.
-    if (std::all_of(data.cbegin(), data.cend(), [](char c) { return uchar(c) >= 0x03; }) && utf8->canDecodeString(data))
+    const bool utf8Valid = utf8->canDecodeString(data);
+    if (utf8Valid && std::all_of(data.cbegin(), data.cend(), [](char c) { return uchar(c) >= 0x03; }))
         return utf8;
     const std::array<const TextCodec *, 7> candidates = {utf32Be, utf32Le, utf16Be, utf16Le,
                                                          utf8,    latin1,  cp1252};
@@ -511,7 +512,7 @@ const TextCodec *TextCodec::likelyCodecOfData(const QByteArray &data)
         valid[k] = verdict.valid;
         latinOnly[k] = verdict.latinOnly;
     }
-    valid[4] = utf8->canDecodeString(data);
+    valid[4] = utf8Valid;
     int latin1Printable = 0;
     int cp1252Printable = 0;
     bool cp1252Valid = true;
