@@ -347,10 +347,10 @@ QString TextCodec::decode_E(const QByteArray &data, int maxBytes, bool stopAtZer
                             ErrorHandling handling) const
 {
     const QByteArray bytes = maxBytes < 0 || maxBytes >= data.size() ? data : data.left(maxBytes);
+    if ((this == utf16 || this == utf16Be || this == utf16Le) && !bytes.isEmpty())
+        return decodeUtf16_E(bytes.constData(), bytes.size(), stopAtZero, handling, data);
     QString result;
     result.reserve(bytes.size());
-    if ((this == utf16 || this == utf16Be || this == utf16Le) && !bytes.isEmpty())
-        return decodeUtf16_E(bytes.constData(), bytes.size(), stopAtZero, handling, data, std::move(result));
     DecoderData decoder;
     decoder.data = &bytes;
     const bool asciiRuns = decodesAsciiAsItself();
@@ -392,7 +392,7 @@ QString TextCodec::decode_E(const QByteArray &data, int maxBytes, bool stopAtZer
 QString TextCodec::decode_E(const char *data, int size, ErrorHandling handling) const
 {
     if (size > 0 && (this == utf16 || this == utf16Be || this == utf16Le))
-        return decodeUtf16_E(data, size, false, handling, QByteArray(), QString());
+        return decodeUtf16_E(data, size, false, handling, QByteArray());
     if (size > 0 && decodesAsciiAsItself()) {
         const auto *start = reinterpret_cast<const uchar *>(data);
         if (textCodecAsciiRun(start, start + size) == size)
@@ -402,7 +402,7 @@ QString TextCodec::decode_E(const char *data, int size, ErrorHandling handling) 
 }
 
 QString TextCodec::decodeUtf16_E(const char *bytes, int size, bool stopAtZero, ErrorHandling handling,
-                                 const QByteArray &data, QString result) const
+                                 const QByteArray &data) const
 {
     // The units are read here instead of one virtual call per character: ID3v2.3 tags hold most
     // of their text in UTF-16. The steps and their outcomes are those of Utf16TextCodec, and the
@@ -419,7 +419,7 @@ QString TextCodec::decodeUtf16_E(const char *bytes, int size, bool stopAtZero, E
         return big ? ushort(in[position] << 8 | in[position + 1]) : ushort(in[position + 1] << 8 | in[position]);
     };
     // Every two bytes give at most one unit, and a trailing odd byte one replacement.
-    result.resize(size / 2 + 1);
+    QString result(size / 2 + 1, Qt::Uninitialized);
     QChar *out = result.data();
     int count = 0;
     for (int position = 0; position < size;) {

@@ -103,9 +103,9 @@ protected:
     TextCodec &operator=(const TextCodec &) = delete;
 
     // decode_E for the UTF-16 codecs, size above 0: data is what an exception names (null: the
-    // bytes), result the string to fill.
+    // bytes).
     QString decodeUtf16_E(const char *bytes, int size, bool stopAtZero, ErrorHandling handling,
-                          const QByteArray &data, QString result) const;
+                          const QByteArray &data) const;
     // The codec of the system locale, made on first use.
     static const TextCodec *localeCodec();
     // Appends bytes when they fit the remaining budget; their size is subtracted either way, so a
