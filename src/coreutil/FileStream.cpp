@@ -53,11 +53,6 @@ FileStream::Device::Device(const QString &name, QObject *parent)
 {
 }
 
-FileStream::Device::~Device()
-{
-    forget();
-}
-
 void FileStream::Device::forget()
 {
     _positional = false;

@@ -40,11 +40,7 @@ private:
 class FileStream::Device : public QFile
 {
 public:
-    static constexpr qint64 blockSize = FileBlockCache::blockSize;
-    static constexpr int maxKeptBlocks = FileBlockCache::maxKeptBlocks;
-
     explicit Device(const QString &name, QObject *parent = nullptr);
-    ~Device() override;
 
     bool open(OpenMode mode) override;
     void close() override;
