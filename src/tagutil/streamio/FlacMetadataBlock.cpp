@@ -69,26 +69,31 @@ FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stre
 
 namespace {
 
-// What encoding refuses before any byte is made: too many blocks, or too many body bytes in all.
+// What encoding refuses before any byte is made: too many blocks, too many body bytes in all, or
+// then the first block too long for its header.
 void checkFlacBlockList_E(IoStream *stream, const FlacMetadataBlockList &blocks)
 {
     if (blocks.size() > std::size_t(FlacMetadataBlock::maxBlockCount))
         throw Exception(0x2c71e05a_msg, {stream->identifier(), FlacMetadataBlock::maxBlockCount});
     qint64 totalBodySize = 0;
-    for (const auto &block : blocks)
+    const FlacMetadataBlock *tooLong = nullptr;
+    for (const auto &block : blocks) {
         totalBodySize += block->size();
+        if (!tooLong && block->size() > FlacMetadataBlock::maxBodySize)
+            tooLong = block.get();
+    }
     if (totalBodySize > FlacMetadataBlock::maxTotalBodySize)
         throw Exception(0x9d3f48b6_msg, {stream->identifier(), FlacMetadataBlock::maxTotalBodySize});
+    if (tooLong)
+        throw Exception(0xc5a24dfd_msg, {stream->identifier(), tooLong->size()});
 }
 
-// Appends the header and (withBody) the body of the index-th block of blocks.
-void appendFlacBlock_E(IoStream *stream, const FlacMetadataBlockList &blocks, std::size_t i, QByteArray &bytes,
-                       bool withBody = true)
+// Appends the header and (withBody) the body of the index-th block of a list that
+// checkFlacBlockList_E has passed.
+void appendFlacBlock(const FlacMetadataBlockList &blocks, std::size_t i, QByteArray &bytes, bool withBody = true)
 {
     const FlacMetadataBlock &block = *blocks[i];
     const int length = block.size();
-    if (length > FlacMetadataBlock::maxBodySize)
-        throw Exception(0xc5a24dfd_msg, {stream->identifier(), length});
     bytes.append(char((block.type & 0x7f) | (i + 1 == blocks.size() ? 0x80 : 0)));
     bytes.append(char((length >> 16) & 0xff));
     bytes.append(char((length >> 8) & 0xff));
@@ -106,7 +111,7 @@ QList<QByteArray> FlacMetadataBlock::writeFlacMetadataBlocks_E(IoStream *stream,
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         QByteArray bytes;
         bytes.reserve(headerSize + blocks[i]->size());
-        appendFlacBlock_E(stream, blocks, i, bytes);
+        appendFlacBlock(blocks, i, bytes);
         encoded.append(bytes);
     }
     return encoded;
@@ -118,17 +123,13 @@ QByteArray FlacMetadataBlock::encodeFlacMetadataBlocks_E(IoStream *stream, const
     QByteArray encoded;
     encoded.reserve(totalSize(blocks));
     for (std::size_t i = 0; i < blocks.size(); ++i)
-        appendFlacBlock_E(stream, blocks, i, encoded);
+        appendFlacBlock(blocks, i, encoded);
     return encoded;
 }
 
 void FlacMetadataBlock::writeFlacMetadataBlocksTo_E(IoStream *stream, const FlacMetadataBlockList &blocks)
 {
     checkFlacBlockList_E(stream, blocks);
-    for (const auto &block : blocks) {
-        if (block->size() > maxBodySize)
-            throw Exception(0xc5a24dfd_msg, {stream->identifier(), block->size()});
-    }
     // Headers and small pieces are gathered, so that a few writes take the whole list.
     constexpr int directPieceSize = 4096;
     QByteArray gathered;
@@ -144,7 +145,7 @@ void FlacMetadataBlock::writeFlacMetadataBlocksTo_E(IoStream *stream, const Flac
         stream->write_E(piece);
     };
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        appendFlacBlock_E(stream, blocks, i, gathered, false);
+        appendFlacBlock(blocks, i, gathered, false);
         put(blocks[i]->body);
         put(blocks[i]->tail);
     }

@@ -50,10 +50,15 @@ QByteArray readSizedBytes_E(IoStream *stream)
 }
 
 // Line breaks go into the body as single line feeds, whatever the stream's own line-break type.
+QByteArray encodeFlacText_E(const QString &text, const TextCodec *codec)
+{
+    return codec->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1, false, false,
+                           TextCodec::Drop);
+}
+
 void writeSizedText_E(IoStream *stream, const QString &text, const TextCodec *codec)
 {
-    const QByteArray bytes =
-        codec->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1, false, false, TextCodec::Drop);
+    const QByteArray bytes = encodeFlacText_E(text, codec);
     writeFlacUInt32_E(stream, quint32(bytes.size()));
     stream->write_E(bytes);
 }
@@ -186,6 +191,29 @@ void appendFlacUInt32(QByteArray &bytes, quint32 value)
     bytes.append(number, 4);
 }
 
+// The body of a picture up to the length of its image bytes or link: type, MIME type, description,
+// and the image's size and depth.
+QByteArray flacPictureHead_E(const ArtworkTagItem *item, const QString &mimeType)
+{
+    const CodedImage &image = item->image();
+    const QByteArray mime = encodeFlacText_E(mimeType, TextCodec::ascii);
+    const QByteArray description = encodeFlacText_E(item->description(), TextCodec::utf8);
+    const CodedImage::PixelDepth depth = image.pixelDepth();
+    QByteArray head;
+    // Room for the length that follows too.
+    head.reserve(32 + mime.size() + description.size());
+    appendFlacUInt32(head, quint32(item->artworkType()));
+    appendFlacUInt32(head, quint32(mime.size()));
+    head.append(mime);
+    appendFlacUInt32(head, quint32(description.size()));
+    head.append(description);
+    appendFlacUInt32(head, quint32(image.size().width()));
+    appendFlacUInt32(head, quint32(image.size().height()));
+    appendFlacUInt32(head, quint32(depth.bitPlanes));
+    appendFlacUInt32(head, quint32(depth.colors));
+    return head;
+}
+
 // The body of an embedded cover with image bytes, as writePictureBlock_E writes it, up to the
 // image bytes, which follow it as the block's tail; false for other covers, which that function
 // writes (they may warn, update their link or be refused).
@@ -194,24 +222,7 @@ bool encodeEmbeddedFlacPicture(const ArtworkTagItem *item, QByteArray *body, QBy
     const CodedImage &image = item->image();
     if (!item->link().isEmpty() || image.isEmpty())
         return false;
-    const auto sizedText = [](const QString &text, const TextCodec *codec) {
-        return codec->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1, -1, false, false,
-                               TextCodec::Drop);
-    };
-    const QByteArray mimeType = sizedText(image.mimeType(), TextCodec::ascii);
-    const QByteArray description = sizedText(item->description(), TextCodec::utf8);
-    const CodedImage::PixelDepth depth = image.pixelDepth();
-    body->clear();
-    body->reserve(32 + mimeType.size() + description.size());
-    appendFlacUInt32(*body, quint32(item->artworkType()));
-    appendFlacUInt32(*body, quint32(mimeType.size()));
-    body->append(mimeType);
-    appendFlacUInt32(*body, quint32(description.size()));
-    body->append(description);
-    appendFlacUInt32(*body, quint32(image.size().width()));
-    appendFlacUInt32(*body, quint32(image.size().height()));
-    appendFlacUInt32(*body, quint32(depth.bitPlanes));
-    appendFlacUInt32(*body, quint32(depth.colors));
+    *body = flacPictureHead_E(item, image.mimeType());
     appendFlacUInt32(*body, quint32(image.data().size()));
     *tail = image.data();
     return true;
@@ -238,15 +249,7 @@ void FlacStreamIo::writePictureBlock_E(IoStream *stream, ArtworkTagItem *item) c
     if (image.isEmpty() && !linked)
         throw Exception(0x9cad1826_msg, {stream->identifier()});
 
-    writeFlacUInt32_E(stream, quint32(item->artworkType()));
-    writeSizedText_E(stream, linked ? linkMimeType : image.mimeType(), TextCodec::ascii);
-    writeSizedText_E(stream, item->description(), TextCodec::utf8);
-
-    const CodedImage::PixelDepth depth = image.pixelDepth();
-    writeFlacUInt32_E(stream, quint32(image.size().width()));
-    writeFlacUInt32_E(stream, quint32(image.size().height()));
-    writeFlacUInt32_E(stream, quint32(depth.bitPlanes));
-    writeFlacUInt32_E(stream, quint32(depth.colors));
+    stream->write_E(flacPictureHead_E(item, linked ? linkMimeType : image.mimeType()));
 
     if (linked) {
         item->updateLinkedArtwork_E(stream->name());

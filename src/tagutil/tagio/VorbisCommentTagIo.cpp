@@ -104,11 +104,17 @@ QString readUtf8_E(IoStream *stream, quint32 length)
         stream->readLineBreakType());
 }
 
-// Whether the text is ASCII without carriage returns: its bytes in the block are its characters.
+// Whether the character is ASCII but a carriage return: its byte in the block is its code.
+bool vorbisCommentIsPlainAscii(QChar c)
+{
+    return c.unicode() < 0x80 && c.unicode() != '\r';
+}
+
+// Whether the text is all such characters.
 bool vorbisCommentIsPlainAscii(const QString &text)
 {
     for (const QChar c : text) {
-        if (c.unicode() >= 0x80 || c.unicode() == '\r')
+        if (!vorbisCommentIsPlainAscii(c))
             return false;
     }
     return true;
@@ -131,7 +137,7 @@ QByteArray encodeComment(const QString &name, const QString &text)
     char *out = comment.data();
     const auto narrow = [&out](const QString &part) {
         for (const QChar c : part) {
-            if (c.unicode() >= 0x80 || c.unicode() == '\r')
+            if (!vorbisCommentIsPlainAscii(c))
                 return false;
             *out++ = char(c.unicode());
         }
