@@ -38,7 +38,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>

@@ -491,8 +491,8 @@ void Id3v2TagWriter::writeOriginalReleaseDates_E(const QList<TagItem *> &items)
 
 void Id3v2TagWriter::writeNumbers_E(const QString &identifier, const QList<TagItem *> &numbers, TagItemType countType)
 {
-    // The texts of AudioTag::obtainNumberStrings ("number/count", or the number alone), without
-    // lists of the items or the formatting of a pattern.
+    // The texts of AudioTag::obtainNumberStrings ("number/count", or the number alone), made here
+    // from the group: the two item lists it allocates cost a save several percent.
     QStringList texts;
     texts.reserve(numbers.size());
     for (int i = 0; i < numbers.size(); ++i) {
