@@ -74,43 +74,23 @@ TagItemDataType TagItem::dataType() const
 
 // The registry is filled here, on first use, by naming every leaf class of the type table. Prototypes
 // that registered themselves through static objects in their own source files would be dropped by
-// the linker from a static library whenever nothing else in those files is referenced.
-const QHash<TagItemType, const TagItem *> &TagItem::_prototypes()
+// the linker from a static library whenever nothing else in those files is referenced. It is
+// indexed by type number, for the lookups made for every item read or created.
+const TagItem *TagItem::_prototype(TagItemType type)
 {
-    static const QHash<TagItemType, const TagItem *> registry = [] {
-        QHash<TagItemType, const TagItem *> prototypes;
-#define QUAVERO_REGISTER_PROTOTYPE(number, name, ...) Prototype<name##TagItem>::registerIn(prototypes);
+    struct Registry
+    {
+        const TagItem *items[tagItemTypeCount] = {};
+    };
+    static const Registry registry = [] {
+        Registry prototypes;
+#define QUAVERO_REGISTER_PROTOTYPE(number, name, ...) Prototype<name##TagItem>::registerIn(prototypes.items);
         QUAVERO_TAG_ITEM_TYPES(QUAVERO_REGISTER_PROTOTYPE)
 #undef QUAVERO_REGISTER_PROTOTYPE
         return prototypes;
     }();
-    return registry;
-}
-
-namespace {
-
-// The prototypes by type number, for the lookups made for every item read or created.
-struct TagItemPrototypeArray
-{
-    const TagItem *items[tagItemTypeCount] = {};
-};
-
-} // namespace
-
-const TagItem *TagItem::_prototype(TagItemType type)
-{
-    static const TagItemPrototypeArray array = [] {
-        TagItemPrototypeArray result;
-        const QHash<TagItemType, const TagItem *> &registry = _prototypes();
-        for (auto it = registry.cbegin(); it != registry.cend(); ++it) {
-            const int number = static_cast<int>(it.key());
-            if (number >= 0 && number < tagItemTypeCount)
-                result.items[number] = it.value();
-        }
-        return result;
-    }();
     const int number = static_cast<int>(type);
-    return number >= 0 && number < tagItemTypeCount ? array.items[number] : nullptr;
+    return number >= 0 && number < tagItemTypeCount ? registry.items[number] : nullptr;
 }
 
 TagItem *TagItem::create(TagItemType type, QObject *parent)

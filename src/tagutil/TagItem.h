@@ -4,7 +4,6 @@
 #include "tagutil/TagItemDataType.h"
 #include "tagutil/TagItemType.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -75,9 +74,8 @@ protected:
     }
 
 private:
-    // The registry: one default item per type, built on first use and only read afterwards.
-    static const QHash<TagItemType, const TagItem *> &_prototypes();
-    // The registry's item of the type, by its number; null outside the table.
+    // The registry's default item of the type, null outside the table. The registry holds one per
+    // type, built on first use and only read afterwards.
     static const TagItem *_prototype(TagItemType type);
 };
 
@@ -86,11 +84,12 @@ template <class T>
 class TagItem::Prototype
 {
 public:
-    static void registerIn(QHash<TagItemType, const TagItem *> &registry)
+    static void registerIn(const TagItem *(&registry)[tagItemTypeCount])
     {
         static const T tagItem(nullptr);
-        if (!registry.contains(tagItem.type()))
-            registry.insert(tagItem.type(), &tagItem);
+        const int number = static_cast<int>(tagItem.type());
+        if (number >= 0 && number < tagItemTypeCount && !registry[number])
+            registry[number] = &tagItem;
     }
 };
 

@@ -138,21 +138,21 @@ private slots:
     // is at the limit of 3; one counted entry more puts it past.
     void folderEntriesCountedAgainstTheLimit_data()
     {
-        QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("counted");
-        QTest::newRow("file") << "file" << true;
-        QTest::newRow("folder") << "folder" << true;
-        QTest::newRow("link to a file") << "link to a file" << true;
-        QTest::newRow("link to a folder") << "link to a folder" << true;
-        QTest::newRow("hidden file") << "hidden file" << false;
-        QTest::newRow("hidden folder") << "hidden folder" << false;
-        QTest::newRow("broken link") << "broken link" << false;
-        QTest::newRow("FIFO") << "FIFO" << false;
+        QTest::newRow("file") << true;
+        QTest::newRow("folder") << true;
+        QTest::newRow("link to a file") << true;
+        QTest::newRow("link to a folder") << true;
+        QTest::newRow("hidden file") << false;
+        QTest::newRow("hidden folder") << false;
+        QTest::newRow("broken link") << false;
+        QTest::newRow("FIFO") << false;
     }
 
     void folderEntriesCountedAgainstTheLimit()
     {
-        QFETCH(QString, kind);
+        // The row names the kind of entry.
+        const QLatin1String kind(QTest::currentDataTag());
         QFETCH(bool, counted);
         QTemporaryDir folder;
         QTemporaryDir elsewhere;
