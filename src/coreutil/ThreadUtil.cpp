@@ -91,6 +91,25 @@ void ThreadUtil::setParent(QObject *object, QObject *parent)
     data->sendChildEvents = sendChildEvents;
 }
 
+void ThreadUtil::setParentOfOwn(QObject *object, QObject *parent)
+{
+    QThread *current = QThread::currentThread();
+    if (object && object->thread() == current && (!parent || parent->thread() == current)) {
+        if (object->parent() != parent)
+            object->setParent(parent);
+        return;
+    }
+    setParent(object, parent);
+}
+
+void ThreadUtil::deleteOwn(QObject *object)
+{
+    if (object && object->thread() == QThread::currentThread())
+        delete object;
+    else
+        deleteNow(object);
+}
+
 void ThreadUtil::deleteNow(QObject *object)
 {
     QMutexLocker locker(&_mutex());

@@ -6,7 +6,8 @@
 class QObject;
 
 // Ownership across threads: objects made in a worker end up owned by objects of the GUI thread.
-// Every call is serialised by one process-wide lock (deleteNow lets it go while it waits).
+// Every call is serialised by one process-wide lock (deleteNow lets it go while it waits), but for
+// the calls on objects of the running thread that say so.
 class ThreadUtil
 {
 public:
@@ -21,6 +22,11 @@ public:
     // call returns once it is gone. An object whose thread no longer runs is deleted directly. The
     // lock is not held while waiting for the other thread, which may need it meanwhile.
     static void deleteNow(QObject *object);
+
+    // The same two for objects that one thread alone edits (a tag and its items): when the objects
+    // live in the running thread, which alone could move them, they go without the lock.
+    static void setParentOfOwn(QObject *object, QObject *parent);
+    static void deleteOwn(QObject *object);
 
     // Whether the object is told (ChildAdded, ChildRemoved) when children come and go; on by
     // default. Containers of many small children that never look at these events switch them off:

@@ -22,7 +22,6 @@
 
 #include <QFile>
 #include <QFileDevice>
-#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -260,13 +259,8 @@ void AudioStream::storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> 
         delete _tags.take(type);
         readTypes << type;
     }
-    // The tags are read in the stream's thread, which alone could move either: no lock needed.
-    if (stored->thread() == thread() && thread() == QThread::currentThread()) {
-        if (stored->parent() != this)
-            stored->setParent(this);
-    } else {
-        ThreadUtil::setParent(stored, this);
-    }
+    // The tags are read in the stream's thread, which alone could move either.
+    ThreadUtil::setParentOfOwn(stored, this);
     _tags.insert(type, stored);
     if (cleanUp) {
         stored->trimStringTagItems();

@@ -9,7 +9,6 @@
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
 
-#include <QThread>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -18,29 +17,6 @@
 #include <utility>
 
 namespace {
-
-// Deletes an item removed from a tag. An item of the running thread goes at once: the shared lock
-// of ThreadUtil guards moves between threads, and only this thread could move this item.
-void audioTagDeleteItem(TagItem *item)
-{
-    if (item->thread() == QThread::currentThread())
-        delete item;
-    else
-        ThreadUtil::deleteNow(item);
-}
-
-// Makes parent the parent of object. When both live in the running thread no lock is needed: only
-// this thread could move either; ThreadUtil handles the rest.
-void audioTagSetParent(QObject *object, QObject *parent)
-{
-    QThread *current = QThread::currentThread();
-    if (object->thread() == current && (!parent || parent->thread() == current)) {
-        if (object->parent() != parent)
-            object->setParent(parent);
-        return;
-    }
-    ThreadUtil::setParent(object, parent);
-}
 
 // A set of item types, by their numbers: which types a tag holds, or holds more than once. Only
 // items of one type can be equal, and most types occur once in a tag.
@@ -95,7 +71,7 @@ void AudioTag::setInfo(TagInfo *info)
     TagInfo *old = _info;
     _info = info;
     if (info)
-        audioTagSetParent(info, this);
+        ThreadUtil::setParentOfOwn(info, this);
     if (old)
         ThreadUtil::deleteNow(old);
 }
@@ -258,7 +234,7 @@ QList<TagItem *> AudioTag::singleArtistTagItems() const
 void AudioTag::take(TagItem *item)
 {
     // A tag is edited by one thread at a time.
-    audioTagSetParent(item, this);
+    ThreadUtil::setParentOfOwn(item, this);
 }
 
 template <typename Predicate>
@@ -266,7 +242,7 @@ void AudioTag::removeWhere(Predicate drop)
 {
     for (int i = _items.size() - 1; i >= 0; --i) {
         if (drop(_items.at(i)))
-            audioTagDeleteItem(_items.takeAt(i));
+            ThreadUtil::deleteOwn(_items.takeAt(i));
     }
 }
 
@@ -317,7 +293,7 @@ int AudioTag::setTagItem(TagItem *item, int index)
         return index;
     take(item);
     _items[i] = item;
-    audioTagDeleteItem(old);
+    ThreadUtil::deleteOwn(old);
     return index;
 }
 
@@ -335,7 +311,7 @@ void AudioTag::setTagItems(TagItemType type, const QList<TagItem *> &items)
             continue;
         TagItem *item = _items.takeAt(i);
         if (!items.contains(item))
-            audioTagDeleteItem(item);
+            ThreadUtil::deleteOwn(item);
     }
     for (TagItem *item : items)
         appendTagItem(item);
@@ -361,7 +337,7 @@ bool AudioTag::removeTagItem(TagItemType type, int index)
     const int i = position(type, index);
     if (i < 0)
         return false;
-    audioTagDeleteItem(_items.takeAt(i));
+    ThreadUtil::deleteOwn(_items.takeAt(i));
     return true;
 }
 
@@ -584,7 +560,7 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         copies.append(item->clone(combined.get()));
 
     combined->reorderMultipleArtistTagItems();
-    audioTagSetParent(combined.get(), parent);
+    ThreadUtil::setParentOfOwn(combined.get(), parent);
     return combined.release();
 }
 
@@ -600,7 +576,7 @@ void AudioTag::removeDuplicateTagItems()
             continue;
         for (int j = _items.size() - 1; j > i; --j) {
             if (types[j] == types[i] && _items.at(i)->isEqual(_items.at(j))) {
-                audioTagDeleteItem(_items.takeAt(j));
+                ThreadUtil::deleteOwn(_items.takeAt(j));
                 types.remove(j);
             }
         }
