@@ -123,11 +123,14 @@ QString StringUtil::convertNewlines(const QString &text, LineBreakType type)
 {
     static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"),
                                             QRegularExpression::UseUnicodePropertiesOption);
+    // Most texts hold no line break at all, and one without carriage returns already breaks its
+    // lines as a line feed does: no regular expression for them. Two searches for one character
+    // each are quicker than one loop testing for both (covers travel as long texts).
+    const bool toLineFeeds = type == LineBreakType::Lf || type == LineBreakType::Native;
+    if (!text.contains(QLatin1Char('\r')) && (toLineFeeds || !text.contains(QLatin1Char('\n'))))
+        return text;
     const QString delimiter = lineDelimiter(type);
-    // Most texts hold no line break at all: no regular expression for them. Two searches for one
-    // character each are quicker than one loop testing for both (covers travel as long texts).
-    const bool hasLineBreak = text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
-    if (delimiter.isEmpty() || !hasLineBreak)
+    if (delimiter.isEmpty())
         return text;
     QString result = text;
     return result.replace(lineEnd, delimiter);

@@ -45,8 +45,6 @@ QString readTextField(const QByteArray &record, int offset, int width, const IoS
     const int size = int(std::find(field, field + available, '\0') - field);
     const QString text =
         TextCodec::likelyCodecOfData(QByteArray::fromRawData(field, size))->decode_E(field, size, TextCodec::Drop);
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
     return StringUtil::convertNewlines(text, stream->readLineBreakType());
 }
 

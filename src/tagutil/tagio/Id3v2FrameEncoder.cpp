@@ -216,9 +216,7 @@ char Id3v2FrameEncoder::textEncodingByte_E(const IoStream *target, const TextCod
 bool Id3v2FrameEncoder::appendString(QByteArray &bytes, const QString &text, const CodecChoice &choice,
                                      bool terminated)
 {
-    // Native line breaks are line feeds: only a text with a carriage return changes.
-    const bool plain = !text.contains(QLatin1Char('\r'));
-    return choice.codec->appendEncoded(bytes, plain ? text : StringUtil::convertNewlines(text, LineBreakType::Native),
+    return choice.codec->appendEncoded(bytes, StringUtil::convertNewlines(text, LineBreakType::Native),
                                        choice.byteOrderMark, terminated);
 }
 

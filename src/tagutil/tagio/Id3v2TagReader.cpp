@@ -1129,9 +1129,7 @@ QString Id3v2TagReader::readString_E(FrameData &data, const TextCodec *codec)
     const QString text = codec ? codec->decode_E(begin, stringSize, TextCodec::Drop)
                                : TextCodec::likelyCodecOfData(QByteArray::fromRawData(begin, stringSize))
                                      ->decode_E(begin, stringSize, TextCodec::Drop);
-    // Line breaks come as a stream reads them; most strings have none.
-    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
+    // Line breaks come as a stream reads them.
     return StringUtil::convertNewlines(text, LineBreakType::Lf);
 }
 
