@@ -8,7 +8,7 @@ namespace {
 // Blocks of caches that let them go, kept for the next cache the thread fills: files are opened and
 // closed one after another by the thousand, and handing the blocks back to the heap each time made
 // it shrink and grow again, with system calls and page faults.
-constexpr int fileBlockCacheSpareCount = 4;
+constexpr int fileBlockCacheSpareCount = 8;
 
 std::vector<QByteArray> &fileBlockCacheSpareBlocks()
 {
@@ -37,67 +37,111 @@ qint64 FileBlockCache::read(qint64 offset, char *data, qint64 count, qint64 file
     count = std::min(count, std::max<qint64>(0, fileSize - offset));
     if (count == 0)
         return 0;
-    // A read of several blocks at once (a move of audio data) goes straight to the file.
+    // A read of many blocks at once (a move of audio data) goes straight to the file.
     if (count >= directReadSize)
         return _read(_owner, offset, data, count);
+    const qint64 lastWanted = (offset + count - 1) / blockSize;
     qint64 done = 0;
     while (done < count) {
         const qint64 position = offset + done;
-        const QByteArray *block = blockAt(position / blockSize, fileSize);
-        if (!block)
+        const Run *run = runAt(position / blockSize, lastWanted, fileSize);
+        if (!run)
             return done > 0 ? done : -1;
-        const qint64 within = position % blockSize;
-        const qint64 n = std::min<qint64>(count - done, block->size() - within);
+        const qint64 within = position - run->start();
+        const qint64 n = std::min<qint64>(count - done, run->bytes.size() - within);
         if (n <= 0)
             break;
-        std::memcpy(data + done, block->constData() + within, size_t(n));
+        std::memcpy(data + done, run->bytes.constData() + within, size_t(n));
         done += n;
     }
     return done;
 }
 
-const QByteArray *FileBlockCache::blockAt(qint64 index, qint64 fileSize)
+const FileBlockCache::Run *FileBlockCache::runAt(qint64 index, qint64 lastWanted, qint64 fileSize)
 {
-    for (const Block &block : _blocks) {
-        if (block.index == index)
-            return &block.bytes;
+    for (const Run &run : _runs) {
+        if (run.holds(index))
+            return &run;
     }
-    // A reader walking through a huge file must not keep all of it: past the limit only the head
-    // and the tail, which readers come back to, stay.
-    if (_blocks.size() >= size_t(maxKeptBlocks)) {
-        const qint64 last = (fileSize - 1) / blockSize;
-        size_t kept = 0;
-        for (Block &block : _blocks) {
-            if (block.index == 0 || block.index == last)
-                keep(block, kept++);
-            else
-                release(block.bytes);
-        }
-        _blocks.resize(kept);
-    }
+    // The blocks this read needs come along, and a reader that goes on from the block before will
+    // need the next ones: as far as no run holds them already.
+    const qint64 lastOfFile = std::max<qint64>(0, (fileSize - 1) / blockSize);
+    qint64 wanted = std::max(index, lastWanted);
+    if (index > 0 && isKept(index - 1))
+        wanted = std::max(wanted, index + readAheadBlocks - 1);
+    wanted = std::min({wanted, lastOfFile, index + maxRunBlocks - 1});
+    qint64 last = index;
+    while (last < wanted && !isKept(last + 1))
+        ++last;
+    makeRoom(last - index + 1, fileSize);
     const qint64 offset = index * blockSize;
-    QByteArray bytes;
-    if (!_options.recycleBlocks) {
-        bytes = QByteArray(int(std::clamp<qint64>(fileSize - offset, 0, blockSize)), Qt::Uninitialized);
-    } else {
-        std::vector<QByteArray> &spare = fileBlockCacheSpareBlocks();
-        if (spare.empty()) {
-            bytes = QByteArray(int(blockSize), Qt::Uninitialized);
-        } else {
-            bytes = std::move(spare.back());
-            spare.pop_back();
+    if (last > index) {
+        const qint64 size = std::min(fileSize, (last + 1) * blockSize) - offset;
+        QByteArray bytes = newBytes(size);
+        // A short or failed read of several blocks tells nothing about each: they come in one by one.
+        if (_read(_owner, offset, bytes.data(), size) == size) {
+            _runs.push_back({index, last - index + 1, std::move(bytes)});
+            _keptBlocks += last - index + 1;
+            return &_runs.back();
         }
-        // Resizing within the capacity keeps it: the block can take a write that extends the file.
-        bytes.resize(int(std::clamp<qint64>(fileSize - offset, 0, blockSize)));
+        release(bytes);
     }
+    QByteArray bytes = newBytes(std::clamp<qint64>(fileSize - offset, 0, blockSize));
     const qint64 read = _read(_owner, offset, bytes.data(), bytes.size());
     if (read < 0 && !_options.keepFailedBlocks) {
         release(bytes);
         return nullptr;
     }
     bytes.truncate(int(std::max<qint64>(0, read)));
-    _blocks.push_back({index, std::move(bytes)});
-    return &_blocks.back().bytes;
+    _runs.push_back({index, 1, std::move(bytes)});
+    ++_keptBlocks;
+    return &_runs.back();
+}
+
+bool FileBlockCache::isKept(qint64 index) const
+{
+    return std::any_of(_runs.begin(), _runs.end(), [index](const Run &run) { return run.holds(index); });
+}
+
+void FileBlockCache::makeRoom(qint64 count, qint64 fileSize)
+{
+    // A reader walking through a huge file must not keep all of it: past the limit only the head
+    // and the tail, which readers come back to, stay.
+    if (_keptBlocks + count <= maxKeptBlocks)
+        return;
+    const qint64 last = (fileSize - 1) / blockSize;
+    size_t kept = 0;
+    _keptBlocks = 0;
+    for (Run &run : _runs) {
+        if (run.holds(0) || run.holds(last)) {
+            _keptBlocks += run.count;
+            keep(run, kept++);
+        } else {
+            release(run.bytes);
+        }
+    }
+    _runs.resize(kept);
+}
+
+QByteArray FileBlockCache::newBytes(qint64 size)
+{
+    if (_options.recycleBlocks) {
+        std::vector<QByteArray> &spare = fileBlockCacheSpareBlocks();
+        for (auto it = spare.rbegin(); it != spare.rend(); ++it) {
+            if (it->capacity() < size)
+                continue;
+            QByteArray bytes = std::move(*it);
+            spare.erase(std::next(it).base());
+            // Resizing within the capacity keeps it: the run can take a write that extends the file.
+            bytes.resize(int(size));
+            return bytes;
+        }
+        // Room for a whole run of blocks, which a write that extends the file may fill.
+        QByteArray bytes(int(std::max(size, blockSize)), Qt::Uninitialized);
+        bytes.resize(int(size));
+        return bytes;
+    }
+    return QByteArray(int(size), Qt::Uninitialized);
 }
 
 void FileBlockCache::wrote(qint64 offset, const char *data, qint64 count, qint64 fileSize)
@@ -105,28 +149,28 @@ void FileBlockCache::wrote(qint64 offset, const char *data, qint64 count, qint64
     if (count <= 0)
         return;
     const qint64 end = offset + count;
-    const qint64 first = offset / blockSize;
-    const qint64 last = (end - 1) / blockSize;
-    // The kept blocks take the new bytes (a writer often reads back what it moved), each as long
-    // as the file's bytes in it. A write behind the end leaves a hole that reads as zeros: the
-    // short last block it passes goes instead.
-    for (size_t i = 0; i < _blocks.size();) {
-        Block &block = _blocks[i];
-        if (block.index < first || block.index > last) {
+    // The kept runs take the new bytes (a writer often reads back what it moved), each as long as
+    // the file's bytes in it. A write behind the end leaves a hole that reads as zeros: the short
+    // last run it passes goes instead.
+    for (size_t i = 0; i < _runs.size();) {
+        Run &run = _runs[i];
+        const qint64 runStart = run.start();
+        const qint64 runEnd = runStart + run.count * blockSize;
+        if (runEnd <= offset || runStart >= end) {
             ++i;
             continue;
         }
-        const qint64 blockStart = block.index * blockSize;
-        const qint64 from = std::max(offset, blockStart);
-        const qint64 to = std::min(end, blockStart + blockSize);
-        if (from > blockStart + block.bytes.size()) {
-            release(block.bytes);
-            _blocks.erase(_blocks.begin() + qptrdiff(i));
+        const qint64 from = std::max(offset, runStart);
+        const qint64 to = std::min(end, runEnd);
+        if (from > runStart + run.bytes.size()) {
+            _keptBlocks -= run.count;
+            release(run.bytes);
+            _runs.erase(_runs.begin() + qptrdiff(i));
             continue;
         }
-        if (to - blockStart > block.bytes.size())
-            block.bytes.resize(int(to - blockStart));
-        std::memcpy(block.bytes.data() + (from - blockStart), data + (from - offset), size_t(to - from));
+        if (to - runStart > run.bytes.size())
+            run.bytes.resize(int(to - runStart));
+        std::memcpy(run.bytes.data() + (from - runStart), data + (from - offset), size_t(to - from));
         ++i;
     }
     if (offset > fileSize)
@@ -135,31 +179,34 @@ void FileBlockCache::wrote(qint64 offset, const char *data, qint64 count, qint64
 
 void FileBlockCache::drop(qint64 offset, qint64 end)
 {
-    if (_blocks.empty() || end <= offset)
+    if (_runs.empty() || end <= offset)
         return;
     const qint64 first = offset / blockSize;
     const qint64 last = (end - 1) / blockSize;
     size_t kept = 0;
-    for (Block &block : _blocks) {
-        if (block.index >= first && block.index <= last)
-            release(block.bytes);
-        else
-            keep(block, kept++);
+    for (Run &run : _runs) {
+        if (run.first <= last && run.first + run.count - 1 >= first) {
+            _keptBlocks -= run.count;
+            release(run.bytes);
+        } else {
+            keep(run, kept++);
+        }
     }
-    _blocks.resize(kept);
+    _runs.resize(kept);
 }
 
 void FileBlockCache::clear()
 {
-    for (Block &block : _blocks)
-        release(block.bytes);
-    _blocks.clear();
+    for (Run &run : _runs)
+        release(run.bytes);
+    _runs.clear();
+    _keptBlocks = 0;
 }
 
-void FileBlockCache::keep(Block &block, size_t slot)
+void FileBlockCache::keep(Run &run, size_t slot)
 {
-    if (&_blocks[slot] != &block)
-        _blocks[slot] = std::move(block);
+    if (&_runs[slot] != &run)
+        _runs[slot] = std::move(run);
 }
 
 void FileBlockCache::release(QByteArray &bytes)

@@ -4,18 +4,25 @@
 
 #include <vector>
 
-// The 16 KiB blocks of a file that its readers touched, each read with one call of its owner's read
-// function and kept until the owner lets them go. Readers of tags make many small reads and seeks,
-// and come back to the head and the tail. At most 16 blocks besides the first and the last stay, so
-// a walk through a huge file holds little; reads of several blocks at once go straight to the file.
-// The owner keeps the blocks up to date with what it writes and cuts (wrote, drop).
+// The 4 KiB blocks of a file that its readers touched, kept until the owner lets them go. Readers of
+// tags make many small reads and seeks, and come back to the head and the tail; most tags are far
+// smaller than a block, so a read takes little more than the reader needs. The blocks that one read
+// needs, or that a reader going on from the block before will need, come in with one call of the
+// owner's read function and stay together as one run. At most 16 blocks besides the runs of the
+// first and the last block stay, so a walk through a huge file holds little; reads of many blocks at
+// once go straight to the file. The owner keeps the blocks up to date with what it writes and cuts
+// (wrote, drop).
 class FileBlockCache
 {
 public:
-    static constexpr qint64 blockSize = 16384;
+    static constexpr qint64 blockSize = 4096;
     static constexpr int maxKeptBlocks = 16;
     // A read of this many bytes or more is not kept.
-    static constexpr qint64 directReadSize = 4 * blockSize;
+    static constexpr qint64 directReadSize = 65536;
+    // The most blocks one read of the file brings in, and the blocks a reader going on from the block
+    // before brings in.
+    static constexpr int maxRunBlocks = 8;
+    static constexpr int readAheadBlocks = 4;
 
     // Reads count bytes of the file at offset into data: the count read (short at the end), -1 on
     // an error.
@@ -48,20 +55,32 @@ public:
     void clear();
 
 private:
-    struct Block
+    // Blocks first to first + count - 1, read with one call: the bytes are short only where the
+    // read was (at the end of the file, or a failed read kept empty).
+    struct Run
     {
-        qint64 index;
+        qint64 first;
+        qint64 count;
         QByteArray bytes;
+
+        bool holds(qint64 index) const { return index >= first && index < first + count; }
+        qint64 start() const { return first * blockSize; }
     };
 
-    // The kept block of the given index, read now when it is not kept; null on a read error.
-    const QByteArray *blockAt(qint64 index, qint64 fileSize);
-    // Moves a block that stays to the given slot of a pass that drops others.
-    void keep(Block &block, size_t slot);
+    // The kept run that holds the block of the given index, read now when none does, with the
+    // blocks up to lastWanted that no run holds either; null on a read error.
+    const Run *runAt(qint64 index, qint64 lastWanted, qint64 fileSize);
+    bool isKept(qint64 index) const;
+    // Makes room for count more blocks: past the limit only the runs of the head and the tail stay.
+    void makeRoom(qint64 count, qint64 fileSize);
+    QByteArray newBytes(qint64 size);
+    // Moves a run that stays to the given slot of a pass that drops others.
+    void keep(Run &run, size_t slot);
     void release(QByteArray &bytes);
 
     ReadFunction _read;
     void *_owner;
     Options _options;
-    std::vector<Block> _blocks;
+    std::vector<Run> _runs;
+    qint64 _keptBlocks = 0;
 };

@@ -171,11 +171,13 @@ private slots:
             QTest::addRow("memory, chunk %lld", chunk) << QStringLiteral("memory") << chunk << 3000 << 300;
             QTest::addRow("file, chunk %lld", chunk) << QStringLiteral("file") << chunk << 1500 << 300;
         }
-        // A file device keeps the blocks of the file it read (16 KiB each, at most 18 of them) and
-        // the size: edits across block borders, past the blocks it may keep, and moves read in
-        // one piece must each leave them true to the file.
-        QTest::addRow("file of 3 blocks, chunk 1000") << QStringLiteral("file") << qint64(1000) << 600 << 40000;
-        QTest::addRow("file of 20 blocks, chunk 70000") << QStringLiteral("file") << qint64(70000) << 300 << 330000;
+        // A file device keeps the blocks of the file it read (4 KiB each, read in runs of up to 8,
+        // at most 16 besides the runs of the head and the tail) and the size: edits across block
+        // and run borders, past the blocks it may keep, and moves read through the blocks or in one
+        // piece must each leave them true to the file.
+        QTest::addRow("file of 10 blocks, chunk 1000") << QStringLiteral("file") << qint64(1000) << 600 << 40000;
+        QTest::addRow("file of 10 blocks, chunk 20000") << QStringLiteral("file") << qint64(20000) << 600 << 40000;
+        QTest::addRow("file of 80 blocks, chunk 70000") << QStringLiteral("file") << qint64(70000) << 300 << 330000;
     }
 
     void randomEditsMatchModel()

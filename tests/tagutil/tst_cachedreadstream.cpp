@@ -75,7 +75,8 @@ void TestCachedReadStream::readsGiveTheFileBytes_data()
         QTest::addRow("%s: across a border", device) << plain << qint64(block - 3) << 7;
         QTest::addRow("%s: a whole block off its border", device) << plain << qint64(block / 2) << block;
         QTest::addRow("%s: many blocks at once", device) << plain << qint64(5) << 4 * block + 11;
-        QTest::addRow("%s: the tail", device) << plain << qint64(5 * block + 1000 - 128) << 128;
+        QTest::addRow("%s: more blocks than one read brings", device) << plain << qint64(5) << 10 * block + 11;
+        QTest::addRow("%s: the tail", device) << plain << qint64(12 * block + 1000 - 128) << 128;
         QTest::addRow("%s: nothing", device) << plain << qint64(77) << 0;
     }
 }
@@ -87,7 +88,7 @@ void TestCachedReadStream::readsGiveTheFileBytes()
     QFETCH(int, count);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("file.bin"));
-    const QByteArray bytes = patternBytes(int(5 * CachedReadStream::blockSize + 1000));
+    const QByteArray bytes = patternBytes(int(12 * CachedReadStream::blockSize + 1000));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
@@ -146,7 +147,8 @@ void TestCachedReadStream::failedReadsOfTheFile_data()
     // The second block is bad: a read gives what lies before it, and fails where nothing does.
     QTest::newRow("into the bad block") << block - 10 << 20 << qint64(10);
     QTest::newRow("within the bad block") << block + 5 << 10 << qint64(-1);
-    QTest::newRow("many blocks at once") << qint64(0) << int(4 * block) << qint64(-1);
+    QTest::newRow("a run of blocks over the bad one") << qint64(0) << int(2 * block) << block;
+    QTest::newRow("straight from the file") << qint64(0) << int(FileBlockCache::directReadSize) << qint64(-1);
     QTest::newRow("before the bad block") << qint64(3) << 10 << qint64(10);
 }
 
@@ -155,7 +157,7 @@ void TestCachedReadStream::failedReadsOfTheFile()
     QFETCH(qint64, offset);
     QFETCH(int, count);
     QFETCH(qint64, expected);
-    const QByteArray bytes = patternBytes(int(5 * CachedReadStream::blockSize));
+    const QByteArray bytes = patternBytes(int(FileBlockCache::directReadSize + CachedReadStream::blockSize));
     BadSectorDevice file(bytes, CachedReadStream::blockSize + 100);
     CachedReadStream view(&file, QStringLiteral("bad.bin"));
     // Twice: a block that failed fails again, one that was read gives its bytes again.

@@ -103,9 +103,9 @@ public:
 private:
     // The first window, the most one step adds beyond what is asked for, and the most the window
     // holds: the walk through a header holds less, but the search for a stream is not bounded by
-    // its caps. Pages beyond are read from the stream. The first window is one block of the file
-    // stream's cache, which holds it already: most headers end well within it.
-    static constexpr qint64 firstSize = FileBlockCache::blockSize;
+    // its caps. Pages beyond are read from the stream. Most headers end well within the first
+    // window, which the file stream's cache reads with one call.
+    static constexpr qint64 firstSize = 16384;
     static constexpr qint64 maxStep = 16777216;
     static constexpr qint64 maxSize = 2 * OggStreamIo::maxHeaderBytes;
 
