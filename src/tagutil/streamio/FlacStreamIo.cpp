@@ -23,6 +23,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -492,26 +493,29 @@ AudioAttributes FlacStreamIo::readFlacStreamInfo_E(const FlacMetadataBlockList &
 
 MemoryStream *FlacStreamIo::openOggFlacMetadataStream_E(const QList<QByteArray> &headerPackets, QObject *owner)
 {
-    ScopeOwner temporary;
-    auto *stream = new MemoryStream(QByteArray(), QIODevice::ReadWrite, &temporary);
+    int total = 0;
     for (const QByteArray &packet : headerPackets)
-        stream->write_E(packet);
-    stream->seek_E(0);
-    // The memory stream has no name yet: the messages name its device and size.
-    if (stream->device()->size() <= 8)
-        throw Exception(0x4c257c9d_msg, {stream->identifier()});
-    const QByteArray mapping = stream->read_E(6);
-    if (quint8(mapping.at(0)) != 0x7F)
-        throw Exception(0x105f9ca5_msg, {stream->identifier()});
-    if (mapping.mid(1, 4) != QByteArrayLiteral("FLAC"))
-        throw Exception(0x7e3b3d45_msg, {stream->identifier()});
-    if (mapping.at(5) != 1)
-        throw Exception(0x9b281530_msg, {stream->identifier()});
-    stream->seek_E(0);
-    stream->remove_E(oggMappingHeaderSize);
-    stream->seek_E(0);
-    stream->setParent(owner);
-    return stream;
+        total += packet.size();
+    QByteArray joined;
+    joined.reserve(total);
+    for (const QByteArray &packet : headerPackets)
+        joined += packet;
+    // The messages name the joined packets as a memory stream without a name: by its device and size.
+    const auto fail = [&joined](quint32 id) {
+        const MemoryStream named(joined);
+        throw Exception(id, {named.identifier()});
+    };
+    if (joined.size() <= 8)
+        fail(0x4c257c9d_msg);
+    const char *mapping = joined.constData();
+    if (quint8(mapping[0]) != 0x7F)
+        fail(0x105f9ca5_msg);
+    if (std::memcmp(mapping + 1, "FLAC", 4) != 0)
+        fail(0x7e3b3d45_msg);
+    if (mapping[5] != 1)
+        fail(0x9b281530_msg);
+    // The FLAC metadata follows the mapping header: the stream holds it alone.
+    return new MemoryStream(joined.mid(oggMappingHeaderSize), QIODevice::ReadWrite, owner);
 }
 
 QList<AudioTag *> FlacStreamIo::readOggTags_E(const IoStream *stream, const QList<QByteArray> &headerPackets,
