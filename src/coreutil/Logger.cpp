@@ -1,5 +1,20 @@
 #include "coreutil/Logger.h"
 
+#include <atomic>
+
+namespace {
+
+// How many sinks the registry holds. Events that no sink would take are dropped before the
+// registry lock: every reader thread logs each file it reads, and would otherwise queue on it.
+std::atomic<int> registeredLoggerCount{0};
+
+bool anyLoggerRegistered()
+{
+    return registeredLoggerCount.load(std::memory_order_acquire) > 0;
+}
+
+} // namespace
+
 Logger::Logger(QObject *parent) : QObject(parent) {}
 
 Logger::~Logger()
@@ -28,6 +43,7 @@ void Logger::setEnabled(bool enabled)
         _loggers().append(this);
     else if (!enabled && registered)
         _loggers().removeAll(this);
+    registeredLoggerCount.store(int(_loggers().size()), std::memory_order_release);
 }
 
 bool Logger::isEnabled() const
@@ -38,6 +54,8 @@ bool Logger::isEnabled() const
 
 void Logger::logHelper(const LogEvent &event)
 {
+    if (!anyLoggerRegistered())
+        return;
     QMutexLocker locker(&_staticMutex());
     // A sink may log again from inside its own log call; iterate over a snapshot.
     const QList<Logger *> loggers = _loggers();
@@ -54,15 +72,21 @@ QList<QVariant> Logger::dataHelper(const QList<QVariant> &arguments)
 
 void Logger::info(unsigned int id, const QList<QVariant> &arguments)
 {
+    if (!anyLoggerRegistered())
+        return;
     logHelper(LogEvent(id, MessageType::Info, dataHelper(arguments)));
 }
 
 void Logger::warning(unsigned int id, const QList<QVariant> &arguments)
 {
+    if (!anyLoggerRegistered())
+        return;
     logHelper(LogEvent(id, MessageType::Warning, dataHelper(arguments)));
 }
 
 void Logger::error(unsigned int id, const QList<QVariant> &arguments)
 {
+    if (!anyLoggerRegistered())
+        return;
     logHelper(LogEvent(id, MessageType::Error, dataHelper(arguments)));
 }
