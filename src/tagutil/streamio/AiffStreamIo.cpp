@@ -242,12 +242,12 @@ QList<AudioTag *> AiffStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
                 info->setPrepended(offset < soundOffset);
         }
         aiffTag->setInfo(info);
-        ThreadUtil::setParent(aiffTag, parent);
+        ThreadUtil::setParentOfOwn(aiffTag, parent);
         result.append(aiffTag);
     }
     for (AudioTag *tag : qAsConst(id3Tags)) {
         if (!tag->tagItems().isEmpty()) {
-            ThreadUtil::setParent(tag, parent);
+            ThreadUtil::setParentOfOwn(tag, parent);
             result.append(tag);
         }
     }

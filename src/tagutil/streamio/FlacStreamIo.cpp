@@ -353,7 +353,7 @@ QList<AudioTag *> FlacStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
     info->setSize(usedSize);
     info->setPrepended(true);
     result->setInfo(info);
-    ThreadUtil::setParent(result, parent);
+    ThreadUtil::setParentOfOwn(result, parent);
     return {result};
 }
 

@@ -58,7 +58,7 @@ QList<AudioTag *> OggCodecPackets::readComment_E(const IoStream *stream, const Q
             info->setValue(it.key(), it.value());
     }
     AudioTag *tag = VorbisCommentTagIo::instance()->readTag_E(comment, info, &options, &owner);
-    ThreadUtil::setParent(tag, parent);
+    ThreadUtil::setParentOfOwn(tag, parent);
     return {tag};
 }
 

@@ -347,13 +347,13 @@ QList<AudioTag *> RiffStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
         if (dataOffset >= 0)
             info->setPrepended(offset < dataOffset);
         riffTag->setInfo(info);
-        ThreadUtil::setParent(riffTag, parent);
+        ThreadUtil::setParentOfOwn(riffTag, parent);
         result.append(riffTag);
     }
     for (AudioTag *tag : qAsConst(id3v2Tags)) {
         if (tag->tagItems().isEmpty())
             continue;
-        ThreadUtil::setParent(tag, parent);
+        ThreadUtil::setParentOfOwn(tag, parent);
         result.append(tag);
     }
     return result;

@@ -444,7 +444,7 @@ TagInfo *ApeTagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent) 
     info->setVersion(block.version() == ApeTagHeader::version1 ? 1 : 2);
     info->setHasHeader(hasHeader);
     info->setHasFooter(!(atStart && block.hasNoFooter()));
-    ThreadUtil::setParent(info, parent);
+    ThreadUtil::setParentOfOwn(info, parent);
     return info;
 }
 
@@ -503,7 +503,7 @@ AudioTag *ApeTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTag
     }
     // The tag takes the information over only now, so a failed read leaves it with the caller.
     state.tag->setInfo(tagInfo);
-    ThreadUtil::setParent(state.tag, parent);
+    ThreadUtil::setParentOfOwn(state.tag, parent);
     return state.tag;
 }
 

@@ -171,7 +171,7 @@ AudioTag *Id3v2TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
         reader.readFrame(frame);
     reader.finish();
     tag->setInfo(tagInfo);
-    ThreadUtil::setParent(tag, parent);
+    ThreadUtil::setParentOfOwn(tag, parent);
     return tag;
 }
 

@@ -166,7 +166,7 @@ TagInfo *Lyrics3TagIo::locateTag_E(IoStream *stream, bool atStart, QObject *pare
     } else {
         return nullptr;
     }
-    ThreadUtil::setParent(info, parent);
+    ThreadUtil::setParentOfOwn(info, parent);
     return info;
 }
 
@@ -191,7 +191,7 @@ AudioTag *Lyrics3TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const Audi
     }
     // The tag takes the information over only now, so a failed read leaves it with the caller.
     tag->setInfo(tagInfo);
-    ThreadUtil::setParent(tag, parent);
+    ThreadUtil::setParentOfOwn(tag, parent);
     return tag;
 }
 

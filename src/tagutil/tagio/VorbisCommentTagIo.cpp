@@ -708,7 +708,7 @@ TagInfo *VorbisCommentTagIo::locateTag_E(IoStream *stream, bool atStart, QObject
         }
         return nullptr;
     }
-    ThreadUtil::setParent(info, parent);
+    ThreadUtil::setParentOfOwn(info, parent);
     return info;
 }
 
@@ -730,7 +730,7 @@ AudioTag *VorbisCommentTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, cons
     }
     // The tag takes the TagInfo only now: when reading fails the caller still owns it.
     tag->setInfo(tagInfo);
-    ThreadUtil::setParent(tag, parent);
+    ThreadUtil::setParentOfOwn(tag, parent);
     return tag;
 }
 
