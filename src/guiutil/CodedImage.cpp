@@ -11,6 +11,19 @@
 #include <QImageReader>
 #include <QMutexLocker>
 
+#include <mutex>
+
+struct CodedImage::Header
+{
+    QSize size{-1, -1};
+    // Upper case; empty where no reader knows the bytes.
+    QString format;
+    int quality = -1;
+    bool supportsQuality = false;
+    // Read only for images that image() would decode.
+    QImage::Format pixelFormat = QImage::Format_Invalid;
+};
+
 CodedImage::CodedImage(const QString &path)
 {
     try {
@@ -20,22 +33,39 @@ CodedImage::CodedImage(const QString &path)
         _bytes.clear();
     }
     deDuplicateImageData();
-    updateImageAttributes();
 }
 
 CodedImage::CodedImage(const QByteArray &bytes) : _bytes(bytes)
 {
     deDuplicateImageData();
-    updateImageAttributes();
 }
 
 CodedImage::CodedImage(const QImage &image, const QString &format, int quality)
     : _format(format), _quality(quality)
 {
-    setImage(image);
+    encode(image);
 }
 
 void CodedImage::setImage(const QImage &image)
+{
+    // The new bytes are made in the format and with the quality of those they replace.
+    if (_cacheEntry) {
+        const QString format = this->format();
+        const int quality = this->quality();
+        _format = format;
+        _quality = quality;
+    }
+    encode(image);
+}
+
+void CodedImage::setImage(const QImage &image, const QString &format, int quality)
+{
+    _format = format;
+    _quality = quality;
+    encode(image);
+}
+
+void CodedImage::encode(const QImage &image)
 {
     _bytes.clear();
     if (!image.isNull()) {
@@ -46,14 +76,6 @@ void CodedImage::setImage(const QImage &image)
             _bytes = buffer.data();
     }
     deDuplicateImageData();
-    updateImageAttributes();
-}
-
-void CodedImage::setImage(const QImage &image, const QString &format, int quality)
-{
-    _format = format;
-    _quality = quality;
-    setImage(image);
 }
 
 QImage CodedImage::image() const
@@ -84,9 +106,10 @@ CodedImage::PixelDepth CodedImage::pixelDepth() const
     if (_bytes.isEmpty())
         return depth;
     // Sizes that image() refuses have no pixel format and go its way, with its warnings.
-    if (_pixelFormat != QImage::Format_Invalid
-        && QImage::toPixelFormat(_pixelFormat).colorModel() != QPixelFormat::Indexed) {
-        depth.bitPlanes = QImage(1, 1, _pixelFormat).bitPlaneCount();
+    const QImage::Format pixelFormat = header()->pixelFormat;
+    if (pixelFormat != QImage::Format_Invalid
+        && QImage::toPixelFormat(pixelFormat).colorModel() != QPixelFormat::Indexed) {
+        depth.bitPlanes = QImage(1, 1, pixelFormat).bitPlaneCount();
         return depth;
     }
     const QImage decoded = image();
@@ -145,6 +168,8 @@ struct CodedImage::CacheEntry
 {
     QByteArray bytes;
     uint hash;
+    mutable std::once_flag headerRead;
+    mutable Header header;
 };
 
 // By the hash of the bytes; the raw pointer names an entry whose last image is going while the
@@ -208,8 +233,12 @@ void CodedImage::deDuplicateImageData()
 {
     QMutexLocker locker(&_mutex());
     _cacheEntry.reset();
-    if (_bytes.isEmpty())
+    if (_bytes.isEmpty()) {
+        // No bytes, no format nor quality to make new ones with.
+        _format.clear();
+        _quality = -1;
         return;
+    }
     QMultiHash<uint, ImageCache::Slot> &entries = _imageCache().entries;
     const uint hash = codedImageSampledHash(_bytes);
     for (auto it = entries.find(hash); it != entries.end() && it.key() == hash; ++it) {
@@ -227,32 +256,53 @@ void CodedImage::deDuplicateImageData()
     _cacheEntry = std::move(entry);
 }
 
-void CodedImage::updateImageAttributes()
+const CodedImage::Header *CodedImage::header() const
 {
-    _pixelFormat = QImage::Format_Invalid;
-    if (_bytes.isEmpty()) {
-        _size = QSize(-1, -1);
-        _format.clear();
-        _quality = -1;
-        return;
-    }
-    QBuffer buffer;
-    buffer.setData(_bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    _size = reader.size();
-    const QString format = QString::fromLatin1(reader.format());
-    if (!format.isEmpty())
-        _format = format.toUpper();
-    const int quality = reader.quality();
-    if (quality != -1)
-        _quality = quality;
-    else if (!reader.supportsOption(QImageIOHandler::Quality))
-        _quality = -1;
-    // The header is read already: its pixel format costs little now and spares saving a second
-    // reader. Sizes that image() refuses are left to it.
-    if (_size.isValid() && !_size.isEmpty() && qint64(_size.width()) * _size.height() <= maxDecodedPixels)
-        _pixelFormat = reader.imageFormat();
+    if (!_cacheEntry)
+        return nullptr;
+    const CacheEntry &entry = *_cacheEntry;
+    std::call_once(entry.headerRead, [&entry] {
+        Header &header = entry.header;
+        QBuffer buffer;
+        buffer.setData(entry.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        header.size = reader.size();
+        header.format = QString::fromLatin1(reader.format()).toUpper();
+        header.quality = reader.quality();
+        header.supportsQuality = reader.supportsOption(QImageIOHandler::Quality);
+        // The header is read already: its pixel format costs little now and spares saving a second
+        // reader. Sizes that image() refuses are left to it.
+        if (header.size.isValid() && !header.size.isEmpty()
+            && qint64(header.size.width()) * header.size.height() <= maxDecodedPixels)
+            header.pixelFormat = reader.imageFormat();
+    });
+    return &entry.header;
+}
+
+QSize CodedImage::size() const
+{
+    const Header *read = header();
+    return read ? read->size : QSize(-1, -1);
+}
+
+const QString &CodedImage::format() const
+{
+    static const QString none;
+    const Header *read = header();
+    if (!read)
+        return none;
+    return read->format.isEmpty() ? _format : read->format;
+}
+
+int CodedImage::quality() const
+{
+    const Header *read = header();
+    if (!read)
+        return -1;
+    if (read->quality != -1)
+        return read->quality;
+    return read->supportsQuality ? _quality : -1;
 }
 
 void CodedImage::purgeStaticCache()

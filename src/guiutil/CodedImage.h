@@ -11,7 +11,8 @@
 
 // An album cover as the encoded bytes of its image file, exactly as a tag or a file holds them,
 // with the format, pixel size and encoder quality read from them. Equal covers of many files share
-// one byte buffer through a process-wide set. The set refers to its covers weakly: a cover leaves
+// one byte buffer through a process-wide set, and its header is read once, when first asked for:
+// loading files reads many covers whose size nobody asks for. The set refers to its covers weakly: a cover leaves
 // it when the last image that holds it is gone, so that it never keeps covers of files that were
 // closed. Made and copied on any thread.
 class CodedImage
@@ -29,9 +30,9 @@ public:
     CodedImage(const QImage &image, const QString &format, int quality);
 
     const QByteArray &data() const { return _bytes; }
-    QSize size() const { return _size; }
-    const QString &format() const { return _format; }
-    int quality() const { return _quality; }
+    QSize size() const;
+    const QString &format() const;
+    int quality() const;
     bool isEmpty() const { return _bytes.isEmpty(); }
 
     void setImage(const QImage &image);
@@ -52,10 +53,10 @@ public:
     // decode it; decoded otherwise.
     PixelDepth pixelDepth() const;
 
-    QString fileExtension() const { return fileExtension(_format); }
-    QString mimeType() const { return mimeType(_format); }
+    QString fileExtension() const { return fileExtension(format()); }
+    QString mimeType() const { return mimeType(format()); }
     // The three-letter image type that ID3v2 picture frames and MP4 artwork store.
-    QString shortMimeType() const { return shortMimeType(_format); }
+    QString shortMimeType() const { return shortMimeType(format()); }
     static QString fileExtension(const QString &format);
     static QString mimeType(const QString &format);
     static QString shortMimeType(const QString &format);
@@ -73,9 +74,8 @@ public:
     // Registers the type as "CodedImage" with its comparison, so QVariants of covers compare.
     static void registerMetaType();
 
-    // The two steps every constructor and setImage end with, in this order.
+    // The step every constructor and setImage end with.
     void deDuplicateImageData();
-    void updateImageAttributes();
 
 private:
     // One cover of the shared set: the set's copy of the bytes. Every image holding these bytes holds
@@ -85,14 +85,17 @@ private:
     static ImageCache &_imageCache();
     static QRecursiveMutex &_mutex();
     static void releaseCacheEntry(const CacheEntry *entry);
+    // What the image reader tells of the entry's bytes, read on the first call; null without bytes.
+    struct Header;
+    const Header *header() const;
+    // Encodes the image in the format and with the quality it holds.
+    void encode(const QImage &image);
 
     QByteArray _bytes;
     std::shared_ptr<const CacheEntry> _cacheEntry;
-    QSize _size{-1, -1};
+    // The format and quality the image was made with, which stand where its header tells none.
     QString _format;
     int _quality = -1;
-    // The header's pixel format, read only for images that image() would decode.
-    QImage::Format _pixelFormat = QImage::Format_Invalid;
 };
 
 Q_DECLARE_METATYPE(CodedImage)
