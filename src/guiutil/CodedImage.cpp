@@ -286,12 +286,33 @@ QSize CodedImage::size() const
     return read ? read->size : QSize(-1, -1);
 }
 
+namespace {
+
+// The format that the image reader tells by these bytes' signature, for the two formats covers
+// come in: saving a cover asks for it, and needs no reader then. Empty for any other bytes.
+const QString &formatBySignature(const QByteArray &bytes)
+{
+    static const QString jpeg = QStringLiteral("JPEG");
+    static const QString png = QStringLiteral("PNG");
+    static const QString none;
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return jpeg;
+    if (bytes.startsWith("\x89PNG\r\n\x1A\n"))
+        return png;
+    return none;
+}
+
+} // namespace
+
 const QString &CodedImage::format() const
 {
     static const QString none;
-    const Header *read = header();
-    if (!read)
+    if (!_cacheEntry)
         return none;
+    const QString &known = formatBySignature(_bytes);
+    if (!known.isEmpty())
+        return known;
+    const Header *read = header();
     return read->format.isEmpty() ? _format : read->format;
 }
 
