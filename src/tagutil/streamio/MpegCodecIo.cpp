@@ -223,10 +223,12 @@ AudioAttributes MpegCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size
     int previousBitrate = 0;
     while (position + 4 <= rangeEnd) {
         stream->seek_E(position);
-        const QByteArray frameHeader = stream->read_E(4);
-        const quint8 frameByte2 = quint8(frameHeader.at(2));
+        // One header per frame, hundreds in a file: read into place.
+        char frameHeader[4];
+        stream->readBytes_E(frameHeader, 4);
+        const quint8 frameByte2 = quint8(frameHeader[2]);
         const int index = bitrateIndex(frameByte2);
-        const bool synchronized = quint8(frameHeader.at(0)) == 0xFF && (quint8(frameHeader.at(1)) & 0xE0) == 0xE0;
+        const bool synchronized = quint8(frameHeader[0]) == 0xFF && (quint8(frameHeader[1]) & 0xE0) == 0xE0;
         if (!synchronized || index == 0 || index == 15) {
             // Free format, damage, or no frame here: find the next header. Encoders and editors leave
             // padding or junk after the last frame: once frames were counted, that ends the walk
