@@ -221,11 +221,18 @@ AudioAttributes MpegCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size
     qint64 position = frameStart;
     qint64 count = 0;
     int previousBitrate = 0;
+    // Hundreds of frames to a file: their headers come from a window read in large steps, each as
+    // large as a file stream reads straight from the file.
+    constexpr qint64 windowSize = 65536;
+    QByteArray window;
+    qint64 windowStart = 0;
     while (position + 4 <= rangeEnd) {
-        stream->seek_E(position);
-        // One header per frame, hundreds in a file: read into place.
-        char frameHeader[4];
-        stream->readBytes_E(frameHeader, 4);
+        if (position < windowStart || position + 4 > windowStart + window.size()) {
+            windowStart = position;
+            stream->seek_E(position);
+            window = stream->read_E(qMin(windowSize, rangeEnd - position));
+        }
+        const char *frameHeader = window.constData() + (position - windowStart);
         const quint8 frameByte2 = quint8(frameHeader[2]);
         const int index = bitrateIndex(frameByte2);
         const bool synchronized = quint8(frameHeader[0]) == 0xFF && (quint8(frameHeader[1]) & 0xE0) == 0xE0;
@@ -233,6 +240,7 @@ AudioAttributes MpegCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size
             // Free format, damage, or no frame here: find the next header. Encoders and editors leave
             // padding or junk after the last frame: once frames were counted, that ends the walk
             // instead of failing the file (and junk is never counted as frames).
+            stream->seek_E(position + 4);
             if (!findMpegHeader_E(stream)) {
                 if (count == 0)
                     throw Exception(0x3af077d2_msg, {stream->identifier()});
