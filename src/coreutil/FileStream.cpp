@@ -17,7 +17,9 @@
 FileStream::FileStream(const QString &path, QObject *parent)
     : IoStream(parent)
     , _file(new Device(path, this))
-    , _absoluteName(QDir::isAbsolutePath(path) ? FileSystem::absolutePath(path) : QString())
+    // A path from "/" is absolute without asking QDir (which makes a QFileInfo to know it).
+    , _absoluteName(path.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(path) ? FileSystem::absolutePath(path)
+                                                                                       : QString())
 {
 }
 

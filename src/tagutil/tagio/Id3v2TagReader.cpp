@@ -227,18 +227,18 @@ QString mediaTypeName(const QString &value)
 class Id3v2TagReader::FrameData
 {
 public:
-    FrameData(const QByteArray &bytes, Id3v2TagReader *reader) : _bytes(bytes), _reader(reader) {}
+    FrameData(const char *bytes, int size, Id3v2TagReader *reader) : _bytes(bytes), _size(size), _reader(reader) {}
 
-    const QByteArray &bytes() const { return _bytes; }
+    const char *constData() const { return _bytes; }
     int position() const { return _position; }
-    int remaining() const { return _bytes.size() - _position; }
-    bool atEnd() const { return _position >= _bytes.size(); }
+    int remaining() const { return _size - _position; }
+    bool atEnd() const { return _position >= _size; }
     void skip(int count) { _position += count; }
 
     char readByte_E()
     {
-        if (_position < _bytes.size())
-            return _bytes.at(_position++);
+        if (_position < _size)
+            return _bytes[_position++];
         return onStream_E([](IoStream *stream) { return stream->readByte_E(); });
     }
 
@@ -247,7 +247,7 @@ public:
         if (count >= 0 && count <= remaining()) {
             const int start = _position;
             _position += count;
-            return QByteArray(_bytes.constData() + start, count);
+            return QByteArray(_bytes + start, count);
         }
         return onStream_E([count](IoStream *stream) { return stream->read_E(count); });
     }
@@ -255,21 +255,22 @@ public:
     QByteArray readAll_E()
     {
         const int start = _position;
-        _position = _bytes.size();
-        return QByteArray(_bytes.constData() + start, _bytes.size() - start);
+        _position = _size;
+        return QByteArray(_bytes + start, _size - start);
     }
 
 private:
     template <typename Read>
     auto onStream_E(Read read) -> decltype(read(nullptr))
     {
-        IoStream *stream = _reader->frameStream_E(_bytes, _position);
+        IoStream *stream = _reader->frameStream_E(QByteArray::fromRawData(_bytes, _size), _position);
         auto result = read(stream);
         _position = int(stream->device()->pos());
         return result;
     }
 
-    const QByteArray &_bytes;
+    const char *_bytes;
+    int _size;
     Id3v2TagReader *_reader;
     int _position = 0;
 };
@@ -295,7 +296,7 @@ void Id3v2TagReader::readFrame(const Id3v2Frame &frame)
         return;
     }
     _utf16Order = nullptr;
-    FrameData data(frame.data, this);
+    FrameData data(frame.bytes(), frame.size(), this);
     try {
         mapFrame_E(frame, data);
     } catch (const Exception &) {
@@ -306,7 +307,7 @@ void Id3v2TagReader::readFrame(const Id3v2Frame &frame)
 
 void Id3v2TagReader::keepUnknown(const Id3v2Frame &frame, bool asRead)
 {
-    if (frame.data.isEmpty())
+    if (frame.size() <= 0)
         return;
     Id3v2FrameHeaderFlagData flags = frame.flags;
     flags.unsynchronisation = false;
@@ -317,7 +318,7 @@ void Id3v2TagReader::keepUnknown(const Id3v2Frame &frame, bool asRead)
     }
     // A copy: the frame's data may be a view into the tag body.
     appendItem(new UnknownId3v2DataTagItem(asRead ? frame.rawIdentifier : frame.identifier, flags,
-                                           QByteArray(frame.data.constData(), frame.data.size())));
+                                           QByteArray(frame.bytes(), frame.size())));
 }
 
 namespace {
@@ -1086,7 +1087,7 @@ QStringList Id3v2TagReader::readStrings_E(FrameData &data, const TextCodec *code
 
 QString Id3v2TagReader::readString_E(FrameData &data, const TextCodec *codec)
 {
-    const char *begin = data.bytes().constData() + data.position();
+    const char *begin = data.constData() + data.position();
     const int available = data.remaining();
     if (codec == TextCodec::utf16) {
         // Some writers mark only the first of several strings.
