@@ -43,8 +43,16 @@ QString readTextField(const QByteArray &record, int offset, int width, const IoS
     const int available = std::max(0, std::min(width, int(record.size()) - offset));
     const char *field = record.constData() + std::min(offset, int(record.size()));
     const int size = int(std::find(field, field + available, '\0') - field);
-    const QString text =
-        TextCodec::likelyCodecOfData(QByteArray::fromRawData(field, size))->decode_E(field, size, TextCodec::Drop);
+    // Most fields are printable ASCII, which the likely codec (UTF-8) takes as Latin-1; an empty
+    // field is dropped by every caller. Neither needs an array to ask for the codec.
+    if (size == 0)
+        return QString();
+    const bool plain = std::all_of(field, field + size, [](char c) {
+        return (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\n' || c == '\r';
+    });
+    const QString text = plain ? QString::fromLatin1(field, size)
+                               : TextCodec::likelyCodecOfData(QByteArray::fromRawData(field, size))
+                                     ->decode_E(field, size, TextCodec::Drop);
     return StringUtil::convertNewlines(text, stream->readLineBreakType());
 }
 
