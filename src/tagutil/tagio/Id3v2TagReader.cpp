@@ -471,31 +471,37 @@ bool Id3v2TagReader::splitsUserValues(const QString &key) const
 
 namespace {
 
+// Splits at every "/" and every "; ", scanning from the left, and keeps empty parts: a split at
+// the regular expression "/|; " without matching one for every text frame. Each part goes to take
+// as it is found; a string without a separator goes as it is, without a copy.
+template <typename Take>
+void forEachSplitValue(const QString &s, Take take)
+{
+    int partStart = 0;
+    for (int i = 0; i < s.size();) {
+        int separatorLength = 0;
+        if (s.at(i) == QLatin1Char('/'))
+            separatorLength = 1;
+        else if (s.at(i) == QLatin1Char(';') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char(' '))
+            separatorLength = 2;
+        if (separatorLength == 0) {
+            ++i;
+            continue;
+        }
+        take(s.mid(partStart, i - partStart));
+        i += separatorLength;
+        partStart = i;
+    }
+    take(s.mid(partStart));
+}
+
 QStringList splitValues(const QStringList &strings, bool split)
 {
     if (!split)
         return strings;
-    // Splits at every "/" and every "; ", scanning from the left, and keeps empty parts: a split at
-    // the regular expression "/|; " without matching one for every text frame.
     QStringList values;
-    for (const QString &s : strings) {
-        int partStart = 0;
-        for (int i = 0; i < s.size();) {
-            int separatorLength = 0;
-            if (s.at(i) == QLatin1Char('/'))
-                separatorLength = 1;
-            else if (s.at(i) == QLatin1Char(';') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char(' '))
-                separatorLength = 2;
-            if (separatorLength == 0) {
-                ++i;
-                continue;
-            }
-            values << s.mid(partStart, i - partStart);
-            i += separatorLength;
-            partStart = i;
-        }
-        values << s.mid(partStart);
-    }
+    for (const QString &s : strings)
+        forEachSplitValue(s, [&values](const QString &part) { values << part; });
     return values;
 }
 
@@ -532,8 +538,7 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rul
             take(string);
             continue;
         }
-        for (const QString &raw : splitValues({string}, true))
-            take(raw);
+        forEachSplitValue(string, take);
     }
 }
 
@@ -1091,10 +1096,12 @@ QString Id3v2TagReader::readString_E(FrameData &data, const TextCodec *codec)
     const int available = data.remaining();
     if (codec == TextCodec::utf16) {
         // Some writers mark only the first of several strings.
-        const QByteArray mark = QByteArray::fromRawData(begin, std::min(available, 2));
-        if (mark == TextCodec::utf16Le->bom())
+        const auto startsWith = [begin, available](const QByteArray &mark) {
+            return available >= mark.size() && std::memcmp(begin, mark.constData(), size_t(mark.size())) == 0;
+        };
+        if (startsWith(TextCodec::utf16Le->bom()))
             _utf16Order = TextCodec::utf16Le;
-        else if (mark == TextCodec::utf16Be->bom())
+        else if (startsWith(TextCodec::utf16Be->bom()))
             _utf16Order = TextCodec::utf16Be;
         else if (_utf16Order)
             codec = _utf16Order;
@@ -1167,7 +1174,13 @@ const TextCodec *Id3v2TagReader::readEncoding_E(FrameData &data)
 
 QString Id3v2TagReader::readLanguageCode_E(FrameData &data)
 {
-    return TextCodec::ascii->decode_E(data.read_E(3), -1, true, TextCodec::Drop);
+    if (data.remaining() < 3)
+        return TextCodec::ascii->decode_E(data.read_E(3), -1, true, TextCodec::Drop);
+    // Read in place: the code up to its first zero byte, as a decode that stops there gives it.
+    const char *code = data.constData() + data.position();
+    data.skip(3);
+    const int size = int(std::find(code, code + 3, '\0') - code);
+    return TextCodec::ascii->decode_E(code, size, TextCodec::Drop);
 }
 
 quint64 Id3v2TagReader::readBigEndian_E(FrameData &data, int bytes)
