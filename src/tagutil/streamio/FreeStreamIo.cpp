@@ -101,7 +101,7 @@ void writeFreeStreamTag_E(FreeStreamTagManager *manager, const AudioTag *tag, co
     IoStream *stream = manager->stream();
     const AudioTagType type = tagIo->tagType();
     const bool prepended = tagIo->isPrepended();
-    const QList<TagInfo *> existing = manager->findTagInfos(type, prepended);
+    const auto existing = manager->findTagInfos(type, prepended);
 
     // The ID3v2 writer keeps the size of the tag it replaces when the new one fits with little
     // room to spare, so that the audio need not move.
