@@ -196,8 +196,9 @@ void FreeStreamIo::updateTags_E(IoStream *stream, const AudioTag *tag, const QLi
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
     FreeStreamTagManager manager(stream, nullptr);
-    const QList<const ITagIo *> formats = {Id3v1TagIo::instance(), Id3v2TagIo::instance(), Lyrics3TagIo::instance(),
-                                           ApeTagIo::instance()};
+    // An array: a list would be made for every save.
+    const ITagIo *const formats[] = {Id3v1TagIo::instance(), Id3v2TagIo::instance(), Lyrics3TagIo::instance(),
+                                     ApeTagIo::instance()};
     try {
         if (!writeTypes.isEmpty()) {
             manager.ensureCorrectTagOrder_E();

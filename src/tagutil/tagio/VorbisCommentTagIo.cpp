@@ -159,8 +159,11 @@ void appendComment(QByteArray &block, const QString &name, const QString &text)
             return;
         }
     }
-    block.resize(start);
-    appendSized(block, encodeComment(name + QLatin1Char('=') + text));
+    // Encoded as encodeComment encodes it, in place behind the size field.
+    block.resize(start + int(fieldSize));
+    TextCodec::utf8->appendEncoded(
+        block, StringUtil::convertNewlines(name + QLatin1Char('=') + text, LineBreakType::Lf), false, false);
+    qToLittleEndian(quint32(block.size() - start - fieldSize), block.data() + start);
 }
 
 
