@@ -166,7 +166,6 @@ void appendComment(QByteArray &block, const QString &name, const QString &text)
     qToLittleEndian(quint32(block.size() - start - fieldSize), block.data() + start);
 }
 
-
 // The signed comment count of reading and locating: a count of 2^31 or more reads no comment.
 int readCommentCount_E(IoStream *stream)
 {
