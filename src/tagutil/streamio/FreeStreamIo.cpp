@@ -4,7 +4,6 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
-#include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
@@ -66,7 +65,8 @@ QList<AudioTag *> FreeStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
 {
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
-    ScopeOwner temporaryParent;
+    // The tags are made without a parent and given theirs at the end: nothing escapes this function
+    // that could lose them on the way.
     QList<AudioTag *> tags;
     try {
         FreeStreamTagManager manager(stream, nullptr);
@@ -79,7 +79,7 @@ QList<AudioTag *> FreeStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
                 const ITagIo *tagIo = tagIoOf(type);
                 if (!tagIo)
                     throw Exception(0x45b3ecf5_msg, {stream->identifier(), static_cast<int>(type)});
-                tags << tagIo->readTag_E(stream, info, options, &temporaryParent);
+                tags << tagIo->readTag_E(stream, info, options, nullptr);
             } catch (const Exception &) {
                 // Logged where it was raised; only this tag is lost.
             } catch (const std::bad_alloc &) {
