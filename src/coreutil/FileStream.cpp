@@ -16,8 +16,10 @@
 
 FileStream::FileStream(const QString &path, QObject *parent)
     : IoStream(parent)
-    , _file(new Device(path, this))
-    , _absoluteName(QDir::isAbsolutePath(path) ? FileSystem::absolutePath(path) : QString())
+    , _file(path, this)
+    // A path from "/" is absolute without asking QDir (which makes a QFileInfo to know it).
+    , _absoluteName(path.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(path) ? FileSystem::absolutePath(path)
+                                                                                       : QString())
 {
 }
 
@@ -25,14 +27,14 @@ FileStream::~FileStream() = default;
 
 QIODevice *FileStream::device() const
 {
-    return _file;
+    return &_file;
 }
 
 QString FileStream::name() const
 {
     if (!_absoluteName.isEmpty())
         return _absoluteName;
-    const QString path = _file->fileName();
+    const QString path = _file.fileName();
     return path.isEmpty() ? QString() : FileSystem::absolutePath(path);
 }
 
@@ -41,9 +43,9 @@ void FileStream::setName(const QString & /*name*/) {}
 void FileStream::resize_E(qint64 size)
 {
     // The device keeps no read-ahead: nothing read before the cut can come back after it.
-    if (size < 0 || !_file->resize(size))
+    if (size < 0 || !_file.resize(size))
         throw Exception(0x976dee66_msg, {identifier(), size});
-    if (_file->isOpen() && _file->pos() > size)
+    if (_file.isOpen() && _file.pos() > size)
         seek_E(size);
 }
 

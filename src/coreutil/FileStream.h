@@ -11,7 +11,56 @@ class FileStream : public IoStream
     Q_OBJECT
 
 public:
-    class Device;
+    // The device below a FileStream. Readers and writers of tags make many small reads and seeks,
+    // and ask for the size again and again; on a plain QFile each seek and each size is a system
+    // call, and a seek backwards drops the bytes it had read ahead. On a regular file this device
+    // takes the size once per open and keeps it by its own writes and resizes, seeks without a
+    // system call, reads and writes at the position (pread, pwrite), and keeps each 16 KiB block of
+    // the file that was read (at most 16 besides the first and the last) up to date with its own
+    // writes and resizes until it is closed. It has no read-ahead buffer that could go stale. Other
+    // files (pipes, devices) behave as a plain QFile, unbuffered.
+    class Device : public QFile
+    {
+    public:
+        explicit Device(const QString &name, QObject *parent = nullptr);
+
+        bool open(OpenMode mode) override;
+        void close() override;
+        bool isSequential() const override;
+        qint64 size() const override;
+        bool seek(qint64 offset) override;
+        bool atEnd() const override;
+        bool resize(qint64 size) override;
+
+        // Whether the file is open and read and written at the position (a regular file).
+        bool isPositional() const { return _positional; }
+        // Up to count bytes at offset, without moving the position: the count read (short at the
+        // end), -1 on an error. Only while positional.
+        qint64 readAt(qint64 offset, char *data, qint64 count);
+        // Writes count zero bytes at offset, without moving the position. Only while positional.
+        bool writeZerosAt(qint64 offset, qint64 count);
+        // Up to count bytes at offset of an open file descriptor, read on where a signal cut the
+        // read short: the count read (short at the end, or up to an error), -1 when nothing could
+        // be read. *error is set to the error number when a read failed and left alone otherwise.
+        static qint64 readDescriptor(int handle, qint64 offset, char *data, qint64 count, int *error);
+
+    protected:
+        qint64 readData(char *data, qint64 maxSize) override;
+        qint64 writeData(const char *data, qint64 maxSize) override;
+        qint64 readLineData(char *data, qint64 maxSize) override;
+
+    private:
+        void forget();
+        qint64 readFile(qint64 offset, char *data, qint64 count);
+        static qint64 readBlocks(void *device, qint64 offset, char *data, qint64 count);
+        qint64 writeFile(qint64 offset, const char *data, qint64 count);
+        void failed(int error);
+
+        bool _positional = false;
+        mutable qint64 _size = -1;
+        // Patched by the device's own writes and cut by its resizes.
+        FileBlockCache _blocks;
+    };
 
     explicit FileStream(const QString &path, QObject *parent = nullptr);
     ~FileStream() override;
@@ -24,58 +73,9 @@ public:
     void resize_E(qint64 size) override;
 
 private:
-    Device *_file;
+    // A member, not a heap object of its own; still a child, so that it follows the stream into
+    // another thread. Destroyed before the QObject below, which therefore never deletes it.
+    mutable Device _file;
     // The absolute form of an absolute path, made once (see IoStream::name).
     QString _absoluteName;
-};
-
-// The device below a FileStream. Readers and writers of tags make many small reads and seeks, and
-// ask for the size again and again; on a plain QFile each seek and each size is a system call, and
-// a seek backwards drops the bytes it had read ahead. On a regular file this device takes the size
-// once per open and keeps it by its own writes and resizes, seeks without a system call, reads and
-// writes at the position (pread, pwrite), and keeps each 16 KiB block of the file that was read
-// (at most 16 besides the first and the last) up to date with its own writes and resizes until it
-// is closed. It has no read-ahead buffer that could go stale. Other files (pipes, devices) behave
-// as a plain QFile, unbuffered.
-class FileStream::Device : public QFile
-{
-public:
-    explicit Device(const QString &name, QObject *parent = nullptr);
-
-    bool open(OpenMode mode) override;
-    void close() override;
-    bool isSequential() const override;
-    qint64 size() const override;
-    bool seek(qint64 offset) override;
-    bool atEnd() const override;
-    bool resize(qint64 size) override;
-
-    // Whether the file is open and read and written at the position (a regular file).
-    bool isPositional() const { return _positional; }
-    // Up to count bytes at offset, without moving the position: the count read (short at the end),
-    // -1 on an error. Only while positional.
-    qint64 readAt(qint64 offset, char *data, qint64 count);
-    // Writes count zero bytes at offset, without moving the position. Only while positional.
-    bool writeZerosAt(qint64 offset, qint64 count);
-    // Up to count bytes at offset of an open file descriptor, read on where a signal cut the read
-    // short: the count read (short at the end, or up to an error), -1 when nothing could be read.
-    // *error is set to the error number when a read failed and left alone otherwise.
-    static qint64 readDescriptor(int handle, qint64 offset, char *data, qint64 count, int *error);
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override;
-    qint64 writeData(const char *data, qint64 maxSize) override;
-    qint64 readLineData(char *data, qint64 maxSize) override;
-
-private:
-    void forget();
-    qint64 readFile(qint64 offset, char *data, qint64 count);
-    static qint64 readBlocks(void *device, qint64 offset, char *data, qint64 count);
-    qint64 writeFile(qint64 offset, const char *data, qint64 count);
-    void failed(int error);
-
-    bool _positional = false;
-    mutable qint64 _size = -1;
-    // Patched by the device's own writes and cut by its resizes.
-    FileBlockCache _blocks;
 };

@@ -39,6 +39,29 @@ QString withoutTrailingSlash(const QString &path)
     return path;
 }
 
+// Whether the path starts with "/" and is already in the form that cleaning gives it: no empty, "."
+// or ".." segment and no trailing "/" (the root aside). Such a path is its own absolute form, which
+// readers ask for once per file.
+bool isCleanAbsolute(const QString &path)
+{
+    const int size = path.size();
+    if (size == 0 || path.at(0) != QLatin1Char('/'))
+        return false;
+    const QChar *chars = path.constData();
+    int start = 1;
+    for (int i = 1; i <= size; ++i) {
+        if (i < size && chars[i] != QLatin1Char('/'))
+            continue;
+        const int length = i - start;
+        if (length == 0)
+            return size == 1;
+        if (chars[start] == QLatin1Char('.') && (length == 1 || (length == 2 && chars[start + 1] == QLatin1Char('.'))))
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 QString FileSystem::cleanPath(QString path)
@@ -113,7 +136,16 @@ QString FileSystem::fileName(const QString &path)
 
 QString FileSystem::fileSuffix(const QString &path)
 {
-    return QFileInfo(withoutTrailingSlash(path)).suffix();
+    // QFileInfo's rule, without making one per file: the text behind the last dot of the last
+    // segment, null without a dot, and empty (not null) for an empty path.
+    const QString name = withoutTrailingSlash(path);
+    if (name.isEmpty())
+        return QLatin1String("");
+    for (int i = name.size() - 1; i >= 0 && name.at(i) != QLatin1Char('/'); --i) {
+        if (name.at(i) == QLatin1Char('.'))
+            return name.mid(i + 1);
+    }
+    return QString();
 }
 
 QString FileSystem::fileCompleteBaseName(const QString &path)
@@ -129,6 +161,8 @@ QString FileSystem::fileCompleteBasePath(const QString &path)
 
 QString FileSystem::absolutePath(const QString &path)
 {
+    if (isCleanAbsolute(path))
+        return path;
     return QFileInfo(cleanPath(path)).absoluteFilePath();
 }
 

@@ -9,42 +9,42 @@
 #include <new>
 
 MemoryStream::MemoryStream(const QByteArray &data, QIODevice::OpenMode mode, QObject *parent)
-    : IoStream(parent), _buffer(new QBuffer(this))
+    : IoStream(parent), _buffer(this)
 {
-    _buffer->setData(data);
+    _buffer.setData(data);
     // A mode without any access is refused quietly (QBuffer would warn about it).
     if (mode & (QIODevice::ReadWrite | QIODevice::Append))
-        _buffer->open(mode);
+        _buffer.open(mode);
 }
 
 MemoryStream::~MemoryStream() = default;
 
 QIODevice *MemoryStream::device() const
 {
-    return _buffer;
+    return &_buffer;
 }
 
 QByteArray MemoryStream::data_E()
 {
-    return _buffer->data();
+    return _buffer.data();
 }
 
 void MemoryStream::setData_E(const QByteArray &bytes)
 {
-    if (!_buffer->isOpen()) {
-        _buffer->setData(bytes);
+    if (!_buffer.isOpen()) {
+        _buffer.setData(bytes);
         return;
     }
-    const QIODevice::OpenMode mode = _buffer->openMode();
+    const QIODevice::OpenMode mode = _buffer.openMode();
     if (!(mode & (QIODevice::Append | QIODevice::Truncate))) {
         // Reopening would land at the start of the same content: readers that take one stream
         // through many small blocks skip closing and opening the buffer each time.
-        _buffer->buffer() = bytes;
-        _buffer->seek(0);
+        _buffer.buffer() = bytes;
+        _buffer.seek(0);
         return;
     }
-    _buffer->close();
-    _buffer->setData(bytes);
+    _buffer.close();
+    _buffer.setData(bytes);
     open_E(mode);
 }
 
@@ -52,7 +52,7 @@ void MemoryStream::resize_E(qint64 size)
 {
     if (size < 0 || size > 2147483647)
         throw Exception(0xe8afdd55_msg, {identifier(), size});
-    QByteArray &bytes = _buffer->buffer();
+    QByteArray &bytes = _buffer.buffer();
     const int oldSize = bytes.size();
     try {
         bytes.resize(int(size));
@@ -61,6 +61,6 @@ void MemoryStream::resize_E(qint64 size)
     }
     if (size > oldSize)
         std::fill(bytes.begin() + oldSize, bytes.end(), '\0');
-    if (_buffer->isOpen() && _buffer->pos() > size)
+    if (_buffer.isOpen() && _buffer.pos() > size)
         seek_E(size);
 }

@@ -2,7 +2,7 @@
 
 #include "coreutil/IoStream.h"
 
-class QBuffer;
+#include <QBuffer>
 
 // The stream on a byte array in memory, which it holds as its own copy. It is open from
 // construction in the mode given (it stays closed when the buffer refuses the mode).
@@ -24,5 +24,7 @@ public:
     void resize_E(qint64 size) override;
 
 private:
-    QBuffer *_buffer;
+    // A member, not a heap object of its own; still a child, so that it follows the stream into
+    // another thread. Destroyed before the QObject below, which therefore never deletes it.
+    mutable QBuffer _buffer;
 };

@@ -39,6 +39,7 @@ const QMap<QString, PathFunction> &pathFunctions()
         {"parentDirName", [](const QString &a, const QString &) { return FileSystem::parentDirName(a); }},
         {"fileName", [](const QString &a, const QString &) { return FileSystem::fileName(a); }},
         {"fileSuffix", [](const QString &a, const QString &) { return FileSystem::fileSuffix(a); }},
+        {"absolutePath", [](const QString &a, const QString &) { return FileSystem::absolutePath(a); }},
         {"fileCompleteBaseName",
          [](const QString &a, const QString &) { return FileSystem::fileCompleteBaseName(a); }},
         {"fileCompleteBasePath",
@@ -111,6 +112,14 @@ private slots:
         row("fileSuffix", "/a/.hidden", "", "hidden");
         row("fileCompleteBaseName", "/a/.hidden", "", "");
         row("fileSuffix", "/a/name", "", "");
+        row("fileSuffix", "/a.d/name", "", "");
+        row("fileSuffix", "name.", "", "");
+        row("absolutePath", "/", "", "/");
+        row("absolutePath", "/a/.b/..c/d..", "", "/a/.b/..c/d..");
+        row("absolutePath", "//a/./b/../c.mp3", "", "/a/c.mp3");
+        row("absolutePath", "/a/b/..", "", "/a");
+        row("absolutePath", "/a/.", "", "/a");
+        row("absolutePath", "/a/b/", "", "/a/b");
         row("fileCompleteBaseName", "/a/name", "", "name");
         row("fileSuffix", "/a/folder.d/", "", "d");
         row("fileCompleteBaseName", "/a/folder.d/", "", "folder");

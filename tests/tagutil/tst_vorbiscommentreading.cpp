@@ -208,6 +208,10 @@ private slots:
         QTest::newRow("empty name") << L{"=x"} << QStringList{"free=|x", "Encoder=v"};
         QTest::newRow("unknown field") << L{"MYFIELD=x"} << QStringList{"free=MYFIELD|x", "Encoder=v"};
         QTest::newRow("value with equals") << L{"TITLE=a=b"} << QStringList{"Title=a=b", "Encoder=v"};
+        QTest::newRow("non-ASCII value") << L{"TITLE=Caf\xC3\xA9=1"}
+                                         << QStringList{QString::fromUtf8("Title=Caf\xC3\xA9=1"), "Encoder=v"};
+        QTest::newRow("non-ASCII name") << L{"N\xC3\x84ME=a=b"}
+                                        << QStringList{QString::fromUtf8("free=N\xC3\x84ME|a=b"), "Encoder=v"};
         QTest::newRow("compilation 1") << L{"COMPILATION=1"} << QStringList{"PartOfCompilation=1", "Encoder=v"};
         QTest::newRow("compilation true") << L{"COMPILATION=true"}
                                           << QStringList{"PartOfCompilation=0", "Encoder=v"};

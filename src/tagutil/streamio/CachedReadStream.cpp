@@ -6,88 +6,71 @@
 
 #include <algorithm>
 
-class CachedReadStream::Device : public QIODevice
+CachedReadStream::Device::Device(QIODevice *file, QObject *parent)
+    : QIODevice(parent)
+    , _file(file)
+    , _size(file->size())
+    // A failed block stays empty: the view reads no block twice.
+    , _blocks(&Device::readBlocks, this, {/*recycleBlocks*/ false, /*keepFailedBlocks*/ true})
 {
-public:
-    Device(QIODevice *file, QObject *parent)
-        : QIODevice(parent)
-        , _file(file)
-        , _size(file->size())
-        // A failed block stays empty: the view reads no block twice.
-        , _blocks(&Device::readBlocks, this, {/*recycleBlocks*/ false, /*keepFailedBlocks*/ true})
-    {
-        // A file stream's device keeps its blocks itself: the view reads through it, so that a
-        // save that looks at the file through a view and then through the stream reads it once.
-        if (auto *positional = dynamic_cast<FileStream::Device *>(file); positional && positional->isPositional())
-            _positional = positional;
-        auto *fileDevice = qobject_cast<QFileDevice *>(file);
-        _handle = fileDevice ? fileDevice->handle() : -1;
-        QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
+    // A file stream's device keeps its blocks itself: the view reads through it, so that a save
+    // that looks at the file through a view and then through the stream reads it once.
+    if (auto *positional = dynamic_cast<FileStream::Device *>(file); positional && positional->isPositional())
+        _positional = positional;
+    auto *fileDevice = qobject_cast<QFileDevice *>(file);
+    _handle = fileDevice ? fileDevice->handle() : -1;
+    QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
 
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return _size; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 start = pos();
-        if (start < 0 || maxSize < 0)
-            return -1;
-        const qint64 count = std::min(maxSize, std::max<qint64>(0, _size - start));
-        if (count == 0)
-            return 0;
-        if (_positional) {
-            const qint64 read = _positional->readAt(start, data, count);
-            if (read < 0)
-                setErrorString(_positional->errorString());
-            return read;
-        }
-        const qint64 read = _blocks.read(start, data, count, _size);
-        // Short of the end, nothing read from the blocks is a failure; a read straight from the file
-        // tells for itself.
-        return read == 0 && count < FileBlockCache::directReadSize ? -1 : read;
-    }
-
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    static qint64 readBlocks(void *device, qint64 offset, char *data, qint64 count)
-    {
-        return static_cast<Device *>(device)->readFile(offset, data, count);
-    }
-
-    qint64 readFile(qint64 offset, char *data, qint64 count)
-    {
-#ifdef Q_OS_UNIX
-        if (_handle >= 0) {
-            int error = 0;
-            const qint64 read = FileStream::Device::readDescriptor(_handle, offset, data, count, &error);
-            if (error != 0)
-                setErrorString(qt_error_string(error));
-            return read;
-        }
-#endif
-        if (!_file->seek(offset)) {
-            setErrorString(_file->errorString());
-            return -1;
-        }
-        const qint64 read = _file->read(data, count);
+qint64 CachedReadStream::Device::readData(char *data, qint64 maxSize)
+{
+    const qint64 start = pos();
+    if (start < 0 || maxSize < 0)
+        return -1;
+    const qint64 count = std::min(maxSize, std::max<qint64>(0, _size - start));
+    if (count == 0)
+        return 0;
+    if (_positional) {
+        const qint64 read = _positional->readAt(start, data, count);
         if (read < 0)
-            setErrorString(_file->errorString());
+            setErrorString(_positional->errorString());
         return read;
     }
+    const qint64 read = _blocks.read(start, data, count, _size);
+    // Short of the end, nothing read from the blocks is a failure; a read straight from the file
+    // tells for itself.
+    return read == 0 && count < FileBlockCache::directReadSize ? -1 : read;
+}
 
-    QIODevice *_file;
-    FileStream::Device *_positional = nullptr;
-    qint64 _size;
-    int _handle = -1;
-    FileBlockCache _blocks;
-};
+qint64 CachedReadStream::Device::readBlocks(void *device, qint64 offset, char *data, qint64 count)
+{
+    return static_cast<Device *>(device)->readFile(offset, data, count);
+}
+
+qint64 CachedReadStream::Device::readFile(qint64 offset, char *data, qint64 count)
+{
+#ifdef Q_OS_UNIX
+    if (_handle >= 0) {
+        int error = 0;
+        const qint64 read = FileStream::Device::readDescriptor(_handle, offset, data, count, &error);
+        if (error != 0)
+            setErrorString(qt_error_string(error));
+        return read;
+    }
+#endif
+    if (!_file->seek(offset)) {
+        setErrorString(_file->errorString());
+        return -1;
+    }
+    const qint64 read = _file->read(data, count);
+    if (read < 0)
+        setErrorString(_file->errorString());
+    return read;
+}
 
 CachedReadStream::CachedReadStream(QIODevice *file, const QString &name, QObject *parent)
     : IoStream(parent)
-    , _device(new Device(file, this))
+    , _device(file, this)
     , _name(name)
 {
 }
@@ -96,7 +79,7 @@ CachedReadStream::~CachedReadStream() = default;
 
 QIODevice *CachedReadStream::device() const
 {
-    return _device;
+    return &_device;
 }
 
 void CachedReadStream::setName(const QString & /*name*/) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coreutil/FileBlockCache.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 
 // A read-only view of an open file, for the readers of one tag or attribute read. The readers make
@@ -27,7 +28,32 @@ public:
     void setName(const QString &name) override;
 
 private:
-    class Device;
-    Device *_device;
+    class Device : public QIODevice
+    {
+    public:
+        Device(QIODevice *file, QObject *parent);
+
+        bool isSequential() const override { return false; }
+        qint64 size() const override { return _size; }
+
+    protected:
+        qint64 readData(char *data, qint64 maxSize) override;
+        qint64 writeData(const char *, qint64) override { return -1; }
+
+    private:
+        static qint64 readBlocks(void *device, qint64 offset, char *data, qint64 count);
+        qint64 readFile(qint64 offset, char *data, qint64 count);
+
+        QIODevice *_file;
+        // The file stream's device when the file is one that reads at the position.
+        FileStream::Device *_positional = nullptr;
+        qint64 _size;
+        int _handle = -1;
+        FileBlockCache _blocks;
+    };
+
+    // A member, not a heap object of its own; still a child, so that it follows the view into
+    // another thread. Destroyed before the QObject below, which therefore never deletes it.
+    mutable Device _device;
     QString _name;
 };

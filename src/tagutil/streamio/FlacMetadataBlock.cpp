@@ -35,6 +35,8 @@ void FlacMetadataBlock::checkFlacHeader_E(IoStream *stream)
 FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stream, PaddingBodies padding)
 {
     FlacMetadataBlockList blocks;
+    // Room for the usual handful of blocks at once.
+    blocks.reserve(8);
     const qint64 size = stream->device()->size();
     qint64 totalBodySize = 0;
     bool last = false;
@@ -132,7 +134,9 @@ void FlacMetadataBlock::writeFlacMetadataBlocksTo_E(IoStream *stream, const Flac
     checkFlacBlockList_E(stream, blocks);
     // Headers and small pieces are gathered, so that a few writes take the whole list.
     constexpr int directPieceSize = 4096;
+    // Its room is taken once and kept when it is emptied (reserved room survives a resize to 0).
     QByteArray gathered;
+    gathered.reserve(2 * directPieceSize);
     const auto put = [&](const QByteArray &piece) {
         if (piece.size() < directPieceSize) {
             gathered.append(piece);
@@ -140,7 +144,7 @@ void FlacMetadataBlock::writeFlacMetadataBlocksTo_E(IoStream *stream, const Flac
         }
         if (!gathered.isEmpty()) {
             stream->write_E(gathered);
-            gathered.clear();
+            gathered.resize(0);
         }
         stream->write_E(piece);
     };

@@ -4,7 +4,6 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
-#include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
@@ -66,7 +65,8 @@ QList<AudioTag *> FreeStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
 {
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
-    ScopeOwner temporaryParent;
+    // The tags are made without a parent and given theirs at the end: nothing escapes this function
+    // that could lose them on the way.
     QList<AudioTag *> tags;
     try {
         FreeStreamTagManager manager(stream, nullptr);
@@ -79,7 +79,7 @@ QList<AudioTag *> FreeStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
                 const ITagIo *tagIo = tagIoOf(type);
                 if (!tagIo)
                     throw Exception(0x45b3ecf5_msg, {stream->identifier(), static_cast<int>(type)});
-                tags << tagIo->readTag_E(stream, info, options, &temporaryParent);
+                tags << tagIo->readTag_E(stream, info, options, nullptr);
             } catch (const Exception &) {
                 // Logged where it was raised; only this tag is lost.
             } catch (const std::bad_alloc &) {
@@ -101,7 +101,7 @@ void writeFreeStreamTag_E(FreeStreamTagManager *manager, const AudioTag *tag, co
     IoStream *stream = manager->stream();
     const AudioTagType type = tagIo->tagType();
     const bool prepended = tagIo->isPrepended();
-    const QList<TagInfo *> existing = manager->findTagInfos(type, prepended);
+    const auto existing = manager->findTagInfos(type, prepended);
 
     // The ID3v2 writer keeps the size of the tag it replaces when the new one fits with little
     // room to spare, so that the audio need not move.
@@ -196,8 +196,9 @@ void FreeStreamIo::updateTags_E(IoStream *stream, const AudioTag *tag, const QLi
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
     FreeStreamTagManager manager(stream, nullptr);
-    const QList<const ITagIo *> formats = {Id3v1TagIo::instance(), Id3v2TagIo::instance(), Lyrics3TagIo::instance(),
-                                           ApeTagIo::instance()};
+    // An array: a list would be made for every save.
+    const ITagIo *const formats[] = {Id3v1TagIo::instance(), Id3v2TagIo::instance(), Lyrics3TagIo::instance(),
+                                     ApeTagIo::instance()};
     try {
         if (!writeTypes.isEmpty()) {
             manager.ensureCorrectTagOrder_E();

@@ -141,6 +141,9 @@ void FreeStreamTagManager::locateLeadingTags(IoStream *stream)
             break;
         }
         info->setParent(this);
+        // Room for the usual few tags of both sides at once.
+        if (_tagInfos.isEmpty())
+            _tagInfos.reserve(4);
         _tagInfos << info;
         p += size;
     }
@@ -155,7 +158,8 @@ void FreeStreamTagManager::locateTrailingTags(IoStream *stream, qint64 floor)
     }
     qint64 p = stream->device()->pos();
     const ITagIo *formats[4];
-    QList<TagInfo *> found;
+    // Found from the end backwards; listed in stream order.
+    QVarLengthArray<TagInfo *, 4> found;
     while (p > floor) {
         TagInfo *info = locateAt(stream, p, formats, candidatesAt(stream, p, streamSize, false, formats), false);
         if (!info)
@@ -169,10 +173,14 @@ void FreeStreamTagManager::locateTrailingTags(IoStream *stream, qint64 floor)
             break;
         }
         info->setParent(this);
-        found.prepend(info);
+        found.append(info);
         p -= size;
     }
-    _tagInfos << found;
+    if (found.isEmpty())
+        return;
+    _tagInfos.reserve(std::max(4, _tagInfos.size() + found.size()));
+    for (int i = found.size() - 1; i >= 0; --i)
+        _tagInfos << found[i];
 }
 
 qint64 FreeStreamTagManager::leadingTagsEnd() const
@@ -184,12 +192,12 @@ qint64 FreeStreamTagManager::leadingTagsEnd() const
     return end;
 }
 
-QList<TagInfo *> FreeStreamTagManager::findTagInfos(AudioTagType type, bool prepended) const
+QVarLengthArray<TagInfo *, 4> FreeStreamTagManager::findTagInfos(AudioTagType type, bool prepended) const
 {
-    QList<TagInfo *> result;
+    QVarLengthArray<TagInfo *, 4> result;
     for (TagInfo *info : _tagInfos)
         if (info->tagType() == type && info->isPrepended() == prepended)
-            result << info;
+            result.append(info);
     return result;
 }
 
@@ -200,7 +208,7 @@ void FreeStreamTagManager::insertTag_E(TagInfo *info)
     const Undo undo = undoOf_E(offset, 0, bytes.size());
     _stream->seek_E(offset);
     _stream->insert_E(bytes);
-    _undo.append(undo);
+    keepUndo(undo);
     for (TagInfo *other : std::as_const(_tagInfos))
         if (other->offset() >= offset)
             other->move(bytes.size());
@@ -219,7 +227,7 @@ void FreeStreamTagManager::replaceTag_E(TagInfo *oldInfo, TagInfo *newInfo)
     const Undo undo = undoOf_E(oldInfo, bytes.size());
     _stream->seek_E(offset);
     _stream->replace_E(oldSize, bytes);
-    _undo.append(undo);
+    keepUndo(undo);
     moveTagInfoTo(newInfo, offset);
     for (TagInfo *other : std::as_const(_tagInfos))
         if (other->offset() > offset)
@@ -239,7 +247,7 @@ void FreeStreamTagManager::deleteTag_E(TagInfo *info)
     const Undo undo = undoOf_E(info, 0);
     _stream->seek_E(offset);
     _stream->remove_E(size);
-    _undo.append(undo);
+    keepUndo(undo);
     for (TagInfo *other : std::as_const(_tagInfos))
         if (other != info && other->offset() > offset)
             other->move(-size);
@@ -311,7 +319,7 @@ void FreeStreamTagManager::reorderFreeStreamTags_E(const QList<AudioTagType> &or
             position += bytes.size();
         }
     }
-    _undo.append(undo);
+    keepUndo(undo);
     // Keep the list in stream order, as later look-ups take the first tag of a type as the one that
     // comes first in the stream.
     sortInStreamOrder();
@@ -344,6 +352,14 @@ FreeStreamTagManager::Undo FreeStreamTagManager::undoOf_E(const TagInfo *info, q
     if (info->size() > 0 && bytes.size() == info->size())
         return {info->offset(), newCount, bytes};
     return undoOf_E(info->offset(), info->size(), newCount);
+}
+
+void FreeStreamTagManager::keepUndo(const Undo &undo)
+{
+    // A save makes a few edits: room for them at once.
+    if (_undo.isEmpty())
+        _undo.reserve(4);
+    _undo.append(undo);
 }
 
 void FreeStreamTagManager::rollBack() noexcept

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QVarLengthArray>
 #include <QVector>
 
 class IoStream;
@@ -24,8 +25,8 @@ public:
 
     IoStream *stream() const { return _stream; }
     QList<TagInfo *> tagInfos() const { return _tagInfos; }
-    // The listed tags of the type on one side of the audio, in list order.
-    QList<TagInfo *> findTagInfos(AudioTagType type, bool prepended) const;
+    // The listed tags of the type on one side of the audio, in list order (mostly one or none).
+    QVarLengthArray<TagInfo *, 4> findTagInfos(AudioTagType type, bool prepended) const;
     // The offset where the tags before the audio end (0 without any).
     qint64 leadingTagsEnd() const;
 
@@ -63,6 +64,8 @@ private:
     // The same for a listed tag being replaced or removed: its bytes are those its TagInfo carries,
     // read when it was located or written by this manager, so they need no second read.
     Undo undoOf_E(const TagInfo *info, qint64 newCount);
+    // Keeps an undo of an edit that succeeded.
+    void keepUndo(const Undo &undo);
     void locateLeadingTags(IoStream *stream);
     void locateTrailingTags(IoStream *stream, qint64 floor);
     // Writes the tags of one side again from its first offset, in the order of the table.

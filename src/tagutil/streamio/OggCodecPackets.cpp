@@ -51,12 +51,10 @@ QList<AudioTag *> OggCodecPackets::readComment_E(const IoStream *stream, const Q
     if (!located)
         return {};
     // Positions inside a packet would be taken for positions in the file.
-    auto *info = new TagInfo(&owner);
-    const QMap<int, QVariant> &properties = located->properties();
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
-        if (it.key() != TagInfo::OffsetKey && it.key() != TagInfo::BodyOffsetKey)
-            info->setValue(it.key(), it.value());
-    }
+    // A copy of the slots, without a map of all properties made for it.
+    TagInfo *info = located->clone(&owner);
+    info->remove(TagInfo::OffsetKey);
+    info->remove(TagInfo::BodyOffsetKey);
     AudioTag *tag = VorbisCommentTagIo::instance()->readTag_E(comment, info, &options, &owner);
     ThreadUtil::setParentOfOwn(tag, parent);
     return {tag};

@@ -4,7 +4,6 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
-#include "coreutil/ScopeOwner.h"
 #include "coreutil/Settings.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
@@ -17,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -37,14 +37,22 @@ constexpr int noGenre = 255;
 
 // A text field: the bytes up to the first zero, decoded with the codec that fits them best, line
 // breaks as the stream reads them. Empty after trimming means no item.
-QString readTextField(const QByteArray &record, int offset, int width, const IoStream *stream)
+QString readTextField(const char *record, int recordSize, int offset, int width, const IoStream *stream)
 {
-    // A view into the record, which outlives every use of it here.
-    const int available = std::max(0, std::min(width, int(record.size()) - offset));
-    const char *field = record.constData() + std::min(offset, int(record.size()));
+    // Read where it lies in the record, which outlives every use of it here.
+    const int available = std::max(0, std::min(width, recordSize - offset));
+    const char *field = record + std::min(offset, recordSize);
     const int size = int(std::find(field, field + available, '\0') - field);
-    const QString text =
-        TextCodec::likelyCodecOfData(QByteArray::fromRawData(field, size))->decode_E(field, size, TextCodec::Drop);
+    // Most fields are printable ASCII, which the likely codec (UTF-8) takes as Latin-1; an empty
+    // field is dropped by every caller. Neither needs an array to ask for the codec.
+    if (size == 0)
+        return QString();
+    const bool plain = std::all_of(field, field + size, [](char c) {
+        return (c >= 0x20 && c <= 0x7E) || c == '\t' || c == '\n' || c == '\r';
+    });
+    const QString text = plain ? QString::fromLatin1(field, size)
+                               : TextCodec::likelyCodecOfData(QByteArray::fromRawData(field, size))
+                                     ->decode_E(field, size, TextCodec::Drop);
     return StringUtil::convertNewlines(text, stream->readLineBreakType());
 }
 
@@ -320,40 +328,38 @@ AudioTag *Id3v1TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
 {
     if (!tagInfo || !tagInfo->value(TagInfo::TagTypeKey).isValid() || tagInfo->tagType() != AudioTagType::Id3v1)
         throw Exception(0x9a2c0bf2_msg, {stream->identifier()});
-    // The stream stands behind "TAG"; the record is read whole and taken apart in memory. Everything
-    // made here hangs under owner until the tag is complete, and the tag takes the caller's
-    // TagInfo only then: a failure leaves the TagInfo with the caller.
-    char recordBytes[recordSize] = {'T', 'A', 'G'};
-    stream->readBytes_E(recordBytes + 3, recordSize - 3);
-    const QByteArray record = QByteArray::fromRawData(recordBytes, recordSize);
-    ScopeOwner owner;
-    auto *tag = new AudioTag(&owner);
+    // The stream stands behind "TAG"; the record is read whole and taken apart in memory. The tag
+    // and its items go when something throws before the tag is complete, and the tag takes the
+    // caller's TagInfo only then: a failure leaves the TagInfo with the caller.
+    char record[recordSize] = {'T', 'A', 'G'};
+    stream->readBytes_E(record + 3, recordSize - 3);
+    std::unique_ptr<AudioTag> tag(new AudioTag(nullptr));
     const struct
     {
         TagItemType type;
         int offset;
     } textFields[] = {{TagItemType::Title, titleOffset}, {TagItemType::Artist, artistOffset}, {TagItemType::Album, albumOffset}};
     for (const auto &field : textFields) {
-        const QString text = readTextField(record, field.offset, textWidth, stream);
+        const QString text = readTextField(record, recordSize, field.offset, textWidth, stream);
         if (!text.trimmed().isEmpty())
-            appendItem(tag, field.type, text);
+            appendItem(tag.get(), field.type, text);
     }
-    const QString year = TextCodec::ascii->decode_E(record.constData() + yearOffset, yearWidth, TextCodec::Drop);
+    const QString year = TextCodec::ascii->decode_E(record + yearOffset, yearWidth, TextCodec::Drop);
     const PartialDateTime date(year, QStringLiteral("yyyy"));
     if (date.isValid())
-        appendItem(tag, TagItemType::ReleaseDate, QVariant::fromValue(date));
-    const QString comment = readTextField(record, commentOffset, textWidth, stream);
+        appendItem(tag.get(), TagItemType::ReleaseDate, QVariant::fromValue(date));
+    const QString comment = readTextField(record, recordSize, commentOffset, textWidth, stream);
     if (!comment.trimmed().isEmpty())
-        appendItem(tag, TagItemType::Comment, comment);
-    const uchar track = static_cast<uchar>(record.at(trackOffset));
-    if (record.at(trackMarkerOffset) == '\0' && track != 0)
-        appendItem(tag, TagItemType::TrackNumber, static_cast<int>(track));
-    const QString genre = _genreIndexHash().value(static_cast<uchar>(record.at(genreOffset)));
+        appendItem(tag.get(), TagItemType::Comment, comment);
+    const uchar track = static_cast<uchar>(record[trackOffset]);
+    if (record[trackMarkerOffset] == '\0' && track != 0)
+        appendItem(tag.get(), TagItemType::TrackNumber, static_cast<int>(track));
+    const QString genre = _genreIndexHash().value(static_cast<uchar>(record[genreOffset]));
     if (!genre.isEmpty())
-        appendItem(tag, TagItemType::Genre, genre);
+        appendItem(tag.get(), TagItemType::Genre, genre);
     tag->setInfo(tagInfo);
     tag->setParent(parent);
-    return tag;
+    return tag.release();
 }
 
 void Id3v1TagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const

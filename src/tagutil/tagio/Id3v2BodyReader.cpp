@@ -112,7 +112,7 @@ Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int vers
             Logger::warning(0x5987215e_msg, {bodyIdentifier(body, name), frame.offset});
             break;
         }
-        if (!frame.data.isEmpty())
+        if (frame.size() > 0)
             result.frames.append(std::move(frame));
     }
     return result;
@@ -210,52 +210,71 @@ bool Id3v2BodyReader::readFrame_E(const QString &name, const QByteArray &body, q
     // A frame that runs past the end of the body is cut, not rejected.
     const qint64 available = body.size() - *position;
     const int count = int(qMin(size, available));
-    // Removing unsynchronisation and extra header bytes makes a copy of a view.
-    QByteArray data = viewsIntoBody ? QByteArray::fromRawData(body.constData() + *position, count)
-                                    : body.mid(int(*position), count);
-    *position += data.size();
-    if (unsynchronised)
-        Id3v2TagIo::removeUnsynchronization(data);
+    // The content is read where it lies; removing unsynchronisation needs a copy of its own.
+    QByteArray owned;
+    const char *content = body.constData() + *position;
+    int contentSize = count;
+    const bool copied = unsynchronised || !viewsIntoBody;
+    if (copied) {
+        owned = body.mid(int(*position), count);
+        if (unsynchronised)
+            Id3v2TagIo::removeUnsynchronization(owned);
+        content = owned.constData();
+        contentSize = owned.size();
+    }
+    *position += count;
     int extra = 0;
-    const auto take = [&data, &extra](int count) {
-        if (data.size() - extra < count)
+    const auto take = [contentSize, &extra](int count) {
+        if (contentSize - extra < count)
             throw MalformedFrame();
         const int offset = extra;
         extra += count;
         return offset;
     };
+    const auto byteAt = [content](int offset) { return static_cast<uchar>(content[offset]); };
+    const auto bigEndianAt = [content](int offset) {
+        quint32 value = 0;
+        for (int i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<uchar>(content[offset + i]);
+        return value;
+    };
     if (version == 3) {
         if (flags.compression)
-            flags.dataLength = static_cast<int>(bigEndian(data, take(4), 4));
+            flags.dataLength = static_cast<int>(bigEndianAt(take(4)));
         if (flags.encryption)
-            flags.encryptionMethod = static_cast<uchar>(data.at(take(1)));
+            flags.encryptionMethod = byteAt(take(1));
         if (flags.grouping)
-            flags.groupId = static_cast<uchar>(data.at(take(1)));
+            flags.groupId = byteAt(take(1));
     } else if (version == 4) {
         if (flags.grouping)
-            flags.groupId = static_cast<uchar>(data.at(take(1)));
+            flags.groupId = byteAt(take(1));
         const auto readLength = [&]() {
             const int offset = take(4);
-            flags.dataLength = static_cast<int>(Id3v2TagIo::fromSyncSafeInteger(data.constData() + offset));
+            flags.dataLength = static_cast<int>(Id3v2TagIo::fromSyncSafeInteger(content + offset));
         };
         if (flags.encryption && flags.dataLengthIndicator) {
             // Writers disagree on the order; a method byte has bit 7 set, a sync-safe size does not.
-            if (data.size() - extra < 1)
+            if (contentSize - extra < 1)
                 throw MalformedFrame();
-            if (static_cast<uchar>(data.at(extra)) & 0x80) {
-                flags.encryptionMethod = static_cast<uchar>(data.at(take(1)));
+            if (byteAt(extra) & 0x80) {
+                flags.encryptionMethod = byteAt(take(1));
                 readLength();
             } else {
                 readLength();
-                flags.encryptionMethod = static_cast<uchar>(data.at(take(1)));
+                flags.encryptionMethod = byteAt(take(1));
             }
         } else if (flags.encryption) {
-            flags.encryptionMethod = static_cast<uchar>(data.at(take(1)));
+            flags.encryptionMethod = byteAt(take(1));
         } else if (flags.dataLengthIndicator) {
             readLength();
         }
     }
-    frame.data = data.mid(extra);
+    if (!copied) {
+        frame.view = content + extra;
+        frame.viewSize = contentSize - extra;
+    } else {
+        frame.data = owned.mid(extra);
+    }
 
     if (flags.encryption) {
         frame.state = Id3v2Frame::State::Encrypted;
@@ -265,7 +284,9 @@ bool Id3v2BodyReader::readFrame_E(const QString &name, const QByteArray &body, q
     if (flags.compression) {
         const bool sizeKnown = version == 3 || flags.dataLengthIndicator;
         const QByteArray inflated =
-            sizeKnown ? Id3v2TagIo::uncompress(frame.data, static_cast<quint32>(flags.dataLength)) : QByteArray();
+            sizeKnown ? Id3v2TagIo::uncompress(QByteArray::fromRawData(frame.bytes(), frame.size()),
+                                               static_cast<quint32>(flags.dataLength))
+                      : QByteArray();
         if (inflated.isEmpty()) {
             Logger::warning(0x3b0b82c9_msg, {bodyIdentifier(body, name)});
             frame.state = Id3v2Frame::State::Compressed;
@@ -273,6 +294,8 @@ bool Id3v2BodyReader::readFrame_E(const QString &name, const QByteArray &body, q
             return true;
         }
         frame.data = inflated;
+        frame.view = nullptr;
+        frame.viewSize = 0;
     }
     if (isKnown) {
         frame.identifier = knownIdentifier->mapped;

@@ -27,8 +27,9 @@ public:
 
     // The body as bytes (name gives the stream name used in messages). Throws on an invalid
     // extended header and on reads past the end of the body before the first frame. With
-    // viewsIntoBody, the data of a frame that needs no decoding is a view into body (no copy): the
-    // caller keeps body alive and unchanged while it uses the frames, and copies what it keeps.
+    // viewsIntoBody, a frame that needs no decoding has its content as a view into body (Id3v2Frame
+    // view, no copy): the caller keeps body alive and unchanged while it uses the frames, and copies
+    // what it keeps. Without it every frame has its content in data.
     static Result read_E(const QByteArray &body, int version, bool hasExtendedHeader, const QString &name,
                          bool viewsIntoBody = false);
 

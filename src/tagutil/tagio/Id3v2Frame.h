@@ -24,8 +24,15 @@ struct Id3v2Frame
     // kept when the frame has none. Equal to rawIdentifier for frames that are not Decoded.
     QString identifier;
     QByteArray data;
+    // When set, the content is these viewSize bytes of the tag body instead of data, which is then
+    // empty: a view costs no array per frame (see Id3v2BodyReader::read_E).
+    const char *view = nullptr;
+    int viewSize = 0;
     Id3v2FrameHeaderFlagData flags;
     State state = State::Decoded;
     // Offset of the frame header in the tag body (after unsynchronisation of the whole body).
     int offset = 0;
+
+    const char *bytes() const { return view ? view : data.constData(); }
+    int size() const { return view ? viewSize : data.size(); }
 };

@@ -4,7 +4,6 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
-#include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/AudioTag.h"
@@ -163,16 +162,15 @@ AudioTag *Id3v2TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
     const Id3v2BodyReader::Result result =
         Id3v2BodyReader::read_E(body, version, tagInfo->hasExtendedHeader(), stream->name(), true);
 
-    // Everything made so far goes with the owner when something throws.
-    ScopeOwner owner;
-    auto *tag = new AudioTag(&owner);
-    Id3v2TagReader reader(stream, tag, version, options->id3v2.version, options->id3v2.iTunesTags);
+    // The tag and its items go when something throws.
+    std::unique_ptr<AudioTag> tag(new AudioTag(nullptr));
+    Id3v2TagReader reader(stream, tag.get(), version, options->id3v2.version, options->id3v2.iTunesTags);
     for (const Id3v2Frame &frame : result.frames)
         reader.readFrame(frame);
     reader.finish();
     tag->setInfo(tagInfo);
-    ThreadUtil::setParentOfOwn(tag, parent);
-    return tag;
+    ThreadUtil::setParentOfOwn(tag.get(), parent);
+    return tag.release();
 }
 
 void Id3v2TagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const

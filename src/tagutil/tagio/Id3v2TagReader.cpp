@@ -227,18 +227,18 @@ QString mediaTypeName(const QString &value)
 class Id3v2TagReader::FrameData
 {
 public:
-    FrameData(const QByteArray &bytes, Id3v2TagReader *reader) : _bytes(bytes), _reader(reader) {}
+    FrameData(const char *bytes, int size, Id3v2TagReader *reader) : _bytes(bytes), _size(size), _reader(reader) {}
 
-    const QByteArray &bytes() const { return _bytes; }
+    const char *constData() const { return _bytes; }
     int position() const { return _position; }
-    int remaining() const { return _bytes.size() - _position; }
-    bool atEnd() const { return _position >= _bytes.size(); }
+    int remaining() const { return _size - _position; }
+    bool atEnd() const { return _position >= _size; }
     void skip(int count) { _position += count; }
 
     char readByte_E()
     {
-        if (_position < _bytes.size())
-            return _bytes.at(_position++);
+        if (_position < _size)
+            return _bytes[_position++];
         return onStream_E([](IoStream *stream) { return stream->readByte_E(); });
     }
 
@@ -247,7 +247,7 @@ public:
         if (count >= 0 && count <= remaining()) {
             const int start = _position;
             _position += count;
-            return QByteArray(_bytes.constData() + start, count);
+            return QByteArray(_bytes + start, count);
         }
         return onStream_E([count](IoStream *stream) { return stream->read_E(count); });
     }
@@ -255,21 +255,22 @@ public:
     QByteArray readAll_E()
     {
         const int start = _position;
-        _position = _bytes.size();
-        return QByteArray(_bytes.constData() + start, _bytes.size() - start);
+        _position = _size;
+        return QByteArray(_bytes + start, _size - start);
     }
 
 private:
     template <typename Read>
     auto onStream_E(Read read) -> decltype(read(nullptr))
     {
-        IoStream *stream = _reader->frameStream_E(_bytes, _position);
+        IoStream *stream = _reader->frameStream_E(QByteArray::fromRawData(_bytes, _size), _position);
         auto result = read(stream);
         _position = int(stream->device()->pos());
         return result;
     }
 
-    const QByteArray &_bytes;
+    const char *_bytes;
+    int _size;
     Id3v2TagReader *_reader;
     int _position = 0;
 };
@@ -295,7 +296,7 @@ void Id3v2TagReader::readFrame(const Id3v2Frame &frame)
         return;
     }
     _utf16Order = nullptr;
-    FrameData data(frame.data, this);
+    FrameData data(frame.bytes(), frame.size(), this);
     try {
         mapFrame_E(frame, data);
     } catch (const Exception &) {
@@ -306,7 +307,7 @@ void Id3v2TagReader::readFrame(const Id3v2Frame &frame)
 
 void Id3v2TagReader::keepUnknown(const Id3v2Frame &frame, bool asRead)
 {
-    if (frame.data.isEmpty())
+    if (frame.size() <= 0)
         return;
     Id3v2FrameHeaderFlagData flags = frame.flags;
     flags.unsynchronisation = false;
@@ -317,7 +318,7 @@ void Id3v2TagReader::keepUnknown(const Id3v2Frame &frame, bool asRead)
     }
     // A copy: the frame's data may be a view into the tag body.
     appendItem(new UnknownId3v2DataTagItem(asRead ? frame.rawIdentifier : frame.identifier, flags,
-                                           QByteArray(frame.data.constData(), frame.data.size())));
+                                           QByteArray(frame.bytes(), frame.size())));
 }
 
 namespace {
@@ -470,31 +471,37 @@ bool Id3v2TagReader::splitsUserValues(const QString &key) const
 
 namespace {
 
+// Splits at every "/" and every "; ", scanning from the left, and keeps empty parts: a split at
+// the regular expression "/|; " without matching one for every text frame. Each part goes to take
+// as it is found; a string without a separator goes as it is, without a copy.
+template <typename Take>
+void forEachSplitValue(const QString &s, Take take)
+{
+    int partStart = 0;
+    for (int i = 0; i < s.size();) {
+        int separatorLength = 0;
+        if (s.at(i) == QLatin1Char('/'))
+            separatorLength = 1;
+        else if (s.at(i) == QLatin1Char(';') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char(' '))
+            separatorLength = 2;
+        if (separatorLength == 0) {
+            ++i;
+            continue;
+        }
+        take(s.mid(partStart, i - partStart));
+        i += separatorLength;
+        partStart = i;
+    }
+    take(s.mid(partStart));
+}
+
 QStringList splitValues(const QStringList &strings, bool split)
 {
     if (!split)
         return strings;
-    // Splits at every "/" and every "; ", scanning from the left, and keeps empty parts: a split at
-    // the regular expression "/|; " without matching one for every text frame.
     QStringList values;
-    for (const QString &s : strings) {
-        int partStart = 0;
-        for (int i = 0; i < s.size();) {
-            int separatorLength = 0;
-            if (s.at(i) == QLatin1Char('/'))
-                separatorLength = 1;
-            else if (s.at(i) == QLatin1Char(';') && i + 1 < s.size() && s.at(i + 1) == QLatin1Char(' '))
-                separatorLength = 2;
-            if (separatorLength == 0) {
-                ++i;
-                continue;
-            }
-            values << s.mid(partStart, i - partStart);
-            i += separatorLength;
-            partStart = i;
-        }
-        values << s.mid(partStart);
-    }
+    for (const QString &s : strings)
+        forEachSplitValue(s, [&values](const QString &part) { values << part; });
     return values;
 }
 
@@ -531,8 +538,7 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rul
             take(string);
             continue;
         }
-        for (const QString &raw : splitValues({string}, true))
-            take(raw);
+        forEachSplitValue(string, take);
     }
 }
 
@@ -1086,14 +1092,16 @@ QStringList Id3v2TagReader::readStrings_E(FrameData &data, const TextCodec *code
 
 QString Id3v2TagReader::readString_E(FrameData &data, const TextCodec *codec)
 {
-    const char *begin = data.bytes().constData() + data.position();
+    const char *begin = data.constData() + data.position();
     const int available = data.remaining();
     if (codec == TextCodec::utf16) {
         // Some writers mark only the first of several strings.
-        const QByteArray mark = QByteArray::fromRawData(begin, std::min(available, 2));
-        if (mark == TextCodec::utf16Le->bom())
+        const auto startsWith = [begin, available](const QByteArray &mark) {
+            return available >= mark.size() && std::memcmp(begin, mark.constData(), size_t(mark.size())) == 0;
+        };
+        if (startsWith(TextCodec::utf16Le->bom()))
             _utf16Order = TextCodec::utf16Le;
-        else if (mark == TextCodec::utf16Be->bom())
+        else if (startsWith(TextCodec::utf16Be->bom()))
             _utf16Order = TextCodec::utf16Be;
         else if (_utf16Order)
             codec = _utf16Order;
@@ -1166,7 +1174,13 @@ const TextCodec *Id3v2TagReader::readEncoding_E(FrameData &data)
 
 QString Id3v2TagReader::readLanguageCode_E(FrameData &data)
 {
-    return TextCodec::ascii->decode_E(data.read_E(3), -1, true, TextCodec::Drop);
+    if (data.remaining() < 3)
+        return TextCodec::ascii->decode_E(data.read_E(3), -1, true, TextCodec::Drop);
+    // Read in place: the code up to its first zero byte, as a decode that stops there gives it.
+    const char *code = data.constData() + data.position();
+    data.skip(3);
+    const int size = int(std::find(code, code + 3, '\0') - code);
+    return TextCodec::ascii->decode_E(code, size, TextCodec::Drop);
 }
 
 quint64 Id3v2TagReader::readBigEndian_E(FrameData &data, int bytes)

@@ -399,18 +399,23 @@ void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &item
 void Id3v2TagWriter::collectUserTextPairs(TextPairs &pairs, const QString &description, const QList<TagItem *> &items,
                                           bool join)
 {
-    QStringList texts;
+    // Joined as they come: a single text, the usual case, goes in as it is.
+    QString joined;
+    bool any = false;
     for (const TagItem *item : items) {
         const QString text = TagItemText::written(item).trimmed();
-        if (!text.isEmpty())
-            texts.append(text);
-    }
-    if (!join) {
-        for (const QString &text : texts)
+        if (text.isEmpty())
+            continue;
+        if (!join)
             pairs.append({description, text});
-    } else if (!texts.isEmpty()) {
-        pairs.append({description, texts.join(QChar(0))});
+        else if (!any)
+            joined = text;
+        else
+            joined += QChar(0) + text;
+        any = true;
     }
+    if (join && any)
+        pairs.append({description, joined});
 }
 
 void Id3v2TagWriter::collectInvolvedPeople(QList<Person> &people, const QString &role, const QList<TagItem *> &items)
@@ -497,8 +502,13 @@ void Id3v2TagWriter::writeNumbers_E(const QString &identifier, const QList<TagIt
     texts.reserve(numbers.size());
     for (int i = 0; i < numbers.size(); ++i) {
         QString text = numbers.at(i)->toString(QString());
-        if (const TagItem *count = _tag->tagItem(countType, i))
-            text += QLatin1Char('/') + count->toString(QString());
+        if (const TagItem *count = _tag->tagItem(countType, i)) {
+            // Grown once, not through a temporary "/count".
+            const QString countText = count->toString(QString());
+            text.reserve(text.size() + 1 + countText.size());
+            text += QLatin1Char('/');
+            text += countText;
+        }
         texts.append(text);
     }
     Encoder::writeTextFrame_E(_bytes, _target, identifier, texts, _options);

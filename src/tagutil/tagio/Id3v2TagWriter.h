@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVector>
 
 class AudioTag;
 class AudioTaggingOptions;
@@ -21,7 +22,8 @@ class Id3v2TagWriter
 {
 public:
     using Person = InvolvedPeopleListTagItem::InvolvedPerson;
-    using TextPairs = QList<QPair<QString, QString>>;
+    // A vector: a list would hold each pair in a node of its own.
+    using TextPairs = QVector<QPair<QString, QString>>;
 
     // Writes the tag at the stream position. Throws for a version other than 2, 3 or 4 and when the
     // tag grows beyond what a sync-safe size can state, both before anything is written; a frame or

@@ -37,6 +37,7 @@
 #include <QBuffer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -129,12 +130,20 @@ QByteArray encodeComment(const QString &text)
                                      TextCodec::Drop);
 }
 
-// "name=text" encoded as encodeComment encodes it.
-QByteArray encodeComment(const QString &name, const QString &text)
+void appendSized(QByteArray &body, const QByteArray &bytes)
 {
-    // Plain ASCII, the usual case, is narrowed straight into the comment while it is checked.
-    QByteArray comment(name.size() + 1 + text.size(), Qt::Uninitialized);
-    char *out = comment.data();
+    appendVorbisUInt32(body, quint32(bytes.size()));
+    body.append(bytes);
+}
+
+// Appends "name=text" with its size field, encoded as encodeComment encodes it. Plain ASCII, the
+// usual case, is narrowed straight into the block while it is checked.
+void appendComment(QByteArray &block, const QString &name, const QString &text)
+{
+    const int start = block.size();
+    const int length = name.size() + 1 + text.size();
+    block.resize(start + int(fieldSize) + length);
+    char *out = block.data() + start + fieldSize;
     const auto narrow = [&out](const QString &part) {
         for (const QChar c : part) {
             if (!vorbisCommentIsPlainAscii(c))
@@ -143,18 +152,18 @@ QByteArray encodeComment(const QString &name, const QString &text)
         }
         return true;
     };
-    if (!narrow(name))
-        return encodeComment(name + QLatin1Char('=') + text);
-    *out++ = '=';
-    if (!narrow(text))
-        return encodeComment(name + QLatin1Char('=') + text);
-    return comment;
-}
-
-void appendSized(QByteArray &body, const QByteArray &bytes)
-{
-    appendVorbisUInt32(body, quint32(bytes.size()));
-    body.append(bytes);
+    if (narrow(name)) {
+        *out++ = '=';
+        if (narrow(text)) {
+            qToLittleEndian(quint32(length), block.data() + start);
+            return;
+        }
+    }
+    // Encoded as encodeComment encodes it, in place behind the size field.
+    block.resize(start + int(fieldSize));
+    TextCodec::utf8->appendEncoded(
+        block, StringUtil::convertNewlines(name + QLatin1Char('=') + text, LineBreakType::Lf), false, false);
+    qToLittleEndian(quint32(block.size() - start - fieldSize), block.data() + start);
 }
 
 // The signed comment count of reading and locating: a count of 2^31 or more reads no comment.
@@ -198,13 +207,42 @@ public:
                                          _stream->readLineBreakType()));
     }
 
+    // The same for a comment that lies in memory. A comment of ASCII bytes alone, as most are,
+    // decodes as Latin-1 does: its name and value are made straight from the bytes on both sides of
+    // the first "=", without the whole text between.
+    void read(const char *data, int size)
+    {
+        if (size >= minCoverSize) {
+            read(QByteArray::fromRawData(data, size));
+            return;
+        }
+        if (size == 0)
+            return;
+        const auto *begin = reinterpret_cast<const uchar *>(data);
+        if (!std::all_of(begin, begin + size, [](uchar c) { return c < 0x80; })) {
+            read(StringUtil::convertNewlines(TextCodec::utf8->decode_E(data, size, TextCodec::Drop),
+                                             _stream->readLineBreakType()));
+            return;
+        }
+        const auto *separator = static_cast<const char *>(std::memchr(data, '=', size_t(size)));
+        if (!separator)
+            return;
+        const LineBreakType lineBreaks = _stream->readLineBreakType();
+        const int nameSize = int(separator - data);
+        readPair(StringUtil::convertNewlines(QString::fromLatin1(data, nameSize), lineBreaks),
+                 StringUtil::convertNewlines(QString::fromLatin1(separator + 1, size - nameSize - 1), lineBreaks));
+    }
+
     void read(const QString &comment)
     {
         const int separator = comment.indexOf(QLatin1Char('='));
         if (separator < 0)
             return;
-        const QString name = comment.left(separator);
-        const QString value = comment.mid(separator + 1);
+        readPair(comment.left(separator), comment.mid(separator + 1));
+    }
+
+    void readPair(const QString &name, const QString &value)
+    {
         if (value.trimmed().isEmpty())
             return;
         try {
@@ -481,7 +519,7 @@ bool readInMemory_E(IoStream *stream, CommentReader &reader)
     for (qint32 i = 0; i < count; ++i) {
         const quint32 announced = field();
         const qint64 length = std::min<qint64>(announced, size - position);
-        reader.read(length == 0 ? QByteArray() : QByteArray::fromRawData(bytes + position, int(length)));
+        reader.read(bytes + position, int(length));
         position += length;
     }
     stream->seek_E(start + position);
@@ -513,8 +551,10 @@ public:
     {
     }
 
-    // The comments so far, encoded as they go into the block.
-    QList<QByteArray> comments;
+    // The block so far: the comments are appended to it, each with its size field, as they are
+    // encoded, and counted.
+    QByteArray encoded;
+    quint32 count = 0;
 
     void appendGroup_E(const VorbisCommentWriteField &field, const QList<TagItem *> &items)
     {
@@ -547,11 +587,15 @@ public:
     }
 
 private:
-    void add(const QString &comment) { comments.append(encodeComment(comment)); }
+    void add(const QString &comment)
+    {
+        appendSized(encoded, encodeComment(comment));
+        ++count;
+    }
 
     void appendComments(const QString &fieldName, const QList<TagItem *> &items)
     {
-        VorbisCommentTagIo::appendComments(comments, fieldName, items);
+        count += quint32(VorbisCommentTagIo::appendComments(encoded, fieldName, items));
     }
 
     void appendArtists(const QString &artistName, const QString &artistsName, const QList<TagItem *> &group)
@@ -568,14 +612,17 @@ private:
         appendComments(artistsName, artists);
     }
 
-    // The name and the base64 of the bytes, made in place.
-    static QByteArray coverComment(const QByteArray &name, const QByteArray &bytes)
+    // The name and the base64 of the bytes, made in place in the block.
+    void appendCoverComment(const QByteArray &name, const QByteArray &bytes)
     {
-        QByteArray comment;
-        comment.reserve(name.size() + (bytes.size() + 2) / 3 * 4);
-        comment.append(name);
-        ByteArrayUtil::appendBase64Ascii(comment, bytes);
-        return comment;
+        const int start = encoded.size();
+        const int length = name.size() + (bytes.size() + 2) / 3 * 4;
+        encoded.reserve(start + int(fieldSize) + length);
+        appendVorbisUInt32(encoded, 0);
+        encoded.append(name);
+        ByteArrayUtil::appendBase64Ascii(encoded, bytes);
+        qToLittleEndian(quint32(encoded.size() - start - fieldSize), encoded.data() + start);
+        ++count;
     }
 
     // Each cover on its own: one that cannot be written leaves the others in.
@@ -588,7 +635,7 @@ private:
                 block.setName(_stream->name());
                 FlacStreamIo::instance()->writePictureBlock_E(&block, item);
                 // Tens of kilobytes of base64, which needs no text encoding.
-                comments.append(coverComment(QByteArrayLiteral("METADATA_BLOCK_PICTURE="), block.data_E()));
+                appendCoverComment(QByteArrayLiteral("METADATA_BLOCK_PICTURE="), block.data_E());
                 break;
             }
             case VorbisCommentCoverArtType::CoverArt:
@@ -601,7 +648,7 @@ private:
                     add(QStringLiteral("COVERARTFILE=") + item->link());
                 } else if (!item->image().isEmpty()) {
                     add(QStringLiteral("COVERARTMIME=") + item->image().mimeType());
-                    comments.append(coverComment(QByteArrayLiteral("COVERART="), item->image().data()));
+                    appendCoverComment(QByteArrayLiteral("COVERART="), item->image().data());
                 }
                 break;
             case VorbisCommentCoverArtType::None:
@@ -739,6 +786,13 @@ void VorbisCommentTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const
     const AudioTaggingOptions &effective = options ? *options : AudioTaggingOptions::defaultOptions();
 
     CommentWriter writer(stream, tag, effective);
+    // The block goes out in one write, made in memory in room for the usual comments: the vendor,
+    // the count (set at the end) and the comments as they are made.
+    const QByteArray vendor = encodeComment(effective.vorbisComment.vendorString);
+    writer.encoded.reserve(int(2 * fieldSize) + vendor.size() + 1024);
+    appendSized(writer.encoded, vendor);
+    const int countOffset = writer.encoded.size();
+    appendVorbisUInt32(writer.encoded, 0);
     const auto groups = tag->tagItemGroups();
     for (auto it = groups.cbegin(); it != groups.cend(); ++it) {
         const VorbisCommentWriteField *field = VorbisCommentFields::writeField(it.key());
@@ -750,22 +804,10 @@ void VorbisCommentTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const
             // Logged where it was raised; the comments of this group made so far stay.
         }
     }
-
-    // The block goes out in one write: it is made in memory either way, in room taken at once.
-    const QByteArray vendor = encodeComment(effective.vorbisComment.vendorString);
-    qint64 bodySize = 2 * fieldSize + vendor.size() + 1;
-    for (const QByteArray &comment : qAsConst(writer.comments))
-        bodySize += fieldSize + comment.size();
-    QByteArray body;
-    if (bodySize <= std::numeric_limits<int>::max())
-        body.reserve(int(bodySize));
-    appendSized(body, vendor);
-    appendVorbisUInt32(body, quint32(writer.comments.size()));
-    for (const QByteArray &comment : qAsConst(writer.comments))
-        appendSized(body, comment);
+    qToLittleEndian(writer.count, writer.encoded.data() + countOffset);
     if (effective.vorbisComment.framingBit)
-        body.append(char(1));
-    stream->write_E(body);
+        writer.encoded.append(char(1));
+    stream->write_E(writer.encoded);
 }
 
 QList<TagItemType> VorbisCommentTagIo::supportedTags() const
@@ -834,14 +876,17 @@ bool VorbisCommentTagIo::isReadable(const QByteArray &block, QString *vendorStri
     return true;
 }
 
-void VorbisCommentTagIo::appendComments(QList<QByteArray> &comments, const QString &fieldName,
-                                        const QList<TagItem *> &items)
+int VorbisCommentTagIo::appendComments(QByteArray &block, const QString &fieldName, const QList<TagItem *> &items)
 {
+    int count = 0;
     for (const TagItem *item : items) {
         const QString text = itemText(item).trimmed();
-        if (!text.isEmpty())
-            comments.append(encodeComment(fieldName, text));
+        if (text.isEmpty())
+            continue;
+        appendComment(block, fieldName, text);
+        ++count;
     }
+    return count;
 }
 
 QString VorbisCommentTagIo::legalFieldName(const QString &name)

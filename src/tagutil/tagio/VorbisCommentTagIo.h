@@ -58,8 +58,9 @@ public:
 
     // "fieldName=text" for each item with a text after trimming, by the item text rules of the
     // format (flags as 1 or 0, the ISO codes of the locale items, ratings on the scale 1 to 5),
-    // encoded as it goes into the block (UTF-8, line breaks as line feeds).
-    static void appendComments(QList<QByteArray> &comments, const QString &fieldName, const QList<TagItem *> &items);
+    // encoded as it goes into the block (UTF-8, line breaks as line feeds), appended to block with
+    // its size field. Answers the number of comments appended.
+    static int appendComments(QByteArray &block, const QString &fieldName, const QList<TagItem *> &items);
     // The name as a legal field name, which holds the characters 0x20 to 0x7D but "=": accented
     // letters lose their accents, the other characters are left out.
     static QString legalFieldName(const QString &name);
