@@ -75,6 +75,7 @@ public:
     // Header pages run until a page starts a new packet with 0xFF, the first byte of a FLAC frame's
     // sync code; the packet count does not matter.
     bool isOggHeaderPage(int completedPackets, const OggPage *page) const override;
+    bool headerPageTestReadsData() const override { return true; }
 
     // Reads one picture body at the stream position into a new cover owned by parent; stops right
     // after the image data. A body cut short throws the stream's read exception. An embedded cover

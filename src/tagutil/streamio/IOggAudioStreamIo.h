@@ -45,6 +45,9 @@ public:
         Q_UNUSED(page)
         return completedPackets < 2;
     }
+    // Whether isOggHeaderPage looks at the page's data; when it does not, the first audio page is
+    // told apart by its header alone, and its data is never read.
+    virtual bool headerPageTestReadsData() const { return false; }
 
 protected:
     // The singletons are never deleted through the interface.

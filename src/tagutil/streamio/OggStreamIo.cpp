@@ -103,9 +103,10 @@ public:
 private:
     // The first window, the most one step adds beyond what is asked for, and the most the window
     // holds: the walk through a header holds less, but the search for a stream is not bounded by
-    // its caps. Pages beyond are read from the stream. Most headers end well within the first
-    // window, which the file stream's cache reads with one call.
-    static constexpr qint64 firstSize = 16384;
+    // its caps. Pages beyond are read from the stream. The first window is one block of the file
+    // stream's cache: small headers end within it, larger ones make the window grow in steps that
+    // double it.
+    static constexpr qint64 firstSize = FileBlockCache::blockSize;
     static constexpr qint64 maxStep = 16777216;
     static constexpr qint64 maxSize = 2 * OggStreamIo::maxHeaderBytes;
 
@@ -169,11 +170,13 @@ QList<OggPage *> readPagesThroughHeader_E(OggStreamIoWindow &window, const IoStr
     qint64 heldBytes = 0;
     *atStreamEnd = true;
     qint64 position = window.start();
+    const bool testReadsData = id.streamIo->headerPageTestReadsData();
     while (position < window.size()) {
         OggPage *page = window.readPage_E(position, &local);
-        window.readData_E(page);
-        position = pageEnd(page);
         const bool ofStream = page->serialNumber() == id.serialNumber;
+        if (!ofStream || testReadsData)
+            window.readData_E(page);
+        position = pageEnd(page);
         if (ofStream && !id.streamIo->isOggHeaderPage(completedPackets, page)) {
             *atStreamEnd = false;
             break;
@@ -184,6 +187,8 @@ QList<OggPage *> readPagesThroughHeader_E(OggStreamIoWindow &window, const IoStr
         heldBytes += page->dataSize();
         if (heldBytes > OggStreamIo::maxHeaderBytes)
             throw Exception(0xa71e39d0_msg, {stream->identifier(), OggStreamIo::maxHeaderBytes});
+        if (ofStream && !testReadsData)
+            window.readData_E(page);
         pages.append(page);
         if (ofStream)
             completedPackets += page->finishPacketCount();
