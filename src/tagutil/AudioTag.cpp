@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -480,7 +481,7 @@ void AudioTag::appendNumberString(const QString &text, TagItemType numberType, T
 
 AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *parent)
 {
-    QList<const AudioTag *> remaining;
+    QVarLengthArray<const AudioTag *, 8> remaining;
     int itemCount = 0;
     for (const AudioTag *tag : tags) {
         if (tag) {
@@ -496,8 +497,10 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     auto *info = new TagInfo();
     info->setTagType(int(AudioTagType::All));
     combined->setInfo(info);
-    QList<AudioTagType> priorities = {AudioTagType::VorbisComment, AudioTagType::Id3v2, AudioTagType::Ape,
-                                      AudioTagType::Lyrics3, AudioTagType::Id3v1};
+    // Each priority is taken once: a second tag of a type follows the others in list order.
+    static constexpr AudioTagType priorities[] = {AudioTagType::VorbisComment, AudioTagType::Id3v2,
+                                                  AudioTagType::Ape, AudioTagType::Lyrics3, AudioTagType::Id3v1};
+    const AudioTagType *nextPriority = std::begin(priorities);
     // The items to take, the tag type each came from and its type, by list position: limited
     // formats leave copies that only they can recognise. The originals are compared, and only the
     // items that stay are copied.
@@ -508,17 +511,20 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     TagItemTypeSet takenTypes;
     while (!remaining.isEmpty()) {
         const AudioTag *taken = nullptr;
-        while (!taken && !priorities.isEmpty()) {
-            const AudioTagType priority = priorities.takeFirst();
+        while (!taken && nextPriority != std::end(priorities)) {
+            const AudioTagType priority = *nextPriority++;
             for (int i = 0; i < remaining.size(); ++i) {
-                if (remaining.at(i)->tagType() == priority) {
-                    taken = remaining.takeAt(i);
+                if (remaining[i]->tagType() == priority) {
+                    taken = remaining[i];
+                    remaining.remove(i);
                     break;
                 }
             }
         }
-        if (!taken)
-            taken = remaining.takeFirst();
+        if (!taken) {
+            taken = remaining.front();
+            remaining.remove(0);
+        }
         // An item equal to one taken before is not taken: it would go again as a duplicate
         // (the first of equal items stays, as removeDuplicateTagItems keeps it).
         const AudioTagType takenType = taken->tagType();
