@@ -147,6 +147,9 @@ AudioStream::AudioStream(IoStream *stream, const StreamDescription *description,
 {
     // Tags come and go on every read and save, and nothing watches that.
     ThreadUtil::setReceivesChildEvents(this, false);
+    // Room for the stream and the few tags of a file at once, where the list would grow by steps.
+    // QObject has no call for it, but the list is the object's own.
+    const_cast<QObjectList &>(children()).reserve(8);
     _stream->setParent(this);
     if (!_description)
         Logger::warning(0xd1b9b53c_msg, {_stream->identifier()});
