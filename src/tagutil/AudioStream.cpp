@@ -12,6 +12,7 @@
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioStreamTable.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/DateTimeTagItem.h"
 #include "tagutil/FolderArtworkCache.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
@@ -478,15 +479,18 @@ void AudioStream::saveTag_E(AudioTagType type) const
             DateTimeUtil::currentLocalDateTime(&year, &month, &day, &hour, &minute, &second, &millisecond);
             PartialDateTime date;
             date.initialize(year, month, day, hour, minute, second, millisecond);
-            // The item in place takes the new date: a new one would only replace it.
-            const QVariant value = QVariant::fromValue(date);
-            if (TagItem *current = tag->tagItem(TagItemType::TaggingDate, 0)) {
-                current->setValue(value);
-            } else {
-                TagItem *item = TagItem::create(TagItemType::TaggingDate, nullptr);
-                item->setValue(value);
-                tag->setTagItem(item, 0);
-            }
+            // The item in place takes the new date: a new one would only replace it. A date item
+            // takes it as it is, without the detour through a QVariant.
+            TagItem *current = tag->tagItem(TagItemType::TaggingDate, 0);
+            const bool made = !current;
+            if (made)
+                current = TagItem::create(TagItemType::TaggingDate, nullptr);
+            if (auto *dated = dynamic_cast<DateTimeTagItem *>(current))
+                dated->setDateTime(date);
+            else
+                current->setValue(QVariant::fromValue(date));
+            if (made)
+                tag->setTagItem(current, 0);
         }
         if (type != AudioTagType::All)
             writeTypes << type;
