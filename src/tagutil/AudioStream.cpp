@@ -149,7 +149,7 @@ AudioStream::AudioStream(IoStream *stream, const StreamDescription *description,
     // Tags come and go on every read and save, and nothing watches that.
     ThreadUtil::setReceivesChildEvents(this, false);
     // Room for the stream and the few tags of a file at once, where the list would grow by steps.
-    // QObject has no call for it, but the list is the object's own.
+    // QObject has no call for it; the list is the object's own, and reserving leaves its entries.
     const_cast<QObjectList &>(children()).reserve(8);
     _stream->setParent(this);
     if (!_description)
@@ -246,7 +246,10 @@ void AudioStream::insertTag(AudioTagType type, AudioTag *tag)
     int i = 0;
     while (i < _tags.size() && _tags[i].first < type)
         ++i;
-    _tags.insert(i, {type, tag});
+    if (i < _tags.size() && _tags[i].first == type)
+        _tags[i].second = tag;
+    else
+        _tags.insert(i, {type, tag});
 }
 
 void AudioStream::setTag(AudioTag *tag, AudioTagType type)

@@ -94,14 +94,14 @@ private:
     bool isContainer() const;
     // The stored tag of type, removed from the stored tags but not deleted; null when there is none.
     AudioTag *takeTag(AudioTagType type);
-    // Stores tag under type, which holds no tag.
+    // Stores tag under type in place of the tag stored there, which it does not delete.
     void insertTag(AudioTagType type, AudioTag *tag);
     // The reading part of readTag_E on the open stream: the tags around a container, then the first
     // reader-writer of the entry that knows the stream.
     void readTagsFromStream_E(IoStream *source, const QList<IAudioStreamIo *> &streamIos,
                               const QList<AudioTagType> &requested, bool cleanUp, TagTypes &readTypes,
                               QObject *temporaryParent);
-    // Puts a tag read now into the map under its own type; a second tag of a type read by the same
+    // Stores a tag read now under its own type; a second tag of a type read by the same
     // call is merged with the first instead of replacing it.
     void storeReadTag(AudioTag *tag, bool cleanUp, TagTypes &readTypes);
     // Adds the cover images of the stream's folder that the combined tag does not hold yet.

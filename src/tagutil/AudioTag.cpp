@@ -241,7 +241,7 @@ QList<TagItem *> AudioTag::singleArtistTagItems() const
 
 void AudioTag::reserveChildren(int count)
 {
-    // QObject has no call for it, but the list is the object's own and only grows here.
+    // QObject has no call for it; the list is the object's own, and reserving leaves its entries.
     const_cast<QObjectList &>(children()).reserve(count);
 }
 
