@@ -237,7 +237,9 @@ bool StringUtil::isUrl(const QString &text)
     return false;
 }
 
-QString StringUtil::indexString(const QString &text)
+namespace {
+
+QString makeIndexString(const QString &text)
 {
     // Field names and keys are nearly always ASCII, whose only letters and digits are A-Z, a-z
     // and 0-9: no character properties needed for them.
@@ -268,7 +270,34 @@ QString StringUtil::indexString(const QString &text)
         if (c.isLetter() || c.isNumber())
             c.appendTo(result);
     }
-    return result.toLower();
+    return std::move(result).toLower();
+}
+
+// The index strings made last in this thread, by a hash of their texts. Tag readers ask for those
+// of the same few field names file after file, which then cost no new text each time.
+struct RecentIndexStrings
+{
+    static constexpr int slotCount = 256;
+    static constexpr int maxTextSize = 48;
+    QString texts[slotCount];
+    QString indexes[slotCount];
+};
+
+} // namespace
+
+QString StringUtil::indexString(const QString &text)
+{
+    if (text.isEmpty() || text.size() > RecentIndexStrings::maxTextSize)
+        return makeIndexString(text);
+    thread_local RecentIndexStrings recent;
+    const uint slot = qHash(text) % RecentIndexStrings::slotCount;
+    if (recent.texts[slot] == text)
+        return recent.indexes[slot];
+    QString index = makeIndexString(text);
+    // A copy of its own: text may stand on bytes of the caller's (QString::fromRawData).
+    recent.texts[slot] = QString(text.constData(), text.size());
+    recent.indexes[slot] = index;
+    return index;
 }
 
 QString StringUtil::identifierString(const QString &text)

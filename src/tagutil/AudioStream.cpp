@@ -12,6 +12,7 @@
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioStreamTable.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/DateTimeTagItem.h"
 #include "tagutil/FolderArtworkCache.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
@@ -147,6 +148,9 @@ AudioStream::AudioStream(IoStream *stream, const StreamDescription *description,
 {
     // Tags come and go on every read and save, and nothing watches that.
     ThreadUtil::setReceivesChildEvents(this, false);
+    // Room for the stream and the few tags of a file at once, where the list would grow by steps.
+    // QObject has no call for it; the list is the object's own, and reserving leaves its entries.
+    const_cast<QObjectList &>(children()).reserve(8);
     _stream->setParent(this);
     if (!_description)
         Logger::warning(0xd1b9b53c_msg, {_stream->identifier()});
@@ -219,20 +223,47 @@ QList<AudioTagType> AudioStream::supportedTagTypes(AudioStreamType type)
 
 AudioTag *AudioStream::tag(AudioTagType type) const
 {
-    return _tags.value(type);
+    for (const auto &entry : _tags)
+        if (entry.first == type)
+            return entry.second;
+    return nullptr;
+}
+
+AudioTag *AudioStream::takeTag(AudioTagType type)
+{
+    for (int i = 0; i < _tags.size(); ++i) {
+        if (_tags[i].first == type) {
+            AudioTag *tag = _tags[i].second;
+            _tags.remove(i);
+            return tag;
+        }
+    }
+    return nullptr;
+}
+
+void AudioStream::insertTag(AudioTagType type, AudioTag *tag)
+{
+    int i = 0;
+    while (i < _tags.size() && _tags[i].first < type)
+        ++i;
+    if (i < _tags.size() && _tags[i].first == type)
+        _tags[i].second = tag;
+    else
+        _tags.insert(i, {type, tag});
 }
 
 void AudioStream::setTag(AudioTag *tag, AudioTagType type)
 {
     if (tag) {
-        delete _tags.take(type);
+        delete takeTag(type);
         tag->setParent(this);
-        _tags.insert(type, tag);
+        insertTag(type, tag);
     } else if (type == AudioTagType::All) {
-        qDeleteAll(_tags);
+        for (const auto &entry : qAsConst(_tags))
+            delete entry.second;
         _tags.clear();
     } else {
-        delete _tags.take(type);
+        delete takeTag(type);
     }
 }
 
@@ -241,7 +272,7 @@ bool AudioStream::isContainer() const
     return _description && !_description->streamIos.contains(_freeStreamIo);
 }
 
-void AudioStream::storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> &readTypes)
+void AudioStream::storeReadTag(AudioTag *tag, bool cleanUp, TagTypes &readTypes)
 {
     const AudioTagType type = tag->tagType();
     AudioTag *stored = tag;
@@ -249,19 +280,19 @@ void AudioStream::storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> 
         // A second tag of one type in one stream (an ID3v2 or APE tag both before and after the
         // audio): merging keeps the fields of both, where replacing would lose the first tag's
         // fields at the next save. The earlier tag's items come first and its TagInfo stays.
-        AudioTag *earlier = _tags.value(type);
+        AudioTag *earlier = this->tag(type);
         stored = AudioTag::combineTags({earlier, tag}, this);
         if (earlier->info())
             stored->setInfo(earlier->info()->clone(stored));
-        delete _tags.take(type);
+        delete takeTag(type);
         delete tag;
     } else {
-        delete _tags.take(type);
-        readTypes << type;
+        delete takeTag(type);
+        readTypes.append(type);
     }
     // The tags are read in the stream's thread, which alone could move either.
     ThreadUtil::setParentOfOwn(stored, this);
-    _tags.insert(type, stored);
+    insertTag(type, stored);
     if (cleanUp) {
         stored->trimStringTagItems();
         stored->removeEmptyTagItems();
@@ -278,7 +309,7 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     setTag(nullptr, type);
     const QList<AudioTagType> requested =
         type == AudioTagType::All ? QList<AudioTagType>() : QList<AudioTagType>{type};
-    QList<AudioTagType> readTypes;
+    TagTypes readTypes;
 
     // The name costs a look at the working folder each time: taken once for the view and the covers.
     const QString name = _stream->name();
@@ -295,20 +326,21 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     if (type != AudioTagType::All)
         return;
     QList<const AudioTag *> tags;
-    for (auto it = _tags.cbegin(); it != _tags.cend(); ++it)
-        if (it.key() != AudioTagType::All)
-            tags << it.value();
+    tags.reserve(_tags.size());
+    for (const auto &entry : qAsConst(_tags))
+        if (entry.first != AudioTagType::All)
+            tags << entry.second;
     AudioTag *combined = AudioTag::combineTags(tags, &temporaryParent);
     addFolderArtwork(combined, name, folderArtwork);
     if (!combined->tagItems().isEmpty()) {
         combined->setParent(this);
-        _tags.insert(AudioTagType::All, combined);
+        insertTag(AudioTagType::All, combined);
     }
 }
 
 void AudioStream::readTagsFromStream_E(IoStream *source, const QList<IAudioStreamIo *> &streamIos,
                                        const QList<AudioTagType> &requested, bool cleanUp,
-                                       QList<AudioTagType> &readTypes, QObject *temporaryParent)
+                                       TagTypes &readTypes, QObject *temporaryParent)
 {
     qint64 dataStart = 0;
     if (!streamIos.contains(_freeStreamIo)) {
@@ -450,15 +482,18 @@ void AudioStream::saveTag_E(AudioTagType type) const
             DateTimeUtil::currentLocalDateTime(&year, &month, &day, &hour, &minute, &second, &millisecond);
             PartialDateTime date;
             date.initialize(year, month, day, hour, minute, second, millisecond);
-            // The item in place takes the new date: a new one would only replace it.
-            const QVariant value = QVariant::fromValue(date);
-            if (TagItem *current = tag->tagItem(TagItemType::TaggingDate, 0)) {
-                current->setValue(value);
-            } else {
-                TagItem *item = TagItem::create(TagItemType::TaggingDate, nullptr);
-                item->setValue(value);
-                tag->setTagItem(item, 0);
-            }
+            // The item in place takes the new date: a new one would only replace it. A date item
+            // takes it as it is, without the detour through a QVariant.
+            TagItem *current = tag->tagItem(TagItemType::TaggingDate, 0);
+            const bool made = !current;
+            if (made)
+                current = TagItem::create(TagItemType::TaggingDate, nullptr);
+            if (auto *dated = dynamic_cast<DateTimeTagItem *>(current))
+                dated->setDateTime(date);
+            else
+                current->setValue(QVariant::fromValue(date));
+            if (made)
+                tag->setTagItem(current, 0);
         }
         if (type != AudioTagType::All)
             writeTypes << type;

@@ -11,6 +11,9 @@
 #include <QMap>
 #include <QObject>
 #include <QStringList>
+#include <QVarLengthArray>
+
+#include <utility>
 
 class AudioTag;
 class FolderArtworkCache;
@@ -85,15 +88,22 @@ private:
         QByteArray tail;
     };
 
+    // The tag types one read has stored so far; a stream holds a few.
+    using TagTypes = QVarLengthArray<AudioTagType, 8>;
+
     bool isContainer() const;
+    // The stored tag of type, removed from the stored tags but not deleted; null when there is none.
+    AudioTag *takeTag(AudioTagType type);
+    // Stores tag under type in place of the tag stored there, which it does not delete.
+    void insertTag(AudioTagType type, AudioTag *tag);
     // The reading part of readTag_E on the open stream: the tags around a container, then the first
     // reader-writer of the entry that knows the stream.
     void readTagsFromStream_E(IoStream *source, const QList<IAudioStreamIo *> &streamIos,
-                              const QList<AudioTagType> &requested, bool cleanUp, QList<AudioTagType> &readTypes,
+                              const QList<AudioTagType> &requested, bool cleanUp, TagTypes &readTypes,
                               QObject *temporaryParent);
-    // Puts a tag read now into the map under its own type; a second tag of a type read by the same
+    // Stores a tag read now under its own type; a second tag of a type read by the same
     // call is merged with the first instead of replacing it.
-    void storeReadTag(AudioTag *tag, bool cleanUp, QList<AudioTagType> &readTypes);
+    void storeReadTag(AudioTag *tag, bool cleanUp, TagTypes &readTypes);
     // Adds the cover images of the stream's folder that the combined tag does not hold yet.
     void addFolderArtwork(AudioTag *combined, const QString &name, FolderArtworkCache *cache) const;
     SurroundingTags surroundingTags_E() const;
@@ -103,7 +113,8 @@ private:
     IoStream *_stream;
     const StreamDescription *_description;
     IAudioStreamIo *_freeStreamIo;
-    QMap<AudioTagType, AudioTag *> _tags;
+    // By tag type, in the order of the types: a stream has a few, which a map would allocate one by one.
+    QVarLengthArray<std::pair<AudioTagType, AudioTag *>, 4> _tags;
     mutable AudioAttributes _attributes;
     // Where a container's own data begins, once the tags in front of it were read; -1 before.
     mutable qint64 _containerStart = -1;

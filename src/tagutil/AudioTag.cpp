@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -42,6 +43,10 @@ private:
     bool _outside = false;
 };
 
+// The room a tag makes for items when it takes its first: a tag read from a file holds a dozen or
+// two, and a list growing item by item would be copied several times on the way.
+constexpr int initialItemCapacity = 16;
+
 // The types that occur more than once in types.
 template <typename Types>
 TagItemTypeSet repeatedTypes(const Types &types)
@@ -70,8 +75,11 @@ void AudioTag::setInfo(TagInfo *info)
         return;
     TagInfo *old = _info;
     _info = info;
-    if (info)
+    if (info) {
+        if (children().isEmpty())
+            reserveChildren(initialItemCapacity + 1);
         ThreadUtil::setParentOfOwn(info, this);
+    }
     if (old)
         ThreadUtil::deleteNow(old);
 }
@@ -231,6 +239,12 @@ QList<TagItem *> AudioTag::singleArtistTagItems() const
 
 // ----- Editing ------------------------------------------------------------------------------------
 
+void AudioTag::reserveChildren(int count)
+{
+    // QObject has no call for it; the list is the object's own, and reserving leaves its entries.
+    const_cast<QObjectList &>(children()).reserve(count);
+}
+
 void AudioTag::take(TagItem *item)
 {
     // A tag is edited by one thread at a time.
@@ -258,6 +272,10 @@ void AudioTag::appendTagItem(TagItem *item)
 {
     if (!item)
         return;
+    if (_items.isEmpty()) {
+        _items.reserve(initialItemCapacity);
+        reserveChildren(initialItemCapacity + 1);
+    }
     take(item);
     _items.append(item);
 }
@@ -463,13 +481,7 @@ void AudioTag::appendNumberString(const QString &text, TagItemType numberType, T
 
 AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *parent)
 {
-    // Owned here until it is handed over: a scratch parent object would cost more than the tag.
-    std::unique_ptr<AudioTag> combined(new AudioTag);
-    auto *info = new TagInfo();
-    info->setTagType(int(AudioTagType::All));
-    combined->setInfo(info);
-
-    QList<const AudioTag *> remaining;
+    QVarLengthArray<const AudioTag *, 8> remaining;
     int itemCount = 0;
     for (const AudioTag *tag : tags) {
         if (tag) {
@@ -477,8 +489,18 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
             itemCount += tag->_items.size();
         }
     }
-    QList<AudioTagType> priorities = {AudioTagType::VorbisComment, AudioTagType::Id3v2, AudioTagType::Ape,
-                                      AudioTagType::Lyrics3, AudioTagType::Id3v1};
+    // Owned here until it is handed over: a scratch parent object would cost more than the tag.
+    std::unique_ptr<AudioTag> combined(new AudioTag);
+    // Room for the TagInfo, every item that can stay, and two more that an edit (a changed title
+    // goes in before the old one goes) or the folder's covers add.
+    combined->reserveChildren(std::max(itemCount + 3, initialItemCapacity + 1));
+    auto *info = new TagInfo();
+    info->setTagType(int(AudioTagType::All));
+    combined->setInfo(info);
+    // Each priority is taken once: a second tag of a type follows the others in list order.
+    static constexpr AudioTagType priorities[] = {AudioTagType::VorbisComment, AudioTagType::Id3v2,
+                                                  AudioTagType::Ape, AudioTagType::Lyrics3, AudioTagType::Id3v1};
+    const AudioTagType *nextPriority = std::begin(priorities);
     // The items to take, the tag type each came from and its type, by list position: limited
     // formats leave copies that only they can recognise. The originals are compared, and only the
     // items that stay are copied.
@@ -489,17 +511,20 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     TagItemTypeSet takenTypes;
     while (!remaining.isEmpty()) {
         const AudioTag *taken = nullptr;
-        while (!taken && !priorities.isEmpty()) {
-            const AudioTagType priority = priorities.takeFirst();
+        while (!taken && nextPriority != std::end(priorities)) {
+            const AudioTagType priority = *nextPriority++;
             for (int i = 0; i < remaining.size(); ++i) {
-                if (remaining.at(i)->tagType() == priority) {
-                    taken = remaining.takeAt(i);
+                if (remaining[i]->tagType() == priority) {
+                    taken = remaining[i];
+                    remaining.remove(i);
                     break;
                 }
             }
         }
-        if (!taken)
-            taken = remaining.takeFirst();
+        if (!taken) {
+            taken = remaining.front();
+            remaining.remove(0);
+        }
         // An item equal to one taken before is not taken: it would go again as a duplicate
         // (the first of equal items stays, as removeDuplicateTagItems keeps it).
         const AudioTagType takenType = taken->tagType();
@@ -555,7 +580,7 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
 
     // Each copy is made with the tag as its parent: it needs no second parenting.
     QList<TagItem *> &copies = combined->_items;
-    copies.reserve(items.size());
+    copies.reserve(items.size() + 2);
     for (const TagItem *item : qAsConst(items))
         copies.append(item->clone(combined.get()));
 

@@ -95,6 +95,8 @@ public:
 private:
     // The list position of the index-th item of type, -1 when there is none.
     int position(TagItemType type, int index) const;
+    // Room for count children, the TagInfo included, made at once.
+    void reserveChildren(int count);
     void take(TagItem *item);
     // Appends the item and returns its per-type index.
     int appendCounted(TagItem *item);

@@ -19,6 +19,8 @@ enum class AudioTagType : int {
     Aiff = 10,
     Matroska = 11,
 };
+// Kept in place by QList, like an int, instead of one allocation per element.
+Q_DECLARE_TYPEINFO(AudioTagType, Q_PRIMITIVE_TYPE);
 
 inline uint qHash(AudioTagType type, uint seed = 0)
 {

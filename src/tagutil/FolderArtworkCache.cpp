@@ -22,7 +22,7 @@ FolderArtworkCache::FolderArtworkCache() = default;
 
 FolderArtworkCache::~FolderArtworkCache() = default;
 
-std::shared_ptr<FolderArtworkCache::Folder> FolderArtworkCache::folderOf(const QString &key)
+std::shared_ptr<FolderArtworkCache::Folder> FolderArtworkCache::folderOf(const Key &key)
 {
     QMutexLocker locker(&_mutex);
     std::shared_ptr<Folder> &folder = _folders[key];
@@ -34,7 +34,7 @@ std::shared_ptr<FolderArtworkCache::Folder> FolderArtworkCache::folderOf(const Q
 QList<ArtworkTagItem *> FolderArtworkCache::folderArtwork_E(const QString &folder, QObject *parent, int maxEntries)
 {
     // The limit is part of the key: a caller with another limit must not get a listing cut at ours.
-    const std::shared_ptr<Folder> entry = folderOf(QString::number(maxEntries) + QLatin1Char(':') + folder);
+    const std::shared_ptr<Folder> entry = folderOf(Key(maxEntries, folder));
     std::call_once(entry->read, [&] {
         ++_folderReadCount;
         try {

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QString>
 
 #include <atomic>
@@ -36,9 +37,11 @@ public:
 
 private:
     struct Folder;
-    std::shared_ptr<Folder> folderOf(const QString &key);
+    // A folder by its entry limit and name.
+    using Key = QPair<int, QString>;
+    std::shared_ptr<Folder> folderOf(const Key &key);
 
     QMutex _mutex;
-    QHash<QString, std::shared_ptr<Folder>> _folders;
+    QHash<Key, std::shared_ptr<Folder>> _folders;
     std::atomic<int> _folderReadCount{0};
 };

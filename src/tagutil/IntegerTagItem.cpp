@@ -2,14 +2,27 @@
 
 #include "coreutil/PartialDateTime.h"
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 template class ValueTagItem<int, TagItemDataType::Integer>;
 
 QString IntegerTagItem::toString(const QString &) const
 {
-    return QString::number(intValue());
+    // Track and disc numbers and counts are small, and writers ask for their texts in every save:
+    // those texts are made once and shared.
+    static const std::array<QString, 256> smallNumbers = [] {
+        std::array<QString, 256> texts;
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            texts[i] = QString::number(uint(i));
+        return texts;
+    }();
+    const int value = intValue();
+    if (value >= 0 && std::size_t(value) < smallNumbers.size())
+        return smallNumbers[std::size_t(value)];
+    return QString::number(value);
 }
 
 bool IntegerTagItem::setValue(const QVariant &value)

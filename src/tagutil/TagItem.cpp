@@ -28,6 +28,115 @@
 #include "tagutil/UserDefinedTextTagItem.h"
 #include "tagutil/VolumeAdjustmentTagItem.h"
 
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUAVERO_REUSE_ITEM_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUAVERO_REUSE_ITEM_BLOCKS 0
+#endif
+#endif
+#ifndef QUAVERO_REUSE_ITEM_BLOCKS
+#define QUAVERO_REUSE_ITEM_BLOCKS 1
+#endif
+
+namespace {
+
+#if QUAVERO_REUSE_ITEM_BLOCKS
+// The blocks of the small items a thread freed, by size class, for its next items. glibc keeps
+// only seven free blocks per size for a thread; a file brings dozens of items, which all go at
+// once when its tags are dropped. Plain data: there in every thread without construction, and
+// still there while the thread's other objects are destroyed at its end.
+struct FreeItemBlocks
+{
+    static constexpr std::size_t granule = 16;
+    static constexpr std::size_t classCount = 8; // blocks up to 128 bytes
+    static constexpr int maxPerClass = 128;
+
+    struct Block
+    {
+        Block *next;
+    };
+
+    Block *heads[classCount];
+    int counts[classCount];
+    bool drainSet;
+    bool closed; // the thread ends: blocks go back to the heap
+};
+
+thread_local FreeItemBlocks freeItemBlocks = {};
+
+// Gives the kept blocks back to the heap when the thread ends.
+struct FreeItemBlocksDrain
+{
+    ~FreeItemBlocksDrain()
+    {
+        FreeItemBlocks &blocks = freeItemBlocks;
+        blocks.closed = true;
+        for (std::size_t c = 0; c < FreeItemBlocks::classCount; ++c) {
+            while (FreeItemBlocks::Block *block = blocks.heads[c]) {
+                blocks.heads[c] = block->next;
+                ::operator delete(block);
+            }
+            blocks.counts[c] = 0;
+        }
+    }
+};
+
+// Made once per thread, on the first block kept, so that its end drains the blocks.
+void setFreeItemBlocksDrain()
+{
+    thread_local FreeItemBlocksDrain drain;
+    (void)drain;
+    freeItemBlocks.drainSet = true;
+}
+#endif
+
+} // namespace
+
+void *TagItem::operator new(std::size_t size)
+{
+#if QUAVERO_REUSE_ITEM_BLOCKS
+    const std::size_t sizeClass = (size - 1) / FreeItemBlocks::granule;
+    if (size > 0 && sizeClass < FreeItemBlocks::classCount) {
+        FreeItemBlocks &blocks = freeItemBlocks;
+        if (FreeItemBlocks::Block *block = blocks.heads[sizeClass]) {
+            blocks.heads[sizeClass] = block->next;
+            --blocks.counts[sizeClass];
+            return block;
+        }
+        // Every block of a class has the class's full size: any item of the class fits it later.
+        return ::operator new((sizeClass + 1) * FreeItemBlocks::granule);
+    }
+#endif
+    return ::operator new(size);
+}
+
+void TagItem::operator delete(void *block, std::size_t size) noexcept
+{
+    if (!block)
+        return;
+#if QUAVERO_REUSE_ITEM_BLOCKS
+    const std::size_t sizeClass = (size - 1) / FreeItemBlocks::granule;
+    if (size > 0 && sizeClass < FreeItemBlocks::classCount) {
+        FreeItemBlocks &blocks = freeItemBlocks;
+        if (!blocks.closed && blocks.counts[sizeClass] < FreeItemBlocks::maxPerClass) {
+            if (!blocks.drainSet)
+                setFreeItemBlocksDrain();
+            auto *kept = static_cast<FreeItemBlocks::Block *>(block);
+            kept->next = blocks.heads[sizeClass];
+            blocks.heads[sizeClass] = kept;
+            ++blocks.counts[sizeClass];
+            return;
+        }
+    }
+#else
+    (void)size;
+#endif
+    ::operator delete(block);
+}
+
 const QString TagItem::dataFormat = QStringLiteral("[data]");
 
 TagItem::TagItem(QObject *parent) : QObject(parent) {}

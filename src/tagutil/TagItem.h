@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <typeinfo>
 
 // One field of a tag: a title, a track number, an album cover, a comment with its language. There is
@@ -56,6 +57,11 @@ public:
 
     // The format of toString that asks for the machine form, the one stored or exchanged as text.
     static const QString dataFormat;
+
+    // Items come and go by the dozen with every file read: the memory of the small ones is taken
+    // from those the thread freed last, not from the heap each time.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *block, std::size_t size) noexcept;
 
     template <class T>
     class Prototype;

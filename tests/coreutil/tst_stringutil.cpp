@@ -136,7 +136,17 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QString, index);
+        // Asked again, the thread's remembered answer comes back.
         QCOMPARE(StringUtil::indexString(text), index);
+        QCOMPARE(StringUtil::indexString(text), index);
+    }
+
+    // More texts than the thread remembers, so that they displace each other, each asked twice.
+    void indexStringOfManyTexts()
+    {
+        for (int round = 0; round < 2; ++round)
+            for (int i = 0; i < 1000; ++i)
+                QCOMPARE(StringUtil::indexString(QStringLiteral("Field-%1").arg(i)), QStringLiteral("field%1").arg(i));
     }
 
     void identifierString_data()

@@ -155,6 +155,12 @@ private slots:
         QVERIFY(!TrackNumberTagItem(0).isEmpty());
         QVERIFY(item.isEqual(std::unique_ptr<TagItem>(item.clone(nullptr)).get()));
         QVERIFY(!item.isEqual(std::unique_ptr<TagItem>(new TrackCountTagItem(42)).get()));
+        // Small numbers have shared texts, the others are made each time.
+        for (const int number : {0, 9, 255, 256, 1000, std::numeric_limits<int>::max(), -5}) {
+            TrackNumberTagItem numbered(0);
+            numbered.setIntValue(number);
+            QCOMPARE(numbered.toString(QString()), QString::number(number));
+        }
     }
 
     void ratingSetValue_data()

@@ -14,8 +14,10 @@
 
 #include <QDomDocument>
 #include <QSet>
+#include <QThread>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -192,6 +194,49 @@ private slots:
             QVERIFY(copy != item.get());
             QVERIFY2(copy->isEqual(item.get()) && item->isEqual(copy), qPrintable(row.name));
         }
+    }
+
+    // Item memory goes back to the thread that frees it and serves its next items: items freed in
+    // another thread, more freed at once than a thread keeps, and items made again each keep a
+    // memory and value of their own.
+    void itemMemoryIsReusedSafely()
+    {
+        const auto makeEveryType = [] {
+            std::vector<std::unique_ptr<TagItem>> items;
+            for (int round = 0; round < 3; ++round)
+                for (const TypeRow &row : typeRows())
+                    items.emplace_back(TagItem::create(typeOf(row.number), nullptr));
+            return items;
+        };
+        std::vector<std::unique_ptr<TagItem>> madeHere = makeEveryType();
+        std::unique_ptr<QThread> thread(QThread::create([&madeHere, &makeEveryType] {
+            madeHere.clear();
+            makeEveryType();
+        }));
+        thread->start();
+        QVERIFY(thread->wait(10000));
+
+        std::vector<std::unique_ptr<TitleTagItem>> titles;
+        const auto append = [&titles](const QString &text) {
+            titles.emplace_back(new TitleTagItem(nullptr));
+            titles.back()->setText(text);
+        };
+        for (int i = 0; i < 300; ++i)
+            append(QString::number(i));
+        titles.erase(titles.begin() + 50, titles.begin() + 250);
+        for (int i = 0; i < 200; ++i)
+            append(QStringLiteral("again %1").arg(i));
+        QStringList expected;
+        for (int i = 0; i < 50; ++i)
+            expected << QString::number(i);
+        for (int i = 250; i < 300; ++i)
+            expected << QString::number(i);
+        for (int i = 0; i < 200; ++i)
+            expected << QStringLiteral("again %1").arg(i);
+        QStringList texts;
+        for (const auto &title : titles)
+            texts << title->text();
+        QCOMPARE(texts, expected);
     }
 
     void stringRepresentation_data()
