@@ -496,26 +496,45 @@ MemoryStream *FlacStreamIo::openOggFlacMetadataStream_E(const QList<QByteArray> 
     int total = 0;
     for (const QByteArray &packet : headerPackets)
         total += packet.size();
-    QByteArray joined;
-    joined.reserve(total);
-    for (const QByteArray &packet : headerPackets)
-        joined += packet;
     // The messages name the joined packets as a memory stream without a name: by its device and size.
-    const auto fail = [&joined](quint32 id) {
+    const auto fail = [&headerPackets](quint32 id) {
+        QByteArray joined;
+        for (const QByteArray &packet : headerPackets)
+            joined += packet;
         const MemoryStream named(joined);
         throw Exception(id, {named.identifier()});
     };
-    if (joined.size() <= 8)
+    if (total <= 8)
         fail(0x4c257c9d_msg);
-    const char *mapping = joined.constData();
+    // The first bytes of the mapping header, wherever the packets divide them.
+    char mapping[6];
+    int held = 0;
+    for (const QByteArray &packet : headerPackets) {
+        const int n = qMin(int(sizeof mapping) - held, packet.size());
+        std::memcpy(mapping + held, packet.constData(), size_t(n));
+        held += n;
+        if (held == int(sizeof mapping))
+            break;
+    }
     if (quint8(mapping[0]) != 0x7F)
         fail(0x105f9ca5_msg);
     if (std::memcmp(mapping + 1, "FLAC", 4) != 0)
         fail(0x7e3b3d45_msg);
     if (mapping[5] != 1)
         fail(0x9b281530_msg);
-    // The FLAC metadata follows the mapping header: the stream holds it alone.
-    return new MemoryStream(joined.mid(oggMappingHeaderSize), QIODevice::ReadWrite, owner);
+    // The FLAC metadata follows the mapping header: the stream holds it alone, joined in one copy.
+    QByteArray metadata;
+    metadata.reserve(total - oggMappingHeaderSize);
+    int skip = oggMappingHeaderSize;
+    for (const QByteArray &packet : headerPackets) {
+        if (skip >= packet.size()) {
+            skip -= packet.size();
+            continue;
+        }
+        metadata.append(packet.constData() + skip, packet.size() - skip);
+        skip = 0;
+    }
+    return new MemoryStream(metadata, QIODevice::ReadWrite, owner);
 }
 
 QList<AudioTag *> FlacStreamIo::readOggTags_E(const IoStream *stream, const QList<QByteArray> &headerPackets,
