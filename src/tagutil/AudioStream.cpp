@@ -315,6 +315,13 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     const QString name = _stream->name();
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
+    // The first reader of a folder in a batch reads its covers before the tags; the others read
+    // their tags meanwhile and find the covers ready at the end.
+    if (folderArtwork && type == AudioTagType::All) {
+        const QString folder = folderOf(name);
+        if (!folder.isEmpty())
+            folderArtwork->readAhead(folder, maxFolderEntriesForArtwork);
+    }
     try {
         std::unique_ptr<IoStream> view = readView(_stream, name);
         readTagsFromStream_E(view ? view.get() : _stream, streamIos, requested, cleanUp, readTypes, &temporaryParent);

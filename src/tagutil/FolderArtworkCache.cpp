@@ -13,6 +13,7 @@
 struct FolderArtworkCache::Folder
 {
     std::once_flag read;
+    std::atomic<bool> claimed{false}; // a thread reads it or has read it
     ScopeOwner owner; // parent of the images read
     QList<const ArtworkTagItem *> images;
     std::unique_ptr<Exception> failure;
@@ -31,19 +32,32 @@ std::shared_ptr<FolderArtworkCache::Folder> FolderArtworkCache::folderOf(const K
     return folder;
 }
 
+void FolderArtworkCache::readOnce(Folder &entry, const QString &folder, int maxEntries)
+{
+    entry.claimed.store(true, std::memory_order_relaxed);
+    std::call_once(entry.read, [&] {
+        ++_folderReadCount;
+        try {
+            for (const ArtworkTagItem *image : ArtworkTagItem::readFolderArtwork_E(folder, &entry.owner, maxEntries))
+                entry.images << image;
+        } catch (const Exception &exception) {
+            entry.failure.reset(new Exception(exception));
+        }
+    });
+}
+
+void FolderArtworkCache::readAhead(const QString &folder, int maxEntries)
+{
+    const std::shared_ptr<Folder> entry = folderOf(Key(maxEntries, folder));
+    if (!entry->claimed.exchange(true, std::memory_order_relaxed))
+        readOnce(*entry, folder, maxEntries);
+}
+
 QList<ArtworkTagItem *> FolderArtworkCache::folderArtwork_E(const QString &folder, QObject *parent, int maxEntries)
 {
     // The limit is part of the key: a caller with another limit must not get a listing cut at ours.
     const std::shared_ptr<Folder> entry = folderOf(Key(maxEntries, folder));
-    std::call_once(entry->read, [&] {
-        ++_folderReadCount;
-        try {
-            for (const ArtworkTagItem *image : ArtworkTagItem::readFolderArtwork_E(folder, &entry->owner, maxEntries))
-                entry->images << image;
-        } catch (const Exception &exception) {
-            entry->failure.reset(new Exception(exception));
-        }
-    });
+    readOnce(*entry, folder, maxEntries);
     if (entry->failure)
         throw Exception(*entry->failure);
     QList<ArtworkTagItem *> copies;

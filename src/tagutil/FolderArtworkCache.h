@@ -31,6 +31,11 @@ public:
     // the first request of the batch. An unreadable folder gives none, and its Exception is thrown
     // again at every request (logged once, when the folder was read).
     QList<ArtworkTagItem *> folderArtwork_E(const QString &folder, QObject *parent, int maxEntries);
+    // Reads the folder now unless another thread reads it or has read it: for a reader about to
+    // spend a while on the tags of a file in it. The files of a folder come to the reader threads
+    // together; the threads that find the folder taken read their tags meanwhile instead of
+    // waiting for it, and rarely wait at folderArtwork_E.
+    void readAhead(const QString &folder, int maxEntries);
 
     // How many folder readings the batch made so far (one per folder and entry limit).
     int folderReadCount() const { return _folderReadCount.load(); }
@@ -40,6 +45,7 @@ private:
     // A folder by its entry limit and name.
     using Key = QPair<int, QString>;
     std::shared_ptr<Folder> folderOf(const Key &key);
+    void readOnce(Folder &entry, const QString &folder, int maxEntries);
 
     QMutex _mutex;
     QHash<Key, std::shared_ptr<Folder>> _folders;

@@ -3,6 +3,7 @@
 // covers are those a file loaded alone gets, and a new batch sees images added since the last one.
 #include "support/TestMain.h"
 
+#include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "guiutil/CodedImage.h"
 #include "support/Fixtures.h"
@@ -79,6 +80,7 @@ private slots:
     void theEntryLimitHoldsWithAndWithoutCache();
     void threadsOfABatchShareItsFolders();
     void aNewBatchSeesImagesAddedSinceTheLast();
+    void aFolderReadAheadIsReadOnce();
 
 private:
     QByteArray _jpeg;
@@ -193,6 +195,26 @@ void TestFolderArtworkCache::aNewBatchSeesImagesAddedSinceTheLast()
     QCOMPARE(coversOf(songs.at(0), &second).size(), 1);
     QCOMPARE(coversOf(songs.at(1), &second).size(), 1);
     QCOMPARE(second.folderReadCount(), 1);
+}
+
+void TestFolderArtworkCache::aFolderReadAheadIsReadOnce()
+{
+    QTemporaryDir dir;
+    makeSongs(dir.path(), 1);
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("cover.jpg")), _jpeg));
+    const QString missing = dir.filePath(QStringLiteral("missing"));
+    FolderArtworkCache cache;
+    // Read ahead once; asking again, ahead or for the covers, reads nothing more. A folder that
+    // cannot be read fails when its covers are asked for, as without reading ahead.
+    for (const QString &folder : {dir.path(), missing}) {
+        cache.readAhead(folder, 100);
+        cache.readAhead(folder, 100);
+    }
+    QCOMPARE(cache.folderReadCount(), 2);
+    QObject parent;
+    QCOMPARE(cache.folderArtwork_E(dir.path(), &parent, 100).size(), 1);
+    QVERIFY_EXCEPTION_THROWN(cache.folderArtwork_E(missing, &parent, 100), Exception);
+    QCOMPARE(cache.folderReadCount(), 2);
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestFolderArtworkCache)
