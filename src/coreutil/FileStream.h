@@ -15,10 +15,10 @@ public:
     // and ask for the size again and again; on a plain QFile each seek and each size is a system
     // call, and a seek backwards drops the bytes it had read ahead. On a regular file this device
     // takes the size once per open and keeps it by its own writes and resizes, seeks without a
-    // system call, reads and writes at the position (pread, pwrite), and keeps each 16 KiB block of
-    // the file that was read (at most 16 besides the first and the last) up to date with its own
-    // writes and resizes until it is closed. It has no read-ahead buffer that could go stale. Other
-    // files (pipes, devices) behave as a plain QFile, unbuffered.
+    // system call, reads and writes at the position (pread, pwrite), and keeps the blocks of the
+    // file that were read (as FileBlockCache chooses them) up to date with its own writes and
+    // resizes until it is closed. It has no read-ahead buffer that could go stale. Other files
+    // (pipes, devices) behave as a plain QFile, unbuffered.
     class Device : public QFile
     {
     public:
