@@ -16,8 +16,8 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {

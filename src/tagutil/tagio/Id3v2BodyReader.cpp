@@ -7,6 +7,7 @@
 #include "tagutil/tagio/Id3v2TagIo.h"
 
 #include <QHash>
+#include <QtEndian>
 
 namespace {
 
@@ -232,15 +233,9 @@ bool Id3v2BodyReader::readFrame_E(const QString &name, const QByteArray &body, q
         return offset;
     };
     const auto byteAt = [content](int offset) { return static_cast<uchar>(content[offset]); };
-    const auto bigEndianAt = [content](int offset) {
-        quint32 value = 0;
-        for (int i = 0; i < 4; ++i)
-            value = value << 8 | static_cast<uchar>(content[offset + i]);
-        return value;
-    };
     if (version == 3) {
         if (flags.compression)
-            flags.dataLength = static_cast<int>(bigEndianAt(take(4)));
+            flags.dataLength = static_cast<int>(qFromBigEndian<quint32>(content + take(4)));
         if (flags.encryption)
             flags.encryptionMethod = byteAt(take(1));
         if (flags.grouping)
