@@ -79,7 +79,10 @@ QList<AudioTag *> FreeStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
                 const ITagIo *tagIo = tagIoOf(type);
                 if (!tagIo)
                     throw Exception(0x45b3ecf5_msg, {stream->identifier(), static_cast<int>(type)});
-                tags << tagIo->readTag_E(stream, info, options, nullptr);
+                // Held until the list has it: a list that cannot grow must not lose the tag.
+                std::unique_ptr<AudioTag> tag(tagIo->readTag_E(stream, info, options, nullptr));
+                tags << tag.get();
+                tag.release();
             } catch (const Exception &) {
                 // Logged where it was raised; only this tag is lost.
             } catch (const std::bad_alloc &) {
