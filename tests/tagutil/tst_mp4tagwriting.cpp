@@ -511,6 +511,12 @@ void TestMp4TagWriting::failedChecksLeaveTheFileAlone_data()
     QByteArray noBrand = mp4File(QStringLiteral("ftyp moov mdat:200"), QStringLiteral("ilst:1000"));
     noBrand.replace(noBrand.indexOf("M4A "), 4, "xyz ");
     QTest::newRow("unsupported brand") << noBrand << 1500 << quint32(0xb97a0c5f);
+    // A "meta" box shorter than its version and flags is kept as raw bytes: no item list goes behind them.
+    const QByteArray stbl = mp4Box("stbl", mp4Box("stco", chunkOffsetTable({}, false)));
+    const QByteArray cutMeta = mp4Box("ftyp", QByteArray("M4A \0\0\0\0M4A mp42", 16))
+        + mp4Box("moov", mp4Box("trak", mp4Box("mdia", mp4Box("minf", stbl))) + mp4Box("udta", mp4Box("meta", "\1\1")))
+        + mp4Box("mdat", mp4MediaBody(0, 200));
+    QTest::newRow("meta cut before its flags") << cutMeta << 1500 << quint32(0x69531a0b);
 }
 
 void TestMp4TagWriting::failedChecksLeaveTheFileAlone()

@@ -167,6 +167,11 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
         for (const char *type : {"moov", "udta", "meta"}) {
             path += (path.isEmpty() ? QString() : QStringLiteral(".")) + QString::fromLatin1(type);
             Mp4Box *box = mp4TagWriterFirst(root, path);
+            // A "meta" box cut shorter than its version and flags was kept as raw bytes: an item
+            // list put behind them would be written out of step with its box.
+            if (box && box->type == QLatin1String("meta") && box->children.isEmpty() && !box->data.isEmpty()
+                && box->data.size() != 4)
+                throw Exception(0x69531a0b_msg, {stream->identifier(), path});
             parent = box ? box : mp4TagWriterCreateBox_E(stream, root, parent, path, created);
         }
         ilst = mp4TagWriterCreateBox_E(stream, root, parent, path + QStringLiteral(".ilst"), created);
