@@ -317,11 +317,9 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     DeviceCloser closer(_stream);
     // The first reader of a folder in a batch reads its covers before the tags; the others read
     // their tags meanwhile and find the covers ready at the end.
-    if (folderArtwork && type == AudioTagType::All) {
-        const QString folder = folderOf(name);
-        if (!folder.isEmpty())
-            folderArtwork->readAhead(folder, maxFolderEntriesForArtwork);
-    }
+    const QString folder = type == AudioTagType::All ? folderOf(name) : QString();
+    if (folderArtwork && !folder.isEmpty())
+        folderArtwork->readAhead(folder, maxFolderEntriesForArtwork);
     try {
         std::unique_ptr<IoStream> view = readView(_stream, name);
         readTagsFromStream_E(view ? view.get() : _stream, streamIos, requested, cleanUp, readTypes, &temporaryParent);
@@ -338,7 +336,7 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
         if (entry.first != AudioTagType::All)
             tags << entry.second;
     AudioTag *combined = AudioTag::combineTags(tags, &temporaryParent);
-    addFolderArtwork(combined, name, folderArtwork);
+    addFolderArtwork(combined, folder, folderArtwork);
     if (!combined->tagItems().isEmpty()) {
         combined->setParent(this);
         insertTag(AudioTagType::All, combined);
@@ -381,12 +379,11 @@ void AudioStream::readTagsFromStream_E(IoStream *source, const QList<IAudioStrea
         throw Exception(0x169241dc_msg, {source->identifier()});
 }
 
-void AudioStream::addFolderArtwork(AudioTag *combined, const QString &name, FolderArtworkCache *cache) const
+void AudioStream::addFolderArtwork(AudioTag *combined, const QString &folder, FolderArtworkCache *cache) const
 {
+    if (folder.isEmpty())
+        return;
     try {
-        const QString folder = folderOf(name);
-        if (folder.isEmpty())
-            return;
         // The images are made children of the combined tag at once; those it does not take go
         // again. Neither call throws once it has made an image.
         const QList<ArtworkTagItem *> images =

@@ -105,7 +105,7 @@ private:
     // call is merged with the first instead of replacing it.
     void storeReadTag(AudioTag *tag, bool cleanUp, TagTypes &readTypes);
     // Adds the cover images of the stream's folder that the combined tag does not hold yet.
-    void addFolderArtwork(AudioTag *combined, const QString &name, FolderArtworkCache *cache) const;
+    void addFolderArtwork(AudioTag *combined, const QString &folder, FolderArtworkCache *cache) const;
     SurroundingTags surroundingTags_E() const;
     void restoreSurroundingTags_E(const SurroundingTags &tags) const;
     void liftWriteProtection_E() const;

@@ -227,7 +227,8 @@ AudioAttributes MpegCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size
     QByteArray window;
     qint64 windowStart = 0;
     while (position + 4 <= rangeEnd) {
-        if (position < windowStart || position + 4 > windowStart + window.size()) {
+        // The walk only goes forward: a window is read again once the next header passes its end.
+        if (position + 4 > windowStart + window.size()) {
             windowStart = position;
             stream->seek_E(position);
             window = stream->read_E(qMin(windowSize, rangeEnd - position));
