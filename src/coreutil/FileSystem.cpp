@@ -21,6 +21,13 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 // -------------------------------------------------------------------------------------------------
 // Paths and names
 // -------------------------------------------------------------------------------------------------
@@ -344,6 +351,48 @@ QFileInfo existingInfo_E(const QString &cleaned, quint32 missingId)
 
 const QDir::Filters everyEntry = QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
+// A symbolic link whose target does not exist.
+bool isDanglingLink(const QFileInfo &info)
+{
+    return info.isSymLink() && !info.exists();
+}
+
+// The text a symbolic link holds, as it was written (a relative target stays relative).
+QByteArray linkText(const QString &path, int *error)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    QByteArray buffer(4096, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t length = ::readlink(encoded.constData(), buffer.data(), size_t(buffer.size()));
+        if (length < 0) {
+            *error = errno;
+            return QByteArray();
+        }
+        if (length < buffer.size()) {
+            buffer.truncate(int(length));
+            *error = 0;
+            return buffer;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// Renames without ever replacing what is at the target; the errno of the failure, 0 on success.
+int renameNoReplace(const QString &source, const QString &target)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(target);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // A file system that cannot promise not to replace: test first, then rename.
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    struct stat status;
+    if (::lstat(to.constData(), &status) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 struct FileSystem::ListingState
@@ -367,6 +416,9 @@ struct FileSystem::CopyRecord
     QStringList createdFiles;
     QStringList createdFolders;
     QSet<QString> ancestors;
+    // Every copied file flushed to disk before it counts as copied: a move removes the source
+    // afterwards.
+    bool synchronize = false;
 };
 
 QStringList FileSystem::entryList_E(const QString &path, const QStringList &nameFilters, QDir::Filters filters,
@@ -418,6 +470,11 @@ void FileSystem::entryListRecursive_E(const QString &folder, const QString &pref
         const QString subfolder = joinPath(folder, name);
         if (state.ancestors.contains(QFileInfo(subfolder).canonicalFilePath()))
             continue;
+        // One closed folder must not cost the caller the rest of the tree.
+        if (!isReadable(subfolder) || !isExecutable(subfolder)) {
+            Logger::warning(0x6b3f612b_msg, {native(subfolder)});
+            continue;
+        }
         entryListRecursive_E(subfolder, joinPath(prefix, name), state);
     }
     state.ancestors.remove(canonical);
@@ -679,9 +736,19 @@ void FileSystem::copyTree_E(const QString &source, const QString &destination, P
 
 void FileSystem::copyRecursive_E(const QString &source, const QString &target, CopyRecord &record)
 {
+    const QFileInfo info(source);
+    if (isDanglingLink(info)) {
+        // Nothing to read behind it: the link itself is copied, as it reads.
+        if (record.progress) {
+            if (record.progress->isCanceled())
+                return;
+            record.progress->setTextArgs({native(source)});
+        }
+        copyLink_E(source, target, record);
+        return;
+    }
     if (!isReadable(source))
         throw Exception(0x25b67c78_msg, {native(source), native(target)});
-    const QFileInfo info(source);
     if (info.isDir()) {
         if (isCanceled(record.progress))
             return;
@@ -713,9 +780,60 @@ void FileSystem::copyRecursive_E(const QString &source, const QString &target, C
     // A FIFO, socket or device would block the copy or never end.
     if (!info.isFile())
         throw Exception(0x7d24d616_msg, {native(source), native(target)});
-    QFile file(source);
-    if (!file.copy(target))
-        throw Exception(0xd2010c73_msg, {native(source), native(target), file.errorString()});
+    copyFile_E(source, target, record);
+}
+
+void FileSystem::copyFile_E(const QString &source, const QString &target, CopyRecord &record)
+{
+    const auto fail = [&](const QString &details) {
+        return Exception(0xd2010c73_msg, {native(source), native(target), details});
+    };
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw fail(in.errorString());
+    // Never over something that is there; unbuffered, so that a full disk fails the write that
+    // meets it and not a flush nobody looks at.
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        throw fail(out.errorString());
+    record.createdFiles.append(target);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 read = in.read(buffer.data(), buffer.size());
+        if (read < 0)
+            throw fail(in.errorString());
+        if (read == 0)
+            break;
+        // A write cut short says nothing of why; the next one fails with the reason.
+        for (qint64 done = 0; done < read;) {
+            const qint64 written = out.write(buffer.constData() + done, read - done);
+            if (written <= 0)
+                throw fail(out.errorString());
+            done += written;
+        }
+        copied += read;
+    }
+    if (record.synchronize && ::fsync(out.handle()) != 0)
+        throw fail(qt_error_string(errno));
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        throw fail(out.errorString());
+    const qint64 original = QFileInfo(source).size();
+    const qint64 written = QFileInfo(target).size();
+    if (written != copied || written != original)
+        throw Exception(0xf47be7ca_msg, {native(source), native(target), written, original});
+    QFile::setPermissions(target, in.permissions());
+}
+
+void FileSystem::copyLink_E(const QString &source, const QString &target, CopyRecord &record)
+{
+    int error = 0;
+    const QByteArray text = linkText(source, &error);
+    if (error == 0 && ::symlink(text.constData(), QFile::encodeName(target).constData()) != 0)
+        error = errno;
+    if (error != 0)
+        throw Exception(0x668854db_msg, {native(source), native(target), qt_error_string(error)});
     record.createdFiles.append(target);
 }
 
@@ -758,20 +876,46 @@ void FileSystem::move_E(const QString &source, const QString &destination, Progr
     }
     if (isDir(s) && isInsideOrSame(d, s))
         throw Exception(0xd8bc3293_msg, {native(s), native(d)});
-    if (s != d && !QFile::rename(s, d)) {
-        // Another file system: copy, then remove the source.
-        if (!isRemovable(s))
-            throw Exception(0xa189d48a_msg, {native(s), native(d)});
-        CopyRecord record;
-        copyTree_E(s, d, progress, record);
-        if (isCanceled(progress)) {
-            // The partial copy goes and the source stays whole.
-            undoCopy(record);
+    if (s != d) {
+        const int error = renameNoReplace(s, d);
+        if (error == EEXIST)
+            throw Exception(0x0a2a4ffb_msg, {native(s), native(d)});
+        if (error == EXDEV)
+            moveAcrossFileSystems_E(s, d, progress);
+        else if (error != 0)
+            throw Exception(0x94b6cd7b_msg, {native(s), native(d), qt_error_string(error)});
+        if (isCanceled(progress))
             return;
-        }
-        remove_E(s, nullptr);
     }
     finish(progress);
+}
+
+void FileSystem::moveAcrossFileSystems_E(const QString &source, const QString &destination, ProgressObject *progress)
+{
+    // Another file system: every file copied, flushed and checked first; the source goes only
+    // when the whole copy is there.
+    if (!isRemovable(source))
+        throw Exception(0xa189d48a_msg, {native(source), native(destination)});
+    CopyRecord record;
+    record.synchronize = true;
+    copyTree_E(source, destination, progress, record);
+    if (isCanceled(progress)) {
+        // The partial copy goes and the source stays whole.
+        undoCopy(record);
+        return;
+    }
+    try {
+        // The new names must be on disk too before the old ones go.
+        for (const QString &folder : qAsConst(record.createdFolders))
+            PlatformUtil::synchronizeDirectory_E(folder);
+        const QString parent = parentPath(destination);
+        if (!record.createdFolders.contains(parent))
+            PlatformUtil::synchronizeDirectory_E(parent);
+    } catch (const Exception &) {
+        undoCopy(record);
+        throw;
+    }
+    remove_E(source, nullptr);
 }
 
 void FileSystem::remove_E(const QString &path, ProgressObject *progress)

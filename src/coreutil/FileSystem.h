@@ -91,9 +91,11 @@ public:
 
     // The entries of a folder, filtered and sorted by QDir (-1: QDir's defaults). Recursive: a
     // folder's entries come before those of its subfolders, which are visited depth first in name
-    // order; a symbolic link back to a folder above it is not followed again. Relative entries are
-    // relative to the listed folder. A cancel empties the result. The progress object is finished
-    // at the end (a canceled one stays canceled).
+    // order; a symbolic link back to a folder above it is not followed again, and a subfolder that
+    // cannot be read or entered is skipped with a warning (the listed folder itself must be
+    // readable, or the call throws). Relative entries are relative to the listed folder. A cancel
+    // empties the result. The progress object is finished at the end (a canceled one stays
+    // canceled).
     static QStringList entryList_E(const QString &path, const QStringList &nameFilters, QDir::Filters filters,
                                    QDir::SortFlags sort, bool recursive, bool absolute, ProgressObject *progress);
     static QStringList entryList_E(const QString &path, QDir::Filters filters, QDir::SortFlags sort, bool recursive,
@@ -135,11 +137,14 @@ public:
     // the whole new content of the file, as writeFile_E writes it.
     static void writeTextFile_E(const QString &path, const QString &text, const TextCodec *codec);
 
-    // Copies a file or folder tree; an existing folder as destination receives the copy. A failure
-    // removes everything this call created; a cancel ends it quietly, keeping what was copied.
+    // Copies a file or folder tree; an existing folder as destination receives the copy. A symbolic
+    // link is copied as what it leads to, one that leads nowhere as a link. A failure removes
+    // everything this call created; a cancel ends it quietly, keeping what was copied.
     static void copy_E(const QString &source, const QString &destination, ProgressObject *progress);
-    // Moves or renames (also a change of letter case only). Across file systems it copies and then
-    // removes the source; a cancel during that copy removes the partial copy and keeps the source.
+    // Moves or renames (also a change of letter case only); never replaces an existing target.
+    // Across file systems it copies every file, flushes it to disk and checks its size, and only
+    // then removes the source; a failure or a cancel during that copy removes the partial copy
+    // and keeps the source.
     static void move_E(const QString &source, const QString &destination, ProgressObject *progress);
     // Removes a file or folder tree. A symbolic link is removed itself; what it leads to is never
     // touched. Nothing is removed when some item may not be removed.
@@ -164,6 +169,12 @@ private:
     static void copyTree_E(const QString &source, const QString &destination, ProgressObject *progress,
                            CopyRecord &record);
     static void copyRecursive_E(const QString &source, const QString &target, CopyRecord &record);
+    // One file, never over an existing one; a failure leaves the part written for undoCopy.
+    static void copyFile_E(const QString &source, const QString &target, CopyRecord &record);
+    // A symbolic link with the same text as the source's.
+    static void copyLink_E(const QString &source, const QString &target, CopyRecord &record);
+    // The copy and removal of a move whose rename cannot cross file systems.
+    static void moveAcrossFileSystems_E(const QString &source, const QString &destination, ProgressObject *progress);
     // Removes what a failed or canceled copy made, newest first; false when something stayed.
     static bool undoCopy(const CopyRecord &record);
     static void removeRecursive_E(const QString &path, ProgressObject *progress);

@@ -1,16 +1,19 @@
 // File and folder operations of FileSystem: listing, sizes, dates, permissions, creating, renaming,
 // case handling, the file manager; copying, moving and removing trees, with symbolic links,
 // cancels, failures half-way and permissions. Copies are checked against `cp -a` and `diff -r`.
-// CI runs as root, so permission cases run in a child process as the user nobody (setpriv).
+// CI runs as root, so permission cases run in a child process as the user nobody (setpriv); moves
+// onto a full disk use a small tmpfs.
 #include "support/TestMain.h"
 
 #include "support/ExternalTool.h"
+#include "support/SmallFileSystem.h"
 #include "support/ThrownException.h"
 
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/LinearProgressObject.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/TextCodec.h"
 
@@ -154,6 +157,34 @@ public slots:
     }
 };
 
+// The text of a symbolic link as it was written; empty for anything else.
+QByteArray linkText(const QString &path)
+{
+    char buffer[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return length < 0 ? QByteArray() : QByteArray(buffer, int(length));
+}
+
+QByteArray fileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Bytes that differ from block to block, so that a copy with a block missing or repeated shows.
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (int i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[i] = char(state);
+    }
+    return bytes;
+}
+
 bool sameDevice(const QString &a, const QString &b)
 {
     struct stat first, second;
@@ -176,7 +207,8 @@ private:
 
     // Runs one operation in a child process of this program as the user nobody (or as the
     // current user when that is not root) and returns the id it threw, 0 for none.
-    quint32 runUnprivileged(const QString &operation, const QString &first, const QString &second = QString())
+    quint32 runUnprivileged(const QString &operation, const QString &first, const QString &second = QString(),
+                            QStringList *lines = nullptr)
     {
         const QString child = path(QStringLiteral("child-program"));
         if (!QFile::exists(child)) {
@@ -200,6 +232,8 @@ private:
         const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("RESULT ([0-9a-f]+)")).match(output);
         if (!match.hasMatch())
             qWarning("child said: %s", qPrintable(output));
+        if (lines)
+            *lines = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts).filter(QRegularExpression(QStringLiteral("^(ENTRY|WARNING) ")));
         return match.hasMatch() ? match.captured(1).toUInt(nullptr, 16) : 0xffffffffu;
     }
 
@@ -220,6 +254,7 @@ private:
     {
         const QStringList parts = request.split(QLatin1Char('\n'));
         const QString &operation = parts.at(0);
+        BufferedLogger logger;
         const quint32 id = thrownId([&] {
             if (operation == QLatin1String("copy"))
                 FileSystem::copy_E(parts.at(1), parts.at(2), nullptr);
@@ -227,9 +262,15 @@ private:
                 FileSystem::move_E(parts.at(1), parts.at(2), nullptr);
             else if (operation == QLatin1String("remove"))
                 FileSystem::remove_E(parts.at(1), nullptr);
-            else if (operation == QLatin1String("list"))
-                FileSystem::entryList_E(parts.at(1), QDir::Files, QDir::NoSort, true, false, nullptr);
+            else if (operation == QLatin1String("list")) {
+                for (const QString &entry : FileSystem::entryList_E(parts.at(1), QDir::Files, QDir::NoSort, true, false, nullptr))
+                    std::printf("ENTRY %s\n", qPrintable(entry));
+            }
         });
+        for (const LogEvent &event : logger.events()) {
+            if (event.type() == MessageType::Warning)
+                std::printf("WARNING %x %s\n", event.id(), qPrintable(event.arguments().value(0).toString()));
+        }
         std::printf("RESULT %x\n", id);
         std::fflush(stdout);
         ::_exit(0);
@@ -340,11 +381,19 @@ private slots:
         QCOMPARE(thrownId([&] { FileSystem::entryList_E(missing, QDir::Files, QDir::NoSort, false, false, nullptr); }),
                  0xd4a59819_msg);
         QCOMPARE(logger.lastError().arguments(), QList<QVariant>{missing});
+        // A subfolder that cannot be read or entered is skipped with a warning; the rest of the
+        // tree is listed. The listed folder itself must be readable.
         const QString root = path(QStringLiteral("unreadable"));
-        makeTree(root, {QStringLiteral("a"), QStringLiteral("closed/b")});
+        makeTree(root, {QStringLiteral("a"), QStringLiteral("closed/b"), QStringLiteral("shut/c"), QStringLiteral("z/d")});
         openToEveryone(root);
         QFile::setPermissions(root + QStringLiteral("/closed"), QFile::Permissions());
-        QCOMPARE(runUnprivileged(QStringLiteral("list"), root), 0xd4a59819_msg);
+        QFile::setPermissions(root + QStringLiteral("/shut"), QFile::ReadOwner | QFile::ReadOther);
+        QStringList lines;
+        QCOMPARE(runUnprivileged(QStringLiteral("list"), root, QString(), &lines), 0u);
+        QCOMPARE(lines, (QStringList{QStringLiteral("ENTRY a"), QStringLiteral("ENTRY z/d"),
+                                     QStringLiteral("WARNING 6b3f612b %1/closed").arg(root),
+                                     QStringLiteral("WARNING 6b3f612b %1/shut").arg(root)}));
+        QCOMPARE(runUnprivileged(QStringLiteral("list"), root + QStringLiteral("/closed")), 0xd4a59819_msg);
     }
 
     void entryCountAndEmptyFolders()
@@ -699,6 +748,39 @@ private slots:
         QCOMPARE(logger.lastErrorOrWarning().arguments(), QList<QVariant>{source + QStringLiteral("/a/up")});
     }
 
+    // A link that leads nowhere has nothing to copy behind it: the link itself is copied with the
+    // text it holds, by a copy and by a move to another file system.
+    void danglingLinksCopiedAsLinks_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move to another file system") << true;
+    }
+
+    void danglingLinksCopiedAsLinks()
+    {
+        QFETCH(bool, move);
+        QTemporaryDir dir;
+        QTemporaryDir shm(QStringLiteral("/dev/shm/quavero-test-XXXXXX"));
+        const QString target = move ? shm.path() : dir.filePath(QStringLiteral("dst"));
+        if (move && (!shm.isValid() || sameDevice(shm.path(), dir.path())))
+            QSKIP("No second file system in /dev/shm");
+        const QString source = dir.filePath(QStringLiteral("album"));
+        makeTree(source, {QStringLiteral("1.mp3"), QStringLiteral("broken -> ../nothing"),
+                          QStringLiteral("sub/gone -> /nonexistent/quavero/x.jpg")});
+        LinearProgressObject progress;
+        if (move)
+            FileSystem::move_E(source, target, &progress);
+        else
+            FileSystem::copy_E(source, target, &progress);
+        QVERIFY(progress.isFinished());
+        const QString copy = move ? shm.filePath(QStringLiteral("album")) : target;
+        QCOMPARE(linkText(copy + QStringLiteral("/broken")), QByteArray("../nothing"));
+        QCOMPARE(linkText(copy + QStringLiteral("/sub/gone")), QByteArray("/nonexistent/quavero/x.jpg"));
+        QCOMPARE(fileContent(copy + QStringLiteral("/1.mp3")), QByteArray("1.mp3"));
+        QCOMPARE(QFileInfo::exists(source), !move);
+    }
+
     void copySpecialFileFails()
     {
         QTemporaryDir dir;
@@ -795,6 +877,66 @@ private slots:
         QVERIFY(!QFileInfo::exists(source));
         QVERIFY(sameTree(dir.filePath(QStringLiteral("reference")), shm.filePath(QStringLiteral("album"))));
         QCOMPARE(snapshot(dir.filePath(QStringLiteral("outside"))), outside);
+    }
+
+    // A move onto a disk that is a few pages short fails before it removes anything: the source
+    // stays whole and no partial copy is left. With the room it needs it moves. A folder moves
+    // file by file: its first file fits, its second does not.
+    void moveOntoAFullDisk_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<int>("missing"); // bytes of the room the move needs
+        for (const bool folder : {false, true}) {
+            for (const int missing : {4096, 8192, 16384, 24576, 0})
+                QTest::addRow("%s, %d bytes short", folder ? "folder" : "file", missing) << folder << missing;
+        }
+    }
+
+    void moveOntoAFullDisk()
+    {
+        QFETCH(bool, folder);
+        QFETCH(int, missing);
+        QTemporaryDir dir;
+        TestSupport::SmallFileSystem disk(dir.filePath(QStringLiteral("disk")), 2 * 1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.errorString()));
+        const qint64 page = ::sysconf(_SC_PAGESIZE);
+        const auto room = [page](qint64 size) { return (size + page - 1) / page * page; };
+        const QByteArray song = pattern(802538);
+        const QByteArray cover = pattern(30000).toHex();
+        QString source = dir.filePath(QStringLiteral("song.mp3"));
+        qint64 needed = room(song.size());
+        if (folder) {
+            source = dir.filePath(QStringLiteral("album"));
+            writeFile(source + QStringLiteral("/1-cover.jpg"), cover);
+            writeFile(source + QStringLiteral("/2-song.mp3"), song);
+            needed += room(cover.size());
+        } else {
+            writeFile(source, song);
+        }
+        const QStringList before = snapshot(dir.filePath(QStringLiteral("album")));
+        QVERIFY(disk.fill());
+        QVERIFY(disk.release(needed - missing));
+
+        BufferedLogger logger;
+        const quint32 thrown = thrownId([&] { FileSystem::move_E(source, disk.path(), nullptr); });
+        const QString moved = QDir(disk.path()).filePath(FileSystem::fileName(source));
+        QStringList onDisk = QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        onDisk.removeAll(QStringLiteral(".filler"));
+        if (missing > 0) {
+            QCOMPARE(thrown, 0xd2010c73_msg);
+            QCOMPARE(logger.lastError().arguments().value(2).toString(), qt_error_string(ENOSPC));
+            QCOMPARE(onDisk, QStringList());
+            QCOMPARE(fileContent(folder ? source + QStringLiteral("/2-song.mp3") : source), song);
+            QCOMPARE(snapshot(dir.filePath(QStringLiteral("album"))), before);
+            return;
+        }
+        QCOMPARE(thrown, 0u);
+        QCOMPARE(onDisk, QStringList{FileSystem::fileName(source)});
+        QVERIFY(!QFileInfo::exists(source));
+        QCOMPARE(fileContent(folder ? moved + QStringLiteral("/2-song.mp3") : moved), song);
+        if (folder)
+            QCOMPARE(fileContent(moved + QStringLiteral("/1-cover.jpg")), cover);
     }
 
     void moveAcrossFileSystemsCanceled()
