@@ -284,9 +284,64 @@ QString FileSystem::validatePath(const QString &path)
     return path.endsWith(slash) ? pathWithTrailingSlash(result) : result;
 }
 
+namespace {
+
+int utf8Bytes(uint c)
+{
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
+
+int utf8Bytes(const QString &text)
+{
+    int bytes = 0;
+    for (int i = 0; i < text.size();) {
+        int units = 1;
+        bytes += utf8Bytes(StringIterator::decodeAt(text, i, &units));
+        i += units;
+    }
+    return bytes;
+}
+
+} // namespace
+
+QString FileSystem::shortenName(const QString &name, bool keepSuffix, int maxBytes)
+{
+    if (utf8Bytes(name) <= maxBytes)
+        return name;
+    QString base = name;
+    QString suffix;
+    const int dot = keepSuffix ? name.lastIndexOf(QLatin1Char('.')) : -1;
+    if (dot > 0 && utf8Bytes(name.mid(dot)) < maxBytes) {
+        base = name.left(dot);
+        suffix = name.mid(dot);
+    }
+    const int room = maxBytes - utf8Bytes(suffix);
+    int end = 0;
+    for (int bytes = 0; end < base.size();) {
+        int units = 1;
+        const int next = utf8Bytes(StringIterator::decodeAt(base, end, &units));
+        if (bytes + next > room)
+            break;
+        bytes += next;
+        end += units;
+    }
+    const int cut = end;
+    while (end > 0) {
+        int units = 1;
+        const uint c = StringIterator::decodeBefore(base, end, &units);
+        if (c != '.' && !UnicodeChar(c).isSpace())
+            break;
+        end -= units;
+    }
+    if (end == 0)
+        return suffix.isEmpty() ? base.left(cut) : shortenName(name, false, maxBytes);
+    return base.left(end) + suffix;
+}
+
 QString FileSystem::safeName(const QString &name)
 {
-    const QString valid = validateName(name);
+    // Shortened first: a cut can leave "~" behind.
+    const QString valid = shortenName(validateName(name), false);
     if (valid == home || valid == QLatin1String(".") || valid == QLatin1String(".."))
         return QString(valid.size(), QLatin1Char('_'));
     return valid;

@@ -67,13 +67,21 @@ public:
     // use safeName and safeRelativePath instead.
     static QString validatePath(const QString &path);
 
+    // The most bytes of one file or folder name in UTF-8 that file systems take.
+    static constexpr int maxNameBytes = 255;
+    // A name cut to at most maxBytes bytes of UTF-8 on a character boundary, white space and dots
+    // at the end of the cut part dropped as validateName drops them. With keepSuffix the text from
+    // the last "." on stays whole and the cut falls before it (unless that text alone is too
+    // long). A name that fits is returned unchanged.
+    static QString shortenName(const QString &name, bool keepSuffix, int maxBytes = maxNameBytes);
     // A name from outside (a tag value, file contents) made valid and harmless as one segment:
     // validateName, and a result that would still mean something special when joined ("~" is the
-    // home folder, "." and "..") has its characters replaced by "_".
+    // home folder, "." and "..") has its characters replaced by "_"; a longer name than a file
+    // system takes is cut at its end (shortenName).
     static QString safeName(const QString &name);
     // A path from outside made into a relative path that stays below the folder it is joined to:
-    // every segment through safeName, so no segment is ".", ".." or "~" and the result never
-    // starts with "/" or "~". Empty segments vanish; a trailing "/" stays.
+    // every segment through safeName, so no segment is ".", ".." or "~" or too long, and the
+    // result never starts with "/" or "~". Empty segments vanish; a trailing "/" stays.
     static QString safeRelativePath(const QString &path);
     // Whether path, cleaned and made absolute, lies strictly below root, cleaned and made absolute.
     // Only the text is compared (symbolic links are not resolved), with case sensitivity, so a

@@ -188,6 +188,44 @@ private slots:
         QCOMPARE(pathFunctions().value(function)(a, b), expand(expected));
     }
 
+    // Names over 255 bytes of UTF-8 are cut on a character boundary, before the suffix when it is
+    // kept; what fits stays as it is.
+    void shortenName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("keepSuffix");
+        QTest::addColumn<QString>("expected");
+        const auto times = [](const QString &text, int count) { return text.repeated(count); };
+        const QString e = QString::fromUtf8("\u00e9");          // 2 bytes
+        const QString cjk = QString::fromUtf8("\u65e5");        // 3 bytes
+        const QString note = QString::fromUtf8("\U0001F3B5");   // 4 bytes, a surrogate pair
+        QTest::newRow("fits") << "Song.mp3" << true << "Song.mp3";
+        QTest::newRow("exactly 255 bytes") << times("a", 251) + ".mp3" << true << times("a", 251) + ".mp3";
+        QTest::newRow("suffix kept") << times("a", 300) + ".mp3" << true << times("a", 251) + ".mp3";
+        QTest::newRow("two-byte characters") << times(e, 200) + ".flac" << true << times(e, 125) + ".flac";
+        QTest::newRow("three-byte characters") << times(cjk, 100) << false << times(cjk, 85);
+        QTest::newRow("a character that would not fit whole") << times("a", 254) + e << false << times("a", 254);
+        QTest::newRow("no pair split") << times(note, 70) << false << times(note, 63);
+        QTest::newRow("white space at the cut") << times("a", 252) + "   bbbb" << false << times("a", 252);
+        QTest::newRow("dots at the cut, suffix kept") << times("a", 249) + " . .x.ogg" << true << times("a", 249) + ".ogg";
+        QTest::newRow("suffix too long to keep") << "a." + times("b", 300) << true << "a." + times("b", 253);
+        QTest::newRow("no suffix to keep") << times("a", 300) << true << times("a", 255);
+        QTest::newRow("folder name with a dot") << "Vol. " + times("x", 300) << false << "Vol. " + times("x", 250);
+    }
+
+    void shortenName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, keepSuffix);
+        QFETCH(QString, expected);
+        const QString shortened = FileSystem::shortenName(name, keepSuffix);
+        QCOMPARE(shortened, expected);
+        QVERIFY(shortened.toUtf8().size() <= FileSystem::maxNameBytes);
+        // safeName takes no more than a file system does either, nor leaves "~" behind a cut.
+        QVERIFY(FileSystem::safeName(name).toUtf8().size() <= FileSystem::maxNameBytes);
+        QCOMPARE(FileSystem::safeName("~" + QString(300, QLatin1Char(' ')) + "x"), QStringLiteral("_"));
+    }
+
     // A tag value joined under a destination through the safe forms never leaves it.
     void safeJoinStaysUnderRoot_data()
     {

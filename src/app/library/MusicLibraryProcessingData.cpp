@@ -120,8 +120,8 @@ void MusicLibraryProcessingData::planDestinations(const MusicLibrary *library, L
                                                                                        QLatin1Char('/'));
             if (trim)
                 folder = TsExpression::trimmed(folder, true);
-            // Tag values may hold "..", "~" or a leading "/"; every level is made harmless before
-            // it is joined to the root.
+            // Tag values may hold "..", "~" or a leading "/", or be longer than a name may be; every
+            // level is made harmless and short enough before it is joined to the root.
             folder = FileSystem::validatePath(FileSystem::joinPath(root, FileSystem::safeRelativePath(folder)));
             QString name = fileExpression->evaluateAsFileSystemPath(file);
             if (trim)
@@ -131,7 +131,10 @@ void MusicLibraryProcessingData::planDestinations(const MusicLibrary *library, L
                 // Without values every such file would compete for the same name.
                 Logger::warning(0x95502563_msg, {QDir::toNativeSeparators(sourcePath)});
             } else {
-                name = FileSystem::validateName(name + QLatin1Char('.') + FileSystem::fileSuffix(sourcePath).toLower());
+                // A name longer than a file system takes is cut before its suffix.
+                name = FileSystem::shortenName(
+                    FileSystem::validateName(name + QLatin1Char('.') + FileSystem::fileSuffix(sourcePath).toLower()),
+                    true);
                 const QString path = FileSystem::joinPath(folder, name);
                 if (FileSystem::liesUnder(root, path)) {
                     _newAudioFilePaths.insert(file, path);

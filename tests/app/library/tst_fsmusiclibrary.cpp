@@ -520,6 +520,28 @@ private slots:
         QCOMPARE(mutagenValue(_root + "/Artists/1 Escape.mp3", "TPE2"), QStringLiteral(".."));
     }
 
+    // Tag values that make a folder or file name longer than the file system takes: the names
+    // are cut on a character boundary, the file name before its suffix, and the file moves.
+    void longNamesAreShortened()
+    {
+        QObject owner;
+        const QString album = QString::fromUtf8("\u65e5").repeated(100);      // 300 bytes
+        const QString title = QString::fromUtf8("\u00e9").repeated(150);      // 300 bytes
+        AudioFile *file = libraryTrack("mpeg/cbr128.mp3", _source + "/long.mp3", {album, "Band", "Band", title, 1, "", false},
+                                       &owner);
+        QVERIFY(file);
+        FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
+        BufferedLogger logger;
+        const QList<const AudioFile *> added = add(library, {file}, addOptions(true), &owner);
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(logger.lastError().id(), 0u);
+        const QString expected = QStringLiteral("Artists/Band/%1/1 %2.mp3")
+                                     .arg(QString::fromUtf8("\u65e5").repeated(85), QString::fromUtf8("\u00e9").repeated(124));
+        QCOMPARE(filesBelow(_root), QStringList{expected});
+        QCOMPARE(filesBelow(_source), QStringList());
+        QCOMPARE(mutagenValue(_root + '/' + expected, "TIT2"), title);
+    }
+
     void emptyPlan()
     {
         QObject owner;
