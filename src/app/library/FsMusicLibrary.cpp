@@ -87,8 +87,8 @@ QString FsMusicLibrary::temporaryPath(const QString &destination)
 {
     const QString folder = FileSystem::parentPath(destination);
     const QString suffix = FileSystem::fileSuffix(destination);
-    // Room for the marks within the usual limit of 255 bytes of a name.
-    const QString base = FileSystem::fileCompleteBaseName(destination).left(180);
+    // Room for the marks within the limit of 255 bytes of a name; bytes, not characters, count.
+    const QString base = FileSystem::shortenName(FileSystem::fileCompleteBaseName(destination), false, 180);
     for (int n = 1;; ++n) {
         QString name = QStringLiteral(".%1.adding%2").arg(base).arg(n);
         if (!suffix.isEmpty())

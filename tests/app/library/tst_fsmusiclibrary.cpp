@@ -521,25 +521,30 @@ private slots:
     }
 
     // Tag values that make a folder or file name longer than the file system takes: the names
-    // are cut on a character boundary, the file name before its suffix, and the file moves.
+    // are cut on a character boundary, the file name before its suffix, and the files move.
     void longNamesAreShortened()
     {
         QObject owner;
-        const QString album = QString::fromUtf8("\u65e5").repeated(100);      // 300 bytes
-        const QString title = QString::fromUtf8("\u00e9").repeated(150);      // 300 bytes
-        AudioFile *file = libraryTrack("mpeg/cbr128.mp3", _source + "/long.mp3", {album, "Band", "Band", title, 1, "", false},
-                                       &owner);
-        QVERIFY(file);
+        const QString album = QString::fromUtf8("\u65e5").repeated(100); // 300 bytes
+        const QString title = QString::fromUtf8("\u00e9").repeated(150); // 300 bytes
+        QList<AudioFile *> files;
+        // An album of four, so that the album names a folder.
+        for (int i = 1; i <= 4; ++i)
+            files << libraryTrack("mpeg/cbr128.mp3", _source + QStringLiteral("/%1.mp3").arg(i),
+                                  {album, "Band", "Band", title, i, "", false}, &owner);
+        QVERIFY(!files.contains(nullptr));
         FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
         BufferedLogger logger;
-        const QList<const AudioFile *> added = add(library, {file}, addOptions(true), &owner);
-        QCOMPARE(added.size(), 1);
+        const QList<const AudioFile *> added = add(library, files, addOptions(true), &owner);
+        QCOMPARE(added.size(), 4);
         QCOMPARE(logger.lastError().id(), 0u);
-        const QString expected = QStringLiteral("Artists/Band/%1/1 %2.mp3")
-                                     .arg(QString::fromUtf8("\u65e5").repeated(85), QString::fromUtf8("\u00e9").repeated(124));
-        QCOMPARE(filesBelow(_root), QStringList{expected});
+        // "1 " and ".mp3" leave 249 bytes of the title: 124 characters of two bytes.
+        const QString folder = QStringLiteral("Artists/Band/") + QString::fromUtf8("\u65e5").repeated(85);
+        const QString name = QString::fromUtf8("\u00e9").repeated(124) + QStringLiteral(".mp3");
+        QCOMPARE(filesBelow(_root), (QStringList{folder + "/1 " + name, folder + "/2 " + name, folder + "/3 " + name,
+                                                 folder + "/4 " + name}));
         QCOMPARE(filesBelow(_source), QStringList());
-        QCOMPARE(mutagenValue(_root + '/' + expected, "TIT2"), title);
+        QCOMPARE(mutagenValue(_root + '/' + folder + "/2 " + name, "TIT2"), title);
     }
 
     void emptyPlan()
