@@ -350,7 +350,20 @@ void EditActions::pasteSelection_E()
     // Owns what this call makes; what survives is handed on (items to their tags, the operation
     // to the queue).
     QObject scratch;
-    const ExtMimeData *source = ExtMimeData::fromClipboard(&scratch);
+    // Text of another application becomes no more rows and columns than fit from the selection's
+    // corner to the table's end; a scattered selection takes single values, so any more than one
+    // cell is refused below.
+    QItemSelection target = window->tableView()->itemSelection();
+    const bool rectangular = ItemSelectionUtil::isRectangular(target);
+    const QRect rect = rectangular ? ItemSelectionUtil::boundingRect(target) : QRect();
+    const QModelIndex tableParent = rectangular ? target.first().topLeft().parent() : QModelIndex();
+    int maxRows = ExtMimeData::maxTextCells;
+    int maxColumns = ExtMimeData::maxTextCells;
+    if (rectangular) {
+        maxRows = qMax(itemModel->rowCount(tableParent) - rect.top(), 1);
+        maxColumns = qMax(itemModel->columnCount(tableParent) - rect.left(), 1);
+    }
+    const ExtMimeData *source = ExtMimeData::fromClipboard(&scratch, maxRows, maxColumns);
     if (!source)
         throw Exception(0x669594d1_msg);
     const MimeDataEntry *root = source->rootEntry();
@@ -359,15 +372,12 @@ void EditActions::pasteSelection_E()
     const int tileRows = qMax(rows, 1);
     const int tileColumns = qMax(columns, 1);
 
-    QItemSelection target = window->tableView()->itemSelection();
-    if (ItemSelectionUtil::isRectangular(target)) {
-        const QRect rect = ItemSelectionUtil::boundingRect(target);
-        const QModelIndex parent = target.first().topLeft().parent();
-        const int bottom = qMin(qMax(rect.bottom(), rect.top() + tileRows - 1), itemModel->rowCount(parent) - 1);
+    if (rectangular) {
+        const int bottom = qMin(qMax(rect.bottom(), rect.top() + tileRows - 1), itemModel->rowCount(tableParent) - 1);
         const int right =
-            qMin(qMax(rect.right(), rect.left() + tileColumns - 1), itemModel->columnCount(parent) - 1);
-        target = QItemSelection(itemModel->index(rect.top(), rect.left(), parent),
-                                itemModel->index(bottom, right, parent));
+            qMin(qMax(rect.right(), rect.left() + tileColumns - 1), itemModel->columnCount(tableParent) - 1);
+        target = QItemSelection(itemModel->index(rect.top(), rect.left(), tableParent),
+                                itemModel->index(bottom, right, tableParent));
     } else if (rows > 1 || columns > 1) {
         throw Exception(0xaed23169_msg);
     }

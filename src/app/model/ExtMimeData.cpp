@@ -6,8 +6,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include <memory>
-
 const QString ExtMimeData::extendedMimeType = QStringLiteral("application/x-extendeddata");
 const QString ExtMimeData::dataMimeType = QStringLiteral("application/x-rawdata");
 const QString ExtMimeData::tagItemMimeType = QStringLiteral("application/x-tagitemdata");
@@ -35,7 +33,7 @@ QVariant ExtMimeData::retrieveData(const QString &format, QVariant::Type preferr
     return _rootEntry->dataHelper(format, 0);
 }
 
-const ExtMimeData *ExtMimeData::fromClipboard(QObject *parent)
+const ExtMimeData *ExtMimeData::fromClipboard(QObject *parent, int maxRows, int maxColumns)
 {
     const QClipboard *clipboard = QGuiApplication::clipboard();
     const QMimeData *data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
@@ -48,7 +46,7 @@ const ExtMimeData *ExtMimeData::fromClipboard(QObject *parent)
     }
 
     if (data->hasText())
-        return fromText(data->text(), parent);
+        return fromText(data->text(), parent, maxRows, maxColumns);
 
     if (data->hasImage())
         return new ExtMimeData(new VariantMimeDataEntry(data->imageData(), ModelDataProvider::Plain), parent);
@@ -56,26 +54,56 @@ const ExtMimeData *ExtMimeData::fromClipboard(QObject *parent)
     return nullptr;
 }
 
-ExtMimeData *ExtMimeData::fromText(const QString &text, QObject *parent)
+ExtMimeData *ExtMimeData::fromText(const QString &text, QObject *parent, int maxRows, int maxColumns)
 {
-    // Entries are made under a scratch owner, which deletes them when the text is no table.
-    QObject scratch;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    QList<MimeDataEntry *> cells;
+    // The lines are walked in place: splitting the whole text first would make an object per
+    // line and per cell of a text far larger than any table.
+    const auto forEachLine = [&text](const auto &visit) {
+        for (int start = 0;;) {
+            int end = text.indexOf(QLatin1Char('\n'), start);
+            const bool last = end < 0;
+            if (last)
+                end = text.size();
+            // A final empty line, and an empty text, has no row.
+            if (last && start == end)
+                return true;
+            if (!visit(text.midRef(start, end - start)))
+                return false;
+            if (last)
+                return true;
+            start = end + 1;
+        }
+    };
+
+    int lines = 0;
     int columns = 0;
-    for (int row = 0; row < lines.size(); ++row) {
-        const QStringList rowCells = lines.at(row).split(QLatin1Char('\t'));
-        if (row == 0)
-            columns = rowCells.size();
-        else if (rowCells.size() != columns)
-            return nullptr;
-        for (const QString &cell : rowCells)
-            cells.append(new VariantMimeDataEntry(cell, ModelDataProvider::Plain, &scratch));
-    }
-    auto root = new MimeDataEntry(lines.size(), columns, &scratch);
-    for (int i = 0; i < cells.size(); ++i)
-        root->setChild(i, cells.at(i));
+    const bool table = forEachLine([&](const QStringRef &line) {
+        const int cells = line.count(QLatin1Char('\t')) + 1;
+        if (lines++ == 0)
+            columns = cells;
+        return cells == columns;
+    });
+    if (!table)
+        return nullptr;
+
+    const int takenColumns = qBound(0, maxColumns, columns);
+    const int takenRows = qBound(0, qMin(maxRows, maxTextCells / qMax(takenColumns, 1)), lines);
+    auto *root = new MimeDataEntry(takenRows, takenColumns);
+    int row = 0;
+    forEachLine([&](const QStringRef &line) {
+        if (row == takenRows)
+            return false;
+        int start = 0;
+        for (int column = 0; column < takenColumns; ++column) {
+            int end = line.indexOf(QLatin1Char('\t'), start);
+            if (end < 0)
+                end = line.size();
+            root->setChild(row * takenColumns + column,
+                           new VariantMimeDataEntry(line.mid(start, end - start).toString(), ModelDataProvider::Plain));
+            start = end + 1;
+        }
+        ++row;
+        return true;
+    });
     return new ExtMimeData(root, parent);
 }

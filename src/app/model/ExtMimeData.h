@@ -31,14 +31,23 @@ public:
     QStringList formats() const override;
     QVariant retrieveData(const QString &format, QVariant::Type preferredType) const override;
 
+    // The most cells a text of another application becomes, whatever the target: each cell is an
+    // object, and a pasted text may be as long as its sender likes.
+    static const int maxTextCells = 1 << 20;
+
     // The clipboard's contents as our data: the object this process put there itself (owned by
-    // the clipboard), or a new one made from tab-separated text or an image (owned by parent);
-    // null for no data, other kinds of data, or text rows of unequal cell counts.
-    static const ExtMimeData *fromClipboard(QObject *parent);
+    // the clipboard), or a new one made from tab-separated text (see fromText, with the same
+    // limits) or an image (owned by parent); null for no data, other kinds of data, or text rows
+    // of unequal cell counts.
+    static const ExtMimeData *fromClipboard(QObject *parent, int maxRows = maxTextCells,
+                                            int maxColumns = maxTextCells);
     // Text of other applications as a table: rows at line feeds (a carriage return stays in the
     // row's last cell), cells at tabs, one text value each; a final empty line is dropped, an empty
     // text gives a 0 x 0 table. Null, with nothing left behind, when the rows differ in cell count.
-    static ExtMimeData *fromText(const QString &text, QObject *parent);
+    // Only what a target can take is made: the first maxRows rows and maxColumns columns, and no
+    // more than maxTextCells cells; the rest of the text is only counted.
+    static ExtMimeData *fromText(const QString &text, QObject *parent, int maxRows = maxTextCells,
+                                 int maxColumns = maxTextCells);
 
 private:
     MimeDataEntry *_rootEntry;

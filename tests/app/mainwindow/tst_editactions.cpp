@@ -4,6 +4,7 @@
 // swapping two tag fields, and the system clipboard as another program sees it (xclip under Xvfb).
 #include "support/ExternalTool.h"
 #include "support/MainWindowTest.h"
+#include "support/MemoryUsage.h"
 #include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
@@ -507,6 +508,28 @@ private slots:
         QCOMPARE(grid(), expected);
         QCOMPARE(logger.lastErrorOrWarning().id(), 0xbe02c946_msg);
         QCOMPARE(logger.lastErrorOrWarning().message(), warning);
+    }
+
+    // Ten million characters of text from another program, pasted near the end of a small table:
+    // only the cells the table can take are made, not one object per line of the text.
+    void pasteHugeText()
+    {
+        QVERIFY(loadGrid());
+        QStringList expected = grid();
+        for (int row = 4; row < 6; ++row) {
+            expected[row * 4] = QStringLiteral("T");
+            expected[row * 4 + 1] = QStringLiteral("A");
+        }
+        QGuiApplication::clipboard()->setText(QStringLiteral("T\tA\n").repeated(2500000));
+        select({{4, Column::Title}});
+        const bool peakReset = TestSupport::MemoryUsage::resetPeak();
+        const qint64 before = TestSupport::MemoryUsage::residentBytes();
+        QVERIFY(trigger(EditActions::pasteAction(), 0));
+        const qint64 peak = TestSupport::MemoryUsage::peakResidentBytes() - before;
+        QGuiApplication::clipboard()->clear();
+        QCOMPARE(grid(), expected);
+        if (peakReset)
+            QVERIFY2(peak < 256 * 1024 * 1024, qPrintable(QStringLiteral("peak %1 MiB").arg(peak >> 20)));
     }
 
     void pasteSpecialCells()

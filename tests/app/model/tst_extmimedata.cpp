@@ -403,13 +403,21 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("columns");
         QTest::addColumn<QStringList>("cells");
-        QTest::newRow("2 x 2 ended by a line feed") << "a\tb\nc\td\n" << 2 << 2 << QStringList{"a", "b", "c", "d"};
-        QTest::newRow("2 x 2 without the last line feed") << "a\tb\nc\td" << 2 << 2 << QStringList{"a", "b", "c", "d"};
-        QTest::newRow("CRLF stays in the last cells") << "a\tb\r\nc\td\r\n" << 2 << 2 << QStringList{"a", "b\r", "c", "d\r"};
-        QTest::newRow("empty cells are kept") << "\t\n\t\nx\t\n" << 3 << 2 << QStringList{"", "", "", "", "x", ""};
-        QTest::newRow("one plain text") << "Harbour Lights" << 1 << 1 << QStringList{"Harbour Lights"};
-        QTest::newRow("ragged rows") << "a\tb\nc\n" << -1 << -1 << QStringList{};
-        QTest::newRow("empty text") << "" << 0 << 0 << QStringList{};
+        QTest::addColumn<QSize>("target"); // the most columns and rows a target takes; empty: no target
+        QTest::newRow("2 x 2 ended by a line feed") << "a\tb\nc\td\n" << 2 << 2 << QStringList{"a", "b", "c", "d"} << QSize();
+        QTest::newRow("2 x 2 without the last line feed") << "a\tb\nc\td" << 2 << 2 << QStringList{"a", "b", "c", "d"} << QSize();
+        QTest::newRow("CRLF stays in the last cells") << "a\tb\r\nc\td\r\n" << 2 << 2 << QStringList{"a", "b\r", "c", "d\r"} << QSize();
+        QTest::newRow("empty cells are kept") << "\t\n\t\nx\t\n" << 3 << 2 << QStringList{"", "", "", "", "x", ""} << QSize();
+        QTest::newRow("one plain text") << "Harbour Lights" << 1 << 1 << QStringList{"Harbour Lights"} << QSize();
+        QTest::newRow("ragged rows") << "a\tb\nc\n" << -1 << -1 << QStringList{} << QSize();
+        QTest::newRow("empty text") << "" << 0 << 0 << QStringList{} << QSize();
+        QTest::newRow("one empty line") << "\n" << 1 << 1 << QStringList{""} << QSize();
+        // Only what the target takes is made; the rest is still checked for its shape.
+        const QString threeByThree = QStringLiteral("a\tb\tc\nd\te\tf\ng\th\ti\n");
+        QTest::newRow("cut to 2 x 2") << threeByThree << 2 << 2 << QStringList{"a", "b", "d", "e"} << QSize(2, 2);
+        QTest::newRow("cut to 1 row") << threeByThree << 1 << 3 << QStringList{"a", "b", "c"} << QSize(5, 1);
+        QTest::newRow("cut to 1 column") << threeByThree << 3 << 1 << QStringList{"a", "d", "g"} << QSize(1, 5);
+        QTest::newRow("ragged rows behind the cut") << "a\tb\nc\td\ne\n" << -1 << -1 << QStringList{} << QSize(1, 1);
     }
 
     void fromClipboardText()
@@ -418,11 +426,14 @@ private slots:
         QFETCH(int, rows);
         QFETCH(int, columns);
         QFETCH(QStringList, cells);
+        QFETCH(QSize, target);
         auto data = new QMimeData;
         data->setText(text);
         QGuiApplication::clipboard()->setMimeData(data);
         QObject owner;
-        const ExtMimeData *result = ExtMimeData::fromClipboard(&owner);
+        const ExtMimeData *result = target.isEmpty()
+                                        ? ExtMimeData::fromClipboard(&owner)
+                                        : ExtMimeData::fromClipboard(&owner, target.height(), target.width());
         if (rows < 0) {
             QVERIFY(!result);
             QVERIFY(owner.children().isEmpty());
