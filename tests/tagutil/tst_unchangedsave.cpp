@@ -455,7 +455,7 @@ void TestUnchangedSave::otherReadersSeeEveryArtist()
     if (mp4) {
         QCOMPARE(texts(tags["\u00a9ART"]), mainField);
         QCOMPARE(blobMd5s(tags["----:com.apple.iTunes:ARTISTS"]), md5s(artistsField));
-        QCOMPARE(texts(tags["trkn"]), (QStringList{"3", "8"}));
+        QCOMPARE(texts(tags["trkn"].toArray().first()), (QStringList{"3", "8"}));
     } else {
         QCOMPARE(texts(tags["Author"]), mainField);
         QCOMPARE(texts(tags["WM/ARTISTS"]), artistsField);
