@@ -196,7 +196,8 @@ void mp4TagEncodingDescribed_E(Mp4Box *ilst, const QList<TagItem *> &items)
             mp4TagEncodingAddText(boxes, QString(), QString(), described->description(), described->text());
     }
     for (const Mp4TagEncodingBox &box : qAsConst(boxes))
-        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(mp4TagEncodingITunesMean(), box.name, box.texts, ilst));
+        mp4TagEncodingAppend(ilst,
+                             Mp4Box::createReverseDnsBox_E(mp4TagEncodingITunesMean(), box.name, box.texts, ilst));
 }
 
 } // namespace

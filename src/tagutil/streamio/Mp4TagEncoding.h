@@ -12,9 +12,9 @@ class TagItem;
 
 // Turns tag items into the item boxes of an MP4 "ilst" box: each type has its item box or freeform
 // name and its value form. The texts of one box type or freeform name share one item box, a "data"
-// box each, as other readers take several values; numbers and flags give one item box per item. The reading side is the MP4 reader's;
-// the two are not exact mirrors (user-defined links come back as user-defined texts, "ORIGINAL YEAR"
-// carries a whole date).
+// box each, as other readers take several values; numbers and flags give one item box per item.
+// The reading side is the MP4 reader's; the two are not exact mirrors (user-defined links come back
+// as user-defined texts, "ORIGINAL YEAR" carries a whole date).
 class Mp4TagEncoding
 {
 public:
