@@ -9,6 +9,7 @@
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
 
+#include <QRegularExpression>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -18,6 +19,23 @@
 #include <utility>
 
 namespace {
+
+// Whether item is another tag's item as a format that keeps one value per field stores it (RIFF
+// INFO, AIFF text chunks): the same text, or the first of the values joined in the other's text.
+bool isSingleValueCopyOf(const TagItem *item, const TagItem *other)
+{
+    if (item->type() != other->type() || !item->hasStringRepresentation() || !other->hasStringRepresentation())
+        return false;
+    const QString copy = item->toString(QString());
+    const QString text = other->toString(QString());
+    if (copy.isEmpty())
+        return false;
+    if (copy == text)
+        return true;
+    static const QRegularExpression separator(QStringLiteral("/|; "));
+    const int end = text.indexOf(separator);
+    return end > 0 && text.left(end).trimmed() == copy.trimmed();
+}
 
 // A set of item types, by their numbers: which types a tag holds, or holds more than once. Only
 // items of one type can be equal, and most types occur once in a tag.
@@ -549,8 +567,8 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     }
 
     // A full value wins over a cut-off copy of it (an ID3v1 title of 30 characters), whatever the
-    // priority of the tags they came from. An ID3v1 text or an APE item is also a copy when it is
-    // another tag's value as that format's writers store it.
+    // priority of the tags they came from. An ID3v1 text, an APE item, a RIFF INFO or AIFF text is
+    // also a copy when it is another tag's value as that format's writers store it.
     const auto isCopy = [&items, &from](int a, int b) {
         if (items[a]->isTruncationOf(items[b]))
             return true;
@@ -560,6 +578,8 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
             return Id3v1TagIo::isCopyOf(items[a], items[b]);
         if (from[a] == AudioTagType::Ape)
             return ApeTagIo::isCopyOf(items[a], items[b]);
+        if (from[a] == AudioTagType::Riff || from[a] == AudioTagType::Aiff)
+            return isSingleValueCopyOf(items[a], items[b]);
         return false;
     };
     const TagItemTypeSet repeated = repeatedTypes(types);

@@ -115,6 +115,16 @@ QJsonObject TestSupport::Oracle::taglibAsf(const QString &path)
     return result.ok() ? parseObject(result.out, QStringLiteral("TagLib")) : QJsonObject();
 }
 
+QJsonObject TestSupport::Oracle::taglibMp4(const QString &path)
+{
+    if (!hasTaglib()) {
+        lastOracleError = QStringLiteral("%1 was not built (libtag1-dev is missing)").arg(taglibDump());
+        return QJsonObject();
+    }
+    const Result result = runChecked(taglibDump(), {QStringLiteral("mp4"), path});
+    return result.ok() ? parseObject(result.out, QStringLiteral("TagLib")) : QJsonObject();
+}
+
 QJsonObject TestSupport::Oracle::ffprobe(const QString &path)
 {
     const Result result = runChecked(QStringLiteral("ffprobe"),

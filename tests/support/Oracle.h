@@ -46,6 +46,9 @@ public:
     // "attributes": name -> list of {"type", "value" or "bytes"/"picture", "language", "stream"}.
     // Empty, with lastError saying so, when the tool was not built: hasTaglib() tells beforehand.
     static QJsonObject taglibAsf(const QString &path);
+    // TagLib's view of an MP4 file through tools/taglibdump: "items" (item name -> list of values:
+    // texts, the number pair, covers as "md5", "size", "format") and "properties" (name -> texts).
+    static QJsonObject taglibMp4(const QString &path);
     // ffprobe's view: "format" (with "tags") and "streams" (each with "tags").
     static QJsonObject ffprobe(const QString &path);
     // metaflac's Vorbis comments, one "NAME=value" text per field, in block order.

@@ -297,16 +297,19 @@ void TestAsfAttributeEncoding::tagAttributes_data()
     QTest::newRow("artists, all as authors")
         << QStringList{"Artist=A & B", "Artist=A", "Artist=B"} << false << false
         << QStringList{"Author|0|A", "Author|0|B", "WM/ARTISTS|0|A", "WM/ARTISTS|0|B"} << QStringList{"Author=A & B"};
+    // Without a combined artist text every artist stays an author, whatever the option says.
     QTest::newRow("artists that do not combine")
         << QStringList{"Artist=A", "Artist=B"} << false << true
-        << QStringList{"WM/ARTISTS|0|A", "WM/ARTISTS|0|B"} << QStringList{"Author=A"};
+        << QStringList{"Author|0|B", "WM/ARTISTS|0|A", "WM/ARTISTS|0|B"} << QStringList{"Author=A"};
     QTest::newRow("copyright and copyright URL")
         << QStringList{"Copyright=http://x.org", "Copyright=(c) Me", "Copyright=(p) Other"} << false << true
         << QStringList{"Copyright|0|(p) Other", "CopyrightURL|0|http://x.org"} << QStringList{"Copyright=(c) Me"};
     QTest::newRow("only a copyright URL")
         << QStringList{"Copyright=www.x.org"} << false << true << QStringList{"CopyrightURL|0|www.x.org"} << none;
+    // Other readers take "WM/TrackNumber" as a number: the count goes to "WM/TrackTotal" always.
     QTest::newRow("track with count")
-        << QStringList{"TrackNumber=3", "TrackCount=12"} << false << true << QStringList{"WM/TrackNumber|0|3/12"} << none;
+        << QStringList{"TrackNumber=3", "TrackCount=12"} << false << true
+        << QStringList{"WM/TrackTotal|0|12", "WM/TrackNumber|0|3"} << none;
     QTest::newRow("track with count, separately")
         << QStringList{"TrackNumber=3", "TrackCount=12"} << true << true
         << QStringList{"WM/TrackTotal|0|12", "WM/TrackNumber|0|3"} << none;

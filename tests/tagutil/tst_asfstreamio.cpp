@@ -199,16 +199,18 @@ void TestAsfStreamIo::metadataObjects_data()
                                                                  << QStringList{"26="};
     QTest::newRow("branding with image and copyright URL")
         << asfFile({branding(png, "http://c")}) << QStringList{"16=", "26=http://c"};
+    // Writers put the first value of a name into the Extended Content Description Object and the
+    // further ones into the Metadata Library Object.
     QTest::newRow("the same attribute in two objects")
         << asfFile({extendedContentDescription({textRecord("WM/AlbumArtist", "E")}),
                     metadataObject(AsfUuids::uuidMetadataLibrary, {textRecord("WM/AlbumArtist", "L")})})
-        << QStringList{"2=L", "2=E"};
+        << QStringList{"2=E", "2=L"};
     QTest::newRow("reading order")
         << asfFile({branding(QByteArray(), "B"), contentDescription({"T", "", "", "", ""}),
                     extendedContentDescription({textRecord("WM/Composer", "E")}),
                     metadataObject(AsfUuids::uuidMetadataLibrary, {textRecord("WM/Conductor", "L")}),
                     metadataObject(AsfUuids::uuidMetadata, {textRecord("WM/Mood", "M")})})
-        << QStringList{"104=T", "62=M", "25=L", "23=E", "26=B"};
+        << QStringList{"104=T", "62=M", "23=E", "25=L", "26=B"};
     QTest::newRow("metadata inside the header extension")
         << asfFile({asfExtensionObject(AsfUuids::uuidExtendedHeader,
                                        {metadataObject(AsfUuids::uuidMetadata, {textRecord("WM/Mood", "M")})})})

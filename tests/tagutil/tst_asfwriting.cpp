@@ -639,7 +639,8 @@ void TestAsfWriting::peersSeeWhatWasWritten()
     QCOMPARE(texts(tags[QStringLiteral("Title")]), QStringList{title});
     QCOMPARE(texts(tags[QStringLiteral("Author")]), QStringList{"A & B"});
     QCOMPARE(texts(tags[QStringLiteral("Description")]), QStringList{"line one\r\nline two"});
-    QCOMPARE(texts(tags[QStringLiteral("WM/TrackNumber")]), QStringList{"3/12"});
+    QCOMPARE(texts(tags[QStringLiteral("WM/TrackNumber")]), QStringList{"3"});
+    QCOMPARE(texts(tags[QStringLiteral("WM/TrackTotal")]), QStringList{"12"});
     QCOMPARE(texts(tags[QStringLiteral("WM/Genre")]), QStringList({"Rock", "Pop"}));
     // The cover's value: type, size, MIME type and description (30 bytes here), then the image.
     const QJsonArray covers = tags[QStringLiteral("WM/Picture")].toArray();
@@ -771,17 +772,15 @@ void TestAsfWriting::anotherWritersFileRoundTrip()
     std::unique_ptr<AudioFile> file = load(path);
     file->saveTag_E(AudioTagType::All);
     QCOMPARE(Oracle::audioMd5(path), md5);
-    const QJsonObject after = Oracle::mutagen(path)[QStringLiteral("file")].toObject()[QStringLiteral("tags")].toObject();
-    // Every field keeps its values. Their order within a field may change: the reader takes the
-    // Metadata Library Object, where mutagen puts repeated names, before the other objects.
+    QJsonObject after = Oracle::mutagen(path)[QStringLiteral("file")].toObject()[QStringLiteral("tags")].toObject();
+    // The track count joined to the number ("7/12") comes apart into "WM/TrackTotal".
+    QCOMPARE(texts(after[QStringLiteral("WM/TrackNumber")]), QStringList{"7"});
+    QCOMPARE(texts(after.take(QStringLiteral("WM/TrackTotal"))), QStringList{"12"});
+    after[QStringLiteral("WM/TrackNumber")] = QJsonArray{QStringLiteral("7/12")};
+    // Every field keeps its values in their order.
     QCOMPARE(after.keys(), before.keys());
-    for (const QString &key : before.keys()) {
-        QVariantList a = before[key].toArray().toVariantList();
-        QVariantList b = after[key].toArray().toVariantList();
-        std::sort(a.begin(), a.end(), [](const QVariant &x, const QVariant &y) { return x.toString() < y.toString(); });
-        std::sort(b.begin(), b.end(), [](const QVariant &x, const QVariant &y) { return x.toString() < y.toString(); });
-        QCOMPARE(b, a);
-    }
+    for (const QString &key : before.keys())
+        QCOMPARE(after[key].toArray(), before[key].toArray());
     QCOMPARE(texts(after[QStringLiteral("Author")]), QStringList{"Fixture Artist & Second Artist"});
     QCOMPARE(texts(after[QStringLiteral("WM/ARTISTS")]), QStringList({"Fixture Artist", "Second Artist"}));
 

@@ -536,7 +536,8 @@ void TestId3v2Writing::otherFrameBodies()
     add(tag, new IsClassicalMusicTagItem(true));
     add(tag, new ReleaseCountryTagItem(QLocale::UnitedKingdom));
     const QByteArray bytes = write(&tag, optionsFor(3));
-    QCOMPARE(frameData(bytes, "COMM"), bytesOf("\0\0\0\0d\0text\0"));
+    // An unknown language is "XXX", as the standard has it.
+    QCOMPARE(frameData(bytes, "COMM"), bytesOf("\0XXXd\0text\0"));
     QCOMPARE(frameData(bytes, "COMM", 1), bytesOf("\0engiTunNORM\0" "0000 1111\0"));
     QCOMPARE(frameData(bytes, "USLT"), bytesOf("\0deu\0la\0"));
     QCOMPARE(frameData(bytes, "PCST"), QByteArray(4, '\0'));
@@ -941,6 +942,7 @@ void TestId3v2Writing::independentReaders()
     addText(tag, TagItemType::Genre, "Rock");
     addDate(tag, TagItemType::ReleaseDate, "2004-05-06");
     add(tag, new CommentTagItem("A comment", "", QLocale::English));
+    add(tag, new CommentTagItem("No language", "n", QLocale::AnyLanguage));
     add(tag, new LyricsTagItem("Zeile", "", QLocale::German));
     addText(tag, TagItemType::AlbumMbid, "0f1e2d3c");
     addText(tag, TagItemType::RecordingMbid, "rec-id");
@@ -975,6 +977,7 @@ void TestId3v2Writing::independentReaders()
     QCOMPARE(texts("TCON"), QStringList{"Rock"});
     QCOMPARE(texts("TDRC"), QStringList{"2004-05-06"});
     QCOMPARE(frames["COMM::eng"].toObject()["text"].toArray().first().toString(), QString("A comment"));
+    QCOMPARE(frames["COMM:n:XXX"].toObject()["text"].toArray().first().toString(), QString("No language"));
     QCOMPARE(frames["USLT::deu"].toObject()["text"].toArray(), QJsonArray{QStringLiteral("Zeile")});
     QCOMPARE(frames["TXXX:MusicBrainz Album Id"].toObject()["text"].toArray().first().toString(), QString("0f1e2d3c"));
     QCOMPARE(frames["WOAR:http://artist.example/"].toString(), QString("http://artist.example/"));
@@ -1002,7 +1005,11 @@ void TestId3v2Writing::independentReaders()
     QCOMPARE(fields("TIT2"), QStringList{"Gr\u00fc\u00dfe \u2013 \u30c6\u30b9\u30c8"});
     QCOMPARE(fields("TPE1"), (QStringList{"One", "Two"}));
     QCOMPARE(fields("TRCK"), QStringList{"3/12"});
-    QCOMPARE(byId.value("COMM")["text"].toString(), QString("A comment"));
+    QStringList comments;
+    for (const QJsonObject &f : byId.values("COMM"))
+        comments << f["language"].toString() + ": " + f["text"].toString();
+    comments.sort();
+    QCOMPARE(comments, (QStringList{"XXX: No language", "eng: A comment"}));
     QCOMPARE(byId.value("USLT")["language"].toString(), QString("deu"));
     QCOMPARE(byId.value("APIC")["size"].toInt(), cover.size());
     QCOMPARE(byId.value("APIC")["description"].toString(), QString("front"));

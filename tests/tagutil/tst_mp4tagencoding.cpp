@@ -184,13 +184,18 @@ void TestMp4TagEncoding::itemBoxes_data()
     const QString nam = QStringLiteral("\u00a9nam ");
     const QString art = QStringLiteral("\u00a9ART ");
 
+    // Several values share one item box, a "data" box each: other readers keep only one of several
+    // item boxes of a name.
     QTest::newRow("two titles, in tag order")
         << QList<TagItem *>{tagItem(TagItemType::Title, "One"), tagItem(TagItemType::Title, "Two")} << true
-        << QStringList{nam + textData("One"), nam + textData("Two")};
+        << QStringList{nam + textData("One") + ' ' + textData("Two")};
     QTest::newRow("empty title") << QList<TagItem *>{tagItem(TagItemType::Title, QString())} << true
                                  << QStringList{nam + "data=0000000100000000"};
-    QTest::newRow("title cut to 255 bytes") << QList<TagItem *>{tagItem(TagItemType::Title, QString(300, 'a'))}
-                                            << true << QStringList{nam + textData(QByteArray(255, 'a'))};
+    QTest::newRow("long title whole") << QList<TagItem *>{tagItem(TagItemType::Title, QString(300, 'a'))}
+                                      << true << QStringList{nam + textData(QByteArray(300, 'a'))};
+    QTest::newRow("long comment whole")
+        << QList<TagItem *>{new CommentTagItem(QString(5000, QChar(0x9577)), QString(), QLocale::English)} << true
+        << QStringList{QStringLiteral("\u00a9cmt ") + textData(QString(5000, QChar(0x9577)).toUtf8())};
     QTest::newRow("lyrics uncut")
         << QList<TagItem *>{new LyricsTagItem(QString(300, 'l'), QString(), QLocale::English)} << true
         << QStringList{QStringLiteral("\u00a9lyr ") + textData(QByteArray(300, 'l'))};
@@ -232,21 +237,27 @@ void TestMp4TagEncoding::itemBoxes_data()
         << QList<TagItem *>{tagItem(TagItemType::ReleaseCountry, "DE"), tagItem(TagItemType::ReleaseCountry, "DE"),
                             tagItem(TagItemType::ReleaseCountry, "AT")}
         << true
-        << QStringList{freeform("MusicBrainz Album Release Country", "DE"),
-                       freeform("MusicBrainz Album Release Country", "AT"), freeform("Country", "DE"),
-                       freeform("Country", "AT")};
+        << QStringList{freeform("MusicBrainz Album Release Country", "DE") + ' ' + textData("AT"),
+                       freeform("Country", "DE") + ' ' + textData("AT")};
     QTest::newRow("language code") << QList<TagItem *>{tagItem(TagItemType::Language, "de")} << true
                                    << QStringList{freeform("LANGUAGE", "deu")};
+    // Without a combined artist text every artist stays in "©ART", whatever the option says.
     QTest::newRow("two artists, extra field on")
         << QList<TagItem *>{tagItem(TagItemType::Artist, "A"), tagItem(TagItemType::Artist, "B")} << true
-        << QStringList{art + textData("A"), freeform("ARTISTS", "A"), freeform("ARTISTS", "B")};
+        << QStringList{art + textData("A") + ' ' + textData("B"), freeform("ARTISTS", "A") + ' ' + textData("B")};
     QTest::newRow("two artists, extra field off")
         << QList<TagItem *>{tagItem(TagItemType::Artist, "A"), tagItem(TagItemType::Artist, "B")} << false
-        << QStringList{art + textData("A"), art + textData("B"), freeform("ARTISTS", "A"), freeform("ARTISTS", "B")};
+        << QStringList{art + textData("A") + ' ' + textData("B"), freeform("ARTISTS", "A") + ' ' + textData("B")};
     QTest::newRow("combined artist left out of ARTISTS")
         << QList<TagItem *>{tagItem(TagItemType::Artist, "A & B"), tagItem(TagItemType::Artist, "B"),
                             tagItem(TagItemType::Artist, "A")}
-        << true << QStringList{art + textData("A & B"), freeform("ARTISTS", "A"), freeform("ARTISTS", "B")};
+        << true << QStringList{art + textData("A & B"), freeform("ARTISTS", "A") + ' ' + textData("B")};
+    QTest::newRow("combined artist, extra field off")
+        << QList<TagItem *>{tagItem(TagItemType::Artist, "A & B"), tagItem(TagItemType::Artist, "B"),
+                            tagItem(TagItemType::Artist, "A")}
+        << false
+        << QStringList{art + textData("A & B") + ' ' + textData("B") + ' ' + textData("A"),
+                       freeform("ARTISTS", "A") + ' ' + textData("B")};
     QTest::newRow("one artist in both") << QList<TagItem *>{tagItem(TagItemType::Artist, "A")} << true
                                         << QStringList{art + textData("A"), freeform("ARTISTS", "A")};
     DiscTocTagItem *toc = DiscTocTagItem::fromTocString_E(QStringLiteral("2+96+5000+9000"), nullptr);
@@ -402,9 +413,8 @@ void TestMp4TagEncoding::mutagenReadsTheValues()
         QVERIFY2(result.ok(), result.err.constData());
         const QJsonObject seen = QJsonDocument::fromJson(result.out).object();
         const QString free = QStringLiteral("----:com.apple.iTunes:");
-        QCOMPARE(seen[QStringLiteral("\u00a9nam")].toArray(), QJsonArray{QString(255, QLatin1Char('t'))});
-        QCOMPARE(seen[QStringLiteral("\u00a9ART")].toArray(),
-                 extraField ? QJsonArray{"A"} : QJsonArray({"A", "B"}));
+        QCOMPARE(seen[QStringLiteral("\u00a9nam")].toArray(), QJsonArray{QString(300, QLatin1Char('t'))});
+        QCOMPARE(seen[QStringLiteral("\u00a9ART")].toArray(), QJsonArray({"A", "B"}));
         QCOMPARE(seen[free + "ARTISTS"].toArray(), QJsonArray({"A", "B"}));
         QCOMPARE(seen[QStringLiteral("trkn")].toArray(), QJsonArray{QJsonArray({3, 10})});
         QCOMPARE(seen[QStringLiteral("disk")].toArray(), QJsonArray{QJsonArray({1, 2})});

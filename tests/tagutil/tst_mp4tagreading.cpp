@@ -146,6 +146,14 @@ private slots:
                                           << QStringList{"117 xid |id||"};
         QTest::newRow("two data boxes give two items")
             << mp4Box(QStringLiteral("©ART"), mp4DataBox(1, "A") + mp4DataBox(1, "B")) << QStringList{"11 A", "11 B"};
+        QTest::newRow("two item boxes of one name give two items")
+            << mp4Box(QStringLiteral("©ART"), mp4DataBox(1, "A")) + mp4Box(QStringLiteral("©ART"), mp4DataBox(1, "B"))
+            << QStringList{"11 A", "11 B"};
+        QTest::newRow("freeform with two data boxes")
+            << mp4Box(QStringLiteral("----"), mp4FreeformPart(QStringLiteral("mean"), QStringLiteral("com.apple.iTunes"))
+                                                  + mp4FreeformPart(QStringLiteral("name"), QStringLiteral("ARTISTS"))
+                                                  + mp4DataBox(1, "A") + mp4DataBox(1, "B"))
+            << QStringList{"11 A", "11 B"};
         QTest::newRow("version not 0 is unknown data")
             << mp4Box(QStringLiteral("©nam"), mp4Box(QStringLiteral("data"), mp4DataBody(1, "T", 1)))
             << QStringList{"116 ©nam|0100000100000000" + QString::fromLatin1(QByteArray("T").toHex())};

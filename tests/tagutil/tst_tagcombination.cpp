@@ -83,6 +83,8 @@ constexpr int lyrics3 = int(AudioTagType::Lyrics3);
 constexpr int ape = int(AudioTagType::Ape);
 constexpr int vorbis = int(AudioTagType::VorbisComment);
 constexpr int mp4 = int(AudioTagType::Mp4);
+constexpr int riff = int(AudioTagType::Riff);
+constexpr int aiff = int(AudioTagType::Aiff);
 
 const TagItemType Title = TagItemType::Title;
 const TagItemType Artist = TagItemType::Artist;
@@ -207,6 +209,51 @@ private slots:
         const int copyType = otherType == lyrics3 ? ape : id3v1;
         const auto type = TagItemType(itemType);
         const QList<const AudioTag *> tags = {makeTag(&owner, copyType, {{type, id3v1Text}}),
+                                              makeTag(&owner, otherType, {{type, text}})};
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        QCOMPARE(combined->tagStrings(type), expected);
+    }
+
+    // RIFF INFO and AIFF text chunks keep one value per field: the first of values joined in another
+    // tag's text is a copy of it, as in an ID3v1 record.
+    void singleValueCopies_data()
+    {
+        QTest::addColumn<int>("copyType");
+        QTest::addColumn<int>("otherType");
+        QTest::addColumn<int>("itemType");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("copyText");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString joined = QString::fromUtf8("Björk/坂本龍一");
+        const QString first = QString::fromUtf8("Björk");
+        QTest::newRow("INFO: first of joined artists") << riff << id3v2 << int(Artist) << joined << first
+                                                       << QStringList{joined};
+        QTest::newRow("INFO: first of artists joined by semicolon")
+            << riff << id3v2 << int(Artist) << "A; B" << "A" << QStringList{"A; B"};
+        QTest::newRow("INFO: the same comment") << riff << id3v2 << int(Comment) << "Comment" << "Comment"
+                                                << QStringList{"Comment"};
+        QTest::newRow("INFO: another value stays") << riff << id3v2 << int(Title) << "ID3v2 Title" << "INFO Title"
+                                                   << QStringList{"ID3v2 Title", "INFO Title"};
+        QTest::newRow("INFO: not the first of the joined values")
+            << riff << id3v2 << int(Artist) << "Alpha/Beta" << "Beta" << QStringList{"Alpha/Beta", "Beta"};
+        QTest::newRow("AIFF: first of joined artists") << aiff << id3v2 << int(Artist) << joined << first
+                                                       << QStringList{joined};
+        // An MP4 tag keeps every value: its first artist is no copy.
+        QTest::newRow("not from INFO") << mp4 << id3v2 << int(Artist) << "A/B" << "A" << QStringList{"A/B", "A"};
+    }
+
+    void singleValueCopies()
+    {
+        QFETCH(int, copyType);
+        QFETCH(int, otherType);
+        QFETCH(int, itemType);
+        QFETCH(QString, text);
+        QFETCH(QString, copyText);
+        QFETCH(QStringList, expected);
+        QObject owner;
+        const auto type = TagItemType(itemType);
+        const QList<const AudioTag *> tags = {makeTag(&owner, copyType, {{type, copyText}}),
                                               makeTag(&owner, otherType, {{type, text}})};
         std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
         QCOMPARE(combined->tagStrings(type), expected);

@@ -2,7 +2,8 @@
 // writer the fixture script uses: our reader finds the same items before and after, mutagen the
 // same fields in the tags the save keeps, the audio stays as it was, and saving again, from the
 // same load or a fresh one, leaves the file byte-identical. MP3 files go through each tag plan:
-// ID3v2 alone, with ID3v1, and with ID3v1 and APE.
+// ID3v2 alone, with ID3v1, and with ID3v1 and APE. Several artists that we write into MP4 and ASF
+// files reach mutagen and TagLib whole.
 #include "support/TestMain.h"
 
 #include "support/Fixtures.h"
@@ -89,6 +90,11 @@ QStringList valueTexts(const QJsonValue &value)
     if (value.isArray()) {
         for (const QJsonValue &v : value.toArray())
             texts += valueTexts(v);
+    } else if (value.isDouble()) {
+        // MP4 number pairs and ASF numbers.
+        texts << QString::number(value.toDouble());
+    } else if (value.isBool()) {
+        texts << QString::fromLatin1(value.toBool() ? "true" : "false");
     } else if (value.isString()) {
         // APE values: several joined by NUL.
         texts = value.toString().split(QChar(0));
@@ -117,8 +123,22 @@ Fields fieldsOf(const QJsonObject &section, const QJsonArray &genres = QJsonArra
             texts = valueTexts(genres);
         if (QStringList{"TRCK", "TPOS", "Track", "DISCNUMBER"}.contains(key))
             std::transform(texts.begin(), texts.end(), texts.begin(), withoutLeadingZeros);
+        if (key == QLatin1String("WM/TRACKNUMBER")) {
+            // A count joined to the WMA track number is written as "WM/TrackTotal".
+            for (QString &text : texts) {
+                const int slash = text.indexOf(QLatin1Char('/'));
+                if (slash > 0) {
+                    fields[QStringLiteral("WM/TRACKTOTAL")] << text.mid(slash + 1).trimmed();
+                    text = text.left(slash).trimmed();
+                }
+            }
+        }
         fields[key] += texts;
     }
+    // A value repeated within a field (ffmpeg's WMA files hold the author in both of their text
+    // objects) is one value.
+    for (QStringList &texts : fields)
+        texts.removeDuplicates();
     return fields;
 }
 
@@ -130,11 +150,23 @@ Fields fieldsOf(const QJsonObject &section, const QJsonArray &genres = QJsonArra
 QString compareFields(const QString &what, const Fields &before, const Fields &after, bool merged,
                       const QStringList &alsoHeld = {})
 {
+    // mutagen shows an MP4 freeform value as the MD5 and size of its bytes.
+    const auto asBlobs = [](const QStringList &texts) {
+        QStringList blobs;
+        for (const QString &text : texts) {
+            const QByteArray bytes = text.toUtf8();
+            const QJsonObject blob{
+                {"md5", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex())},
+                {"size", bytes.size()}};
+            blobs << QString::fromUtf8(QJsonDocument(blob).toJson(QJsonDocument::Compact));
+        }
+        return blobs;
+    };
     const auto repeats = [&](const QStringList &texts) {
         if (texts == alsoHeld)
             return true;
         for (const QStringList &held : before) {
-            if (held == texts)
+            if (held == texts || asBlobs(held) == texts)
                 return true;
         }
         return false;
@@ -177,6 +209,8 @@ private slots:
     void initTestCase() { TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml")); }
     void saveWithoutChange_data();
     void saveWithoutChange();
+    void otherReadersSeeEveryArtist_data();
+    void otherReadersSeeEveryArtist();
 };
 
 void TestUnchangedSave::saveWithoutChange_data()
@@ -252,6 +286,18 @@ void TestUnchangedSave::saveWithoutChange_data()
         {"opusenc", "rich", "opus/rich.opus", 3, false},
         {"speexenc", "rich", "speex/rich.spx", 3, false},
         {"wavpack", "rich, APE", "wavpack/rich.wv", 3, false},
+        {"ffmpeg", "common with cover, AAC", "mp4/aac.m4a", 3, false},
+        {"ffmpeg", "rich, 10,000 characters of comment, AAC", "mp4/rich-ffmpeg-aac.m4a", 3, false},
+        {"ffmpeg", "rich, 10,000 characters of comment, ALAC", "mp4/rich-ffmpeg-alac.m4a", 3, false},
+        {"mutagen", "rich, two artists, 10,000 characters of comment, AAC", "mp4/rich-mutagen-aac.m4a", 3, false},
+        {"mutagen", "rich, two artists, 10,000 characters of comment, ALAC", "mp4/rich-mutagen-alac.m4a", 3, false},
+        {"ffmpeg", "common", "asf/wma2.wma", 3, false},
+        {"mutagen", "combined and single artists, Metadata Library", "asf/mutagen.wma", 3, false},
+        {"ffmpeg", "rich, 10,000 characters of comment", "asf/rich-ffmpeg.wma", 3, false},
+        {"mutagen", "rich, two artists, 10,000 characters of comment", "asf/rich-mutagen.wma", 3, false},
+        {"mutagen", "id3 chunk", "riff/id3.wav", 3, false},
+        {"ffmpeg, mutagen", "rich, LIST INFO with the first artist, ID3v2.3 with both", "riff/info-id3.wav", 3,
+         false},
     };
     for (const Fixture &f : others) {
         QTest::addRow("%s, %s, %s", f.writer, f.values, f.file)
@@ -334,6 +380,116 @@ void TestUnchangedSave::saveWithoutChange()
                        section(seenBefore, "id3v1"), section(seenAfter, "id3v1"));
     }
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+}
+
+void TestUnchangedSave::otherReadersSeeEveryArtist_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("artists");
+    QTest::addColumn<bool>("extraFieldOnly"); // the option that leaves single artists to the extra field
+    QTest::addColumn<QStringList>("mainField");
+    QTest::addColumn<QStringList>("artistsField");
+
+    const QStringList two{QStringLiteral("Bj\u00f6rk"), QStringLiteral("\u5742\u672c\u9f8d\u4e00")};
+    const QStringList combined{QStringLiteral("A & B"), QStringLiteral("A"), QStringLiteral("B")};
+    const QStringList singles{QStringLiteral("A"), QStringLiteral("B")};
+    const QStringList combinedOnly{combined.first()};
+    const QStringList one{singles.first()};
+    for (const char *fixture : {"mp4/alac.m4a", "asf/wma2.wma"}) {
+        const QString file = QString::fromLatin1(fixture);
+        QTest::addRow("%s: two artists", fixture) << file << two << true << two << two;
+        QTest::addRow("%s: two artists, option off", fixture) << file << two << false << two << two;
+        QTest::addRow("%s: combined artist", fixture) << file << combined << true << combinedOnly << singles;
+        QTest::addRow("%s: combined artist, option off", fixture) << file << combined << false << combined << singles;
+        QTest::addRow("%s: one artist", fixture) << file << one << true << one << one;
+    }
+}
+
+void TestUnchangedSave::otherReadersSeeEveryArtist()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, artists);
+    QFETCH(bool, extraFieldOnly);
+    QFETCH(QStringList, mainField);
+    QFETCH(QStringList, artistsField);
+
+    QTemporaryDir dir;
+    const QString path = Fixtures::copy(fixture, dir.path());
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    const QString md5 = Oracle::audioMd5(path);
+    QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
+    std::unique_ptr<AudioFile> file = load(path, QString(), 3);
+    AudioTaggingOptions options = file->taggingOptions();
+    options.multipleArtistsInExtraFieldOnly = extraFieldOnly;
+    file->setTaggingOptions(options);
+    auto *tag = new AudioTag();
+    QVERIFY(tag->setTagValues(TagItemType::Artist, QVariantList(artists.cbegin(), artists.cend()), false));
+    tag->setTagValue(TagItemType::TrackNumber, 3, 0);
+    tag->setTagValue(TagItemType::TrackCount, 8, 0);
+    file->setTag(tag, AudioTagType::All);
+    file->saveTag_E(AudioTagType::All);
+    QCOMPARE(Oracle::audioMd5(path), md5);
+
+    const bool mp4 = fixture.endsWith(QLatin1String(".m4a"));
+    const QJsonObject tags = Oracle::mutagen(path)["file"].toObject()["tags"].toObject();
+    QVERIFY2(!tags.isEmpty(), qPrintable(Oracle::lastError()));
+    const auto texts = [](const QJsonValue &value) {
+        QStringList list;
+        for (const QJsonValue &v : value.toArray())
+            list << (v.isString() ? v.toString() : QString::number(v.toDouble()));
+        return list;
+    };
+    // mutagen shows an MP4 freeform value as the MD5 of its bytes.
+    const auto md5s = [](const QStringList &list) {
+        QStringList hashes;
+        for (const QString &text : list)
+            hashes << QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+        return hashes;
+    };
+    const auto blobMd5s = [](const QJsonValue &value) {
+        QStringList hashes;
+        for (const QJsonValue &v : value.toArray())
+            hashes << v.toObject()["md5"].toString();
+        return hashes;
+    };
+    if (mp4) {
+        QCOMPARE(texts(tags["\u00a9ART"]), mainField);
+        QCOMPARE(blobMd5s(tags["----:com.apple.iTunes:ARTISTS"]), md5s(artistsField));
+        QCOMPARE(texts(tags["trkn"].toArray().first()), (QStringList{"3", "8"}));
+    } else {
+        QCOMPARE(texts(tags["Author"]), mainField);
+        QCOMPARE(texts(tags["WM/ARTISTS"]), artistsField);
+        QCOMPARE(texts(tags["WM/TrackNumber"]), QStringList{"3"});
+        QCOMPARE(texts(tags["WM/TrackTotal"]), QStringList{"8"});
+    }
+
+    if (!Oracle::hasTaglib())
+        QSKIP("the TagLib reader was not built (no libtag1-dev)");
+    if (mp4) {
+        const QJsonObject taglib = Oracle::taglibMp4(path);
+        QVERIFY2(!taglib.isEmpty(), qPrintable(Oracle::lastError()));
+        const QJsonObject items = taglib["items"].toObject();
+        QCOMPARE(texts(items["\u00a9ART"]), mainField);
+        QCOMPARE(texts(items["----:com.apple.iTunes:ARTISTS"]), artistsField);
+        QCOMPARE(texts(taglib["properties"].toObject()["ARTIST"]), mainField);
+        QCOMPARE(texts(items["trkn"]), (QStringList{"3", "8"}));
+    } else {
+        // TagLib takes the first author from the Content Description Object and keeps the others
+        // as attributes.
+        const QJsonObject taglib = Oracle::taglibAsf(path);
+        QVERIFY2(!taglib.isEmpty(), qPrintable(Oracle::lastError()));
+        const QJsonObject attributes = taglib["attributes"].toObject();
+        const auto values = [&attributes](const QString &name) {
+            QStringList list;
+            for (const QJsonValue &v : attributes[name].toArray())
+                list << v.toObject()["value"].toString();
+            return list;
+        };
+        QCOMPARE(QStringList{taglib["artist"].toString()} + values("Author"), mainField);
+        QCOMPARE(values("WM/ARTISTS"), artistsField);
+        QCOMPARE(values("WM/TrackNumber"), QStringList{"3"});
+        QCOMPARE(values("WM/TrackTotal"), QStringList{"8"});
+    }
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestUnchangedSave)

@@ -312,13 +312,15 @@ void AsfAttributeEncoding::appendAsfTagAttributes(const AudioTag *tag, const Aud
                                  ContentDescription::Description);
             break;
         case TagItemType::Artist: {
-            QList<TagItem *> authors = items;
-            if (options.multipleArtistsInExtraFieldOnly && authors.size() >= 2)
-                authors = authors.mid(0, 1);
-            appendDescribedTexts(asfEncodingTexts(authors), QStringLiteral("Author"), lists, description,
-                                 ContentDescription::Author);
+            // When one artist text holds all the others, the option leaves the single artists to
+            // "WM/ARTISTS"; without such a text every artist stays in "Author", where other readers
+            // look.
             QList<TagItem *> artists = tag->tagItems(TagItemType::Artist);
-            if (AudioTag::reorderMultipleArtistTagItems(artists))
+            const bool combined = AudioTag::reorderMultipleArtistTagItems(artists);
+            const bool combinedOnly = options.multipleArtistsInExtraFieldOnly && combined;
+            appendDescribedTexts(asfEncodingTexts(combinedOnly ? artists.mid(0, 1) : items), QStringLiteral("Author"),
+                                 lists, description, ContentDescription::Author);
+            if (combined)
                 artists.removeFirst();
             appendAsfItemAttributes(artists, QStringLiteral("WM/ARTISTS"), lists, QString());
             break;
@@ -346,15 +348,12 @@ void AsfAttributeEncoding::appendAsfTagAttributes(const AudioTag *tag, const Aud
             if (separately)
                 appendAsfItemAttributes(items, QStringLiteral("WM/DiscTotal"), lists, QString());
             break;
+        // Other readers take "WM/TrackNumber" as a number, so the count always goes to "WM/TrackTotal".
         case TagItemType::TrackNumber:
-            if (separately)
-                appendAsfItemAttributes(items, QStringLiteral("WM/TrackNumber"), lists, QString());
-            else
-                appendAsfTextAttributes(tag->obtainNumberStrings(TagItemType::TrackNumber, TagItemType::TrackCount),
-                                        QStringLiteral("WM/TrackNumber"), lists);
+            appendAsfItemAttributes(items, QStringLiteral("WM/TrackNumber"), lists, QString());
             break;
         case TagItemType::TrackCount:
-            if (separately)
+            if (separately || tag->contains(TagItemType::TrackNumber))
                 appendAsfItemAttributes(items, QStringLiteral("WM/TrackTotal"), lists, QString());
             break;
         case TagItemType::Language:

@@ -193,14 +193,19 @@ QList<AudioTag *> AsfStreamIo::readTags_E(IoStream *stream, const QList<AudioTag
         asfIoReadContentDescription_E(object, tag);
         read.append(object);
     }
-    for (const QUuid &uuid : {AsfUuids::uuidMetadata, AsfUuids::uuidMetadataLibrary}) {
-        for (const AsfObject *object : asfIoFindObjects(tree, uuid)) {
-            asfIoReadMetadataRecords_E(stream, object, tag);
-            read.append(object);
-        }
+    // Then the Metadata, Extended Content Description and Metadata Library Objects: writers put the
+    // first value of a name into the former and its further values into the library, so the values
+    // of a field come back in their order.
+    for (const AsfObject *object : asfIoFindObjects(tree, AsfUuids::uuidMetadata)) {
+        asfIoReadMetadataRecords_E(stream, object, tag);
+        read.append(object);
     }
     for (const AsfObject *object : asfIoFindObjects(tree, AsfUuids::uuidExtendedContentDescription)) {
         asfIoReadContentDescriptors_E(stream, object, tag);
+        read.append(object);
+    }
+    for (const AsfObject *object : asfIoFindObjects(tree, AsfUuids::uuidMetadataLibrary)) {
+        asfIoReadMetadataRecords_E(stream, object, tag);
         read.append(object);
     }
     for (const AsfObject *object : asfIoFindObjects(tree, AsfUuids::uuidBranding)) {

@@ -368,6 +368,18 @@ Mp4Box *Mp4Box::createTextBox_E(const QString &type, const QString &text, int ma
     return mp4BoxHandOver(mp4ItemBoxWithData_E(type, payload, TextData, &owner), parent);
 }
 
+Mp4Box *Mp4Box::createTextBox_E(const QString &type, const QStringList &texts, QObject *parent)
+{
+    ScopeOwner owner;
+    auto *item = new Mp4Box(type, QByteArray(), &owner);
+    for (const QString &text : texts) {
+        const QByteArray payload = TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1,
+                                                             -1, false, false, TextCodec::Throw);
+        item->appendChild(createDataBox_E(payload, TextData, item));
+    }
+    return mp4BoxHandOver(item, parent);
+}
+
 Mp4Box *Mp4Box::createReverseDnsBox_E(const QString &name, const QString &text, QObject *parent)
 {
     return createReverseDnsBox_E(mp4BoxITunesMean, name, text, parent);
@@ -376,8 +388,14 @@ Mp4Box *Mp4Box::createReverseDnsBox_E(const QString &name, const QString &text, 
 Mp4Box *Mp4Box::createReverseDnsBox_E(const QString &mean, const QString &name, const QString &text,
                                       QObject *parent)
 {
+    return createReverseDnsBox_E(mean, name, QStringList{text}, parent);
+}
+
+Mp4Box *Mp4Box::createReverseDnsBox_E(const QString &mean, const QString &name, const QStringList &texts,
+                                      QObject *parent)
+{
     ScopeOwner owner;
-    Mp4Box *item = createTextBox_E(QStringLiteral("----"), text, -1, &owner);
+    Mp4Box *item = createTextBox_E(QStringLiteral("----"), texts, &owner);
     item->insertChild(0, mp4FreeformPartBox_E(QStringLiteral("name"), name, &owner));
     item->insertChild(0, mp4FreeformPartBox_E(QStringLiteral("mean"), mean, &owner));
     return mp4BoxHandOver(item, parent);

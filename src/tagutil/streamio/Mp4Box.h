@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class IntegerTagItem;
 class IoStream;
@@ -83,9 +84,15 @@ public:
     // A UTF-8 text item box, line breaks as LF, cut to maxBytes (-1: no limit) without splitting a
     // character. A text UTF-8 cannot encode throws.
     static Mp4Box *createTextBox_E(const QString &type, const QString &text, int maxBytes, QObject *parent);
-    // A freeform item box "----" with the children "mean" (here "com.apple.iTunes"), "name" and "data".
+    // One text item box holding every text whole, each in a "data" box of its own: the form in
+    // which other readers take all values of one item (one of several boxes of a name is lost).
+    static Mp4Box *createTextBox_E(const QString &type, const QStringList &texts, QObject *parent);
+    // A freeform item box "----" with the children "mean" (here "com.apple.iTunes"), "name" and one
+    // "data" per text.
     static Mp4Box *createReverseDnsBox_E(const QString &name, const QString &text, QObject *parent);
     static Mp4Box *createReverseDnsBox_E(const QString &mean, const QString &name, const QString &text,
+                                         QObject *parent);
+    static Mp4Box *createReverseDnsBox_E(const QString &mean, const QString &name, const QStringList &texts,
                                          QObject *parent);
 
     // The deepest nesting of boxes a tree may have; real files use fewer than ten levels.

@@ -23,8 +23,6 @@
 
 namespace {
 
-const int mp4TagEncodingTextLimit = 255;
-
 // The stored text of an item: dates as "yyyy-MM-dd" (a date known to the year only gives the year),
 // locale items as their codes, everything else as its display text.
 QString mp4TagEncodingText(const TagItem *item)
@@ -38,6 +36,12 @@ int mp4TagEncodingInt(const TagItem *item)
 {
     const auto *number = dynamic_cast<const IntegerTagItem *>(item);
     return number ? number->intValue() : 0;
+}
+
+const QString &mp4TagEncodingITunesMean()
+{
+    static const QString mean = QStringLiteral("com.apple.iTunes");
+    return mean;
 }
 
 bool mp4TagEncodingBool(const TagItem *item)
@@ -84,26 +88,39 @@ void mp4TagEncodingNumberBoxes_E(Mp4Box *ilst, const AudioTag *tag, const QStrin
     }
 }
 
-void mp4TagEncodingArtists_E(Mp4Box *ilst, const AudioTaggingOptions *options, const QList<TagItem *> &items,
-                             const QString &boxType, const QString &freeformName)
+QStringList mp4TagEncodingTexts(const QList<TagItem *> &items)
 {
-    const bool first = options->multipleArtistsInExtraFieldOnly && items.size() >= 2;
-    Mp4TagEncoding::createMp4TextBoxes_E(ilst, boxType, first ? items.mid(0, 1) : items);
-    // "ARTISTS" carries the single artists: a combined artist text that holds all others is left out.
-    QList<TagItem *> singles = items;
-    if (AudioTag::reorderMultipleArtistTagItems(singles))
-        singles.removeFirst();
-    Mp4TagEncoding::createMp4ReverseDnsBoxes_E(ilst, freeformName, singles);
+    QStringList texts;
+    texts.reserve(items.size());
+    for (const TagItem *item : items)
+        texts << mp4TagEncodingText(item);
+    return texts;
+}
+
+void mp4TagEncodingArtists_E(Mp4Box *ilst, const AudioTag *tag, const AudioTaggingOptions *options,
+                             const QList<TagItem *> &items, const QString &boxType, const QString &freeformName)
+{
+    // When one artist text holds all the others, the option leaves the single artists to "ARTISTS";
+    // without such a text every artist stays in the artist box, where other readers look.
+    QList<TagItem *> artists = tag->tagItems(TagItemType::Artist);
+    const bool combined = AudioTag::reorderMultipleArtistTagItems(artists);
+    const bool combinedOnly = options->multipleArtistsInExtraFieldOnly && combined;
+    Mp4TagEncoding::createMp4TextBoxes_E(ilst, boxType, combinedOnly ? artists.mid(0, 1) : items);
+    if (combined)
+        artists.removeFirst();
+    Mp4TagEncoding::createMp4ReverseDnsBoxes_E(ilst, freeformName, artists);
 }
 
 void mp4TagEncodingDiscTocs_E(Mp4Box *ilst, const AudioTag *tag, const QList<TagItem *> &items, const QString &tocName,
                               const QString &trackName)
 {
+    QStringList texts;
     for (const TagItem *item : items) {
         const auto *toc = dynamic_cast<const DiscTocTagItem *>(item);
-        const QString text = toc ? toc->toTocString(DiscTocTagItem::DecimalWithDiscId) : QString();
-        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(tocName, text, ilst));
+        texts << (toc ? toc->toTocString(DiscTocTagItem::DecimalWithDiscId) : QString());
     }
+    if (!texts.isEmpty())
+        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(mp4TagEncodingITunesMean(), tocName, texts, ilst));
     const QList<TagItem *> tracks = tag->tagItems(TagItemType::TrackNumber);
     if (!tracks.isEmpty())
         mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(trackName,
@@ -130,46 +147,72 @@ void mp4TagEncodingUnknownData(Mp4Box *ilst, const QList<TagItem *> &items)
     }
 }
 
+// The texts of items that share an item box (the same key, or freeform mean and name), in the order
+// of their first items.
+struct Mp4TagEncodingBox
+{
+    QString key;
+    QString mean;
+    QString name;
+    QStringList texts;
+};
+
+void mp4TagEncodingAddText(QList<Mp4TagEncodingBox> &boxes, const QString &key, const QString &mean,
+                           const QString &name, const QString &text)
+{
+    for (Mp4TagEncodingBox &box : boxes) {
+        if (box.key == key && box.mean == mean && box.name == name) {
+            box.texts << text;
+            return;
+        }
+    }
+    boxes.append({key, mean, name, {text}});
+}
+
 void mp4TagEncodingUnknownStrings_E(Mp4Box *ilst, const QList<TagItem *> &items)
 {
+    QList<Mp4TagEncodingBox> boxes;
     for (const TagItem *item : items) {
-        const auto *unknown = dynamic_cast<const UnknownMp4StringTagItem *>(item);
-        if (!unknown)
-            continue;
-        if (unknown->key() == QLatin1String("----"))
-            mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(unknown->mean(), unknown->name(),
-                                                                     unknown->text(), ilst));
+        if (const auto *unknown = dynamic_cast<const UnknownMp4StringTagItem *>(item)) {
+            const bool freeform = unknown->key() == QLatin1String("----");
+            mp4TagEncodingAddText(boxes, unknown->key(), freeform ? unknown->mean() : QString(),
+                                  freeform ? unknown->name() : QString(), unknown->text());
+        }
+    }
+    for (const Mp4TagEncodingBox &box : qAsConst(boxes)) {
+        if (box.key == QLatin1String("----"))
+            mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(box.mean, box.name, box.texts, ilst));
         else
-            mp4TagEncodingAppend(ilst, Mp4Box::createTextBox_E(unknown->key(), unknown->text(),
-                                                               mp4TagEncodingTextLimit, ilst));
+            mp4TagEncodingAppend(ilst, Mp4Box::createTextBox_E(box.key, box.texts, ilst));
     }
 }
 
-// Freeform items named by their descriptions.
+// Freeform items named by their descriptions, one item box per description.
 void mp4TagEncodingDescribed_E(Mp4Box *ilst, const QList<TagItem *> &items)
 {
+    QList<Mp4TagEncodingBox> boxes;
     for (const TagItem *item : items) {
-        const auto *described = dynamic_cast<const DescribedTextTagItem *>(item);
-        if (described)
-            mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(described->description(), described->text(),
-                                                                     ilst));
+        if (const auto *described = dynamic_cast<const DescribedTextTagItem *>(item))
+            mp4TagEncodingAddText(boxes, QString(), QString(), described->description(), described->text());
     }
+    for (const Mp4TagEncodingBox &box : qAsConst(boxes))
+        mp4TagEncodingAppend(ilst,
+                             Mp4Box::createReverseDnsBox_E(mp4TagEncodingITunesMean(), box.name, box.texts, ilst));
 }
 
 } // namespace
 
 void Mp4TagEncoding::createMp4TextBoxes_E(Mp4Box *ilst, const QString &boxType, const QList<TagItem *> &items)
 {
-    for (const TagItem *item : items) {
-        const int limit = item->type() == TagItemType::Lyrics ? -1 : mp4TagEncodingTextLimit;
-        mp4TagEncodingAppend(ilst, Mp4Box::createTextBox_E(boxType, mp4TagEncodingText(item), limit, ilst));
-    }
+    if (!items.isEmpty())
+        mp4TagEncodingAppend(ilst, Mp4Box::createTextBox_E(boxType, mp4TagEncodingTexts(items), ilst));
 }
 
 void Mp4TagEncoding::createMp4ReverseDnsBoxes_E(Mp4Box *ilst, const QString &name, const QList<TagItem *> &items)
 {
-    for (const TagItem *item : items)
-        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(name, mp4TagEncodingText(item), ilst));
+    if (!items.isEmpty())
+        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(mp4TagEncodingITunesMean(), name,
+                                                                 mp4TagEncodingTexts(items), ilst));
 }
 
 void Mp4TagEncoding::createMp4TagBoxes_E(Mp4Box *ilst, const AudioTag *tag, const AudioTaggingOptions *options,
@@ -231,7 +274,7 @@ void Mp4TagEncoding::createMp4TagBoxes_E(Mp4Box *ilst, const AudioTag *tag, cons
         mp4TagEncodingDescribed_E(ilst, items);
         return;
     case Mp4ItemEncoding::Artists:
-        mp4TagEncodingArtists_E(ilst, options, items, name, names.value(1));
+        mp4TagEncodingArtists_E(ilst, tag, options, items, name, names.value(1));
         return;
     case Mp4ItemEncoding::DiscToc:
         mp4TagEncodingDiscTocs_E(ilst, tag, items, name, names.value(1));

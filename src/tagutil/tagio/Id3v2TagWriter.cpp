@@ -516,7 +516,10 @@ void Id3v2TagWriter::writeNumbers_E(const QString &identifier, const QList<TagIt
 
 void Id3v2TagWriter::appendLanguageCode(int language)
 {
-    const QString code = LocaleUtil::languageToCode(static_cast<QLocale::Language>(language), LocaleUtil::Iso639_2T);
+    // An unknown language is "XXX", the standard's value; zero bytes read as garbage elsewhere.
+    QString code = LocaleUtil::languageToCode(static_cast<QLocale::Language>(language), LocaleUtil::Iso639_2T);
+    if (code.isEmpty())
+        code = QStringLiteral("XXX");
     for (int i = 0; i < 3; ++i) {
         const ushort unit = i < code.size() ? code.at(i).unicode() : 0;
         _bytes.append(unit > 0xFF ? '?' : static_cast<char>(unit));
