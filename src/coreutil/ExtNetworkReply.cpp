@@ -25,6 +25,7 @@ ExtNetworkReply::ExtNetworkReply(QNetworkReply *reply, int timeout, IoStream *ta
     if (!_reply)
         return;
     _reply->setParent(this);
+    connect(_reply, &QNetworkReply::metaDataChanged, this, &ExtNetworkReply::onMetaDataChanged);
     connect(_reply, &QNetworkReply::readyRead, this, &ExtNetworkReply::onReadyRead);
     connect(_reply, &QNetworkReply::finished, this, &ExtNetworkReply::onFinished);
     connect(_reply, &QNetworkReply::errorOccurred, this, &ExtNetworkReply::onErrorOccurred);
@@ -69,20 +70,22 @@ QByteArray ExtNetworkReply::data() const
     }
 }
 
+void ExtNetworkReply::onMetaDataChanged()
+{
+    if (_error != QNetworkReply::NoError || _maxBodySize < 0)
+        return;
+    // A declared length decides with the head: no byte of such a body is waited for.
+    const QVariant declared = _reply->header(QNetworkRequest::ContentLengthHeader);
+    if (declared.isValid() && declared.toLongLong() > _maxBodySize)
+        abortWithError(QNetworkReply::UnknownContentError, UiString::fillMessage(0x87290967_msg, {_maxBodySize}));
+}
+
 void ExtNetworkReply::onReadyRead()
 {
     if (_error != QNetworkReply::NoError)
         return;
     if (_timer.isActive())
         _timer.start(); // the timeout counts from the last data
-    if (_maxBodySize >= 0) {
-        const QVariant declared = _reply->header(QNetworkRequest::ContentLengthHeader);
-        if (declared.isValid() && declared.toLongLong() > _maxBodySize) {
-            abortWithError(QNetworkReply::UnknownContentError,
-                           UiString::fillMessage(0x87290967_msg, {_maxBodySize}));
-            return;
-        }
-    }
     const QByteArray received = _reply->readAll();
     QByteArray bytes;
     if (!decode(received, &bytes))

@@ -51,6 +51,7 @@ signals:
     void dataArrived(QByteArray data);
 
 private slots:
+    void onMetaDataChanged();
     void onReadyRead();
     void onFinished();
     void onErrorOccurred(QNetworkReply::NetworkError error);

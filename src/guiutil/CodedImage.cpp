@@ -251,7 +251,7 @@ void CodedImage::deDuplicateImageData()
             return;
         }
     }
-    std::shared_ptr<const CacheEntry> entry(new CacheEntry{_bytes, hash}, &CodedImage::releaseCacheEntry);
+    std::shared_ptr<const CacheEntry> entry(new CacheEntry{_bytes, hash, {}, {}}, &CodedImage::releaseCacheEntry);
     entries.insert(hash, {entry.get(), entry});
     _cacheEntry = std::move(entry);
 }

@@ -301,10 +301,13 @@ private slots:
         QTest::addColumn<bool>("declared");
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<bool>("succeeds");
-        QTest::newRow("declared, over") << true << qint64(10) << false;
-        QTest::newRow("undeclared, over") << false << qint64(10) << false;
-        QTest::newRow("declared, at the limit") << true << qint64(100) << true;
-        QTest::newRow("undeclared, no limit") << false << qint64(-1) << true;
+        QTest::addColumn<int>("bodyAfter"); // ms between the head and the body; 0: at once
+        QTest::newRow("declared, over") << true << qint64(10) << false << 0;
+        QTest::newRow("undeclared, over") << false << qint64(10) << false << 0;
+        QTest::newRow("declared, at the limit") << true << qint64(100) << true << 0;
+        QTest::newRow("undeclared, no limit") << false << qint64(-1) << true << 0;
+        // The declared length decides with the head, not after the first bytes of the body.
+        QTest::newRow("declared, over, body held back") << true << qint64(10) << false << 600000;
     }
 
     void bodySizeLimit()
@@ -312,8 +315,13 @@ private slots:
         QFETCH(bool, declared);
         QFETCH(qint64, limit);
         QFETCH(bool, succeeds);
+        QFETCH(int, bodyAfter);
         HttpTestResponse big = body(QByteArray(100, 'x'));
         big.omitContentLength = !declared;
+        if (bodyAfter > 0) {
+            big.dripInterval = bodyAfter;
+            big.dripChunk = 100;
+        }
         _server->setResponse(QStringLiteral("/big"), big);
         ExtNetworkRequest request(_server->url(QStringLiteral("/big")));
         request.maxBodySize = limit;

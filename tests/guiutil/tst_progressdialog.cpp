@@ -241,6 +241,10 @@ private slots:
         QPointer<TestWorker> secondGuard(second);
         QString text;
         DialogWatcher watcher([&](ProgressDialog *dialog) {
+            // The cancel of one thread reaches every thread still running: it waits until the
+            // first has finished, which a busy machine may delay past the dialog's showing.
+            if (cancelSecond && !first->progressObject()->isFinished())
+                return false;
             text = dialog->textLabel()->text();
             if (cancelSecond)
                 secondGuard->progressObject()->cancel();

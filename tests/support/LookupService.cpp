@@ -18,6 +18,14 @@ bool startLookupService(metadataservice::MetadataService &service, QString *erro
     return true;
 }
 
+const metadataservice::RequestLog &settledLog(const metadataservice::MetadataService &service)
+{
+    QString error;
+    if (!service.waitForExchanges(lookupServiceWaitLimit, &error))
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+    return service.log();
+}
+
 void setAutomaticLookupSettings()
 {
     Settings::setIntValue(IdMainHandler::preferOriginalReleasesSetting, 1);
@@ -31,7 +39,7 @@ QList<QList<SentLookupFile>> sentLookupFiles(const metadataservice::MetadataServ
 {
     using metadataservice::XmlElement;
     QList<QList<SentLookupFile>> requests;
-    for (const auto &entry : service.log().entriesOf(metadataservice::AutomaticLookup::apiId())) {
+    for (const auto &entry : settledLog(service).entriesOf(metadataservice::AutomaticLookup::apiId())) {
         QList<SentLookupFile> files;
         const XmlElement *group = entry.call.data.child(QStringLiteral("g"));
         for (const XmlElement *f : group ? group->childrenNamed(QStringLiteral("f")) : QList<const XmlElement *>()) {

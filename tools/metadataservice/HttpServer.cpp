@@ -1,15 +1,21 @@
 #include "HttpServer.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QPointer>
 #include <QSemaphore>
 #include <QSslSocket>
+#include <QStringList>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <climits>
+#include <memory>
 
 namespace metadataservice {
 
@@ -31,6 +37,12 @@ public:
     explicit Listener(HttpServer *owner) : _owner(owner) {}
 
     quint64 nextSerial() { return ++_serial; }
+    // Takes the connections that wait in the listen queue now, without waiting for more.
+    void acceptWaiting()
+    {
+        bool timedOut = false;
+        waitForNewConnection(0, &timedOut);
+    }
 
 protected:
     void incomingConnection(qintptr descriptor) override;
@@ -40,33 +52,43 @@ private:
     quint64 _serial = 0;
 };
 
-// One connection: reads one request, asks the handler and sends its answer as it says.
+// One connection: reads one request, asks the handler and sends its answer as it says. It is an
+// open exchange of the server from its acceptance until it is destroyed with its socket.
 class HttpServer::Connection : public QObject
 {
 public:
     Connection(QTcpSocket *socket, HttpServer *owner, Listener *listener)
-        : QObject(socket), _socket(socket), _owner(owner), _listener(listener)
+        : QObject(socket), _socket(socket), _owner(owner), _listener(listener),
+          _exchange(owner->openExchange(QStringLiteral("receiving a request")))
     {
         connect(socket, &QTcpSocket::readyRead, this, [this] { onReadyRead(); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
+    ~Connection() override { _owner->closeExchange(_exchange); }
 
 private:
     void onReadyRead();
     // A complete answer without handler, for requests the server refuses itself.
     void refuse(int status);
     void sendHead();
-    void sendRest();
+    // Hands the body over a piece at a time as the connection drains.
+    void sendPieces();
     void finish(const QByteArray &lastBytes);
+    qint64 bodySize() const { return _response.body.size() + qMax<qint64>(0, _response.padding); }
+    // Bytes of the body and its padding from the offset on.
+    QByteArray bodyBytes(qint64 offset, qint64 size) const;
+    void setState(const QString &what);
 
     QTcpSocket *_socket;
     HttpServer *_owner;
     Listener *_listener;
+    const quint64 _exchange;
     QByteArray _received;
     Request _request;
     Response _response;
-    int _sent = 0;
+    qint64 _sent = 0;
     bool _answered = false;
+    bool _finished = false;
 };
 
 void HttpServer::Listener::incomingConnection(qintptr descriptor)
@@ -153,17 +175,41 @@ void HttpServer::Connection::onReadyRead()
     _received.clear();
     _request = request;
     _response = _owner->_handler(_request);
-    if (_response.silent)
+    if (_response.silent) {
+        setState(QStringLiteral("answer withheld"));
         return;
-    if (_response.delay > 0)
+    }
+    if (_response.delay > 0) {
+        setState(QStringLiteral("answer delayed by %1 ms").arg(_response.delay));
         QTimer::singleShot(_response.delay, this, [this] { sendHead(); });
-    else
+    } else {
         sendHead();
+    }
+}
+
+QByteArray HttpServer::Connection::bodyBytes(qint64 offset, qint64 size) const
+{
+    const qint64 end = qMin(offset + size, bodySize());
+    if (offset >= end)
+        return QByteArray();
+    QByteArray bytes = _response.body.mid(int(qMin<qint64>(offset, _response.body.size())),
+                                          int(qMax<qint64>(0, qMin<qint64>(end, _response.body.size()) - offset)));
+    bytes.append(QByteArray(int(end - offset - bytes.size()), ' '));
+    return bytes;
+}
+
+void HttpServer::Connection::setState(const QString &what)
+{
+    _owner->setExchangeState(_exchange, QStringLiteral("%1 %2: %3")
+                                            .arg(QString::fromLatin1(_request.method),
+                                                 QString::fromLatin1(_request.target), what));
 }
 
 void HttpServer::Connection::refuse(int status)
 {
     _answered = true;
+    _finished = true;
+    _owner->setExchangeState(_exchange, QStringLiteral("refused with status %1, closing").arg(status));
     _socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
                    + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     _socket->disconnectFromHost();
@@ -176,33 +222,54 @@ void HttpServer::Connection::sendHead()
     for (const auto &header : qAsConst(_response.headers))
         head += header.first + ": " + header.second + "\r\n";
     if (!_response.omitContentLength)
-        head += "Content-Length: " + QByteArray::number(_response.body.size()) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(bodySize()) + "\r\n";
     head += "Connection: close\r\n\r\n";
-    if (_response.dripInterval <= 0 || _response.body.isEmpty()) {
-        finish(head + _response.body);
+    if (_response.dripInterval <= 0 || bodySize() == 0) {
+        _socket->write(head);
+        connect(_socket, &QTcpSocket::bytesWritten, this, [this] { sendPieces(); });
+        sendPieces();
         return;
     }
     _socket->write(head);
+    setState(QStringLiteral("answer trickling"));
     auto *timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this, timer] {
         const int chunk = qMax(1, _response.dripChunk);
-        if (_sent + chunk >= _response.body.size()) {
+        if (_sent + chunk >= bodySize()) {
             timer->stop();
-            finish(_response.body.mid(_sent));
+            finish(bodyBytes(_sent, bodySize() - _sent));
             return;
         }
-        _socket->write(_response.body.mid(_sent, chunk));
+        _socket->write(bodyBytes(_sent, chunk));
         _socket->flush();
         _sent += chunk;
     });
     timer->start(_response.dripInterval);
 }
 
+void HttpServer::Connection::sendPieces()
+{
+    // Only as much as the connection takes: a large answer is neither copied whole into the
+    // socket nor kept from its client by the time it would take to build.
+    constexpr qint64 pieceSize = 64 * 1024;
+    while (!_finished && _socket->state() == QAbstractSocket::ConnectedState && _socket->bytesToWrite() < pieceSize) {
+        if (bodySize() - _sent <= pieceSize) {
+            finish(bodyBytes(_sent, bodySize() - _sent));
+            return;
+        }
+        _socket->write(bodyBytes(_sent, pieceSize));
+        _sent += pieceSize;
+        setState(QStringLiteral("%1 of %2 bytes of the answer handed over").arg(_sent).arg(bodySize()));
+    }
+}
+
 void HttpServer::Connection::finish(const QByteArray &lastBytes)
 {
+    _finished = true;
     if (_owner->_observer)
         _owner->_observer(_request, monotonicNow());
     _socket->write(lastBytes);
+    setState(QStringLiteral("answer handed over, closing"));
     _socket->disconnectFromHost();
 }
 
@@ -298,6 +365,80 @@ void HttpServer::stop()
     }
     _listener = nullptr;
     _port = 0;
+}
+
+bool HttpServer::waitForExchanges(int milliseconds, QString *error) const
+{
+    const QDeadlineTimer deadline(milliseconds);
+    if (_listener) {
+        if (_listener->thread() == QThread::currentThread()) {
+            _listener->acceptWaiting();
+            // The exchanges end in this thread's event loop.
+            while (!openExchanges().isEmpty() && !deadline.hasExpired()) {
+                QEventLoop loop;
+                QTimer::singleShot(qBound<qint64>(1, deadline.remainingTime(), 10), &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+        } else {
+            // Shared, since a wait that runs out leaves the call behind in the queue.
+            auto accepted = std::make_shared<QSemaphore>();
+            Listener *listener = _listener;
+            QMetaObject::invokeMethod(
+                listener,
+                [listener, accepted] {
+                    listener->acceptWaiting();
+                    accepted->release();
+                },
+                Qt::QueuedConnection);
+            if (!accepted->tryAcquire(1, int(qMin<qint64>(deadline.remainingTime(), INT_MAX)))) {
+                if (error)
+                    *error = QStringLiteral("the server did not take its waiting connections within %1 ms")
+                                 .arg(milliseconds);
+                return false;
+            }
+            QMutexLocker locker(&_exchangesMutex);
+            while (!_exchanges.isEmpty()) {
+                if (!_exchangesEnded.wait(&_exchangesMutex, deadline))
+                    break;
+            }
+        }
+    }
+    const QString open = openExchanges();
+    if (open.isEmpty())
+        return true;
+    if (error)
+        *error = QStringLiteral("exchanges still open after %1 ms: %2").arg(milliseconds).arg(open);
+    return false;
+}
+
+quint64 HttpServer::openExchange(const QString &state)
+{
+    QMutexLocker locker(&_exchangesMutex);
+    _exchanges.insert(++_lastExchange, state);
+    return _lastExchange;
+}
+
+void HttpServer::setExchangeState(quint64 exchange, const QString &state)
+{
+    QMutexLocker locker(&_exchangesMutex);
+    if (_exchanges.contains(exchange))
+        _exchanges.insert(exchange, state);
+}
+
+void HttpServer::closeExchange(quint64 exchange)
+{
+    QMutexLocker locker(&_exchangesMutex);
+    _exchanges.remove(exchange);
+    _exchangesEnded.wakeAll();
+}
+
+QString HttpServer::openExchanges() const
+{
+    QMutexLocker locker(&_exchangesMutex);
+    QStringList open;
+    for (auto it = _exchanges.cbegin(); it != _exchanges.cend(); ++it)
+        open.append(QStringLiteral("#%1 %2").arg(it.key()).arg(it.value()));
+    return open.join(QStringLiteral("; "));
 }
 
 QString HttpServer::baseUrl() const

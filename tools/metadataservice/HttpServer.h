@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
+#include <QMutex>
 #include <QPair>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QString>
+#include <QWaitCondition>
 
 #include <functional>
 
@@ -19,7 +22,8 @@ namespace metadataservice {
 // Content-Length, optionally over TLS. It runs in the event loop of the thread that starts it, or
 // in a thread of its own, so that a caller may block on a request to it. The handler is called in
 // the server's thread when a request has arrived whole; its answer may be delayed, trickled or
-// withheld.
+// withheld. Every exchange is known from the moment its connection is accepted until it ends, so
+// that a caller can wait until the server has nothing open before it reads what the server saw.
 class HttpServer
 {
 public:
@@ -44,6 +48,9 @@ public:
         int status = 200;
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
+        // White space after the body, made as it goes out: an answer padded far beyond its
+        // document starts at once and is never held in memory whole.
+        qint64 padding = 0;
         // Milliseconds before the first byte of the answer goes out.
         int delay = 0;
         // Above 0: the body goes out in pieces of dripChunk bytes, one every dripInterval ms.
@@ -78,6 +85,12 @@ public:
     // Closes every connection and stops listening; waits for the own thread.
     void stop();
 
+    // Waits until every exchange the server has accepted has ended: its answer handed over whole
+    // and its connection closed, or the connection closed by the client. Connections waiting in
+    // the listen queue count as accepted. When the time runs out, false and the open exchanges in
+    // the error. Called from any thread; from the server's own thread it runs the event loop.
+    bool waitForExchanges(int milliseconds, QString *error = nullptr) const;
+
     bool isListening() const { return _port != 0; }
     quint16 port() const { return _port; }
     bool isSecure() const { return !_certificate.isNull(); }
@@ -93,8 +106,19 @@ private:
     class Listener;
     class Connection;
 
+    // The open exchanges, by number, with what each is doing; written by the server thread.
+    quint64 openExchange(const QString &state);
+    void setExchangeState(quint64 exchange, const QString &state);
+    void closeExchange(quint64 exchange);
+    // What is open, one exchange a line part; empty when nothing is.
+    QString openExchanges() const;
+
     Handler _handler;
     AnswerObserver _observer;
+    mutable QMutex _exchangesMutex;
+    mutable QWaitCondition _exchangesEnded;
+    QMap<quint64, QString> _exchanges;
+    quint64 _lastExchange = 0;
     QSslCertificate _certificate;
     QSslKey _key;
     QThread *_thread = nullptr;

@@ -7,7 +7,6 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 
-#include <climits>
 
 namespace metadataservice {
 
@@ -37,11 +36,10 @@ QByteArray answerDocument(qint64 time, const QString &code, const QString &error
     return root.toDocument();
 }
 
-void padTo(QByteArray *body, qint64 size)
+void padTo(HttpServer::Response *response, qint64 size)
 {
     // White space after the document element keeps a document well-formed.
-    if (body->size() < size)
-        body->append(QByteArray(int(qMin<qint64>(size, INT_MAX - 1) - body->size()), ' '));
+    response->padding = qMax<qint64>(0, size - response->body.size());
 }
 
 // Applies a fault that concerns the transfer rather than the content; false for the others.
@@ -61,7 +59,7 @@ bool applyTransportFault(const ServiceFault &fault, HttpServer::Response *respon
         response->delay = fault.number;
         return true;
     case ServiceFault::Trickle:
-        padTo(&response->body, fault.size);
+        padTo(response, fault.size);
         response->dripChunk = fault.number;
         response->dripInterval = fault.interval;
         return true;
@@ -69,7 +67,7 @@ bool applyTransportFault(const ServiceFault &fault, HttpServer::Response *respon
         response->silent = true;
         return true;
     case ServiceFault::Oversize:
-        padTo(&response->body, fault.size);
+        padTo(response, fault.size);
         response->omitContentLength = !fault.declareLength;
         return true;
     case ServiceFault::Redirect:

@@ -56,6 +56,12 @@ public:
     // Listens on 127.0.0.1 at the port (0: a free one); ownThread as for HttpServer.
     bool start(quint16 port, bool ownThread, QString *error);
     void stop();
+    // Waits until every exchange the stand-in accepted has ended, so that its log is complete
+    // (HttpServer::waitForExchanges).
+    bool waitForExchanges(int milliseconds, QString *error = nullptr) const
+    {
+        return _server.waitForExchanges(milliseconds, error);
+    }
 
     quint16 port() const { return _server.port(); }
     bool isSecure() const { return _server.isSecure(); }

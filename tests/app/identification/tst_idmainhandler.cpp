@@ -196,6 +196,7 @@ private slots:
         _dir = new QTemporaryDir;
         QVERIFY(_dir->isValid());
         _root = new QObject;
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         _service.log().clear();
         _service.setCallHandler(AutomaticLookup::apiId(), &AutomaticLookup::answer);
     }

@@ -180,6 +180,7 @@ private slots:
     void init()
     {
         _root = new QObject;
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         _service.log().clear();
         _service.setCallHandler(AutomaticLookup::apiId(), &AutomaticLookup::answer);
         Settings::setBoolValue(ImageHandler::downloadArtworkSetting, false);
@@ -226,6 +227,7 @@ private slots:
                                                                 " | 60=SCRIPTFP 105=4000 | 60=SCRIPTFP 105=4000")});
 
         // A group whose files hold both runs no program and still sends its request.
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         _service.log().clear();
         IdServerLookupHandler::performServerLookup_E({makeGroup(IdAudioFileGroup::leftoverKind, {files.first()})},
                                                      nullptr, &operation);
@@ -297,7 +299,7 @@ private slots:
         QCOMPARE(progress.state(), ProgressObject::Finished);
         QCOMPARE(progress.childProgressCount(), groupCount);
         QCOMPARE(operation.audioFiles().size(), groupCount);
-        QCOMPARE(_service.log().entriesOf(AutomaticLookup::apiId()).size(), groupCount);
+        QCOMPARE(TestSupport::settledLog(_service).entriesOf(AutomaticLookup::apiId()).size(), groupCount);
     }
 
     // A cancel during the second request: that answer is not written, the first group's stays,

@@ -2,6 +2,7 @@
 // file, the catalogue and Qt's translation per locale, the style sheet, the weekly version check
 // against the metadata service stand-in), its settings keys and accessors, and the real program's
 // "--version" switch.
+#include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
 #include "support/ModalAnswerer.h"
@@ -145,6 +146,7 @@ private slots:
 
     void init()
     {
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         _service.log().clear();
     }
 
@@ -428,7 +430,7 @@ private slots:
             if (boxShown)
                 QCOMPARE(answerer.calls().value(0).className, QStringLiteral("QMessageBox"));
         }
-        QCOMPARE(_service.log().entriesOf(MetadataService::appVersionApiId()).size(), asked ? 1 : 0);
+        QCOMPARE(TestSupport::settledLog(_service).entriesOf(MetadataService::appVersionApiId()).size(), asked ? 1 : 0);
         QCOMPARE(eventsWithId(logger, 0xb97cd368_msg), asked ? 1 : 0);
         QCOMPARE(eventsWithId(logger, 0x73a30086_msg), boxShown ? 1 : 0);
         QCOMPARE(eventsWithId(logger, 0x2e70a30a_msg), asked && !boxShown ? 1 : 0);

@@ -227,6 +227,7 @@ private slots:
     void init()
     {
         ServerApiCall::testApiUrl = _apiUrl;
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         _service.log().clear();
         _service.faults().clear();
         Settings::setBoolValue(QuaveroApp::internetAccessSetting, true);
@@ -446,7 +447,7 @@ private slots:
         QVERIFY(answerer.isDone());
         QCOMPARE(queue()->nextUndoOperation(), before);
         QCOMPARE(logger.containsId(0x1089c226_msg), failure != QLatin1String("internet"));
-        QCOMPARE(_service.log().entriesOf(MetadataService::pingApiId()).size(), pinged ? 1 : 0);
+        QCOMPARE(TestSupport::settledLog(_service).entriesOf(MetadataService::pingApiId()).size(), pinged ? 1 : 0);
         if (failure != QLatin1String("lookup"))
             QVERIFY2(watcher.texts.isEmpty(), qPrintable(watcher.texts.join('|')));
         if (failure == QLatin1String("unreachable"))

@@ -1,6 +1,7 @@
 // Album cover processing by the user's settings (squaring, scaling, re-encoding only when needed)
 // and the download of an online album's covers from the metadata service stand-in: the order of
 // the types setting, the provider preference, the size aim, leaflet pages, and downloads that fail.
+#include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
 #include "support/TestCatalogue.h"
@@ -92,7 +93,7 @@ class TestImageHandler : public QObject
     QStringList fetched() const
     {
         QStringList result;
-        for (const auto &entry : _service.log().entriesOf("GET", QStringLiteral("/covers/")))
+        for (const auto &entry : TestSupport::settledLog(_service).entriesOf("GET", QStringLiteral("/covers/")))
             result.append(entry.path.section(QLatin1Char('/'), 2, 2) + QLatin1Char('/')
                           + entry.path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0));
         return result;
@@ -124,6 +125,7 @@ private slots:
     void init()
     {
         ImageDownloader::purgeStaticCache();
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         _service.log().clear();
         _service.faults().clear();
     }

@@ -261,7 +261,7 @@ class TestAutoLookup : public QObject
 
     XmlElement lastRequest()
     {
-        const QList<metadataservice::RequestLog::Entry> entries = _service.log().entriesOf(AutomaticLookup::apiId());
+        const QList<metadataservice::RequestLog::Entry> entries = TestSupport::settledLog(_service).entriesOf(AutomaticLookup::apiId());
         return entries.isEmpty() ? XmlElement() : entries.last().call.data;
     }
 
@@ -289,6 +289,7 @@ private slots:
     void init()
     {
         _root = new QObject;
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         _service.log().clear();
         _service.setCallHandler(AutomaticLookup::apiId(), &AutomaticLookup::answer);
         Settings::setBoolValue(ImageHandler::downloadArtworkSetting, false);
@@ -404,7 +405,7 @@ private slots:
         AutoLookupApiCall call({group, fingerprints}, nullptr);
         QCOMPARE(call.apiId(), AutomaticLookup::apiId());
         call.execute_E(nullptr);
-        const metadataservice::ServiceCall sent = _service.log().entriesOf(AutomaticLookup::apiId()).value(0).call;
+        const metadataservice::ServiceCall sent = TestSupport::settledLog(_service).entriesOf(AutomaticLookup::apiId()).value(0).call;
         QCOMPARE(requestOf(sent.data), expected);
         QCOMPARE(sent.settings.last(), qMakePair(QStringLiteral("por"), QStringLiteral("1")));
     }

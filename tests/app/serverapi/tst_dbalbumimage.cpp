@@ -1,6 +1,7 @@
 // Album cover records of the metadata service: value semantics, picture types, display names, the
 // artwork elements of answers, and downloads of the size that fits a wish from the service
 // stand-in, whose request log shows which sizes were fetched.
+#include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
 #include "support/HttpTestServer.h"
@@ -76,7 +77,7 @@ class TestDbAlbumImage : public QObject
     QStringList fetchedSizes() const
     {
         QStringList sizes;
-        for (const auto &entry : _service.log().entriesOf("GET", QStringLiteral("/covers/")))
+        for (const auto &entry : TestSupport::settledLog(_service).entriesOf("GET", QStringLiteral("/covers/")))
             sizes.append(entry.path.section(QLatin1Char('/'), -1).section(QLatin1Char('.'), 0, 0));
         return sizes;
     }
@@ -93,6 +94,7 @@ private slots:
     void init()
     {
         ImageDownloader::purgeStaticCache();
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         _service.log().clear();
         _service.faults().clear();
     }
@@ -314,6 +316,7 @@ private slots:
         QCOMPARE(image.download_E(QSize(500, 500)).size(), QSize(500, 500));
         QCOMPARE(fetchedSizes(), QStringList{"500x500"});
 
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         _service.log().clear();
         const QDomDocument bootlegDocument =
             XmlUtil::createDocumentFromByteArray_E(_service.artworkElement(*bootleg).toDocument());
@@ -365,7 +368,7 @@ private slots:
         const std::optional<Exception> thrown = TestSupport::thrownBy([&] { image.download_E(QSize(500, 500)); });
         QVERIFY(thrown.has_value());
         QCOMPARE(QString::number(thrown->id(), 16), QString::number(0x717fc1e9_msg, 16));
-        QVERIFY(_service.log().entries().isEmpty());
+        QVERIFY(TestSupport::settledLog(_service).entries().isEmpty());
     }
 
     void redirectFromHttpsToHttpIsRefused()
@@ -392,7 +395,7 @@ private slots:
         QVERIFY(thrown.has_value());
         QCOMPARE(QString::number(thrown->id(), 16), QString::number(0x717fc1e9_msg, 16));
         QVERIFY(fetchedSizes().isEmpty()); // the plain server was never asked
-        QCOMPARE(secure.log().entries().size(), 2);
+        QCOMPARE(TestSupport::settledLog(secure).entries().size(), 2);
     }
 
     void imageClaimingTooManyPixelsIsRefused()

@@ -61,7 +61,7 @@ class TestManualLookups : public QObject
     QStringList fetchedCovers() const
     {
         QStringList ids;
-        for (const auto &entry : _service.log().entriesOf("GET", QStringLiteral("/covers/"))) {
+        for (const auto &entry : TestSupport::settledLog(_service).entriesOf("GET", QStringLiteral("/covers/"))) {
             const QString id = entry.path.section(QLatin1Char('/'), 2, 2);
             if (!ids.contains(id))
                 ids.append(id);
@@ -106,6 +106,7 @@ private slots:
     void init()
     {
         ImageDownloader::purgeStaticCache();
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         _service.log().clear();
         _service.faults().clear();
         _service.setCallHandler(CatalogueLookups::manualSearchApiId(), &CatalogueLookups::manualSearch);
@@ -321,6 +322,7 @@ private slots:
         QCOMPARE(result.covers.at(0).second, ImageHandler::processArtworkImage(plain));
 
         // A second download of a downloaded cover fetches nothing.
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         _service.log().clear();
         result.downloadImage_E(0);
         QVERIFY(fetchedCovers().isEmpty());
@@ -396,7 +398,7 @@ private slots:
 
         // The live album: two CDs of 6 and 5 tracks, two countries listed once each.
         DbAlbumGroup *live = lookUpGroup(1003, PartialDateTime(QStringLiteral("2012"), QStringLiteral("yyyy")), &owner);
-        const QList<metadataservice::RequestLog::Entry> entries = _service.log().entriesOf(QStringLiteral("b38ea9cf"));
+        const QList<metadataservice::RequestLog::Entry> entries = TestSupport::settledLog(_service).entriesOf(QStringLiteral("b38ea9cf"));
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries.at(0).call.data.child(QStringLiteral("i"))->text, QStringLiteral("1003"));
         QCOMPARE(live->albums().size(), 1);

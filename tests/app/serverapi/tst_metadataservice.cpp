@@ -1,14 +1,17 @@
 // The metadata service stand-in itself: its catalogue (the releases, tracks, artists and covers
-// that the lookups of the client are tested against), refused catalogues, and the covers it serves.
+// that the lookups of the client are tested against), refused catalogues, the covers it serves, and
+// its wait for the exchanges it has open.
 #include "support/TestMain.h"
 
 #include "metadataservice/MetadataService.h"
 #include "metadataservice/XmlElement.h"
 
+#include <QHostAddress>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSet>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 using metadataservice::MetadataService;
@@ -209,6 +212,55 @@ private slots:
         QCOMPARE(status, 404); // followed to a cover that does not exist
         QCOMPARE(QImage::fromData(get(_service.baseUrl() + path, &status)).size(), QSize(250, 250));
         QCOMPARE(_service.faults().pending(path), 0);
+    }
+
+    // The wait ends when the answers that are still going out have gone; an exchange that never
+    // ends ends the wait at its limit, naming it, and is over once its client leaves.
+    void waitForExchanges_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QString>("fault"); // "trickle", "silence" or none
+        QTest::addColumn<QString>("open");  // what the failed wait names; empty: it ends in time
+        const QString path = ServiceCatalogue::coverPath(QStringLiteral("harbour-lights-front"), 250, 250);
+        const QByteArray request = "GET " + path.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        QTest::newRow("answer still trickling") << request << "trickle" << QString();
+        QTest::newRow("answer withheld") << request << "silence" << QStringLiteral("GET %1: answer withheld").arg(path);
+        QTest::newRow("request never complete") << request.left(20) << QString() << "receiving a request";
+    }
+
+    void waitForExchanges()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(QString, fault);
+        QFETCH(QString, open);
+        const QString path = ServiceCatalogue::coverPath(QStringLiteral("harbour-lights-front"), 250, 250);
+        QString error;
+        QVERIFY2(_service.waitForExchanges(30000, &error), qPrintable(error));
+        _service.log().clear();
+        if (fault == QLatin1String("trickle"))
+            _service.faults().add(path, ServiceFault::trickle(512, 10));
+        else if (fault == QLatin1String("silence"))
+            _service.faults().add(path, ServiceFault::silence());
+        QTcpSocket client;
+        client.connectToHost(QHostAddress(QHostAddress::LocalHost), _service.port());
+        QVERIFY(client.waitForConnected(30000));
+        client.write(sent);
+        QVERIFY(client.waitForBytesWritten(30000));
+        // The request may still wait in the listen queue: the wait takes it from there.
+        const bool ended = _service.waitForExchanges(open.isEmpty() ? 30000 : 300, &error);
+        if (open.isEmpty()) {
+            QVERIFY2(ended, qPrintable(error));
+            const auto entries = _service.log().entriesOf("GET", path);
+            QCOMPARE(entries.size(), 1);
+            QCOMPARE(entries.first().fault, ServiceFault::trickle(512, 10).describe());
+            QVERIFY(entries.first().answeredAt >= entries.first().arrivedAt);
+            return;
+        }
+        QVERIFY(!ended);
+        QVERIFY2(error.startsWith(QStringLiteral("exchanges still open after 300 ms: ")), qPrintable(error));
+        QVERIFY2(error.contains(open), qPrintable(error));
+        client.disconnectFromHost();
+        QVERIFY2(_service.waitForExchanges(30000, &error), qPrintable(error));
     }
 
     void refusedCatalogues_data()

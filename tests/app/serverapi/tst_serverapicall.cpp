@@ -95,6 +95,8 @@ private slots:
 
     void init()
     {
+        // A request of the test before, that came late, would count in this one.
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         _service.log().clear();
         _service.faults().clear();
     }
@@ -113,6 +115,7 @@ private slots:
         BufferedLogger logger;
         PingApiCall call;
         call.execute_E(nullptr);
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         QCOMPARE(pings().size(), 1);
         QCOMPARE(pings().first().statusCode, QStringLiteral("0"));
         QVERIFY(logger.containsId(0xa5de1cbc_msg));
@@ -128,6 +131,7 @@ private slots:
         call.execute_E(nullptr);
         QCOMPARE(call.latestReleaseVersion(), QVersionNumber(3, 5, 0));
         QCOMPARE(call.latestReleaseDate(), QDate(2025, 2, 14));
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         QCOMPARE(_service.log().entriesOf(QStringLiteral("74008092")).size(), 1);
     }
 
@@ -142,6 +146,7 @@ private slots:
         call.execute_E(nullptr);
         QCOMPARE(documentBytes(call.requestDocument()), before);
 
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         QCOMPARE(pings().size(), 1);
         const RequestLog::Entry entry = pings().first();
         QVERIFY2(entry.parsed, qPrintable(entry.parseError));
@@ -217,6 +222,8 @@ private slots:
         TestCall call(timeLimit);
         const QByteArray request = documentBytes(call.requestDocument());
         const std::optional<Exception> thrown = TestSupport::thrownBy([&] { call.execute_E(nullptr); });
+        // A client that gave up may leave the stand-in still sending.
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         QCOMPARE(pings().size(), 1);
         QCOMPARE(pings().first().fault, fault.describe());
         QCOMPARE(documentBytes(call.requestDocument()), request);
@@ -327,6 +334,7 @@ private slots:
         PingApiCall call;
         const std::optional<Exception> thrown =
             TestSupport::thrownBy([&] { ServerApiCall::executeReliably_E(&call, nullptr); });
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         QCOMPARE(pings().size(), attempts);
         if (id == 0) {
             QVERIFY(!thrown);
@@ -344,11 +352,13 @@ private slots:
         progress.cancel();
         PingApiCall call;
         ServerApiCall::executeReliably_E(&call, &progress);
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         QVERIFY(pings().isEmpty());
         // Directly, a cancelled request is not sent either; it fails without details.
         const std::optional<Exception> thrown = TestSupport::thrownBy([&] { call.execute_E(&progress); });
         QVERIFY(thrown);
         QCOMPARE(thrown->arguments(), (QList<QVariant>{pingId, QString()}));
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         QVERIFY(pings().isEmpty());
     }
 
@@ -384,6 +394,7 @@ private slots:
         ServerApiCall::executeReliably_E(&call, &progress);
         canceller->wait();
         ServerApiCall::unavailablePause = 100;
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         QCOMPARE(pings().size(), 1);
     }
 
@@ -402,6 +413,7 @@ private slots:
         second->start();
         QVERIFY(first->wait(60000));
         QVERIFY(second->wait(60000));
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         const QList<RequestLog::Entry> entries = pings();
         QCOMPARE(entries.size(), 2 * callsPerThread);
         for (int i = 1; i < entries.size(); ++i) {
@@ -435,6 +447,8 @@ private slots:
         ExtNetworkAccessManager::setCertificatesFolder(previousFolder);
         QVERIFY2(!thrown, thrown ? qPrintable(thrown->message()) : "");
 
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(secure);
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         const QList<RequestLog::Entry> secureEntries = secure.log().entriesOf(pingId);
         QCOMPARE(secureEntries.size(), 1);
         QVERIFY(secureEntries.first().secure);
@@ -481,6 +495,7 @@ private slots:
         QVERIFY(answer.open(QIODevice::ReadOnly));
         PingApiCall reader;
         reader.readResponse_E(answer.readAll());
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         QCOMPARE(pings().size(), 1);
         QCOMPARE(pings().first().statusCode, QStringLiteral("0"));
     }
@@ -514,6 +529,7 @@ private slots:
         const ExtNetworkReply *reply = ExtNetworkAccessManager::httpRequest(QNetworkAccessManager::PostOperation,
                                                                             request, &owner);
         QCOMPARE(reply->status(), int(ExtNetworkReply::Succeeded));
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         QCOMPARE(_service.log().entries().size(), 1);
         QCOMPARE(_service.log().entries().first().errorCode, errorCode);
         TestCall reader;

@@ -69,6 +69,7 @@ private slots:
 
     void init()
     {
+        QUAVERO_WAIT_FOR_LOOKUP_SERVICE(_service);
         _service.log().clear();
         _service.setCallHandler(CatalogueLookups::trackLookupApiId(), &CatalogueLookups::trackLookup);
     }
