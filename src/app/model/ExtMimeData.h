@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMimeData>
 
 class MimeDataEntry;
@@ -39,6 +40,9 @@ public:
     // row's last cell), cells at tabs, one text value each; a final empty line is dropped, an empty
     // text gives a 0 x 0 table. Null, with nothing left behind, when the rows differ in cell count.
     static ExtMimeData *fromText(const QString &text, QObject *parent);
+    // The picture of image data from outside: decoded from the first encoded image format that
+    // decodes within the size cap of covers; null when none does.
+    static QImage imageFromMimeData(const QMimeData *data);
 
 private:
     MimeDataEntry *_rootEntry;
