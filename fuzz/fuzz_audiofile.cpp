@@ -1,8 +1,8 @@
 // Whole files through AudioFile, as the file collection loads and saves them: the first input byte
 // picks a supported suffix (so every container of the stream table, with the tags other programs
-// put around it, gets its turn), the rest is the file. Reading all tags and the audio attributes
-// must end in a result or an Exception; a file whose tags were read is saved again, and a save
-// that reports success must leave a file whose tags read again.
+// put around it, gets its turn), the rest is the file. Reading all tags must end in a result or an
+// Exception; a file whose tags were read is saved again, and a save that reports success must
+// leave a file whose tags read again.
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "support/FuzzSupport.h"
@@ -53,11 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString suffix = suffixes.at(FuzzSupport::choose(input, suffixes.size()));
     const QString path = writeInput(input, suffix);
 
+    // The audio attributes are left to the container and codec targets: reading them walks the
+    // audio, which neither the tags nor the save need.
     AudioFile file(new FileStream(path));
-    try {
-        file.attributes_E();
-    } catch (const Exception &) {
-    }
     try {
         file.readTag_E(AudioTagType::All, true);
     } catch (const Exception &) {

@@ -1,12 +1,11 @@
 // The MP4 reader over any bytes: the tags and the audio properties as a file load reads them, and
-// the whole box tree as a tag write reads it, laid out and written back into a copy. Every input
-// ends in results or an Exception, within the caps on nesting and box count. A small tag written
-// into another copy must read back.
+// the whole box tree as a tag write reads it, lays it out and writes it into a copy with a small
+// tag. Every input ends in results or an Exception, within the caps on nesting and box count; a
+// tag that was written must read back.
 #include "coreutil/Exception.h"
 #include "coreutil/MemoryStream.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
-#include "tagutil/streamio/Mp4Box.h"
 #include "tagutil/streamio/Mp4StreamIo.h"
 
 #include <QObject>
@@ -33,19 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } catch (const Exception &) {
         }
     }
-    MemoryStream stream(bytes, QIODevice::ReadWrite);
-    QObject owner;
-    try {
-        Mp4Box *root = readMp4File_E(&stream, &owner);
-        qint64 offset = 0;
-        for (Mp4Box *box : root->children)
-            box->prepareToWrite(offset);
-        stream.seek_E(0);
-        for (const Mp4Box *box : root->children)
-            box->writeToStream_E(&stream);
-    } catch (const Exception &) {
-    }
-
     MemoryStream copy(bytes, QIODevice::ReadWrite);
     copy.setName(QStringLiteral("fuzz.m4a"));
     AudioTag tag;

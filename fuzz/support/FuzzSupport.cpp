@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -40,8 +41,15 @@ QTemporaryDir *temporaryDir()
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    static QCoreApplication *application = new QCoreApplication(*argc, *argv);
-    Q_UNUSED(application);
+    // Decoding pictures may draw text (SVG), which needs the fonts of a GUI application.
+    if (&FuzzSupport::needsGuiApplication && FuzzSupport::needsGuiApplication()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static QGuiApplication *application = new QGuiApplication(*argc, *argv);
+        Q_UNUSED(application);
+    } else {
+        static QCoreApplication *application = new QCoreApplication(*argc, *argv);
+        Q_UNUSED(application);
+    }
     qInstallMessageHandler(dropMessage);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QStandardPaths::setTestModeEnabled(true);

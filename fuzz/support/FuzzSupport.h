@@ -29,6 +29,10 @@ MemoryStream *memoryStream(const QByteArray &input, const QString &fileName = QS
 // the base of the names memoryStream gives.
 QString workDir();
 
+// Defined (returning true) by a target that needs a GUI application (offscreen) instead of a core
+// one; the others leave it undefined.
+bool needsGuiApplication() __attribute__((weak));
+
 // The first byte of the input as a choice among count cases (0 for an empty input), and the rest.
 int choose(QByteArray &input, int count);
 

@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QMutexLocker>
 
+#include <limits>
 #include <mutex>
 
 struct CodedImage::Header
@@ -78,6 +79,109 @@ void CodedImage::encode(const QImage &image)
     deDuplicateImageData();
 }
 
+namespace {
+
+quint16 codedImageLe16(const QByteArray &bytes, int at)
+{
+    return quint16(quint8(bytes.at(at)) | quint8(bytes.at(at + 1)) << 8);
+}
+
+qint32 codedImageLe32(const QByteArray &bytes, int at)
+{
+    return qint32(quint32(codedImageLe16(bytes, at)) | quint32(codedImageLe16(bytes, at + 2)) << 16);
+}
+
+quint32 codedImageBe32(const QByteArray &bytes, int at)
+{
+    return quint32(quint8(bytes.at(at))) << 24 | quint32(quint8(bytes.at(at + 1))) << 16
+           | quint32(quint8(bytes.at(at + 2))) << 8 | quint32(quint8(bytes.at(at + 3)));
+}
+
+// GIF: the reader tells the first frame's size, but decoding makes the picture as large as the
+// logical screen, or as the frame reaches past it; both come from the bytes.
+QSize codedImageGifSize(const QByteArray &bytes)
+{
+    if (bytes.size() < 13)
+        return QSize();
+    const int screenWidth = codedImageLe16(bytes, 6);
+    const int screenHeight = codedImageLe16(bytes, 8);
+    const quint8 flags = quint8(bytes.at(10));
+    qint64 at = 13 + ((flags & 0x80) ? 3 * (2 << (flags & 7)) : 0);
+    while (at < bytes.size()) {
+        const char block = bytes.at(int(at));
+        if (block == 0x2C) {
+            if (at + 9 >= bytes.size())
+                return QSize();
+            const int left = codedImageLe16(bytes, int(at) + 1);
+            const int top = codedImageLe16(bytes, int(at) + 3);
+            const int width = codedImageLe16(bytes, int(at) + 5);
+            const int height = codedImageLe16(bytes, int(at) + 7);
+            return QSize(qMax(screenWidth, left + width), qMax(screenHeight, top + height));
+        }
+        if (block != 0x21)
+            break;
+        // An extension: its label, then sub-blocks up to an empty one.
+        at += 2;
+        while (at < bytes.size() && bytes.at(int(at)) != 0)
+            at += 1 + quint8(bytes.at(int(at)));
+        ++at;
+    }
+    // No frame: nothing decodes, but the screen is what it would take.
+    return QSize(screenWidth, screenHeight);
+}
+
+// BMP: a picture stored bottom-up or top-down by the sign of its height.
+QSize codedImageBmpSize(const QByteArray &bytes)
+{
+    if (bytes.size() < 18 + 4)
+        return QSize();
+    const qint32 headerSize = codedImageLe32(bytes, 14);
+    if (headerSize == 12)
+        return QSize(codedImageLe16(bytes, 18), codedImageLe16(bytes, 20));
+    if (bytes.size() < 18 + 8)
+        return QSize();
+    const qint64 width = codedImageLe32(bytes, 18);
+    const qint64 height = qAbs(qint64(codedImageLe32(bytes, 22)));
+    if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max())
+        return QSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    return QSize(int(width), int(height));
+}
+
+// ICO and CUR: the reader tells the size of the first entry's directory record, but a PNG stored
+// in the entry decodes at the size of its own header. Bitmap entries beyond 256 pixels the icon
+// reader refuses by itself.
+QSize codedImageIconSize(const QByteArray &bytes, const QSize &told)
+{
+    if (bytes.size() < 6 + 16)
+        return QSize();
+    const qint64 offset = quint32(codedImageLe32(bytes, 6 + 12));
+    static const QByteArray pngSignature("\x89PNG\r\n\x1A\n");
+    if (offset + 24 > bytes.size() || bytes.mid(int(offset), 8) != pngSignature)
+        return told;
+    const quint32 width = codedImageBe32(bytes, int(offset) + 16);
+    const quint32 height = codedImageBe32(bytes, int(offset) + 20);
+    constexpr quint32 most = std::numeric_limits<int>::max();
+    return QSize(int(qMin(width, most)), int(qMin(height, most)));
+}
+
+// The pixel size that decoding these bytes allocates, from the format's own header: the reader's
+// size where it tells exactly that (PNG, JPEG, the portable any-maps, XBM, XPM, SVG), parsed here
+// where it does not. Invalid where the header is unreadable.
+QSize codedImageDecodedSize(const QByteArray &bytes, QImageReader &reader)
+{
+    const QByteArray format = reader.format().toLower();
+    if (format == "gif")
+        return codedImageGifSize(bytes);
+    if (format == "bmp")
+        return codedImageBmpSize(bytes);
+    const QSize told = reader.size();
+    if (format == "ico" || format == "cur")
+        return codedImageIconSize(bytes, told);
+    return told;
+}
+
+} // namespace
+
 QImage CodedImage::image() const
 {
     if (_bytes.isEmpty())
@@ -86,7 +190,7 @@ QImage CodedImage::image() const
     buffer.setData(_bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize size = reader.size();
+    const QSize size = codedImageDecodedSize(_bytes, reader);
     if (!size.isValid() || size.isEmpty()) {
         // Without a size from the header nothing bounds what decoding would allocate.
         if (reader.canRead())
@@ -267,7 +371,7 @@ const CodedImage::Header *CodedImage::header() const
         buffer.setData(entry.bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
-        header.size = reader.size();
+        header.size = codedImageDecodedSize(entry.bytes, reader);
         header.format = QString::fromLatin1(reader.format()).toUpper();
         header.quality = reader.quality();
         header.supportsQuality = reader.supportsOption(QImageIOHandler::Quality);

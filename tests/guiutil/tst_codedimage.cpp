@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtEndian>
 
 #include <memory>
 
@@ -25,6 +26,68 @@ namespace {
 QByteArray copyOf(const QByteArray &bytes)
 {
     return QByteArray(bytes.constData(), bytes.size());
+}
+
+QByteArray littleEndian16(int value)
+{
+    return QByteArray(1, char(value & 0xff)) + char((value >> 8) & 0xff);
+}
+
+QByteArray littleEndian32(qint64 value)
+{
+    return littleEndian16(int(value & 0xffff)) + littleEndian16(int((value >> 16) & 0xffff));
+}
+
+QByteArray bigEndian32(quint32 value)
+{
+    return QByteArray(1, char(value >> 24)) + char(value >> 16) + char(value >> 8) + char(value);
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffff;
+    for (char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const QByteArray &type, const QByteArray &body)
+{
+    return bigEndian32(quint32(body.size())) + type + body + bigEndian32(crc32(type + body));
+}
+
+// A PNG of the size whose image data is one compressed zero byte.
+QByteArray pngHeader(quint32 width, quint32 height)
+{
+    return QByteArray("\x89PNG\r\n\x1a\n")
+           + pngChunk("IHDR", bigEndian32(width) + bigEndian32(height) + QByteArray("\x08\x02\0\0\0", 5))
+           + pngChunk("IDAT", QByteArray("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9)) + pngChunk("IEND", QByteArray());
+}
+
+// A GIF of one frame of width x height at (left, top) on a logical screen of the given size.
+QByteArray gif(int screenWidth, int screenHeight, int left, int top, int width, int height)
+{
+    return "GIF89a" + littleEndian16(screenWidth) + littleEndian16(screenHeight) + QByteArray(3, '\0') + ','
+           + littleEndian16(left) + littleEndian16(top) + littleEndian16(width) + littleEndian16(height)
+           + QByteArray("\0\x02\x02\x44\x01\0;", 7);
+}
+
+// A BMP file header and a 40-byte information header of 24 bits per pixel.
+QByteArray bmpHeader(qint32 width, qint32 height)
+{
+    return "BM" + littleEndian32(54 + 4) + littleEndian32(0) + littleEndian32(54) + littleEndian32(40)
+           + littleEndian32(width) + littleEndian32(height) + littleEndian16(1) + littleEndian16(24)
+           + QByteArray(24, '\0') + QByteArray(4, '\0');
+}
+
+// An icon file (type 1) or cursor (type 2) whose one entry, 256 x 256 by its record, holds a PNG.
+QByteArray iconWithPng(int type, const QByteArray &png)
+{
+    return littleEndian16(0) + littleEndian16(type) + littleEndian16(1) + QByteArray(4, '\0') + littleEndian16(1)
+           + littleEndian16(32) + littleEndian32(png.size()) + littleEndian32(22) + png;
 }
 
 } // namespace
@@ -286,8 +349,12 @@ private slots:
         QCOMPARE(depth.colors, decoded.isNull() ? 0 : decoded.colorCount());
     }
 
-    void oversizedImageIsNotDecoded()
+    // Tiny files whose headers claim pictures of gigabytes, one or more per format that the
+    // installed readers decode: each is refused before decoding, by the size decoding would take.
+    void oversizedImageIsNotDecoded_data()
     {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
         // A JPEG whose frame header claims 20000 x 20000 pixels (1.6 GB decoded) over 12 x 8 of data.
         QByteArray jpeg = _files.value(QStringLiteral("jpg"));
         const int frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
@@ -295,11 +362,61 @@ private slots:
         const QByteArray side("\x4e\x20", 2); // 20000, big-endian
         jpeg.replace(frame + 5, 2, side);
         jpeg.replace(frame + 7, 2, side);
+        QTest::newRow("JPEG") << jpeg << QSize(20000, 20000);
+        QTest::newRow("PNG") << pngHeader(20000, 20000) << QSize(20000, 20000);
+        // The reader tells the frame's size; decoding takes the logical screen's.
+        QTest::newRow("GIF screen around a small frame") << gif(20000, 20000, 0, 0, 1, 1) << QSize(20000, 20000);
+        // The screen's height is 0: decoding makes it as tall as the frame reaches.
+        QTest::newRow("GIF frame below an empty screen") << gif(2586, 0, 31, 0, 0, 59889) << QSize(2586, 59889);
+        QTest::newRow("BMP bottom-up") << bmpHeader(20000, 20000) << QSize(20000, 20000);
+        QTest::newRow("BMP top-down") << bmpHeader(20000, -20000) << QSize(20000, 20000);
+        // The directory record says 256 x 256; the PNG inside decodes at its own size.
+        QTest::newRow("ICO holding a PNG") << iconWithPng(1, pngHeader(20000, 20000)) << QSize(20000, 20000);
+        QTest::newRow("CUR holding a PNG") << iconWithPng(2, pngHeader(20000, 20000)) << QSize(20000, 20000);
+        QTest::newRow("PBM") << QByteArray("P4\n20000 20000\n\0\0") << QSize(20000, 20000);
+        QTest::newRow("PGM") << QByteArray("P5\n20000 20000\n255\n\0\0") << QSize(20000, 20000);
+        QTest::newRow("PPM") << QByteArray("P6\n20000 20000\n255\n\0\0\0") << QSize(20000, 20000);
+        QTest::newRow("XBM") << QByteArray("#define c_width 20000\n#define c_height 20000\nstatic char c_bits[] = {\n0x00};\n")
+                             << QSize(20000, 20000);
+        QTest::newRow("XPM") << QByteArray("/* XPM */\nstatic char *c[] = {\n\"20000 20000 1 1\",\n\". c #000000\",\n\".\"};\n")
+                             << QSize(20000, 20000);
+        QTest::newRow("SVG") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"20000\"/>")
+                             << QSize(20000, 20000);
+    }
+
+    void oversizedImageIsNotDecoded()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
         BufferedLogger logger;
-        const CodedImage image(jpeg);
-        QCOMPARE(image.size(), QSize(20000, 20000));
+        const CodedImage image(bytes);
+        QCOMPARE(image.size(), size);
         QVERIFY(image.image().isNull());
         QVERIFY(logger.containsId(0xdaeaad1b_msg));
+        const CodedImage::PixelDepth depth = image.pixelDepth();
+        QCOMPARE(depth.bitPlanes, 0);
+    }
+
+    // Every reader installed here is one the table above covers.
+    void everyInstalledFormatIsCovered()
+    {
+        const QStringList covered{"bmp", "cur", "gif", "ico", "jpeg", "jpg", "pbm", "pgm", "png", "ppm",
+                                  "svg", "svgz", "xbm", "xpm"};
+        for (const QString &format : ImageUtil::supportedReadFormats())
+            QVERIFY2(covered.contains(format.toLower()), qPrintable(format));
+    }
+
+    void topDownBitmapDecodes()
+    {
+        // A bottom-up BMP turned top-down by the sign of its height: its rows read in reverse.
+        QByteArray bmp = _files.value(QStringLiteral("bmp"));
+        const CodedImage bottomUp(bmp);
+        const qint32 height = qFromLittleEndian<qint32>(bmp.constData() + 22);
+        bmp.replace(22, 4, littleEndian32(-qint64(height)));
+        const CodedImage topDown(bmp);
+        QCOMPARE(topDown.size(), QSize(12, 8));
+        QCOMPARE(topDown.image().mirrored().convertToFormat(QImage::Format_RGB32),
+                 bottomUp.image().convertToFormat(QImage::Format_RGB32));
     }
 
     void formatLists()

@@ -583,6 +583,9 @@ private slots:
         QTest::newRow("62 minutes 3 seconds") << 3723000 << "[62:03]";
         QTest::newRow("largest") << 5999999 << "[99:59]";
         QTest::newRow("two hours") << 7200000 << "[99:59]";
+        // A sign in the digits reads a time before the start ("[-2:10]"): it is written as a stamp
+        // that reads again.
+        QTest::newRow("before the start") << -110000 << "[00:00]";
     }
 
     void formatTimedLyrics()

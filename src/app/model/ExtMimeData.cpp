@@ -2,9 +2,11 @@
 
 #include "app/model/MimeDataEntry.h"
 #include "app/model/VariantMimeDataEntry.h"
+#include "guiutil/CodedImage.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 
 const QString ExtMimeData::extendedMimeType = QStringLiteral("application/x-extendeddata");
 const QString ExtMimeData::dataMimeType = QStringLiteral("application/x-rawdata");
@@ -48,10 +50,30 @@ const ExtMimeData *ExtMimeData::fromClipboard(QObject *parent, int maxRows, int 
     if (data->hasText())
         return fromText(data->text(), parent, maxRows, maxColumns);
 
-    if (data->hasImage())
-        return new ExtMimeData(new VariantMimeDataEntry(data->imageData(), ModelDataProvider::Plain), parent);
+    const QImage image = imageFromMimeData(data);
+    if (!image.isNull())
+        return new ExtMimeData(new VariantMimeDataEntry(image, ModelDataProvider::Plain), parent);
 
     return nullptr;
+}
+
+QImage ExtMimeData::imageFromMimeData(const QMimeData *data)
+{
+    // Qt's own conversion decodes whatever size the bytes claim; the cover decoder checks it first.
+    bool offered = false;
+    for (const QString &format : data->formats()) {
+        if (!format.startsWith(QLatin1String("image/")))
+            continue;
+        offered = true;
+        const QByteArray bytes = data->data(format);
+        if (bytes.isEmpty())
+            continue;
+        const QImage image = CodedImage(bytes).image();
+        if (!image.isNull())
+            return image;
+    }
+    // Without encoded bytes the picture is one this process holds in memory already.
+    return offered || !data->hasImage() ? QImage() : qvariant_cast<QImage>(data->imageData());
 }
 
 ExtMimeData *ExtMimeData::fromText(const QString &text, QObject *parent, int maxRows, int maxColumns)

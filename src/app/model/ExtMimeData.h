@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QMimeData>
 
 class MimeDataEntry;
@@ -48,6 +49,9 @@ public:
     // more than maxTextCells cells; the rest of the text is only counted.
     static ExtMimeData *fromText(const QString &text, QObject *parent, int maxRows = maxTextCells,
                                  int maxColumns = maxTextCells);
+    // The picture of image data from outside: decoded from the first encoded image format that
+    // decodes within the size cap of covers; null when none does.
+    static QImage imageFromMimeData(const QMimeData *data);
 
 private:
     MimeDataEntry *_rootEntry;

@@ -67,6 +67,28 @@ void mp4TagWriterNestedUnloaded(Mp4Box *box, QList<QPair<Mp4Box *, Mp4Box *>> &r
     }
 }
 
+// Throws on a box below the top level that was left in the stream and whose size field claims
+// more than its parent holds (cut when it was read, or 0, "to the end of the file"): its header
+// stays as it is and would swallow the boxes written behind it.
+void mp4TagWriterCheckNestedClaims_E(IoStream *stream, const Mp4Box *box)
+{
+    for (const Mp4Box *child : box->children) {
+        if (child->loaded) {
+            mp4TagWriterCheckNestedClaims_E(stream, child);
+            continue;
+        }
+        if (child->streamOffset < 0 || (child->headerSize != 8 && child->headerSize != 16))
+            continue;
+        stream->seek_E(child->streamOffset);
+        const QByteArray header = stream->read_E(child->headerSize);
+        const qint64 stored = child->headerSize == 8 ? qint64(qFromBigEndian<quint32>(header.constData()))
+                                                     : qFromBigEndian<qint64>(header.constData() + 8);
+        if (stored != child->size)
+            throw Exception(0x3b9e61d4_msg, {stream->identifier(), child->type, QString::number(stored),
+                                             QString::number(child->streamOffset)});
+    }
+}
+
 void mp4TagWriterLayOut(Mp4Box *root, qint64 start)
 {
     qint64 offset = start;
@@ -158,6 +180,8 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     const Mp4Box *oldMoov = mp4TagWriterFirst(root, QStringLiteral("moov"));
     const qint64 oldMoovOffset = oldMoov ? oldMoov->streamOffset : -1;
     removeMp4Boxes(root, removed);
+    for (const Mp4Box *top : qAsConst(root->children))
+        mp4TagWriterCheckNestedClaims_E(stream, top);
 
     Mp4Box *ilst = nullptr;
     qint64 created = 0;

@@ -82,6 +82,7 @@ QString Lyrics3TimedLyrics::format(const QList<SynchronizedLyricsTextPhrase> &ph
 
 QString Lyrics3TimedLyrics::timeStamp(int milliseconds)
 {
-    const int time = std::min(milliseconds, maximumTime);
+    // A sign in the digits of a stamp that was read gives a time before the start.
+    const int time = std::clamp(milliseconds, 0, maximumTime);
     return QStringLiteral("[%1:%2]").arg(time / 60000, 2, 10, QChar(u'0')).arg(time / 1000 % 60, 2, 10, QChar(u'0'));
 }

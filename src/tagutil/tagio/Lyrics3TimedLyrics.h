@@ -20,7 +20,7 @@ public:
     // time stamp and some text, plain English lyrics when it holds text but no time stamp, else null.
     // Text before the first stamp belongs to time 0; stamps in a row share the text that follows them.
     static TagItem *parse(const QString &text, QObject *parent);
-    // One "[mm:ss]text" line per phrase, each ended by a line feed, times cut to 99:59.
+    // One "[mm:ss]text" line per phrase, each ended by a line feed, times cut to 00:00 ... 99:59.
     static QString format(const QList<SynchronizedLyricsTextPhrase> &phrases);
     // The stamp of a time in milliseconds, "[mm:ss]".
     static QString timeStamp(int milliseconds);

@@ -20,6 +20,7 @@
 #include "tagutil/TagItem.h"
 #include "tagutil/TagItemType.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QEventLoop>
@@ -473,6 +474,38 @@ private slots:
         QList<TagItem *> titles;
         QUAVERO_COMPARE_THROWN(root->toTagItemsHelper_E(titles, TagItemType::Title, &owner), 0);
         QVERIFY(titles.isEmpty());
+    }
+
+    // Image data of other applications comes as encoded bytes: it is decoded only within the
+    // size cap of covers, whatever the picture's header claims.
+    void fromClipboardEncodedImage_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("size");
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        picture(30, 20, 0xff884422).save(&png, "PNG");
+        QTest::newRow("PNG") << "image/png" << png.data() << QSize(30, 20);
+        // A logical screen of 20000 x 20000 pixels around a frame of one.
+        const QByteArray bomb = QByteArray("GIF89a\x20\x4e\x20\x4e\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 29);
+        QTest::newRow("GIF claiming 1.6 GB") << "image/gif" << bomb << QSize();
+        QTest::newRow("no image") << "image/png" << QByteArray("not a picture") << QSize();
+    }
+
+    void fromClipboardEncodedImage()
+    {
+        QFETCH(QString, type);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, size);
+        auto data = new QMimeData;
+        data->setData(type, bytes);
+        QGuiApplication::clipboard()->setMimeData(data);
+        QObject owner;
+        const ExtMimeData *result = ExtMimeData::fromClipboard(&owner);
+        QCOMPARE(bool(result), size.isValid());
+        if (result)
+            QCOMPARE(qvariant_cast<QImage>(qobject_cast<const VariantMimeDataEntry *>(result->rootEntry())->value()).size(), size);
     }
 
     void toTagItems()
