@@ -86,7 +86,9 @@ int save(const QString &path)
             tag = new AudioTag;
             audio.setTag(tag, AudioTagType::All);
         }
+        // Lyrics too: some containers cut a comment short.
         tag->setTagValues(TagItemType::Comment, {growingComment()}, false);
+        tag->setTagValues(TagItemType::Lyrics, {growingComment()}, false);
         out() << "ready" << Qt::endl;
         QElapsedTimer timer;
         timer.start();
