@@ -305,6 +305,51 @@ private slots:
             QCOMPARE(taken, FileCommit::Path::InPlaceFallback);
     }
 
+    // Several edits of a larger file, committed beside it or, with a second hard link, in place:
+    // ranges that move towards the end and the start lie next to each other, so that moving one
+    // in the wrong order overwrites bytes another still has to move.
+    void commitMovesEveryRange_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<qint64>>("script"); // triples: operation (0 insert, 1 remove), offset, count
+        const QList<QList<qint64>> scripts = {
+            {0, 1000, 3000, 0, 13500, 500, 0, 30000, 7000},
+            {1, 1000, 3000, 1, 7000, 500, 1, 20000, 7000},
+            {0, 1000, 3000, 1, 9000, 2000, 0, 20000, 100, 1, 30000, 5000, 0, 35000, 9000},
+            {1, 0, 10, 0, 39000, 20000},
+        };
+        for (const char *kind : {"edited", "edited, linked"})
+            for (int i = 0; i < scripts.size(); ++i)
+                QTest::addRow("%s, script %d", kind, i) << QString::fromLatin1(kind) << scripts.at(i);
+    }
+
+    void commitMovesEveryRange()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<qint64>, script);
+        QByteArray model = pattern(40000);
+        for (int i = 0; i < model.size(); i += 7)
+            model[i] = char('a' + (i / 7) % 26); // no two ranges alike
+        const std::unique_ptr<IoStream> stream = makeStream(kind, model, _dir);
+        QVERIFY(stream);
+        for (int i = 0; i + 2 < script.size(); i += 3) {
+            stream->seek_E(script.at(i + 1));
+            if (script.at(i) == 0) {
+                const QByteArray bytes = pattern(int(script.at(i + 2)), i).toLower();
+                stream->insert_E(bytes);
+                model.insert(int(script.at(i + 1)), bytes);
+            } else {
+                stream->remove_E(script.at(i + 2));
+                model.remove(int(script.at(i + 1)), int(script.at(i + 2)));
+            }
+        }
+        QVERIFY(stream->data_E() == model);
+        FileCommit::Path taken = FileCommit::Path::Unchanged;
+        QVERIFY(committed(stream.get(), &taken) == model);
+        QCOMPARE(taken, kind.endsWith(QLatin1String("linked")) ? FileCommit::Path::InPlaceFallback
+                                                               : FileCommit::Path::Beside);
+    }
+
     // A device that refuses its k-th write or read: the failing call names the bytes, the offset,
     // the stream and the device's reason, and is logged.
     void failingDevice_data()

@@ -3,7 +3,8 @@
 //
 //   quavero-savekill make --dir DIR [--size-mib 30]        makes a large file of each container
 //   quavero-savekill check [--rounds 200] [--seed 1] [--work DIR] FILE...
-//   quavero-savekill save FILE                              one save (the child of check)
+//   quavero-savekill save FILE                              one save (the child of check); prints
+//                                                           its time and, on stderr, its memory
 //
 // make writes big.mp3, big.flac, big.ogg, big.m4a (media behind "moov") and big.wav into DIR with
 // ffmpeg, each about --size-mib large. check first saves a copy of each FILE to the end (the new
@@ -64,6 +65,19 @@ QByteArray fileHash(const QString &path)
     return hash.result();
 }
 
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 where there is none.
+qint64 statusBytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
 // A comment far larger than any padding: the tag must grow and the media move.
 QString growingComment()
 {
@@ -89,11 +103,20 @@ int save(const QString &path)
         // Lyrics too: some containers cut a comment short.
         tag->setTagValues(TagItemType::Comment, {growingComment()}, false);
         tag->setTagValues(TagItemType::Lyrics, {growingComment()}, false);
+        // The peak of the resident memory starts again here, so that it tells the save's own.
+        QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+        if (clearRefs.open(QIODevice::WriteOnly))
+            clearRefs.write("5");
+        clearRefs.close();
+        const qint64 before = statusBytes("VmRSS");
         out() << "ready" << Qt::endl;
         QElapsedTimer timer;
         timer.start();
         audio.saveTag_E(AudioTagType::All);
-        out() << "saved " << timer.nsecsElapsed() / 1000 << Qt::endl;
+        const qint64 elapsed = timer.nsecsElapsed() / 1000;
+        err() << "savekill: resident memory " << before / 1024 << " KiB before the save, peak "
+              << statusBytes("VmHWM") / 1024 << " KiB" << Qt::endl;
+        out() << "saved " << elapsed << Qt::endl;
         return 0;
     } catch (const Exception &exception) {
         err() << "savekill: " << exception.message() << Qt::endl;
