@@ -109,6 +109,20 @@ bool EditStream::isInPlace() const
     return true;
 }
 
+std::vector<EditStream::Piece> EditStream::checkpoint()
+{
+    _frozen = _stored;
+    return _pieces;
+}
+
+void EditStream::rollBack(const std::vector<Piece> &pieces)
+{
+    _pieces = pieces;
+    updateStarts(0);
+    if (_device->pos() > _size)
+        _device->seek(_size);
+}
+
 size_t EditStream::pieceAt(qint64 offset, qint64 *start) const
 {
     // The last piece that starts at or before offset.
@@ -297,7 +311,7 @@ void EditStream::overwrite_E(qint64 offset, const char *data, qint64 count)
     // Bytes written over new bytes of one piece (a size field filled in later) change the store.
     qint64 start = 0;
     const size_t index = pieceAt(offset, &start);
-    if (index < _pieces.size() && _pieces[index].kind == PieceKind::Added
+    if (index < _pieces.size() && _pieces[index].kind == PieceKind::Added && _pieces[index].source >= _frozen
         && offset + count <= start + _pieces[index].length) {
         restore_E(_pieces[index].source + (offset - start), data, count);
         return;

@@ -57,6 +57,10 @@ public:
     // Whether the content keeps the base's size and every base range at its own offset, so that
     // writing the new bytes over the old ones makes the base the content.
     bool isInPlace() const;
+    // The pieces now, which rollBack takes the content back to: a writer that failed half way
+    // leaves nothing of its edits for the next one. New bytes stored so far stay as they are.
+    std::vector<Piece> checkpoint();
+    void rollBack(const std::vector<Piece> &pieces);
     // Copies count new bytes from the store at source; throws on a failed read of the scratch file.
     void readAdded_E(qint64 source, char *data, qint64 count) const;
 
@@ -90,5 +94,7 @@ private:
     QByteArray _memory;
     int _scratch = -1;
     qint64 _stored = 0;
+    // New bytes below this store offset belong to a checkpoint and are never written over.
+    qint64 _frozen = 0;
     Device *_device;
 };

@@ -551,10 +551,15 @@ void AudioStream::saveTag_E(AudioTagType type) const
     if (isContainer())
         target->seek_E(0);
     bool succeeded = false;
+    const std::vector<EditStream::Piece> beforeWriters =
+        edits ? edits->checkpoint() : std::vector<EditStream::Piece>();
     for (IAudioStreamIo *io : streamIos) {
         try {
             // A reader-writer refuses a stream of another kind before it writes, but may have left
-            // the position anywhere (a plain Speex stream is refused by the Ogg one first).
+            // the position anywhere (a plain Speex stream is refused by the Ogg one first); one
+            // that failed after some edits leaves none of them to the next.
+            if (edits)
+                edits->rollBack(beforeWriters);
             target->seek_E(0);
             const QList<AudioTagType> written = tag ? writeTypes : QList<AudioTagType>();
             if (const auto *freeStreamIo = dynamic_cast<const FreeStreamIo *>(io)) {

@@ -350,6 +350,30 @@ private slots:
                                                                : FileCommit::Path::Beside);
     }
 
+    // Edits after a checkpoint go again with a roll back, also bytes written over new bytes that
+    // were there before it.
+    void editsRolledBack()
+    {
+        const QByteArray initial = pattern(1000);
+        const std::unique_ptr<IoStream> stream = makeStream(QStringLiteral("edited"), initial, _dir);
+        QVERIFY(stream);
+        auto *edits = qobject_cast<EditStream *>(stream.get());
+        edits->seek_E(100);
+        edits->insert_E("new bytes");
+        const QByteArray before = edits->data_E();
+        const std::vector<EditStream::Piece> checkpoint = edits->checkpoint();
+        edits->seek_E(100);
+        edits->write_E(QByteArray("NEW"));
+        edits->seek_E(500);
+        edits->remove_E(200);
+        edits->seek_E(2000);
+        edits->write_E(QByteArray("past the end"));
+        QVERIFY(edits->data_E() != before);
+        edits->rollBack(checkpoint);
+        QCOMPARE(edits->data_E(), before);
+        QCOMPARE(committed(stream.get()), before);
+    }
+
     // A device that refuses its k-th write or read: the failing call names the bytes, the offset,
     // the stream and the device's reason, and is logged.
     void failingDevice_data()
