@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -137,7 +138,9 @@ int copyAttributes(int from, int to)
         const ssize_t read = ::fgetxattr(from, name, value.data(), size_t(value.size()));
         if (read < 0)
             return errno;
-        if (::fsetxattr(to, name, value.constData(), size_t(read), 0) != 0)
+        // A security label is the system's to give: the new file keeps the one it got where the
+        // old one's may not be set.
+        if (::fsetxattr(to, name, value.constData(), size_t(read), 0) != 0 && strncmp(name, "security.", 9) != 0)
             return errno;
     }
     return 0;

@@ -374,6 +374,31 @@ private slots:
         QCOMPARE(committed(stream.get()), before);
     }
 
+    // New bytes past the memory limit go on into a scratch file that nobody else sees; the content
+    // reads and commits the same, and nothing is left in the folder.
+    void newBytesBeyondMemoryLimit()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QByteArray model = pattern(5000);
+        const std::unique_ptr<IoStream> stream = makeStream(QStringLiteral("edited"), model, dir);
+        QVERIFY(stream);
+        const QByteArray first = pattern(int(EditStream::memoryLimit) - 100, 3);
+        const QByteArray second = pattern(3000, 5).toLower();
+        stream->seek_E(10);
+        stream->insert_E(first);
+        model.insert(10, first);
+        stream->seek_E(20);
+        stream->write_E(second); // over bytes kept in memory before the file took over
+        model.replace(20, second.size(), second);
+        stream->seek_E(model.size() - 10);
+        stream->insert_E(second);
+        model.insert(model.size() - 10, second);
+        QVERIFY(stream->data_E() == model);
+        QVERIFY(committed(stream.get()) == model);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
+
     // A device that refuses its k-th write or read: the failing call names the bytes, the offset,
     // the stream and the device's reason, and is logged.
     void failingDevice_data()
