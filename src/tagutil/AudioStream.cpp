@@ -582,7 +582,7 @@ void AudioStream::saveTag_E(AudioTagType type) const
             outOfMemory(_stream); // made to be logged; the next reader-writer may still succeed
         }
     }
-    if (!succeeded && isContainer() && !edits)
+    if (!succeeded && isContainer())
         restoreSurroundingTags_E(target, surrounding);
     if (succeeded && edits) {
         try {
