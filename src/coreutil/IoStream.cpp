@@ -333,6 +333,27 @@ void IoStream::insert_E(const QByteArray &bytes)
     write_E(bytes);
 }
 
+void IoStream::insertZeros_E(qint64 count)
+{
+    QIODevice *d = device();
+    if (d->isSequential())
+        throw Exception(0xa0ec4be8_msg, {identifier()});
+    if (count < 0)
+        throw Exception(0x60e3e649_msg, {count});
+    if (count == 0)
+        return;
+    const qint64 size = d->size();
+    const qint64 position = d->pos();
+    if (position >= size) {
+        grow_E(position + count);
+        seek_E(position + count);
+        return;
+    }
+    moveTail_E(position, position + count, size);
+    seek_E(position);
+    write_E('\0', count);
+}
+
 void IoStream::remove_E(qint64 count)
 {
     QIODevice *d = device();

@@ -17,14 +17,16 @@ class TextCodec;
 // and resize_E edit the content in place: a tag grows or shrinks inside an audio file without a
 // temporary copy, by moving the bytes behind it in chunks. An edit that makes the content longer
 // takes the room first (grow_E), so that a full disk refuses it before any old byte is touched; one
-// that makes it shorter writes first and cuts last. A stream belongs to one thread at a time.
+// that makes it shorter writes first and cuts last. (A save of a file records its edits in an
+// EditStream instead, which overrides these.) A stream belongs to one thread at a time.
 class IoStream : public QObject
 {
     Q_OBJECT
 
 public:
-    // The most bytes one move holds in memory.
-    static constexpr qint64 maxChunkSize = 134217728;
+    // The most bytes one move holds in memory: a few MiB, so that moving the media of a large
+    // file costs the same memory as moving that of a small one.
+    static constexpr qint64 maxChunkSize = 4194304;
 
     explicit IoStream(QObject *parent = nullptr);
     ~IoStream() override;
@@ -71,14 +73,17 @@ public:
     // storage is taken now (written, not left as a hole), so that later writes inside the content
     // cannot find the disk full. A failure cuts the content back to its old length and throws; the
     // position stays.
-    void grow_E(qint64 size);
+    virtual void grow_E(qint64 size);
     // Inserts the bytes at the position; the position ends right after them.
-    void insert_E(const QByteArray &bytes);
+    virtual void insert_E(const QByteArray &bytes);
+    // Inserts count zero bytes at the position with one growth of the content; the position ends
+    // right after them.
+    virtual void insertZeros_E(qint64 count);
     // Removes count bytes at the position; the position stays.
-    void remove_E(qint64 count);
+    virtual void remove_E(qint64 count);
     // Puts bytes in place of the count bytes at the position, whatever the two lengths; the
     // position ends right after the new bytes.
-    void replace_E(qint64 count, const QByteArray &bytes);
+    virtual void replace_E(qint64 count, const QByteArray &bytes);
 
     // ---- Typed values: bytes, integers by bits, 80-bit floats, UUIDs and strings ----
     char readByte_E();

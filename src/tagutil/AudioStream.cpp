@@ -1,7 +1,10 @@
 #include "tagutil/AudioStream.h"
 
 #include "coreutil/DateTimeUtil.h"
+#include "coreutil/EditStream.h"
 #include "coreutil/Exception.h"
+#include "coreutil/FileCommit.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/Logger.h"
@@ -315,6 +318,9 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     const QString name = _stream->name();
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
+    // A save that was killed may have left its temporary file beside this one.
+    if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty())
+        FileCommit::removeLeftoversOnChange(folderOf(name));
     // The first reader of a folder in a batch reads its covers before the tags; the others read
     // their tags meanwhile and find the covers ready at the end.
     const QString folder = type == AudioTagType::All ? folderOf(name) : QString();
@@ -516,44 +522,59 @@ void AudioStream::saveTag_E(AudioTagType type) const
         liftWriteProtection_E();
         _stream->open_E(writeMode);
     }
+    // A file is not written while the tags are: the writers edit a record of the changes, which
+    // goes into the file in one step at the end (beside it where bytes move), so that neither a
+    // writer that fails half way nor a kill at any moment leaves a mix of old and new. Other
+    // streams (in memory, stand-ins) are edited directly.
+    auto *file = qobject_cast<FileStream *>(_stream);
+    const auto *fileDevice = file ? dynamic_cast<const FileStream::Device *>(file->device()) : nullptr;
+    std::unique_ptr<EditStream> edits;
+    if (fileDevice && fileDevice->isPositional())
+        edits = std::make_unique<EditStream>(_stream);
+    IoStream *target = edits ? static_cast<IoStream *>(edits.get()) : _stream;
     SurroundingTags surrounding;
     // Most containers have no tags around them: one look finds that, where keeping and removing
     // them would look twice.
     const auto *freeStreamIo = dynamic_cast<const FreeStreamIo *>(_freeStreamIo);
-    if (isContainer() && (!freeStreamIo || freeStreamIo->hasTags_E(_stream))) {
+    if (isContainer() && (!freeStreamIo || freeStreamIo->hasTags_E(target))) {
         // The container's own tag takes over what the surrounding tags held (it was merged into the
         // combined tag when read), so they go. Their bytes are kept until the container write has
         // succeeded: a failed save puts them back rather than losing both.
-        surrounding = surroundingTags_E();
-        const qint64 sizeBefore = _stream->device()->size();
-        _freeStreamIo->deleteTags_E(_stream, QList<AudioTagType>(), &_taggingOptions);
+        surrounding = surroundingTags_E(target);
+        const qint64 sizeBefore = target->device()->size();
+        _freeStreamIo->deleteTags_E(target, QList<AudioTagType>(), &_taggingOptions);
         // Put back only what surely went: when less was removed than was kept, the kept bytes do
         // not describe what happened and inserting them would add, not restore.
-        if (sizeBefore - _stream->device()->size() < surrounding.head.size() + surrounding.tail.size())
+        if (sizeBefore - target->device()->size() < surrounding.head.size() + surrounding.tail.size())
             surrounding = SurroundingTags();
     }
     if (isContainer())
-        _stream->seek_E(0);
+        target->seek_E(0);
     bool succeeded = false;
+    const std::vector<EditStream::Piece> beforeWriters =
+        edits ? edits->checkpoint() : std::vector<EditStream::Piece>();
     for (IAudioStreamIo *io : streamIos) {
         try {
             // A reader-writer refuses a stream of another kind before it writes, but may have left
-            // the position anywhere (a plain Speex stream is refused by the Ogg one first).
-            _stream->seek_E(0);
+            // the position anywhere (a plain Speex stream is refused by the Ogg one first); one
+            // that failed after some edits leaves none of them to the next.
+            if (edits)
+                edits->rollBack(beforeWriters);
+            target->seek_E(0);
             const QList<AudioTagType> written = tag ? writeTypes : QList<AudioTagType>();
             if (const auto *freeStreamIo = dynamic_cast<const FreeStreamIo *>(io)) {
                 // Free-stream tags are written and removed in one step: one look for the tags,
                 // and a removal that fails takes the written tags back with it.
                 if (!written.isEmpty() || !removeTypes.isEmpty())
-                    freeStreamIo->updateTags_E(_stream, tag, written, removeTypes, &_taggingOptions);
+                    freeStreamIo->updateTags_E(target, tag, written, removeTypes, &_taggingOptions);
                 succeeded = true;
                 break;
             }
             if (!written.isEmpty())
-                io->writeTags_E(_stream, tag, written, &_taggingOptions);
-            _stream->seek_E(0);
+                io->writeTags_E(target, tag, written, &_taggingOptions);
+            target->seek_E(0);
             if (!removeTypes.isEmpty())
-                io->deleteTags_E(_stream, removeTypes, &_taggingOptions);
+                io->deleteTags_E(target, removeTypes, &_taggingOptions);
             succeeded = true;
             break;
         } catch (const Exception &) {
@@ -562,7 +583,18 @@ void AudioStream::saveTag_E(AudioTagType type) const
         }
     }
     if (!succeeded && isContainer())
-        restoreSurroundingTags_E(surrounding);
+        restoreSurroundingTags_E(target, surrounding);
+    if (succeeded && edits) {
+        try {
+            FileCommit::commit_E(*edits, *file);
+        } catch (const Exception &) {
+            succeeded = false; // logged when made
+        } catch (const std::bad_alloc &) {
+            outOfMemory(_stream);
+            succeeded = false;
+        }
+    }
+    edits.reset();
     closer.close();
     if (!succeeded)
         throw Exception(0x510e203a_msg, {_stream->identifier()});
@@ -584,14 +616,14 @@ void AudioStream::liftWriteProtection_E() const
     FileSystem::setPermissions_E(name, QFile::permissions(name) | ownerReadWrite);
 }
 
-AudioStream::SurroundingTags AudioStream::surroundingTags_E() const
+AudioStream::SurroundingTags AudioStream::surroundingTags_E(IoStream *stream) const
 {
     ScopeOwner temporaryParent;
-    const qint64 size = _stream->device()->size();
+    const qint64 size = stream->device()->size();
     qint64 headEnd = 0;
     qint64 tailStart = size;
     const QList<AudioTag *> tags =
-        _freeStreamIo->readTags_E(_stream, QList<AudioTagType>(), &_taggingOptions, &temporaryParent);
+        _freeStreamIo->readTags_E(stream, QList<AudioTagType>(), &_taggingOptions, &temporaryParent);
     for (const AudioTag *tag : tags) {
         const TagInfo *info = tag->info();
         if (!info || info->offset() < 0 || info->size() < 0)
@@ -603,27 +635,27 @@ AudioStream::SurroundingTags AudioStream::surroundingTags_E() const
     }
     SurroundingTags result;
     if (headEnd > 0 && headEnd <= size) {
-        _stream->seek_E(0);
-        result.head = _stream->read_E(headEnd);
+        stream->seek_E(0);
+        result.head = stream->read_E(headEnd);
     }
     if (tailStart < size && tailStart >= headEnd) {
-        _stream->seek_E(tailStart);
-        result.tail = _stream->read_E(size - tailStart);
+        stream->seek_E(tailStart);
+        result.tail = stream->read_E(size - tailStart);
     }
     return result;
 }
 
-void AudioStream::restoreSurroundingTags_E(const SurroundingTags &tags) const
+void AudioStream::restoreSurroundingTags_E(IoStream *stream, const SurroundingTags &tags) const
 {
     if (tags.head.isEmpty() && tags.tail.isEmpty())
         return;
     if (!tags.head.isEmpty()) {
-        _stream->seek_E(0);
-        _stream->insert_E(tags.head);
+        stream->seek_E(0);
+        stream->insert_E(tags.head);
     }
     if (!tags.tail.isEmpty()) {
-        _stream->seek_E(_stream->device()->size());
-        _stream->insert_E(tags.tail);
+        stream->seek_E(stream->device()->size());
+        stream->insert_E(tags.tail);
     }
-    Logger::warning(0x72e571b7_msg, {_stream->identifier()});
+    Logger::warning(0x72e571b7_msg, {stream->identifier()});
 }

@@ -106,8 +106,8 @@ private:
     void storeReadTag(AudioTag *tag, bool cleanUp, TagTypes &readTypes);
     // Adds the cover images of the stream's folder that the combined tag does not hold yet.
     void addFolderArtwork(AudioTag *combined, const QString &folder, FolderArtworkCache *cache) const;
-    SurroundingTags surroundingTags_E() const;
-    void restoreSurroundingTags_E(const SurroundingTags &tags) const;
+    SurroundingTags surroundingTags_E(IoStream *stream) const;
+    void restoreSurroundingTags_E(IoStream *stream, const SurroundingTags &tags) const;
     void liftWriteProtection_E() const;
 
     IoStream *_stream;

@@ -1,6 +1,8 @@
 #include "support/TestMain.h"
 
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/EditStream.h"
+#include "coreutil/FileCommit.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
@@ -18,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 using TestSupport::thrownBy;
@@ -30,8 +34,10 @@ QByteArray pattern(int size, int seed = 0)
     return bytes;
 }
 
-// Streams of both kinds over the same content: a file stream on a file of the temporary folder,
-// opened for reading and writing, or a memory stream.
+// Streams of each kind over the same content: a file stream on a file of the temporary folder,
+// opened for reading and writing, a memory stream, or a record of edits over such a file stream
+// ("edited"; "edited, linked" when the file has a second hard link, so that its commit goes in
+// place).
 std::unique_ptr<IoStream> makeStream(const QString &kind, const QByteArray &content, const QTemporaryDir &dir)
 {
     if (kind == QLatin1String("memory"))
@@ -44,7 +50,27 @@ std::unique_ptr<IoStream> makeStream(const QString &kind, const QByteArray &cont
     file.close();
     auto stream = std::make_unique<FileStream>(path);
     stream->open_E(QIODevice::ReadWrite);
-    return stream;
+    if (!kind.startsWith(QLatin1String("edited")))
+        return stream;
+    if (kind.endsWith(QLatin1String("linked"))
+        && ::link(QFile::encodeName(path).constData(), QFile::encodeName(path + QStringLiteral(".hard")).constData()) != 0)
+        return nullptr;
+    auto edits = std::make_unique<EditStream>(stream.get());
+    stream.release()->setParent(edits.get());
+    return edits;
+}
+
+// Commits an edited stream into its file and gives the file's bytes; other streams' files as they are.
+QByteArray committed(IoStream *stream, FileCommit::Path *path = nullptr)
+{
+    if (auto *edits = qobject_cast<EditStream *>(stream)) {
+        const FileCommit::Path taken = FileCommit::commit_E(*edits, *static_cast<FileStream *>(edits->base()));
+        if (path)
+            *path = taken;
+        edits->base()->device()->close();
+    }
+    QFile file(stream->name());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // An IoStream that keeps the base operations, resizing included.
@@ -117,7 +143,7 @@ private slots:
             {"resize larger", twenty, 5, "resize", 25, {}, twenty + QByteArray(5, '\0'), 5},
             {"resize to 0", twenty, 20, "resize", 0, {}, {}, 0},
         };
-        for (const char *kind : {"memory", "file"}) {
+        for (const char *kind : {"memory", "file", "edited", "edited, linked"}) {
             for (const qint64 chunk : {qint64(1), qint64(4), IoStream::maxChunkSize}) {
                 for (const Row &row : rows) {
                     QTest::addRow("%s, chunk %lld: %s", kind, chunk, row.name)
@@ -157,6 +183,8 @@ private slots:
         QCOMPARE(stream->data_E(), expected);
         QCOMPARE(stream->device()->pos(), expectedPosition);
         QCOMPARE(stream->device()->size(), qint64(expected.size()));
+        if (kind != QLatin1String("memory"))
+            QCOMPARE(committed(stream.get()), expected);
     }
 
     // Many random edits, each compared with the same edit on a plain byte array. Reads are mixed
@@ -171,6 +199,10 @@ private slots:
             QTest::addRow("memory, chunk %lld", chunk) << QStringLiteral("memory") << chunk << 3000 << 300;
             QTest::addRow("file, chunk %lld", chunk) << QStringLiteral("file") << chunk << 1500 << 300;
         }
+        // A record of edits makes the file the content at its commit: beside it, or in place.
+        for (const char *kind : {"edited", "edited, linked"})
+            for (const int size : {300, 40000})
+                QTest::addRow("%s, %d bytes", kind, size) << QString::fromLatin1(kind) << qint64(1000) << 600 << size;
         // A file device keeps the blocks of the file it read (4 KiB each, read in runs of up to 8,
         // at most 16 besides the runs of the head and the tail) and the size: edits across block
         // and run borders, past the blocks it may keep, and moves read through the blocks or in one
@@ -257,12 +289,114 @@ private slots:
             QVERIFY2(stream->device()->pos() == expectedPosition, qPrintable(what));
             QVERIFY2(stream->device()->size() == model.size(), qPrintable(what));
             QVERIFY2(stream->data_E() == model, qPrintable(what));
-            if (!path.isEmpty() && step % 100 == 0) {
+            if (!path.isEmpty() && step % 100 == 0 && !qobject_cast<EditStream *>(stream.get())) {
                 QFile other(path);
                 QVERIFY(other.open(QIODevice::ReadOnly));
                 QVERIFY2(other.readAll() == model, qPrintable(what));
             }
         }
+        if (kind == QLatin1String("memory"))
+            return;
+        FileCommit::Path taken = FileCommit::Path::Unchanged;
+        QVERIFY(committed(stream.get(), &taken) == model);
+        if (kind == QLatin1String("edited"))
+            QCOMPARE(taken, FileCommit::Path::Beside);
+        else if (kind == QLatin1String("edited, linked"))
+            QCOMPARE(taken, FileCommit::Path::InPlaceFallback);
+    }
+
+    // Several edits of a larger file, committed beside it or, with a second hard link, in place:
+    // ranges that move towards the end and the start lie next to each other, so that moving one
+    // in the wrong order overwrites bytes another still has to move.
+    void commitMovesEveryRange_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<qint64>>("script"); // triples: operation (0 insert, 1 remove), offset, count
+        const QList<QList<qint64>> scripts = {
+            {0, 1000, 3000, 0, 13500, 500, 0, 30000, 7000},
+            {1, 1000, 3000, 1, 7000, 500, 1, 20000, 7000},
+            {0, 1000, 3000, 1, 9000, 2000, 0, 20000, 100, 1, 30000, 5000, 0, 35000, 9000},
+            {1, 0, 10, 0, 39000, 20000},
+        };
+        for (const char *kind : {"edited", "edited, linked"})
+            for (int i = 0; i < scripts.size(); ++i)
+                QTest::addRow("%s, script %d", kind, i) << QString::fromLatin1(kind) << scripts.at(i);
+    }
+
+    void commitMovesEveryRange()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QList<qint64>, script);
+        QByteArray model = pattern(40000);
+        for (int i = 0; i < model.size(); i += 7)
+            model[i] = char('a' + (i / 7) % 26); // no two ranges alike
+        const std::unique_ptr<IoStream> stream = makeStream(kind, model, _dir);
+        QVERIFY(stream);
+        for (int i = 0; i + 2 < script.size(); i += 3) {
+            stream->seek_E(script.at(i + 1));
+            if (script.at(i) == 0) {
+                const QByteArray bytes = pattern(int(script.at(i + 2)), i).toLower();
+                stream->insert_E(bytes);
+                model.insert(int(script.at(i + 1)), bytes);
+            } else {
+                stream->remove_E(script.at(i + 2));
+                model.remove(int(script.at(i + 1)), int(script.at(i + 2)));
+            }
+        }
+        QVERIFY(stream->data_E() == model);
+        FileCommit::Path taken = FileCommit::Path::Unchanged;
+        QVERIFY(committed(stream.get(), &taken) == model);
+        QCOMPARE(taken, kind.endsWith(QLatin1String("linked")) ? FileCommit::Path::InPlaceFallback
+                                                               : FileCommit::Path::Beside);
+    }
+
+    // Edits after a checkpoint go again with a roll back, also bytes written over new bytes that
+    // were there before it.
+    void editsRolledBack()
+    {
+        const QByteArray initial = pattern(1000);
+        const std::unique_ptr<IoStream> stream = makeStream(QStringLiteral("edited"), initial, _dir);
+        QVERIFY(stream);
+        auto *edits = qobject_cast<EditStream *>(stream.get());
+        edits->seek_E(100);
+        edits->insert_E("new bytes");
+        const QByteArray before = edits->data_E();
+        const std::vector<EditStream::Piece> checkpoint = edits->checkpoint();
+        edits->seek_E(100);
+        edits->write_E(QByteArray("NEW"));
+        edits->seek_E(500);
+        edits->remove_E(200);
+        edits->seek_E(2000);
+        edits->write_E(QByteArray("past the end"));
+        QVERIFY(edits->data_E() != before);
+        edits->rollBack(checkpoint);
+        QCOMPARE(edits->data_E(), before);
+        QCOMPARE(committed(stream.get()), before);
+    }
+
+    // New bytes past the memory limit go on into a scratch file that nobody else sees; the content
+    // reads and commits the same, and nothing is left in the folder.
+    void newBytesBeyondMemoryLimit()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QByteArray model = pattern(5000);
+        const std::unique_ptr<IoStream> stream = makeStream(QStringLiteral("edited"), model, dir);
+        QVERIFY(stream);
+        const QByteArray first = pattern(int(EditStream::memoryLimit) - 100, 3);
+        const QByteArray second = pattern(3000, 5).toLower();
+        stream->seek_E(10);
+        stream->insert_E(first);
+        model.insert(10, first);
+        stream->seek_E(20);
+        stream->write_E(second); // over bytes kept in memory before the file took over
+        model.replace(20, second.size(), second);
+        stream->seek_E(model.size() - 10);
+        stream->insert_E(second);
+        model.insert(model.size() - 10, second);
+        QVERIFY(stream->data_E() == model);
+        QVERIFY(committed(stream.get()) == model);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }
 
     // A device that refuses its k-th write or read: the failing call names the bytes, the offset,

@@ -40,8 +40,9 @@ QString longComment()
     return text;
 }
 
-// The combined tag of a read stream with the long comment; a stream without tags gets one.
-void addLongComment(AudioStream *stream)
+// The combined tag of a read stream with the long comment, and long lyrics where a container cuts
+// comments short; a stream without tags gets one.
+void addLongComment(AudioStream *stream, bool lyrics = false)
 {
     AudioTag *tag = stream->tag(AudioTagType::All);
     if (!tag) {
@@ -49,6 +50,8 @@ void addLongComment(AudioStream *stream)
         stream->setTag(tag, AudioTagType::All);
     }
     QVERIFY(tag->setTagValues(TagItemType::Comment, {longComment()}, false));
+    if (lyrics)
+        QVERIFY(tag->setTagValues(TagItemType::Lyrics, {longComment()}, false));
 }
 
 AudioTaggingOptions optionsFor(bool id3v1AndApe)
@@ -94,15 +97,25 @@ private slots:
             const char *name;
             const char *fixture;
             bool id3v1AndApe;
+            // Saved only as files: a stream in memory is edited directly, and only files get the
+            // record of edits that takes the whole room before anything is written.
+            bool fileOnly;
         } saves[] = {
-            {"ID3v2 grows", "mpeg/id3v23.mp3", false},
-            {"ID3v2 inserted", "mpeg/cbr128.mp3", false},
-            {"ID3v1 and APE appended", "mpeg/cbr128.mp3", true},
-            {"FLAC grows", "flac/tagged.flac", false},
-            {"Ogg grows", "ogg/vorbis.ogg", false},
+            {"ID3v2 grows", "mpeg/id3v23.mp3", false, false},
+            {"ID3v2 inserted", "mpeg/cbr128.mp3", false, false},
+            {"ID3v1 and APE appended", "mpeg/cbr128.mp3", true, false},
+            {"FLAC grows", "flac/tagged.flac", false, false},
+            {"Ogg grows", "ogg/vorbis.ogg", false, false},
+            {"WAVE, LIST before the data", "riff/info.wav", false, true},
+            {"WAVE, LIST after the data", "riff/info-after-data.wav", false, true},
+            {"AIFF", "aiff/text.aiff", false, true},
+            {"MP4, moov first", "mp4/faststart.m4a", false, true},
+            {"MP4, moov last", "mp4/aac.m4a", false, true},
         };
         for (const Disk disk : {Disk::Stream, Disk::Tmpfs}) {
             for (const auto &save : saves) {
+                if (save.fileOnly && disk == Disk::Stream)
+                    continue;
                 for (const bool halfFree : {false, true}) {
                     const QString name = QStringLiteral("%1, %2, %3")
                                              .arg(QLatin1String(save.name),
@@ -130,6 +143,8 @@ private slots:
         QVERIFY2(!copy.isEmpty(), qPrintable(Fixtures::lastError()));
         const QByteArray original = readFile(copy);
         const AudioTaggingOptions options = optionsFor(id3v1AndApe);
+        // MP4 cuts a comment to 255 characters: long lyrics make its tag grow.
+        const bool lyrics = fixture.endsWith(QLatin1String(".m4a"));
 
         // How much the save makes the file grow, with all the room it wants.
         qint64 growth = 0;
@@ -139,7 +154,7 @@ private slots:
             AudioStream unlimited(stream);
             unlimited.setTaggingOptions(options);
             unlimited.readTag_E(AudioTagType::All, true);
-            addLongComment(&unlimited);
+            addLongComment(&unlimited, lyrics);
             unlimited.saveTag_E(AudioTagType::All);
             growth = stream->content().size() - original.size();
         }
@@ -153,7 +168,7 @@ private slots:
             AudioStream audio(stream);
             audio.setTaggingOptions(options);
             audio.readTag_E(AudioTagType::All, true);
-            addLongComment(&audio);
+            addLongComment(&audio, lyrics);
             stream->setFreeSpace(free);
             QUAVERO_COMPARE_THROWN(audio.saveTag_E(AudioTagType::All), 0x510e203a_msg);
             QVERIFY(stream->content() == original);
@@ -172,7 +187,7 @@ private slots:
         auto audio = std::make_unique<AudioFile>(new FileStream(path));
         audio->setTaggingOptions(options);
         audio->readTag_E(AudioTagType::All, true);
-        addLongComment(audio.get());
+        addLongComment(audio.get(), lyrics);
         QVERIFY(fileSystem.fill());
         QVERIFY(fileSystem.release(free));
         QUAVERO_COMPARE_THROWN(audio->saveTag_E(AudioTagType::All), 0x510e203a_msg);

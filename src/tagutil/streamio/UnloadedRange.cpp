@@ -4,7 +4,6 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 
-#include <QByteArray>
 
 void moveUnloadedRangesInPlace_E(IoStream &stream, const QVector<UnloadedRange> &ranges)
 {
@@ -23,12 +22,9 @@ void moveUnloadedRangesInPlace_E(IoStream &stream, const QVector<UnloadedRange> 
         const qint64 current = range.offset + shift;
         const qint64 distance = range.newOffset - current;
         if (distance > 0) {
+            // One growth for the whole distance: a full disk refuses it before anything moved.
             stream.seek_E(current);
-            for (qint64 rest = distance; rest > 0;) { // each insert holds at most one chunk
-                const qint64 part = qMin(rest, stream.chunkSize());
-                stream.insert_E(QByteArray(int(part), '\0'));
-                rest -= part;
-            }
+            stream.insertZeros_E(distance);
         } else if (distance < 0) {
             stream.seek_E(range.newOffset);
             stream.remove_E(-distance);

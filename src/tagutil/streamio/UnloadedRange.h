@@ -16,9 +16,9 @@ struct UnloadedRange
 
 // Moves each range to its new offset inside the stream itself, so that memory stays within one
 // IoStream chunk whatever the size of the media data: a range moving towards the end gets zero
-// bytes inserted at its offset, one moving towards the start loses the bytes just before it; the
-// bytes behind a range move with it. The bytes between the ranges are left for the caller to write
-// (its loaded parts), and the caller sets the final length. The ranges must follow each other in
-// file order and must not overlap, in the old layout and in the new one; otherwise the call throws
-// before anything changes. Throws the stream's failures.
+// bytes inserted at its offset (one growth of the stream per range), one moving towards the start
+// loses the bytes just before it; the bytes behind a range move with it. The bytes between the
+// ranges are left for the caller to write (its loaded parts), and the caller sets the final length.
+// The ranges must follow each other in file order and must not overlap, in the old layout and in
+// the new one; otherwise the call throws before anything changes. Throws the stream's failures.
 void moveUnloadedRangesInPlace_E(IoStream &stream, const QVector<UnloadedRange> &ranges);

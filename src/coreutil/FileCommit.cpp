@@ -1,0 +1,489 @@
+#include "coreutil/FileCommit.h"
+
+#include "coreutil/EditStream.h"
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char temporaryMark[] = ".quavero-save-";
+constexpr int temporaryRandomLength = 6;
+// One write of the changed bytes of a save in place spans at most this much, unchanged bytes
+// between them included, so that a kill leaves the old bytes or the new ones.
+constexpr qint64 maxSingleWriteSpan = 16 * 1024 * 1024;
+
+struct CommitPiece
+{
+    EditStream::Piece piece;
+    qint64 start;
+};
+
+std::vector<CommitPiece> placedPieces(const EditStream &edits)
+{
+    std::vector<CommitPiece> result;
+    result.reserve(edits.pieces().size());
+    qint64 start = 0;
+    for (const EditStream::Piece &piece : edits.pieces()) {
+        result.push_back({piece, start});
+        start += piece.length;
+    }
+    return result;
+}
+
+bool isNoRoom(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+#ifdef Q_OS_UNIX
+
+// Writes all count bytes at offset; the error number of a failure, 0 on success.
+int writeAll(int handle, const char *data, qint64 count, qint64 offset)
+{
+    for (qint64 done = 0; done < count;) {
+        const ssize_t n = ::pwrite(handle, data + done, size_t(count - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+// Copies count bytes of one file into another, in the kernel where it can, else through a buffer
+// of at most one chunk; the error number of a failure, 0 on success.
+int copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count, QByteArray &buffer)
+{
+    bool kernelCopy = true;
+    while (count > 0) {
+        if (kernelCopy) {
+            loff_t in = fromOffset;
+            loff_t out = toOffset;
+            const ssize_t n =
+                ::copy_file_range(from, &in, to, &out, size_t(std::min<qint64>(count, 1 << 30)), 0);
+            if (n > 0) {
+                fromOffset += n;
+                toOffset += n;
+                count -= n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0)
+                return EIO; // the source ended early
+            if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM)
+                return errno;
+            kernelCopy = false;
+        }
+        if (buffer.isEmpty())
+            buffer.resize(int(FileCommit::chunkSize));
+        const qint64 n = std::min<qint64>(count, buffer.size());
+        int error = 0;
+        if (FileStream::Device::readDescriptor(from, fromOffset, buffer.data(), n, &error) != n)
+            return error ? error : EIO;
+        if (const int failed = writeAll(to, buffer.constData(), n, toOffset))
+            return failed;
+        fromOffset += n;
+        toOffset += n;
+        count -= n;
+    }
+    return 0;
+}
+
+// Copies the extended attributes (access control lists among them) of one open file to another;
+// the error number of a failure, 0 on success.
+int copyAttributes(int from, int to)
+{
+    ssize_t listSize = ::flistxattr(from, nullptr, 0);
+    if (listSize < 0)
+        return errno == ENOTSUP ? 0 : errno;
+    if (listSize == 0)
+        return 0;
+    QByteArray names(int(listSize), '\0');
+    listSize = ::flistxattr(from, names.data(), size_t(names.size()));
+    if (listSize < 0)
+        return errno;
+    QByteArray value;
+    for (const char *name = names.constData(); name < names.constData() + listSize; name += strlen(name) + 1) {
+        const ssize_t valueSize = ::fgetxattr(from, name, nullptr, 0);
+        if (valueSize < 0)
+            return errno;
+        value.resize(int(valueSize));
+        const ssize_t read = ::fgetxattr(from, name, value.data(), size_t(value.size()));
+        if (read < 0)
+            return errno;
+        // A security label is the system's to give: the new file keeps the one it got where the
+        // old one's may not be set.
+        if (::fsetxattr(to, name, value.constData(), size_t(read), 0) != 0 && strncmp(name, "security.", 9) != 0)
+            return errno;
+    }
+    return 0;
+}
+
+#endif
+
+QMutex &leftoverMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QHash<QString, qint64> &leftoverCheckTimes()
+{
+    static QHash<QString, qint64> times;
+    return times;
+}
+
+// Writes the bytes the edits changed over the file's old ones: one write for all of them where they
+// lie close together, one per run of changed bytes otherwise.
+void writeInPlace_E(EditStream &edits, FileStream &file)
+{
+    std::vector<std::pair<qint64, qint64>> runs;
+    for (const CommitPiece &placed : placedPieces(edits)) {
+        if (placed.piece.kind == EditStream::PieceKind::Base)
+            continue;
+        const qint64 end = placed.start + placed.piece.length;
+        if (!runs.empty() && runs.back().second == placed.start)
+            runs.back().second = end;
+        else
+            runs.emplace_back(placed.start, end);
+    }
+    if (runs.empty())
+        return;
+    if (runs.back().second - runs.front().first <= maxSingleWriteSpan)
+        runs = {{runs.front().first, runs.back().second}};
+    IoStream &content = edits;
+    for (const auto &[start, end] : runs) {
+        for (qint64 offset = start; offset < end;) {
+            const qint64 n = std::min(end - offset, std::max(FileCommit::chunkSize, maxSingleWriteSpan));
+            content.seek_E(offset);
+            const QByteArray bytes = content.read_E(n);
+            file.seek_E(offset);
+            file.write_E(bytes);
+            offset += n;
+        }
+    }
+}
+
+// Applies the edits to the file itself: the room first, then the base ranges that move (towards
+// the start front to back, towards the end back to front; ranges keep their order, so neither kind
+// overwrites bytes the other still has to move), then the new bytes, then the cut.
+void applyInPlace_E(EditStream &edits, FileStream &file)
+{
+    const qint64 oldSize = file.device()->size();
+    const qint64 newSize = edits.size();
+    file.grow_E(std::max(oldSize, newSize));
+    const std::vector<CommitPiece> pieces = placedPieces(edits);
+    QByteArray buffer;
+    auto move = [&](qint64 source, qint64 target, qint64 length) {
+        if (buffer.isEmpty())
+            buffer.resize(int(std::min(FileCommit::chunkSize, length)));
+        const bool backwards = target > source;
+        for (qint64 done = 0; done < length;) {
+            const qint64 n = std::min<qint64>(length - done, buffer.size());
+            const qint64 at = backwards ? length - done - n : done;
+            file.seek_E(source + at);
+            file.read_E(buffer.data(), n);
+            file.seek_E(target + at);
+            file.write_E(buffer.constData(), n);
+            done += n;
+        }
+    };
+    for (const CommitPiece &placed : pieces)
+        if (placed.piece.kind == EditStream::PieceKind::Base && placed.start < placed.piece.source)
+            move(placed.piece.source, placed.start, placed.piece.length);
+    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+        if (it->piece.kind == EditStream::PieceKind::Base && it->start > it->piece.source)
+            move(it->piece.source, it->start, it->piece.length);
+    for (const CommitPiece &placed : pieces) {
+        if (placed.piece.kind == EditStream::PieceKind::Base)
+            continue;
+        file.seek_E(placed.start);
+        if (placed.piece.kind == EditStream::PieceKind::Zero) {
+            file.write_E('\0', placed.piece.length);
+            continue;
+        }
+        for (qint64 done = 0; done < placed.piece.length;) {
+            const qint64 n = std::min(placed.piece.length - done, FileCommit::chunkSize);
+            if (buffer.size() < n)
+                buffer.resize(int(n));
+            edits.readAdded_E(placed.piece.source + done, buffer.data(), n);
+            file.write_E(buffer.constData(), n);
+            done += n;
+        }
+    }
+    file.resize_E(newSize);
+}
+
+#ifdef Q_OS_UNIX
+
+// Writes the content into the new file beside the old one and renames it over that: true when done,
+// false (with the new file gone) when the disk has no room for it; throws on any other failure.
+bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QString &temporary,
+                   const QByteArray &target, const struct stat &status)
+{
+    const QByteArray temporaryName = QFile::encodeName(temporary);
+    const int source = static_cast<QFile *>(file.device())->handle();
+    auto discard = [&] {
+        ::close(handle);
+        ::unlink(temporaryName.constData());
+    };
+    auto fail = [&](unsigned int id, int error) {
+        discard();
+        return Exception(id, {QDir::toNativeSeparators(temporary), qt_error_string(error)});
+    };
+
+    const qint64 size = edits.size();
+    // All the room first: a disk without it refuses here, before anything else is written.
+    if (size > 0) {
+        const int error = ::posix_fallocate(handle, 0, off_t(size));
+        if (isNoRoom(error)) {
+            discard();
+            return false;
+        }
+    }
+    QByteArray buffer;
+    for (const CommitPiece &placed : placedPieces(edits)) {
+        const EditStream::Piece &piece = placed.piece;
+        int error = 0;
+        if (piece.kind == EditStream::PieceKind::Base) {
+            error = copyRange(source, piece.source, handle, placed.start, piece.length, buffer);
+        } else if (piece.kind == EditStream::PieceKind::Added) {
+            for (qint64 done = 0; done < piece.length && error == 0;) {
+                const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
+                if (buffer.size() < n)
+                    buffer.resize(int(n));
+                try {
+                    edits.readAdded_E(piece.source + done, buffer.data(), n);
+                } catch (const Exception &) {
+                    discard();
+                    throw;
+                }
+                error = writeAll(handle, buffer.constData(), n, placed.start + done);
+                done += n;
+            }
+        }
+        // Zero pieces stay as the room taken above (or a hole of the cut below) leaves them.
+        if (isNoRoom(error)) {
+            discard();
+            return false;
+        }
+        if (error != 0)
+            throw fail(0x4f815c8c_msg, error);
+    }
+    if (::ftruncate(handle, off_t(size)) != 0)
+        throw fail(0x4f815c8c_msg, errno);
+    // Owner and group where the process may (the group alone where it may only that), then the
+    // bits, since a change of owner clears the set-user-id bit.
+    if (::fchown(handle, status.st_uid, status.st_gid) != 0)
+        (void)::fchown(handle, uid_t(-1), status.st_gid);
+    if (::fchmod(handle, status.st_mode & 07777) != 0)
+        throw fail(0xe3858c65_msg, errno);
+    if (const int error = copyAttributes(source, handle))
+        throw fail(0xe3858c65_msg, error);
+    if (::fsync(handle) != 0) {
+        const int error = errno;
+        if (isNoRoom(error)) {
+            discard();
+            return false;
+        }
+        throw fail(0x4f815c8c_msg, error);
+    }
+    if (::rename(temporaryName.constData(), target.constData()) != 0) {
+        const int error = errno;
+        discard();
+        throw Exception(0xe9553b84_msg,
+                        {QDir::toNativeSeparators(QFile::decodeName(target)), QDir::toNativeSeparators(temporary),
+                         qt_error_string(error)});
+    }
+    ::close(handle);
+    // The rename itself reaches the disk with the folder.
+    const int folder =
+        ::open(QFile::encodeName(FileSystem::parentPath(temporary)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+#endif
+
+} // namespace
+
+FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
+{
+    if (!edits.isChanged())
+        return Path::Unchanged;
+    if (edits.isInPlace()) {
+        writeInPlace_E(edits, file);
+        return Path::InPlace;
+    }
+#ifdef Q_OS_UNIX
+    auto *device = static_cast<QFile *>(file.device());
+    struct stat status;
+    if (::fstat(device->handle(), &status) != 0)
+        throw Exception(0xc3a7eeb0_msg, {file.identifier(), qt_error_string(errno)});
+    unsigned int reason = 0;
+    if (status.st_nlink > 1) {
+        // A rename would leave the other names with the old file.
+        reason = 0xa49e6a64_msg;
+    } else {
+        // A symbolic link is saved through to its target.
+        char *resolved = ::realpath(QFile::encodeName(file.name()).constData(), nullptr);
+        if (!resolved)
+            throw Exception(0xc3a7eeb0_msg, {file.identifier(), qt_error_string(errno)});
+        const QByteArray target(resolved);
+        ::free(resolved);
+        const QString targetName = QFile::decodeName(target);
+        const QString folder = FileSystem::parentPath(targetName);
+        removeLeftoversOnChange(folder);
+        QString temporary;
+        int error = 0;
+        const int handle = createTemporary(folder, FileSystem::fileName(targetName), &temporary, &error);
+        if (handle >= 0) {
+            if (writeBeside_E(edits, file, handle, temporary, target, status))
+                return Path::Beside;
+            reason = 0x25e88ef0_msg;
+        } else if (error == EACCES || error == EPERM || error == EROFS) {
+            reason = 0x0f2d2289_msg;
+        } else if (isNoRoom(error)) {
+            reason = 0x25e88ef0_msg;
+        } else {
+            throw Exception(0xfbc53c21_msg, {file.identifier(), qt_error_string(error)});
+        }
+    }
+    if (reason == 0x25e88ef0_msg)
+        Logger::warning(reason, {file.identifier()});
+    else
+        Logger::info(reason, {file.identifier()});
+#endif
+    applyInPlace_E(edits, file);
+    return Path::InPlaceFallback;
+}
+
+int FileCommit::createTemporary(const QString &folder, const QString &fileName, QString *path, int *error)
+{
+#ifdef Q_OS_UNIX
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    // A long name is shortened so that the marks still fit into a name of NAME_MAX bytes.
+    QString stem = fileName;
+    const int marks = 1 + int(sizeof temporaryMark) - 1 + temporaryRandomLength;
+    while (!stem.isEmpty() && QFile::encodeName(stem).size() + marks > NAME_MAX)
+        stem.chop(stem.size() >= 2 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+    const QString prefix = QDir(folder).filePath(QLatin1Char('.') + stem + QLatin1String(temporaryMark));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = prefix;
+        for (int i = 0; i < temporaryRandomLength; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+        const QByteArray encoded = QFile::encodeName(name);
+        const int handle = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (handle < 0) {
+            if (errno == EEXIST)
+                continue;
+            *error = errno;
+            return -1;
+        }
+        // Locked against removal as a leftover; a removal that came first shows as another file
+        // (or none) under the name, and the next name is tried.
+        struct stat own, named;
+        if (::flock(handle, LOCK_EX) != 0 || ::fstat(handle, &own) != 0 || ::stat(encoded.constData(), &named) != 0
+            || own.st_ino != named.st_ino || own.st_dev != named.st_dev) {
+            ::close(handle);
+            continue;
+        }
+        *path = name;
+        return handle;
+    }
+    *error = EEXIST;
+    return -1;
+#else
+    Q_UNUSED(folder)
+    Q_UNUSED(fileName)
+    Q_UNUSED(path)
+    *error = ENOSYS;
+    return -1;
+#endif
+}
+
+bool FileCommit::isTemporaryName(const QString &fileName)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.quavero-save-[A-Za-z0-9]{%1}$")
+                                                .arg(temporaryRandomLength));
+    return pattern.match(fileName).hasMatch();
+}
+
+void FileCommit::removeLeftovers(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral("*") + QLatin1String(temporaryMark) + QStringLiteral("*")},
+                      QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        if (!isTemporaryName(name))
+            continue;
+        const QString path = dir.filePath(name);
+        const QByteArray encoded = QFile::encodeName(path);
+        const int handle = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (handle < 0)
+            continue;
+        // A save that runs holds its lock; one that was killed holds none.
+        struct stat own, named;
+        if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && ::fstat(handle, &own) == 0 && S_ISREG(own.st_mode)
+            && ::lstat(encoded.constData(), &named) == 0 && own.st_ino == named.st_ino && own.st_dev == named.st_dev
+            && ::unlink(encoded.constData()) == 0)
+            Logger::info(0xd60527df_msg, {QDir::toNativeSeparators(path)});
+        ::close(handle);
+    }
+#else
+    Q_UNUSED(folder)
+#endif
+}
+
+void FileCommit::removeLeftoversOnChange(const QString &folder)
+{
+#ifdef Q_OS_UNIX
+    if (folder.isEmpty())
+        return;
+    const QByteArray encoded = QFile::encodeName(folder);
+    struct stat status;
+    if (::stat(encoded.constData(), &status) != 0)
+        return;
+    const qint64 changed = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    QMutexLocker locker(&leftoverMutex());
+    if (leftoverCheckTimes().value(folder, -1) == changed)
+        return;
+    removeLeftovers(folder);
+    if (::stat(encoded.constData(), &status) == 0)
+        leftoverCheckTimes().insert(folder, qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec);
+#else
+    Q_UNUSED(folder)
+#endif
+}
