@@ -22,6 +22,7 @@
 #include "support/Watchdog.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"
+#include "tagutil/AudioStream.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/PrivateTagItem.h"
 #include "tagutil/TagInfo.h"
@@ -497,6 +498,23 @@ private slots:
             QCOMPARE(tag->tagStrings(TagItemType::Album), QStringList{QStringLiteral("b")});
         }
         QCOMPARE(file.tag(AudioTagType::Id3v2)->tagItems().first()->type(), TagItemType::Title);
+    }
+
+    // A tag of more different items than any real tag: merging tags would compare them with
+    // each other for hours, and the file is refused instead.
+    void tooManyItems()
+    {
+        QByteArray frames;
+        for (int i = 0; i <= AudioStream::maximumTagItemCount; ++i)
+            frames += id3Frame(3, "TIT2", '\0' + QByteArray::number(i));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = writeMp3(dir.path(), id3Tag(3, frames));
+        BufferedLogger logger;
+        AudioFile file(new FileStream(path));
+        QVERIFY(thrownBy([&] { file.readTag_E(AudioTagType::All, true); }).has_value());
+        QVERIFY(logger.containsId(0x8e6a4e5a_msg));
+        QVERIFY(!file.tag(AudioTagType::All));
     }
 
     // Containers of more chunks or objects than the caps, and RIFF lists nested deeper than the
