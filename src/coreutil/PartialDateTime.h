@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHashFunctions>
 #include <QMetaType>
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 
 // A date and time of which only some parts may be known, as tags store them: year, month, day,
 // hour, minute, second and millisecond, each -1 when absent. Parsed and formatted by position
@@ -81,3 +83,12 @@ private:
 };
 
 Q_DECLARE_METATYPE(PartialDateTime)
+
+// The parts of the value, hashed: equal values have equal hashes.
+inline uint qHash(const PartialDateTime &value, uint seed = 0) noexcept
+{
+    for (const int part : {value.year(), value.month(), value.day(), value.hour(), value.minute(), value.second(),
+                           value.millisecond()})
+        seed = ::qHash(part, seed);
+    return seed;
+}

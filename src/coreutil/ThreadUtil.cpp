@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 
@@ -108,6 +109,36 @@ void ThreadUtil::deleteOwn(QObject *object)
         delete object;
     else
         deleteNow(object);
+}
+
+void ThreadUtil::deleteOwnChildren(QObject *parent, const QVector<QObject *> &children)
+{
+    QThread *current = QThread::currentThread();
+    bool own = parent && parent->thread() == current && children.size() > 1;
+    for (int i = 0; own && i < children.size(); ++i) {
+        const QObject *child = children.at(i);
+        own = child && child->parent() == parent && child->thread() == current;
+    }
+    if (own) {
+        // The children to go stand first in the parent's list, in the order of deletion: each
+        // then finds itself at the front, where it is taken out at once.
+        const QSet<QObject *> leaving(children.cbegin(), children.cend());
+        QObjectList &list = ObjectDataAccess::get(parent)->children;
+        if (leaving.size() == children.size()) {
+            QObjectList reordered;
+            reordered.reserve(list.size());
+            for (QObject *child : children)
+                reordered.append(child);
+            for (QObject *child : qAsConst(list)) {
+                if (!leaving.contains(child))
+                    reordered.append(child);
+            }
+            if (reordered.size() == list.size())
+                list.swap(reordered);
+        }
+    }
+    for (QObject *child : children)
+        deleteOwn(child);
 }
 
 void ThreadUtil::deleteNow(QObject *object)

@@ -2,6 +2,7 @@
 
 #include <QRecursiveMutex>
 #include <QString>
+#include <QVector>
 
 class QObject;
 
@@ -27,6 +28,10 @@ public:
     // live in the running thread, which alone could move them, they go without the lock.
     static void setParentOfOwn(QObject *object, QObject *parent);
     static void deleteOwn(QObject *object);
+    // Deletes children of parent as deleteOwn does, in the given order, in time linear in their
+    // number where they and the parent live in the running thread: QObject would search the
+    // parent's list of children once for each of them.
+    static void deleteOwnChildren(QObject *parent, const QVector<QObject *> &children);
 
     // Whether the object is told (ChildAdded, ChildRemoved) when children come and go; on by
     // default. Containers of many small children that never look at these events switch them off:

@@ -135,6 +135,12 @@ void scanStructure(const QByteArray &data, QHash<int, QString> *spaceValues)
             if (!open.isEmpty())
                 open.last().onlySpace = false;
             break;
+        case QXmlStreamReader::DTD:
+            // Nothing the program reads declares entities, and a few declared ones referenced a
+            // million times expand to gigabytes: refused before any of it is expanded.
+            if (!reader.entityDeclarations().isEmpty())
+                throw Exception(0x842c6963_msg, {reader.lineNumber(), reader.columnNumber()});
+            break;
         case QXmlStreamReader::Invalid:
             return;
         default:

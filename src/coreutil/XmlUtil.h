@@ -42,7 +42,8 @@ public:
     static QDomDocument createDocument(const QString &rootName, const QString &version,
                                        const QString &encoding);
     // Parses XML bytes under the process-wide parse lock. With keepSpaceValues, an element whose
-    // whole content is white space keeps it as its text (the DOM parser drops such text).
+    // whole content is white space keeps it as its text (the DOM parser drops such text). A
+    // document type that declares entities is refused.
     static QDomDocument createDocumentFromByteArray_E(const QByteArray &data,
                                                       bool keepSpaceValues = false);
     static QDomDocument createDocumentFromFile_E(const QString &path, bool keepSpaceValues = false);

@@ -15,8 +15,10 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSet>
+#include <QVector>
 
 #include <algorithm>
+#include <numeric>
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -107,6 +109,41 @@ void listFolder(const QString &folder, Take take)
         if (!take(it.fileName()))
             return;
     }
+}
+
+// The image names of a folder whose files hold at most ArtworkTagItem::maximumFolderArtworkSize
+// bytes together, in their order: every file is read whole, and a folder of large images would
+// take that much memory for each file loaded from it. The largest are left out, with a warning.
+QStringList withinFolderArtworkSize(const QString &folder, const QStringList &names)
+{
+    QVector<qint64> sizes;
+    sizes.reserve(names.size());
+    qint64 total = 0;
+    for (const QString &name : names) {
+        const QFileInfo info(FileSystem::joinPath(folder, name));
+        sizes.append(info.isFile() ? info.size() : 0);
+        total += sizes.last();
+    }
+    if (total <= ArtworkTagItem::maximumFolderArtworkSize)
+        return names;
+    QVector<int> largestFirst(names.size());
+    std::iota(largestFirst.begin(), largestFirst.end(), 0);
+    std::stable_sort(largestFirst.begin(), largestFirst.end(), [&sizes](int a, int b) { return sizes[a] > sizes[b]; });
+    QVector<bool> left(names.size(), false);
+    for (const int i : qAsConst(largestFirst)) {
+        if (total <= ArtworkTagItem::maximumFolderArtworkSize)
+            break;
+        left[i] = true;
+        total -= sizes[i];
+        Logger::warning(0xb3d42533_msg, {QDir::toNativeSeparators(FileSystem::joinPath(folder, names.at(i))),
+                                         ArtworkTagItem::maximumFolderArtworkSize});
+    }
+    QStringList kept;
+    for (int i = 0; i < names.size(); ++i) {
+        if (!left[i])
+            kept << names.at(i);
+    }
+    return kept;
 }
 
 } // namespace
@@ -308,10 +345,13 @@ QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folde
     QList<ArtworkTagItem *> items;
     if (maxEntries >= 0 && names.size() > maxEntries)
         return items;
-    for (const QString &name : names) {
+    QStringList images;
+    for (const QString &name : qAsConst(names)) {
         if (isImageName(name))
-            items.append(new ArtworkTagItem(folder, name, folderArtworkType(name), QString(), parent));
+            images << name;
     }
+    for (const QString &name : withinFolderArtworkSize(folder, images))
+        items.append(new ArtworkTagItem(folder, name, folderArtworkType(name), QString(), parent));
     // Most folders hold one cover or none: the order of the types is made only when there is
     // something to sort.
     if (items.size() > 1) {
@@ -350,6 +390,11 @@ bool ArtworkTagItem::isEqual(const TagItem *other) const
     const auto *cover = asSameType<ArtworkTagItem>(other);
     return cover && _image.data() == cover->_image.data() && _artworkType == cover->_artworkType
            && _description == cover->_description && _link == cover->_link;
+}
+
+uint ArtworkTagItem::equalityHash() const
+{
+    return qHash(_image.data(), qHash(_link, qHash(_description, qHash(int(_artworkType), qHash(type())))));
 }
 
 bool ArtworkTagItem::isTruncationOf(const TagItem *other) const

@@ -21,6 +21,8 @@ class ArtworkTagItem final : public TagItem
 {
 public:
     static constexpr qint64 maximumLinkedImageSize = 64 * 1024 * 1024;
+    // The most bytes the image files of one folder give as its covers together.
+    static constexpr qint64 maximumFolderArtworkSize = 64 * 1024 * 1024;
 
     explicit ArtworkTagItem(QObject *parent = nullptr);
     ArtworkTagItem(const CodedImage &image, QObject *parent = nullptr);
@@ -52,7 +54,8 @@ public:
     void updateLinkedArtwork_E(const QString &newBasePath);
 
     // A linked cover for every image file of a folder, front covers first, then back covers, then
-    // media. Throws when the folder cannot be listed.
+    // media. Throws when the folder cannot be listed. When the image files hold more than
+    // maximumFolderArtworkSize bytes together, the largest are left out with a warning.
     // A folder of more than maxEntries entries (when it is not negative) gives none: loading a file
     // lists its folder once for both questions.
     static QList<ArtworkTagItem *> readFolderArtwork_E(const QString &folder, QObject *parent, int maxEntries = -1);
@@ -62,6 +65,7 @@ public:
 
     TagItem *clone(QObject *parent) const override;
     bool isEqual(const TagItem *other) const override;
+    uint equalityHash() const override;
     // The same picture (bytes, type and link) that lost its description on the way through a format
     // that stores none, such as APE: tags read together then show the cover once.
     bool isTruncationOf(const TagItem *other) const override;

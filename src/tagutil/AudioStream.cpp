@@ -275,8 +275,16 @@ bool AudioStream::isContainer() const
     return _description && !_description->streamIos.contains(_freeStreamIo);
 }
 
-void AudioStream::storeReadTag(AudioTag *tag, bool cleanUp, TagTypes &readTypes)
+void AudioStream::storeReadTag_E(AudioTag *tag, bool cleanUp, TagTypes &readTypes)
 {
+    if (cleanUp) {
+        // In linear time, before anything compares the items with each other.
+        tag->trimStringTagItems();
+        tag->removeEmptyTagItems();
+        tag->removeDuplicateTagItems();
+    }
+    if (tag->tagItems().size() > maximumTagItemCount)
+        throw Exception(0x8e6a4e5a_msg, {_stream->identifier(), maximumTagItemCount});
     const AudioTagType type = tag->tagType();
     AudioTag *stored = tag;
     if (readTypes.contains(type)) {
@@ -363,7 +371,7 @@ void AudioStream::readTagsFromStream_E(IoStream *source, const QList<IAudioStrea
         _containerStart = dataStart;
         for (AudioTag *tag : surrounding) {
             if (requested.isEmpty() || requested.contains(tag->tagType()))
-                storeReadTag(tag, cleanUp, readTypes);
+                storeReadTag_E(tag, cleanUp, readTypes);
         }
     }
     bool succeeded = false;
@@ -374,7 +382,7 @@ void AudioStream::readTagsFromStream_E(IoStream *source, const QList<IAudioStrea
             source->seek_E(dataStart);
             const QList<AudioTag *> tags = io->readTags_E(source, requested, &_taggingOptions, temporaryParent);
             for (AudioTag *tag : tags)
-                storeReadTag(tag, cleanUp, readTypes);
+                storeReadTag_E(tag, cleanUp, readTypes);
             succeeded = true;
             break;
         } catch (const Exception &) {

@@ -31,6 +31,11 @@ class AudioStream : public QObject
     Q_OBJECT
 
 public:
+    // The most items a tag read from a file may hold (after duplicates are dropped, when they
+    // are): merging tags compares the items of a type with each other, which a tag of a million
+    // different titles would make take hours. Real tags hold a few dozen.
+    static constexpr int maximumTagItemCount = 4096;
+
     // One entry of the stream type table. The table owns the entries; the reader-writers are
     // process-wide singletons, shared and never owned.
     struct StreamDescription
@@ -102,8 +107,9 @@ private:
                               const QList<AudioTagType> &requested, bool cleanUp, TagTypes &readTypes,
                               QObject *temporaryParent);
     // Stores a tag read now under its own type; a second tag of a type read by the same
-    // call is merged with the first instead of replacing it.
-    void storeReadTag(AudioTag *tag, bool cleanUp, TagTypes &readTypes);
+    // call is merged with the first instead of replacing it. Throws when the tag holds more than
+    // maximumTagItemCount items, once cleaned up when it is to be.
+    void storeReadTag_E(AudioTag *tag, bool cleanUp, TagTypes &readTypes);
     // Adds the cover images of the stream's folder that the combined tag does not hold yet.
     void addFolderArtwork(AudioTag *combined, const QString &folder, FolderArtworkCache *cache) const;
     SurroundingTags surroundingTags_E(IoStream *stream) const;

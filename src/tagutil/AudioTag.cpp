@@ -9,8 +9,10 @@
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QVarLengthArray>
+#include <QVector>
 
 #include <algorithm>
 #include <bitset>
@@ -272,10 +274,38 @@ void AudioTag::take(TagItem *item)
 template <typename Predicate>
 void AudioTag::removeWhere(Predicate drop)
 {
-    for (int i = _items.size() - 1; i >= 0; --i) {
-        if (drop(_items.at(i)))
-            ThreadUtil::deleteOwn(_items.takeAt(i));
+    // The list is rebuilt once and the dropped items go together: taken out one by one, each
+    // would move the list and search the tag's children, which a tag of a million items makes
+    // quadratic.
+    const int size = _items.size();
+    QVarLengthArray<bool, 64> drops(size);
+    int count = 0;
+    for (int i = 0; i < size; ++i) {
+        drops[i] = drop(_items.at(i));
+        count += drops[i] ? 1 : 0;
     }
+    if (count == 0)
+        return;
+    dropItems(drops.constData(), count);
+}
+
+void AudioTag::dropItems(const bool *drops, int count)
+{
+    QList<TagItem *> kept;
+    kept.reserve(_items.size() - count);
+    QVector<QObject *> dropped;
+    dropped.reserve(count);
+    // From the last to the first, as a walk from the end takes them.
+    for (int i = _items.size() - 1; i >= 0; --i) {
+        if (drops[i])
+            dropped.append(_items.at(i));
+    }
+    for (int i = 0; i < _items.size(); ++i) {
+        if (!drops[i])
+            kept.append(_items.at(i));
+    }
+    _items = kept;
+    ThreadUtil::deleteOwnChildren(this, dropped);
 }
 
 TagItem *AudioTag::createItem(TagItemType type, const QVariant &value, QObject *owner)
@@ -527,6 +557,10 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     QVarLengthArray<TagItemType, 64> types;
     items.reserve(itemCount);
     TagItemTypeSet takenTypes;
+    // The items taken by their equality hashes, filled for a type once it comes a second time:
+    // each item is then compared only with the taken items of its hash.
+    TagItemTypeSet hashedTypes;
+    QMultiHash<uint, int> takenByHash;
     while (!remaining.isEmpty()) {
         const AudioTag *taken = nullptr;
         while (!taken && nextPriority != std::end(priorities)) {
@@ -549,12 +583,25 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         for (const TagItem *item : taken->_items) {
             const TagItemType type = item->type();
             bool duplicate = false;
-            if (takenTypes.contains(type)) {
-                for (int k = 0; k < items.size() && !duplicate; ++k)
-                    duplicate = types[k] == type && items[k]->isEqual(item);
+            uint hash = 0;
+            const bool hashed = takenTypes.contains(type);
+            if (hashed) {
+                if (!hashedTypes.contains(type)) {
+                    for (int k = 0; k < items.size(); ++k) {
+                        if (types[k] == type)
+                            takenByHash.insert(items[k]->equalityHash(), k);
+                    }
+                    hashedTypes.insert(type);
+                }
+                hash = item->equalityHash();
+                for (auto it = takenByHash.constFind(hash); it != takenByHash.constEnd() && it.key() == hash && !duplicate;
+                     ++it)
+                    duplicate = types[it.value()] == type && items[it.value()]->isEqual(item);
             }
             if (duplicate)
                 continue;
+            if (hashed)
+                takenByHash.insert(hash, items.size());
             items.append(item);
             from.append(takenType);
             types.append(type);
@@ -611,21 +658,33 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
 
 void AudioTag::removeDuplicateTagItems()
 {
-    // Items of different types are never equal: their types, taken once, spare most comparisons.
+    // Items of different types are never equal, and equal items have equal hashes: each item of a
+    // type that occurs more than once is compared only with the kept items of its hash, so that a
+    // tag of a million items takes time linear in their number.
+    const int size = _items.size();
     QVarLengthArray<TagItemType, 64> types;
     for (const TagItem *item : qAsConst(_items))
         types.append(item->type());
     const TagItemTypeSet repeated = repeatedTypes(types);
-    for (int i = 0; i < _items.size(); ++i) {
+    QMultiHash<uint, const TagItem *> kept;
+    QVarLengthArray<bool, 64> drops(size);
+    int count = 0;
+    for (int i = 0; i < size; ++i) {
+        drops[i] = false;
         if (!repeated.contains(types[i]))
             continue;
-        for (int j = _items.size() - 1; j > i; --j) {
-            if (types[j] == types[i] && _items.at(i)->isEqual(_items.at(j))) {
-                ThreadUtil::deleteOwn(_items.takeAt(j));
-                types.remove(j);
-            }
-        }
+        const TagItem *item = _items.at(i);
+        const uint hash = item->equalityHash();
+        // The earlier item is asked, as the first of equal items stays.
+        for (auto it = kept.constFind(hash); it != kept.constEnd() && it.key() == hash && !drops[i]; ++it)
+            drops[i] = it.value()->isEqual(item);
+        if (drops[i])
+            ++count;
+        else
+            kept.insert(hash, item);
     }
+    if (count > 0)
+        dropItems(drops.constData(), count);
 }
 
 bool AudioTag::reorderMultipleArtistTagItems(QList<TagItem *> &items)

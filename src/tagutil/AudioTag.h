@@ -103,6 +103,8 @@ private:
     // Deletes and removes the items at the positions for which drop answers true, from the end.
     template <typename Predicate>
     void removeWhere(Predicate drop);
+    // Deletes the count items whose entry in drops (one per item, in tag order) is true.
+    void dropItems(const bool *drops, int count);
     static TagItem *createItem(TagItemType type, const QVariant &value, QObject *owner);
 
     QList<TagItem *> _items;

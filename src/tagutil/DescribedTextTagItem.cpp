@@ -13,6 +13,11 @@ bool DescribedTextTagItem::isEqual(const TagItem *other) const
     return item && StringTagItem::isEqual(other) && item->_description == _description;
 }
 
+uint DescribedTextTagItem::equalityHash() const
+{
+    return qHash(_description, StringTagItem::equalityHash());
+}
+
 bool DescribedTextTagItem::isTruncationOf(const TagItem *other) const
 {
     const auto *item = asSameType<DescribedTextTagItem>(other);

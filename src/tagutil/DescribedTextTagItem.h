@@ -16,6 +16,7 @@ public:
 
     // Same type, the same text and the same description.
     bool isEqual(const TagItem *other) const override;
+    uint equalityHash() const override;
     // The text rule of string items, for two items of the same description only: a comment is never
     // taken for a cut-off copy of another comment that merely begins the same way.
     bool isTruncationOf(const TagItem *other) const override;

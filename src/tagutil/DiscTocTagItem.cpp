@@ -296,6 +296,11 @@ bool DiscTocTagItem::isEqual(const TagItem *other) const
     return item && item->toTocString(HexAllTracks) == toTocString(HexAllTracks);
 }
 
+uint DiscTocTagItem::equalityHash() const
+{
+    return qHash(toTocString(HexAllTracks), qHash(type()));
+}
+
 bool DiscTocTagItem::isEmpty() const
 {
     return _entries.isEmpty();

@@ -67,6 +67,7 @@ public:
     // Same type and the same layout 1 text: the other descriptor bits, the track numbering and the
     // disc identifier do not count.
     bool isEqual(const TagItem *other) const override;
+    uint equalityHash() const override;
     // No entries.
     bool isEmpty() const override;
     TagItemType type() const override { return TagItemType::DiscToc; }

@@ -19,6 +19,11 @@ bool EncapsulatedObjectTagItem::isEqual(const TagItem *other) const
            && item->_description == _description && item->_data == _data;
 }
 
+uint EncapsulatedObjectTagItem::equalityHash() const
+{
+    return qHash(_data, qHash(_description, qHash(_fileName, qHash(_mimeType, qHash(type())))));
+}
+
 bool EncapsulatedObjectTagItem::isEmpty() const
 {
     return _data.isEmpty();

@@ -21,6 +21,7 @@ public:
 
     TagItem *clone(QObject *parent) const override;
     bool isEqual(const TagItem *other) const override;
+    uint equalityHash() const override;
     // No bytes; the texts do not count.
     bool isEmpty() const override;
     TagItemType type() const override { return TagItemType::EncapsulatedObject; }

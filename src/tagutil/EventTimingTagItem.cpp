@@ -15,6 +15,14 @@ bool EventTimingTagItem::isEqual(const TagItem *other) const
     return item && item->_events == _events;
 }
 
+uint EventTimingTagItem::equalityHash() const
+{
+    uint hash = qHash(type());
+    for (const TimedEvent &event : _events)
+        hash = qHash(event.time, qHash(event.eventType, hash));
+    return hash;
+}
+
 bool EventTimingTagItem::isEmpty() const
 {
     return _events.isEmpty();

@@ -17,6 +17,7 @@ public:
     TagItem *clone(QObject *parent) const override;
     // The same events in the same order.
     bool isEqual(const TagItem *other) const override;
+    uint equalityHash() const override;
     // No events.
     bool isEmpty() const override;
     TagItemType type() const override { return TagItemType::EventTiming; }

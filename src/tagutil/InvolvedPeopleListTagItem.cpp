@@ -33,6 +33,14 @@ bool InvolvedPeopleListTagItem::isEqual(const TagItem *other) const
     return item && item->_people == _people;
 }
 
+uint InvolvedPeopleListTagItem::equalityHash() const
+{
+    uint hash = qHash(type());
+    for (const InvolvedPerson &person : _people)
+        hash = qHash(person.role, qHash(person.name, qHash(int(person.musicianCredit), hash)));
+    return hash;
+}
+
 bool InvolvedPeopleListTagItem::isEmpty() const
 {
     return _people.isEmpty();

@@ -42,6 +42,7 @@ public:
     TagItem *clone(QObject *parent) const override;
     // Same entries in the same order.
     bool isEqual(const TagItem *other) const override;
+    uint equalityHash() const override;
     // No entries.
     bool isEmpty() const override;
     bool hasStringRepresentation() const override;

@@ -11,6 +11,11 @@ bool LocaleTagItem::isEqual(const TagItem *other) const
     return item && StringTagItem::isEqual(other) && item->_localeValue == _localeValue;
 }
 
+uint LocaleTagItem::equalityHash() const
+{
+    return qHash(_localeValue, StringTagItem::equalityHash());
+}
+
 QString LocaleTagItem::toString(const QString &format) const
 {
     return format.isEmpty() ? displayName(_localeValue) : code(_localeValue, format);

@@ -10,6 +10,7 @@ class LocaleTagItem : public StringTagItem
 public:
     // Same type, the same text and the same enumeration value.
     bool isEqual(const TagItem *other) const override;
+    uint equalityHash() const override;
     // The English name of the value for the empty format, the code of a code format, else empty.
     QString toString(const QString &format) const override;
     // Takes a value of the item's enumeration, or a code of any kind that the locale tables know; an

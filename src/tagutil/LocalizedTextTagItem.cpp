@@ -13,3 +13,8 @@ bool LocalizedTextTagItem::isEqual(const TagItem *other) const
     const auto *item = asSameType<LocalizedTextTagItem>(other);
     return item && DescribedTextTagItem::isEqual(other) && item->_language == _language;
 }
+
+uint LocalizedTextTagItem::equalityHash() const
+{
+    return qHash(int(_language), DescribedTextTagItem::equalityHash());
+}

@@ -19,6 +19,7 @@ public:
 
     // Same type, text, description and language.
     bool isEqual(const TagItem *other) const override;
+    uint equalityHash() const override;
 
 private:
     QLocale::Language _language = QLocale::AnyLanguage;

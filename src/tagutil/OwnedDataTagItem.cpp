@@ -13,6 +13,11 @@ bool OwnedDataTagItem::isEqual(const TagItem *other) const
     return item && item->_owner == _owner && item->_data == _data;
 }
 
+uint OwnedDataTagItem::equalityHash() const
+{
+    return qHash(_data, qHash(_owner, qHash(type())));
+}
+
 bool OwnedDataTagItem::isEmpty() const
 {
     return _data.isEmpty();

@@ -17,6 +17,7 @@ public:
 
     // Same type, the same owner and the same bytes.
     bool isEqual(const TagItem *other) const override;
+    uint equalityHash() const override;
     // No bytes; the owner does not count.
     bool isEmpty() const override;
 

@@ -23,6 +23,14 @@ bool SynchronizedLyricsTagItem::isEqual(const TagItem *other) const
            && item->_phrases == _phrases;
 }
 
+uint SynchronizedLyricsTagItem::equalityHash() const
+{
+    uint hash = qHash(int(_contentType), qHash(_description, qHash(type())));
+    for (const SynchronizedLyricsTextPhrase &phrase : _phrases)
+        hash = qHash(phrase.time, qHash(phrase.text, hash));
+    return hash;
+}
+
 bool SynchronizedLyricsTagItem::isEmpty() const
 {
     return _phrases.isEmpty();

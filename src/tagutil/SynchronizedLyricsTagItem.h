@@ -29,6 +29,7 @@ public:
     TagItem *clone(QObject *parent) const override;
     // The same description, content type and phrases in the same order; the language does not count.
     bool isEqual(const TagItem *other) const override;
+    uint equalityHash() const override;
     // No phrases.
     bool isEmpty() const override;
     bool hasStringRepresentation() const override;

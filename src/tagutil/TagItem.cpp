@@ -146,6 +146,11 @@ bool TagItem::isEmpty() const
     return false;
 }
 
+uint TagItem::equalityHash() const
+{
+    return qHash(type());
+}
+
 bool TagItem::isTruncationOf(const TagItem *) const
 {
     return false;

@@ -28,6 +28,9 @@ public:
     virtual TagItem *clone(QObject *parent) const = 0;
     // Whether other (not null) has the same type and an equal value; each class says which fields count.
     virtual bool isEqual(const TagItem *other) const = 0;
+    // A hash of what isEqual compares: equal items have equal hashes. A tag finds its equal items
+    // by it instead of comparing each item with every other one.
+    virtual uint equalityHash() const;
     // The item holds nothing worth keeping.
     virtual bool isEmpty() const;
     // This item's value is a cut-off form of the value of other (not null), an item of the same type.

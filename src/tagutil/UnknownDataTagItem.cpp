@@ -13,6 +13,11 @@ bool UnknownDataTagItem::isEqual(const TagItem *other) const
     return item && item->_key == _key && item->_data == _data;
 }
 
+uint UnknownDataTagItem::equalityHash() const
+{
+    return qHash(_data, qHash(_key, qHash(type())));
+}
+
 bool UnknownDataTagItem::isEmpty() const
 {
     return _data.isEmpty();

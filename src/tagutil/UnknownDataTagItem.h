@@ -20,6 +20,7 @@ public:
 
     // Same type, the same key (case counts) and the same bytes; the extra fields of the leaves do not count.
     bool isEqual(const TagItem *other) const override;
+    uint equalityHash() const override;
     // No bytes; the key does not count.
     bool isEmpty() const override;
 

@@ -13,6 +13,11 @@ bool UnknownStringTagItem::isEqual(const TagItem *other) const
     return item && StringTagItem::isEqual(other) && item->_key == _key;
 }
 
+uint UnknownStringTagItem::equalityHash() const
+{
+    return qHash(_key, StringTagItem::equalityHash());
+}
+
 bool UnknownStringTagItem::isTruncationOf(const TagItem *other) const
 {
     const auto *item = asSameType<UnknownStringTagItem>(other);

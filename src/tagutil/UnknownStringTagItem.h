@@ -17,6 +17,7 @@ public:
 
     // Same type, the same text and the same key (case counts); the extra fields of the leaves do not count.
     bool isEqual(const TagItem *other) const override;
+    uint equalityHash() const override;
     // The text rule of string items, for two fields of the same key only: a field is never taken for a
     // cut-off copy of another field.
     bool isTruncationOf(const TagItem *other) const override;

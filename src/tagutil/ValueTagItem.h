@@ -2,6 +2,8 @@
 
 #include "tagutil/TagItem.h"
 
+#include <QHashFunctions>
+
 // The common part of the value classes that carry one value of type T: the value with its default,
 // equality of the values, and the value as one QVariant. The value classes add how a value is taken
 // and shown. Each instantiation is compiled once, in its value class's source file.
@@ -18,6 +20,7 @@ public:
         const auto *item = asSameType<ValueTagItem>(other);
         return item && item->_value == _value;
     }
+    uint equalityHash() const override { return qHash(_value, qHash(type())); }
     bool hasStringRepresentation() const override { return true; }
     bool hasValue() const override { return true; }
     QVariant value() const override { return QVariant::fromValue(_value); }

@@ -18,3 +18,8 @@ bool VolumeAdjustmentTagItem::isEqual(const TagItem *other) const
     return item && item->_trackGain == _trackGain && item->_trackPeak == _trackPeak
            && item->_albumGain == _albumGain && item->_albumPeak == _albumPeak;
 }
+
+uint VolumeAdjustmentTagItem::equalityHash() const
+{
+    return qHash(_albumPeak, qHash(_albumGain, qHash(_trackPeak, qHash(_trackGain, qHash(type())))));
+}

@@ -21,6 +21,7 @@ public:
     TagItem *clone(QObject *parent) const override;
     // All four values equal as doubles; a NaN equals nothing.
     bool isEqual(const TagItem *other) const override;
+    uint equalityHash() const override;
     TagItemType type() const override { return TagItemType::VolumeAdjustment; }
 
 private:

@@ -335,6 +335,33 @@ private slots:
         }
     }
 
+    // Nothing the program reads declares entities: a document type that declares any is refused
+    // before anything expands; one without declarations stays fine.
+    void entityDeclarations_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("document type alone") << QByteArray("<!DOCTYPE r><r>&amp;</r>") << true;
+        QTest::newRow("element declaration") << QByteArray("<!DOCTYPE r [<!ELEMENT r ANY>]><r/>") << true;
+        QTest::newRow("entity referenced") << QByteArray("<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>") << false;
+        QTest::newRow("entity unused") << QByteArray("<!DOCTYPE r [<!ENTITY e \"x\">]><r/>") << false;
+        QTest::newRow("external entity") << QByteArray("<!DOCTYPE r [<!ENTITY e SYSTEM \"/etc/passwd\">]><r>&e;</r>")
+                                         << false;
+    }
+
+    void entityDeclarations()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(bool, accepted);
+        BufferedLogger logger;
+        const auto thrown = TestSupport::thrownBy([&] { XmlUtil::createDocumentFromByteArray_E(data); });
+        QCOMPARE(!thrown, accepted);
+        if (thrown) {
+            QCOMPARE(thrown->id(), 0x842c6963_msg);
+            QCOMPARE(thrown->arguments().value(0).toInt(), 1);
+        }
+    }
+
     void spaceValues()
     {
         const QByteArray data = "<r>\n\t<a>  </a>\n\t<b>\n\t</b>\n\t<c> <d/> </c>\n\t<e><![CDATA[ ]]></e>\n"

@@ -8,6 +8,7 @@
 #include "coreutil/MemoryStream.h"
 #include "coreutil/XmlUtil.h"
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "guiutil/CodedImage.h"
 #include "support/Fixtures.h"
@@ -15,10 +16,20 @@
 #include "support/MemoryUsage.h"
 #include "support/TagIoCalls.h"
 #include "support/TestFiles.h"
+#include "support/AsfTestBytes.h"
+#include "support/RiffTestBytes.h"
 #include "support/ThrownException.h"
+#include "support/Watchdog.h"
+#include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"
+#include "tagutil/AudioStream.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/PrivateTagItem.h"
 #include "tagutil/TagInfo.h"
+#include "tagutil/UnknownId3v2DataTagItem.h"
+#include "tagutil/streamio/AsfObject.h"
+#include "tagutil/streamio/AsfUuids.h"
+#include "tagutil/streamio/RiffStreamIo.h"
 #include "tagutil/streamio/FlacMetadataBlock.h"
 #include "tagutil/streamio/FlacStreamIo.h"
 #include "tagutil/streamio/OggAudioStreamId.h"
@@ -32,6 +43,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -113,6 +125,41 @@ void writeEndlessOggHeader(const QString &path, int pageCount)
 }
 
 enum class Reader { TagFormats, VorbisComment, FlacPicture, FlacBlocks, OggPages, OggStream, Xml };
+
+// An MP3 file of the tag and the audio of a fixture without tags.
+QString writeMp3(const QString &folder, const QByteArray &tag)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("hostile.mp3"));
+    writeFile(path, tag + readFile(Fixtures::path(QStringLiteral("mpeg/cbr128.mp3"))));
+    return path;
+}
+
+// Containers that hold more chunks or objects than any real file, or nest deeper than allowed.
+QByteArray hostileContainer(const QString &kind)
+{
+    const int many = RiffStreamIo::maximumChunkCount + 1000;
+    if (kind == QLatin1String("riff chunks")) {
+        QByteArray body = "WAVE" + riffChunk("fmt ", QByteArray(16, '\0'));
+        body += riffChunk("abcd", QByteArray()).repeated(many);
+        return riffChunk("RIFF", body);
+    }
+    if (kind == QLatin1String("riff nesting")) {
+        QByteArray list = riffChunk("INAM", "x");
+        for (int i = 0; i < 20; ++i)
+            list = riffContainer("LIST", "INFO", {riffChunk("ICMT", "y"), list});
+        return riffContainer("RIFF", "WAVE", {riffChunk("fmt ", QByteArray(16, '\0')), list});
+    }
+    if (kind == QLatin1String("aiff chunks")) {
+        QByteArray body = "AIFF" + QByteArray("abcd\0\0\0\0", 8).repeated(many);
+        QByteArray size(4, '\0');
+        qToBigEndian(quint32(body.size()), size.data());
+        return "FORM" + size + body;
+    }
+    const QByteArray padding = asfObject(AsfUuids::uuidPadding, QByteArray());
+    QByteArray inner = padding.repeated(AsfObject::maximumObjectCount + 1000);
+    const QByteArray header = asfObject(AsfUuids::uuidHeader, asfLe(1, 4) + QByteArray("\x01\x02", 2) + inner);
+    return header + asfObject(AsfUuids::uuidData, QByteArray(26, '\0'));
+}
 
 } // namespace
 
@@ -387,6 +434,153 @@ private slots:
         QVERIFY(CodedImage::cachedImageCount() > before);
         files.clear();
         QCOMPARE(CodedImage::cachedImageCount(), before);
+    }
+
+    // An answer of the size a service call accepts whose one declared entity, referenced a
+    // million times, would expand to gigabytes: refused before anything expands.
+    void xmlEntityReferences()
+    {
+        QByteArray answer = "<!DOCTYPE r [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><r><s c=\"0\"/><d>";
+        answer += QByteArray("&e;").repeated(1000000) + "</d></r>";
+        BufferedLogger logger;
+        QUAVERO_COMPARE_THROWN(XmlUtil::createDocumentFromByteArray_E(answer), 0x842c6963_msg);
+    }
+
+    // Compressed frames that each inflate within the frame limit but together to gigabytes: those
+    // beyond the cap per tag stay compressed, and the tag loads with the rest.
+    void inflationCapPerTag()
+    {
+        constexpr int frameCount = 2000;
+        constexpr int inflatedSize = 1024 * 1024;
+        const QByteArray owner("owner\0", 6);
+        const QByteArray frame = id3Frame(4, "PRIV",
+                                          bigEndianBytes(syncSafe(inflatedSize), 4)
+                                              + qCompress(owner + QByteArray(inflatedSize - 6, 'x'), 9).mid(4),
+                                          0, 0x09);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = writeMp3(dir.path(), id3Tag(4, frame.repeated(frameCount)));
+        BufferedLogger logger;
+        AudioFile file(new FileStream(path));
+        file.readTag_E(AudioTagType::Id3v2, false); // equal frames kept, as different ones would be
+        const AudioTag *tag = file.tag(AudioTagType::Id3v2);
+        QVERIFY(tag);
+        const int inflated = tag->tagItemCount(TagItemType::Private);
+        QCOMPARE(qint64(inflated), Id3v2TagIo::maximumInflatedTagSize / inflatedSize);
+        QCOMPARE(tag->tagItemCount(TagItemType::UnknownId3v2Data), frameCount - inflated);
+        const auto *last = static_cast<const PrivateTagItem *>(tag->tagItem(TagItemType::Private, inflated - 1));
+        QCOMPARE(last->owner(), QStringLiteral("owner"));
+        QCOMPARE(last->data().size(), inflatedSize - owner.size());
+        const auto *kept = static_cast<const UnknownId3v2DataTagItem *>(tag->tagItem(TagItemType::UnknownId3v2Data, 0));
+        QVERIFY(kept->flags().compression);
+        QVERIFY(logger.containsId(0x6e9401e0_msg));
+    }
+
+    // A tag of one and a half million equal frames keeps one of each, in time linear in their
+    // number: each removed item once moved the list and searched the tag's children, which took a
+    // quarter of an hour (the watchdog allows twenty times what the load takes on a busy machine).
+    void equalFramesInBulk()
+    {
+        constexpr int frameCount = 1500000;
+        const Watchdog watchdog("loading a tag of equal frames", 300);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray frame = id3Frame(3, "TIT2", QByteArray("\0a", 2));
+        const QByteArray other = id3Frame(3, "TALB", QByteArray("\0b", 2));
+        const QString path = writeMp3(dir.path(), id3Tag(3, frame.repeated(frameCount / 2) + other
+                                                              + frame.repeated(frameCount / 2) + other));
+        AudioFile file(new FileStream(path));
+        file.readTag_E(AudioTagType::All, true);
+        for (const AudioTagType type : {AudioTagType::Id3v2, AudioTagType::All}) {
+            const AudioTag *tag = file.tag(type);
+            QVERIFY(tag);
+            QCOMPARE(tag->tagStrings(TagItemType::Title), QStringList{QStringLiteral("a")});
+            QCOMPARE(tag->tagStrings(TagItemType::Album), QStringList{QStringLiteral("b")});
+        }
+        QCOMPARE(file.tag(AudioTagType::Id3v2)->tagItems().first()->type(), TagItemType::Title);
+    }
+
+    // A tag of more different items than any real tag: merging tags would compare them with
+    // each other for hours, and the file is refused instead.
+    void tooManyItems()
+    {
+        QByteArray frames;
+        for (int i = 0; i <= AudioStream::maximumTagItemCount; ++i)
+            frames += id3Frame(3, "TIT2", '\0' + QByteArray::number(i));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = writeMp3(dir.path(), id3Tag(3, frames));
+        BufferedLogger logger;
+        AudioFile file(new FileStream(path));
+        QVERIFY(thrownBy([&] { file.readTag_E(AudioTagType::All, true); }).has_value());
+        QVERIFY(logger.containsId(0x8e6a4e5a_msg));
+        QVERIFY(!file.tag(AudioTagType::All));
+    }
+
+    // Containers of more chunks or objects than the caps, and RIFF lists nested deeper than the
+    // limit (whose chunks read so far must all go with the failed read: a leak shows under the
+    // sanitizer build).
+    void hostileContainers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<quint32>("refusal");
+        QTest::newRow("RIFF chunks") << "riff chunks" << "wav" << quint32(0x31643aed_msg);
+        QTest::newRow("RIFF lists nested 20 deep") << "riff nesting" << "wav" << quint32(0x5c417b2b_msg);
+        QTest::newRow("AIFF chunks") << "aiff chunks" << "aiff" << quint32(0xac7e0215_msg);
+        QTest::newRow("ASF objects") << "asf objects" << "wma" << quint32(0x48596f43_msg);
+    }
+
+    void hostileContainers()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, suffix);
+        QFETCH(quint32, refusal);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("hostile.") + suffix);
+        writeFile(path, hostileContainer(kind));
+        BufferedLogger logger;
+        AudioFile file(new FileStream(path));
+        QUAVERO_COMPARE_THROWN(file.readTag_E(AudioTagType::All, true), 0x169241dc_msg);
+        QVERIFY(logger.containsId(refusal));
+        QVERIFY(thrownBy([&] { file.attributes_E(); }).has_value());
+    }
+
+    // A folder whose images hold more than the cap together gives its smaller images as covers
+    // and leaves out the largest, each with a warning.
+    void folderCoverCap()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString audio = Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path());
+        QVERIFY2(!audio.isEmpty(), qPrintable(Fixtures::lastError()));
+        QImage pixel(1, 1, QImage::Format_RGB32);
+        pixel.fill(Qt::red);
+        constexpr qint64 mebibyte = 1024 * 1024;
+        // 4, 8, ... 32 MiB: 144 MiB in all; without the three largest, 60 MiB.
+        for (int i = 1; i <= 8; ++i) {
+            const QString name = dir.filePath(QStringLiteral("cover%1.png").arg(i));
+            QVERIFY(pixel.save(name, "PNG"));
+            QFile file(name);
+            QVERIFY(file.resize(i * 4 * mebibyte)); // sparse: no disk taken
+        }
+        BufferedLogger logger;
+        AudioFile file(new FileStream(audio));
+        file.readTag_E(AudioTagType::All, true);
+        QStringList links;
+        qint64 bytes = 0;
+        for (const TagItem *item : file.tag(AudioTagType::All)->tagItems(TagItemType::Artwork)) {
+            const auto *cover = static_cast<const ArtworkTagItem *>(item);
+            links << cover->link();
+            bytes += cover->image().data().size();
+        }
+        QCOMPARE(links, (QStringList{"cover1.png", "cover2.png", "cover3.png", "cover4.png", "cover5.png"}));
+        QCOMPARE(bytes, 60 * mebibyte);
+        int warnings = 0;
+        for (const LogEvent &event : logger.events())
+            warnings += event.id() == 0xb3d42533_msg ? 1 : 0;
+        QCOMPARE(warnings, 3);
     }
 
 private:

@@ -25,6 +25,8 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <new>
+
 QString ServerApiCall::liveApiUrl = QStringLiteral("https://api.quavero.invalid/api.php");
 QString ServerApiCall::testApiUrl = QStringLiteral("http://127.0.0.1:47917/api.php");
 int ServerApiCall::unavailablePause = 10000;
@@ -152,6 +154,16 @@ bool ServerApiCall::executeSearch_E(CombinedProgressObject *progress, int timeLi
 
 void ServerApiCall::executeHelper_E(CombinedProgressObject *progress, int timeLimit)
 {
+    try {
+        exchange_E(progress, timeLimit);
+    } catch (const std::bad_alloc &) {
+        // An answer that the parser or a reader cannot hold ends this call, not the program.
+        throw Exception(0x4e1994b6_msg, {apiId()});
+    }
+}
+
+void ServerApiCall::exchange_E(CombinedProgressObject *progress, int timeLimit)
+{
     const QString id = apiId();
     // A request cancelled before it starts is not sent.
     if (progress && progress->isCanceled())
@@ -251,9 +263,17 @@ void ServerApiCall::executeReliably_E(ServerApiCall *call, CombinedProgressObjec
         if (progress && progress->isCanceled())
             return;
         try {
-            call->execute_E(progress);
+            try {
+                call->execute_E(progress);
+            } catch (const std::bad_alloc &) {
+                // Reading the records of an answer may outgrow memory too; asking again would
+                // only do the same.
+                throw Exception(0x4e1994b6_msg, {call->apiId()});
+            }
             return;
         } catch (const Exception &e) {
+            if (e.id() == 0x4e1994b6_msg)
+                throw;
             if (attempt >= limit)
                 throw;
             if (e.id() == 0x8ccbf554_msg) {

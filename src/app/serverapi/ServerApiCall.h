@@ -51,7 +51,8 @@ public:
     // One exchange with an inactivity limit in milliseconds, which restarts whenever answer data
     // arrives; the whole exchange may take totalTimeFactor times as long. Returns for a successful
     // status only and throws the exception of the failure otherwise. The progress may be null; it
-    // is finished after a successful exchange, and a cancel of it ends the exchange.
+    // is finished after a successful exchange, and a cancel of it ends the exchange. Running out of
+    // memory on the way throws an Exception as well.
     void executeHelper_E(CombinedProgressObject *progress, int timeLimit);
 
     // The exchange of a search: it takes the first half of the progress, and readProgress gets the
@@ -91,6 +92,9 @@ protected:
     ServerApiCall(const QString &apiId, QObject *parent);
 
 private:
+    // The exchange of executeHelper_E, which turns a lack of memory into an Exception.
+    void exchange_E(CombinedProgressObject *progress, int timeLimit);
+
     QDomDocument _request;
     QDomDocument _response;
 };

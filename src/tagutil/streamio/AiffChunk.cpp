@@ -26,6 +26,9 @@ namespace {
 constexpr qint64 aiffChunkMaximumLoadedSize = 134217728;
 // FORM chunks inside FORM chunks: the levels of chunks below the top level that a file may have.
 constexpr int aiffChunkMaximumNesting = 16;
+// The most chunks a file may hold, at all levels together: each costs far more memory than its
+// 8 header bytes. Real files hold a few dozen.
+constexpr int aiffChunkMaximumCount = 262144;
 constexpr qint64 aiffChunkMaximumSizeField = 0xFFFFFFFFLL;
 
 std::atomic<AiffChunk::Clock> aiffChunkCommentClock{nullptr};
@@ -59,7 +62,7 @@ quint32 aiffChunkTimeStamp()
 }
 
 QList<AiffChunk *> readAiffChunkLevel_E(IoStream *stream, qint64 size, QObject *parent, AiffChunkFilter filter,
-                                        int level)
+                                        int level, int &chunkCount)
 {
     QIODevice *device = stream->device();
     const qint64 start = device->pos();
@@ -68,6 +71,8 @@ QList<AiffChunk *> readAiffChunkLevel_E(IoStream *stream, qint64 size, QObject *
     QList<AiffChunk *> chunks;
     while (device->pos() + 8 <= end) {
         const qint64 offset = device->pos();
+        if (++chunkCount > aiffChunkMaximumCount)
+            throw Exception(0xac7e0215_msg, {stream->identifier(), aiffChunkMaximumCount});
         const QByteArray header = stream->read_E(8);
         auto *chunk = new AiffChunk(parent);
         chunk->id = QString::fromLatin1(header.constData(), 4);
@@ -84,7 +89,7 @@ QList<AiffChunk *> readAiffChunkLevel_E(IoStream *stream, qint64 size, QObject *
                 throw Exception(0x1ded96bf_msg, {stream->identifier(), aiffChunkMaximumNesting, offset});
             chunk->data = stream->read_E(4);
             chunk->dataSize = 4;
-            chunk->appendChilds(readAiffChunkLevel_E(stream, chunkSize - 4, chunk, filter, level + 1));
+            chunk->appendChilds(readAiffChunkLevel_E(stream, chunkSize - 4, chunk, filter, level + 1, chunkCount));
             // Bytes too few for a chunk header end the body: they stay as they are.
             const qint64 position = device->pos();
             if (position < bodyEnd) {
@@ -327,7 +332,8 @@ QList<AiffChunk *> readAiffChunkTree_E(IoStream *stream, qint64 size, QObject *p
 {
     // Chunks made before a failure die with the owner; only a whole tree goes to the parent.
     ScopeOwner owner;
-    const QList<AiffChunk *> chunks = readAiffChunkLevel_E(stream, size, &owner, filter, 1);
+    int chunkCount = 0;
+    const QList<AiffChunk *> chunks = readAiffChunkLevel_E(stream, size, &owner, filter, 1, chunkCount);
     for (AiffChunk *chunk : chunks)
         chunk->setParent(parent);
     return chunks;

@@ -27,8 +27,9 @@ QByteArray asfObjectUInt64Bytes(qint64 value)
     return bytes;
 }
 
-// One level of the tree at the stream position; depth counts the containers around it.
-QList<AsfObject *> asfObjectReadLevel_E(IoStream *stream, qint64 size, QObject *parent, int depth)
+// One level of the tree at the stream position; depth counts the containers around it and
+// objectCount the objects of the whole tree.
+QList<AsfObject *> asfObjectReadLevel_E(IoStream *stream, qint64 size, QObject *parent, int depth, int &objectCount)
 {
     QIODevice *device = stream->device();
     const qint64 position = device->pos();
@@ -38,6 +39,8 @@ QList<AsfObject *> asfObjectReadLevel_E(IoStream *stream, qint64 size, QObject *
     QList<AsfObject *> result;
     while (device->pos() + AsfObject::headerSize < end) {
         const qint64 start = device->pos();
+        if (++objectCount > AsfObject::maximumObjectCount)
+            throw Exception(0x48596f43_msg, {stream->identifier(), AsfObject::maximumObjectCount});
         const QUuid uuid = stream->readUuid_E(QSysInfo::LittleEndian);
         const auto sizeRead = qFromLittleEndian<qint64>(stream->read_E(8).constData());
         const qint64 payloadStart = start + AsfObject::headerSize;
@@ -56,7 +59,7 @@ QList<AsfObject *> asfObjectReadLevel_E(IoStream *stream, qint64 size, QObject *
             auto *object = new AsfObject(uuid, start, objectSize, stream->read_E(fixedSize), parent);
             ScopeOwner childOwner;
             object->appendChilds(asfObjectReadLevel_E(stream, objectSize - AsfObject::headerSize - fixedSize,
-                                                      &childOwner, depth + 1));
+                                                      &childOwner, depth + 1, objectCount));
             result.append(object);
         } else if (uuid == AsfUuids::uuidData) {
             result.append(new AsfObject(uuid, start, objectSize, parent));
@@ -147,7 +150,8 @@ void AsfObject::writeToStream_E(IoStream *stream) const
 
 QList<AsfObject *> readAsfObjectTree_E(IoStream *stream, qint64 size, QObject *parent)
 {
-    return asfObjectReadLevel_E(stream, size, parent, 0);
+    int objectCount = 0;
+    return asfObjectReadLevel_E(stream, size, parent, 0, objectCount);
 }
 
 void checkAsfHeader_E(IoStream *stream, const QList<AsfObject *> &objects)

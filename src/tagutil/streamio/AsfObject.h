@@ -30,6 +30,9 @@ public:
     static constexpr qint64 maximumLoadedSize = 134217752;
     // The deepest nesting of containers a reader accepts; the format itself nests one.
     static constexpr int maximumNestingDepth = 8;
+    // The most objects a tree may hold, at all levels together: each costs far more memory than
+    // its 24 header bytes. Real files hold a few dozen.
+    static constexpr int maximumObjectCount = 262144;
 
     // Appends the child (or each of the list, in order) and becomes its QObject parent.
     void appendChild(AsfObject *child);
@@ -57,7 +60,8 @@ public:
 
 // The objects that lie in the size bytes from the stream position (never beyond the end of the
 // stream), children of parent. Containers are read with their children; an object that reaches
-// beyond its container is cut to it; 24 bytes or fewer at the end of a level are not read.
+// beyond its container is cut to it; 24 bytes or fewer at the end of a level are not read. More
+// than AsfObject::maximumObjectCount objects are refused.
 QList<AsfObject *> readAsfObjectTree_E(IoStream *stream, qint64 size, QObject *parent);
 // Throws unless the list begins with a Header Object.
 void checkAsfHeader_E(IoStream *stream, const QList<AsfObject *> &objects);

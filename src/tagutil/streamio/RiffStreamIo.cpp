@@ -74,9 +74,10 @@ quint32 riffStreamIoNumber(const char *bytes, int size, QSysInfo::Endian endian)
 // One level of chunks from the stream position up to size bytes further. A container continues
 // the level at its own end, whatever its children left unread; the 1 to 7 bytes after the last
 // chunk of a container are its trailing data (leftover), while those at the top level belong to
-// no chunk.
+// no chunk. Each chunk is made with its owner at once (parent, or its container below the top), so
+// that a failure deep down leaves none without one; chunkCount counts the chunks of the whole tree.
 QList<RiffChunk *> riffStreamIoReadLevel_E(IoStream *stream, qint64 size, QSysInfo::Endian endian, QObject *parent,
-                                           int level, QByteArray *leftover)
+                                           int level, QByteArray *leftover, int &chunkCount)
 {
     if (level > RiffStreamIo::maximumNestingLevel)
         throw Exception(0x5c417b2b_msg,
@@ -85,6 +86,9 @@ QList<RiffChunk *> riffStreamIoReadLevel_E(IoStream *stream, qint64 size, QSysIn
     QList<RiffChunk *> result;
     while (stream->device()->pos() + 8 <= end) {
         const qint64 offset = stream->device()->pos();
+        // Each chunk costs far more memory than its 8 header bytes.
+        if (++chunkCount > RiffStreamIo::maximumChunkCount)
+            throw Exception(0x31643aed_msg, {stream->identifier(), RiffStreamIo::maximumChunkCount});
         const QByteArray header = stream->read_E(8);
         const qint64 dataStart = offset + 8;
         const qint64 chunkSize = qMin(qint64(riffStreamIoNumber(header.constData() + 4, 4, endian)), end - dataStart);
@@ -98,7 +102,7 @@ QList<RiffChunk *> riffStreamIoReadLevel_E(IoStream *stream, qint64 size, QSysIn
             chunk->dataSize = 4;
             QByteArray trailing;
             chunk->appendChilds(
-                riffStreamIoReadLevel_E(stream, chunkSize - 4, endian, nullptr, level + 1, &trailing));
+                riffStreamIoReadLevel_E(stream, chunkSize - 4, endian, chunk, level + 1, &trailing, chunkCount));
             chunk->trailingData = trailing;
             stream->seek_E(dataStart + chunkSize);
         } else if (riffStreamIoIsUnloadedId(chunk->id)) {
@@ -197,7 +201,8 @@ QSysInfo::Endian checkRiffHeader_E(IoStream *stream)
 
 QList<RiffChunk *> readRiffChunkTree_E(IoStream *stream, qint64 size, QSysInfo::Endian endian, QObject *parent)
 {
-    return riffStreamIoReadLevel_E(stream, size, endian, parent, 1, nullptr);
+    int chunkCount = 0;
+    return riffStreamIoReadLevel_E(stream, size, endian, parent, 1, nullptr, chunkCount);
 }
 
 RiffStreamIo *RiffStreamIo::instance()

@@ -32,6 +32,9 @@ public:
 
     // Chunks nested deeper than this are refused: the reader recurses once per level.
     static constexpr int maximumNestingLevel = 16;
+    // The most chunks a file may hold, at all levels together: each costs far more memory than
+    // its 8 header bytes. Real files hold a few dozen.
+    static constexpr int maximumChunkCount = 262144;
 
     static RiffStreamIo *instance();
 
@@ -62,5 +65,6 @@ private:
 // "RIFX"; the form type must be "WAVE" or "RMID". Leaves the stream after byte 12.
 QSysInfo::Endian checkRiffHeader_E(IoStream *stream);
 // The chunks between the stream position and size bytes further, as children of parent. Sizes are
-// clamped to that range; containers nest at most RiffStreamIo::maximumNestingLevel levels.
+// clamped to that range; containers nest at most RiffStreamIo::maximumNestingLevel levels, and
+// more than RiffStreamIo::maximumChunkCount chunks are refused.
 QList<RiffChunk *> readRiffChunkTree_E(IoStream *stream, qint64 size, QSysInfo::Endian endian, QObject *parent);

@@ -97,11 +97,12 @@ Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int vers
     // The frames are taken from the bytes directly: a read through the stream for every header
     // field cost more than most frames' text.
     qint64 position = firstFrame;
+    InflationBudget budget{Id3v2TagIo::maximumInflatedTagSize, false};
     while (size - position >= headerLength) {
         Id3v2Frame frame;
         frame.offset = static_cast<int>(position);
         try {
-            if (!readFrame_E(name, body, &position, version, syncSafeSizes, viewsIntoBody, frame))
+            if (!readFrame_E(name, body, &position, version, syncSafeSizes, viewsIntoBody, budget, frame))
                 break;
         } catch (const MalformedFrame &) {
             result.stoppedEarly = true;
@@ -156,7 +157,8 @@ bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position)
 }
 
 bool Id3v2BodyReader::readFrame_E(const QString &name, const QByteArray &body, qint64 *position, int version,
-                                  bool syncSafeSizes, bool viewsIntoBody, Id3v2Frame &frame)
+                                  bool syncSafeSizes, bool viewsIntoBody, InflationBudget &budget,
+                                  Id3v2Frame &frame)
 {
     // The caller leaves at least a whole frame header behind the position.
     const int identifierLength = version == 2 ? 3 : 4;
@@ -278,16 +280,26 @@ bool Id3v2BodyReader::readFrame_E(const QString &name, const QByteArray &body, q
     }
     if (flags.compression) {
         const bool sizeKnown = version == 3 || flags.dataLengthIndicator;
+        const qint64 statedSize = static_cast<quint32>(flags.dataLength);
+        // The stated size bounds what a frame inflates to, so the cap holds before anything is
+        // allocated.
+        const bool withinBudget = statedSize <= budget.remaining;
+        if (sizeKnown && !withinBudget && !budget.exhausted) {
+            budget.exhausted = true;
+            Logger::warning(0x6e9401e0_msg, {bodyIdentifier(body, name), Id3v2TagIo::maximumInflatedTagSize});
+        }
         const QByteArray inflated =
-            sizeKnown ? Id3v2TagIo::uncompress(QByteArray::fromRawData(frame.bytes(), frame.size()),
-                                               static_cast<quint32>(flags.dataLength))
-                      : QByteArray();
+            sizeKnown && withinBudget
+                ? Id3v2TagIo::uncompress(QByteArray::fromRawData(frame.bytes(), frame.size()), statedSize)
+                : QByteArray();
         if (inflated.isEmpty()) {
-            Logger::warning(0x3b0b82c9_msg, {bodyIdentifier(body, name)});
+            if (!sizeKnown || withinBudget)
+                Logger::warning(0x3b0b82c9_msg, {bodyIdentifier(body, name)});
             frame.state = Id3v2Frame::State::Compressed;
             frame.identifier = identifier;
             return true;
         }
+        budget.remaining -= inflated.size();
         frame.data = inflated;
         frame.view = nullptr;
         frame.viewSize = 0;

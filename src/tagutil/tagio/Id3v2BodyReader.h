@@ -39,8 +39,16 @@ public:
 
 private:
     static void skipExtendedHeader_E(IoStream *body, int version);
+    // What the compressed frames of one tag may still inflate to, and whether the cap was met.
+    struct InflationBudget
+    {
+        qint64 remaining = 0;
+        bool exhausted = false;
+    };
+
     // Reads one frame of the body at *position, which it moves behind the frame; false when no
     // frame is there (invalid identifier). name is the stream name of the body in messages.
     static bool readFrame_E(const QString &name, const QByteArray &body, qint64 *position, int version,
-                            bool syncSafeSizes, bool viewsIntoBody, Id3v2Frame &frame);
+                            bool syncSafeSizes, bool viewsIntoBody, InflationBudget &budget,
+                            Id3v2Frame &frame);
 };

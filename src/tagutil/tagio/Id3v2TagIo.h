@@ -68,6 +68,10 @@ public:
     // inflate a thousandfold, and a few such frames in a small file would take gigabytes.
     static QByteArray uncompress(const QByteArray &data, qint64 expectedSize);
     static constexpr qint64 maximumInflation = 64;
+    // The most bytes the compressed frames of one tag may inflate to together: a tag of thousands
+    // of compressed frames, each within the limit above, would otherwise take gigabytes. The
+    // frames beyond it are kept compressed, as frames that do not inflate are.
+    static constexpr qint64 maximumInflatedTagSize = 64 * 1024 * 1024;
 
     // The frame identifier table: per frame its identifiers in ID3v2.2, 2.3 and 2.4, in table order.
     static const QList<std::array<QString, 3>> &_frameIdentifiers();

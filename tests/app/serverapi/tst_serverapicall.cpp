@@ -6,6 +6,8 @@
 #include "support/AppTestMain.h"
 
 #include "support/ExternalTool.h"
+#include "support/HttpTestServer.h"
+#include "support/MemoryUsage.h"
 #include "support/TestCatalogue.h"
 #include "support/TestCertificates.h"
 #include "support/ThrownException.h"
@@ -541,6 +543,49 @@ private slots:
             QCOMPARE(QString::number(thrown->id(), 16), QString::number(0x73ab8d00_msg, 16));
             QCOMPARE(thrown->arguments().value(1).toString(), errorCode);
         }
+    }
+
+    // Answers that a server other than the service may send: entities that expand to gigabytes
+    // are refused before they expand, and an answer that the parser cannot hold in the memory
+    // there is ends the call with an Exception instead of the program.
+    void hostileAnswers_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<qint64>("memory"); // above what the test holds; 0: unlimited
+        QTest::addColumn<quint32>("id");
+        QByteArray expansion = "<!DOCTYPE r [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><r><s c=\"0\"/><d>";
+        expansion += QByteArray("&e;").repeated(1000000) + "</d></r>";
+        QTest::newRow("a million references to an entity")
+            << expansion << qint64(1024) * 1024 * 1024 << quint32(0x842c6963_msg);
+        // Four million elements, a good deal more than a hundred bytes each in the document.
+        const QByteArray elements = "<r><s c=\"0\"/><d>" + QByteArray("<a/>").repeated(4000000) + "</d></r>";
+        QTest::newRow("more elements than memory") << elements << qint64(256) * 1024 * 1024 << quint32(0x4e1994b6_msg);
+    }
+
+    void hostileAnswers()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(qint64, memory);
+        QFETCH(quint32, id);
+        HttpTestServer server;
+        QVERIFY(server.isListening());
+        HttpTestResponse response;
+        response.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/xml")));
+        response.body = answer;
+        server.setResponse(QStringLiteral("/api.php"), response);
+        const QString serviceUrl = ServerApiCall::testApiUrl;
+        ServerApiCall::testApiUrl = server.url(QStringLiteral("/api.php")).toString();
+        BufferedLogger logger;
+        PingApiCall call;
+        if (memory > 0 && !TestSupport::MemoryUsage::limitAddressSpace(memory))
+            memory = 0;
+        const std::optional<Exception> thrown = TestSupport::thrownBy([&] { call.execute_E(nullptr); });
+        if (memory > 0)
+            TestSupport::MemoryUsage::restoreAddressSpace();
+        ServerApiCall::testApiUrl = serviceUrl;
+        QVERIFY(thrown);
+        QCOMPARE(QString::number(thrown->id(), 16), QString::number(id, 16));
+        QVERIFY(logger.containsId(id));
     }
 
     void cleanupTestCase()
