@@ -270,6 +270,8 @@ QString CodedImage::shortMimeType(const QString &format)
 
 struct CodedImage::CacheEntry
 {
+    CacheEntry(const QByteArray &bytes, uint hash) : bytes(bytes), hash(hash) {}
+
     QByteArray bytes;
     uint hash;
     mutable std::once_flag headerRead;
@@ -355,7 +357,7 @@ void CodedImage::deDuplicateImageData()
             return;
         }
     }
-    std::shared_ptr<const CacheEntry> entry(new CacheEntry{_bytes, hash, {}, {}}, &CodedImage::releaseCacheEntry);
+    std::shared_ptr<const CacheEntry> entry(new CacheEntry(_bytes, hash), &CodedImage::releaseCacheEntry);
     entries.insert(hash, {entry.get(), entry});
     _cacheEntry = std::move(entry);
 }

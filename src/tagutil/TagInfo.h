@@ -9,7 +9,7 @@
 
 // Where a tag lies in its stream and how it is built: filled by the code that locates the tag,
 // read by the code that moves, replaces or removes it in place. Every key is optional; the typed
-// getters answer the documented default for an absent key.
+// getters answer a default (zero, false, empty) for an absent key.
 class TagInfo : public QObject
 {
 public:
@@ -30,7 +30,7 @@ public:
         CompressedKey = 13,
         ExperimentalKey = 14,
     };
-    // The documented keys, which every located tag sets a dozen of, have a slot of their own.
+    // The keys above, which every located tag sets a dozen of, have a slot of their own.
     static constexpr int keyCount = 15;
 
     explicit TagInfo(QObject *parent = nullptr);

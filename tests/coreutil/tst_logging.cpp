@@ -17,7 +17,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -55,6 +58,15 @@ public:
 private:
     QString _name;
     QStringList *_order;
+};
+
+// Counts the events it receives. It registers only when enabled, and leaves the registry through
+// the base class alone.
+class CountingLogger : public Logger
+{
+public:
+    void log(const LogEvent *) override { ++count; }
+    int count = 0;
 };
 
 } // namespace
@@ -358,14 +370,37 @@ private slots:
         QVERIFY(buffer->data().endsWith("First\nsecond \xc3\xbc\n"));
     }
 
+    // A sink destroyed while registered: a later event must not reach it. A fresh sink that was
+    // never registered is made at its address, where a registration left behind would lead.
+    void destroyedSinkLeavesTheRegistry_data()
+    {
+        QTest::addColumn<QString>("sink");
+        QTest::newRow("buffered") << QStringLiteral("buffered");
+        QTest::newRow("stream") << QStringLiteral("stream");
+        QTest::newRow("without a destructor of its own") << QStringLiteral("plain");
+    }
+
     void destroyedSinkLeavesTheRegistry()
     {
-        {
-            StreamLogger logger;
-            logger.setEnabled(true);
+        QFETCH(QString, sink);
+        alignas(std::max_align_t) unsigned char room[std::max({sizeof(BufferedLogger), sizeof(StreamLogger),
+                                                                sizeof(CountingLogger)})];
+        if (sink == QLatin1String("buffered")) {
+            (new (room) BufferedLogger)->~BufferedLogger();
+        } else if (sink == QLatin1String("stream")) {
+            auto *logger = new (room) StreamLogger;
+            logger->setEnabled(true);
+            logger->~StreamLogger();
+        } else {
+            auto *logger = new (room) CountingLogger;
+            logger->setEnabled(true);
+            logger->~CountingLogger();
         }
-        Logger::info(twoMarksId); // would reach a destroyed sink if it stayed registered
-        QVERIFY(true);
+        auto *counter = new (room) CountingLogger;
+        Logger::info(twoMarksId, {1, 2});
+        const int received = counter->count;
+        counter->~CountingLogger();
+        QCOMPARE(received, 0);
     }
 };
 

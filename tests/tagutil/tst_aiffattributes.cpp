@@ -1,6 +1,6 @@
 // The audio attributes of hand-built AIFF and AIFC files from their COMM chunk and the size of the
 // sound data: codec names by compression type, duration and bitrate, damaged sample rates, and the
-// transcribed table of compression types.
+// table of compression types.
 #include "support/TestMain.h"
 
 #include "support/AiffTestBytes.h"

@@ -1,4 +1,4 @@
-// The transcribed ASF tables: their sizes against the tables they come from, and spot rows.
+// The ASF tables: their sizes and spot rows.
 #include "support/TestMain.h"
 
 #include "tagutil/streamio/AsfTables.h"

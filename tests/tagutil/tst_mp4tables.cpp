@@ -1,4 +1,4 @@
-// The transcribed MP4 tables: their sizes against the tables they come from, and a few rows.
+// The MP4 tables: their sizes and a few rows.
 #include "support/TestMain.h"
 
 #include "tagutil/streamio/Mp4Tables.h"

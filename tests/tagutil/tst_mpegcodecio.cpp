@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
@@ -115,7 +116,9 @@ private slots:
     void headerSearch();
     void failures_data();
     void failures();
+    void damagedDataEndsWithAnExceptionOrAResult_data();
     void damagedDataEndsWithAnExceptionOrAResult();
+    void damagedDataSweeps();
 };
 
 void TestMpegCodecIo::registered()
@@ -429,15 +432,111 @@ void TestMpegCodecIo::failures()
     QUAVERO_COMPARE_THROWN(probe(bytes), id);
 }
 
+void TestMpegCodecIo::damagedDataEndsWithAnExceptionOrAResult_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("damage");
+    // The id of the Exception the probe must throw; 0 when it must give attributes whose length
+    // is what ffprobe counts in the same damaged bytes.
+    QTest::addColumn<quint32>("refusal");
+
+    const quint32 noHeader = 0x3af077d2_msg;
+    const quint32 shortRead = 0xed254e67_msg;
+    QTest::newRow("cut inside the first header") << "mpeg/cbr128.mp3" << "cut header" << shortRead;
+    QTest::newRow("every sync byte gone") << "mpeg/noxing.mp3" << "no sync" << noHeader;
+    QTest::newRow("cut in the middle") << "mpeg/noxing.mp3" << "cut middle" << 0u;
+    QTest::newRow("MPEG-2.5 cut in the middle") << "mpeg/mpeg25-8k.mp3" << "cut middle" << 0u;
+    QTest::newRow("a frame with a forbidden bitrate") << "mpeg/noxing.mp3" << "bad bitrate" << 0u;
+    QTest::newRow("junk over the middle") << "mpeg/noxing.mp3" << "junk" << 0u;
+    QTest::newRow("Info header renamed") << "mpeg/cbr128.mp3" << "no info" << 0u;
+}
+
 void TestMpegCodecIo::damagedDataEndsWithAnExceptionOrAResult()
 {
-    // Cut, damaged and random bytes must end in attributes or an Exception: no crash, no endless
-    // walk, no read outside the stream.
-    const auto survives = [](const QByteArray &bytes, qint64 size) {
-        try {
-            probe(bytes, 0, size);
-        } catch (const Exception &) {
+    QFETCH(QString, file);
+    QFETCH(QString, damage);
+    QFETCH(quint32, refusal);
+    const QString path = Fixtures::path(file);
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    QFile source(path);
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QByteArray bytes = source.readAll();
+    const int middle = bytes.size() / 2;
+    if (damage == QLatin1String("cut header")) {
+        bytes.truncate(3);
+    } else if (damage == QLatin1String("no sync")) {
+        bytes.replace(char(0xFF), char(0x00));
+    } else if (damage == QLatin1String("cut middle")) {
+        bytes.truncate(middle);
+    } else if (damage == QLatin1String("bad bitrate")) {
+        // The first header after the middle (MPEG-1 Layer III, 128 kbit/s, with or without padding)
+        // gets the bitrate index 15, which no frame may have.
+        int header = -1;
+        for (const char *pattern : {"\xff\xfb\x90", "\xff\xfb\x92"}) {
+            const int found = bytes.indexOf(QByteArray(pattern, 3), middle);
+            if (found >= 0 && (header < 0 || found < header))
+                header = found;
         }
+        QVERIFY(header > 0);
+        bytes[header + 2] = char(quint8(bytes.at(header + 2)) | 0xF0);
+    } else if (damage == QLatin1String("junk")) {
+        bytes.replace(middle, 2000, QByteArray(2000, 'x'));
+    } else if (damage == QLatin1String("no info")) {
+        const int info = bytes.indexOf("Info");
+        QVERIFY(info > 0 && info < 64);
+        bytes[info + 3] = '0';
+    }
+
+    const std::optional<Exception> thrown = TestSupport::thrownBy([&] { probe(bytes); });
+    if (refusal) {
+        QVERIFY2(thrown.has_value(), "no exception thrown");
+        QCOMPARE(QString::number(thrown->id(), 16), QString::number(refusal, 16));
+        return;
+    }
+    QVERIFY2(!thrown.has_value(), thrown ? qPrintable(thrown->message()) : "");
+    const AudioAttributes attributes = probe(bytes);
+    QVERIFY(attributes.valid);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString damaged = dir.filePath(QStringLiteral("damaged.mp3"));
+    QFile out(damaged);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    QCOMPARE(out.write(bytes), qint64(bytes.size()));
+    out.close();
+    double seenDuration = 0;
+    int seenFrames = 0;
+    QVERIFY2(ffprobeFrames(damaged, &seenDuration, &seenFrames), qPrintable(Oracle::lastError()));
+    const AudioAttributes undamaged = probeFile(path);
+    QCOMPARE(attributes.sampleRate, undamaged.sampleRate);
+    QCOMPARE(attributes.channels, undamaged.channels);
+    const int samples = attributes.sampleRate >= 32000 ? 1152 : 576;
+    QCOMPARE(attributes.duration, int(seenFrames * samples / (attributes.sampleRate / 1000.0)));
+}
+
+// Cut, randomly damaged and random bytes: each ends in attributes of a valid MPEG stream or in an
+// Exception of the probe or of the stream it reads; no crash, no endless walk, no read outside the
+// stream.
+void TestMpegCodecIo::damagedDataSweeps()
+{
+    // The probe's refusals, and the stream's when a read or a seek meets its end.
+    const QList<quint32> refusals{0x3af077d2_msg, 0xd0e71e6a_msg, 0x726bd875_msg, 0x00a07248_msg, 0xed254e67_msg,
+                                  0x1bf792a2_msg};
+    const QList<int> sampleRates{44100, 48000, 32000, 22050, 24000, 16000, 11025, 12000, 8000};
+    int results = 0;
+    int exceptions = 0;
+    const auto check = [&](const QByteArray &bytes, qint64 size) {
+        try {
+            const AudioAttributes attributes = probe(bytes, 0, size);
+            ++results;
+            if (!attributes.valid || !sampleRates.contains(attributes.sampleRate)
+                || (attributes.channels != 1 && attributes.channels != 2) || attributes.duration < 0)
+                return false;
+        } catch (const Exception &e) {
+            ++exceptions;
+            if (!refusals.contains(e.id()))
+                return false;
+        }
+        return true;
     };
     for (const QString &name : {QStringLiteral("mpeg/cbr128.mp3"), QStringLiteral("mpeg/noxing.mp3"),
                                 QStringLiteral("mpeg/mpeg25-8k.mp3")}) {
@@ -447,13 +546,13 @@ void TestMpegCodecIo::damagedDataEndsWithAnExceptionOrAResult()
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray whole = file.readAll();
         for (int cut = 0; cut < whole.size(); cut += 97)
-            survives(whole.left(cut), cut);
+            QVERIFY2(check(whole.left(cut), cut), qPrintable(QStringLiteral("%1 cut at %2").arg(name).arg(cut)));
         QRandomGenerator random(42);
         for (int round = 0; round < 200; ++round) {
             QByteArray damaged = whole;
             for (int i = 0; i < 20; ++i)
                 damaged[int(random.bounded(damaged.size()))] = char(random.bounded(256));
-            survives(damaged, damaged.size());
+            QVERIFY2(check(damaged, damaged.size()), qPrintable(QStringLiteral("%1 round %2").arg(name).arg(round)));
         }
     }
     // Random bytes strewn with sync words.
@@ -466,8 +565,10 @@ void TestMpegCodecIo::damagedDataEndsWithAnExceptionOrAResult()
             bytes[i] = char(0xFF);
             bytes[i + 1] = char(0xE0 | random.bounded(32));
         }
-        survives(bytes, bytes.size());
+        QVERIFY2(check(bytes, bytes.size()), qPrintable(QStringLiteral("random round %1").arg(round)));
     }
+    // Both ends are met: the sweeps reach the walk as well as the refusals.
+    QVERIFY(results > 0 && exceptions > 0);
 }
 
 QUAVERO_TEST_GUILESS_MAIN(TestMpegCodecIo)

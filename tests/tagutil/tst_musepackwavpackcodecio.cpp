@@ -140,7 +140,7 @@ void TestMusePackWavPackCodecIo::registeredWithTheirTables()
              static_cast<ICodecIo *>(MusePackCodecIo::instance()));
     QCOMPARE(StreamIoRegistry::codecIo(QStringLiteral("WavPackCodecIo")),
              static_cast<ICodecIo *>(WavPackCodecIo::instance()));
-    // Transcribed tables: their sizes and the rows around the edges.
+    // The sample rate tables: their sizes and the rows around the edges.
     QCOMPARE(MusePackCodecIo::_sampleRates().size(), 4);
     QCOMPARE(MusePackCodecIo::_sampleRates().at(2), 37800);
     QCOMPARE(MusePackCodecIo::_sampleRates().at(3), 32000);

@@ -44,6 +44,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -77,20 +78,24 @@ QByteArray littleEndian32(quint32 value)
     return bytes;
 }
 
-// Every tag format as the free-stream code calls it, at the start and at the end of the bytes.
-void readEveryTagFormat(const QByteArray &bytes)
+// Every tag format as the free-stream code calls it, at the start and at the end of the bytes; the
+// ids of the Exceptions they threw.
+QList<quint32> readEveryTagFormat(const QByteArray &bytes)
 {
     const QList<const ITagIo *> formats{Id3v2TagIo::instance(), Id3v1TagIo::instance(), ApeTagIo::instance(),
                                         Lyrics3TagIo::instance()};
+    QList<quint32> refusals;
     for (const ITagIo *format : formats) {
         for (const bool atStart : {true, false}) {
             MemoryStream stream(bytes, QIODevice::ReadOnly);
             try {
                 readTagAt_E(format, &stream, atStart ? 0 : bytes.size(), atStart);
-            } catch (const Exception &) {
+            } catch (const Exception &e) {
+                refusals.append(e.id());
             }
         }
     }
+    return refusals;
 }
 
 // An Ogg page as bytes, without a valid checksum (readers do not check it).
@@ -226,15 +231,19 @@ private slots:
     {
         QTest::addColumn<Reader>("reader");
         QTest::addColumn<QByteArray>("bytes");
+        // The id of the Exception thrown or the message logged by the format's reader; 0 where the
+        // input ends in a result.
+        QTest::addColumn<quint32>("refusal");
+        QTest::addColumn<int>("peakMiB");     // the bound of the resident memory's growth
 
         const QByteArray zeros(64, '\0');
         // ID3v2: a tag size at the sync-safe maximum, a frame size at the 32-bit maximum, and
         // compressed frames that inflate a thousandfold.
         QTest::newRow("ID3v2 tag size") << Reader::TagFormats
-                                        << QByteArray("ID3\x04\x00\x00\x7f\x7f\x7f\x7f", 10) + zeros;
+                                        << QByteArray("ID3\x04\x00\x00\x7f\x7f\x7f\x7f", 10) + zeros << quint32(0) << 8;
         QTest::newRow("ID3v2.3 frame size")
             << Reader::TagFormats
-            << id3Tag(3, QByteArray("TIT2\xff\xff\xff\xff\x00\x00", 10) + zeros);
+            << id3Tag(3, QByteArray("TIT2\xff\xff\xff\xff\x00\x00", 10) + zeros) << quint32(0x5987215e_msg) << 8;
         QByteArray bombFrames;
         const int inflatedSize = 64 * 1024 * 1024;
         const QByteArray deflated = qCompress(QByteArray(inflatedSize, '\0'), 9).mid(4);
@@ -242,59 +251,59 @@ private slots:
             // 2.4 frame flags: compression and data length indicator.
             bombFrames += id3Frame(4, "PRIV", bigEndianBytes(syncSafe(inflatedSize), 4) + deflated, 0, 0x09);
         }
-        QTest::newRow("ID3v2.4 compressed frames") << Reader::TagFormats << id3Tag(4, bombFrames);
+        QTest::newRow("ID3v2.4 compressed frames") << Reader::TagFormats << id3Tag(4, bombFrames) << quint32(0x3b0b82c9_msg) << 16;
 
         // APE: a footer that counts four billion items, and an item of four gigabytes.
         const auto apeFooter = [](quint32 size, quint32 count) {
             return QByteArray("APETAGEX") + littleEndian32(2000) + littleEndian32(size) + littleEndian32(count)
                 + littleEndian32(0) + QByteArray(8, '\0');
         };
-        QTest::newRow("APE item count") << Reader::TagFormats << zeros + apeFooter(32 + 64, 0xFFFFFFFF);
+        QTest::newRow("APE item count") << Reader::TagFormats << zeros + apeFooter(32 + 64, 0xFFFFFFFF) << quint32(0) << 8;
         const QByteArray hugeItem = littleEndian32(0xFFFFFFF0) + littleEndian32(0) + "Title" + '\0' + zeros;
         QTest::newRow("APE item size") << Reader::TagFormats
-                                       << hugeItem + apeFooter(32 + hugeItem.size(), 1);
-        QTest::newRow("APE tag size") << Reader::TagFormats << zeros + apeFooter(0xFFFFFFF0, 1);
+                                       << hugeItem + apeFooter(32 + hugeItem.size(), 1) << quint32(0) << 8;
+        QTest::newRow("APE tag size") << Reader::TagFormats << zeros + apeFooter(0xFFFFFFF0, 1) << quint32(0xa2be2725_msg) << 8;
 
         // Lyrics3 version 2 with the largest size its six digits can state.
         QTest::newRow("Lyrics3 size") << Reader::TagFormats
-                                      << QByteArray("LYRICSBEGININD00002") + "11" + "999999LYRICS200";
+                                      << QByteArray("LYRICSBEGININD00002") + "11" + "999999LYRICS200" << quint32(0) << 8;
 
         // Vorbis comments: the vendor string, the comment count and a comment, each at 4 GB.
-        QTest::newRow("Vorbis vendor length") << Reader::VorbisComment << littleEndian32(0xFFFFFFFF) + zeros;
+        QTest::newRow("Vorbis vendor length") << Reader::VorbisComment << littleEndian32(0xFFFFFFFF) + zeros << quint32(0xd9914329_msg) << 8;
         QTest::newRow("Vorbis comment count")
-            << Reader::VorbisComment << littleEndian32(0) + littleEndian32(0xFFFFFFFF) + zeros;
+            << Reader::VorbisComment << littleEndian32(0) + littleEndian32(0xFFFFFFFF) + zeros << quint32(0x705355f9_msg) << 8;
         QTest::newRow("Vorbis comment length")
-            << Reader::VorbisComment << littleEndian32(0) + littleEndian32(1) + littleEndian32(0xFFFFFFF0) + zeros;
+            << Reader::VorbisComment << littleEndian32(0) + littleEndian32(1) + littleEndian32(0xFFFFFFF0) + zeros << quint32(0xd9914329_msg) << 8;
 
         // FLAC picture bodies with a MIME type and image data of 4 GB.
         QTest::newRow("FLAC picture MIME length")
-            << Reader::FlacPicture << bigEndianBytes(3, 4) + bigEndianBytes(0xFFFFFFFF, 4) + zeros;
+            << Reader::FlacPicture << bigEndianBytes(3, 4) + bigEndianBytes(0xFFFFFFFF, 4) + zeros << quint32(0xed254e67_msg) << 8;
         QTest::newRow("FLAC picture data length")
             << Reader::FlacPicture
             << bigEndianBytes(3, 4) + bigEndianBytes(0, 4) + bigEndianBytes(0, 4) + QByteArray(16, '\0')
-                   + bigEndianBytes(0xFFFFFFF0, 4) + zeros;
+                   + bigEndianBytes(0xFFFFFFF0, 4) + zeros << quint32(0xed254e67_msg) << 8;
 
         // FLAC: a block of the largest length, and a long run of empty blocks.
         QTest::newRow("FLAC block length")
-            << Reader::FlacBlocks << QByteArray("fLaC\x80\xff\xff\xff", 8) + zeros;
+            << Reader::FlacBlocks << QByteArray("fLaC\x80\xff\xff\xff", 8) + zeros << quint32(0) << 8;
         QByteArray emptyBlocks("fLaC");
         for (int i = 0; i < 100000; ++i)
             emptyBlocks += QByteArray("\x01\x00\x00\x00", 4);
         emptyBlocks += QByteArray("\x81\x00\x00\x00", 4);
-        QTest::newRow("FLAC empty blocks") << Reader::FlacBlocks << emptyBlocks;
+        QTest::newRow("FLAC empty blocks") << Reader::FlacBlocks << emptyBlocks << quint32(0x2b94d6e1_msg) << 8;
 
         // Ogg: a page whose lacing values promise more data than the stream holds, and a header
         // of more empty pages than a stream's header may take.
         QTest::newRow("Ogg page data")
             << Reader::OggPages
-            << QByteArray("OggS\x00\x02", 6) + QByteArray(20, '\0') + char(255) + QByteArray(255, char(255)) + zeros;
+            << QByteArray("OggS\x00\x02", 6) + QByteArray(20, '\0') + char(255) + QByteArray(255, char(255)) + zeros << quint32(0xb53a62e5_msg) << 8;
         QByteArray emptyPages = oggPage(2, 0, QByteArray(1, char(255)), QByteArray("\x01vorbis") + QByteArray(248, 0));
         for (int i = 1; i <= OggStreamIo::maxHeaderPages + 10; ++i)
             emptyPages += oggPage(1, quint32(i), QByteArray());
-        QTest::newRow("Ogg header pages") << Reader::OggStream << emptyPages;
+        QTest::newRow("Ogg header pages") << Reader::OggStream << emptyPages << quint32(0x5d2be7c4_msg) << 8;
 
         // XML: nesting far beyond the limit, and entities that expand a billionfold.
-        QTest::newRow("XML nesting") << Reader::Xml << QByteArray("<a>").repeated(200000);
+        QTest::newRow("XML nesting") << Reader::Xml << QByteArray("<a>").repeated(200000) << quint32(0x977a6acd_msg) << 8;
         QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\">";
         laughs += "<!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">";
         for (int i = 2; i <= 9; ++i) {
@@ -303,20 +312,26 @@ private slots:
             laughs += "\">";
         }
         laughs += "]><lolz>&lol9;</lolz>";
-        QTest::newRow("XML entity expansion") << Reader::Xml << laughs;
+        QTest::newRow("XML entity expansion") << Reader::Xml << laughs << quint32(0x5dca8c39_msg) << 8;
     }
 
     void hostileSizes()
     {
         QFETCH(Reader, reader);
         QFETCH(QByteArray, bytes);
+        QFETCH(quint32, refusal);
+        QFETCH(int, peakMiB);
         QObject owner;
         MemoryStream stream(bytes, QIODevice::ReadOnly);
         stream.setName(QDir::temp().filePath(QStringLiteral("quavero-no-such-folder/hostile.flac")));
+        const bool peakKnown = MemoryUsage::resetPeak();
+        const qint64 before = MemoryUsage::residentBytes();
+        QList<quint32> refusals;
+        BufferedLogger logger;
         try {
             switch (reader) {
             case Reader::TagFormats:
-                readEveryTagFormat(bytes);
+                refusals = readEveryTagFormat(bytes);
                 break;
             case Reader::VorbisComment: {
                 VorbisCommentTagIo::instance()->vorbisCommentSize_E(&stream, nullptr);
@@ -344,8 +359,27 @@ private slots:
                 XmlUtil::createDocumentFromByteArray_E(bytes, false);
                 break;
             }
-        } catch (const Exception &) {
-            // Refused: the sound answer.
+        } catch (const Exception &e) {
+            refusals.append(e.id());
+        }
+        // The format's reader refused in its own words and nothing else refused: every message
+        // thrown or logged is that one. A row without one ends in a result (no tag, or what the
+        // bytes hold) and nothing is refused.
+        QSet<quint32> logged;
+        for (const LogEvent &event : logger.events())
+            logged.insert(event.id());
+        for (const quint32 id : qAsConst(refusals))
+            logged.insert(id);
+        QStringList seen;
+        for (const quint32 id : qAsConst(logged))
+            seen << QString::number(id, 16);
+        const QSet<quint32> expected = refusal ? QSet<quint32>{refusal} : QSet<quint32>{};
+        QVERIFY2(logged == expected, qPrintable(QStringLiteral("expected %1, refused with: %2")
+                                                    .arg(refusal, 0, 16).arg(seen.join(QLatin1Char(' ')))));
+        if (peakKnown) {
+            const qint64 peak = MemoryUsage::peakResidentBytes() - before;
+            QVERIFY2(peak < qint64(peakMiB) * 1024 * 1024,
+                     qPrintable(QStringLiteral("peak %1 KiB").arg(peak / 1024)));
         }
     }
 

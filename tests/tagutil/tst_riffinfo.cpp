@@ -1,4 +1,4 @@
-// The RIFF INFO text chunks: the transcribed table, how each chunk reads as tag items (texts cut at
+// The RIFF INFO text chunks: the table, how each chunk reads as tag items (texts cut at
 // a zero byte, the likely codec, number pairs, dates, languages, disc TOCs, the ids the table does
 // not know) and how items are written as chunks that read back as the same items.
 #include "support/TestMain.h"

@@ -1,4 +1,4 @@
-// The display names of the tag model's enumerations, transcribed into one generated table: the row
+// The display names of the tag model's enumerations, kept in one table: the row
 // count of each table and sample rows through the message catalogue.
 #include "support/TestMain.h"
 

@@ -30,6 +30,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <signal.h>
+
+#include <cerrno>
+
 using metadataservice::MetadataService;
 using TestSupport::Fixtures;
 
@@ -211,14 +215,26 @@ private slots:
         QVERIFY(qobject_cast<ModelUpdateOperation *>(thread->takeTaggingResult(_owner)));
     }
 
-    // Deleted while it runs: the worker is stopped and waited for before its selection goes.
+    // Deleted while it runs: the worker is stopped and waited for before its selection and its
+    // result go. Had it still run, the base class would find it running and warn; the fingerprint
+    // programs it started have ended.
     void deletedWhileRunning()
     {
         installSlowProgram();
         auto *thread = new IdMainHandlerThread(toneSelection(), _owner);
         thread->start();
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QDir(binDir()).filePath(QStringLiteral("started"))), 30000);
+        const QString started = QDir(binDir()).filePath(QStringLiteral("started"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(started), 30000);
+        QVERIFY(thread->isRunning());
+        BufferedLogger logger;
         delete thread;
+        QVERIFY(!logger.containsId(0x1d7ec670_msg));
+        QFile pids(started);
+        QVERIFY(pids.open(QIODevice::ReadOnly));
+        for (const QByteArray &pid : pids.readAll().split('\n')) {
+            if (!pid.trimmed().isEmpty())
+                QVERIFY2(::kill(pid.trimmed().toInt(), 0) != 0 && errno == ESRCH, pid.constData());
+        }
     }
 };
 

@@ -28,6 +28,7 @@
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/TagEditorWidget.h"
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "guiutil/DidYouKnowDialog.h"
@@ -47,11 +48,13 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -59,6 +62,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 
@@ -99,6 +103,26 @@ public:
 private:
     QTimer _timer;
     std::function<void(ProgressDialog *)> _onVisible;
+};
+
+// Keeps a guard on the thread that starts the fingerprint program: the command's worker. The guard
+// turns null when the thread object is deleted.
+class AutoTaggerWorkerWatcher : public Logger
+{
+public:
+    AutoTaggerWorkerWatcher() { setEnabled(true); }
+    ~AutoTaggerWorkerWatcher() override { setEnabled(false); }
+
+    void log(const LogEvent *event) override
+    {
+        if (event->id() == 0x9d582fcd_msg && !seen) {
+            worker = QThread::currentThread();
+            seen = true;
+        }
+    }
+
+    QPointer<QThread> worker;
+    std::atomic<bool> seen{false};
 };
 
 } // namespace
@@ -497,14 +521,18 @@ private slots:
             }
         });
         BufferedLogger logger;
+        AutoTaggerWorkerWatcher workerWatcher;
         FileActions::autoTaggerAction()->trigger();
-        // Back here only after the worker has ended: when it was held, only after it was let go.
+        // Back here only after the worker has ended: when it was held, only after it was let go;
+        // when it fingerprinted, its thread has ended and is gone with the command.
         QVERIFY(canceled);
         QCOMPARE(released, heldOnFile);
         if (heldOnFile) {
             QVERIFY(waitShown);
             QVERIFY(!waitClosable);
         } else {
+            QVERIFY(workerWatcher.seen);
+            QVERIFY2(workerWatcher.worker.isNull(), "the worker's thread outlived the command");
             QFile pids(started);
             QVERIFY(pids.open(QIODevice::ReadOnly));
             for (const QByteArray &pid : pids.readAll().split('\n')) {

@@ -159,7 +159,7 @@ private slots:
 
     void attributeTables()
     {
-        // The transcribed tables: the count of each and the canonical names that the tag script reads.
+        // The attribute tables: the count of each and the canonical names that the tag script reads.
         QStringList names;
 #define QUAVERO_NAME(value, enumerator, name, id) names << QStringLiteral(#name);
         QUAVERO_FILE_ATTRIBUTE_TYPES(QUAVERO_NAME)
