@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QCollator>
 #include <QSortFilterProxyModel>
 #include <QVariant>
 
 // A sort and filter proxy that can filter by a value instead of a pattern, and sorts columns of
-// mixed value types, images and byte data.
+// mixed value types, images and byte data. Locale-aware sorting compares texts as people read them:
+// by the collation of the default locale, ignoring case, with numbers in the text by value.
 class ExtSortFilterProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -22,4 +24,5 @@ protected:
 
 private:
     QVariant _filterValue;
+    QCollator _collator;
 };

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 class ActionTree;
+class AudioFile;
 class AudioFileTableView;
 class BufferedLogger;
 class DisplayFilterDockWidget;
@@ -60,6 +61,9 @@ public:
     // Ends every edit in progress at once, applying what was typed: the editor the editing event
     // filter holds and the table's open cell editor. Called before the files are counted or saved.
     void finishEditing();
+    // The files of the table with unsaved changes (files kept only for undo do not count), in the
+    // order of the modified-file tracker.
+    QList<const AudioFile *> unsavedAudioFiles() const;
 
 public slots:
     void onSelectionUpdated();
