@@ -19,6 +19,9 @@ public:
     void setFilterValue(const QVariant &value);
 
 protected:
+    // The collation of locale-aware text comparison.
+    const QCollator &collator() const { return _collator; }
+
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 

@@ -259,8 +259,24 @@ void AppMainWindow::onModifiedSelectionChanged()
                                   _audioFileModel->itemSelection(_modifiedSelectionTracker->modifiedSelection()));
 }
 
+void AppMainWindow::onFileWorkEnded()
+{
+    if (!_closeWhenFileWorkEnds || AudioFileHandler::isBusy())
+        return;
+    _closeWhenFileWorkEnds = false;
+    if (isVisible())
+        close();
+}
+
 void AppMainWindow::closeEvent(QCloseEvent *event)
 {
+    // Closing would hide the progress dialog of the work under way, which goes on unseen; the
+    // window waits for it and closes then, asking about unsaved changes as always.
+    if (AudioFileHandler::isBusy()) {
+        _closeWhenFileWorkEnds = true;
+        event->ignore();
+        return;
+    }
     // What is still being typed counts as a change.
     finishEditing();
     const QList<const AudioFile *> files = unsavedAudioFiles();

@@ -64,6 +64,8 @@ public:
     // The files of the table with unsaved changes (files kept only for undo do not count), in the
     // order of the modified-file tracker.
     QList<const AudioFile *> unsavedAudioFiles() const;
+    // Called once the file handler's work has ended: a close asked for meanwhile happens now.
+    void onFileWorkEnded();
 
 public slots:
     void onSelectionUpdated();
@@ -76,6 +78,8 @@ public slots:
     void onSettingsChanged();
 
 protected:
+    // While files are read or written the window stays open, with the progress in view, and
+    // closes when that work has ended.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -102,4 +106,6 @@ private:
     DisplayFilterDockWidget *_displayFilterDockWidget = nullptr;
     FindReplaceDockWidget *_findReplaceDockWidget = nullptr;
     LogDockWidget *_logDockWidget = nullptr;
+    // A close came while the file handler was at work.
+    bool _closeWhenFileWorkEnds = false;
 };

@@ -83,6 +83,8 @@ protected:
     // Emits editingFinished.
     void setDetails(int index, const QMap<TagEditorDetail, QVariant> &details);
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 protected slots:
     void onInputChanged();
     void onReturnPressed();

@@ -13,6 +13,7 @@
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/AppMenuActions.h"
 #include "app/mainwindow/FileActions.h"
+#include "app/model/AudioFileHandler.h"
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
@@ -32,6 +33,7 @@
 #include "guiutil/ActionTree.h"
 #include "guiutil/CommonDialog.h"
 #include "guiutil/IconProvider.h"
+#include "guiutil/ProgressDialog.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
@@ -39,12 +41,16 @@
 #include "tagutil/TagItemType.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -321,6 +327,54 @@ private slots:
         QCOMPARE(model()->rows().size(), 3);
         QCOMPARE(_window->operationQueue()->undoStack().size(), 1);
         QCOMPARE(FileActions::saveAllAction()->isEnabled(), true);
+    }
+
+    void closeDuringLoad()
+    {
+        // A close while files are read keeps the window and its progress in view; once the files
+        // are in, the window closes as it would have.
+        const QString folder = _files.filePath(QStringLiteral("long load"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString fixture = TestSupport::Fixtures::path(QStringLiteral("mpeg/id3v24.mp3"));
+        QVERIFY(!fixture.isEmpty());
+        QStringList paths;
+        for (int i = 0; i < 120; ++i) {
+            paths.append(folder + QStringLiteral("/%1.mp3").arg(i, 3, 10, QLatin1Char('0')));
+            QVERIFY(QFile::copy(fixture, paths.last()));
+        }
+        bool closeTried = false;
+        bool stayedOpen = false;
+        bool progressKept = true;
+        QTimer attempt;
+        attempt.setInterval(0);
+        connect(&attempt, &QTimer::timeout, this, [&] {
+            if (closeTried || !AudioFileHandler::isBusy())
+                return;
+            // Once the progress shows, if it does before the files are in.
+            const QList<ProgressDialog *> dialogs = _window->findChildren<ProgressDialog *>();
+            const bool progressShown =
+                std::any_of(dialogs.cbegin(), dialogs.cend(), [](const ProgressDialog *d) { return d->isVisible(); });
+            if (!progressShown && dialogs.isEmpty())
+                return;
+            closeTried = true;
+            _window->close();
+            stayedOpen = _window->isVisible();
+            if (progressShown)
+                progressKept = std::any_of(dialogs.cbegin(), dialogs.cend(),
+                                           [](const ProgressDialog *d) { return d->isVisible(); });
+        });
+        attempt.start();
+        Settings::setBoolValue(QuaveroApp::showAutoTaggerHintSetting, false);
+        AudioFileHandler::addAudioFiles(paths, folder);
+        Settings::remove(QuaveroApp::showAutoTaggerHintSetting);
+        attempt.stop();
+        QVERIFY(closeTried);
+        QVERIFY(stayedOpen);
+        QVERIFY(progressKept);
+        QCOMPARE(model()->rows().size(), paths.size());
+        // The close asked for happens once the work has ended: nothing is modified, so it asks nothing.
+        QTRY_VERIFY(!_window->isVisible());
+        QVERIFY(QFile::exists(QuaveroApp::configFile()));
     }
 
     void saveAll()
