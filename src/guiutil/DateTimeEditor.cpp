@@ -63,10 +63,14 @@ void DateTimeEditor::onCursorPositionChanged(int oldPos, int newPos)
 void DateTimeEditor::focusInEvent(QFocusEvent *event)
 {
     ExtLineEdit::focusInEvent(event); // shows the mask
-    // A click places the cursor itself; from the keyboard a value is selected whole, to be typed
-    // over from the first field.
+    // A click places the cursor itself, and the focus coming back from a pop-up or another window
+    // keeps what was there; from the keyboard a value is selected whole, to be typed over from the
+    // first field.
     const QString shown = displayText();
-    if (event->reason() != Qt::MouseFocusReason && _validator->maskMode()
+    const Qt::FocusReason reason = event->reason();
+    const bool byKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                            || reason == Qt::ShortcutFocusReason || reason == Qt::OtherFocusReason;
+    if (byKeyboard && _validator->maskMode()
         && std::any_of(shown.cbegin(), shown.cend(), [](QChar c) { return c.isDigit(); }))
         selectAll();
 }

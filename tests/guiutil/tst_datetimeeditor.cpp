@@ -313,6 +313,7 @@ private slots:
         QFETCH(QString, left);
         EditorWindow window;
         QVERIFY(QTest::qWaitForWindowActive(&window.window));
+        window.other->setFocus();
         window.editor->setText(value);
         if (ctrlA) {
             QTest::mouseClick(window.editor, Qt::LeftButton, Qt::NoModifier, window.editor->cursorRect(1).center());
