@@ -394,17 +394,26 @@ bool LineTagEditorWidget::eventFilter(QObject *watched, QEvent *event)
     // Return and Enter end the edit in every kind of control, as they do in a text line: on the
     // key's release, when the control has taken the press (a spin box reads its text then, a date
     // field closes its tip, a list picks its entry).
-    if (event->type() == QEvent::KeyRelease) {
+    // A text line that ended the edit on the press itself is not ended twice.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         const auto *keyEvent = static_cast<const QKeyEvent *>(event);
         if ((keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter) && !keyEvent->isAutoRepeat()
-            && lineOf(watched) >= 0)
-            onReturnPressed();
+            && lineOf(watched) >= 0) {
+            if (event->type() == QEvent::KeyPress) {
+                _finishedByReturnPress = false;
+            } else {
+                if (!_finishedByReturnPress)
+                    onReturnPressed();
+                _finishedByReturnPress = false;
+            }
+        }
     }
     return TagEditorWidget::eventFilter(watched, event);
 }
 
 void LineTagEditorWidget::onReturnPressed()
 {
+    _finishedByReturnPress = true;
     emit editingFinished(this);
 }
 

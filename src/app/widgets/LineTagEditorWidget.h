@@ -111,4 +111,6 @@ private:
     QMap<int, QMap<TagEditorDetail, QVariant>> _details;
     // Set while the editor fills its controls: their change signals are no user input then.
     int _displaying = 0;
+    // Set by the Return press that ended the edit, until the key's release.
+    bool _finishedByReturnPress = false;
 };
