@@ -9,7 +9,9 @@ class PartialDateTime;
 // focus it shows the mask "yyyy-MM-dd hh:mm:ss" with "_" for empty places, checks every keystroke,
 // stops the cursor at the first empty place and explains the field under the cursor in a content
 // tip; without focus it shows the value cut before its first missing part. Users set the text in
-// _maskFormat (PartialDateTime::toString) and read the value with dateTime().
+// _maskFormat (PartialDateTime::toString) and read the value with dateTime(). Focus by keyboard and
+// Ctrl+A select the whole text, so that typed digits fill the fields from the start; a key the date
+// cannot take is refused with a word in the tip.
 class DateTimeEditor : public ExtLineEdit
 {
     Q_OBJECT
@@ -24,6 +26,10 @@ public:
     bool hideTipOnSpecialKey = true;
 
     static const QString _maskFormat;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void onCursorPositionChanged(int oldPos, int newPos);

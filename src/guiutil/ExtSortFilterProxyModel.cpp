@@ -3,7 +3,14 @@
 #include <QByteArray>
 #include <QImage>
 
-ExtSortFilterProxyModel::ExtSortFilterProxyModel(QObject *parent) : QSortFilterProxyModel(parent) {}
+ExtSortFilterProxyModel::ExtSortFilterProxyModel(QObject *parent)
+    : QSortFilterProxyModel(parent), _collator(QLocale())
+{
+    // QString::localeAwareCompare follows the C library's locale, which is plain code point order
+    // in the C locale and case-sensitive in most others.
+    _collator.setCaseSensitivity(Qt::CaseInsensitive);
+    _collator.setNumericMode(true);
+}
 
 void ExtSortFilterProxyModel::setFilterValue(const QVariant &value)
 {
@@ -51,7 +58,8 @@ bool ExtSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelInde
         return false;
     if (!leftData.isValid())
         return true;
-    if (leftData.userType() == rightData.userType()) {
+    const bool sameType = leftData.userType() == rightData.userType();
+    if (sameType && leftData.userType() != QMetaType::QString) {
         switch (leftData.userType()) {
         case QMetaType::QImage: {
             const QImage leftImage = leftData.value<QImage>();
@@ -82,6 +90,6 @@ bool ExtSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelInde
     const QString leftText = leftData.toString();
     const QString rightText = rightData.toString();
     if (isSortLocaleAware())
-        return QString::localeAwareCompare(leftText, rightText) < 0;
+        return _collator.compare(leftText, rightText) < 0;
     return QString::compare(leftText, rightText, sortCaseSensitivity()) < 0;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QCollator>
 #include <QSortFilterProxyModel>
 #include <QVariant>
 
 // A sort and filter proxy that can filter by a value instead of a pattern, and sorts columns of
-// mixed value types, images and byte data.
+// mixed value types, images and byte data. Locale-aware sorting compares texts as people read them:
+// by the collation of the default locale, ignoring case, with numbers in the text by value.
 class ExtSortFilterProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
@@ -17,9 +19,13 @@ public:
     void setFilterValue(const QVariant &value);
 
 protected:
+    // The collation of locale-aware text comparison.
+    const QCollator &collator() const { return _collator; }
+
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
     QVariant _filterValue;
+    QCollator _collator;
 };

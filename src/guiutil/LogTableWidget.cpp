@@ -10,6 +10,9 @@
 #include <QBrush>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
 
 LogTableWidget::LogTableWidget(const BufferedLogger *logger, QWidget *parent)
     : ExtTableWidget(parent), _logger(logger)
@@ -78,6 +81,30 @@ QVariant LogTableWidget::backgroundOf(MessageType type)
     }
 }
 
+void LogTableWidget::setMessageCell(QTableWidgetItem *cell, const QString &message)
+{
+    // A rich-text message (a list of hints) reads as plain text in one row; the tool tip shows
+    // its lines.
+    if (!Qt::mightBeRichText(message)) {
+        cell->setText(message);
+        cell->setToolTip(QString());
+        return;
+    }
+    QTextDocument document;
+    document.setHtml(message);
+    QStringList lines;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString line = block.text().simplified();
+        if (line.isEmpty())
+            continue;
+        if (block.textList())
+            line.prepend(QStringLiteral("\u2022 "));
+        lines.append(line);
+    }
+    cell->setText(lines.join(QLatin1Char(' ')));
+    cell->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
 void LogTableWidget::refresh()
 {
     // A copy, so that the logger's lock is not held while the rows are built.
@@ -109,7 +136,7 @@ void LogTableWidget::refresh()
         item(row, 1)->setText(QStringLiteral("%1").arg(event.id(), 8, 16, QLatin1Char('0')));
         item(row, 2)->setText(QDateTime::fromMSecsSinceEpoch(event.time(), Qt::LocalTime)
                                   .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss:zzz")));
-        item(row, 3)->setText(event.message());
+        setMessageCell(item(row, 3), event.message());
         const QVariant background = backgroundOf(event.type());
         for (int column = 0; column < 4; ++column)
             item(row, column)->setData(Qt::BackgroundRole, background);

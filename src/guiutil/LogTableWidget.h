@@ -41,6 +41,8 @@ private slots:
     void onLoggerChanged();
 
 private:
+    static void setMessageCell(QTableWidgetItem *cell, const QString &message);
+
     const BufferedLogger *_logger;
     int _rowLimit = 250;
     QList<MessageType> _shownMessageTypes{MessageType::Error, MessageType::Warning};

@@ -293,6 +293,74 @@ private slots:
         QCOMPARE(parts(window.editor->dateTime()), QStringLiteral("-1 -1 -1 -1 -1 -1"));
     }
 
+    void typingOverAValue_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("ctrlA"); // else focus by the keyboard
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("left"); // the text after leaving
+        QTest::newRow("year, keyboard focus") << "2008" << false << "20080501" << "2008-05-01";
+        QTest::newRow("date, Ctrl+A") << "2008-05-01" << true << "19991231" << "1999-12-31";
+        QTest::newRow("date and time, Ctrl+A, year only") << "2008-05-01 12:30" << true << "1999" << "1999";
+    }
+
+    void typingOverAValue()
+    {
+        // Typed digits replace a selected value from the first field on, as the mask shows them.
+        QFETCH(QString, value);
+        QFETCH(bool, ctrlA);
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        EditorWindow window;
+        QVERIFY(QTest::qWaitForWindowActive(&window.window));
+        window.other->setFocus();
+        window.editor->setText(value);
+        if (ctrlA) {
+            QTest::mouseClick(window.editor, Qt::LeftButton, Qt::NoModifier, window.editor->cursorRect(1).center());
+            QVERIFY(window.editor->hasFocus());
+            QVERIFY(!window.editor->hasSelectedText());
+            QTest::keyClick(window.editor, Qt::Key_A, Qt::ControlModifier);
+        } else {
+            window.editor->setFocus(Qt::TabFocusReason);
+        }
+        QCOMPARE(window.editor->selectedText(), window.editor->displayText());
+        QTest::keyClicks(window.editor, typed);
+        window.other->setFocus();
+        QCOMPARE(window.editor->text(), left);
+    }
+
+    void refusedInput_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("month 13") << "200813" << "3" << "2008-1_-__ __:__:__";
+        QTest::newRow("a letter") << "2008x" << "x" << "2008-__-__ __:__:__";
+        QTest::newRow("day 32") << "20080132" << "2" << "2008-01-3_ __:__:__";
+    }
+
+    void refusedInput()
+    {
+        // A key that cannot be part of the date is refused, and the tip says so.
+        QFETCH(QString, typed);
+        QFETCH(QString, refused);
+        QFETCH(QString, shown);
+        EditorWindow window;
+        QVERIFY(QTest::qWaitForWindowActive(&window.window));
+        window.editor->setFocus();
+        QTest::keyClicks(window.editor, typed.chopped(1));
+        QVERIFY(!ContentTipLabel::instance()->text().contains(QLatin1String("cannot be typed")));
+        QTest::keyClicks(window.editor, typed.right(1));
+        QCOMPARE(window.editor->displayText(), shown);
+        const QString tip = ContentTipLabel::instance()->text();
+        QVERIFY(ContentTipLabel::instance()->isVisible());
+        QVERIFY2(tip.startsWith(QStringLiteral("\"%1\" cannot be typed here: the date would not be valid.<br>").arg(refused)),
+                 qPrintable(tip));
+        // The next key that fits takes the field's tip back.
+        QTest::keyClick(window.editor, Qt::Key_Backspace);
+        QVERIFY(!ContentTipLabel::instance()->text().contains(QLatin1String("cannot be typed")));
+    }
+
     void tipSpecialKeys_data()
     {
         QTest::addColumn<bool>("hideTip");

@@ -395,6 +395,14 @@ void TestMpegCodecIo::headerSearch()
     const QByteArray edge = QByteArray(16384 - 3, 'x') + frames(5);
     QCOMPARE(probe(edge).duration, int(5 * 1152 / 44.1));
 
+    // A chance header whose length leads to no frame is passed over for the frames after it.
+    const QByteArray falseSync = QByteArray(100, 'x') + QByteArray::fromHex("fffb9000") + QByteArray(50, 'y') + frames(20);
+    QCOMPARE(probe(falseSync).duration, int(20 * 1152 / 44.1));
+    // Audio cut short after its start still counts: three frames and part of a fourth, whose
+    // header the walk still counts.
+    const QByteArray cut = frames(4).left(3 * 417 + 100);
+    QCOMPARE(probe(cut).duration, int(4 * 1152 / 44.1));
+
     MemoryStream stream(QByteArray(2000, 'x') + frames(1), QIODevice::ReadOnly);
     locateMpegHeader_E(&stream);
     QCOMPARE(stream.device()->pos(), qint64(2000));
@@ -423,6 +431,14 @@ void TestMpegCodecIo::failures_data()
     QTest::newRow("cut before the Xing place") << QByteArray::fromHex("fffb9000") + QByteArray(40, '\0') << shortRead;
     // A free-format first frame followed by more than 16 KiB without a header: no frame to count.
     QTest::newRow("free format, then junk") << frame(0) + QByteArray(20000, 'x') << noHeader;
+    // Sync words by chance, with no frame where their lengths say the next one starts.
+    QRandomGenerator random(94);
+    QByteArray noise(200000, '\0');
+    for (char &byte : noise)
+        byte = char(random.bounded(256));
+    QTest::newRow("random bytes") << noise << noHeader;
+    QTest::newRow("one header in junk") << QByteArray(100, 'x') + frame() + QByteArray(2000, 'x') << noHeader;
+    QTest::newRow("two headers in junk") << QByteArray(100, 'x') + frames(2) + QByteArray(2000, 'x') << noHeader;
 }
 
 void TestMpegCodecIo::failures()

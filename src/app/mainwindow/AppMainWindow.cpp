@@ -93,6 +93,17 @@ void AppMainWindow::finishEditing()
         _tableView->commitOpenEditor();
 }
 
+QList<const AudioFile *> AppMainWindow::unsavedAudioFiles() const
+{
+    const QSet<AudioFile *> &inTable = _audioFileModel->dataSource()->modelAudioFiles();
+    QList<const AudioFile *> files;
+    for (const AudioFile *file : _modifiedSelectionTracker->modifiedSelection().audioFiles()) {
+        if (inTable.contains(const_cast<AudioFile *>(file)))
+            files.append(file);
+    }
+    return files;
+}
+
 void AppMainWindow::createAppModel()
 {
     auto *data = new AudioFileModelData(this);
@@ -248,16 +259,27 @@ void AppMainWindow::onModifiedSelectionChanged()
                                   _audioFileModel->itemSelection(_modifiedSelectionTracker->modifiedSelection()));
 }
 
+void AppMainWindow::onFileWorkEnded()
+{
+    if (!_closeWhenFileWorkEnds || AudioFileHandler::isBusy())
+        return;
+    _closeWhenFileWorkEnds = false;
+    if (isVisible())
+        close();
+}
+
 void AppMainWindow::closeEvent(QCloseEvent *event)
 {
+    // Closing would hide the progress dialog of the work under way, which goes on unseen; the
+    // window waits for it and closes then, asking about unsaved changes as always.
+    if (AudioFileHandler::isBusy()) {
+        _closeWhenFileWorkEnds = true;
+        event->ignore();
+        return;
+    }
     // What is still being typed counts as a change.
     finishEditing();
-    const QSet<AudioFile *> &inTable = _audioFileModel->dataSource()->modelAudioFiles();
-    QList<const AudioFile *> files;
-    for (const AudioFile *file : _modifiedSelectionTracker->modifiedSelection().audioFiles()) {
-        if (inTable.contains(const_cast<AudioFile *>(file)))
-            files.append(file);
-    }
+    const QList<const AudioFile *> files = unsavedAudioFiles();
     if (!files.isEmpty()) {
         const QMessageBox::StandardButton answer = ModalUtil::question(
             this, windowTitle(), 0x5450b26c_msg, UiString(0x5450b26c_msg).arg(files.size()).toString(true),

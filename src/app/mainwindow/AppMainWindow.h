@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 class ActionTree;
+class AudioFile;
 class AudioFileTableView;
 class BufferedLogger;
 class DisplayFilterDockWidget;
@@ -60,6 +61,11 @@ public:
     // Ends every edit in progress at once, applying what was typed: the editor the editing event
     // filter holds and the table's open cell editor. Called before the files are counted or saved.
     void finishEditing();
+    // The files of the table with unsaved changes (files kept only for undo do not count), in the
+    // order of the modified-file tracker.
+    QList<const AudioFile *> unsavedAudioFiles() const;
+    // Called once the file handler's work has ended: a close asked for meanwhile happens now.
+    void onFileWorkEnded();
 
 public slots:
     void onSelectionUpdated();
@@ -72,6 +78,8 @@ public slots:
     void onSettingsChanged();
 
 protected:
+    // While files are read or written the window stays open, with the progress in view, and
+    // closes when that work has ended.
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -98,4 +106,6 @@ private:
     DisplayFilterDockWidget *_displayFilterDockWidget = nullptr;
     FindReplaceDockWidget *_findReplaceDockWidget = nullptr;
     LogDockWidget *_logDockWidget = nullptr;
+    // A close came while the file handler was at work.
+    bool _closeWhenFileWorkEnds = false;
 };

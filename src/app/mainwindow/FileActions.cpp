@@ -252,8 +252,8 @@ void FileActions::onSaveAll()
 {
     AppMainWindow *window = AppMainWindow::instance();
     window->finishEditing();
-    const QSet<AudioFile *> &inTable = window->audioFileModel()->dataSource()->modelAudioFiles();
-    AudioFileHandler::saveAudioFiles(QList<const AudioFile *>(inTable.cbegin(), inTable.cend()), true);
+    // Only what changed: rewriting an unchanged file would still alter it (tag versions, padding).
+    AudioFileHandler::saveAudioFiles(window->unsavedAudioFiles(), true);
 }
 
 void FileActions::onAutoTagger()

@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -51,6 +52,24 @@ public:
     HandlerWaitCursor &operator=(const HandlerWaitCursor &) = delete;
 };
 
+int handlerBusyDepth = 0;
+
+// Marks a handler call for its whole life; the main window hears when the last one has ended.
+class HandlerBusy
+{
+public:
+    HandlerBusy() { ++handlerBusyDepth; }
+    ~HandlerBusy()
+    {
+        if (--handlerBusyDepth == 0) {
+            AppMainWindow *window = AppMainWindow::instance();
+            QTimer::singleShot(0, window, [window] { window->onFileWorkEnded(); });
+        }
+    }
+    HandlerBusy(const HandlerBusy &) = delete;
+    HandlerBusy &operator=(const HandlerBusy &) = delete;
+};
+
 QString handlerNativePath(const QString &path)
 {
     return QDir::toNativeSeparators(path);
@@ -60,6 +79,7 @@ QString handlerNativePath(const QString &path)
 
 void AudioFileHandler::addAudioFiles(const QStringList &paths, const QString &folder)
 {
+    const HandlerBusy busy;
     AppMainWindow *const window = AppMainWindow::instance();
     IAudioFileModel *const model = window->audioFileModel();
 
@@ -129,6 +149,11 @@ void AudioFileHandler::addAudioFiles(const QStringList &paths, const QString &fo
     }
 }
 
+bool AudioFileHandler::isBusy()
+{
+    return handlerBusyDepth > 0;
+}
+
 void AudioFileHandler::showAutoTaggerHint()
 {
     AppMainWindow *const window = AppMainWindow::instance();
@@ -163,6 +188,7 @@ bool AudioFileHandler::searchFolders(const QStringList &folders, bool recursive,
 
 void AudioFileHandler::addAudioFilesInFolders(const QStringList &folders, bool recursive)
 {
+    const HandlerBusy busy;
     if (folders.isEmpty())
         return;
     AppMainWindow *const window = AppMainWindow::instance();
@@ -189,6 +215,7 @@ void AudioFileHandler::addAudioFilesInFolders(const QStringList &folders, bool r
 
 void AudioFileHandler::addAudioFilesFromPaths(const QStringList &paths, bool recursive)
 {
+    const HandlerBusy busy;
     if (paths.isEmpty())
         return;
     AppMainWindow *const window = AppMainWindow::instance();
@@ -218,6 +245,7 @@ void AudioFileHandler::addAudioFilesFromPaths(const QStringList &paths, bool rec
 
 bool AudioFileHandler::saveAudioFiles(const QList<const AudioFile *> &files, bool showSuccess)
 {
+    const HandlerBusy busy;
     if (files.isEmpty())
         return true;
     AppMainWindow *const window = AppMainWindow::instance();

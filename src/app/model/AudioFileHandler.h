@@ -22,6 +22,8 @@ public:
     static void addAudioFilesFromPaths(const QStringList &paths, bool recursive);
     // True when there was nothing to save, or every file was saved and no error was logged.
     static bool saveAudioFiles(const QList<const AudioFile *> &files, bool showSuccess);
+    // Whether one of the calls above is running (the GUI thread waits in its progress dialog).
+    static bool isBusy();
 
 private:
     // Searches the folders under a progress dialog; false when the user canceled.

@@ -61,8 +61,8 @@ std::unique_ptr<AudioFileProxyModel::CollationKeys> AudioFileProxyModel::collati
     auto keys = std::make_unique<CollationKeys>();
     keys->valid.reserve(rows);
     keys->keys.reserve(rows);
-    // The collator of the default locale, as the locale-aware comparison of texts uses it.
-    const QCollator collator;
+    // The collator of the locale-aware comparison of texts.
+    const QCollator &collator = this->collator();
     const QCollatorSortKey emptyKey = collator.sortKey(QString());
     for (int row = 0; row < rows; ++row) {
         const QVariant value = source->index(row, column).data(sortRole());

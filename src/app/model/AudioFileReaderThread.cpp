@@ -52,6 +52,9 @@ void AudioFileReaderThread::run()
             auto *file = new AudioFile(new FileStream(path), &local);
             try {
                 file->readTag_E(AudioTagType::All, true, folderArtwork.get());
+                // A file in which no audio of its kind is found is no audio file, whatever its
+                // name says: it is refused before anything could be written into it.
+                file->attributes_E();
                 ThreadUtil::setParent(file, this);
                 _audioFiles.append(file);
             } catch (const Exception &) {

@@ -357,6 +357,21 @@ QModelIndex AudioFileTableView::moveCursor(CursorAction cursorAction, Qt::Keyboa
     return QTableView::moveCursor(cursorAction, modifiers);
 }
 
+QItemSelectionModel::SelectionFlags AudioFileTableView::selectionCommand(const QModelIndex &index,
+                                                                       const QEvent *event) const
+{
+    // Qt leaves the selection alone on every move with Ctrl; with Shift as well, the jump to the
+    // first or last cell extends it, as it does in every spreadsheet.
+    if (event && event->type() == QEvent::KeyPress && selectionMode() == ExtendedSelection) {
+        const auto *keyEvent = static_cast<const QKeyEvent *>(event);
+        const Qt::KeyboardModifiers modifiers = keyEvent->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+        if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)
+            && (keyEvent->key() == Qt::Key_Home || keyEvent->key() == Qt::Key_End))
+            return QItemSelectionModel::SelectCurrent;
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
 void AudioFileTableView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     _closingEditor = true;

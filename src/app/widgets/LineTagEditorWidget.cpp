@@ -7,9 +7,13 @@
 #include "guiutil/LayoutUtil.h"
 #include "tagutil/TagItem.h"
 
+#include <QAbstractSpinBox>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -243,6 +247,11 @@ void LineTagEditorWidget::addEditorLine()
     EditorLine line;
     line.editorWidget = createEditorWidget(this);
     line.editorWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Return and Enter end the edit of a one-line control (in a table cell the delegate sees them).
+    if (editorType() != TagEditorType::TableCell
+        && (qobject_cast<QLineEdit *>(line.editorWidget) || qobject_cast<QComboBox *>(line.editorWidget)
+            || qobject_cast<QAbstractSpinBox *>(line.editorWidget)))
+        line.editorWidget->installEventFilter(this);
     if (_editorLines.isEmpty())
         setFocusProxy(line.editorWidget);
 
@@ -380,8 +389,31 @@ void LineTagEditorWidget::onInputChanged()
         line.detailButton->setEnabled(!isUniform(i) || !isEmptyData(static_cast<const QWidget *>(line.editorWidget)));
 }
 
+bool LineTagEditorWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // Return and Enter end the edit in every kind of control, as they do in a text line: on the
+    // key's release, when the control has taken the press (a spin box reads its text then, a date
+    // field closes its tip, a list picks its entry).
+    // A text line that ended the edit on the press itself is not ended twice.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto *keyEvent = static_cast<const QKeyEvent *>(event);
+        if ((keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter) && !keyEvent->isAutoRepeat()
+            && lineOf(watched) >= 0) {
+            if (event->type() == QEvent::KeyPress) {
+                _finishedByReturnPress = false;
+            } else {
+                if (!_finishedByReturnPress)
+                    onReturnPressed();
+                _finishedByReturnPress = false;
+            }
+        }
+    }
+    return TagEditorWidget::eventFilter(watched, event);
+}
+
 void LineTagEditorWidget::onReturnPressed()
 {
+    _finishedByReturnPress = true;
     emit editingFinished(this);
 }
 

@@ -83,6 +83,8 @@ protected:
     // Emits editingFinished.
     void setDetails(int index, const QMap<TagEditorDetail, QVariant> &details);
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 protected slots:
     void onInputChanged();
     void onReturnPressed();
@@ -109,4 +111,6 @@ private:
     QMap<int, QMap<TagEditorDetail, QVariant>> _details;
     // Set while the editor fills its controls: their change signals are no user input then.
     int _displaying = 0;
+    // Set by the Return press that ended the edit, until the key's release.
+    bool _finishedByReturnPress = false;
 };

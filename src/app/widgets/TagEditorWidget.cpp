@@ -212,6 +212,9 @@ void TagEditorWidget::setWidgetUniformState(QWidget *widget, bool uniform)
         } else {
             spinBox->setSpecialValueText(placeholder);
             spinBox->setValue(spinBox->minimum());
+            // The placeholder shows whole in every language; the spin box tells no layout of its
+            // new text itself.
+            spinBox->setMinimumWidth(qMax(spinBox->minimumWidth(), spinBox->sizeHint().width()));
         }
     } else if (auto *textEdit = qobject_cast<QPlainTextEdit *>(widget)) {
         if (!uniform && textEdit->maximumWidth() >= tagEditorWidgetPlaceholderWidth)

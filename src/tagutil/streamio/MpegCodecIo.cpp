@@ -89,6 +89,83 @@ void setLengthFromFrameCount(AudioAttributes &attributes, double frameCount, int
         attributes.bitrate = AudioAttributes::clampedInt(attributes.audioSize * 8.0 / (attributes.duration / 1000.0));
 }
 
+bool isUsableHeader(const QByteArray &header)
+{
+    const quint8 byte1 = quint8(header.at(1));
+    return versionBits(byte1) != reservedVersion && layerBits(byte1) != 0 && sampleRateIndex(quint8(header.at(2))) != 3;
+}
+
+// The length in bytes of a frame with that header; 0 for free format or a reserved field.
+qint64 frameLength(quint8 byte1, quint8 byte2)
+{
+    const int version = versionBits(byte1);
+    const int layer = layerBits(byte1);
+    const int rateIndex = sampleRateIndex(byte2);
+    const int index = bitrateIndex(byte2);
+    if (version == reservedVersion || layer == 0 || rateIndex == 3 || index == 0 || index == 15)
+        return 0;
+    const bool isLayer1 = layer == layer1Bits;
+    const qint64 slotCount = qint64(bitrateKbps(version, layer, index)) * 1000 * samplesPerFrame(version, layer)
+                             / (qint64(sampleRate(version, rateIndex)) * (isLayer1 ? 32 : 8));
+    return (slotCount + ((byte2 >> 1) & 1)) * (isLayer1 ? 4 : 1);
+}
+
+// Whether a header continues the stream of the first one: the same version, layer and sample rate.
+bool continuesStream(const QByteArray &header, quint8 firstByte1, quint8 firstByte2)
+{
+    return header.size() >= 3 && quint8(header.at(0)) == 0xFF && quint8(header.at(1)) == firstByte1
+           && sampleRateIndex(quint8(header.at(2))) == sampleRateIndex(firstByte2)
+           && bitrateIndex(quint8(header.at(2))) != 15;
+}
+
+// Whether the header at frameStart begins audio rather than a chance sync word in other bytes: its
+// frame carries a Xing, Info or VBRI header, or the next two frames (as many as the range holds)
+// follow it at their places with the same version, layer and sample rate. A free-format frame
+// has no length: the same header must come again within the next 4 KiB.
+bool startsFrameSequence_E(IoStream *stream, qint64 frameStart, qint64 rangeEnd, const QByteArray &header)
+{
+    const quint8 byte1 = quint8(header.at(1));
+    const quint8 byte2 = quint8(header.at(2));
+    const bool mono = (quint8(header.at(3)) >> 6) == 3;
+    const auto tagAt = [stream, rangeEnd](qint64 position) {
+        if (position + 4 > rangeEnd)
+            return QByteArray();
+        stream->seek_E(position);
+        return stream->read_E(4);
+    };
+    const QByteArray xing = tagAt(frameStart + xingOffset(versionBits(byte1), mono));
+    if (xing == "Xing" || xing == "Info" || tagAt(frameStart + 36) == "VBRI")
+        return true;
+
+    if (bitrateIndex(byte2) == 0) {
+        if (frameStart + 4 >= rangeEnd)
+            return false;
+        stream->seek_E(frameStart + 4);
+        const QByteArray following = stream->read_E(qMin<qint64>(rangeEnd - frameStart - 4, 4096));
+        for (int i = following.indexOf(char(0xFF)); i >= 0 && i + 2 < following.size();
+             i = following.indexOf(char(0xFF), i + 1)) {
+            if (quint8(following.at(i + 1)) == byte1 && (quint8(following.at(i + 2)) & 0xFC) == (byte2 & 0xFC))
+                return true;
+        }
+        return false;
+    }
+    qint64 position = frameStart;
+    qint64 length = frameLength(byte1, byte2);
+    for (int followers = 0; followers < 2; ++followers) {
+        position += length;
+        // A file cut short after its first frames still holds audio.
+        if (position + 4 > rangeEnd)
+            return true;
+        const QByteArray next = tagAt(position);
+        if (!continuesStream(next, byte1, byte2))
+            return false;
+        length = frameLength(byte1, quint8(next.at(2)));
+        if (length == 0)
+            return true; // free format after a frame of known length
+    }
+    return true;
+}
+
 } // namespace
 
 MpegCodecIo *MpegCodecIo::instance()
@@ -144,22 +221,37 @@ AudioAttributes MpegCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size
     attributes.compressionType = CompressionType::Lossy;
 
     const qint64 entry = stream->device()->pos();
+    const qint64 rangeEnd = entry + size;
     locateMpegHeader_E(stream);
-    const qint64 frameStart = stream->device()->pos();
-    const QByteArray header = stream->read_E(4);
+    qint64 frameStart = stream->device()->pos();
+    QByteArray header = stream->read_E(4);
+    {
+        const quint8 firstByte1 = quint8(header.at(1));
+        const quint8 firstByte2 = quint8(header.at(2));
+        const int firstVersion = versionBits(firstByte1);
+        if (firstVersion == reservedVersion)
+            throw Exception(0xd0e71e6a_msg, {stream->identifier(), firstVersion});
+        if (layerBits(firstByte1) == 0)
+            throw Exception(0x726bd875_msg, {stream->identifier(), layerBits(firstByte1)});
+        if (sampleRateIndex(firstByte2) == 3)
+            throw Exception(0x00a07248_msg, {stream->identifier(), sampleRateIndex(firstByte2)});
+    }
+    // Bytes that are no audio hold sync words by chance: only a header that frames follow counts,
+    // searched for within the first 16 KiB of the range.
+    while (!isUsableHeader(header) || !startsFrameSequence_E(stream, frameStart, rangeEnd, header)) {
+        stream->seek_E(frameStart + 1);
+        if (!findMpegHeader_E(stream) || stream->device()->pos() - entry >= searchWindow
+            || stream->device()->pos() + 4 > rangeEnd)
+            throw Exception(0x3af077d2_msg, {stream->identifier()});
+        frameStart = stream->device()->pos();
+        header = stream->read_E(4);
+    }
     const quint8 byte1 = quint8(header.at(1));
     const quint8 byte2 = quint8(header.at(2));
     const quint8 byte3 = quint8(header.at(3));
-
     const int version = versionBits(byte1);
-    if (version == reservedVersion)
-        throw Exception(0xd0e71e6a_msg, {stream->identifier(), version});
     const int layer = layerBits(byte1);
-    if (layer == 0)
-        throw Exception(0x726bd875_msg, {stream->identifier(), layer});
     const int rateIndex = sampleRateIndex(byte2);
-    if (rateIndex == 3)
-        throw Exception(0x00a07248_msg, {stream->identifier(), rateIndex});
 
     const QString versionName = version == mpeg1   ? QStringLiteral("MPEG-1")
                                 : version == mpeg2 ? QStringLiteral("MPEG-2")
@@ -217,7 +309,6 @@ AudioAttributes MpegCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size
     const int tenSecondFrames = attributes.sampleRate * 10 / samples;
     const bool isLayer1 = layer == layer1Bits;
     attributes.bitrateType = BitrateType::Constant;
-    const qint64 rangeEnd = entry + size;
     qint64 position = frameStart;
     qint64 count = 0;
     int previousBitrate = 0;

@@ -13,6 +13,7 @@
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/AppMenuActions.h"
 #include "app/mainwindow/FileActions.h"
+#include "app/model/AudioFileHandler.h"
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
@@ -32,6 +33,7 @@
 #include "guiutil/ActionTree.h"
 #include "guiutil/CommonDialog.h"
 #include "guiutil/IconProvider.h"
+#include "guiutil/ProgressDialog.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
@@ -39,12 +41,16 @@
 #include "tagutil/TagItemType.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +59,12 @@ QString titleOf(const AudioFile *file)
     const AudioTag *tag = file->tag(AudioTagType::All);
     const QList<TagItem *> items = tag ? tag->tagItems(TagItemType::Title) : QList<TagItem *>();
     return items.isEmpty() ? QString() : items.first()->toString(QString());
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -315,6 +327,149 @@ private slots:
         QCOMPARE(model()->rows().size(), 3);
         QCOMPARE(_window->operationQueue()->undoStack().size(), 1);
         QCOMPARE(FileActions::saveAllAction()->isEnabled(), true);
+    }
+
+    void closeDuringLoad()
+    {
+        // A close while files are read keeps the window and its progress in view; once the files
+        // are in, the window closes as it would have.
+        const QString folder = _files.filePath(QStringLiteral("long load"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString fixture = TestSupport::Fixtures::path(QStringLiteral("mpeg/id3v24.mp3"));
+        QVERIFY(!fixture.isEmpty());
+        QStringList paths;
+        for (int i = 0; i < 120; ++i) {
+            paths.append(folder + QStringLiteral("/%1.mp3").arg(i, 3, 10, QLatin1Char('0')));
+            QVERIFY(QFile::copy(fixture, paths.last()));
+        }
+        bool closeTried = false;
+        bool stayedOpen = false;
+        bool progressKept = true;
+        QTimer attempt;
+        attempt.setInterval(0);
+        connect(&attempt, &QTimer::timeout, this, [&] {
+            if (closeTried || !AudioFileHandler::isBusy())
+                return;
+            // Once the progress shows, if it does before the files are in.
+            const QList<ProgressDialog *> dialogs = _window->findChildren<ProgressDialog *>();
+            const bool progressShown =
+                std::any_of(dialogs.cbegin(), dialogs.cend(), [](const ProgressDialog *d) { return d->isVisible(); });
+            if (!progressShown && dialogs.isEmpty())
+                return;
+            closeTried = true;
+            _window->close();
+            stayedOpen = _window->isVisible();
+            if (progressShown)
+                progressKept = std::any_of(dialogs.cbegin(), dialogs.cend(),
+                                           [](const ProgressDialog *d) { return d->isVisible(); });
+        });
+        attempt.start();
+        Settings::setBoolValue(QuaveroApp::showAutoTaggerHintSetting, false);
+        AudioFileHandler::addAudioFiles(paths, folder);
+        Settings::remove(QuaveroApp::showAutoTaggerHintSetting);
+        attempt.stop();
+        QVERIFY(closeTried);
+        QVERIFY(stayedOpen);
+        QVERIFY(progressKept);
+        QCOMPARE(model()->rows().size(), paths.size());
+        // The close asked for happens once the work has ended: nothing is modified, so it asks nothing.
+        QTRY_VERIFY(!_window->isVisible());
+        QVERIFY(QFile::exists(QuaveroApp::configFile()));
+    }
+
+    void saveAll()
+    {
+        // Save all writes the files with unsaved changes and leaves every other file as it is.
+        QStringList fixtures;
+        for (int i = 0; i < 20; ++i)
+            fixtures.append(i % 2 ? QStringLiteral("mpeg/id3v24.mp3") : QStringLiteral("mpeg/id3v23.mp3"));
+        const QList<AudioFile *> files = load(fixtures);
+        QCOMPARE(files.size(), 20);
+        QList<QByteArray> before;
+        for (const AudioFile *file : files)
+            before.append(fileBytes(file->stream()->name()));
+        const QList<int> edited{2, 7, 19};
+        for (int i : edited)
+            changeTitle(files.at(i), QStringLiteral("Edited %1").arg(i));
+        {
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerExec("LogMessageDialog", 0xd136e266_msg, QDialog::Accepted);
+            FileActions::saveAllAction()->trigger();
+            QVERIFY(answerer.isDone());
+        }
+        for (int i = 0; i < files.size(); ++i) {
+            const QString path = files.at(i)->stream()->name();
+            if (edited.contains(i)) {
+                QVERIFY2(fileBytes(path) != before.at(i), qPrintable(path));
+                AudioFile reread(new FileStream(path));
+                reread.readTag_E(AudioTagType::All, true);
+                QCOMPARE(titleOf(&reread), QStringLiteral("Edited %1").arg(i));
+            } else {
+                QVERIFY2(fileBytes(path) == before.at(i), qPrintable(path));
+            }
+        }
+        QVERIFY(_window->modifiedSelectionTracker()->modifiedSelection().isEmpty());
+        // Nothing left to save: nothing is written and nothing is shown.
+        FileActions::saveAllAction()->trigger();
+    }
+
+    void keyboardSelection_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QList<int>>("rows"); // the rows selected after the key, from row 2
+        QTest::newRow("Ctrl+Shift+End") << int(Qt::Key_End) << QList<int>{2, 3, 4};
+        QTest::newRow("Ctrl+Shift+Home") << int(Qt::Key_Home) << QList<int>{0, 1, 2};
+    }
+
+    void keyboardSelection()
+    {
+        // Ctrl+Shift+End and Ctrl+Shift+Home extend the selection to the last or first cell.
+        QFETCH(int, key);
+        QFETCH(QList<int>, rows);
+        QStringList fixtures;
+        for (int i = 0; i < 5; ++i)
+            fixtures.append(QStringLiteral("mpeg/id3v23.mp3"));
+        const QList<AudioFile *> files = load(fixtures);
+        QCOMPARE(files.size(), 5);
+        const QModelIndex start = itemModel()->index(2, model()->columns().indexOf(ModelDataType(TagItemType::Title)));
+        select({start});
+        _window->tableView()->setFocus();
+        QTest::keyClick(_window->tableView(), Qt::Key(key), Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        const QModelIndexList selected = _window->tableView()->selectionModel()->selectedIndexes();
+        QSet<int> selectedRows;
+        for (const QModelIndex &index : selected)
+            selectedRows.insert(index.row());
+        QCOMPARE(selectedRows, QSet<int>(rows.cbegin(), rows.cend()));
+        QVERIFY(_window->tableView()->selectionModel()->isSelected(start));
+        QCOMPARE(_window->selection().audioFiles().size(), rows.size());
+    }
+
+    void sortingByText()
+    {
+        // Rows sort as people read: by the locale's collation, without regard to case, and with
+        // the numbers in a text by their value.
+        const QStringList titles{QStringLiteral("track10"), QStringLiteral("Midnight"), QStringLiteral("walk"),
+                                 QStringLiteral("AUDIO_FILE"), QStringLiteral("Track01"), QStringLiteral("Wave"),
+                                 QStringLiteral("M\u00e4dchen"), QStringLiteral("track2")};
+        QStringList fixtures;
+        for (int i = 0; i < titles.size(); ++i)
+            fixtures.append(QStringLiteral("mpeg/id3v23.mp3"));
+        const QList<AudioFile *> files =
+            TestSupport::insertFixtureCopies(_window, _files.path(), _loaded, fixtures, [&titles](AudioFile *file, int i) {
+                file->tag(AudioTagType::All)->removeTagItems(TagItemType::Title);
+                file->tag(AudioTagType::All)->setTagValue(TagItemType::Title, titles.at(i), 0);
+            });
+        QCOMPARE(files.size(), titles.size());
+        _window->tableView()->sortByColumn(model()->columns().indexOf(ModelDataType(TagItemType::Title)),
+                                           Qt::AscendingOrder);
+        QStringList sorted;
+        for (const AudioFile *file : model()->rows())
+            sorted.append(titleOf(file));
+        QCOMPARE(sorted, (QStringList{QStringLiteral("AUDIO_FILE"), QStringLiteral("M\u00e4dchen"),
+                                      QStringLiteral("Midnight"), QStringLiteral("Track01"), QStringLiteral("track2"),
+                                      QStringLiteral("track10"), QStringLiteral("walk"), QStringLiteral("Wave")}));
+        _window->tableView()->sortByColumn(-1, Qt::AscendingOrder); // back to the order of insertion
     }
 
     void closing_data()

@@ -11,11 +11,13 @@
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/MessageType.h"
+#include "coreutil/UiString.h"
 #include "guiutil/IconProvider.h"
 #include "guiutil/LogTableWidget.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDomDocument>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QProcess>
@@ -57,6 +59,30 @@ void logLines(BufferedLogger &logger, const QList<LogLine> &lines)
         const LogEvent event(QString::fromUtf8(line.text), line.type);
         logger.log(&event);
     }
+}
+
+// The text of a message in one language of a catalogue file.
+QString catalogueText(const QString &path, quint32 id, const QString &language)
+{
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return QString();
+    const QDomNodeList entries = document.documentElement().elementsByTagName(QStringLiteral("t"));
+    for (int i = 0; i < entries.size(); ++i) {
+        const QDomElement entry = entries.at(i).toElement();
+        for (QDomElement idElement = entry.firstChildElement(QStringLiteral("id")); !idElement.isNull();
+             idElement = idElement.nextSiblingElement(QStringLiteral("id"))) {
+            if (idElement.text().toUInt(nullptr, 16) != id)
+                continue;
+            for (QDomElement text = entry.firstChildElement(QStringLiteral("tr")); !text.isNull();
+                 text = text.nextSiblingElement(QStringLiteral("tr"))) {
+                if (text.attribute(QStringLiteral("l")) == language)
+                    return text.text();
+            }
+        }
+    }
+    return QString();
 }
 
 // The message texts of the table's rows, top down.
@@ -180,6 +206,48 @@ private slots:
         QCOMPARE(_dock->logTableWidget()->rowLimit(), 250);
         _dock->resize(700, 250);
         TestSupport::saveScreenshot(_dock.get(), QStringLiteral("log-dock"));
+    }
+
+    void richTextMessage()
+    {
+        // A message written as rich text (the hints when the service cannot be reached) reads as
+        // plain text in its row, its list items in the tool tip's lines.
+        _logger->reset();
+        const LogEvent event(UiString(0x83e8d6ee_msg).arg(QStringLiteral("https://example.org/")).toString(true),
+                             MessageType::Error);
+        _logger->log(&event);
+        _dock->logTableWidget()->refresh();
+        const QTableWidgetItem *item = _dock->logTableWidget()->item(0, 3);
+        QVERIFY(item);
+        QVERIFY2(!item->text().contains(QLatin1Char('<')), qPrintable(item->text()));
+        QVERIFY(item->text().startsWith(QStringLiteral("Failed to access the server.")));
+        QVERIFY(item->text().contains(QStringLiteral("\u2022 Make sure your internet connection is working.")));
+        const QStringList lines = item->toolTip().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.last(), QStringLiteral("\u2022 Click the \"Show details\" link below to see additional error "
+                                              "details."));
+        // Plain messages stay as they are.
+        logLines(*_logger, {{MessageType::Error, "a < b, plain"}});
+        _dock->logTableWidget()->refresh();
+        QCOMPARE(_dock->logTableWidget()->item(0, 3)->text(), QStringLiteral("a < b, plain"));
+    }
+
+    void detailsLinkNamedAsShown_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("English") << "eng-US";
+        QTest::newRow("German") << "ger-DE";
+    }
+
+    void detailsLinkNamedAsShown()
+    {
+        // The hint names the link by the text the log message shows on it.
+        QFETCH(QString, language);
+        const QString link = catalogueText(QStringLiteral(":/translations/guiutil.xml"), 0xd4f879da, language);
+        const QString hint = catalogueText(QStringLiteral(":/translations/quavero-app.xml"), 0x83e8d6ee, language);
+        QVERIFY(!link.isEmpty() && !hint.isEmpty());
+        const QString shown = link.left(1).toUpper() + link.mid(1);
+        QVERIFY2(hint.contains(shown), qPrintable(hint));
     }
 
     // Filters and order change the table; the copied text is every message, oldest first.

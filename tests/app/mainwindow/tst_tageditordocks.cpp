@@ -26,6 +26,8 @@
 #include "app/widgets/TagEditorWidget.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "coreutil/FileStream.h"
+#include "coreutil/PartialDateTime.h"
+#include "coreutil/UiString.h"
 #include "coreutil/Settings.h"
 #include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
@@ -34,7 +36,9 @@
 #include "tagutil/TagItem.h"
 #include "tagutil/TagItemCategory.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDockWidget>
 #include <QJsonArray>
@@ -295,6 +299,90 @@ private slots:
             QVERIFY2(popm.contains(QLatin1String("rating=255")), qPrintable(popm));
             QCOMPARE(frames.value("TALB").toArray(), QJsonArray{QStringLiteral("Fixture Album")});
         }
+    }
+
+    void enterCommits_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected"); // the value both files hold afterwards
+        QTest::newRow("genre") << int(TagItemType::Genre) << "Krautrock" << "Krautrock";
+        QTest::newRow("track number") << int(TagItemType::TrackNumber) << "7" << "7";
+        QTest::newRow("release date") << int(TagItemType::ReleaseDate) << "20080501" << "2008-05-01";
+    }
+
+    void enterCommits()
+    {
+        // Enter ends the edit of every kind of field of the dock at once, as in a text field; Tab
+        // afterwards only moves on.
+        QFETCH(int, type);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        const auto itemType = TagItemType(type);
+        const QList<AudioFile *> files = load(2, [itemType](AudioTag *tag, int i) {
+            tag->removeTagItems(itemType);
+            if (itemType == TagItemType::Genre)
+                tag->setTagValue(itemType, QStringLiteral("Genre %1").arg(i), 0);
+            else if (itemType == TagItemType::TrackNumber)
+                tag->setTagValue(itemType, i + 1, 0);
+            else {
+                PartialDateTime date;
+                date.initialize(2000 + i, -1, -1, -1, -1, -1, -1);
+                tag->setTagValue(itemType, QVariant::fromValue(date), 0);
+            }
+        });
+        select(files);
+        auto *lines = qobject_cast<LineTagEditorWidget *>(editor(itemType));
+        QVERIFY(lines);
+        const int steps = queue()->undoStack().size();
+        QTest::mouseClick(lines->editorLines().first().editButton, Qt::LeftButton);
+        QWidget *control = lines->editorLines().first().editorWidget;
+        QVERIFY(control->isEnabled());
+        control->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        if (auto *spinBox = qobject_cast<QAbstractSpinBox *>(control))
+            spinBox->selectAll();
+        else if (auto *comboBox = qobject_cast<QComboBox *>(control))
+            comboBox->lineEdit()->selectAll();
+        QTest::keyClicks(control, typed);
+        QTest::keyClick(control, Qt::Key_Enter);
+        QCOMPARE(queue()->undoStack().size(), steps + 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(queue()->undoStack().size(), steps + 1);
+        for (const AudioFile *file : files)
+            QCOMPARE(values(file, itemType), QStringList{expected});
+        // The selection stays with both files.
+        QCOMPARE(_window->selection().audioFiles().size(), 2);
+    }
+
+    void numberFieldsFitTheirPlaceholder()
+    {
+        // Differing numbers show the placeholder whole, in the longer German word too.
+        const unsigned int placeholderId = 0x82ffd30f;
+        const UiString english = UiString::_translations.value(placeholderId);
+        UiString::_translations.insert(placeholderId, UiString::fromText(QStringLiteral("unterschiedlich")));
+        const QList<AudioFile *> files = load(2, [](AudioTag *tag, int i) {
+            tag->removeTagItems(TagItemType::TrackNumber);
+            tag->setTagValue(TagItemType::TrackNumber, i + 1, 0);
+            tag->removeTagItems(TagItemType::TrackCount);
+            tag->setTagValue(TagItemType::TrackCount, i + 10, 0);
+        });
+        select(files);
+        UiString::_translations.insert(placeholderId, english);
+        QCoreApplication::processEvents();
+        for (TagItemType type : {TagItemType::TrackNumber, TagItemType::TrackCount}) {
+            auto *lines = qobject_cast<LineTagEditorWidget *>(editor(type));
+            auto *spinBox = qobject_cast<QAbstractSpinBox *>(lines->editorLines().first().editorWidget);
+            QVERIFY(spinBox);
+            QCOMPARE(spinBox->specialValueText(), QStringLiteral("Unterschiedlich"));
+            const auto *field = spinBox->findChild<QLineEdit *>();
+            QCOMPARE(field->text(), QStringLiteral("Unterschiedlich"));
+            QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) < field->width() - 4,
+                     qPrintable(QStringLiteral("%1 wide").arg(field->width())));
+        }
+        TestSupport::saveScreenshot(_window, QStringLiteral("tageditordock-differing-numbers"));
     }
 
     void singleTypeDock()

@@ -34,6 +34,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -411,6 +412,64 @@ private slots:
         // Position 2: the Vorbis file.
         const AudioTag *vorbis = files.at(1)->tag(AudioTagType::All);
         QCOMPARE(vorbis->tagString(TagItemType::Title, 0), QStringLiteral("Fixture Title"));
+    }
+
+    void filesWithoutAudio_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // empty with a fixture: the fixture's first bytes
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("keptBytes");    // of the fixture; -1 for all
+        QTest::addColumn<bool>("loads");
+        QRandomGenerator random(94);
+        QByteArray noise(200000, '\0');
+        for (char &byte : noise)
+            byte = char(random.bounded(256));
+        QTest::newRow("0 bytes named .mp3") << "empty.mp3" << QByteArray() << QString() << 0 << false;
+        QTest::newRow("random bytes named .mp3") << "noise.mp3" << noise << QString() << 0 << false;
+        QTest::newRow("text named .flac") << "text.flac" << QByteArray("just text\n") << QString() << 0 << false;
+        QTest::newRow("an ID3v2 tag and no audio") << "tagonly.mp3" << QByteArray() << "mpeg/id3v23.mp3" << -2
+                                                   << false;
+        QTest::newRow("MPEG cut short") << "cut.mp3" << QByteArray() << "mpeg/noxing.mp3" << 5000 << true;
+        QTest::newRow("MPEG whole") << "whole.mp3" << QByteArray() << "mpeg/noxing.mp3" << -1 << true;
+    }
+
+    void filesWithoutAudio()
+    {
+        // A file in which no audio of its kind is found is refused as a text named .flac is; one
+        // cut short after a sound start of audio still loads.
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, fixture);
+        QFETCH(int, keptBytes);
+        QFETCH(bool, loads);
+        const QString target = path(QStringLiteral("noaudio/") + name);
+        QDir().mkpath(path(QStringLiteral("noaudio")));
+        if (!fixture.isEmpty()) {
+            QFile source(Fixtures::path(fixture));
+            QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(Fixtures::lastError()));
+            bytes = source.readAll();
+            if (keptBytes == -2) {
+                // Only the tag: its size from the header's syncsafe bytes.
+                QVERIFY(bytes.startsWith("ID3"));
+                const int tagSize = 10 + ((bytes.at(6) & 0x7f) << 21) + ((bytes.at(7) & 0x7f) << 14)
+                                    + ((bytes.at(8) & 0x7f) << 7) + (bytes.at(9) & 0x7f);
+                bytes = bytes.left(tagSize);
+            } else if (keptBytes >= 0) {
+                bytes = bytes.left(keptBytes);
+            }
+        }
+        TestSupport::writeFile(target, bytes);
+        const QByteArray before = bytes;
+
+        QObject owner;
+        BufferedLogger logger;
+        const QList<AudioFile *> files = readFiles({target}, &owner);
+        QCOMPARE(files.size(), loads ? 1 : 0);
+        QCOMPARE(eventIds(logger, readFailedId).size(), loads ? 0 : 1);
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), before);
     }
 
     void takeTwice()
