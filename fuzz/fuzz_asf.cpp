@@ -49,19 +49,7 @@ void asfFuzzWriteAndReadBack(const QByteArray &input)
     } catch (const Exception &) {
         return;
     }
-    QObject owner;
-    QList<AudioTag *> back;
-    try {
-        copy->seek_E(0);
-        back = AsfStreamIo::instance()->readTags_E(copy.get(), {}, nullptr, &owner);
-    } catch (const Exception &) {
-        fprintf(stderr, "the file does not read after the tag was written\n");
-        std::abort();
-    }
-    if (back.isEmpty() || !back.first()->tagStrings(TagItemType::Title).contains(QStringLiteral("fuzz title"))) {
-        fprintf(stderr, "the written title does not read back\n");
-        std::abort();
-    }
+    FuzzSupport::requireTitleReadsBack(AsfStreamIo::instance(), copy.get(), QStringLiteral("fuzz title"), {});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // tag that was written must read back.
 #include "coreutil/Exception.h"
 #include "coreutil/MemoryStream.h"
+#include "support/FuzzSupport.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
 #include "tagutil/streamio/Mp4StreamIo.h"
@@ -41,18 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const Exception &) {
         return 0;
     }
-    QObject scope;
-    QList<AudioTag *> tags;
-    try {
-        copy.seek_E(0);
-        tags = Mp4StreamIo::instance()->readTags_E(&copy, {AudioTagType::Mp4}, nullptr, &scope);
-    } catch (const Exception &) {
-        fprintf(stderr, "the written file does not read again\n");
-        std::abort();
-    }
-    if (tags.isEmpty() || !tags.first()->tagStrings(TagItemType::Title).contains(QStringLiteral("fuzz"))) {
-        fprintf(stderr, "the written title does not read back\n");
-        std::abort();
-    }
+    FuzzSupport::requireTitleReadsBack(Mp4StreamIo::instance(), &copy, QStringLiteral("fuzz"), {AudioTagType::Mp4});
     return 0;
 }

@@ -45,18 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const Exception &) {
         return 0;
     }
-    QObject owner;
-    QList<AudioTag *> back;
-    try {
-        copy->seek_E(0);
-        back = io->readTags_E(copy.get(), {}, nullptr, &owner);
-    } catch (const Exception &) {
-        fprintf(stderr, "the file does not read after the tag was written\n");
-        std::abort();
-    }
-    if (back.isEmpty() || !back.first()->tagStrings(TagItemType::Title).contains(QStringLiteral("fuzz title"))) {
-        fprintf(stderr, "the written title does not read back\n");
-        std::abort();
-    }
+    FuzzSupport::requireTitleReadsBack(io, copy.get(), QStringLiteral("fuzz title"), {});
     return 0;
 }

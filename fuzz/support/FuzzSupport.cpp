@@ -3,7 +3,11 @@
 #include "coreutil/CoreUtilResources.h"
 #include "coreutil/MemoryStream.h"
 #include "guiutil/GuiUtilResources.h"
+#include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "tagutil/AudioTag.h"
 #include "tagutil/TagUtilResources.h"
+#include "tagutil/streamio/IAudioStreamIo.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,4 +82,22 @@ int FuzzSupport::choose(QByteArray &input, int count)
     const int choice = quint8(input.at(0)) % count;
     input.remove(0, 1);
     return choice;
+}
+
+void FuzzSupport::requireTitleReadsBack(const IAudioStreamIo *io, IoStream *stream, const QString &title,
+                                        const QList<AudioTagType> &types)
+{
+    QObject owner;
+    QList<AudioTag *> back;
+    try {
+        stream->seek_E(0);
+        back = io->readTags_E(stream, types, nullptr, &owner);
+    } catch (const Exception &) {
+        fprintf(stderr, "the file does not read after the tag was written\n");
+        std::abort();
+    }
+    if (back.isEmpty() || !back.first()->tagStrings(TagItemType::Title).contains(title)) {
+        fprintf(stderr, "the written title does not read back\n");
+        std::abort();
+    }
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "tagutil/AudioTagType.h"
+
 #include <QByteArray>
 #include <QIODevice>
+#include <QList>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
 
+class IAudioStreamIo;
+class IoStream;
 class MemoryStream;
 
 // What every fuzz target shares. The process set-up (LLVMFuzzerInitialize, in FuzzSupport.cpp)
@@ -32,6 +37,11 @@ QString workDir();
 // Defined (returning true) by a target that needs a GUI application (offscreen) instead of a core
 // one; the others leave it undefined.
 bool needsGuiApplication() __attribute__((weak));
+
+// After a write the writer accepted: the stream must read again with io and give the title back;
+// anything else is a failure reported as success, and the process aborts.
+void requireTitleReadsBack(const IAudioStreamIo *io, IoStream *stream, const QString &title,
+                           const QList<AudioTagType> &types);
 
 // The first byte of the input as a choice among count cases (0 for an empty input), and the rest.
 int choose(QByteArray &input, int count);
