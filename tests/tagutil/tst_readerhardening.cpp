@@ -312,7 +312,7 @@ private slots:
             laughs += "\">";
         }
         laughs += "]><lolz>&lol9;</lolz>";
-        QTest::newRow("XML entity expansion") << Reader::Xml << laughs << quint32(0x5dca8c39_msg) << 8;
+        QTest::newRow("XML entity expansion") << Reader::Xml << laughs << quint32(0x842c6963_msg) << 8;
     }
 
     void hostileSizes()
