@@ -4,9 +4,9 @@
 // TagLib takes title, artist, copyright and comment from the Content Description Object only;
 // every other attribute appears under "attributes".
 
+#include "DumpValues.h"
 #include "dumps.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,18 +17,13 @@
 
 #include <cstdio>
 
-namespace {
+using DumpValues::str;
 
-QString str(const TagLib::String &s)
-{
-    return QString::fromStdWString(s.toWString());
-}
+namespace {
 
 QJsonObject blob(const TagLib::ByteVector &bytes)
 {
-    const QByteArray data(bytes.data(), int(bytes.size()));
-    return QJsonObject{{"md5", QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex())},
-                       {"size", data.size()}};
+    return QJsonObject{{"md5", DumpValues::md5(bytes)}, {"size", int(bytes.size())}};
 }
 
 QJsonObject describe(const TagLib::ASF::Attribute &attribute)

@@ -1,9 +1,9 @@
 // Dumps the frames of an MPEG file's ID3v2 tag as TagLib reads them, as one JSON object:
 //   {"version": 3, "frames": [{"id": "TIT2", "fields": [...]}, ...]}
 
+#include "DumpValues.h"
 #include "dumps.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,26 +23,11 @@
 
 #include <cstdio>
 
+using DumpValues::list;
+using DumpValues::md5;
+using DumpValues::str;
+
 namespace {
-
-QString str(const TagLib::String &s)
-{
-    return QString::fromStdWString(s.toWString());
-}
-
-QJsonArray list(const TagLib::StringList &strings)
-{
-    QJsonArray array;
-    for (const auto &s : strings)
-        array.append(str(s));
-    return array;
-}
-
-QString md5(const TagLib::ByteVector &bytes)
-{
-    return QString::fromLatin1(
-        QCryptographicHash::hash(QByteArray(bytes.data(), int(bytes.size())), QCryptographicHash::Md5).toHex());
-}
 
 QJsonObject describe(const TagLib::ID3v2::Frame *frame)
 {

@@ -3,9 +3,9 @@
 //    "properties": {"ARTIST": ["A", "B"], ...}}
 // TagLib keeps the first item box of a name and every "data" box inside it.
 
+#include "DumpValues.h"
 #include "dumps.h"
 
-#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,20 +16,9 @@
 
 #include <cstdio>
 
+using DumpValues::str;
+
 namespace {
-
-QString str(const TagLib::String &s)
-{
-    return QString::fromStdWString(s.toWString());
-}
-
-QJsonArray strings(const TagLib::StringList &list)
-{
-    QJsonArray array;
-    for (const auto &s : list)
-        array.append(str(s));
-    return array;
-}
 
 // TagLib 1.13 items do not tell their kind: the item name does, as in TagLib's own parser.
 QJsonArray describe(const TagLib::String &name, const TagLib::MP4::Item &item)
@@ -38,11 +27,8 @@ QJsonArray describe(const TagLib::String &name, const TagLib::MP4::Item &item)
         QJsonArray covers;
         for (const auto &cover : item.toCoverArtList()) {
             const TagLib::ByteVector bytes = cover.data();
-            const QByteArray data(bytes.data(), int(bytes.size()));
             covers.append(QJsonObject{
-                {"md5", QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex())},
-                {"size", data.size()},
-                {"format", int(cover.format())}});
+                {"md5", DumpValues::md5(bytes)}, {"size", int(bytes.size())}, {"format", int(cover.format())}});
         }
         return covers;
     }
@@ -54,7 +40,7 @@ QJsonArray describe(const TagLib::String &name, const TagLib::MP4::Item &item)
         return QJsonArray{item.toInt()};
     if (name == "rtng" || name == "stik" || name == "akID")
         return QJsonArray{int(item.toByte())};
-    return strings(item.toStringList());
+    return DumpValues::list(item.toStringList());
 }
 
 } // namespace
@@ -73,7 +59,7 @@ int dumpMp4(const char *path)
     QJsonObject properties;
     const TagLib::PropertyMap props = file.properties();
     for (auto it = props.begin(); it != props.end(); ++it)
-        properties[str(it->first)] = strings(it->second);
+        properties[str(it->first)] = DumpValues::list(it->second);
     const QJsonObject out{{"items", items}, {"properties", properties}};
     std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
     return 0;
