@@ -237,16 +237,8 @@ void EditStream::restore_E(qint64 source, const char *data, qint64 count)
         memcpy(_memory.data() + source, data, size_t(count));
         return;
     }
-#ifdef Q_OS_UNIX
-    for (qint64 done = 0; done < count;) {
-        const ssize_t n = ::pwrite(_scratch, data + done, size_t(count - done), off_t(source + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw Exception(0xc1c99ebc_msg, {count, source, identifier(), qt_error_string(n < 0 ? errno : ENOSPC)});
-        done += n;
-    }
-#endif
+    if (const int error = FileStream::Device::writeDescriptor(_scratch, source, data, count))
+        throw Exception(0xc1c99ebc_msg, {count, source, identifier(), qt_error_string(error)});
 }
 
 void EditStream::joinAround(size_t index)

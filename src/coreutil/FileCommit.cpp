@@ -62,20 +62,6 @@ bool isNoRoom(int error)
 
 #ifdef Q_OS_UNIX
 
-// Writes all count bytes at offset; the error number of a failure, 0 on success.
-int writeAll(int handle, const char *data, qint64 count, qint64 offset)
-{
-    for (qint64 done = 0; done < count;) {
-        const ssize_t n = ::pwrite(handle, data + done, size_t(count - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return n < 0 ? errno : ENOSPC;
-        done += n;
-    }
-    return 0;
-}
-
 // Copies count bytes of one file into another, in the kernel where it can, else through a buffer
 // of at most one chunk; the error number of a failure, 0 on success.
 int copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count, QByteArray &buffer)
@@ -107,7 +93,7 @@ int copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count
         int error = 0;
         if (FileStream::Device::readDescriptor(from, fromOffset, buffer.data(), n, &error) != n)
             return error ? error : EIO;
-        if (const int failed = writeAll(to, buffer.constData(), n, toOffset))
+        if (const int failed = FileStream::Device::writeDescriptor(to, toOffset, buffer.constData(), n))
             return failed;
         fromOffset += n;
         toOffset += n;
@@ -285,7 +271,7 @@ bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QStrin
                     discard();
                     throw;
                 }
-                error = writeAll(handle, buffer.constData(), n, placed.start + done);
+                error = FileStream::Device::writeDescriptor(handle, placed.start + done, buffer.constData(), n);
                 done += n;
             }
         }

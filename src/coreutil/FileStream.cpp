@@ -214,6 +214,32 @@ qint64 FileStream::Device::readDescriptor(int handle, qint64 offset, char *data,
 #endif
 }
 
+int FileStream::Device::writeDescriptor(int handle, qint64 offset, const char *data, qint64 count, qint64 *written)
+{
+    qint64 done = 0;
+    int error = 0;
+#ifdef Q_OS_UNIX
+    while (done < count) {
+        const ssize_t n = ::pwrite(handle, data + done, size_t(count - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += n;
+    }
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(offset)
+    Q_UNUSED(data)
+    error = count > 0 ? ENOSYS : 0;
+#endif
+    if (written)
+        *written = done;
+    return error;
+}
+
 qint64 FileStream::Device::writeData(const char *data, qint64 maxSize)
 {
     if (!_positional)
@@ -227,16 +253,8 @@ qint64 FileStream::Device::writeFile(qint64 offset, const char *data, qint64 cou
 {
 #ifdef Q_OS_UNIX
     qint64 done = 0;
-    while (done < count) {
-        const ssize_t n = ::pwrite(handle(), data + done, size_t(count - done), off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            failed(n < 0 ? errno : ENOSPC);
-            break;
-        }
-        done += n;
-    }
+    if (const int error = writeDescriptor(handle(), offset, data, count, &done))
+        failed(error);
     if (done > 0) {
         const qint64 oldSize = size();
         _blocks.wrote(offset, data, done, oldSize);

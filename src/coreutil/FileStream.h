@@ -43,6 +43,11 @@ public:
         // read short: the count read (short at the end, or up to an error), -1 when nothing could
         // be read. *error is set to the error number when a read failed and left alone otherwise.
         static qint64 readDescriptor(int handle, qint64 offset, char *data, qint64 count, int *error);
+        // Writes count bytes at offset of an open file descriptor, writing on where a signal or a
+        // short write cut it: 0, or the error number of the failure (ENOSPC for a write that took
+        // nothing). *written, when given, gets the count written.
+        static int writeDescriptor(int handle, qint64 offset, const char *data, qint64 count,
+                                   qint64 *written = nullptr);
 
     protected:
         qint64 readData(char *data, qint64 maxSize) override;
