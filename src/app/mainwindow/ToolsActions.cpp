@@ -1,5 +1,7 @@
 #include "app/mainwindow/ToolsActions.h"
 
+#include "app/dialogs/CopyMoveDialog.h"
+#include "app/dialogs/RenameDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/CommonActionCode.h"
 #include "app/model/AudioFileSelection.h"
@@ -12,6 +14,7 @@
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
 #include "guiutil/IconProvider.h"
+#include "guiutil/ModalUtil.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/TagItemDataType.h"
@@ -67,6 +70,9 @@ ToolsActions::ToolsActions(QObject *parent) : ActionTree(UiString(0x73e899df_msg
     };
     toolBar = true;
     connect(autoTaggerAction(), &QAction::triggered, this, &ToolsActions::onAutoTagger);
+    connect(moveToFolderAction(), &QAction::triggered, this, &ToolsActions::onMoveToFolder);
+    connect(copyToFolderAction(), &QAction::triggered, this, &ToolsActions::onCopyToFolder);
+    connect(renameAction(), &QAction::triggered, this, &ToolsActions::onRename);
 
     // A second tree (another window's) finds the menu made and its entries connected to the first.
     QAction *capitalize = capitalizeAction();
@@ -101,12 +107,12 @@ void ToolsActions::updateActions()
     while (!hasTagCells && it.hasNextDataType())
         hasTagCells = it.nextDataType().category() == ModelDataTypeCategory::TagField;
     capitalizeAction()->setEnabled(hasTagCells);
-    autoTaggerAction()->setEnabled(!selection.isEmpty());
-    // Not part of the program yet: the other two taggers, the other text tools and the file tools
-    // follow the selection (files for the taggers and file tools, tag cells for the text tools).
+    for (QAction *action : {autoTaggerAction(), moveToFolderAction(), copyToFolderAction(), renameAction()})
+        action->setEnabled(!selection.isEmpty());
+    // Not part of the program yet: the other two taggers and the other text tools follow the
+    // selection (files for the taggers, tag cells for the text tools).
     for (QAction *action : {databaseTaggerAction(), filenameTaggerAction(), insertTextAction(),
-                            overwriteTextAction(), removeTextAction(), moveToFolderAction(), copyToFolderAction(),
-                            renameAction()})
+                            overwriteTextAction(), removeTextAction()})
         action->setEnabled(false);
 }
 
@@ -208,4 +214,25 @@ void ToolsActions::onCapitalize()
     }
     if (processed)
         window->operationQueue()->apply(operation);
+}
+
+void ToolsActions::onMoveToFolder()
+{
+    auto *dialog = new CopyMoveDialog(false, AppMainWindow::instance());
+    ModalUtil::exec(dialog, 0xa3f607ca_msg);
+    delete dialog;
+}
+
+void ToolsActions::onCopyToFolder()
+{
+    auto *dialog = new CopyMoveDialog(true, AppMainWindow::instance());
+    ModalUtil::exec(dialog, 0xb33c9778_msg);
+    delete dialog;
+}
+
+void ToolsActions::onRename()
+{
+    auto *dialog = new RenameDialog(AppMainWindow::instance());
+    ModalUtil::exec(dialog, 0xe87de5bc_msg);
+    delete dialog;
 }

@@ -21,8 +21,8 @@ public:
     void updateActions() override;
 
     static QAction *autoTaggerAction();
-    // The other taggers, the insert, overwrite and remove text tools and the file tools stay
-    // disabled until their dialogs are part of the program.
+    // The other taggers and the insert, overwrite and remove text tools stay disabled until their
+    // dialogs are part of the program.
     static QAction *databaseTaggerAction();
     static QAction *filenameTaggerAction();
     // Opens its menu of capitalisation styles.
@@ -39,4 +39,8 @@ private slots:
     // Re-capitalises every text of the selected tag cells in the style the sending menu entry
     // carries, as one undoable step.
     void onCapitalize();
+    // Each opens its dialog over the main window; the dialog applies its own operation.
+    void onMoveToFolder();
+    void onCopyToFolder();
+    void onRename();
 };

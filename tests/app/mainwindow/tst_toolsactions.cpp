@@ -183,13 +183,13 @@ private slots:
         QVERIFY(!load({QStringLiteral("one"), QStringLiteral("two")}).isEmpty());
         select(cells);
         QCOMPARE(ToolsActions::capitalizeAction()->isEnabled(), capitalize);
-        QCOMPARE(ToolsActions::autoTaggerAction()->isEnabled(), !cells.isEmpty());
+        for (QAction *action : {ToolsActions::autoTaggerAction(), ToolsActions::moveToFolderAction(),
+                                ToolsActions::copyToFolderAction(), ToolsActions::renameAction()})
+            QVERIFY2(action->isEnabled() == !cells.isEmpty(), qPrintable(action->text()));
         // Their dialogs are not part of the program yet.
         for (QAction *action : {ToolsActions::databaseTaggerAction(),
                                 ToolsActions::filenameTaggerAction(), ToolsActions::insertTextAction(),
-                                ToolsActions::overwriteTextAction(), ToolsActions::removeTextAction(),
-                                ToolsActions::moveToFolderAction(), ToolsActions::copyToFolderAction(),
-                                ToolsActions::renameAction()})
+                                ToolsActions::overwriteTextAction(), ToolsActions::removeTextAction()})
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
     }
 
