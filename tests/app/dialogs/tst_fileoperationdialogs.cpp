@@ -654,6 +654,37 @@ private slots:
         QVERIFY(QFile::exists(source));
         QVERIFY(QDir(scratch.path()).isEmpty());
     }
+
+    // A move failing for one file: the queue's message, then the problems message; the other file
+    // is moved.
+    void moveFailingForOneFile()
+    {
+        const QList<AudioFile *> files = loadMp3s({{}, {}});
+        QCOMPARE(files.size(), 2);
+        const QString kept = path(files.at(0));
+        const QString lost = path(files.at(1));
+        QTemporaryDir scratch;
+        ModalAnswerer answerer;
+        answerer.answerExec("CopyMoveDialog", 0xa3f607ca_msg, [&](QDialog *shown) {
+            auto *dialog = static_cast<CopyMoveDialog *>(shown);
+            dialog->patternEditor()->setRootPath(scratch.path());
+            dialog->patternEditor()->setPattern(patternOf({"%_counter%"}));
+            QFile::remove(lost);
+            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+            return dialog->result();
+        });
+        answerer.answerExec("LogMessageDialog", 0x5f94a363_msg, QDialog::Accepted);
+        answerer.answerExec("LogMessageDialog", 0x1e7e96f6_msg, QDialog::Accepted);
+        ToolsActions::moveToFolderAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QVERIFY(!QFile::exists(kept));
+        const QStringList moved = QDir(scratch.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QCOMPARE(moved.size(), 2);
+        int movedFiles = 0;
+        for (const QString &folder : moved)
+            movedFiles += QDir(scratch.filePath(folder)).entryList(QDir::Files).size();
+        QCOMPARE(movedFiles, 1);
+    }
 };
 
 QUAVERO_TEST_MAIN(TestFileOperationDialogs)
