@@ -18,9 +18,14 @@
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/OperationQueue.h"
 #include "app/model/UpdateSet.h"
+#include "app/model/DataTypeModel.h"
 #include "app/widgets/ArtworkTaggingPreviewWidget.h"
+#include "app/widgets/ModelDataTypeTreeView.h"
 #include "app/widgets/TaggingPreviewTableWidget.h"
+#include "app/widgets/TaggingPreviewWidget.h"
 #include "app/widgets/UpdateSetListSettingEditorWidget.h"
+#include "app/widgets/UpdateSetSelectorWidget.h"
+#include "app/widgets/UpdateSetSettingEditorWidget.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
@@ -38,7 +43,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QLabel>
 #include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardItem>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -118,10 +126,42 @@ int frontCoverCount(const QString &path)
     return count;
 }
 
+using UpdateTypes = QMap<ModelDataType, UpdateType>;
+
+// A text cell as the tests name it: its text, "*" when it has a background.
+QString textCell(const QTableWidgetItem *item)
+{
+    if (!item)
+        return QStringLiteral("?");
+    return item->text() + (item->data(Qt::BackgroundRole).isValid() ? QStringLiteral("*") : QString());
+}
+
+// Writes an update set reference under the key: type and data as they stand.
+void writeReference(const QString &key, int type, const QString &data)
+{
+    Settings::removeChilds(key);
+    Settings::setIntValue(key + QStringLiteral("/type"), type);
+    Settings::setValue(key + QStringLiteral("/data"), data);
+}
+
+QStringList mutagenTexts(const QJsonObject &tags, const QString &key)
+{
+    QStringList texts;
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        if (it.key().compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QJsonValue &value : it.value().toArray())
+            texts.append(value.toString());
+    }
+    return texts;
+}
+
 const QStringList previewFixtures = {QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("flac/tagged.flac"),
                                      QStringLiteral("ogg/vorbis-cover.ogg")};
 
 } // namespace
+
+Q_DECLARE_METATYPE(UpdateTypes)
 
 class TestTaggingPreview : public QObject
 {
@@ -157,6 +197,24 @@ class TestTaggingPreview : public QObject
         return cells;
     }
 
+    // The text cells of a data type's column, one per file in the order given.
+    static QStringList textColumn(const TaggingPreviewWidget &widget, const QList<AudioFile *> &files,
+                                  TagItemType type)
+    {
+        const int column = widget.columns().indexOf(ModelDataType(type)) + 1;
+        QStringList cells;
+        for (const AudioFile *file : files)
+            cells.append(column > 0 ? textCell(widget.previewTable()->table()->item(widget.audioFiles().indexOf(file), column))
+                                    : QStringLiteral("no column"));
+        return cells;
+    }
+
+    static QStandardItem *treeEntry(const UpdateSetSelectorWidget *selector, TagItemType type)
+    {
+        return DataTypeModel::itemForDataType(selector->treeView()->dataTypeModel()->invisibleRootItem(),
+                                              ModelDataType(type));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -169,6 +227,12 @@ private slots:
     {
         TestSupport::removeAllFiles(_window);
         QVERIFY(model()->dataSource()->loadedAudioFiles().isEmpty());
+        // No stored update set and no reference outlives its test, also a failed one.
+        const QList<UpdateSet> sets = UpdateSet::updateSetMap().values();
+        for (UpdateSet set : sets)
+            set.removeFromSettings();
+        Settings::remove(QStringLiteral("test"));
+        Settings::remove(QuaveroApp::modifiedColorSetting);
     }
 
     void artworkSlots_data()
@@ -312,6 +376,344 @@ private slots:
             QCOMPARE(frontCoverCount(path), 2);
             QCOMPARE(TestSupport::Oracle::audioMd5(path), payloads.at(i));
         }
+    }
+
+    void previewCells_data()
+    {
+        // The selector's choice as a reference in the settings: type and data ("%stored" is the id of
+        // a stored set naming the title with "update always").
+        QTest::addColumn<int>("referenceType");
+        QTest::addColumn<QString>("referenceData");
+        QTest::addColumn<bool>("showUpdated");
+        QTest::addColumn<bool>("highlight");
+        // The title cells of the MPEG and FLAC files (changed), of the Ogg file (unchanged) and of an
+        // MPEG file outside the operation, then the genre cell of the Ogg file (emptied).
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("genre");
+        QTest::newRow("built-in set") << 0 << "0" << true << true
+                                      << QStringList{"New 0*", "New 1*", "Old 2", "Old 3"} << "*";
+        QTest::newRow("built-in set, original tags") << 0 << "0" << false << true
+                                                     << QStringList{"Old 0*", "Old 1*", "Old 2", "Old 3"} << "Rock*";
+        QTest::newRow("built-in set, no highlight") << 0 << "0" << true << false
+                                                    << QStringList{"New 0", "New 1", "Old 2", "Old 3"} << "";
+        QTest::newRow("stored set naming the title") << 0 << "%stored" << true << true
+                                                     << QStringList{"New 0*", "New 1*", "Old 2", "Old 3"} << "Rock";
+        QTest::newRow("manual, title always") << 1 << "title:1" << true << true
+                                              << QStringList{"New 0*", "New 1*", "Old 2", "Old 3"} << "Rock";
+        QTest::newRow("manual, title only if empty") << 1 << "title:3,genre:1" << true << true
+                                                     << QStringList{"Old 0", "Old 1", "Old 2", "Old 3"} << "*";
+        QTest::newRow("manual, title only if empty, original tags")
+            << 1 << "title:3,genre:1" << false << true << QStringList{"Old 0", "Old 1", "Old 2", "Old 3"} << "Rock*";
+        QTest::newRow("manual, title not in the set") << 1 << "genre:1" << true << true
+                                                      << QStringList{"Old 0", "Old 1", "Old 2", "Old 3"} << "*";
+    }
+
+    void previewCells()
+    {
+        QFETCH(int, referenceType);
+        QFETCH(QString, referenceData);
+        QFETCH(bool, showUpdated);
+        QFETCH(bool, highlight);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, genre);
+
+        const QList<AudioFile *> files = TestSupport::insertFixtureCopies(
+            _window, _files.path(), _loaded, previewFixtures + QStringList{QStringLiteral("mpeg/id3v23.mp3")},
+            [](AudioFile *file, int i) {
+                file->tag(AudioTagType::All)->setTagValue(TagItemType::Title, QStringLiteral("Old %1").arg(i), 0);
+            });
+        QCOMPARE(files.size(), 4);
+        ModelUpdateOperation operation(selectionOf(files));
+        operation.newAudioTag(files.at(0))->setTagValue(TagItemType::Title, QStringLiteral("New 0"), 0);
+        operation.newAudioTag(files.at(1))->setTagValue(TagItemType::Title, QStringLiteral("New 1"), 0);
+        operation.newAudioTag(files.at(2))->removeTagItems(TagItemType::Genre);
+
+        UpdateSet stored;
+        stored.name = QStringLiteral("Titles");
+        stored.updateTypes.insert(ModelDataType(TagItemType::Title), UpdateAlways);
+        stored.writeToSettings();
+        const QString key = QStringLiteral("test/previewCells");
+        writeReference(key, referenceType, QString(referenceData).replace(QLatin1String("%stored"), QString::number(stored.id)));
+
+        TaggingPreviewWidget widget;
+        QVERIFY(!widget.operation());
+        widget.setOperation(&operation);
+        QCOMPARE(widget.operation(), &operation);
+        widget.updateSetSelector()->refreshUpdateSets();
+        widget.updateSetSelector()->readFromSettings(key);
+        if (!showUpdated)
+            widget.previewTable()->originalTagsButton()->click();
+        if (!highlight)
+            widget.previewTable()->highlightChangesBox()->click();
+
+        QCOMPARE(textColumn(widget, files, TagItemType::Title), titles);
+        QCOMPARE(textColumn(widget, {files.at(2)}, TagItemType::Genre), QStringList{genre});
+        // The file outside the operation shows its own genre, never highlighted.
+        QCOMPARE(textColumn(widget, {files.at(3)}, TagItemType::Genre), QStringList{QStringLiteral("Rock")});
+        stored.removeFromSettings();
+        Settings::remove(key);
+    }
+
+    // The main road: the columns, the highlights in both radio states, a manual set without the
+    // title, and what applying and saving the restricted operation leaves in the files.
+    void previewRestrictedAndSaved()
+    {
+        const QList<AudioFile *> files = load(previewFixtures);
+        QCOMPARE(files.size(), 3);
+        QStringList payloads;
+        for (const AudioFile *file : files)
+            payloads.append(TestSupport::Oracle::audioMd5(file->stream()->name()));
+        auto *operation = new ModelUpdateOperation(selectionOf(files));
+        operation->newAudioTag(files.at(0))->setTagValue(TagItemType::Title, QStringLiteral("New Title 0"), 0);
+        operation->newAudioTag(files.at(0))->setTagItems(TagItemType::Artwork, {coloredCover(24, Qt::green)});
+        operation->newAudioTag(files.at(1))->setTagValue(TagItemType::Title, QStringLiteral("New Title 1"), 0);
+        operation->newAudioTag(files.at(2))->removeTagItems(TagItemType::Genre);
+
+        TaggingPreviewWidget widget;
+        widget.resize(1600, 500);
+        widget.setOperation(operation);
+        const QTableWidget *table = widget.previewTable()->table();
+        QCOMPARE(headerLabels(table),
+                 (QStringList{"File", "Title", "Artist", "Album artist", "Album", "Track number", "Track count",
+                              "Disc number", "Disc count", "Release date", "Part of compilation", "Genre", "Rating",
+                              "Album cover"}));
+        const QList<AudioFile *> ordered = {files.at(0), files.at(1), files.at(2)};
+        QCOMPARE(textColumn(widget, ordered, TagItemType::Title),
+                 (QStringList{"New Title 0*", "New Title 1*", "Fixture Title"}));
+        const int row = widget.audioFiles().indexOf(files.at(0));
+        const int coverColumn = widget.columns().indexOf(ModelDataType(TagItemType::Artwork)) + 1;
+        QCOMPARE(coverCell(table->item(row, coverColumn)), QStringLiteral("green*"));
+        QCOMPARE(table->item(row, 1)->data(Qt::BackgroundRole).value<QBrush>().color(), QColor(QStringLiteral("#c8ffc8")));
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        TestSupport::saveScreenshot(&widget, QStringLiteral("taggingpreview-updated"));
+        widget.previewTable()->originalTagsButton()->click();
+        QCOMPARE(textColumn(widget, ordered, TagItemType::Title),
+                 (QStringList{"Fixture Title*", "Fixture Title*", "Fixture Title"}));
+        QCOMPARE(textColumn(widget, {files.at(2)}, TagItemType::Genre), QStringList{"Rock*"});
+        QCOMPARE(coverCell(table->item(row, coverColumn)), QStringLiteral("red*"));
+        TestSupport::saveScreenshot(&widget, QStringLiteral("taggingpreview-original"));
+        widget.previewTable()->updatedTagsButton()->click();
+
+        // The manual page starts with every changed type checked; unchecking the title shows the
+        // old titles without colour.
+        UpdateSetSelectorWidget *selector = widget.updateSetSelector();
+        selector->manualButton()->click();
+        QCOMPARE(selector->treeView()->selectedDataTypes().size(), 3);
+        treeEntry(selector, TagItemType::Title)->setCheckState(Qt::Unchecked);
+        QCOMPARE(textColumn(widget, ordered, TagItemType::Title),
+                 (QStringList{"Fixture Title", "Fixture Title", "Fixture Title"}));
+        QCOMPARE(textColumn(widget, {files.at(2)}, TagItemType::Genre), QStringList{"*"});
+        QCOMPARE(coverCell(table->item(row, coverColumn)), QStringLiteral("green*"));
+        TestSupport::saveScreenshot(&widget, QStringLiteral("taggingpreview-manual"));
+
+        widget.applySelectedChanges();
+        _window->operationQueue()->apply(widget.operation());
+        QList<const AudioFile *> saved(files.cbegin(), files.cend());
+        QVERIFY(AudioFileHandler::saveAudioFiles(saved, false));
+
+        const QString mpeg = files.at(0)->stream()->name();
+        const QJsonObject frames =
+            TestSupport::Oracle::mutagen(mpeg).value(QStringLiteral("id3")).toObject().value(QStringLiteral("frames")).toObject();
+        QCOMPARE(frames.value(QStringLiteral("TIT2")).toArray().first().toString(), QStringLiteral("Fixture Title"));
+        QCOMPARE(frames.value(QStringLiteral("TCON")).toArray().first().toString(), QStringLiteral("Rock"));
+        QStringList pictures;
+        for (auto it = frames.begin(); it != frames.end(); ++it) {
+            if (it.key().startsWith(QLatin1String("APIC")))
+                pictures.append(it.value().toObject().value(QStringLiteral("mime")).toString());
+        }
+        QCOMPARE(pictures, QStringList{QStringLiteral("image/png")}); // the larger cover replaced the JPEG
+        const QString flac = files.at(1)->stream()->name();
+        const QJsonObject flacTags =
+            TestSupport::Oracle::mutagen(flac).value(QStringLiteral("file")).toObject().value(QStringLiteral("tags")).toObject();
+        QCOMPARE(mutagenTexts(flacTags, QStringLiteral("title")), QStringList{"Fixture Title"});
+        QCOMPARE(mutagenTexts(flacTags, QStringLiteral("genre")), QStringList{"Rock"});
+        QCOMPARE(frontCoverCount(flac), 1);
+        const QString ogg = files.at(2)->stream()->name();
+        const QJsonObject oggTags =
+            TestSupport::Oracle::mutagen(ogg).value(QStringLiteral("file")).toObject().value(QStringLiteral("tags")).toObject();
+        QCOMPARE(mutagenTexts(oggTags, QStringLiteral("title")), QStringList{"Fixture Title"});
+        QCOMPARE(mutagenTexts(oggTags, QStringLiteral("genre")), QStringList());
+        QCOMPARE(mutagenTexts(oggTags, QStringLiteral("album")), QStringList{"Fixture Album"});
+        QCOMPARE(frontCoverCount(ogg), 1);
+        for (int i = 0; i < files.size(); ++i)
+            QCOMPARE(TestSupport::Oracle::audioMd5(files.at(i)->stream()->name()), payloads.at(i));
+    }
+
+    // A selection without files: the header row alone; a changed type that no category lists gets
+    // no column, and is not offered in the tree either way.
+    void previewColumnsOfOddOperations()
+    {
+        ModelUpdateOperation empty{AudioFileSelection(model())};
+        TaggingPreviewWidget widget;
+        widget.applySelectedChanges(); // without an operation: nothing
+        widget.setOperation(&empty);
+        QCOMPARE(widget.previewTable()->table()->rowCount(), 0);
+        QCOMPARE(widget.previewTable()->table()->columnCount(), 13);
+
+        const QList<AudioFile *> files = load({QStringLiteral("mpeg/id3v23.mp3")});
+        QCOMPARE(files.size(), 1);
+        ModelUpdateOperation odd(selectionOf(files));
+        AudioTag *tag = odd.newAudioTag(files.at(0));
+        QVERIFY(tag->setTagValue(TagItemType::UnknownId3v2String, QStringLiteral("odd"), 0) >= 0);
+        tag->setTagValue(TagItemType::Composer, QStringLiteral("Composer"), 0);
+        QCOMPARE(odd.modifiedSelection().dataTypes().size(), 2);
+        widget.setOperation(&odd);
+        QCOMPARE(widget.columns().size(), 13);
+        QVERIFY(widget.columns().contains(ModelDataType(TagItemType::Composer)));
+        QVERIFY(!widget.columns().contains(ModelDataType(TagItemType::UnknownId3v2String)));
+        QCOMPARE(textColumn(widget, files, TagItemType::Composer), QStringList{"Composer*"});
+        widget.setOperation(nullptr);
+        QVERIFY(!widget.operation());
+        QCOMPARE(widget.previewTable()->table()->rowCount(), 1);
+    }
+
+    void selectorReadsReferences_data()
+    {
+        QTest::addColumn<int>("referenceType");
+        QTest::addColumn<QString>("referenceData");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("currentRow"); // the current row's text on the predefined page
+        QTest::addColumn<int>("selectedId");     // "%stored" stands for the stored set's id: -2 here
+        QTest::addColumn<UpdateTypes>("selectedTypes");
+        const ModelDataType title(TagItemType::Title), genre(TagItemType::Genre), cover(TagItemType::Artwork);
+        QTest::newRow("stored set") << 0 << "%stored" << 0 << "Covers" << -2 << UpdateTypes{{cover, UpdateIfBetter}};
+        QTest::newRow("built-in set") << 0 << "0" << 0 << "Update all tags" << 0 << UpdateTypes();
+        QTest::newRow("deleted set") << 0 << "9999" << 0 << "Update all tags" << 0 << UpdateTypes();
+        QTest::newRow("manual") << 1 << "title:1,genre:3,artwork:4" << 1 << "" << -1
+                                << UpdateTypes{{title, UpdateAlways}, {genre, UpdateIfEmpty}, {cover, KeepExistingAddNew}};
+        QTest::newRow("manual with unknown names") << 1 << "bogus:1,title:3,,genre" << 1 << "" << -1
+                                                   << UpdateTypes{{title, UpdateIfEmpty}};
+        QTest::newRow("unknown type") << 7 << "title:1" << 0 << "Update all tags" << 0 << UpdateTypes();
+    }
+
+    void selectorReadsReferences()
+    {
+        QFETCH(int, referenceType);
+        QFETCH(QString, referenceData);
+        QFETCH(int, page);
+        QFETCH(QString, currentRow);
+        QFETCH(int, selectedId);
+        QFETCH(UpdateTypes, selectedTypes);
+
+        UpdateSet stored;
+        stored.name = QStringLiteral("Covers");
+        stored.updateTypes.insert(ModelDataType(TagItemType::Artwork), UpdateIfBetter);
+        stored.writeToSettings();
+        if (selectedId == -2)
+            selectedId = stored.id;
+        const QString key = QStringLiteral("test/selector");
+        writeReference(key, referenceType, QString(referenceData).replace(QLatin1String("%stored"), QString::number(stored.id)));
+
+        UpdateSetSelectorWidget selector(true, ModelDataTypeTreeViewFlag::UpdateTypeComboBoxes,
+                                         DataTypeModelFlag::TagItemsWithoutText);
+        selector.setDataTypes({ModelDataType(TagItemType::Title), ModelDataType(TagItemType::Artist),
+                               ModelDataType(TagItemType::Genre), ModelDataType(TagItemType::Artwork)});
+        QCOMPARE(selector.currentPage(), 0);
+        QCOMPARE(selector.listWidget()->currentRow(), 0);
+        QVERIFY(!selector.configureLabel()->isEnabled());
+        QSignalSpy changed(&selector, &UpdateSetSelectorWidget::selectionChanged);
+        selector.readFromSettings(key);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(selector.currentPage(), page);
+        QCOMPARE(selector.predefinedButton()->isChecked(), page == 0);
+        QCOMPARE(selector.manualButton()->isChecked(), page == 1);
+        if (page == 0)
+            QCOMPARE(selector.listWidget()->currentItem()->text(), currentRow);
+        const UpdateSet selected = selector.selectedUpdateSet();
+        QCOMPARE(selected.id, selectedId);
+        QCOMPARE(selected.updateTypes, selectedTypes);
+
+        // Written back and read again: the same choice; a manual set as type 1.
+        selector.writeToSettings(key);
+        QCOMPARE(Settings::intValue(key + QStringLiteral("/type")), page == 0 ? 0 : 1);
+        UpdateSetSelectorWidget again(true, ModelDataTypeTreeViewFlag::UpdateTypeComboBoxes,
+                                      DataTypeModelFlag::TagItemsWithoutText);
+        again.setDataTypes(selector.treeView()->dataTypeModel()->dataTypes());
+        again.readFromSettings(key);
+        QCOMPARE(again.selectedUpdateSet().id, selectedId);
+        QCOMPARE(again.selectedUpdateSet().updateTypes, selectedTypes);
+        stored.removeFromSettings();
+        Settings::remove(key);
+    }
+
+    // The list follows the stored sets when it is shown and refreshed; a current set that is gone
+    // falls back to row 0, the built-in set.
+    void selectorRefreshes()
+    {
+        UpdateSet stored;
+        stored.name = QStringLiteral("Titles");
+        stored.updateTypes.insert(ModelDataType(TagItemType::Title), UpdateAlways);
+        stored.writeToSettings();
+
+        UpdateSetSelectorWidget selector(true, ModelDataTypeTreeViewFlags(), DataTypeModelFlags());
+        selector.setDataTypes({ModelDataType(TagItemType::Title), ModelDataType(TagItemType::Album)});
+        QCOMPARE(selector.listWidget()->count(), 2);
+        QCOMPARE(selector.listWidget()->item(0)->text(), QStringLiteral("Update all tags"));
+        selector.listWidget()->setCurrentRow(1);
+        QCOMPARE(selector.selectedUpdateSet().id, stored.id);
+
+        UpdateSet later;
+        later.name = QStringLiteral("Albums");
+        later.updateTypes.insert(ModelDataType(TagItemType::Album), UpdateAlways);
+        later.writeToSettings();
+        QSignalSpy changed(&selector, &UpdateSetSelectorWidget::selectionChanged);
+        selector.resize(400, 400);
+        selector.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&selector));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(selector.listWidget()->count(), 3);
+        QCOMPARE(selector.listWidget()->currentItem()->text(), QStringLiteral("Titles"));
+        TestSupport::saveScreenshot(&selector, QStringLiteral("updatesetselector-predefined"));
+
+        stored.removeFromSettings();
+        selector.refreshUpdateSets();
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(selector.listWidget()->currentRow(), 0);
+        QCOMPARE(selector.selectedUpdateSet().id, 0);
+
+        // The manual page: the buttons check and uncheck every type.
+        selector.manualButton()->click();
+        QCOMPARE(selector.currentPage(), 1);
+        QCOMPARE(changed.count(), 3);
+        selector.selectAllTypes();
+        QCOMPARE(selector.selectedUpdateSet().updateTypes.size(), 2);
+        QCOMPARE(selector.selectedUpdateSet().id, -1);
+        TestSupport::saveScreenshot(&selector, QStringLiteral("updatesetselector-manual"));
+        selector.unselectAllTypes();
+        QVERIFY(selector.selectedUpdateSet().updateTypes.isEmpty());
+        selector.predefinedButton()->click();
+        QCOMPARE(selector.currentPage(), 0);
+        later.removeFromSettings();
+    }
+
+    // The setting editor offers its types unchecked and keeps its reference under its key.
+    void settingEditorRoundTrip()
+    {
+        const QString key = QStringLiteral("test/settingEditor");
+        writeReference(key, 1, QStringLiteral("album:0,title:0"));
+        UpdateSetSettingEditorWidget editor(key, ModelDataTypeTreeViewFlags(), DataTypeModelFlags());
+        QCOMPARE(editor.settingKey(), key);
+        editor.setDataTypes(ModelDataType::byTypeCategories({ModelDataTypeCategory::TagField}));
+        QVERIFY(editor.selector()->treeView()->selectedDataTypes().isEmpty());
+        editor.readSetting();
+        QCOMPARE(editor.selector()->currentPage(), 1);
+        QCOMPARE(editor.selector()->treeView()->selectedDataTypes(),
+                 (QList<ModelDataType>{ModelDataType(TagItemType::Title), ModelDataType(TagItemType::Album)}));
+        treeEntry(editor.selector(), TagItemType::Genre)->setCheckState(Qt::Checked);
+        editor.writeSetting();
+        QCOMPARE(Settings::intValue(key + QStringLiteral("/type")), 1);
+        QCOMPARE(UpdateSet::updateTypesFromDataString(Settings::stringValue(key + QStringLiteral("/data"))),
+                 (UpdateTypes{{ModelDataType(TagItemType::Album), NoUpdateRule},
+                              {ModelDataType(TagItemType::Genre), NoUpdateRule},
+                              {ModelDataType(TagItemType::Title), NoUpdateRule}}));
+        // The built-in set, chosen on the predefined page, is written as type 0 with id 0.
+        editor.selector()->predefinedButton()->click();
+        editor.selector()->listWidget()->setCurrentRow(0);
+        editor.writeSetting();
+        QCOMPARE(Settings::intValue(key + QStringLiteral("/type")), 0);
+        QCOMPARE(Settings::stringValue(key + QStringLiteral("/data")), QStringLiteral("0"));
+        Settings::remove(key);
     }
 
     // The stored sets are listed without the built-in one; remove asks first and changes the
