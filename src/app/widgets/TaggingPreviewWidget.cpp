@@ -113,7 +113,11 @@ void TaggingPreviewWidget::updateGui()
         for (int column = 0; column < _columns.size(); ++column) {
             const ModelDataType &dataType = _columns.at(column);
             const bool named = set.id == 0 || set.updateTypes.contains(dataType);
-            const UpdateType updateType = set.id == 0 ? UpdateAlways : set.updateTypes.value(dataType, NoUpdateRule);
+            // The built-in set keeps every change but a smaller album cover, as the restriction
+            // applies it: the preview shows what applySelectedChanges() keeps.
+            UpdateType updateType = set.updateTypes.value(dataType, NoUpdateRule);
+            if (set.id == 0)
+                updateType = dataType == ModelDataType(TagItemType::Artwork) ? UpdateIfBetter : UpdateAlways;
             const bool changed = fileTypes != modifiedTypes.cend() && fileTypes.value().contains(dataType) && named
                                  && _operation->previewIsChanged(file, dataType, updateType);
             QVariant value;

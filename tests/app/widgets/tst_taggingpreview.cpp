@@ -540,6 +540,27 @@ private slots:
             QCOMPARE(TestSupport::Oracle::audioMd5(files.at(i)->stream()->name()), payloads.at(i));
     }
 
+    // The built-in set keeps a larger old cover against a smaller new one when it is applied: the
+    // preview shows the old cover unchanged, and other changes as they are.
+    void previewBuiltInSetKeepsLargerCover()
+    {
+        const QList<AudioFile *> files = load({QStringLiteral("mpeg/id3v24.mp3")});
+        QCOMPARE(files.size(), 1);
+        ModelUpdateOperation operation(selectionOf(files));
+        AudioTag *tag = operation.newAudioTag(files.at(0));
+        tag->setTagItems(TagItemType::Artwork, {coloredCover(8, Qt::green)});
+        tag->setTagValue(TagItemType::Title, QStringLiteral("New"), 0);
+        TaggingPreviewWidget widget;
+        widget.setOperation(&operation);
+        QCOMPARE(widget.updateSetSelector()->selectedUpdateSet().id, 0);
+        const int coverColumn = widget.columns().indexOf(ModelDataType(TagItemType::Artwork)) + 1;
+        QVERIFY(coverColumn > 0);
+        QCOMPARE(coverCell(widget.previewTable()->table()->item(0, coverColumn)), QStringLiteral("red"));
+        QCOMPARE(textColumn(widget, files, TagItemType::Title), QStringList{"New*"});
+        widget.applySelectedChanges();
+        QCOMPARE(operation.modifiedSelection().dataTypes(), QList<ModelDataType>{ModelDataType(TagItemType::Title)});
+    }
+
     // A selection without files: the header row alone; a changed type that no category lists gets
     // no column, and is not offered in the tree either way.
     void previewColumnsOfOddOperations()
