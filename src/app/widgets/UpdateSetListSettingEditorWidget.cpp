@@ -1,0 +1,109 @@
+#include "app/widgets/UpdateSetListSettingEditorWidget.h"
+
+#include "coreutil/MessageId.h"
+#include "coreutil/UiString.h"
+#include "guiutil/IconProvider.h"
+#include "guiutil/ModalUtil.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *updateSetListButton(QWidget *parent, const char *icon, unsigned int toolTipId)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(IconProvider::icon(icon));
+    button->setIconSize(IconProvider::defaultIconSize());
+    button->setToolTip(UiString(toolTipId).toString(true));
+    return button;
+}
+
+} // namespace
+
+UpdateSetListSettingEditorWidget::UpdateSetListSettingEditorWidget(QWidget *parent)
+    : SettingEditorWidget(QString(), parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _listWidget = new QListWidget(this);
+    _listWidget->setIconSize(IconProvider::defaultIconSize());
+    setFocusProxy(_listWidget);
+    layout->addWidget(_listWidget);
+
+    auto *buttons = new QVBoxLayout();
+    buttons->setAlignment(Qt::AlignTop);
+    _addButton = updateSetListButton(this, "add", 0x9d99cae4_msg);
+    _editButton = updateSetListButton(this, "edit", 0x0559d66d_msg);
+    _removeButton = updateSetListButton(this, "remove", 0x176e1fa1_msg);
+    buttons->addWidget(_addButton);
+    buttons->addWidget(_editButton);
+    buttons->addWidget(_removeButton);
+    layout->addLayout(buttons);
+
+    connect(_listWidget, &QListWidget::currentRowChanged, this, &UpdateSetListSettingEditorWidget::updateGui);
+    connect(_removeButton, &QToolButton::clicked, this, &UpdateSetListSettingEditorWidget::onRemoveButtonClicked);
+    updateGui();
+}
+
+UpdateSetListSettingEditorWidget::~UpdateSetListSettingEditorWidget() = default;
+
+void UpdateSetListSettingEditorWidget::updateGui()
+{
+    // Adding and editing need the update set editor dialog, which the program does not have yet:
+    // both buttons stay disabled until it does.
+    _addButton->setEnabled(false);
+    _editButton->setEnabled(false);
+    _removeButton->setEnabled(_listWidget->currentRow() >= 0);
+}
+
+void UpdateSetListSettingEditorWidget::readSetting()
+{
+    _updateSets = UpdateSet::updateSetMap().values();
+    // The built-in set is neither edited nor removed here.
+    if (!_updateSets.isEmpty() && _updateSets.first().id == 0)
+        _updateSets.removeFirst();
+    _removedUpdateSets.clear();
+
+    _listWidget->clear();
+    const QIcon icon = IconProvider::icon("editTag");
+    for (const UpdateSet &set : qAsConst(_updateSets))
+        _listWidget->addItem(new QListWidgetItem(icon, set.name));
+    if (_listWidget->count() > 0)
+        _listWidget->setCurrentRow(0);
+    updateGui();
+}
+
+void UpdateSetListSettingEditorWidget::appendUpdateSet(const UpdateSet &set)
+{
+    _updateSets.append(set);
+    _listWidget->addItem(new QListWidgetItem(IconProvider::icon("editTag"), set.name));
+    _listWidget->setCurrentRow(_listWidget->count() - 1);
+    updateGui();
+}
+
+void UpdateSetListSettingEditorWidget::writeSetting() const
+{
+    for (UpdateSet &set : _removedUpdateSets)
+        set.removeFromSettings();
+    _removedUpdateSets.clear();
+    // In place: a set stored for the first time takes its new id here.
+    for (UpdateSet &set : _updateSets)
+        set.writeToSettings();
+}
+
+void UpdateSetListSettingEditorWidget::onRemoveButtonClicked()
+{
+    const int row = _listWidget->currentRow();
+    if (row < 0 || row >= _updateSets.size())
+        return;
+    if (ModalUtil::question(this, window()->windowTitle(), 0xf22f41b6_msg, UiString(0xf22f41b6_msg).toString(true),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        != QMessageBox::Yes)
+        return;
+    _removedUpdateSets.append(_updateSets.takeAt(row));
+    delete _listWidget->takeItem(row);
+    updateGui();
+}
