@@ -5,11 +5,17 @@
 #include "support/Screenshot.h"
 #include "support/TestMain.h"
 
+#include "app/dialogs/LibraryAlbumRenamingSettingsPage.h"
+#include "app/dialogs/LibraryCompilationRenamingSettingsPage.h"
 #include "app/dialogs/LibraryGeneralSettingsPage.h"
+#include "app/dialogs/LibraryTracksRenamingSettingsPage.h"
 #include "app/dialogs/LibraryTaggingSettingsPage.h"
 #include "app/library/FsMusicLibrary.h"
+#include "app/widgets/FilePatternEditorWidget.h"
+#include "app/widgets/FolderPatternEditorWidget.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ExtLineEdit.h"
 #include "guiutil/TreeViewDialog.h"
@@ -47,6 +53,28 @@ void makeFile(const QString &path)
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+LibraryRenamingSettingsPage *renamingPage(int kind, MusicLibrary *library)
+{
+    if (kind == 0)
+        return new LibraryAlbumRenamingSettingsPage(library, nullptr);
+    if (kind == 1)
+        return new LibraryCompilationRenamingSettingsPage(library, nullptr);
+    return new LibraryTracksRenamingSettingsPage(library, nullptr);
+}
+
+const NamingPattern &libraryPattern(int kind, const MusicLibrary &library)
+{
+    return kind == 0   ? library.singleArtistAlbumsPattern()
+           : kind == 1 ? library.variousArtistAlbumsPattern()
+                       : library.nonAlbumTracksPattern();
+}
+
+void compareBasicPatterns(const BasicNamingPattern &actual, const BasicNamingPattern &expected)
+{
+    QCOMPARE(actual.isSimple, expected.isSimple);
+    QCOMPARE(actual.levels, expected.levels);
 }
 
 } // namespace
@@ -301,6 +329,145 @@ private slots:
         page.updateCheckBox()->click();
         page.writeSettings();
         QVERIFY(library.retagFiles());
+    }
+
+    // A pattern written by its page, stored with the library, saved and read back is the one the
+    // page showed; the other two patterns stay as they were.
+    void patternRoundTrip_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("subfolder");
+        for (int kind = 0; kind < 3; ++kind) {
+            QTest::addRow("kind %d, subfolder", kind) << kind << true;
+            QTest::addRow("kind %d, no subfolder", kind) << kind << false;
+        }
+    }
+
+    void patternRoundTrip()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, subfolder);
+        QTemporaryDir dir;
+        // Joins the registry when stored, which then owns it.
+        auto *library = new FsMusicLibrary();
+        library->restoreDefaultSettings();
+        library->setRootPath(dir.filePath(QStringLiteral("Sorted")));
+        const FsMusicLibrary defaults;
+        LibraryRenamingSettingsPage *page = renamingPage(kind, library);
+        page->load();
+        QCOMPARE(page->pattern().subfolderPath, libraryPattern(kind, *library).subfolderPath);
+        compareBasicPatterns(page->pattern().folderPattern, libraryPattern(kind, *library).folderPattern);
+        compareBasicPatterns(page->pattern().filePattern, libraryPattern(kind, *library).filePattern);
+        if (subfolder) {
+            page->subfolderCheckBox()->setChecked(true);
+            page->subfolderEdit()->setText(QStringLiteral(" Own\\Sub "));
+        } else {
+            page->subfolderCheckBox()->setChecked(false);
+        }
+        const NamingPattern shown = page->pattern();
+        QCOMPARE(shown.subfolderPath, subfolder ? QStringLiteral("Own/Sub") : QString());
+        page->writeSettings();
+        const QList<NamingPattern> before = {library->singleArtistAlbumsPattern(), library->variousArtistAlbumsPattern(),
+                                             library->nonAlbumTracksPattern()};
+        library->writeToSettings();
+        const QString file = dir.filePath(QStringLiteral("settings.xml"));
+        Settings::save_E(file);
+        Settings::load_E(file);
+        FsMusicLibrary reread;
+        reread.readData(MusicLibrary::settingsKey(library->id()));
+        for (int other = 0; other < 3; ++other) {
+            const NamingPattern &expected = before.at(other);
+            QCOMPARE(libraryPattern(other, reread).subfolderPath, expected.subfolderPath);
+            compareBasicPatterns(libraryPattern(other, reread).folderPattern, expected.folderPattern);
+            compareBasicPatterns(libraryPattern(other, reread).filePattern, expected.filePattern);
+        }
+        QCOMPARE(libraryPattern(kind, reread).subfolderPath, shown.subfolderPath);
+        compareBasicPatterns(libraryPattern(kind, reread).filePattern, shown.filePattern);
+        compareBasicPatterns(libraryPattern(kind, reread).folderPattern, shown.folderPattern);
+        delete page;
+    }
+
+    void patternStatus_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("emptyFilePattern");
+        QTest::addColumn<bool>("subfolderOn");
+        QTest::addColumn<QString>("subfolder");
+        QTest::addColumn<QStringList>("expected");
+        const QString empty = message("E:", 0x39d930ea_msg);
+        const QString pathMissing = message("E:", 0x3bea9788_msg);
+        const QString notRelative = message("E:", 0x0aeb4075_msg);
+        const QString outside = message("E:", 0x008401b4_msg);
+        const QString stored = message("I:", 0x8431db39_msg);
+        QTest::newRow("defaults, new") << -1 << false << true << "Artists" << QStringList();
+        QTest::newRow("defaults, stored") << 2 << false << true << "Artists" << QStringList{stored};
+        QTest::newRow("empty file pattern") << -1 << true << false << "" << QStringList{empty};
+        QTest::newRow("subfolder empty") << -1 << false << true << "  " << QStringList{pathMissing};
+        QTest::newRow("absolute") << -1 << false << true << "/x" << QStringList{notRelative};
+        QTest::newRow("home") << -1 << false << true << "~" << QStringList{notRelative};
+        QTest::newRow("climbing out") << -1 << false << true << "../x" << QStringList{outside};
+        QTest::newRow("climbing out, backslashes") << -1 << false << true << "a\\..\\..\\x" << QStringList{outside};
+        QTest::newRow("the root itself") << -1 << false << true << "x/.." << QStringList{outside};
+        QTest::newRow("down and up") << -1 << false << true << "a/../b" << QStringList();
+        QTest::newRow("off ignores the text") << -1 << false << false << "/x" << QStringList();
+        QTest::newRow("all wrong") << 2 << true << true << "/x" << QStringList{empty, notRelative, stored};
+    }
+
+    void patternStatus()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, emptyFilePattern);
+        QFETCH(bool, subfolderOn);
+        QFETCH(QString, subfolder);
+        QFETCH(QStringList, expected);
+        FsMusicLibrary library;
+        library.restoreDefaultSettings();
+        library.setId(id);
+        library.setRootPath(QStringLiteral("/Volumes/Music/Sorted"));
+        LibraryAlbumRenamingSettingsPage page(&library, nullptr);
+        page.load();
+        if (emptyFilePattern) {
+            BasicNamingPattern blank;
+            blank.isSimple = false;
+            page.filePatternEditor()->setPattern(blank);
+        }
+        page.subfolderCheckBox()->setChecked(subfolderOn);
+        page.subfolderEdit()->setText(subfolder);
+        const CommonDialogPage::InputStatus status = page.inputStatus();
+        QCOMPARE(notificationList(status), expected);
+        QCOMPARE(status.valid, !expected.join(QString()).contains(QLatin1String("E:")));
+    }
+
+    // The folder editor shows the root joined with the subfolder, following the general page
+    // also before the page was shown.
+    void patternRootShown()
+    {
+        FsMusicLibrary library;
+        library.restoreDefaultSettings();
+        library.setRootPath(QStringLiteral("/Volumes/Music/Sorted"));
+        auto *album = new LibraryAlbumRenamingSettingsPage(&library, nullptr);
+        auto *tracks = new LibraryTracksRenamingSettingsPage(&library, nullptr);
+        TreeViewDialog dialog;
+        dialog.setTopLevelPages({album, tracks});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(album->folderPatternEditor()->rootPath(), QStringLiteral("/Volumes/Music/Sorted/Artists"));
+        album->subfolderEdit()->clear();
+        QTest::keyClicks(album->subfolderEdit(), QStringLiteral("Artists/"));
+        QCOMPARE(album->folderPatternEditor()->rootPath(), QStringLiteral("/Volumes/Music/Sorted/Artists"));
+        TestSupport::saveScreenshot(&dialog, QStringLiteral("librarypages-album-pattern"));
+        album->subfolderCheckBox()->click();
+        QVERIFY(!album->subfolderEdit()->isEnabled());
+        QCOMPARE(album->folderPatternEditor()->rootPath(), QStringLiteral("/Volumes/Music/Sorted"));
+
+        QVERIFY(!tracks->isLoaded());
+        tracks->onRootPathChanged(QStringLiteral("/Elsewhere"));
+        album->onRootPathChanged(QStringLiteral("/Elsewhere"));
+        QCOMPARE(album->folderPatternEditor()->rootPath(), QStringLiteral("/Elsewhere"));
+        dialog.setCurrentPage(tracks);
+        QCOMPARE(tracks->folderPatternEditor()->rootPath(), QStringLiteral("/Elsewhere/Artists"));
+        // The library keeps its root: only the general page writes it.
+        QCOMPARE(library.rootPath(), QStringLiteral("/Volumes/Music/Sorted"));
     }
 };
 
