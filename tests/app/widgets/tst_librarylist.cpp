@@ -1,14 +1,17 @@
-// The music library list and its editor: adding through the new-library wizard, editing, removing, the default mark, and the
+// The music library list and its editor, and the "configure destination folders" command that
+// shows them: adding through the new-library wizard, editing, removing, the default mark, and the
 // settings file saved after each change.
 #include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/Screenshot.h"
 #include "support/TestMain.h"
 
+#include "app/dialogs/LibraryConfigDialog.h"
 #include "app/dialogs/LibraryEditorDialog.h"
 #include "app/dialogs/LibraryGeneralSettingsPage.h"
 #include "app/library/MusicLibrary.h"
 #include "app/main/QuaveroApp.h"
+#include "app/mainwindow/AppMenuActions.h"
 #include "app/widgets/LibraryListSettingEditorWidget.h"
 #include "app/widgets/LibraryListWidget.h"
 #include "app/wizards/AddNewLibraryWizard.h"
@@ -18,6 +21,7 @@
 #include "coreutil/UiString.h"
 #include "guiutil/ExtLineEdit.h"
 
+#include <QAction>
 #include <QDomDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -225,6 +229,38 @@ private slots:
         QVERIFY(QDir().rmdir(file));
         editor.saveSettings();
         QCOMPARE(storedNames(), (QStringList{"Renamed", "Second"}));
+    }
+
+    // The application menu's command: the dialog with its note and one button; a library added
+    // in it is stored, whatever closes the dialog.
+    void configureCommand()
+    {
+        QVERIFY(TestSupport::showMainWindow(_home.path()));
+        QAction *action = AppMenuActions::editLibrariesAction();
+        QVERIFY(action->isEnabled());
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("LibraryConfigDialog", 0x590caae0_msg, [this, &answerer](QDialog *dialog) {
+            auto *config = static_cast<LibraryConfigDialog *>(dialog);
+            if (!config->okButton()->isVisible() || config->cancelButton()->isVisible())
+                return int(QDialog::Rejected);
+            if (config->okButton()->text() != UiString(0x615f01ff_msg).toString(true))
+                return int(QDialog::Rejected);
+            const QString note = UiString(0xe8ebd9a2_msg).toString(true) + QLatin1Char(' ')
+                                 + UiString(0x3609461a_msg).toString(true);
+            if (!config->notificationLabel()->text().contains(note.toHtmlEscaped()))
+                return int(QDialog::Rejected);
+            answerWizard(answerer, QStringLiteral("From the menu"));
+            config->listEditor()->addButton()->click();
+            TestSupport::saveScreenshot(config, QStringLiteral("libraryconfigdialog"));
+            config->reject();
+            return config->result();
+        });
+        action->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(storedNames(), (QStringList{"Renamed", "Second", "From the menu"}));
+        QVERIFY(QFileInfo(_home.filePath(QStringLiteral("Music/From the menu"))).isDir());
+        QCOMPARE(answerer.calls().size(), 2);
+        QCOMPARE(answerer.calls().at(0).className, QStringLiteral("LibraryConfigDialog"));
     }
 };
 
