@@ -12,10 +12,14 @@ lower right corner (the base is cleared around the badge so that both stay reada
 without "+" is the base alone. "appIcon" is the program's own drawing, tools/icons/appIcon.svg,
 rendered in the sizes of APP_ICON_SIZES. Composing needs ImageMagick and rsvg-convert.
 
+The pictures of the application's pages (APP_IMAGES: a name and the theme's symbolic icon it is drawn
+from) are rendered at IMAGE_SIZE pixels into src/app/images/<name>.png, listed between the image
+markers of the application's resource file.
+
 The theme's licence is copied next to the images of each module, and the icon entries of the
 module's resource file (between its icon markers) are written anew.
 
-Run from anywhere: tools/icons/import-icons.py [--theme-dir DIR] [--module guiutil|app|all]
+Run from anywhere: tools/icons/import-icons.py [--theme-dir DIR] [--module guiutil|app|images|all]
 """
 
 import argparse
@@ -36,6 +40,11 @@ APP_ICON_DIR = os.path.join(ROOT, "src", "app", "icons")
 APP_QRC = os.path.join(ROOT, "src", "app", "quavero-app.qrc")
 APP_ICON_SVG = os.path.join(ROOT, "tools", "icons", "appIcon.svg")
 APP_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
+APP_IMAGE_DIR = os.path.join(ROOT, "src", "app", "images")
+APP_IMAGES = (("folder_mac", "folder"), ("folder_win", "folder"), ("check", "object-select"))
+IMAGE_SIZE = 128
+IMAGE_BEGIN = "<!-- images: begin (written by tools/icons/import-icons.py) -->"
+IMAGE_END = "<!-- images: end -->"
 # The badge's side as a share of the icon's, and its colour by what it says.
 BADGE_SHARE = 9 / 16
 BADGE_COLOURS = {
@@ -116,17 +125,37 @@ def compose(theme, source, size, target, scratch):
                     "-strip", "-define", "png:exclude-chunks=date,time", "PNG32:" + target], check=True)
 
 
-def write_qrc(qrc, files):
+def write_qrc(qrc, files, begin=None, end=None):
+    begin = begin or BEGIN
+    end = end or END
     with open(qrc, encoding="utf-8") as f:
         text = f.read()
-    if BEGIN not in text or END not in text:
-        sys.exit("import-icons: %s lacks the icon markers" % qrc)
-    head, rest = text.split(BEGIN, 1)
-    _, tail = rest.split(END, 1)
+    if begin not in text or end not in text:
+        sys.exit("import-icons: %s lacks the markers %s" % (qrc, begin))
+    head, rest = text.split(begin, 1)
+    _, tail = rest.split(end, 1)
     indent = head[head.rfind("\n") + 1:]
     entries = "".join("\n%s<file>%s</file>" % (indent, path) for path in sorted(files))
     with open(qrc, "w", encoding="utf-8") as f:
-        f.write(head + BEGIN + entries + "\n" + indent + END + tail)
+        f.write(head + begin + entries + "\n" + indent + end + tail)
+
+
+def import_app_images(theme):
+    import tempfile
+    os.makedirs(APP_IMAGE_DIR, exist_ok=True)
+    files = []
+    with tempfile.TemporaryDirectory() as scratch:
+        for name, source in APP_IMAGES:
+            target = os.path.join(APP_IMAGE_DIR, name + ".png")
+            rendered = os.path.join(scratch, name + ".png")
+            render_svg(theme, source, IMAGE_SIZE, rendered)
+            # no time stamps: the same theme gives the same bytes
+            subprocess.run(["convert", rendered, "-strip", "-define", "png:exclude-chunks=date,time",
+                            "PNG32:" + target], check=True)
+            files.append(os.path.relpath(target, os.path.dirname(APP_QRC)))
+    shutil.copyfile(LICENCE_SOURCE, os.path.join(APP_IMAGE_DIR, "LICENSE.adwaita"))
+    write_qrc(APP_QRC, files, IMAGE_BEGIN, IMAGE_END)
+    print("import-icons: %d application images" % len(files))
 
 
 def import_app_icons(theme):
@@ -161,8 +190,13 @@ def import_app_icons(theme):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--theme-dir", default="/usr/share/icons/Adwaita")
-    parser.add_argument("--module", choices=("guiutil", "app", "all"), default="all")
+    parser.add_argument("--module", choices=("guiutil", "app", "images", "all"), default="all")
     args = parser.parse_args()
+
+    if args.module in ("images", "app", "all"):
+        import_app_images(args.theme_dir)
+    if args.module == "images":
+        return
 
     if args.module in ("app", "all"):
         import_app_icons(args.theme_dir)

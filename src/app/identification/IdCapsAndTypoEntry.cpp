@@ -4,6 +4,7 @@
 #include "app/identification/IdString.h"
 #include "app/identification/IdStringList.h"
 #include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
 
 IdCapsAndTypoEntry::IdCapsAndTypoEntry(QObject *parent) : QObject(parent) {}
 

@@ -18,6 +18,7 @@
 #include "app/script/TextCapitalizer.h"
 #include "coreutil/LinearProgressObject.h"
 #include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/StringUtil.h"
 #include "tagutil/AudioFile.h"

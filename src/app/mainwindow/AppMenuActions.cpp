@@ -1,10 +1,12 @@
 #include "app/mainwindow/AppMenuActions.h"
 
+#include "app/dialogs/LibraryConfigDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
 #include "guiutil/IconProvider.h"
+#include "guiutil/ModalUtil.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -41,6 +43,7 @@ AppMenuActions::AppMenuActions(QObject *parent) : ActionTree(QCoreApplication::a
         group->actions.append(action);
         subTrees.append(group);
     }
+    connect(editLibrariesAction(), &QAction::triggered, this, &AppMenuActions::onEditLibraries);
     connect(exitAction(), &QAction::triggered, this, &AppMenuActions::onExit);
 }
 
@@ -49,8 +52,8 @@ AppMenuActions::~AppMenuActions() = default;
 QAction *AppMenuActions::editLibrariesAction()
 {
     return Static::constant([] {
-        return appMenuDisabledAction(appMenuAction("folder", UiString(0x590caae0_msg).toString(true), QString(),
-                                            QKeySequence(), QAction::NoRole));
+        return appMenuAction("folder", UiString(0x590caae0_msg).toString(true), QString(), QKeySequence(),
+                             QAction::NoRole);
     });
 }
 
@@ -85,6 +88,13 @@ QAction *AppMenuActions::exitAction()
         return appMenuAction("exit", UiString(0x11000a31_msg).toString(true), UiString(0x598c39b4_msg).toString(true),
                              QKeySequence(QKeySequence::Quit), QAction::QuitRole);
     });
+}
+
+void AppMenuActions::onEditLibraries()
+{
+    auto *dialog = new LibraryConfigDialog(AppMainWindow::instance());
+    ModalUtil::exec(dialog, 0x590caae0_msg);
+    delete dialog;
 }
 
 void AppMenuActions::onExit()

@@ -15,8 +15,7 @@ public:
     explicit AppMenuActions(QObject *parent = nullptr);
     ~AppMenuActions() override;
 
-    // Disabled until their dialogs exist: configuring destination folders, settings, the start-up
-    // wizard and about.
+    // Disabled until their dialogs exist: settings, the start-up wizard and about.
     static QAction *editLibrariesAction();
     static QAction *showSettingsAction();
     static QAction *startupWizardAction();
@@ -24,5 +23,6 @@ public:
     static QAction *exitAction();
 
 private slots:
+    void onEditLibraries();
     void onExit();
 };

@@ -3,6 +3,7 @@
 #include "app/model/IAudioFileModel.h"
 #include "app/model/OperationApplyType.h"
 #include "app/model/UpdateSet.h"
+#include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"

@@ -2,6 +2,7 @@
 
 #include "app/model/ModelDataProvider.h"
 #include "app/script/TsVariableNameTable.h"
+#include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/UiString.h"
 #include "guiutil/CodedImage.h"

@@ -214,8 +214,9 @@ private slots:
         QCOMPARE(AppMenuActions::showSettingsAction()->menuRole(), QAction::PreferencesRole);
         QVERIFY(AppMenuActions::exitAction()->isEnabled());
         // Their dialogs and wizard are not part of the program yet.
-        for (QAction *action : {AppMenuActions::editLibrariesAction(), AppMenuActions::showSettingsAction(),
-                                AppMenuActions::startupWizardAction(), AppMenuActions::aboutAction()})
+        QVERIFY(AppMenuActions::editLibrariesAction()->isEnabled());
+        for (QAction *action : {AppMenuActions::showSettingsAction(), AppMenuActions::startupWizardAction(),
+                                AppMenuActions::aboutAction()})
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
     }
 

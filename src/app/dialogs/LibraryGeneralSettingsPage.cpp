@@ -1,0 +1,200 @@
+#include "app/dialogs/LibraryGeneralSettingsPage.h"
+
+#include "app/dialogs/LibraryRelocationThread.h"
+#include "app/library/MusicLibrary.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/Exception.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/UiString.h"
+#include "guiutil/ExtLineEdit.h"
+#include "guiutil/IconProvider.h"
+#include "guiutil/LayoutUtil.h"
+#include "guiutil/LogMessageDialog.h"
+#include "guiutil/ModalUtil.h"
+#include "guiutil/ProgressDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+LibraryGeneralSettingsPage::LibraryGeneralSettingsPage(MusicLibrary *library, QWidget *parent)
+    : LibraryEditorDialogPage(library, parent)
+{
+    setTitle(UiString(library->id() == -1 ? 0x24664247_msg : 0x9942d69e_msg).toString(true));
+}
+
+QString LibraryGeneralSettingsPage::enteredRootPath(const QString &text)
+{
+    QString path = text.trimmed();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
+}
+
+bool LibraryGeneralSettingsPage::isUsableRootPath(const QString &path)
+{
+    return !path.isEmpty() && !FileSystem::isRoot(path) && FileSystem::isAbsolute(path);
+}
+
+bool LibraryGeneralSettingsPage::hasRootPathChanged(const QString &storedPath, const QString &enteredPath,
+                                                    Qt::CaseSensitivity caseSensitivity)
+{
+    return FileSystem::cleanPath(storedPath).compare(FileSystem::cleanPath(enteredPath), caseSensitivity) != 0;
+}
+
+void LibraryGeneralSettingsPage::createEditorWidgets()
+{
+    _nameEdit = new ExtLineEdit();
+    auto *nameWidget = new QWidget();
+    auto *nameLayout = new QVBoxLayout(nameWidget);
+    nameLayout->setContentsMargins(0, 0, 0, 0);
+    nameLayout->addWidget(_nameEdit);
+    addPageWidget(nameWidget, UiString(0x59dc644a_msg).toString(true), UiString(0x010856bc_msg).toString(true));
+
+    auto *rootWidget = new QWidget();
+    auto *rootLayout = new QVBoxLayout(rootWidget);
+    rootLayout->setContentsMargins(0, 0, 0, 0);
+    auto *pathRow = new QHBoxLayout();
+    _rootPathEdit = new ExtLineEdit();
+    auto *browseButton = new QToolButton();
+    browseButton->setIcon(IconProvider::icon("open"));
+    browseButton->setToolTip(UiString(0xaa03fdcf_msg).toString(true));
+    pathRow->addWidget(_rootPathEdit);
+    pathRow->addWidget(browseButton);
+    rootLayout->addLayout(pathRow);
+    rootLayout->addSpacing(14);
+    // One parent for both buttons makes them one exclusive choice.
+    _moveButton = new QRadioButton(UiString(0xaab2fa53_msg).toString(true), rootWidget);
+    _moveButton->setChecked(true);
+    _folderLabel = new QLabel(rootWidget);
+    _folderLabel->setContentsMargins(LayoutUtil::radioButtonMargins());
+    _folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    _keepButton = new QRadioButton(UiString(0x9fd7193a_msg).toString(true), rootWidget);
+    rootLayout->addWidget(_moveButton);
+    rootLayout->addWidget(_folderLabel);
+    rootLayout->addWidget(_keepButton);
+    _moveButton->hide();
+    _folderLabel->hide();
+    _keepButton->hide();
+    addPageWidget(rootWidget, UiString(0xcec021e5_msg).toString(true), UiString(0xeaefdfb3_msg).toString(true));
+
+    connect(_nameEdit, &QLineEdit::textChanged, this, &LibraryGeneralSettingsPage::updateGui);
+    connect(_rootPathEdit, &QLineEdit::textChanged, this, &LibraryGeneralSettingsPage::updateGui);
+    connect(browseButton, &QToolButton::clicked, this, &LibraryGeneralSettingsPage::onBrowseButtonClicked);
+}
+
+void LibraryGeneralSettingsPage::readSettings()
+{
+    _nameEdit->setText(library()->name());
+    _rootPathEdit->setText(QDir::toNativeSeparators(library()->rootPath()));
+}
+
+bool LibraryGeneralSettingsPage::offersMove() const
+{
+    // A library that is not stored yet has only the template's folder, which may be another
+    // library's root: its entries are never the new library's to move.
+    if (library()->id() == -1)
+        return false;
+    const QString oldPath = library()->rootPath();
+    const QString newPath = enteredRootPath(_rootPathEdit->text());
+    return isUsableRootPath(newPath) && hasRootPathChanged(oldPath, newPath, FileSystem::caseSensitivity())
+           && FileSystem::isDir(oldPath) && !FileSystem::isEmptyDir(oldPath);
+}
+
+void LibraryGeneralSettingsPage::updateGui()
+{
+    emit updateDialogGui();
+    const QString newPath = enteredRootPath(_rootPathEdit->text());
+    const bool offered = offersMove();
+    if (offered) {
+        _folderLabel->setText(UiString(0xbda1a485_msg)
+                                  .arg(QDir::toNativeSeparators(library()->rootPath()))
+                                  .arg(QDir::toNativeSeparators(newPath))
+                                  .toString(true));
+    }
+    _moveButton->setVisible(offered);
+    _folderLabel->setVisible(offered);
+    _keepButton->setVisible(offered);
+    if (isUsableRootPath(newPath))
+        emit rootPathChanged(newPath);
+}
+
+CommonDialogPage::InputStatus LibraryGeneralSettingsPage::inputStatus() const
+{
+    InputStatus status;
+    if (_nameEdit->text().trimmed().isEmpty())
+        status.notifications.append({MessageType::Error, UiString(0x749aacb6_msg).toString(true)});
+    const QString path = enteredRootPath(_rootPathEdit->text());
+    if (path.isEmpty()) {
+        status.notifications.append({MessageType::Error, UiString(0x3bea9788_msg).toString(true)});
+    } else if (FileSystem::isRoot(path) || !FileSystem::isAbsolute(path)) {
+        status.notifications.append({MessageType::Error, UiString(0xb1160030_msg).toString(true)});
+    } else if (FileSystem::exists(path)) {
+        if (hasRootPathChanged(library()->rootPath(), path, FileSystem::caseSensitivity()) && FileSystem::isDir(path)
+            && !FileSystem::isEmptyDir(path))
+            status.notifications.append({MessageType::Warning, UiString(0xaef813c5_msg).toString(true)});
+    } else {
+        status.notifications.append({MessageType::Info, UiString(0x17b7f0e9_msg).toString(true)});
+    }
+    if (library()->id() == -1)
+        status.notifications.append({MessageType::Info, UiString(0x6205dcde_msg).toString(true)});
+    for (const UserNotification &notification : qAsConst(status.notifications)) {
+        if (notification.type == MessageType::Error)
+            status.valid = false;
+    }
+    return status;
+}
+
+void LibraryGeneralSettingsPage::onBrowseButtonClicked()
+{
+    auto *dialog = new QFileDialog(this, QString(), FileSystem::cleanPath(enteredRootPath(_rootPathEdit->text())));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    const bool accepted = ModalUtil::exec(dialog, 0) == QDialog::Accepted;
+    const QString folder = accepted ? dialog->selectedFiles().value(0) : QString();
+    delete dialog;
+    if (!folder.isEmpty())
+        _rootPathEdit->setText(QDir::toNativeSeparators(folder));
+}
+
+bool LibraryGeneralSettingsPage::relocate(const QString &oldPath, const QString &newPath) const
+{
+    // The thread dies with this parent, after the wait below: it never outlives the page.
+    QObject threadParent;
+    auto *thread = new LibraryRelocationThread(oldPath, newPath, &threadParent);
+    thread->start(QThread::InheritPriority);
+    ProgressDialog::displayProgress(thread->progressObject(), true, parentWidget());
+    // A canceled run stops after the entry at hand; until then files are still on their way.
+    ProgressDialog::waitForThreadEnd(thread, UiString(0xa799c33c_msg).toString(true), parentWidget());
+    return thread->isRelocated();
+}
+
+void LibraryGeneralSettingsPage::writeSettings() const
+{
+    library()->setName(_nameEdit->text());
+    BufferedLogger logger;
+    const QString oldPath = library()->rootPath();
+    const QString newPath = enteredRootPath(_rootPathEdit->text());
+    // The offer is taken as it stands now, not as it was last shown: a move chosen on this page
+    // holds also when OK is pressed on another one.
+    if (offersMove() && _moveButton->isChecked()) {
+        if (relocate(oldPath, newPath))
+            library()->setRootPath(newPath);
+        // A run that did not finish has logged why (a conflict, a failure or the cancel); one that
+        // finished may have warned of a subfolder it could not read, whose files stayed behind.
+        if (logger.lastErrorOrWarning().type() != MessageType::None)
+            LogMessageDialog::showDialog(&logger, window());
+        return;
+    }
+    try {
+        FileSystem::createDir_E(newPath);
+        library()->setRootPath(newPath);
+    } catch (const Exception &) {
+        LogMessageDialog::showDialog(&logger, window());
+    }
+}

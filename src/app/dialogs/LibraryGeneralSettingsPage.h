@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/dialogs/LibraryEditorDialogPage.h"
+
+#include <QString>
+
+class ExtLineEdit;
+class QLabel;
+class QRadioButton;
+
+// The name and the root folder of a music library. When the root folder of a stored library
+// changes while the old folder holds entries, the page offers to move them along; writing the page
+// moves them, or creates the new folder, before the library takes the new root path.
+class LibraryGeneralSettingsPage : public LibraryEditorDialogPage
+{
+    Q_OBJECT
+
+public:
+    LibraryGeneralSettingsPage(MusicLibrary *library, QWidget *parent);
+
+    InputStatus inputStatus() const override;
+    void createEditorWidgets() override;
+    void readSettings() override;
+    // Writes the name; relocates, or creates the new root folder, and then takes the new root
+    // path. A failure keeps the old root path and is shown in a log dialog.
+    void writeSettings() const override;
+
+    // The root path as typed: trimmed, with "/" separators.
+    static QString enteredRootPath(const QString &text);
+    // Not empty, absolute and not the file-system root.
+    static bool isUsableRootPath(const QString &path);
+    // Whether the cleaned paths differ under the case sensitivity.
+    static bool hasRootPathChanged(const QString &storedPath, const QString &enteredPath,
+                                   Qt::CaseSensitivity caseSensitivity);
+
+    // Null until the page is loaded.
+    ExtLineEdit *nameEdit() const { return _nameEdit; }
+    ExtLineEdit *rootPathEdit() const { return _rootPathEdit; }
+    QRadioButton *moveButton() const { return _moveButton; }
+    QRadioButton *keepButton() const { return _keepButton; }
+    QLabel *folderLabel() const { return _folderLabel; }
+
+signals:
+    // A usable root path was entered (also the stored one).
+    void rootPathChanged(QString rootPath);
+
+private slots:
+    void updateGui();
+    void onBrowseButtonClicked();
+
+private:
+    // Whether the page offers to move the old folder's entries to the entered root: only for a
+    // stored library whose old folder holds something.
+    bool offersMove() const;
+    // Moves the old root's entries to the new root; whether they all arrived there.
+    bool relocate(const QString &oldPath, const QString &newPath) const;
+
+    ExtLineEdit *_nameEdit = nullptr;
+    ExtLineEdit *_rootPathEdit = nullptr;
+    QRadioButton *_moveButton = nullptr;
+    QLabel *_folderLabel = nullptr;
+    QRadioButton *_keepButton = nullptr;
+};

@@ -1,0 +1,462 @@
+// Moving a music library's root folder: which road a new root takes, the trees it leaves, the
+// conflict check, the cancel between files, the rollback of a failed whole-folder move, and the
+// general page that runs it when its move choice holds at write time.
+#include "support/LibraryFiles.h"
+#include "support/ModalAnswerer.h"
+#include "support/Screenshot.h"
+#include "support/TestMain.h"
+
+#include "app/dialogs/LibraryGeneralSettingsPage.h"
+#include "app/dialogs/LibraryRelocationThread.h"
+#include "app/dialogs/LibraryTaggingSettingsPage.h"
+#include "app/library/FsMusicLibrary.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/LinearProgressObject.h"
+#include "coreutil/LogEvent.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/UiString.h"
+#include "guiutil/ExtLineEdit.h"
+#include "guiutil/ProgressDialog.h"
+#include "guiutil/TreeViewDialog.h"
+
+#include <QCryptographicHash>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+// Three album folders, a hidden file at the top, a hidden folder and an empty folder.
+void makeLibraryTree(const QString &root)
+{
+    const QStringList files = {QStringLiteral("Album A/01 One.mp3"), QStringLiteral("Album A/02 Two.mp3"),
+                               QStringLiteral("Album B/01 Three.flac"), QStringLiteral("Album B/.cover.jpg"),
+                               QStringLiteral("Album C/Disc 1/01 Four.ogg"), QStringLiteral(".library"),
+                               QStringLiteral(".hidden/notes.txt")};
+    for (const QString &file : files) {
+        const QString path = QDir(root).filePath(file);
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file.toUtf8().repeated(3));
+    }
+    QVERIFY(QDir().mkpath(QDir(root).filePath(QStringLiteral("Empty/Inner"))));
+}
+
+// Relative path -> SHA-256 of every file below the folder.
+QMap<QString, QByteArray> treeHashes(const QString &folder)
+{
+    QMap<QString, QByteArray> hashes;
+    for (const QString &file : TestSupport::filesBelow(folder)) {
+        QFile in(QDir(folder).filePath(file));
+        if (in.open(QIODevice::ReadOnly))
+            hashes.insert(file, QCryptographicHash::hash(in.readAll(), QCryptographicHash::Sha256).toHex());
+    }
+    return hashes;
+}
+
+// Every entry below the folder, files and folders, relative and sorted.
+QStringList entriesBelow(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.append(QDir(folder).relativeFilePath(it.next()));
+    entries.sort();
+    return entries;
+}
+
+void makeFiles(const QString &folder, int count)
+{
+    QVERIFY(QDir().mkpath(folder));
+    for (int i = 0; i < count; ++i) {
+        QFile out(QDir(folder).filePath(QStringLiteral("%1.mp3").arg(i, 4, 10, QLatin1Char('0'))));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("x");
+    }
+}
+
+bool runThread(LibraryRelocationThread *thread)
+{
+    thread->start();
+    return thread->wait(60000);
+}
+
+// A stored library (an id of its own) at the root, shown on a general page in a tree dialog with
+// the tagging page beside it.
+struct PageHost
+{
+    explicit PageHost(const QString &root, int id = 7)
+    {
+        library.setId(id);
+        library.setName(QStringLiteral("Sorted"));
+        library.setRootPath(root);
+        general = new LibraryGeneralSettingsPage(&library, nullptr);
+        tagging = new LibraryTaggingSettingsPage(&library, nullptr);
+        dialog.setTopLevelPages({general, tagging});
+        dialog.show();
+    }
+
+    void enterRoot(const QString &path) { general->rootPathEdit()->setText(QDir::toNativeSeparators(path)); }
+
+    FsMusicLibrary library;
+    TreeViewDialog dialog;
+    LibraryGeneralSettingsPage *general;
+    LibraryTaggingSettingsPage *tagging;
+};
+
+} // namespace
+
+class TestLibraryRelocation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { TestSupport::prepareLibraryTests(); }
+
+    void wholeFolderDecision_data()
+    {
+        QTest::addColumn<QString>("oldRoot");
+        QTest::addColumn<QString>("newRoot");
+        QTest::addColumn<int>("sensitivity");
+        QTest::addColumn<bool>("whole");
+        const int sensitive = Qt::CaseSensitive;
+        const int insensitive = Qt::CaseInsensitive;
+        QTest::newRow("inside") << "/M/Lib" << "/M/Lib/New" << sensitive << true;
+        QTest::newRow("inside, slashes") << "/M/Lib/" << "/M/Lib/New/" << sensitive << true;
+        QTest::newRow("other case, insensitive") << "/M/Lib" << "/M/lib/Sub" << insensitive << true;
+        QTest::newRow("other case, sensitive") << "/M/Lib" << "/M/lib/Sub" << sensitive << false;
+        QTest::newRow("parent") << "/M/Lib" << "/M" << sensitive << false;
+        QTest::newRow("longer name") << "/M/Lib" << "/M/Library" << sensitive << false;
+        QTest::newRow("longer name, insensitive") << "/M/Lib" << "/M/library" << insensitive << false;
+        QTest::newRow("sibling") << "/M/Lib" << "/M/Other" << sensitive << false;
+        QTest::newRow("dot-dot out") << "/M/Lib" << "/M/Lib/../Other" << sensitive << false;
+        QTest::newRow("dot-dot in") << "/M/Lib" << "/M/X/../Lib/Sub" << sensitive << true;
+    }
+
+    void wholeFolderDecision()
+    {
+        QFETCH(QString, oldRoot);
+        QFETCH(QString, newRoot);
+        QFETCH(int, sensitivity);
+        QFETCH(bool, whole);
+        QCOMPARE(LibraryRelocationThread::movesWholeFolder(oldRoot, newRoot, Qt::CaseSensitivity(sensitivity)), whole);
+    }
+
+    // Below the temporary folder: the library at "M/Lib", moved to the new root given relative to
+    // the temporary folder; what each root holds afterwards.
+    void relocatedTree_data()
+    {
+        QTest::addColumn<QString>("newRoot");
+        // Entries below M/Lib outside the new root; "-" when M/Lib is gone.
+        QTest::addColumn<QStringList>("oldRootAfter");
+        QTest::newRow("into a subfolder") << "M/Lib/New" << QStringList();
+        QTest::newRow("deep into a subfolder")
+            << "M/Lib/a/b/New" << QStringList{QStringLiteral("a"), QStringLiteral("a/b")};
+        QTest::newRow("sibling") << "M/Sibling" << QStringList{QStringLiteral("-")};
+        QTest::newRow("longer name") << "M/Library" << QStringList{QStringLiteral("-")};
+        QTest::newRow("new folders on the way") << "N/O/P" << QStringList{QStringLiteral("-")};
+    }
+
+    void relocatedTree()
+    {
+        QFETCH(QString, newRoot);
+        QFETCH(QStringList, oldRootAfter);
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("M/Lib"));
+        makeLibraryTree(oldPath);
+        const QMap<QString, QByteArray> before = treeHashes(oldPath);
+        QStringList folders = entriesBelow(oldPath);
+        const QString newPath = dir.filePath(newRoot);
+
+        BufferedLogger logger;
+        LibraryRelocationThread thread(oldPath, newPath, nullptr);
+        QVERIFY(runThread(&thread));
+        QCOMPARE(thread.progressObject()->state(), ProgressObject::Finished);
+        QVERIFY(thread.isRelocated());
+        QCOMPARE(logger.lastErrorOrWarning().type(), MessageType::None);
+        QCOMPARE(treeHashes(newPath), before);
+        // Empty folders come along too.
+        QVERIFY(entriesBelow(newPath).contains(QStringLiteral("Empty/Inner")));
+        if (oldRootAfter == QStringList{QStringLiteral("-")}) {
+            QVERIFY(!QFileInfo::exists(oldPath));
+        } else {
+            const QString inner = newRoot.mid(int(qstrlen("M/Lib/")));
+            QStringList left = entriesBelow(oldPath);
+            left.erase(std::remove_if(left.begin(), left.end(),
+                                      [&](const QString &entry) {
+                                          return entry == inner || entry.startsWith(inner + QLatin1Char('/'));
+                                      }),
+                       left.end());
+            QCOMPARE(left, oldRootAfter);
+        }
+        // No folder under a temporary name is left beside the old root.
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("M"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)
+                     .filter(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))),
+                 QStringList());
+    }
+
+    // The entries move up into the folder that held the old root, which goes once it is empty.
+    void relocatedToParent()
+    {
+        QTemporaryDir dir;
+        const QString parent = dir.filePath(QStringLiteral("M"));
+        const QString oldPath = parent + QStringLiteral("/Lib");
+        makeLibraryTree(oldPath);
+        const QMap<QString, QByteArray> before = treeHashes(oldPath);
+        LibraryRelocationThread thread(oldPath, parent, nullptr);
+        QVERIFY(runThread(&thread));
+        QVERIFY(thread.isRelocated());
+        QCOMPARE(treeHashes(parent), before);
+        QVERIFY(!QFileInfo::exists(oldPath));
+    }
+
+    void conflictChangesNothing()
+    {
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("R"));
+        const QString newPath = dir.filePath(QStringLiteral("S"));
+        makeLibraryTree(oldPath);
+        makeFiles(newPath + QStringLiteral("/Album B"), 0);
+        QFile clash(newPath + QStringLiteral("/Album B/01 Three.flac"));
+        QVERIFY(clash.open(QIODevice::WriteOnly));
+        clash.close();
+        const QStringList oldBefore = entriesBelow(oldPath);
+        const QStringList newBefore = entriesBelow(newPath);
+
+        BufferedLogger logger;
+        LibraryRelocationThread thread(oldPath, newPath, nullptr);
+        QVERIFY(runThread(&thread));
+        QCOMPARE(thread.progressObject()->state(), ProgressObject::Canceled);
+        QVERIFY(!thread.isRelocated());
+        QCOMPARE(logger.lastError().id(), 0x04dd65d5_msg);
+        QCOMPARE(entriesBelow(oldPath), oldBefore);
+        QCOMPARE(entriesBelow(newPath), newBefore);
+    }
+
+    // A cancel stops the run after the file at hand; the warning tells how far it got. The cancel
+    // comes from the worker itself at the hundredth file, so the count is exact.
+    void cancelStopsBetweenFiles()
+    {
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("R"));
+        const QString newPath = dir.filePath(QStringLiteral("S"));
+        makeFiles(oldPath + QStringLiteral("/Album"), 2000);
+
+        BufferedLogger logger;
+        LibraryRelocationThread thread(oldPath, newPath, nullptr);
+        CombinedProgressObject *progress = thread.progressObject();
+        // Direct: in the worker, which adds its step counter before it reports its text.
+        connect(progress, &ProgressObject::progressUpdated, progress, [progress] {
+            auto *steps = qobject_cast<LinearProgressObject *>(progress->childProgress(0));
+            if (!steps || steps->property("watched").toBool())
+                return;
+            steps->setProperty("watched", true);
+            connect(steps, &ProgressObject::progressUpdated, steps, [progress, steps] {
+                if (steps->currentValue() == 100)
+                    progress->cancel();
+            }, Qt::DirectConnection);
+        }, Qt::DirectConnection);
+
+        // The dialog the page shows, as it first comes up.
+        auto *progressDialog = new ProgressDialog(progress);
+        progress->setText(UiString(0xa799c33c_msg).toString(true));
+        QTRY_VERIFY(progressDialog->isVisible());
+        QVERIFY(progressDialog->cancelButton()->isVisible());
+        TestSupport::saveScreenshot(progressDialog, QStringLiteral("libraryrelocation-progress"));
+
+        QVERIFY(runThread(&thread));
+        delete progressDialog;
+        QCOMPARE(progress->state(), ProgressObject::Canceled);
+        QVERIFY(!thread.isRelocated());
+        const LogEvent warning = logger.lastErrorOrWarning();
+        QCOMPARE(warning.id(), 0xe125853e_msg);
+        QCOMPARE(warning.arguments(), (QList<QVariant>{100, 2000, QDir::toNativeSeparators(newPath)}));
+        QCOMPARE(TestSupport::filesBelow(newPath).size(), 100);
+        QCOMPARE(TestSupport::filesBelow(oldPath).size(), 1900);
+    }
+
+    // The whole-folder move cannot be canceled; when it fails after the rename the library gets
+    // its old name back instead of staying under the temporary one.
+    void failedWholeFolderMoveRestoresTheOldFolder()
+    {
+        QTemporaryDir dir;
+        const QString parent = dir.filePath(QStringLiteral("M"));
+        const QString oldPath = parent + QStringLiteral("/Lib");
+        makeLibraryTree(oldPath);
+        const QMap<QString, QByteArray> before = treeHashes(oldPath);
+        const QStringList entriesBefore = entriesBelow(oldPath);
+        // A folder name longer than any file system takes fails once the old folder is renamed.
+        const QString newPath = oldPath + QLatin1Char('/') + QString(300, QLatin1Char('n')) + QStringLiteral("/New");
+
+        BufferedLogger logger;
+        LibraryRelocationThread thread(oldPath, newPath, nullptr);
+        QVERIFY(!thread.progressObject()->canBeCanceled());
+        QVERIFY(runThread(&thread));
+        QCOMPARE(thread.progressObject()->state(), ProgressObject::Canceled);
+        QVERIFY(!thread.isRelocated());
+        QCOMPARE(logger.lastError().type(), MessageType::Error);
+        QCOMPARE(QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("Lib")});
+        QCOMPARE(entriesBelow(oldPath), entriesBefore);
+        QCOMPARE(treeHashes(oldPath), before);
+    }
+
+    // A link to a folder elsewhere moves as the link; what it leads to stays where it is.
+    void linksMoveAsLinks()
+    {
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("R"));
+        const QString newPath = dir.filePath(QStringLiteral("S"));
+        const QString outside = dir.filePath(QStringLiteral("Outside"));
+        makeLibraryTree(oldPath);
+        makeFiles(outside, 2);
+        QVERIFY(QFile::link(outside, oldPath + QStringLiteral("/Album A/Linked")));
+
+        LibraryRelocationThread thread(oldPath, newPath, nullptr);
+        QVERIFY(runThread(&thread));
+        QVERIFY(thread.isRelocated());
+        QCOMPARE(TestSupport::filesBelow(outside).size(), 2);
+        const QFileInfo link(newPath + QStringLiteral("/Album A/Linked"));
+        QVERIFY(link.isSymLink());
+        QCOMPARE(link.symLinkTarget(), outside);
+        QVERIFY(!QFileInfo::exists(oldPath));
+    }
+
+    // Root R edited on the general page and written with move chosen.
+    void pageRelocates_data()
+    {
+        QTest::addColumn<QString>("newRoot");
+        QTest::addColumn<bool>("otherPageCurrent");
+        QTest::newRow("into R/New") << "R/New" << false;
+        QTest::newRow("to sibling S") << "S" << false;
+        QTest::newRow("to sibling S, OK on another page") << "S" << true;
+    }
+
+    void pageRelocates()
+    {
+        QFETCH(QString, newRoot);
+        QFETCH(bool, otherPageCurrent);
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("R"));
+        const QString newPath = dir.filePath(newRoot);
+        makeLibraryTree(oldPath);
+        const QMap<QString, QByteArray> before = treeHashes(oldPath);
+
+        PageHost host(oldPath);
+        host.enterRoot(newPath);
+        QVERIFY(host.general->moveButton()->isVisible());
+        if (otherPageCurrent) {
+            host.dialog.setCurrentPage(host.tagging);
+            QVERIFY(!host.general->moveButton()->isVisible());
+        }
+        host.general->writeSettings();
+        QCOMPARE(host.library.rootPath(), newPath);
+        QCOMPARE(treeHashes(newPath), before);
+        if (newRoot == QLatin1String("R/New"))
+            QCOMPARE(QDir(oldPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList{QStringLiteral("New")});
+        else
+            QVERIFY(!QFileInfo::exists(oldPath));
+    }
+
+    // Keep, a library not stored yet, and an unchanged root: the new folder is made, nothing moves.
+    void pageCreatesFolderWithoutMoving_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("keep") << 7 << true << true;
+        QTest::newRow("new library") << -1 << false << false;
+    }
+
+    void pageCreatesFolderWithoutMoving()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, keep);
+        QFETCH(bool, offered);
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("R"));
+        const QString newPath = dir.filePath(QStringLiteral("S/Sorted"));
+        makeLibraryTree(oldPath);
+        const QStringList oldBefore = entriesBelow(oldPath);
+
+        PageHost host(oldPath, id);
+        host.enterRoot(newPath);
+        QCOMPARE(host.general->moveButton()->isVisible(), offered);
+        if (keep)
+            host.general->keepButton()->click();
+        host.general->writeSettings();
+        QCOMPARE(host.library.rootPath(), newPath);
+        QVERIFY(QFileInfo(newPath).isDir());
+        QCOMPARE(entriesBelow(newPath), QStringList());
+        QCOMPARE(entriesBelow(oldPath), oldBefore);
+    }
+
+    // A conflict leaves disk and root alone and is shown, not swallowed.
+    void pageShowsConflict()
+    {
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("R"));
+        const QString newPath = dir.filePath(QStringLiteral("S"));
+        makeLibraryTree(oldPath);
+        makeFiles(newPath, 0);
+        QFile clash(newPath + QStringLiteral("/.library"));
+        QVERIFY(clash.open(QIODevice::WriteOnly));
+        clash.close();
+        const QStringList oldBefore = entriesBelow(oldPath);
+
+        PageHost host(oldPath);
+        host.enterRoot(newPath);
+        QVERIFY(host.general->moveButton()->isChecked());
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("LogMessageDialog", 0x04dd65d5_msg, QDialog::Accepted);
+        host.general->writeSettings();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(host.library.rootPath(), oldPath);
+        QCOMPARE(host.library.name(), QStringLiteral("Sorted"));
+        QCOMPARE(entriesBelow(oldPath), oldBefore);
+        QCOMPARE(TestSupport::filesBelow(newPath), QStringList{QStringLiteral(".library")});
+    }
+
+    // Cancel pressed as soon as the progress dialog exists: the root stays, the warning is shown,
+    // and when the page returns no file moves any more.
+    void pageCancel()
+    {
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("R"));
+        const QString newPath = dir.filePath(QStringLiteral("S"));
+        makeFiles(oldPath, 2000);
+        // Built once before, so that the first one's set-up does not hold back the cancel.
+        delete new ProgressDialog(new LinearProgressObject(this));
+
+        PageHost host(oldPath);
+        host.enterRoot(newPath);
+        QTimer::singleShot(0, this, [] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (auto *progressDialog = qobject_cast<ProgressDialog *>(widget))
+                    progressDialog->reject();
+            }
+        });
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("LogMessageDialog", 0xe125853e_msg, QDialog::Accepted);
+        BufferedLogger logger;
+        host.general->writeSettings();
+        QVERIFY(answerer.isDone());
+        const LogEvent warning = logger.lastErrorOrWarning();
+        QCOMPARE(warning.id(), 0xe125853e_msg);
+        const int moved = warning.arguments().value(0).toInt();
+        QVERIFY(moved < 2000);
+        QCOMPARE(TestSupport::filesBelow(newPath).size(), moved);
+        QCOMPARE(TestSupport::filesBelow(oldPath).size(), 2000 - moved);
+        QCOMPARE(host.library.rootPath(), oldPath);
+    }
+};
+
+QUAVERO_TEST_MAIN(TestLibraryRelocation)
+#include "tst_libraryrelocation.moc"
