@@ -1,6 +1,6 @@
 // The catalogue files against the sources: every message id that the code uses has a text in the
-// catalogue of its module, no id is defined twice, and the texts of one entry agree on their
-// place marks.
+// catalogue of its module or of a module below it, no id is defined twice, and the texts of one
+// entry agree on their place marks.
 #include "support/TestMain.h"
 
 #include <QDirIterator>
@@ -113,7 +113,11 @@ private slots:
     {
         static const QRegularExpression used(QStringLiteral("0x([0-9a-fA-F]{1,8})_msg\\b"));
         QStringList missing;
+        // A module may show the texts of the modules below it, as the run-time catalogue holds them
+        // all; an id of a module above it would be a layering fault.
+        QSet<quint32> visibleIds;
         for (const QString &module : moduleFolders()) {
+            visibleIds.unite(_idsByModule.value(module));
             QDirIterator it(srcDir() + module, {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                             QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
@@ -127,8 +131,8 @@ private slots:
                                        .arg(file.fileName(), digits);
                         continue;
                     }
-                    if (!_idsByModule.value(module).contains(digits.toUInt(nullptr, 16)))
-                        missing << QStringLiteral("%1: id 0x%2 is not in %3")
+                    if (!visibleIds.contains(digits.toUInt(nullptr, 16)))
+                        missing << QStringLiteral("%1: id 0x%2 is not in %3 or a module below it")
                                        .arg(file.fileName(), digits, catalogueFile(module));
                 }
             }
