@@ -11,9 +11,16 @@
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/model/ImageHandler.h"
+#include "app/model/DataTypeModel.h"
+#include "app/model/ModelAttributeTable.h"
+#include "app/model/ModelDataType.h"
+#include "app/script/TsVariable.h"
+#include "app/widgets/ColumnsSettingEditorWidget.h"
 #include "app/widgets/FileSuffixSettingEditorWidget.h"
 #include "app/widgets/ImageQualitySettingEditorWidget.h"
 #include "app/widgets/ImageSizeSettingEditorWidget.h"
+#include "app/widgets/ModelDataTypeListWidget.h"
+#include "app/widgets/ModelDataTypeTreeView.h"
 #include "app/widgets/TaggingFormatsSettingEditorWidget.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
@@ -25,6 +32,7 @@
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioStream.h"
 #include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/TagItemType.h"
 
 #include <QHeaderView>
 #include <QInputDialog>
@@ -32,9 +40,11 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStandardItem>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <functional>
 
 using TestSupport::Fixtures;
 using TestSupport::ModalAnswerer;
@@ -67,6 +77,38 @@ int cellValue(const TaggingFormatsSettingEditorWidget &editor, AudioStreamType s
 {
     const QTableWidgetItem *item = editor.table()->item(editor.rows().indexOf(stream), editor.columns().indexOf(tag));
     return item->data(Qt::UserRole).isValid() ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+QList<ModelDataType> fiveDataTypes()
+{
+    return {ModelDataType(TagItemType::Title), ModelDataType(TagItemType::Artist), ModelDataType(TagItemType::Album),
+            ModelDataType(FileAttributeType::FileName), ModelDataType(FileAttributeType::FolderPath)};
+}
+
+QList<int> selectedRows(const QListWidget *list)
+{
+    QList<int> rows;
+    for (const QModelIndex &index : list->selectionModel()->selectedIndexes())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Every data type the tree offers, depth first.
+QList<ModelDataType> offeredDataTypes(const ModelDataTypeTreeView *tree)
+{
+    QList<ModelDataType> types;
+    std::function<void(const QStandardItem *)> walk = [&](const QStandardItem *item) {
+        for (int row = 0; row < item->rowCount(); ++row) {
+            const QStandardItem *child = item->child(row);
+            if (child->data(Qt::UserRole).canConvert<ModelDataType>())
+                types.append(child->data(Qt::UserRole).value<ModelDataType>());
+            walk(child);
+        }
+    };
+    if (tree->dataTypeModel())
+        walk(tree->dataTypeModel()->invisibleRootItem());
+    return types;
 }
 
 } // namespace
@@ -270,6 +312,172 @@ private slots:
         QVERIFY(!seen.contains(QStringLiteral("id3v1")));
         QCOMPARE(Oracle::audioMd5(path), md5);
         qDeleteAll(files);
+    }
+
+    // ---- data-type list and columns
+
+    void listButtons_data()
+    {
+        QTest::addColumn<int>("top"); // -1: nothing selected
+        QTest::addColumn<int>("bottom");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("nothing") << -1 << -1 << false << false << false;
+        QTest::newRow("first row") << 0 << 0 << true << false << true;
+        QTest::newRow("last row") << 4 << 4 << true << true << false;
+        QTest::newRow("middle block") << 1 << 3 << true << true << true;
+        QTest::newRow("all rows") << 0 << 4 << true << false << false;
+    }
+
+    void listButtons()
+    {
+        QFETCH(int, top);
+        QFETCH(int, bottom);
+        QFETCH(bool, remove);
+        QFETCH(bool, up);
+        QFETCH(bool, down);
+        ModelDataTypeListWidget list;
+        list.setSelectedDataTypes(fiveDataTypes());
+        if (top >= 0)
+            list.listWidget()->selectionModel()->select(
+                QItemSelection(list.listWidget()->model()->index(top, 0), list.listWidget()->model()->index(bottom, 0)),
+                QItemSelectionModel::ClearAndSelect);
+        QVERIFY(list.addButton()->isEnabled());
+        QCOMPARE(list.removeButton()->isEnabled(), remove);
+        QCOMPARE(list.upButton()->isEnabled(), up);
+        QCOMPARE(list.downButton()->isEnabled(), down);
+    }
+
+    // A block of three rows moved up and down keeps its selection, the current row on its bottom.
+    void listMoves()
+    {
+        ModelDataTypeListWidget list;
+        const QList<ModelDataType> types = fiveDataTypes();
+        list.setSelectedDataTypes(types);
+        QCOMPARE(listedRows(list.listWidget()).size(), 5);
+        QSignalSpy changed(&list, &ModelDataTypeListWidget::selectedDataTypesChanged);
+        list.listWidget()->selectionModel()->select(
+            QItemSelection(list.listWidget()->model()->index(1, 0), list.listWidget()->model()->index(3, 0)),
+            QItemSelectionModel::ClearAndSelect);
+        list.upButton()->click();
+        QCOMPARE(list.selectedDataTypes(), (QList<ModelDataType>{types[1], types[2], types[3], types[0], types[4]}));
+        QCOMPARE(selectedRows(list.listWidget()), (QList<int>{0, 1, 2}));
+        QCOMPARE(list.listWidget()->currentRow(), 2);
+        QVERIFY(!list.upButton()->isEnabled());
+        list.downButton()->click();
+        list.downButton()->click();
+        QCOMPARE(list.selectedDataTypes(), (QList<ModelDataType>{types[0], types[4], types[1], types[2], types[3]}));
+        QCOMPARE(selectedRows(list.listWidget()), (QList<int>{2, 3, 4}));
+        QCOMPARE(list.listWidget()->currentRow(), 4);
+        QVERIFY(!list.downButton()->isEnabled());
+        QCOMPARE(changed.count(), 3);
+        QStringList shown;
+        for (const ModelDataType &type : list.selectedDataTypes())
+            shown.append(toUiString(type));
+        QCOMPARE(listedRows(list.listWidget()), shown);
+
+        // Remove takes the whole block.
+        list.removeButton()->click();
+        QCOMPARE(list.selectedDataTypes(), (QList<ModelDataType>{types[0], types[4]}));
+        QCOMPARE(list.listWidget()->count(), 2);
+        QCOMPARE(changed.count(), 4);
+    }
+
+    // "Add items" offers the available data types not listed; the checked ones are appended and
+    // selected. A cancelled dialog or one with nothing checked changes nothing.
+    void listAddItems()
+    {
+        ModelDataTypeListWidget list;
+        const QList<ModelDataType> types = fiveDataTypes();
+        list.setAvailableDataTypes(types);
+        list.setSelectedDataTypes({types[1], types[3]});
+        QSignalSpy changed(&list, &ModelDataTypeListWidget::selectedDataTypesChanged);
+        QList<ModelDataType> offered;
+        {
+            ModalAnswerer answerer;
+            answerer.answerExec("CommonDialog", 0xa2cf64fd_msg, [&](QDialog *dialog) {
+                auto *tree = dialog->findChild<ModelDataTypeTreeView *>();
+                if (!tree || dialog->windowTitle() != QLatin1String("Add items"))
+                    return int(QDialog::Rejected);
+                offered = offeredDataTypes(tree);
+                TestSupport::saveScreenshot(dialog, QStringLiteral("add-items"));
+                tree->setAllChecked(true);
+                return int(QDialog::Accepted);
+            });
+            answerer.answerExec("CommonDialog", 0xa2cf64fd_msg, int(QDialog::Rejected));
+            answerer.answerExec("CommonDialog", 0xa2cf64fd_msg, int(QDialog::Accepted)); // nothing checked
+            list.addButton()->click();
+            list.addButton()->click();
+            list.addButton()->click();
+            QVERIFY(answerer.isDone());
+        }
+        QList<ModelDataType> missing{types[0], types[2], types[4]};
+        std::sort(missing.begin(), missing.end());
+        std::sort(offered.begin(), offered.end());
+        QCOMPARE(offered, missing);
+        QCOMPARE(list.selectedDataTypes().mid(0, 2), (QList<ModelDataType>{types[1], types[3]}));
+        QList<ModelDataType> added = list.selectedDataTypes().mid(2);
+        std::sort(added.begin(), added.end());
+        QCOMPARE(added, offered);
+        QCOMPARE(selectedRows(list.listWidget()), (QList<int>{2, 3, 4}));
+        QCOMPARE(list.listWidget()->currentRow(), 4);
+        QCOMPARE(changed.count(), 1);
+    }
+
+    void columnsEditor()
+    {
+        const QString key = AppMainWindow::userInterfaceColumnsSetting;
+        ColumnsSettingEditorWidget editor(key);
+        QSignalSpy changed(&editor, &ColumnsSettingEditorWidget::selectedColumnsChanged);
+        editor.readSetting();
+        QCOMPARE(changed.count(), 1);
+        const QStringList defaults{"fileName", "title", "artist", "albumArtist", "album", "artwork", "trackNumber",
+                                   "trackCount", "discNumber", "discCount", "releaseDate", "partOfCompilation", "genre",
+                                   "rating"};
+        QStringList names;
+        for (const ModelDataType &type : editor.selectedColumns())
+            names.append(TsVariable::nameForModelDataType(type));
+        QCOMPARE(names, defaults);
+
+        // "album cover" removed and "rating" moved to the top.
+        ModelDataTypeListWidget *list = editor.listWidget();
+        auto selectRow = [&](int row) {
+            list->listWidget()->selectionModel()->select(list->listWidget()->model()->index(row, 0),
+                                                         QItemSelectionModel::ClearAndSelect);
+        };
+        selectRow(defaults.indexOf(QStringLiteral("artwork")));
+        list->removeButton()->click();
+        selectRow(list->listWidget()->count() - 1);
+        while (list->upButton()->isEnabled())
+            list->upButton()->click();
+        editor.writeSetting();
+        QStringList expected = defaults;
+        expected.removeOne(QStringLiteral("artwork"));
+        expected.removeOne(QStringLiteral("rating"));
+        expected.prepend(QStringLiteral("rating"));
+        QCOMPARE(storedValues(key), expected);
+        ColumnsSettingEditorWidget again(key);
+        again.readSetting();
+        QCOMPARE(again.selectedColumns(), editor.selectedColumns());
+
+        // Unknown names are dropped, alias and case forms accepted.
+        Settings::remove(key);
+        Settings::setValue(key, QStringLiteral("tilte"), 0);
+        Settings::setValue(key, QStringLiteral("FILENAME"), 1);
+        Settings::setValue(key, QStringLiteral("album"), 2);
+        editor.readSetting();
+        QCOMPARE(editor.selectedColumns(), (QList<ModelDataType>{ModelDataType(FileAttributeType::FileName),
+                                                                 ModelDataType(TagItemType::Album)}));
+        editor.writeSetting();
+        QCOMPARE(storedValues(key), (QStringList{"fileName", "album"}));
+
+        // An empty list stores nothing, so the defaults come back.
+        editor.listWidget()->setSelectedDataTypes({});
+        editor.writeSetting();
+        QCOMPARE(Settings::count(key), 14);
+        editor.readSetting();
+        QCOMPARE(editor.selectedColumns().size(), 14);
     }
 
     // ---- album cover size
