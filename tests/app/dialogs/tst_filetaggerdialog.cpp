@@ -654,6 +654,13 @@ private slots:
             QCoreApplication::processEvents();
             TestSupport::saveScreenshot(dialog, QStringLiteral("filetagger-painted"));
 
+            // Two columns and back to four: the marks stay on their places.
+            choose(dialog, Method::SplitByRegularExpressionPattern, QStringLiteral("(\\d+) - (.*)"));
+            QCOMPARE(dialog->columnCount(), 2);
+            QCOMPARE(dialog->paintedCells().at(1).mid(0, 4), (QList<int>{artist, artist, -1, title}));
+            QCOMPARE(table->item(1, 1)->toolTip(), QStringLiteral("Artist"));
+            choose(dialog, Method::SplitByRegularExpressionPattern, QStringLiteral("(.*) - (.*)/(\\d+) - (.*)"));
+
             // Simple and back: the same marks and colours.
             QTest::mouseClick(dialog->simpleInterpretationRadioButton(), Qt::LeftButton);
             QVERIFY(table->item(0, 4)->data(Qt::BackgroundRole).isNull());
