@@ -1,5 +1,6 @@
 #include "app/mainwindow/ToolsActions.h"
 
+#include "app/dialogs/FileTaggerDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/CommonActionCode.h"
 #include "app/model/AudioFileSelection.h"
@@ -12,6 +13,7 @@
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
 #include "guiutil/IconProvider.h"
+#include "guiutil/ModalUtil.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/TagItemDataType.h"
@@ -67,6 +69,7 @@ ToolsActions::ToolsActions(QObject *parent) : ActionTree(UiString(0x73e899df_msg
     };
     toolBar = true;
     connect(autoTaggerAction(), &QAction::triggered, this, &ToolsActions::onAutoTagger);
+    connect(filenameTaggerAction(), &QAction::triggered, this, &ToolsActions::onFilenameTagger);
 
     // A second tree (another window's) finds the menu made and its entries connected to the first.
     QAction *capitalize = capitalizeAction();
@@ -102,9 +105,10 @@ void ToolsActions::updateActions()
         hasTagCells = it.nextDataType().category() == ModelDataTypeCategory::TagField;
     capitalizeAction()->setEnabled(hasTagCells);
     autoTaggerAction()->setEnabled(!selection.isEmpty());
-    // Not part of the program yet: the other two taggers, the other text tools and the file tools
-    // follow the selection (files for the taggers and file tools, tag cells for the text tools).
-    for (QAction *action : {databaseTaggerAction(), filenameTaggerAction(), insertTextAction(),
+    filenameTaggerAction()->setEnabled(!selection.isEmpty());
+    // Not part of the program yet: the database tagger, the other text tools and the file tools
+    // follow the selection (files for the tagger and file tools, tag cells for the text tools).
+    for (QAction *action : {databaseTaggerAction(), insertTextAction(),
                             overwriteTextAction(), removeTextAction(), moveToFolderAction(), copyToFolderAction(),
                             renameAction()})
         action->setEnabled(false);
@@ -167,6 +171,19 @@ QAction *ToolsActions::renameAction()
 void ToolsActions::onAutoTagger()
 {
     CommonActionCode::autoTagSelectedFiles();
+}
+
+void ToolsActions::onFilenameTagger()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    // The dialog splits and shows every name at once; more would take too long.
+    if (window->selection().fileIndex().size() > 500) {
+        ModalUtil::information(window, window->windowTitle(), 0xd17bf661_msg, UiString(0xd17bf661_msg).toString(true));
+        return;
+    }
+    auto *dialog = new FileTaggerDialog(window);
+    ModalUtil::exec(dialog, 0x6d4285df_msg);
+    delete dialog;
 }
 
 void ToolsActions::onCapitalize()
