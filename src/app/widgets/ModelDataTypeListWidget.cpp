@@ -84,7 +84,7 @@ void ModelDataTypeListWidget::onAddButtonClicked()
 {
     auto *dialog = new CommonDialog(this);
     dialog->setWindowIcon(IconProvider::icon("add"));
-    dialog->setWindowTitle(UiString(0xa2cf64fd_msg).toString(true));
+    dialog->setWindowTitle(UiString(0xf066d711_msg).toString(true));
     auto *treeView = new ModelDataTypeTreeView(ModelDataTypeTreeViewFlag::CheckableItems, _dataTypeModelFlags, dialog);
     treeView->setMinimumSize(500, 500);
     dialog->setDialogWidget(treeView);
@@ -94,7 +94,7 @@ void ModelDataTypeListWidget::onAddButtonClicked()
     treeView->setDataTypes(offer);
 
     QList<ModelDataType> added;
-    if (ModalUtil::exec(dialog, 0xa2cf64fd_msg) == QDialog::Accepted)
+    if (ModalUtil::exec(dialog, 0xf066d711_msg) == QDialog::Accepted)
         added = treeView->selectedDataTypes();
     delete dialog;
     if (added.isEmpty())

@@ -396,7 +396,7 @@ private slots:
         QList<ModelDataType> offered;
         {
             ModalAnswerer answerer;
-            answerer.answerExec("CommonDialog", 0xa2cf64fd_msg, [&](QDialog *dialog) {
+            answerer.answerExec("CommonDialog", 0xf066d711_msg, [&](QDialog *dialog) {
                 auto *tree = dialog->findChild<ModelDataTypeTreeView *>();
                 if (!tree || dialog->windowTitle() != QLatin1String("Add items"))
                     return int(QDialog::Rejected);
@@ -405,8 +405,8 @@ private slots:
                 tree->setAllChecked(true);
                 return int(QDialog::Accepted);
             });
-            answerer.answerExec("CommonDialog", 0xa2cf64fd_msg, int(QDialog::Rejected));
-            answerer.answerExec("CommonDialog", 0xa2cf64fd_msg, int(QDialog::Accepted)); // nothing checked
+            answerer.answerExec("CommonDialog", 0xf066d711_msg, int(QDialog::Rejected));
+            answerer.answerExec("CommonDialog", 0xf066d711_msg, int(QDialog::Accepted)); // nothing checked
             list.addButton()->click();
             list.addButton()->click();
             list.addButton()->click();
