@@ -11,6 +11,7 @@
 #include "app/model/OperationQueue.h"
 #include "app/model/SearchHandler.h"
 #include "app/widgets/AudioFileTableView.h"
+#include "app/widgets/ModelDataTypeTreeView.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
@@ -20,9 +21,11 @@
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ActionUtil.h"
+#include "guiutil/CommonDialog.h"
 #include "guiutil/IconProvider.h"
 #include "guiutil/ItemSelectionUtil.h"
 #include "guiutil/LogMessageDialog.h"
+#include "guiutil/ModalUtil.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItem.h"
@@ -33,7 +36,9 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -126,6 +131,7 @@ EditActions::EditActions(QObject *parent) : ActionTree(UiString(0x0559d66d_msg).
     connect(previousMatchAction(), &QAction::triggered, this, &EditActions::onPreviousMatch);
     connect(nextMatchAction(), &QAction::triggered, this, &EditActions::onNextMatch);
     connect(editSelectionAction(), &QAction::triggered, this, &EditActions::onEditSelection);
+    connect(swapAction(), &QAction::triggered, this, &EditActions::onSwap);
     connect(cutAction(), &QAction::triggered, this, &EditActions::onCut);
     connect(revertSelectionAction(), &QAction::triggered, this, &EditActions::onRevertSelection);
     connect(revertTagAction(), &QAction::triggered, this, &EditActions::onRevertTag);
@@ -150,14 +156,15 @@ void EditActions::updateActions()
     nextMatchAction()->setEnabled(hasQuery);
     editAction()->setEnabled(notEmpty);
     editSelectionAction()->setEnabled(notEmpty);
-    // Not part of the program yet; swap will follow the tag cells of the selection.
-    for (QAction *action : {findAction(), replaceAction(), editTagAction(), swapAction()})
+    // Not part of the program yet.
+    for (QAction *action : {findAction(), replaceAction(), editTagAction()})
         action->setEnabled(false);
     // Cut, revert and delete: whole files for the "all tags" commands, tag cells for the others.
     bool hasTagCells = false;
     AudioFileSelection::Iterator it(selection);
     while (!hasTagCells && it.hasNextDataType())
         hasTagCells = it.nextDataType().category() == ModelDataTypeCategory::TagField;
+    swapAction()->setEnabled(hasTagCells && selection.dataTypeIndex().size() == 1);
     for (QAction *action : {cutAction(), revertAction(), revertTagAction(), deleteAction(), deleteTagAction()})
         action->setEnabled(notEmpty);
     revertSelectionAction()->setEnabled(hasTagCells);
@@ -473,6 +480,36 @@ bool EditActions::swapSelection(const AudioFileSelection &selection, const Model
     operation->setSelectModifiedSelection(true);
     AppMainWindow::instance()->operationQueue()->apply(operation);
     return true;
+}
+
+void EditActions::onSwap()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    const AudioFileSelection selection = window->selection();
+    const QList<ModelDataType> selected = selection.dataTypes();
+    if (selected.size() != 1 || selected.first().category() != ModelDataTypeCategory::TagField)
+        return;
+    auto *dialog = new CommonDialog(window);
+    dialog->setWindowIcon(swapAction()->icon());
+    dialog->setWindowTitle(swapAction()->text());
+    auto *layout = new QVBoxLayout;
+    layout->addWidget(new QLabel(
+        UiString(0x27764991_msg).arg(toUiString(static_cast<TagItemType>(selected.first().type()))).toString(true)));
+    auto *view = new ModelDataTypeTreeView(ModelDataTypeTreeViewFlags(), DataTypeModelFlags());
+    view->setHeaderHidden(true);
+    view->setUniformRowHeights(true);
+    view->setMinimumSize(500, 500);
+    QList<ModelDataType> others = ModelDataType::byTypeCategories({ModelDataTypeCategory::TagField});
+    others.removeAll(selected.first());
+    view->setDataTypes(others);
+    layout->addWidget(view);
+    dialog->setDialogLayout(layout);
+    if (ModalUtil::exec(dialog, 0x27764991_msg) == QDialog::Accepted) {
+        const QList<ModelDataType> other = view->selectedDataTypes();
+        if (other.size() == 1)
+            swapSelection(selection, other.first());
+    }
+    delete dialog;
 }
 
 void EditActions::onUndo()

@@ -63,8 +63,8 @@ public:
     // no file could be swapped.
     static bool swapSelection(const AudioFileSelection &selection, const ModelDataType &otherType);
 
-    // Editing all tags, find and replace, and swap (which needs a picker of the other field) stay
-    // disabled until their code and dialogs are part of the program.
+    // Editing all tags and find and replace stay disabled until their dialogs are part of the
+    // program.
 
 private slots:
     void onUndo();
@@ -77,6 +77,8 @@ private slots:
     void onPreviousMatch();
     void onNextMatch();
     void onEditSelection();
+    // Asks for the tag field to exchange the selected one with, then swaps them.
+    void onSwap();
     // Cutting, reverting and deleting the selected tags.
     void onCut();
     void onRevertSelection();

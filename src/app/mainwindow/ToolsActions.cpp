@@ -1,6 +1,7 @@
 #include "app/mainwindow/ToolsActions.h"
 
 #include "app/dialogs/CopyMoveDialog.h"
+#include "app/dialogs/FileTaggerDialog.h"
 #include "app/dialogs/RenameDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/CommonActionCode.h"
@@ -70,6 +71,7 @@ ToolsActions::ToolsActions(QObject *parent) : ActionTree(UiString(0x73e899df_msg
     };
     toolBar = true;
     connect(autoTaggerAction(), &QAction::triggered, this, &ToolsActions::onAutoTagger);
+    connect(filenameTaggerAction(), &QAction::triggered, this, &ToolsActions::onFilenameTagger);
     connect(moveToFolderAction(), &QAction::triggered, this, &ToolsActions::onMoveToFolder);
     connect(copyToFolderAction(), &QAction::triggered, this, &ToolsActions::onCopyToFolder);
     connect(renameAction(), &QAction::triggered, this, &ToolsActions::onRename);
@@ -107,12 +109,13 @@ void ToolsActions::updateActions()
     while (!hasTagCells && it.hasNextDataType())
         hasTagCells = it.nextDataType().category() == ModelDataTypeCategory::TagField;
     capitalizeAction()->setEnabled(hasTagCells);
-    for (QAction *action : {autoTaggerAction(), moveToFolderAction(), copyToFolderAction(), renameAction()})
+    for (QAction *action : {autoTaggerAction(), filenameTaggerAction(), moveToFolderAction(),
+                            copyToFolderAction(), renameAction()})
         action->setEnabled(!selection.isEmpty());
-    // Not part of the program yet: the other two taggers and the other text tools follow the
-    // selection (files for the taggers, tag cells for the text tools).
-    for (QAction *action : {databaseTaggerAction(), filenameTaggerAction(), insertTextAction(),
-                            overwriteTextAction(), removeTextAction()})
+    // Not part of the program yet: the database tagger and the text tools follow the selection
+    // (files for the tagger, tag cells for the text tools).
+    for (QAction *action : {databaseTaggerAction(), insertTextAction(), overwriteTextAction(),
+                            removeTextAction()})
         action->setEnabled(false);
 }
 
@@ -173,6 +176,19 @@ QAction *ToolsActions::renameAction()
 void ToolsActions::onAutoTagger()
 {
     CommonActionCode::autoTagSelectedFiles();
+}
+
+void ToolsActions::onFilenameTagger()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    // The dialog splits and shows every name at once; more would take too long.
+    if (window->selection().fileIndex().size() > 500) {
+        ModalUtil::information(window, window->windowTitle(), 0xd17bf661_msg, UiString(0xd17bf661_msg).toString(true));
+        return;
+    }
+    auto *dialog = new FileTaggerDialog(window);
+    ModalUtil::exec(dialog, 0x6d4285df_msg);
+    delete dialog;
 }
 
 void ToolsActions::onCapitalize()

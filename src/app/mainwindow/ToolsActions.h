@@ -21,8 +21,8 @@ public:
     void updateActions() override;
 
     static QAction *autoTaggerAction();
-    // The other taggers and the insert, overwrite and remove text tools stay disabled until their
-    // dialogs are part of the program.
+    // The database tagger and the insert, overwrite and remove text tools stay disabled until
+    // their dialogs are part of the program.
     static QAction *databaseTaggerAction();
     static QAction *filenameTaggerAction();
     // Opens its menu of capitalisation styles.
@@ -36,6 +36,8 @@ public:
 
 private slots:
     void onAutoTagger();
+    // The file name tagger over the selected files, at most 500 of them.
+    void onFilenameTagger();
     // Re-capitalises every text of the selected tag cells in the style the sending menu entry
     // carries, as one undoable step.
     void onCapitalize();

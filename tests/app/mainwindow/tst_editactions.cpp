@@ -21,7 +21,9 @@
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
+#include "app/model/DataTypeModel.h"
 #include "app/widgets/AudioFileTableView.h"
+#include "app/widgets/ModelDataTypeTreeView.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
@@ -29,6 +31,7 @@
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
+#include "guiutil/CommonDialog.h"
 #include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -39,11 +42,13 @@
 #include <QAction>
 #include <QClipboard>
 #include <QJsonArray>
+#include <QLabel>
 #include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardItem>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -294,10 +299,13 @@ private slots:
         QVERIFY(!EditActions::previousMatchAction()->isEnabled());
         QVERIFY(!EditActions::nextMatchAction()->isEnabled());
         // Their code and dialogs are not part of the program yet.
-        for (QAction *action :
-             {EditActions::findAction(), EditActions::replaceAction(), EditActions::editTagAction(),
-              EditActions::swapAction()})
+        for (QAction *action : {EditActions::findAction(), EditActions::replaceAction(), EditActions::editTagAction()})
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        // Swap: one tag column and nothing else.
+        QSet<int> columns;
+        for (const Cell &cell : cells)
+            columns.insert(cell.second);
+        QCOMPARE(EditActions::swapAction()->isEnabled(), columns.size() == 1 && !columns.contains(Column::FileName));
         // Cut and the commands on whole tags by files; the ones on selected tags by tag cells.
         for (QAction *action : {EditActions::cutAction(), EditActions::revertAction(), EditActions::revertTagAction(),
                                 EditActions::deleteAction(), EditActions::deleteTagAction()})
@@ -705,6 +713,80 @@ private slots:
             QCOMPARE(files.at(i)->tag(AudioTagType::All)->tagStrings(TagItemType::Title), QStringList{titles.at(i)});
             QCOMPARE(files.at(i)->tag(AudioTagType::All)->tagStrings(other), QStringList{others.at(i)});
         }
+    }
+
+    // From the edit menu: the dialog offers every other tag field; the one pointed at is swapped in.
+    void swapFromMenu()
+    {
+        const QList<AudioFile *> files = load({QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("mpeg/id3v23.mp3"),
+                                               QStringLiteral("mpeg/id3v24.mp3")});
+        QCOMPARE(files.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            AudioTag *tag = files.at(i)->tag(AudioTagType::All);
+            QVERIFY(tag->setTagValues(TagItemType::Title, {QStringLiteral("T%1").arg(i)}, false));
+            QVERIFY(tag->setTagValues(TagItemType::Artist, {QStringLiteral("A%1").arg(i)}, false));
+        }
+        QList<Cell> artistCells;
+        for (const AudioFile *file : files)
+            artistCells.append({model()->rows().indexOf(const_cast<AudioFile *>(file)), Column::Artist});
+        select(artistCells);
+        QVERIFY(EditActions::swapAction()->isEnabled());
+        const int steps = queue()->undoStack().size();
+
+        // Cancelled, and OK on a category: nothing changes.
+        for (const bool onCategory : {false, true}) {
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerExec("CommonDialog", 0x27764991_msg, [&](QDialog *dialog) {
+                auto *view = dialog->findChild<ModelDataTypeTreeView *>();
+                if (!view || !onCategory)
+                    return int(QDialog::Rejected);
+                view->setCurrentIndex(view->model()->index(0, 0));
+                return int(QDialog::Accepted);
+            });
+            EditActions::swapAction()->trigger();
+            QVERIFY(answerer.isDone());
+            QCOMPARE(queue()->undoStack().size(), steps);
+        }
+
+        TestSupport::ModalAnswerer answerer;
+        // Looks at the dialog and points at the title.
+        const auto work = [](QDialog *dialog) {
+            auto *view = dialog->findChild<ModelDataTypeTreeView *>();
+            QLabel *label = nullptr;
+            for (QLabel *child : dialog->findChildren<QLabel *>()) {
+                if (child != static_cast<CommonDialog *>(dialog)->notificationLabel())
+                    label = child;
+            }
+            QVERIFY(view && label);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Swap"));
+            QCOMPARE(label->text(), QStringLiteral("Swap artist with:"));
+            QVERIFY(view->isHeaderHidden());
+            QCOMPARE(view->minimumSize(), QSize(500, 500));
+            QVERIFY(!view->dataTypeModel()->dataTypes().contains(ModelDataType(TagItemType::Artist)));
+            QVERIFY(view->dataTypeModel()->dataTypes().contains(ModelDataType(TagItemType::Album)));
+            QStandardItem *title = DataTypeModel::itemForDataType(view->dataTypeModel()->invisibleRootItem(),
+                                                                  ModelDataType(TagItemType::Title));
+            QVERIFY(title && !title->isCheckable());
+            view->setCurrentIndex(title->index());
+            view->scrollTo(title->index());
+            TestSupport::saveScreenshot(dialog, QStringLiteral("editactions-swap"));
+        };
+        answerer.answerExec("CommonDialog", 0x27764991_msg, [&work](QDialog *dialog) {
+            work(dialog);
+            return int(QDialog::Accepted);
+        });
+        EditActions::swapAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(queue()->undoStack().size(), steps + 1);
+        QCOMPARE(queue()->nextUndoOperation()->description(), QStringLiteral("swap artist with title for 3 audio files"));
+        for (int i = 0; i < 3; ++i) {
+            const AudioTag *tag = files.at(i)->tag(AudioTagType::All);
+            QCOMPARE(tag->tagStrings(TagItemType::Title), QStringList{QStringLiteral("A%1").arg(i)});
+            QCOMPARE(tag->tagStrings(TagItemType::Artist), QStringList{QStringLiteral("T%1").arg(i)});
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(_window->selection().audioFiles().size(), 3);
+        QCOMPARE(_window->selection().dataTypes().size(), 2);
     }
 
     void swapRefused_data()

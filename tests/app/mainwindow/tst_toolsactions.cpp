@@ -2,6 +2,7 @@
 // bar sit, the capitalisation menu, enabled states by selection, and capitalising the selected text
 // cells as one undoable step that saves as such.
 #include "support/MainWindowTest.h"
+#include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
 #include "support/TestMain.h"
@@ -15,6 +16,7 @@
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/AudioFileTableView.h"
+#include "coreutil/MessageId.h"
 #include "coreutil/IoStream.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -26,6 +28,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -183,14 +186,52 @@ private slots:
         QVERIFY(!load({QStringLiteral("one"), QStringLiteral("two")}).isEmpty());
         select(cells);
         QCOMPARE(ToolsActions::capitalizeAction()->isEnabled(), capitalize);
-        for (QAction *action : {ToolsActions::autoTaggerAction(), ToolsActions::moveToFolderAction(),
-                                ToolsActions::copyToFolderAction(), ToolsActions::renameAction()})
+        for (QAction *action : {ToolsActions::autoTaggerAction(), ToolsActions::filenameTaggerAction(),
+                                ToolsActions::moveToFolderAction(), ToolsActions::copyToFolderAction(),
+                                ToolsActions::renameAction()})
             QVERIFY2(action->isEnabled() == !cells.isEmpty(), qPrintable(action->text()));
         // Their dialogs are not part of the program yet.
-        for (QAction *action : {ToolsActions::databaseTaggerAction(),
-                                ToolsActions::filenameTaggerAction(), ToolsActions::insertTextAction(),
+        for (QAction *action : {ToolsActions::databaseTaggerAction(), ToolsActions::insertTextAction(),
                                 ToolsActions::overwriteTextAction(), ToolsActions::removeTextAction()})
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+    }
+
+    // The file name tagger opens for 500 selected files and refuses 501 with a message.
+    void filenameTaggerLimit()
+    {
+        QStringList fixtures;
+        for (int i = 0; i < 501; ++i)
+            fixtures.append(QStringLiteral("mpeg/id3v23.mp3"));
+        QCOMPARE(TestSupport::insertFixtureCopies(_window, _files.path(), _loaded, fixtures).size(), 501);
+        const int steps = queue()->undoStack().size();
+        for (const int count : {501, 500}) {
+            QItemSelectionModel *selection = _window->tableView()->selectionModel();
+            selection->select(QItemSelection(itemModel()->index(0, Column::FileName),
+                                             itemModel()->index(count - 1, Column::Title)),
+                              QItemSelectionModel::ClearAndSelect);
+            QCoreApplication::processEvents();
+            QCOMPARE(_window->selection().audioFiles().size(), count);
+            TestSupport::ModalAnswerer answerer;
+            QString text;
+            QString title;
+            if (count > 500) {
+                answerer.answerExec("QMessageBox", 0xd17bf661_msg, [&](QDialog *dialog) {
+                    text = static_cast<QMessageBox *>(dialog)->text();
+                    title = dialog->windowTitle();
+                    return int(QMessageBox::Ok);
+                });
+            } else {
+                answerer.answerExec("FileTaggerDialog", 0x6d4285df_msg, int(QDialog::Rejected));
+            }
+            ToolsActions::filenameTaggerAction()->trigger();
+            QVERIFY(answerer.isDone());
+            if (count > 500) {
+                QCOMPARE(text, QStringLiteral("Please select at most 500 audio files at once to use the file name "
+                                              "tagger."));
+                QCOMPARE(title, _window->windowTitle());
+            }
+        }
+        QCOMPARE(queue()->undoStack().size(), steps);
     }
 
     void capitalize_data()
