@@ -1,15 +1,18 @@
 // Measures the album cover editor over large selections: setSelection (which builds every
 // position's state) plus updateGui, over 2,000 files sharing one cover of about 500 KB and over
-// 2,000 files with covers of their own. The peer does the least the same work needs: reading every
-// file's cover bytes and comparing them with the first. Prints best and median of --repeat runs,
-// the ratios, and the peak memory of the process.
+// 2,000 files with covers of their own; and a resize of one 3,000 x 3,000 cover shared by 200
+// files. The peers do the least the same work needs: reading every file's cover bytes and
+// comparing them with the first, and scaling and encoding the cover once. Prints best and median
+// of --repeat runs, the ratios, and the peak memory of the process.
 //
 //   bench_artworkeditor [--repeat 5]
 #include "app/model/AudioFileSelection.h"
 #include "app/model/ModelDataType.h"
+#include "app/widgets/ArtworkResizeDialog.h"
 #include "app/widgets/ArtworkTagEditorWidget.h"
 #include "coreutil/FileStream.h"
 #include "guiutil/CodedImage.h"
+#include "guiutil/ExtSpinBox.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -134,7 +137,7 @@ int main(int argc, char *argv[])
         repeat = qMax(1, arguments.at(at + 1).toInt());
 
     {
-        const CodedImage shared = benchNoiseCover(360, 1);
+        const CodedImage shared = benchNoiseCover(410, 1);
         std::printf("shared cover: %d bytes\n", shared.data().size());
         const auto files = benchFiles(2000, [&shared](int) { return shared; });
         benchSelectionRun("one shared cover", files, repeat);
@@ -142,6 +145,29 @@ int main(int argc, char *argv[])
     {
         const auto files = benchFiles(2000, [](int i) { return benchNoiseCover(48, quint32(i + 2)); });
         benchSelectionRun("distinct covers", files, repeat);
+    }
+    {
+        QImage big(3000, 3000, QImage::Format_RGB32);
+        big.fill(Qt::darkBlue);
+        const CodedImage cover(big, QStringLiteral("JPEG"), 90);
+        const auto files = benchFiles(200, [&cover](int) { return cover; });
+        const AudioFileSelection selection = benchSelection(files);
+        const BenchFigures resize = benchMeasure(repeat, [&] {
+            std::unique_ptr<TagEditorWidget> editor(
+                TagEditorWidget::create(TagItemType::Artwork, TagEditorType::AllItems, nullptr));
+            editor->setSelection(selection);
+            ArtworkResizeDialog dialog(static_cast<ArtworkTagEditorWidget *>(editor.get()));
+            dialog.widthSpinBox()->setValue(1500);
+            dialog.accept();
+        });
+        const BenchFigures peer = benchMeasure(repeat, [&] {
+            CodedImage result = cover;
+            result.setImage(cover.image().scaled(1500, 1500, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        });
+        std::printf("resize of one 3000 x 3000 cover shared by %zu files to 1500 x 1500:\n", files.size());
+        std::printf("  editor: best %.2f ms, median %.2f ms\n", resize.best, resize.median);
+        std::printf("  peer (scale and encode once): best %.2f ms, median %.2f ms, ratio (median) %.2f\n", peer.best,
+                    peer.median, peer.median > 0 ? resize.median / peer.median : 0.0);
     }
     std::printf("peak memory %ld KiB\n", benchPeakKib());
     return 0;

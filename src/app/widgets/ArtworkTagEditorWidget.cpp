@@ -3,8 +3,14 @@
 #include "app/model/ExtMimeData.h"
 #include "app/model/ImageHandler.h"
 #include "app/model/MimeDataEntry.h"
+#include "app/model/TagItemMimeDataEntry.h"
+#include "app/model/VariantMimeDataEntry.h"
+#include "app/widgets/ArtworkConverterDialog.h"
 #include "app/widgets/ArtworkDetailsWidget.h"
 #include "app/widgets/ArtworkLabel.h"
+#include "app/widgets/ArtworkResizeDialog.h"
+#include "app/widgets/ArtworkStorageDialog.h"
+#include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
@@ -15,13 +21,23 @@
 #include "guiutil/IconProvider.h"
 #include "guiutil/ImageUtil.h"
 #include "guiutil/LayoutUtil.h"
+#include "guiutil/LogMessageDialog.h"
+#include "guiutil/ModalUtil.h"
+#include "guiutil/CommonDialog.h"
 #include "guiutil/TaskWidget.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QDrag>
 #include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -174,6 +190,27 @@ ArtworkTagEditorWidget::ArtworkTagEditorWidget(TagEditorType editorType, QWidget
     setAcceptDrops(true);
 
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ArtworkTagEditorWidget::onClipboardChanged);
+    connect(_coverStack, &QWidget::customContextMenuRequested, this, &ArtworkTagEditorWidget::onContextMenu);
+    connect(_artworkLabel, &ArtworkLabel::doubleClicked, this, &ArtworkTagEditorWidget::onShowArtworkImage);
+    connect(_artworkLabel, &ArtworkLabel::dragStarted, this, &ArtworkTagEditorWidget::onArtworkDragStarted);
+    connect(_previousButton, &QToolButton::clicked, this, &ArtworkTagEditorWidget::onShowPreviousArtwork);
+    connect(_nextButton, &QToolButton::clicked, this, &ArtworkTagEditorWidget::onShowNextArtwork);
+    // "download" stays unconnected and disabled until album covers can be looked up.
+    const QList<QPair<QAction *, void (ArtworkTagEditorWidget::*)()>> commands = {
+        {_importAction, &ArtworkTagEditorWidget::onImportArtwork},
+        {_exportAction, &ArtworkTagEditorWidget::onExportArtwork},
+        {_cutAction, &ArtworkTagEditorWidget::onCutArtwork},
+        {_copyAction, &ArtworkTagEditorWidget::onCopyArtwork},
+        {_pasteAction, &ArtworkTagEditorWidget::onPasteArtwork},
+        {_removeAction, &ArtworkTagEditorWidget::onRemoveArtwork},
+        {_resizeAction, &ArtworkTagEditorWidget::onResizeArtwork},
+        {_convertAction, &ArtworkTagEditorWidget::onConvertArtwork},
+        {_reorderAction, &ArtworkTagEditorWidget::onReorderArtwork},
+        {_relocateAction, &ArtworkTagEditorWidget::onRelocateArtwork},
+        {_infoAction, &ArtworkTagEditorWidget::onShowArtworkInfo},
+        {_fullSizeAction, &ArtworkTagEditorWidget::onShowArtworkImage}};
+    for (const auto &command : commands)
+        connect(command.first, &QAction::triggered, this, command.second);
 }
 
 ArtworkTagEditorWidget::~ArtworkTagEditorWidget() = default;
@@ -596,4 +633,283 @@ void ArtworkTagEditorWidget::dropEvent(QDropEvent *event)
 void ArtworkTagEditorWidget::onClipboardChanged()
 {
     updateGui();
+}
+
+void ArtworkTagEditorWidget::announce(unsigned int messageId)
+{
+    setOperationDescription(UiString(messageId).arg(toUiString(selection().audioFiles())).toString(false));
+    emit editingFinished(this);
+}
+
+CodedImage ArtworkTagEditorWidget::currentUniformImage() const
+{
+    if (_currentIndex < 0 || _currentIndex >= indexStateCount())
+        return CodedImage();
+    return _indexStates.at(size_t(_currentIndex))->uniformImage();
+}
+
+void ArtworkTagEditorWidget::onShowPreviousArtwork()
+{
+    if (_currentIndex <= 0)
+        return;
+    updateArtworkDetails();
+    --_currentIndex;
+    updateGui();
+}
+
+void ArtworkTagEditorWidget::onShowNextArtwork()
+{
+    if (_currentIndex + 1 >= tagItemCount())
+        return;
+    if (_currentIndex >= 0)
+        updateArtworkDetails();
+    ++_currentIndex;
+    updateGui();
+}
+
+void ArtworkTagEditorWidget::onImportArtwork()
+{
+    QStringList suffixes;
+    for (const QString &format : ImageUtil::supportedReadFormats())
+        suffixes.append(format.toLower());
+    const QString filter = QStringLiteral("%1 (*.%2)").arg(UiString(0xa22e7fbb_msg).toString(true),
+                                                          suffixes.join(QStringLiteral(" *.")));
+    auto *dialog = new QFileDialog(this, UiString(0xdaddc41d_msg).toString(true), QString(), filter);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    const bool accepted = ModalUtil::exec(dialog, 0xdaddc41d_msg) == QDialog::Accepted;
+    QString path = accepted ? dialog->selectedFiles().value(0) : QString();
+    delete dialog;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A name typed past the filter may name any file: only an image by its content is taken.
+    const CodedImage image = artworkFileImage(path);
+    if (image.isEmpty())
+        return;
+    QObject owner;
+    auto *item = new ArtworkTagItem(reprocessedArtwork(image), ArtworkTagType::FrontCover, QString(), &owner);
+    insertTagItemIndex(item, qMax(_currentIndex, 0));
+    announce(0x7f507371_msg);
+}
+
+void ArtworkTagEditorWidget::onExportArtwork()
+{
+    const CodedImage image = currentUniformImage();
+    if (image.isEmpty())
+        return;
+    const QString filter = QStringLiteral("%1 (*.%2)").arg(UiString(0xa22e7fbb_msg).toString(true), image.fileExtension());
+    auto *dialog = new QFileDialog(this, UiString(0xf69feaee_msg).toString(true), QString(), filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    const bool accepted = ModalUtil::exec(dialog, 0xf69feaee_msg) == QDialog::Accepted;
+    QString path = accepted ? dialog->selectedFiles().value(0) : QString();
+    delete dialog;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.isEmpty())
+        return;
+    BufferedLogger logger;
+    try {
+        // Written beside the target and renamed over it: a failure leaves an existing file whole.
+        FileSystem::writeFile_E(path, image.data());
+    } catch (const Exception &) {
+        LogMessageDialog::showDialog(&logger, this);
+    }
+}
+
+void ArtworkTagEditorWidget::onCopyArtwork()
+{
+    if (currentUniformImage().isEmpty())
+        return;
+    const ArtworkIndexState &state = indexState(_currentIndex);
+    MimeDataEntry *entry = nullptr;
+    if (!state.isUniform.contains(false)) {
+        updateData();
+        const QList<const AudioFile *> files = selectedAudioFiles();
+        const TagItem *item = files.isEmpty() ? nullptr : tagItem(files.first(), _currentIndex);
+        if (item)
+            entry = new TagItemMimeDataEntry(item);
+    }
+    if (!entry)
+        entry = new VariantMimeDataEntry(state.value(ArtworkProperty::Image), ModelDataProvider::Plain);
+    QGuiApplication::clipboard()->setMimeData(new ExtMimeData(entry), QClipboard::Clipboard);
+}
+
+void ArtworkTagEditorWidget::onCutArtwork()
+{
+    if (currentUniformImage().isEmpty())
+        return;
+    onCopyArtwork();
+    removeTagItemIndex(_currentIndex);
+    announce(0x60cd310f_msg);
+}
+
+void ArtworkTagEditorWidget::onPasteArtwork()
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    if (artworkFromMimeData(clipboard->mimeData(QClipboard::Clipboard)))
+        announce(0x88ab4a25_msg);
+}
+
+void ArtworkTagEditorWidget::onRemoveArtwork()
+{
+    if (_currentIndex < 0 || _currentIndex >= tagItemCount())
+        return;
+    removeTagItemIndex(_currentIndex);
+    announce(0x6ce0c64d_msg);
+}
+
+void ArtworkTagEditorWidget::onResizeArtwork()
+{
+    if (_currentIndex < 0 || _currentIndex >= indexStateCount())
+        return;
+    auto *dialog = new ArtworkResizeDialog(this);
+    const bool accepted = ModalUtil::exec(dialog, 0x15242a51_msg) == QDialog::Accepted;
+    delete dialog;
+    if (!accepted)
+        return;
+    for (ArtworkProperty property : {ArtworkProperty::Image, ArtworkProperty::Width, ArtworkProperty::Height,
+                                     ArtworkProperty::ByteSize})
+        updateUniformState(_currentIndex, property);
+    updateGui();
+    announce(0x270b633c_msg);
+}
+
+void ArtworkTagEditorWidget::onConvertArtwork()
+{
+    if (_currentIndex < 0 || _currentIndex >= indexStateCount())
+        return;
+    auto *dialog = new ArtworkConverterDialog(this);
+    const bool accepted = ModalUtil::exec(dialog, 0x2f52102c_msg) == QDialog::Accepted;
+    delete dialog;
+    if (!accepted)
+        return;
+    for (ArtworkProperty property : {ArtworkProperty::Image, ArtworkProperty::ByteSize, ArtworkProperty::Format,
+                                     ArtworkProperty::Quality})
+        updateUniformState(_currentIndex, property);
+    updateGui();
+    announce(0xd2158a44_msg);
+}
+
+void ArtworkTagEditorWidget::onReorderArtwork()
+{
+    const int count = tagItemCount();
+    if (_currentIndex < 0 || _currentIndex >= count)
+        return;
+    auto *dialog = new QInputDialog(this);
+    dialog->setWindowTitle(UiString(0x43c57a3c_msg).toString(true));
+    dialog->setLabelText(UiString(0x54986456_msg).arg(count).toString(true));
+    dialog->setInputMode(QInputDialog::IntInput);
+    dialog->setIntRange(1, count);
+    dialog->setIntStep(1);
+    dialog->setIntValue(_currentIndex + 1);
+    const bool accepted = ModalUtil::exec(dialog, 0x43c57a3c_msg) == QDialog::Accepted;
+    const int position = dialog->intValue();
+    delete dialog;
+    if (!accepted || position < 1 || position > count || position == _currentIndex + 1)
+        return;
+    moveTagItemIndex(_currentIndex, position - 1);
+    announce(0x873c4dcc_msg);
+}
+
+void ArtworkTagEditorWidget::onRelocateArtwork()
+{
+    if (_currentIndex < 0 || _currentIndex >= indexStateCount())
+        return;
+    auto *dialog = new ArtworkStorageDialog(this);
+    const bool accepted = ModalUtil::exec(dialog, 0xe15abdd3_msg) == QDialog::Accepted;
+    delete dialog;
+    if (!accepted)
+        return;
+    updateGui();
+    announce(0x778e4a30_msg);
+}
+
+void ArtworkTagEditorWidget::onShowArtworkInfo()
+{
+    if (editorType() != TagEditorType::DockPanel || _currentIndex < 0 || _currentIndex >= indexStateCount())
+        return;
+    const ArtworkIndexState saved = indexState(_currentIndex);
+    auto *dialog = new CommonDialog(this);
+    dialog->setWindowIcon(IconProvider::icon("list"));
+    dialog->setWindowTitle(UiString(0x5e32e612_msg).toString(true));
+    dialog->setHasFixedSize(true);
+    auto *details = new ArtworkDetailsWidget(this, dialog);
+    dialog->setDialogWidget(details);
+    details->updateGui();
+    int covered = 0;
+    const QList<const AudioFile *> files = selectedAudioFiles();
+    for (const AudioFile *file : files) {
+        if (tagItem(file, _currentIndex))
+            ++covered;
+    }
+    if (covered < files.size())
+        dialog->setUserNotifications({UserNotification(
+            MessageType::Info, UiString(0x71180ba0_msg).arg(covered).arg(files.size()).toString(true))});
+    const bool accepted = ModalUtil::exec(dialog, 0x5e32e612_msg) == QDialog::Accepted;
+    if (accepted)
+        details->updateData();
+    delete dialog;
+    if (!accepted) {
+        // The panel's buttons changed the state while the dialog was open.
+        indexState(_currentIndex) = saved;
+        return;
+    }
+    updateGui();
+    announce(0x0efa4ed3_msg);
+}
+
+void ArtworkTagEditorWidget::onShowArtworkImage()
+{
+    const CodedImage image = currentUniformImage();
+    if (image.isEmpty())
+        return;
+    auto *dialog = new CommonDialog(this);
+    dialog->setWindowIcon(IconProvider::icon("zoomIn"));
+    dialog->setWindowTitle(UiString(0x026e024e_msg).toString(true));
+    dialog->setHasFixedSize(true);
+    dialog->cancelButton()->hide();
+    dialog->okButton()->setText(UiString(0x308f19fb_msg).toString(true));
+    auto *area = new QScrollArea(dialog);
+    auto *label = new QLabel(area);
+    label->setPixmap(QPixmap::fromImage(image.image()));
+    label->resize(label->sizeHint());
+    area->setWidget(label);
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int frame = 2 * area->frameWidth();
+    area->setMinimumSize(qMin(label->width() + frame, available.width() - 100),
+                         qMin(label->height() + frame, available.height() - 100));
+    dialog->setDialogWidget(area);
+    ModalUtil::exec(dialog, 0x026e024e_msg);
+    delete dialog;
+}
+
+void ArtworkTagEditorWidget::onContextMenu(const QPoint &position)
+{
+    _contextMenu->popup(_coverStack->mapToGlobal(position));
+}
+
+void ArtworkTagEditorWidget::onArtworkDragStarted()
+{
+    if (_currentIndex < 0 || _currentIndex >= indexStateCount())
+        return;
+    const ArtworkIndexState &state = indexState(_currentIndex);
+    if (!state.uniform(ArtworkProperty::Image))
+        return;
+    const CodedImage image = state.uniformImage();
+    // With an alpha channel, whatever the cover has: the picture is made two thirds opaque, so
+    // that the drop target shows through.
+    QImage picture = image.image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (picture.width() > 256 || picture.height() > 256)
+        picture = picture.scaled(QSize(256, 256), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!picture.isNull()) {
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.fillRect(picture.rect(), QColor(0, 0, 0, 170));
+    }
+    const QPixmap pixmap = QPixmap::fromImage(picture);
+    auto *drag = new QDrag(_artworkLabel);
+    drag->setMimeData(new ExtMimeData(new VariantMimeDataEntry(QVariant::fromValue(image), ModelDataProvider::Plain)));
+    drag->setPixmap(pixmap);
+    ModalUtil::execDrag(drag, Qt::CopyAction);
+    drag->deleteLater();
 }

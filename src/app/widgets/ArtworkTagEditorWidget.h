@@ -97,6 +97,25 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
+public slots:
+    // The commands; each returns at once when it cannot work on the present state.
+    void onShowPreviousArtwork();
+    void onShowNextArtwork();
+    void onImportArtwork();
+    void onExportArtwork();
+    void onCutArtwork();
+    void onCopyArtwork();
+    void onPasteArtwork();
+    void onRemoveArtwork();
+    void onResizeArtwork();
+    void onConvertArtwork();
+    void onReorderArtwork();
+    void onRelocateArtwork();
+    void onShowArtworkInfo();
+    void onShowArtworkImage();
+    void onContextMenu(const QPoint &position);
+    void onArtworkDragStarted();
+
 private slots:
     void onClipboardChanged();
 
@@ -105,6 +124,10 @@ private:
     bool isFullMode() const;
     void createArtworkActions();
     QAction *createAction(const char *icon, unsigned int text, unsigned int whatsThis);
+    // Sets the operation text of a change to all selected files and hands the change to the host.
+    void announce(unsigned int messageId);
+    // The common image of the current index, empty when there is none or the files differ.
+    CodedImage currentUniformImage() const;
     // Hides the editor while it rebuilds; nested calls count, the outermost one shows it again.
     void lockGui(bool lock);
 

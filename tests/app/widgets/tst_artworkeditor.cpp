@@ -18,22 +18,29 @@
 #include "app/model/ExtMimeData.h"
 #include "app/model/IAudioFileModel.h"
 #include "app/model/ModelDataType.h"
+#include "app/model/ModelInsertOperation.h"
 #include "app/model/ModelRemoveOperation.h"
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
 #include "app/model/TagItemMimeDataEntry.h"
 #include "app/model/VariantMimeDataEntry.h"
+#include "app/widgets/ArtworkConverterDialog.h"
 #include "app/widgets/ArtworkDetailsWidget.h"
 #include "app/widgets/ArtworkLabel.h"
+#include "app/widgets/ArtworkResizeDialog.h"
+#include "app/widgets/ArtworkStorageDialog.h"
 #include "app/widgets/ArtworkTagEditorWidget.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "coreutil/FileStream.h"
+#include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ActionTree.h"
 #include "guiutil/CodedImage.h"
 #include "guiutil/ExtComboBox.h"
+#include "guiutil/ExtSpinBox.h"
+#include "guiutil/SliderSelector.h"
 #include "guiutil/ExtLineEdit.h"
 #include "guiutil/TaskWidget.h"
 #include "tagutil/ArtworkTagItem.h"
@@ -45,6 +52,18 @@
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QGroupBox>
+#include <QPainter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QCheckBox>
+#include <QDrag>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -64,6 +83,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using TestSupport::ModalAnswerer;
 using TestSupport::Oracle;
 
 namespace {
@@ -151,6 +171,40 @@ void sendDrop(QWidget *target, QMimeData *data, bool *entered)
     QApplication::sendEvent(target, &drop);
 }
 
+// The attached pictures ffprobe finds, in stream order: "codec widthxheight".
+QStringList probedPictures(const QString &path)
+{
+    QStringList pictures;
+    const QJsonArray streams = Oracle::ffprobe(path).value("streams").toArray();
+    for (const QJsonValue &stream : streams) {
+        const QJsonObject object = stream.toObject();
+        if (object.value("codec_type").toString() == QLatin1String("video"))
+            pictures.append(QStringLiteral("%1 %2x%3")
+                                .arg(object.value("codec_name").toString())
+                                .arg(object.value("width").toInt())
+                                .arg(object.value("height").toInt()));
+    }
+    return pictures;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Picks the path in an open or save dialog and accepts it.
+std::function<int(QDialog *)> choosePath(const QString &path, QString *filter = nullptr)
+{
+    return [path, filter](QDialog *dialog) {
+        auto *files = static_cast<QFileDialog *>(dialog);
+        if (filter)
+            *filter = files->nameFilters().join(QLatin1Char(';'));
+        files->selectFile(path);
+        return int(QDialog::Accepted);
+    };
+}
+
 } // namespace
 
 class TestArtworkEditor : public QObject
@@ -216,6 +270,31 @@ class TestArtworkEditor : public QObject
         }
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+    }
+
+    // Copies of the cover-less fixture side by side in one new folder, inserted into the window.
+    QList<AudioFile *> loadInOneFolder(const QStringList &letters)
+    {
+        const QString folder = _files.filePath(QStringLiteral("shared-%1").arg(_loaded++));
+        QDir().mkpath(folder);
+        QList<AudioFile *> files;
+        for (int i = 0; i < letters.size(); ++i) {
+            const QString path = folder + QStringLiteral("/%1.mp3").arg(i);
+            if (!QFile::copy(TestSupport::Fixtures::path(QStringLiteral("mpeg/cbr128.mp3")), path))
+                return {};
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            auto *file = new AudioFile(new FileStream(path));
+            file->readTag_E(AudioTagType::All, true);
+            if (!file->tag(AudioTagType::All))
+                file->setTag(new AudioTag, AudioTagType::All);
+            for (QChar letter : letters.at(i))
+                file->tag(AudioTagType::All)->appendTagItem(new ArtworkTagItem(letterCover(letter)));
+            files.append(file);
+        }
+        auto *operation = new ModelInsertOperation(AudioFileSelection(model()));
+        operation->setAudioFiles(files);
+        queue()->apply(operation);
+        return files;
     }
 
     std::unique_ptr<ArtworkTagEditorWidget> makeEditor(TagEditorType type, const QList<AudioFile *> &files)
@@ -888,6 +967,760 @@ private slots:
     }
 
     // The rest of the drop and paste behaviour is covered on the dock below.
+
+    void navigation()
+    {
+        const QList<AudioFile *> files = loadLetters({"ABC"});
+        auto editor = makeEditor(TagEditorType::DockPanel, files);
+        editor->show();
+        QVERIFY(!editor->previousButton()->isEnabled());
+        editor->previousButton()->click();
+        QCOMPARE(editor->currentIndex(), 0);
+        editor->nextButton()->click();
+        editor->nextButton()->click();
+        QCOMPARE(editor->currentIndex(), 2);
+        QCOMPARE(editor->counterLabel()->text(), QStringLiteral("Album cover 3 of 3"));
+        QVERIFY(!editor->nextButton()->isEnabled());
+        editor->onShowNextArtwork();
+        QCOMPARE(editor->currentIndex(), 2);
+        editor->previousButton()->click();
+        QCOMPARE(editor->currentIndex(), 1);
+        QCOMPARE(editor->artworkLabel()->pixmap(Qt::ReturnByValue).size(), letterCover('B').size());
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<QStringList>("letters");
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("clipboard");
+
+        QTest::newRow("remove") << QStringList{"AB", "AB"} << "onRemoveArtwork"
+                                << "remove album cover from 2 files" << 1 << "";
+        QTest::newRow("remove without cover") << QStringList{"-", "-"} << "onRemoveArtwork" << "" << 0 << "";
+        QTest::newRow("copy, all equal") << QStringList{"A", "A"} << "onCopyArtwork" << "" << 1 << "item";
+        QTest::newRow("copy, differing") << QStringList{"A", "B"} << "onCopyArtwork" << "" << 1 << "";
+        QTest::newRow("cut") << QStringList{"AB", "AB"} << "onCutArtwork" << "cut album cover of 2 files" << 1 << "item";
+        QTest::newRow("cut, differing") << QStringList{"A", "-"} << "onCutArtwork" << "" << 1 << "";
+        QTest::newRow("cut, one file") << QStringList{"A"} << "onCutArtwork" << "cut album cover of file %1" << 0
+                                       << "item";
+        QTest::newRow("paste, nothing") << QStringList{"A", "A"} << "onPasteArtwork" << "" << 1 << "";
+        QTest::newRow("export without cover") << QStringList{"-"} << "onExportArtwork" << "" << 0 << "";
+        QTest::newRow("full size of differing") << QStringList{"A", "B"} << "onShowArtworkImage" << "" << 1 << "";
+        QTest::newRow("properties without cover") << QStringList{"-"} << "onShowArtworkInfo" << "" << 0 << "";
+        QTest::newRow("resize without cover") << QStringList{"-"} << "onResizeArtwork" << "" << 0 << "";
+        QTest::newRow("rearrange one cover") << QStringList{"A"} << "onReorderArtwork" << "" << 1 << "";
+    }
+
+    // Each command in the dock: whether it runs, the undo step it makes, what reaches the clipboard.
+    void commands()
+    {
+        QFETCH(QStringList, letters);
+        QFETCH(QString, slot);
+        QFETCH(QString, operation);
+        QFETCH(int, count);
+        QFETCH(QString, clipboard);
+        const QList<AudioFile *> files = loadLetters(letters);
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        const int steps = queue()->undoStack().size();
+        ModalAnswerer answerer;
+        if (slot == QLatin1String("onReorderArtwork"))
+            answerer.answerExec("QInputDialog", 0x43c57a3c_msg, QDialog::Accepted);
+        QVERIFY(QMetaObject::invokeMethod(editor, slot.toLatin1().constData()));
+        QCoreApplication::processEvents();
+        QVERIFY(answerer.isDone());
+        if (operation.isEmpty()) {
+            QCOMPARE(queue()->undoStack().size(), steps);
+        } else {
+            QCOMPARE(queue()->undoStack().size(), steps + 1);
+            QCOMPARE(queue()->undoStack().last()->description(),
+                     operation.contains(QLatin1String("%1"))
+                         ? operation.arg(files.first()->stream()->name().section(QLatin1Char('/'), -1))
+                         : operation);
+        }
+        QCOMPARE(editor->tagItemCount(), count);
+        const auto *data = qobject_cast<const ExtMimeData *>(QGuiApplication::clipboard()->mimeData());
+        QString kind;
+        if (data && qobject_cast<const TagItemMimeDataEntry *>(data->rootEntry()))
+            kind = QStringLiteral("item");
+        else if (data && qobject_cast<const VariantMimeDataEntry *>(data->rootEntry()))
+            kind = QStringLiteral("image");
+        if (slot == QLatin1String("onCopyArtwork") && letters.first() == QLatin1String("A") && letters.last() == QLatin1String("B"))
+            QCOMPARE(kind, QString()); // differing images: nothing to copy
+        else
+            QCOMPARE(kind, clipboard);
+    }
+
+    // Cut from three files, paste into two: two steps; the whole item travels only when every
+    // property was common.
+    void cutAndPaste_data()
+    {
+        QTest::addColumn<bool>("sameDescription");
+        QTest::newRow("all properties common") << true;
+        QTest::newRow("descriptions differ") << false;
+    }
+
+    void cutAndPaste()
+    {
+        QFETCH(bool, sameDescription);
+        const QList<AudioFile *> sources = loadLetters({"A", "A", "A"});
+        for (int i = 0; i < 3; ++i) {
+            covers(sources.at(i)).first()->setArtworkType(ArtworkTagType::BackCover);
+            covers(sources.at(i)).first()->setDescription(sameDescription ? QStringLiteral("Back") : QString::number(i));
+        }
+        const QList<AudioFile *> targets = loadLetters({"-", "B"});
+        select(sources);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        const int steps = queue()->undoStack().size();
+        editor->cutAction()->trigger();
+        QCOMPARE(queue()->undoStack().size(), steps + 1);
+        QCOMPARE(queue()->undoStack().last()->description(), QStringLiteral("cut album cover of 3 files"));
+        for (const AudioFile *file : sources)
+            QVERIFY(covers(file).isEmpty());
+        select(targets);
+        QVERIFY(editor->pasteAction()->isEnabled());
+        editor->pasteAction()->trigger();
+        QCOMPARE(queue()->undoStack().size(), steps + 2);
+        QCOMPARE(queue()->undoStack().last()->description(), QStringLiteral("paste album cover to 2 files"));
+        for (const AudioFile *file : targets) {
+            const ArtworkTagItem *pasted = covers(file).first();
+            QVERIFY(pasted->image() == letterCover('A'));
+            QCOMPARE(pasted->artworkType(), sameDescription ? ArtworkTagType::BackCover : ArtworkTagType::FrontCover);
+            QCOMPARE(pasted->description(), sameDescription ? QStringLiteral("Back") : QString());
+        }
+        QCOMPARE(covers(targets.last()).size(), 2);
+    }
+
+    // "add from file" of a 1200 x 600 PNG over three MP3s, saved and undone; a text file named as
+    // an image ends the command like an unreadable one.
+    void importFromFile()
+    {
+        const QList<AudioFile *> files = loadFixtures({"artwork/one-cover.mp3", "artwork/one-cover.mp3", "artwork/one-cover.mp3"});
+        QCOMPARE(files.size(), 3);
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        const QString png = TestSupport::Fixtures::path(QStringLiteral("artwork/cover-1200x600.png"));
+        const int steps = queue()->undoStack().size();
+        {
+            const QString fake = _files.filePath(QStringLiteral("letter.png"));
+            QFile file(fake);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("Dear reader,\n");
+            file.close();
+            ModalAnswerer answerer;
+            QString filter;
+            answerer.answerExec("QFileDialog", 0xdaddc41d_msg, choosePath(fake, &filter));
+            editor->importAction()->trigger();
+            QVERIFY(answerer.isDone());
+            QVERIFY2(filter.startsWith(QStringLiteral("Image files (*.")) && filter.contains(QStringLiteral("*.png")),
+                     qPrintable(filter));
+            QCOMPARE(queue()->undoStack().size(), steps);
+        }
+        {
+            ModalAnswerer answerer;
+            answerer.answerExec("QFileDialog", 0xdaddc41d_msg, choosePath(png));
+            editor->importAction()->trigger();
+            QVERIFY(answerer.isDone());
+        }
+        QCOMPARE(queue()->undoStack().size(), steps + 1);
+        QCOMPARE(queue()->undoStack().last()->description(), QStringLiteral("add album cover to 3 files"));
+        QCOMPARE(editor->tagItemCount(), 2);
+        QCOMPARE(editor->currentIndex(), 0);
+        const QString md5Before = Oracle::audioMd5(files.first()->stream()->name());
+        QVERIFY(AudioFileHandler::saveAudioFiles({files.at(0), files.at(1), files.at(2)}, false));
+        const QString pngMd5 = md5(fileBytes(png));
+        for (const AudioFile *file : files) {
+            const QString path = file->stream()->name();
+            QCOMPARE(probedPictures(path), (QStringList{"png 1200x600", "mjpeg 600x400"}));
+            const QJsonObject frames = Oracle::mutagen(path).value("id3").toObject().value("frames").toObject();
+            const QJsonObject added = frames.value(QStringLiteral("APIC:")).toObject();
+            QCOMPARE(added.value("md5").toString(), pngMd5);
+            QCOMPARE(added.value("mime").toString(), QStringLiteral("image/png"));
+            QCOMPARE(added.value("type").toInt(), 3);
+            QCOMPARE(Oracle::audioMd5(path), md5Before);
+        }
+        queue()->undo();
+        QCoreApplication::processEvents();
+        QCOMPARE(covers(files.first()).size(), 1);
+        QCOMPARE(editor->tagItemCount(), 1);
+    }
+
+    // "save as file" writes the stored bytes whatever the name says, and a failure shows the log.
+    void exportToFile()
+    {
+        const QList<AudioFile *> files = loadLetters({"A"});
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        const QString target = _files.filePath(QStringLiteral("saved.jpg"));
+        {
+            ModalAnswerer answerer;
+            QString filter;
+            answerer.answerExec("QFileDialog", 0xf69feaee_msg, choosePath(target, &filter));
+            editor->exportAction()->trigger();
+            QVERIFY(answerer.isDone());
+            QCOMPARE(filter, QStringLiteral("Image files (*.png)"));
+        }
+        QCOMPARE(fileBytes(target), letterCover('A').data());
+        // Into a folder that is a file: the log dialog tells why; the tags stay as they are.
+        const int steps = queue()->undoStack().size();
+        {
+            ModalAnswerer answerer;
+            answerer.answerExec("QFileDialog", 0xf69feaee_msg, choosePath(target + QStringLiteral("/inside.png")));
+            answerer.answerExec("LogMessageDialog", 0x2506396d_msg, QDialog::Accepted);
+            editor->exportAction()->trigger();
+            QVERIFY(answerer.isDone());
+        }
+        QCOMPARE(fileBytes(target), letterCover('A').data());
+        QCOMPARE(queue()->undoStack().size(), steps);
+    }
+
+    void resizeDialog_data()
+    {
+        QTest::addColumn<QList<QSize>>("sizes");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("aspect");
+        QTest::addColumn<bool>("onlyShrink");
+        QTest::addColumn<QString>("titles");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QList<QSize>>("result");
+
+        const QList<QSize> same{{600, 400}, {600, 400}};
+        const QList<QSize> mixed{{600, 400}, {300, 300}};
+        QTest::newRow("common size, width typed") << same << "pixels" << 300 << -1 << true << true << "Width,Height"
+                                                  << true << QList<QSize>{{300, 200}, {300, 200}};
+        QTest::newRow("common size, height typed") << same << "pixels" << -1 << 100 << true << true << "Width,Height"
+                                                   << true << QList<QSize>{{150, 100}, {150, 100}};
+        QTest::newRow("bounds, only shrinking") << mixed << "pixels" << 500 << 1000 << true << true
+                                                << "Maximum width,Maximum height" << true
+                                                << QList<QSize>{{500, 333}, {300, 300}};
+        QTest::newRow("bounds, enlarging") << mixed << "pixels" << 1000 << 1000 << true << false
+                                           << "Maximum width,Maximum height" << true
+                                           << QList<QSize>{{1000, 666}, {1000, 1000}};
+        QTest::newRow("free sides, only shrinking") << mixed << "pixels" << 400 << 350 << false << true << "Width,Height"
+                                                    << true << QList<QSize>{{400, 350}, {300, 300}};
+        QTest::newRow("percent, aspect") << QList<QSize>{{601, 401}} << "percent" << 50 << -1 << true << true
+                                         << "Percentage," << true << QList<QSize>{{300, 200}};
+        QTest::newRow("percent, sides") << QList<QSize>{{601, 401}} << "percent" << 50 << 10 << false << true
+                                        << "Width percentage,Height percentage" << true << QList<QSize>{{300, 40}};
+        QTest::newRow("percent truncating to nothing") << QList<QSize>{{40, 30}} << "percent" << 1 << -1 << true << true
+                                                       << "Percentage," << true << QList<QSize>{{1, 1}};
+        QTest::newRow("zero width") << same << "pixels" << 0 << -1 << true << true << "Width,Height" << false
+                                    << same;
+        QTest::newRow("zero height, free sides") << mixed << "pixels" << 300 << 0 << false << true << "Width,Height"
+                                                 << false << mixed;
+    }
+
+    void resizeDialog()
+    {
+        QFETCH(QList<QSize>, sizes);
+        QFETCH(QString, mode);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, aspect);
+        QFETCH(bool, onlyShrink);
+        QFETCH(QString, titles);
+        QFETCH(bool, valid);
+        QFETCH(QList<QSize>, result);
+        QStringList letters;
+        for (int i = 0; i < sizes.size(); ++i)
+            letters.append(QStringLiteral("-"));
+        const QList<AudioFile *> files = loadLetters(letters);
+        for (int i = 0; i < files.size(); ++i) {
+            QImage picture(sizes.at(i), QImage::Format_RGB32);
+            picture.fill(Qt::darkGreen);
+            files.at(i)->tag(AudioTagType::All)->appendTagItem(new ArtworkTagItem(CodedImage(picture, "JPEG", 90)));
+        }
+        auto editor = makeEditor(TagEditorType::AllItems, files);
+        ArtworkResizeDialog dialog(editor.get());
+        if (mode == QLatin1String("percent"))
+            dialog.percentRadio()->setChecked(true);
+        dialog.aspectBox()->setChecked(aspect);
+        dialog.onlyShrinkBox()->setChecked(onlyShrink);
+        if (width >= 0)
+            dialog.widthSpinBox()->setValue(width);
+        if (height >= 0)
+            dialog.heightSpinBox()->setValue(height);
+        const QString shown = dialog.heightLabel()->isHidden() ? QString() : dialog.heightLabel()->text();
+        QCOMPARE(dialog.widthLabel()->text() + QLatin1Char(',') + shown, titles);
+        QCOMPARE(dialog.okButton()->isEnabled(), valid);
+        if (!valid) {
+            QCOMPARE(dialog.userNotifications().first().text, QStringLiteral("Please enter a size greater than zero."));
+            return;
+        }
+        dialog.accept();
+        const ArtworkIndexState &state = editor->indexState(0);
+        for (int i = 0; i < files.size(); ++i)
+            QCOMPARE(state.images.value(files.at(i)).size(), result.at(i));
+    }
+
+    // The coupling and the reset of the values when the mode changes; a cover without readable
+    // pixels keeps its image.
+    void resizeDialogEdges()
+    {
+        const QList<AudioFile *> files = loadLetters({"-", "-", "-"});
+        QImage picture(600, 400, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        files.at(0)->tag(AudioTagType::All)->appendTagItem(new ArtworkTagItem(CodedImage(picture, "PNG", -1)));
+        files.at(1)->tag(AudioTagType::All)->appendTagItem(new ArtworkTagItem(CodedImage(QByteArray("\xff\xd8\xff broken"))));
+        auto editor = makeEditor(TagEditorType::AllItems, files);
+        ArtworkResizeDialog dialog(editor.get());
+        TestSupport::saveScreenshot(&dialog, QStringLiteral("artwork-resize-dialog"));
+        QCOMPARE(dialog.userNotifications().size(), 1);
+        QCOMPARE(dialog.userNotifications().first().text,
+                 QStringLiteral("Only 2 out of the selected 3 files will be updated, as the other ones don't have any album covers."));
+        // The sizes differ (one cannot be read): independent bounds, no division by an unknown side.
+        QCOMPARE(dialog.widthSpinBox()->value(), 600);
+        dialog.percentRadio()->setChecked(true);
+        QCOMPARE(dialog.widthSpinBox()->value(), 100);
+        QCOMPARE(dialog.heightSpinBox()->value(), 100);
+        dialog.pixelsRadio()->setChecked(true);
+        QCOMPARE(dialog.widthSpinBox()->value(), 600);
+        QCOMPARE(dialog.heightSpinBox()->value(), 400);
+        dialog.widthSpinBox()->setValue(300);
+        QCOMPARE(dialog.heightSpinBox()->value(), 400);
+        const CodedImage broken = editor->indexState(0).images.value(files.at(1));
+        dialog.accept();
+        QCOMPARE(editor->indexState(0).images.value(files.at(0)).size(), QSize(300, 200));
+        QVERIFY(editor->indexState(0).images.value(files.at(1)) == broken);
+        QVERIFY(editor->indexState(0).images.value(files.at(2)).isEmpty());
+    }
+
+    // Resize 600 x 400 covers to width 300 in the dock; a second resize to 600 equals one of the
+    // original: the pixels come from the covers as loaded.
+    void resizeInDock()
+    {
+        const QList<AudioFile *> files = loadFixtures({"artwork/one-cover.mp3", "artwork/one-cover.flac"});
+        QCOMPARE(files.size(), 2);
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        const auto resize = [&](int width) {
+            ModalAnswerer answerer;
+            answerer.answerExec("ArtworkResizeDialog", 0x15242a51_msg, [width](QDialog *dialog) {
+                auto *resize = static_cast<ArtworkResizeDialog *>(dialog);
+                resize->widthSpinBox()->setValue(width);
+                resize->okButton()->click();
+                return dialog->result();
+            });
+            editor->resizeAction()->trigger();
+            return answerer.isDone();
+        };
+        QVERIFY(resize(300));
+        QCOMPARE(queue()->undoStack().last()->description(), QStringLiteral("resize album cover of 2 files"));
+        QVERIFY(AudioFileHandler::saveAudioFiles({files.at(0), files.at(1)}, false));
+        for (const AudioFile *file : files)
+            QCOMPARE(probedPictures(file->stream()->name()), QStringList{"mjpeg 300x200"});
+        // Within one state, a second resize starts again from the pixels as loaded: resizing to 300
+        // and then to 600 equals one resize to 600.
+        const QList<AudioFile *> originals = loadFixtures({"artwork/one-cover.mp3"});
+        auto twice = makeEditor(TagEditorType::AllItems, originals);
+        auto once = makeEditor(TagEditorType::AllItems, originals);
+        for (int width : {300, 600}) {
+            ArtworkResizeDialog dialog(twice.get());
+            dialog.widthSpinBox()->setValue(width);
+            dialog.accept();
+        }
+        {
+            ArtworkResizeDialog dialog(once.get());
+            dialog.widthSpinBox()->setValue(500);
+            dialog.widthSpinBox()->setValue(600);
+            dialog.accept();
+        }
+        const CodedImage twiceImage = twice->indexState(0).images.value(originals.first());
+        QCOMPARE(twiceImage.size(), QSize(600, 400));
+        QVERIFY(twiceImage == once->indexState(0).images.value(originals.first()));
+    }
+
+    void converterDialog()
+    {
+        const QList<AudioFile *> files = loadLetters({"-", "-", "-"});
+        QImage picture(60, 40, QImage::Format_RGB32);
+        picture.fill(Qt::cyan);
+        files.at(0)->tag(AudioTagType::All)->appendTagItem(new ArtworkTagItem(CodedImage(picture, "JPEG", 80)));
+        files.at(1)->tag(AudioTagType::All)->appendTagItem(new ArtworkTagItem(CodedImage(picture, "PNG", -1)));
+        auto editor = makeEditor(TagEditorType::AllItems, files);
+        {
+            ArtworkConverterDialog dialog(editor.get());
+            TestSupport::saveScreenshot(&dialog, QStringLiteral("artwork-convert-dialog"));
+            // Mixed formats: keep the format; one of them takes a quality.
+            QVERIFY(dialog.keepFormatRadio()->isChecked());
+            QVERIFY(!dialog.qualityGroup()->isHidden());
+            QVERIFY(dialog.keepQualityRadio()->isChecked());
+            QCOMPARE(dialog.userNotifications().first().text,
+                     QStringLiteral("Only 2 out of the selected 3 files will be updated, as the other ones don't have any album covers."));
+            QAbstractButton *bmp = nullptr;
+            QAbstractButton *jpeg = nullptr;
+            for (QAbstractButton *radio : dialog.formatRadios()) {
+                if (radio->text() == QLatin1String("BMP"))
+                    bmp = radio;
+                if (radio->text() == QLatin1String("JPEG"))
+                    jpeg = radio;
+            }
+            QVERIFY(bmp && jpeg);
+            bmp->click();
+            QVERIFY(dialog.qualityGroup()->isHidden());
+            QCOMPARE(dialog.userNotifications().last().text,
+                     QStringLiteral("The selected image format doesn't support a quality setting."));
+            jpeg->click();
+            QVERIFY(!dialog.qualityGroup()->isHidden());
+            QCOMPARE(dialog.userNotifications().size(), 1);
+            dialog.userQualityRadio()->click();
+            dialog.qualitySelector()->setValue(70);
+            dialog.accept();
+        }
+        const ArtworkIndexState &state = editor->indexState(0);
+        for (int i = 0; i < 2; ++i) {
+            const CodedImage image = state.images.value(files.at(i));
+            QCOMPARE(image.format().toUpper(), QStringLiteral("JPEG"));
+            QCOMPARE(image.size(), QSize(60, 40));
+        }
+        QVERIFY(state.images.value(files.at(2)).isEmpty());
+        // PPM and BMP covers kept as they are: neither takes a quality.
+        const QList<AudioFile *> plain = loadLetters({"-", "-"});
+        plain.at(0)->tag(AudioTagType::All)->appendTagItem(new ArtworkTagItem(CodedImage(picture, "PPM", -1)));
+        plain.at(1)->tag(AudioTagType::All)->appendTagItem(new ArtworkTagItem(CodedImage(picture, "BMP", -1)));
+        auto plainEditor = makeEditor(TagEditorType::AllItems, plain);
+        {
+            ArtworkConverterDialog dialog(plainEditor.get());
+            QVERIFY(dialog.keepFormatRadio()->isChecked());
+            QVERIFY(dialog.qualityGroup()->isHidden());
+            QCOMPARE(dialog.userNotifications().last().text,
+                     QStringLiteral("The selected album covers don't support a quality setting."));
+        }
+        // All JPEG at quality 80: JPEG and the user's quality are preset.
+        auto jpegs = makeEditor(TagEditorType::AllItems, {files.at(0)});
+        ArtworkConverterDialog again(jpegs.get());
+        QVERIFY(again.keepFormatRadio()->isHidden());
+        QVERIFY(again.userQualityRadio()->isChecked());
+        QCOMPARE(again.qualitySelector()->value(), 80);
+    }
+
+    // Convert to PNG with the common link front.jpg: the link becomes front.png, whose file holds
+    // PNG bytes after saving.
+    void convertLinked()
+    {
+        const QList<AudioFile *> files = loadFixtures({"artwork/one-cover.mp3", "artwork/one-cover.mp3"});
+        QCOMPARE(files.size(), 2);
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        {
+            ModalAnswerer answerer;
+            answerer.answerExec("ArtworkStorageDialog", 0xe15abdd3_msg, [](QDialog *dialog) {
+                auto *storage = static_cast<ArtworkStorageDialog *>(dialog);
+                storage->externalRadio()->click();
+                storage->nameEdit()->setText(QStringLiteral("front.jpg"));
+                storage->okButton()->click();
+                return dialog->result();
+            });
+            editor->relocateAction()->trigger();
+            QVERIFY(answerer.isDone());
+        }
+        {
+            ModalAnswerer answerer;
+            answerer.answerExec("ArtworkConverterDialog", 0x2f52102c_msg, [](QDialog *dialog) {
+                auto *converter = static_cast<ArtworkConverterDialog *>(dialog);
+                for (QAbstractButton *radio : converter->formatRadios()) {
+                    if (radio->text() == QLatin1String("PNG"))
+                        radio->click();
+                }
+                converter->okButton()->click();
+                return dialog->result();
+            });
+            editor->convertAction()->trigger();
+            QVERIFY(answerer.isDone());
+        }
+        QCOMPARE(queue()->undoStack().last()->description(), QStringLiteral("change album cover image format of 2 files"));
+        QCOMPARE(covers(files.first()).first()->link(), QStringLiteral("front.png"));
+        QVERIFY(AudioFileHandler::saveAudioFiles({files.at(0), files.at(1)}, false));
+        for (const AudioFile *file : files) {
+            const QString folder = FileSystem::parentPath(file->stream()->name());
+            QCOMPARE(probedPictures(folder + QStringLiteral("/front.png")), QStringList{"png 600x400"});
+            QVERIFY(!QFile::exists(folder + QStringLiteral("/front.jpg")));
+        }
+    }
+
+    void storageDialog_data()
+    {
+        QTest::addColumn<QStringList>("letters");
+        QTest::addColumn<bool>("oneFolder");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("notification");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QString>("link");
+
+        const QString linked = QStringLiteral("Linked album cover image files will be updated when the audio tags are saved.");
+        QTest::newRow("bare name gets the extension") << QStringList{"A", "A"} << false << "front" << linked << true << "front.png";
+        QTest::newRow("trailing dot") << QStringList{"A", "A"} << false << "front." << linked << true << "front.png";
+        QTest::newRow("other extension warns") << QStringList{"A", "A"} << false << "front.jpg"
+                                               << "The entered file name extension doesn't match the album cover image format of at least one selected audio file."
+                                               << true << "front.jpg";
+        QTest::newRow("empty name") << QStringList{"A", "A"} << false << " " << "Please enter an album cover image file name."
+                                    << false << "";
+        QTest::newRow("one folder, different covers") << QStringList{"A", "B"} << true << "cover.png"
+                                                      << "File name conflict: different album covers would be written to the same image file. Please make sure that the album covers of the selected audio files are equal."
+                                                      << false << "";
+        QTest::newRow("two folders, different covers") << QStringList{"A", "B"} << false << "cover.png" << linked << true
+                                                       << "cover.png";
+        const QString outside = QStringLiteral("The album cover image file must lie in the folder of the audio file or below it.");
+        QTest::newRow("parent folder") << QStringList{"A", "A"} << false << "../cover.png" << outside << false << "";
+        QTest::newRow("absolute") << QStringList{"A", "A"} << false << "/tmp/cover.png" << outside << false << "";
+        QTest::newRow("home") << QStringList{"A", "A"} << false << "~/cover.png" << outside << false << "";
+        QTest::newRow("below, cleaned") << QStringList{"A", "A"} << false << "covers/ front./a.png" << linked << true
+                                        << "covers/front/a.png";
+    }
+
+    void storageDialog()
+    {
+        QFETCH(QStringList, letters);
+        QFETCH(bool, oneFolder);
+        QFETCH(QString, name);
+        QFETCH(QString, notification);
+        QFETCH(bool, valid);
+        QFETCH(QString, link);
+        const QList<AudioFile *> files = oneFolder ? loadInOneFolder(letters) : loadLetters(letters);
+        QCOMPARE(files.size(), letters.size());
+        auto editor = makeEditor(TagEditorType::AllItems, files);
+        ArtworkStorageDialog dialog(editor.get());
+        QVERIFY(dialog.embeddedRadio()->isChecked());
+        QVERIFY(!dialog.keepRadio());
+        QVERIFY(!dialog.nameEdit()->isEnabled());
+        dialog.externalRadio()->click();
+        QVERIFY(dialog.nameEdit()->isEnabled());
+        dialog.nameEdit()->setText(name);
+        QCOMPARE(dialog.okButton()->isEnabled(), valid);
+        QStringList texts;
+        for (const UserNotification &shown : dialog.userNotifications())
+            texts.append(shown.text);
+        QVERIFY2(texts.contains(notification), qPrintable(texts.join(QLatin1Char('|'))));
+        if (!valid)
+            return;
+        dialog.accept();
+        QCOMPARE(editor->indexState(0).value(ArtworkProperty::Link).toString(), link);
+    }
+
+    // Covers linked under different names: "different" until the user edits one name for all.
+    void storageDifferentLinks()
+    {
+        const QList<AudioFile *> files = loadLetters({"A", "A", "A"});
+        covers(files.at(0)).first()->link(QStringLiteral("a.png"));
+        covers(files.at(1)).first()->link(QStringLiteral("b.png"));
+        auto editor = makeEditor(TagEditorType::AllItems, files.mid(0, 2));
+        {
+            ArtworkStorageDialog dialog(editor.get());
+            QVERIFY(dialog.externalRadio()->isChecked());
+            QVERIFY(!dialog.nameEdit()->isEnabled());
+            QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("Different"));
+            QVERIFY(!dialog.editButton()->isHidden());
+            QVERIFY(dialog.okButton()->isEnabled());
+            dialog.editButton()->click();
+            QVERIFY(dialog.nameEdit()->isEnabled());
+            QVERIFY(dialog.nameEdit()->text().isEmpty());
+            QVERIFY(!dialog.undoButton()->isHidden());
+            QVERIFY(!dialog.okButton()->isEnabled());
+            dialog.undoButton()->click();
+            QCOMPARE(dialog.nameEdit()->text(), QStringLiteral("Different"));
+            dialog.accept();
+            QVERIFY(!editor->indexState(0).uniform(ArtworkProperty::Link));
+        }
+        // One linked, one embedded: keep is offered and changes nothing.
+        auto mixed = makeEditor(TagEditorType::AllItems, {files.at(0), files.at(2)});
+        ArtworkStorageDialog dialog(mixed.get());
+        TestSupport::saveScreenshot(&dialog, QStringLiteral("artwork-storage-dialog"));
+        QVERIFY(dialog.keepRadio());
+        QVERIFY(dialog.keepRadio()->isChecked());
+        dialog.accept();
+        QVERIFY(!mixed->indexState(0).uniform(ArtworkProperty::Link));
+    }
+
+    // Equal embedded covers stored as the external "cover": cover.jpg beside each file, linked.
+    void storeExternally()
+    {
+        const QList<AudioFile *> files = loadFixtures({"artwork/one-cover.mp3", "artwork/one-cover.mp3"});
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        ModalAnswerer answerer;
+        answerer.answerExec("ArtworkStorageDialog", 0xe15abdd3_msg, [](QDialog *dialog) {
+            auto *storage = static_cast<ArtworkStorageDialog *>(dialog);
+            storage->externalRadio()->click();
+            storage->nameEdit()->setText(QStringLiteral("cover"));
+            storage->okButton()->click();
+            return dialog->result();
+        });
+        editor->relocateAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(queue()->undoStack().last()->description(),
+                 QStringLiteral("change album cover storage location of 2 files"));
+        const QByteArray bytes = fileBytes(TestSupport::Fixtures::path(QStringLiteral("artwork/cover-600x400.jpg")));
+        QVERIFY(AudioFileHandler::saveAudioFiles({files.at(0), files.at(1)}, false));
+        for (const AudioFile *file : files) {
+            const QString path = file->stream()->name();
+            QCOMPARE(fileBytes(FileSystem::parentPath(path) + QStringLiteral("/cover.jpg")), bytes);
+            const QJsonObject frames = Oracle::mutagen(path).value("id3").toObject().value("frames").toObject();
+            const QJsonObject picture = frames.value(QStringLiteral("APIC:Front")).toObject();
+            QCOMPARE(picture.value("mime").toString(), QStringLiteral("-->"));
+            // The link text with its terminating zero byte.
+            QCOMPARE(picture.value("size").toInt(), int(qstrlen("cover.jpg")) + 1);
+        }
+    }
+
+    // The properties dialog over 5 files of which 2 hold the cover; cancelling restores the state.
+    void propertiesDialog()
+    {
+        const QList<AudioFile *> files = loadLetters({"A", "A", "-", "-", "-"});
+        covers(files.at(1)).first()->setArtworkType(ArtworkTagType::BackCover);
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        const int steps = queue()->undoStack().size();
+        {
+            ModalAnswerer answerer;
+            answerer.answerExec("CommonDialog", 0x5e32e612_msg, [](QDialog *dialog) {
+                auto *common = static_cast<CommonDialog *>(dialog);
+                TestSupport::saveScreenshot(common, QStringLiteral("artwork-properties-dialog"));
+                const bool noted = common->userNotifications().size() == 1
+                                   && common->userNotifications().first().text
+                                          == QLatin1String("Only 2 out of the selected 5 files will be updated, as the other ones don't have any album covers.");
+                auto *details = dialog->findChild<ArtworkDetailsWidget *>();
+                details->typeEditButton()->click();
+                return noted ? int(QDialog::Rejected) : int(QDialog::Accepted);
+            });
+            editor->infoAction()->trigger();
+            QVERIFY(answerer.isDone());
+        }
+        QCOMPARE(queue()->undoStack().size(), steps);
+        QVERIFY(!editor->indexState(0).uniform(ArtworkProperty::Type));
+        {
+            ModalAnswerer answerer;
+            answerer.answerExec("CommonDialog", 0x5e32e612_msg, [](QDialog *dialog) {
+                auto *details = dialog->findChild<ArtworkDetailsWidget *>();
+                details->typeEditButton()->click();
+                details->descriptionEditButton()->setVisible(false);
+                details->descriptionEdit()->setText(QStringLiteral("Shared"));
+                return int(QDialog::Accepted);
+            });
+            editor->infoAction()->trigger();
+            QVERIFY(answerer.isDone());
+        }
+        QCOMPARE(queue()->undoStack().size(), steps + 1);
+        QCOMPARE(queue()->undoStack().last()->description(), QStringLiteral("edit album cover properties of 5 files"));
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(covers(files.at(i)).first()->artworkType(), ArtworkTagType::FrontCover);
+            QCOMPARE(covers(files.at(i)).first()->description(), QStringLiteral("Shared"));
+        }
+        QVERIFY(covers(files.at(2)).isEmpty());
+    }
+
+    void rearrange_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("to the end") << 3 << true << "B,C,A";
+        QTest::newRow("the present position") << 1 << true << "A,B,C";
+        QTest::newRow("cancelled") << 3 << false << "A,B,C";
+    }
+
+    void rearrange()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, accepted);
+        QFETCH(QString, order);
+        const QList<AudioFile *> files = loadLetters({"ABC", "ABC"});
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        const int steps = queue()->undoStack().size();
+        QString label;
+        ModalAnswerer answerer;
+        answerer.answerExec("QInputDialog", 0x43c57a3c_msg, [&](QDialog *dialog) {
+            auto *input = static_cast<QInputDialog *>(dialog);
+            label = input->labelText();
+            input->setIntValue(answer);
+            return accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        editor->reorderAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(label, QStringLiteral("New position of the current album cover (between 1 and 3):"));
+        const bool moved = order != QLatin1String("A,B,C");
+        QCOMPARE(queue()->undoStack().size(), steps + (moved ? 1 : 0));
+        QStringList seen;
+        for (const ArtworkTagItem *cover : covers(files.first())) {
+            for (QChar letter : QStringLiteral("ABC")) {
+                if (cover->image() == letterCover(letter))
+                    seen.append(letter);
+            }
+        }
+        QCOMPARE(seen.join(QLatin1Char(',')), order);
+        if (moved) {
+            QCOMPARE(queue()->undoStack().last()->description(), QStringLiteral("reorder album covers of 2 files"));
+            QCOMPARE(editor->currentIndex(), 2);
+            QCOMPARE(editor->counterLabel()->text(), QStringLiteral("Album cover 3 of 3"));
+        }
+    }
+
+    // The drag of a 1200 x 600 cover: a 256 x 128 picture, two thirds opaque, and the cover as data.
+    void dragPicture()
+    {
+        const QList<AudioFile *> files = loadFixtures({"mpeg/cbr128.mp3"}, [](AudioFile *file, int) {
+            file->tag(AudioTagType::All)->appendTagItem(new ArtworkTagItem(
+                CodedImage(TestSupport::Fixtures::path(QStringLiteral("artwork/cover-1200x600.png")))));
+        });
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        QSize size;
+        int alpha = -1;
+        bool ownSource = false;
+        bool carriesCover = false;
+        ModalAnswerer answerer;
+        answerer.answerDrag([&](QDrag *drag) {
+            size = drag->pixmap().size();
+            alpha = drag->pixmap().toImage().pixelColor(10, 10).alpha();
+            ownSource = drag->source() == editor->artworkLabel();
+            const auto *data = qobject_cast<const ExtMimeData *>(drag->mimeData());
+            carriesCover = data && ArtworkTagEditorWidget::canPasteArtwork(data);
+            return Qt::CopyAction;
+        });
+        const QPoint start = editor->artworkLabel()->rect().center();
+        QTest::mousePress(editor->artworkLabel(), Qt::LeftButton, Qt::NoModifier, start);
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(40, 0), editor->artworkLabel()->mapToGlobal(start + QPoint(40, 0)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(editor->artworkLabel(), &move);
+        QVERIFY(answerer.isDone());
+        QCOMPARE(size, QSize(256, 128));
+        QCOMPARE(alpha, 170);
+        QVERIFY(ownSource);
+        QVERIFY(carriesCover);
+    }
+
+    // The full-size view of a 3000 x 3000 cover stays within the screen less 100 pixels and scrolls.
+    void fullSizeView()
+    {
+        const QList<AudioFile *> files = loadFixtures({"mpeg/cbr128.mp3"}, [](AudioFile *file, int) {
+            file->tag(AudioTagType::All)->appendTagItem(new ArtworkTagItem(
+                CodedImage(TestSupport::Fixtures::path(QStringLiteral("artwork/cover-3000x3000.jpg")))));
+        });
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        const QRect available = editor->screen()->availableGeometry();
+        QSize area;
+        QSize picture;
+        QString close;
+        ModalAnswerer answerer;
+        answerer.answerExec("CommonDialog", 0x026e024e_msg, [&](QDialog *dialog) {
+            auto *scroll = dialog->findChild<QScrollArea *>();
+            area = scroll->minimumSize();
+            picture = scroll->widget()->size();
+            close = static_cast<CommonDialog *>(dialog)->okButton()->text();
+            TestSupport::saveScreenshot(dialog, QStringLiteral("artwork-full-size"));
+            return int(QDialog::Accepted);
+        });
+        editor->fullSizeAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(picture, QSize(3000, 3000));
+        QCOMPARE(area, QSize(available.width() - 100, available.height() - 100));
+        QCOMPARE(close, QStringLiteral("Close"));
+    }
 };
 
 QUAVERO_TEST_MAIN(TestArtworkEditor)
