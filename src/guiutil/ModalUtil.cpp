@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QDrag>
 
 namespace {
 
@@ -23,11 +24,17 @@ QColor defaultColor(const QColor &initial, QWidget *parent, unsigned int /*messa
     return QColorDialog::getColor(initial, parent, title, options);
 }
 
+Qt::DropAction defaultDrag(QDrag *drag, Qt::DropActions supportedActions, Qt::DropAction defaultAction)
+{
+    return drag ? drag->exec(supportedActions, defaultAction) : Qt::IgnoreAction;
+}
+
 } // namespace
 
 ModalUtil::ExecHook ModalUtil::_execHook = defaultExec;
 ModalUtil::QuestionHook ModalUtil::_questionHook = defaultQuestion;
 ModalUtil::ColorHook ModalUtil::_colorHook = defaultColor;
+ModalUtil::DragHook ModalUtil::_dragHook = defaultDrag;
 
 int ModalUtil::exec(QDialog *dialog, unsigned int messageId)
 {
@@ -71,5 +78,17 @@ ModalUtil::ColorHook ModalUtil::setColorHook(ColorHook hook)
 {
     ColorHook previous = std::move(_colorHook);
     _colorHook = hook ? std::move(hook) : ColorHook(defaultColor);
+    return previous;
+}
+
+Qt::DropAction ModalUtil::execDrag(QDrag *drag, Qt::DropActions supportedActions, Qt::DropAction defaultAction)
+{
+    return _dragHook(drag, supportedActions, defaultAction);
+}
+
+ModalUtil::DragHook ModalUtil::setDragHook(DragHook hook)
+{
+    DragHook previous = std::move(_dragHook);
+    _dragHook = hook ? std::move(hook) : DragHook(defaultDrag);
     return previous;
 }

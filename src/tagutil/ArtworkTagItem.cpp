@@ -406,7 +406,9 @@ bool ArtworkTagItem::isTruncationOf(const TagItem *other) const
 
 bool ArtworkTagItem::isEmpty() const
 {
-    return _image.data().isEmpty();
+    // A linked cover whose image file is missing still holds its link: dropping it on reading
+    // would remove the link from the file at the next save.
+    return _image.data().isEmpty() && _link.isEmpty();
 }
 
 bool ArtworkTagItem::hasValue() const

@@ -48,6 +48,9 @@ public:
     // Replace the image or the link; the item is marked modified when they differ.
     void setValue(const CodedImage &image);
     void link(const QString &link);
+    // The picture type and description live in the tag only: the image file does not change.
+    void setArtworkType(ArtworkTagType type) { _artworkType = type; }
+    void setDescription(const QString &description) { _description = description; }
 
     // Writes the image file of a linked cover for an audio file at newBasePath when it was changed
     // or is missing there. Throws when the file cannot be written.

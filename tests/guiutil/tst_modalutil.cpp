@@ -7,6 +7,8 @@
 
 #include <QColorDialog>
 #include <QDialog>
+#include <QDrag>
+#include <QMimeData>
 #include <QMessageBox>
 
 using TestSupport::ModalAnswerer;
@@ -75,6 +77,31 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 
+    // A drag is answered by a function that sees its data and picture; the action is the drop's.
+    void dragAnswered()
+    {
+        ModalAnswerer answerer;
+        QString seenText;
+        QSize seenPixmap;
+        answerer.answerDrag([&](QDrag *drag) {
+            seenText = drag->mimeData()->text();
+            seenPixmap = drag->pixmap().size();
+            return Qt::CopyAction;
+        });
+        QWidget source;
+        auto *drag = new QDrag(&source);
+        auto *data = new QMimeData;
+        data->setText(QStringLiteral("dragged"));
+        drag->setMimeData(data);
+        drag->setPixmap(QPixmap(12, 7));
+        QCOMPARE(ModalUtil::execDrag(drag, Qt::CopyAction), Qt::CopyAction);
+        QCOMPARE(seenText, QStringLiteral("dragged"));
+        QCOMPARE(seenPixmap, QSize(12, 7));
+        QVERIFY(answerer.isDone());
+        QCOMPARE(answerer.calls().size(), 1);
+        QCOMPARE(int(answerer.calls().first().kind), int(ModalAnswerer::Drag));
+    }
+
     void unexpectedCallsFail_data()
     {
         QTest::addColumn<int>("kind");
@@ -130,7 +157,10 @@ private slots:
         QCOMPARE(ModalUtil::exec(&dialog, 0x44444444), int(QDialog::Rejected));
         QCOMPARE(ModalUtil::question(nullptr, QString(), 0x44444445, QString()), QMessageBox::No);
         QVERIFY(!ModalUtil::getColor(Qt::red, nullptr, 0x44444446, QString()).isValid());
-        QCOMPARE(failures.messages.size(), 3);
+        QWidget source;
+        QDrag drag(&source);
+        QCOMPARE(ModalUtil::execDrag(&drag, Qt::CopyAction), Qt::IgnoreAction);
+        QCOMPARE(failures.messages.size(), 4);
     }
 
     void nestedAnswerersRestore()

@@ -16,6 +16,8 @@ const char *kindName(ModalAnswerer::Kind kind)
         return "question";
     case ModalAnswerer::Color:
         return "colour dialog";
+    case ModalAnswerer::Drag:
+        return "drag";
     }
     return "?";
 }
@@ -98,6 +100,12 @@ ModalAnswerer::ModalAnswerer()
                 return QColor();
             return answer.color;
         });
+    _previousDrag = ModalUtil::setDragHook([this](QDrag *drag, Qt::DropActions, Qt::DropAction) {
+        Answer answer;
+        if (!drag || !takeAnswer(Call{Drag, QString(), 0, QString(), QString()}, &answer) || !answer.drag)
+            return Qt::IgnoreAction;
+        return answer.drag(drag);
+    });
 }
 
 ModalAnswerer::~ModalAnswerer()
@@ -105,6 +113,7 @@ ModalAnswerer::~ModalAnswerer()
     ModalUtil::setExecHook(std::move(_previousExec));
     ModalUtil::setQuestionHook(std::move(_previousQuestion));
     ModalUtil::setColorHook(std::move(_previousColor));
+    ModalUtil::setDragHook(std::move(_previousDrag));
     if (!_answers.isEmpty()) {
         QStringList left;
         for (const Answer &answer : qAsConst(_answers))
@@ -115,22 +124,27 @@ ModalAnswerer::~ModalAnswerer()
 
 void ModalAnswerer::answerExec(const char *className, unsigned int messageId, int result)
 {
-    _answers.append(Answer{Exec, QString::fromLatin1(className), messageId, {}, result, QColor()});
+    _answers.append(Answer{Exec, QString::fromLatin1(className), messageId, {}, {}, result, QColor()});
 }
 
 void ModalAnswerer::answerExec(const char *className, unsigned int messageId, std::function<int(QDialog *)> answer)
 {
-    _answers.append(Answer{Exec, QString::fromLatin1(className), messageId, std::move(answer), 0, QColor()});
+    _answers.append(Answer{Exec, QString::fromLatin1(className), messageId, std::move(answer), {}, 0, QColor()});
 }
 
 void ModalAnswerer::answerQuestion(unsigned int messageId, QMessageBox::StandardButton answer)
 {
-    _answers.append(Answer{Question, QString(), messageId, {}, int(answer), QColor()});
+    _answers.append(Answer{Question, QString(), messageId, {}, {}, int(answer), QColor()});
 }
 
 void ModalAnswerer::answerColor(unsigned int messageId, const QColor &color)
 {
-    _answers.append(Answer{Color, QString(), messageId, {}, 0, color});
+    _answers.append(Answer{Color, QString(), messageId, {}, {}, 0, color});
+}
+
+void ModalAnswerer::answerDrag(std::function<Qt::DropAction(QDrag *)> answer)
+{
+    _answers.append(Answer{Drag, QString(), 0, {}, std::move(answer), 0, QColor()});
 }
 
 bool ModalAnswerer::takeAnswer(const Call &call, Answer *answer)
@@ -167,6 +181,10 @@ void ModalAnswerer::installGuard()
                                QColorDialog::ColorDialogOptions) {
         failUnexpected(Color, QString(), messageId, title);
         return QColor();
+    });
+    ModalUtil::setDragHook([](QDrag *, Qt::DropActions, Qt::DropAction) {
+        failUnexpected(Drag, QString(), 0, QString());
+        return Qt::IgnoreAction;
     });
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QDialog;
+class QDrag;
 
 namespace TestSupport {
 
@@ -21,7 +22,7 @@ namespace TestSupport {
 //     QTest::keyClick(dialog, Qt::Key_Escape);
 //     QVERIFY(answerer.isDone());
 //
-// Each modal call must match the head of the queue: the same kind (exec, question, colour), the same
+// Each modal call must match the head of the queue: the same kind (exec, question, colour, drag), the same
 // message id and, for exec, a dialog that inherits the class named. A call that matches nothing fails
 // the running test and is answered as cancelled (QDialog::Rejected, the escape button, an invalid
 // colour). The answerer installs its hooks when made and puts the previous ones back when destroyed;
@@ -30,7 +31,7 @@ namespace TestSupport {
 class ModalAnswerer
 {
 public:
-    enum Kind { Exec, Question, Color };
+    enum Kind { Exec, Question, Color, Drag };
 
     // One modal call as it came.
     struct Call
@@ -54,6 +55,9 @@ public:
     void answerExec(const char *className, unsigned int messageId, std::function<int(QDialog *)> answer);
     void answerQuestion(unsigned int messageId, QMessageBox::StandardButton answer);
     void answerColor(unsigned int messageId, const QColor &color);
+    // The next drag and drop: the function looks at the drag (its pixmap, data and source) and
+    // returns the action the drop target took.
+    void answerDrag(std::function<Qt::DropAction(QDrag *)> answer);
 
     // Every queued answer was used and no call came unexpected.
     bool isDone() const { return _answers.isEmpty() && !_unexpected; }
@@ -75,6 +79,7 @@ private:
         QString className;
         unsigned int messageId;
         std::function<int(QDialog *)> exec;
+        std::function<Qt::DropAction(QDrag *)> drag;
         int result;          // the exec result or the question's button
         QColor color;
     };
@@ -87,6 +92,7 @@ private:
     ModalUtil::ExecHook _previousExec;
     ModalUtil::QuestionHook _previousQuestion;
     ModalUtil::ColorHook _previousColor;
+    ModalUtil::DragHook _previousDrag;
 };
 
 } // namespace TestSupport

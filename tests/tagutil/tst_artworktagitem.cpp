@@ -384,7 +384,9 @@ private slots:
 
         // A cover whose file could not be read keeps the link and never truncates the target.
         auto missing = linked(audio, QStringLiteral("missing.png"));
-        QVERIFY(missing->isEmpty());
+        // Without its image it is still a cover: its link is what the tag holds.
+        QVERIFY(missing->image().isEmpty());
+        QVERIFY(!missing->isEmpty());
         QTemporaryDir other;
         writeFile(other.filePath(QStringLiteral("missing.png")), redPng());
         missing->updateLinkedArtwork_E(other.filePath(QStringLiteral("b.mp3")));
@@ -419,7 +421,8 @@ private slots:
 
         BufferedLogger logger;
         auto item = linked(folder.filePath(QStringLiteral("a.mp3")), link);
-        QVERIFY(item->isEmpty());
+        // The link stays, so the item is kept (not empty) though it gives no image.
+        QVERIFY(!item->isEmpty());
         QVERIFY(item->image().data().isEmpty());
         QCOMPARE(item->link(), link);
         QVERIFY(logger.containsId(message));

@@ -8,6 +8,7 @@
 #include "app/mainwindow/EditActions.h"
 #include "app/mainwindow/FileActions.h"
 #include "app/mainwindow/MultiTagEditorDockWidget.h"
+#include "app/mainwindow/TagEditorDockWidget.h"
 #include "app/mainwindow/ToolsActions.h"
 #include "app/mainwindow/ViewActions.h"
 #include "app/model/AudioFileHandler.h"
@@ -21,6 +22,7 @@
 #include "app/model/SearchQuery.h"
 #include "app/model/SearchResult.h"
 #include "app/script/TsVariable.h"
+#include "app/widgets/ArtworkTagEditorWidget.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "coreutil/BufferedLogger.h"
@@ -158,7 +160,9 @@ void AppMainWindow::createDockWidgets()
     addDockWidget(Qt::LeftDockWidgetArea, _displayFilterDockWidget);
     tabifyDockWidget(_multiTagEditorDockWidget, _displayFilterDockWidget);
     _multiTagEditorDockWidget->raise();
-    // The album cover dock joins the left area once the album cover editor is part of the program.
+    // The album cover editor has a dock of its own on the left.
+    _artworkDockWidget = new TagEditorDockWidget(TagItemType::Artwork, _operationQueue, this);
+    addDockWidget(Qt::LeftDockWidgetArea, _artworkDockWidget);
 
     // The search results and the program log share a tab group below the table.
     _findReplaceDockWidget = new FindReplaceDockWidget(_searchHandler, this);
@@ -188,6 +192,8 @@ void AppMainWindow::createActions()
     _actionTree->subTrees.append(new FileActions(this));
     _actionTree->subTrees.append(new EditActions(this));
     // The album cover editor's menu comes between edit and tools.
+    if (auto *artworkEditor = qobject_cast<ArtworkTagEditorWidget *>(_artworkDockWidget->tagEditorWidget()))
+        _actionTree->subTrees.append(artworkEditor->actionTree());
     _actionTree->subTrees.append(new ToolsActions(this));
     _actionTree->subTrees.append(new ViewActions(this));
 }
@@ -230,6 +236,7 @@ void AppMainWindow::onSelectionUpdated()
                                  .arg(_audioFileModel->rows().size())
                                  .toString(true));
     _multiTagEditorDockWidget->setSelection(_selection);
+    _artworkDockWidget->setSelection(_selection);
 }
 
 void AppMainWindow::onDragAndDrop(const QStringList &paths)

@@ -17,6 +17,7 @@ class ModifiedSelectionTracker;
 class MultiTagEditorDockWidget;
 class OperationQueue;
 class SearchHandler;
+class TagEditorDockWidget;
 class QMenuBar;
 class QToolBar;
 
@@ -53,6 +54,7 @@ public:
     AudioFileTableView *tableView() const { return _tableView; }
     MultiTagEditorDockWidget *multiTagEditorDockWidget() const { return _multiTagEditorDockWidget; }
     DisplayFilterDockWidget *displayFilterDockWidget() const { return _displayFilterDockWidget; }
+    TagEditorDockWidget *artworkDockWidget() const { return _artworkDockWidget; }
     FindReplaceDockWidget *findReplaceDockWidget() const { return _findReplaceDockWidget; }
     LogDockWidget *logDockWidget() const { return _logDockWidget; }
 
@@ -104,6 +106,7 @@ private:
     AudioFileTableView *_tableView = nullptr;
     MultiTagEditorDockWidget *_multiTagEditorDockWidget = nullptr;
     DisplayFilterDockWidget *_displayFilterDockWidget = nullptr;
+    TagEditorDockWidget *_artworkDockWidget = nullptr;
     FindReplaceDockWidget *_findReplaceDockWidget = nullptr;
     LogDockWidget *_logDockWidget = nullptr;
     // A close came while the file handler was at work.

@@ -2,6 +2,7 @@
 
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/OperationQueue.h"
+#include "app/widgets/ArtworkTagEditorWidget.h"
 #include "app/widgets/BooleanTagEditorWidget.h"
 #include "app/widgets/CommentTagEditorWidget.h"
 #include "app/widgets/DateTimeTagEditorWidget.h"
@@ -94,6 +95,8 @@ const TagEditorWidgetRegistries &tagEditorWidgetRegistries()
         registries.add<RatingTagEditorWidget>(TagItemType::Rating, false, false);
         registries.add<InvolvedPeopleListTagEditorWidget>(TagItemType::InvolvedPeopleList, false, false);
         registries.add<LyricsTagEditorWidget>(TagItemType::Lyrics, false, false);
+        // The album cover editor: no table cell, but a dock panel.
+        registries.add<ArtworkTagEditorWidget>(TagItemType::Artwork, false, true);
         return registries;
     });
 }

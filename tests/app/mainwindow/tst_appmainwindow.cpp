@@ -13,6 +13,7 @@
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/AppMenuActions.h"
 #include "app/mainwindow/FileActions.h"
+#include "app/mainwindow/TagEditorDockWidget.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileSelection.h"
@@ -169,12 +170,22 @@ private slots:
         QVERIFY(qobject_cast<AudioFileTableView *>(_window->centralWidget()));
         QCOMPARE(_window->centralWidget(), _window->tableView());
         const QList<QAction *> menus = _window->menuBar()->actions();
-        QCOMPARE(menus.size(), 5);
+        QCOMPARE(menus.size(), 6);
         QCOMPARE(menus.at(0)->text(), QCoreApplication::applicationName());
         QCOMPARE(menus.at(1)->text(), QStringLiteral("File"));
         QCOMPARE(menus.at(2)->text(), QStringLiteral("Edit"));
-        QCOMPARE(menus.at(3)->text(), QStringLiteral("Tools"));
-        QCOMPARE(menus.at(4)->text(), QStringLiteral("View"));
+        // The album cover editor's commands, its four groups apart.
+        QCOMPARE(menus.at(3)->text(), QStringLiteral("Album cover"));
+        QCOMPARE(menus.at(3)->menu()->actions().size(), 13 + 3);
+        QCOMPARE(menus.at(4)->text(), QStringLiteral("Tools"));
+        QCOMPARE(menus.at(5)->text(), QStringLiteral("View"));
+        // The album cover dock stands on the left, in no tab group.
+        TagEditorDockWidget *artworkDock = _window->artworkDockWidget();
+        QVERIFY(artworkDock);
+        QCOMPARE(_window->dockWidgetArea(artworkDock), Qt::LeftDockWidgetArea);
+        QVERIFY(_window->tabifiedDockWidgets(artworkDock).isEmpty());
+        QVERIFY(artworkDock->isVisible());
+        QCOMPARE(artworkDock->tagEditorWidget()->editorType(), TagEditorType::DockPanel);
         // The window's own tool bars; docks carry tool bars of their own.
         const QList<QToolBar *> toolBars = _window->findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly);
         QCOMPARE(toolBars.size(), 3);

@@ -183,8 +183,12 @@ private slots:
         QCOMPARE(_window->corner(Qt::TopRightCorner), Qt::RightDockWidgetArea);
         // Nothing selected: the editors are disabled.
         QVERIFY(!editor(TagItemType::Title)->isEnabled());
-        // The album cover dock comes with its editor.
-        QVERIFY(!_window->findChild<TagEditorDockWidget *>());
+        // The album cover dock holds the album cover editor in its dock panel form.
+        TagEditorDockWidget *artwork = _window->findChild<TagEditorDockWidget *>();
+        QVERIFY(artwork);
+        QCOMPARE(artwork->windowTitle(), QStringLiteral("Album cover"));
+        QCOMPARE(artwork->tagEditorWidget()->editorType(), TagEditorType::DockPanel);
+        QVERIFY(!artwork->tagEditorWidget()->isEnabled());
     }
 
     void editsAreUndoSteps()

@@ -124,8 +124,10 @@ private slots:
         QStringList menus = texts(_window->menuBar()->actions());
         const int edit = menus.indexOf(QStringLiteral("Edit"));
         QVERIFY(edit > 0);
-        QCOMPARE(menus.mid(edit, 3), (QStringList{QStringLiteral("Edit"), QStringLiteral("Tools"), QStringLiteral("View")}));
-        QMenu *tools = _window->menuBar()->actions().at(edit + 1)->menu();
+        // The album cover editor's menu stands between edit and tools.
+        QCOMPARE(menus.mid(edit, 4), (QStringList{QStringLiteral("Edit"), QStringLiteral("Album cover"),
+                                                  QStringLiteral("Tools"), QStringLiteral("View")}));
+        QMenu *tools = _window->menuBar()->actions().at(edit + 2)->menu();
         QCOMPARE(texts(tools->actions()).join(QLatin1Char(',')),
                  QStringLiteral("Automatic tagger,Database tagger,File name tagger,-,Text capitalization,Insert text,"
                                 "Overwrite text,Remove text,-,Move to custom folder,Copy to custom folder,Rename files"));

@@ -155,6 +155,27 @@ private slots:
         QVERIFY(action->isChecked());
     }
 
+    // The album cover dock is the window's own; its command shows and hides it.
+    void artworkDockToggles()
+    {
+        QDockWidget *artwork = ViewActions::dockWidget(QStringLiteral("TagEditorDockWidget"));
+        QVERIFY(artwork);
+        QCOMPARE(artwork->widget()->findChildren<QWidget *>().isEmpty(), false);
+        artwork->setVisible(true);
+        refresh();
+        QAction *action = ViewActions::showArtworkDockAction();
+        QVERIFY(action->isEnabled());
+        QVERIFY(action->isChecked());
+        action->trigger();
+        refresh();
+        QVERIFY(!artwork->isVisible());
+        QVERIFY(!action->isChecked());
+        action->trigger();
+        refresh();
+        QVERIFY(artwork->isVisible());
+        QVERIFY(action->isChecked());
+    }
+
     void dockBehindTabComesToFront()
     {
         QDockWidget *results = dock("FindReplaceDockWidget", Qt::BottomDockWidgetArea);
