@@ -1,5 +1,6 @@
 #include "app/mainwindow/EditActions.h"
 
+#include "app/dialogs/MultiTagEditorDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/CommonActionCode.h"
 #include "app/model/AudioFileSelection.h"
@@ -23,6 +24,7 @@
 #include "guiutil/IconProvider.h"
 #include "guiutil/ItemSelectionUtil.h"
 #include "guiutil/LogMessageDialog.h"
+#include "guiutil/ModalUtil.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItem.h"
@@ -126,6 +128,7 @@ EditActions::EditActions(QObject *parent) : ActionTree(UiString(0x0559d66d_msg).
     connect(previousMatchAction(), &QAction::triggered, this, &EditActions::onPreviousMatch);
     connect(nextMatchAction(), &QAction::triggered, this, &EditActions::onNextMatch);
     connect(editSelectionAction(), &QAction::triggered, this, &EditActions::onEditSelection);
+    connect(editTagAction(), &QAction::triggered, this, &EditActions::onEditTag);
     connect(cutAction(), &QAction::triggered, this, &EditActions::onCut);
     connect(revertSelectionAction(), &QAction::triggered, this, &EditActions::onRevertSelection);
     connect(revertTagAction(), &QAction::triggered, this, &EditActions::onRevertTag);
@@ -150,8 +153,9 @@ void EditActions::updateActions()
     nextMatchAction()->setEnabled(hasQuery);
     editAction()->setEnabled(notEmpty);
     editSelectionAction()->setEnabled(notEmpty);
+    editTagAction()->setEnabled(notEmpty);
     // Not part of the program yet; swap will follow the tag cells of the selection.
-    for (QAction *action : {findAction(), replaceAction(), editTagAction(), swapAction()})
+    for (QAction *action : {findAction(), replaceAction(), swapAction()})
         action->setEnabled(false);
     // Cut, revert and delete: whole files for the "all tags" commands, tag cells for the others.
     bool hasTagCells = false;
@@ -547,6 +551,16 @@ void EditActions::onEditSelection()
 {
     QAbstractItemView *view = AppMainWindow::instance()->tableView();
     view->edit(view->currentIndex());
+}
+
+void EditActions::onEditTag()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    // A value still being typed is applied before the dialog reads the files.
+    window->finishEditing();
+    auto *dialog = new MultiTagEditorDialog(window->selection(), window->operationQueue(), window);
+    ModalUtil::exec(dialog, 0xc2fb79f6_msg);
+    delete dialog;
 }
 
 void EditActions::onCut()

@@ -63,8 +63,8 @@ public:
     // no file could be swapped.
     static bool swapSelection(const AudioFileSelection &selection, const ModelDataType &otherType);
 
-    // Editing all tags, find and replace, and swap (which needs a picker of the other field) stay
-    // disabled until their code and dialogs are part of the program.
+    // Find and replace, and swap (which needs a picker of the other field) stay disabled until
+    // their code and dialogs are part of the program.
 
 private slots:
     void onUndo();
@@ -77,6 +77,8 @@ private slots:
     void onPreviousMatch();
     void onNextMatch();
     void onEditSelection();
+    // The multi tag editor dialog over the selection.
+    void onEditTag();
     // Cutting, reverting and deleting the selected tags.
     void onCut();
     void onRevertSelection();

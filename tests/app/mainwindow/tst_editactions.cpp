@@ -285,7 +285,7 @@ private slots:
         select(cells);
         const bool selected = !cells.isEmpty();
         for (QAction *action : {EditActions::copyAction(), EditActions::pasteAction(), EditActions::editAction(),
-                                EditActions::editSelectionAction()})
+                                EditActions::editSelectionAction(), EditActions::editTagAction()})
             QVERIFY2(action->isEnabled() == selected, qPrintable(action->text()));
         for (QAction *action : {EditActions::selectAllAction(), EditActions::invertSelectionAction(),
                                 EditActions::clearSelectionAction()})
@@ -295,8 +295,7 @@ private slots:
         QVERIFY(!EditActions::nextMatchAction()->isEnabled());
         // Their code and dialogs are not part of the program yet.
         for (QAction *action :
-             {EditActions::findAction(), EditActions::replaceAction(), EditActions::editTagAction(),
-              EditActions::swapAction()})
+             {EditActions::findAction(), EditActions::replaceAction(), EditActions::swapAction()})
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         // Cut and the commands on whole tags by files; the ones on selected tags by tag cells.
         for (QAction *action : {EditActions::cutAction(), EditActions::revertAction(), EditActions::revertTagAction(),
