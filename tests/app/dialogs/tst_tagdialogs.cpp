@@ -1,7 +1,8 @@
 // The tag dialogs on the real main window: the single tag editor dialog opened from the table over
 // differing titles and saved into three formats, the outcomes of OK and cancel in the single and
 // the multi tag editor dialog (undo steps, their description, nothing for an untouched or unopened
-// page), the dialogs' frames, and "edit all tags" over two pages as one step.
+// page), the dialogs' frames, "edit all tags" over two pages as one step, the details dialog's
+// entries and result, and comment details saved as mutagen reads them.
 #include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
@@ -11,6 +12,7 @@
 #include "app/dialogs/MultiTagEditorDialog.h"
 #include "app/dialogs/MultiTagEditorDialogPage.h"
 #include "app/dialogs/SingleTagEditorDialog.h"
+#include "app/dialogs/TagEditorDetailsDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/EditActions.h"
 #include "app/model/AudioFileHandler.h"
@@ -24,6 +26,8 @@
 #include "app/widgets/TagEditorWidget.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
+#include "guiutil/ExtLineEdit.h"
+#include "guiutil/LanguageComboBox.h"
 #include "guiutil/TreeViewDialog.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -34,6 +38,7 @@
 #include <QAction>
 #include <QGridLayout>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -362,6 +367,146 @@ private slots:
         for (const AudioFile *file : files) {
             QCOMPARE(tagValues(file, TagItemType::Album), QStringList{"Fixture Album"});
             QVERIFY(tagValues(file, supplementary).isEmpty());
+        }
+    }
+
+    void detailsDialog_data()
+    {
+        QTest::addColumn<QVariant>("description"); // null: not given
+        QTest::addColumn<QVariant>("language");
+        QTest::addColumn<QStringList>("clicks");  // "edit 0", "undo 1", ...
+        QTest::addColumn<QString>("typed");       // into the description after the clicks
+        QTest::addColumn<QVariantMap>("expected"); // by detail number
+        const QVariant differs = QVariant();
+        const QVariant absent = QVariant::fromValue(QStringLiteral("<absent>"));
+        QTest::newRow("shared values") << QVariant("About") << QVariant("deu") << QStringList() << QString()
+                                       << QVariantMap{{"0", "About"}, {"1", "deu"}};
+        QTest::newRow("shared value changed") << QVariant("About") << QVariant("deu") << QStringList()
+                                              << QStringLiteral("Notes") << QVariantMap{{"0", "Notes"}, {"1", "deu"}};
+        QTest::newRow("differing values left alone")
+            << differs << differs << QStringList() << QString() << QVariantMap();
+        QTest::newRow("differing description given one value")
+            << differs << QVariant("eng") << QStringList{"edit 0"} << QStringLiteral("Liner")
+            << QVariantMap{{"0", "Liner"}, {"1", "eng"}};
+        QTest::newRow("edit then undo") << differs << differs << QStringList{"edit 0", "undo 0"} << QString()
+                                        << QVariantMap();
+        QTest::newRow("language overwritten with none")
+            << QVariant("About") << differs << QStringList{"edit 1"} << QString()
+            << QVariantMap{{"0", "About"}, {"1", ""}};
+        QTest::newRow("no details") << absent << absent << QStringList() << QString() << QVariantMap();
+    }
+
+    void detailsDialog()
+    {
+        QFETCH(QVariant, description);
+        QFETCH(QVariant, language);
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, typed);
+        QFETCH(QVariantMap, expected);
+        const QVariant absent = QVariant::fromValue(QStringLiteral("<absent>"));
+        QMap<TagEditorDetail, QVariant> incoming;
+        if (description != absent)
+            incoming.insert(TagEditorDetail::Description, description);
+        if (language != absent)
+            incoming.insert(TagEditorDetail::Language, language);
+        TagEditorDetailsDialog dialog(incoming, TagItemType::Comment, 2, 2, _window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Comment properties"));
+        QCOMPARE(dialog.entryCount(), incoming.size());
+        for (int i = 0; i < dialog.entryCount(); ++i) {
+            // A shared value shows without buttons; a differing one only with its edit button.
+            const bool shared = incoming.value(dialog.entryDetail(i)).isValid();
+            QCOMPARE(dialog.isEntryUniform(i), shared);
+            QCOMPARE(dialog.entryEditButton(i)->isVisible(), !shared);
+            QVERIFY(!dialog.entryUndoButton(i)->isVisible());
+            QCOMPARE(dialog.entryEditor(i)->isEnabled(), shared);
+        }
+        for (const QString &click : clicks) {
+            const int row = click.section(QLatin1Char(' '), 1).toInt();
+            QToolButton *button = click.startsWith(QLatin1String("edit")) ? dialog.entryEditButton(row)
+                                                                           : dialog.entryUndoButton(row);
+            QVERIFY(button->isVisible());
+            button->click();
+        }
+        if (!typed.isNull())
+            typeInto(qobject_cast<QLineEdit *>(dialog.entryEditor(0)), typed);
+        QVERIFY(dialog.okButton()->isEnabled());
+        QVERIFY(dialog.notificationLabel()->isHidden());
+        QVariantMap result;
+        const QMap<TagEditorDetail, QVariant> details = dialog.details();
+        for (auto it = details.cbegin(); it != details.cend(); ++it)
+            result.insert(QString::number(int(it.key())), it.value());
+        QCOMPARE(result, expected);
+    }
+
+    // A language chosen by name gives its three-letter code; the notice names the files left out.
+    void detailsDialogLanguageAndNotice()
+    {
+        TagEditorDetailsDialog dialog({{TagEditorDetail::Description, QVariant()},
+                                       {TagEditorDetail::Language, QStringLiteral("eng")}},
+                                      TagItemType::Lyrics, 3, 5, _window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *languages = qobject_cast<LanguageComboBox *>(dialog.entryEditor(1));
+        QVERIFY(languages);
+        QCOMPARE(languages->currentText(), QStringLiteral("English"));
+        // The focus goes to the first entry the files share.
+        QVERIFY(dialog.focusWidget() == languages || dialog.focusWidget() == languages->lineEdit());
+        languages->setCurrentIndex(languages->findText(QStringLiteral("German")));
+        QCOMPARE(dialog.details().value(TagEditorDetail::Language), QVariant(QStringLiteral("deu")));
+        QVERIFY(!dialog.details().contains(TagEditorDetail::Description));
+        QVERIFY(dialog.okButton()->isEnabled());
+        QVERIFY(dialog.notificationLabel()->isVisible());
+        QVERIFY(dialog.notificationLabel()->text().contains(
+            QStringLiteral("Only 3 out of the selected 5 files will be updated, as the other ones don't have any song lyrics.")));
+        TestSupport::saveScreenshot(&dialog, QStringLiteral("tageditordetailsdialog-notice"));
+    }
+
+    // The comment of two MP3 copies set to German through its details button and saved.
+    void commentDetailsSaved()
+    {
+        const QList<AudioFile *> files =
+            load({QStringLiteral("mpeg/rich-mutagen-v24.mp3"), QStringLiteral("mpeg/rich-mutagen-v24.mp3")}, false);
+        QCOMPARE(files.size(), 2);
+        const int steps = queue()->undoStack().size();
+        SingleTagEditorDialog dialog(TagItemType::Comment, TagEditorType::AllItems,
+                                     cells(files, {ModelDataType(TagItemType::Comment)}), queue(), _window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *comment = qobject_cast<LineTagEditorWidget *>(dialog.tagEditorWidget());
+        QVERIFY(comment);
+        QToolButton *details = comment->editorLines().first().detailButton;
+        QVERIFY(details && details->isVisible() && details->isEnabled());
+        {
+            ModalAnswerer answerer;
+            answerer.answerExec("TagEditorDetailsDialog", 0x197abeeb_msg, [](QDialog *shown) {
+                auto *detailsDialog = static_cast<TagEditorDetailsDialog *>(shown);
+                auto *languages = qobject_cast<LanguageComboBox *>(detailsDialog->entryEditor(1));
+                if (!languages || languages->currentText() != QStringLiteral("English"))
+                    return int(QDialog::Rejected);
+                languages->setCurrentIndex(languages->findText(QStringLiteral("German")));
+                detailsDialog->okButton()->click();
+                return shown->result();
+            });
+            details->click();
+            QVERIFY(answerer.isDone());
+        }
+        dialog.okButton()->click();
+        QCOMPARE(queue()->undoStack().size(), steps + 1);
+
+        QList<const AudioFile *> saved(files.cbegin(), files.cend());
+        QVERIFY(AudioFileHandler::saveAudioFiles(saved, false));
+        for (const AudioFile *file : files) {
+            const QJsonObject frames =
+                Oracle::mutagen(file->stream()->name()).value("id3").toObject().value("frames").toObject();
+            QVERIFY2(!frames.isEmpty(), qPrintable(Oracle::lastError()));
+            bool german = false;
+            for (auto it = frames.constBegin(); it != frames.constEnd(); ++it) {
+                if (it.key().startsWith(QLatin1String("COMM")))
+                    german = it.value().toObject().value("lang").toString() == QLatin1String("deu");
+            }
+            QVERIFY2(german, qPrintable(QJsonDocument(frames).toJson()));
         }
     }
 };
