@@ -1,8 +1,7 @@
 // Measures the dialogs over a large selection: the file and tag information dialog built over
-// every file (its audio attributes read for the first time), against a plain loop that reads the
-// same attributes of a second copy of the files; and the multi tag editor dialog with its first
-// page loaded, against the editors of that category loaded alone, as the tag editor dock does.
-// Each with its peak memory.
+// every file, against the same fifteen values of every file computed as the table computes its
+// cells; and the multi tag editor dialog with its first page loaded, against the editors of that
+// category loaded alone, as the tag editor dock does. Each with its peak memory.
 //
 //   bench_tagdialogs FOLDER [--limit 5000] [--threads T]
 //
@@ -13,10 +12,10 @@
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileProxyModel.h"
 #include "app/model/AudioFileSelection.h"
+#include "app/model/ModelDataProvider.h"
 #include "app/model/ModelInsertOperation.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/MultiTagEditorWidget.h"
-#include "coreutil/Exception.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/TagItemCategory.h"
 #include "tagutil/TagItemType.h"
@@ -76,10 +75,9 @@ int main(int argc, char *argv[])
         return 2;
     const QStringList paths = benchCorpusAudioFiles(arguments.folder, arguments.limit);
 
-    // Two copies of every file: the dialog and its peer each read the attributes for the first time.
+    // The readers read the audio attributes with the tags, as the program loads files.
     QObject owner;
     const QList<AudioFile *> files = benchReadAudioFiles(paths, arguments.threadCount, &owner);
-    const QList<AudioFile *> peerFiles = benchReadAudioFiles(paths, arguments.threadCount, &owner);
 
     AudioFileModelData store;
     OperationQueue queue;
@@ -93,24 +91,23 @@ int main(int argc, char *argv[])
         selection.unite(file, ModelDataType(TagItemType::Title));
     std::printf("files: %d\n", int(files.size()));
 
-    const TagDialogsBenchFigure info = tagDialogsBenchMeasure([&] { FileInfoDialog dialog(selection); });
-    const TagDialogsBenchFigure attributes = tagDialogsBenchMeasure([&] {
-        for (const AudioFile *file : peerFiles) {
-            try {
-                file->attributes_E();
-            } catch (const Exception &) {
-            }
+    // The peers first, so that neither side profits from what the other left in the caches.
+    const TagDialogsBenchFigure cells = tagDialogsBenchMeasure([&] {
+        for (const AudioFile *file : files) {
+            for (const ModelDataType &type : FileInfoDialog::fileInfoDataTypes())
+                ModelDataProvider::data(file, type, Qt::DisplayRole);
         }
     });
-    tagDialogsBenchPrint("file information dialog", info, "reading the attributes alone", attributes);
+    const TagDialogsBenchFigure info = tagDialogsBenchMeasure([&] { FileInfoDialog dialog(selection); });
+    tagDialogsBenchPrint("file information dialog", info, "the same 15 values of every file as table cells", cells);
 
-    const TagDialogsBenchFigure multi =
-        tagDialogsBenchMeasure([&] { MultiTagEditorDialog dialog(selection, &queue); });
     const TagDialogsBenchFigure editors = tagDialogsBenchMeasure([&] {
         MultiTagEditorWidget widget;
         widget.addCategory(TagItemCategory::BasicTags);
         widget.setSelection(TagItemCategory::BasicTags, selection);
     });
+    const TagDialogsBenchFigure multi =
+        tagDialogsBenchMeasure([&] { MultiTagEditorDialog dialog(selection, &queue); });
     tagDialogsBenchPrint("multi tag editor dialog, first page", multi, "the basic tag editors alone", editors);
     return 0;
 }
