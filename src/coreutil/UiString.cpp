@@ -131,16 +131,21 @@ UiString UiString::fromBitrate(int bitsPerSecond)
 
 UiString UiString::fromDuration(int milliseconds, bool showMilliseconds)
 {
-    const int hours = milliseconds / 3600000;
-    const int minutes = milliseconds / 60000 - hours * 60;
-    const int seconds = milliseconds / 1000 - (milliseconds / 60000) * 60;
+    return fromDuration(qint64(milliseconds), showMilliseconds);
+}
+
+UiString UiString::fromDuration(qint64 milliseconds, bool showMilliseconds)
+{
+    const qlonglong hours = milliseconds / 3600000;
+    const qlonglong minutes = milliseconds / 60000 - hours * 60;
+    const qlonglong seconds = milliseconds / 1000 - (milliseconds / 60000) * 60;
     UiString text;
     if (milliseconds < 3600000)
         text = fromText(QStringLiteral("%1:%2")).arg(minutes, 2).arg(seconds, 2);
     else
         text = fromText(QStringLiteral("%1:%2:%3")).arg(hours, 2).arg(minutes, 2).arg(seconds, 2);
     if (showMilliseconds)
-        text += fromText(QStringLiteral(" (%L1 ms)")).arg(milliseconds);
+        text += fromText(QStringLiteral(" (%L1 ms)")).arg(qlonglong(milliseconds));
     return text;
 }
 

@@ -34,6 +34,8 @@ public:
     static UiString fromSize(qint64 bytes, bool unitsOf1024);
     static UiString fromBitrate(int bitsPerSecond);
     static UiString fromDuration(int milliseconds, bool showMilliseconds);
+    // For sums of durations, which pass 596 hours long before they pass a qint64.
+    static UiString fromDuration(qint64 milliseconds, bool showMilliseconds);
 
     // The first code point upper-cased unless it already is an upper-case letter.
     static QString capitalized(const QString &text);

@@ -226,6 +226,23 @@ private slots:
         QFETCH(bool, showMs);
         QTEST(UiString::fromDuration(ms, showMs).toString(false), "expected");
     }
+
+    // Totals of many files' durations.
+    void fromLongDuration_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one past the largest int")
+            << Q_INT64_C(2147483648) << QStringLiteral("596:31:23 (2,147,483,648 ms)");
+        QTest::newRow("10,000 hours") << Q_INT64_C(36000000000) << QStringLiteral("10000:00:00 (36,000,000,000 ms)");
+        QTest::newRow("below an hour") << Q_INT64_C(61500) << QStringLiteral("01:01 (61,500 ms)");
+    }
+
+    void fromLongDuration()
+    {
+        QFETCH(qint64, ms);
+        QTEST(UiString::fromDuration(ms, true).toString(false), "expected");
+    }
 };
 
 QUAVERO_TEST_GUILESS_MAIN(TestUiString)

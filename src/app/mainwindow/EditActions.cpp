@@ -1,5 +1,6 @@
 #include "app/mainwindow/EditActions.h"
 
+#include "app/dialogs/MultiTagEditorDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/CommonActionCode.h"
 #include "app/model/AudioFileSelection.h"
@@ -132,6 +133,7 @@ EditActions::EditActions(QObject *parent) : ActionTree(UiString(0x0559d66d_msg).
     connect(nextMatchAction(), &QAction::triggered, this, &EditActions::onNextMatch);
     connect(editSelectionAction(), &QAction::triggered, this, &EditActions::onEditSelection);
     connect(swapAction(), &QAction::triggered, this, &EditActions::onSwap);
+    connect(editTagAction(), &QAction::triggered, this, &EditActions::onEditTag);
     connect(cutAction(), &QAction::triggered, this, &EditActions::onCut);
     connect(revertSelectionAction(), &QAction::triggered, this, &EditActions::onRevertSelection);
     connect(revertTagAction(), &QAction::triggered, this, &EditActions::onRevertTag);
@@ -156,8 +158,9 @@ void EditActions::updateActions()
     nextMatchAction()->setEnabled(hasQuery);
     editAction()->setEnabled(notEmpty);
     editSelectionAction()->setEnabled(notEmpty);
+    editTagAction()->setEnabled(notEmpty);
     // Not part of the program yet.
-    for (QAction *action : {findAction(), replaceAction(), editTagAction()})
+    for (QAction *action : {findAction(), replaceAction()})
         action->setEnabled(false);
     // Cut, revert and delete: whole files for the "all tags" commands, tag cells for the others.
     bool hasTagCells = false;
@@ -584,6 +587,16 @@ void EditActions::onEditSelection()
 {
     QAbstractItemView *view = AppMainWindow::instance()->tableView();
     view->edit(view->currentIndex());
+}
+
+void EditActions::onEditTag()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    // A value still being typed is applied before the dialog reads the files.
+    window->finishEditing();
+    auto *dialog = new MultiTagEditorDialog(window->selection(), window->operationQueue(), window);
+    ModalUtil::exec(dialog, 0xc2fb79f6_msg);
+    delete dialog;
 }
 
 void EditActions::onCut()

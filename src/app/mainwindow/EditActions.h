@@ -63,8 +63,7 @@ public:
     // no file could be swapped.
     static bool swapSelection(const AudioFileSelection &selection, const ModelDataType &otherType);
 
-    // Editing all tags and find and replace stay disabled until their dialogs are part of the
-    // program.
+    // Find and replace stay disabled until their dialog is part of the program.
 
 private slots:
     void onUndo();
@@ -79,6 +78,8 @@ private slots:
     void onEditSelection();
     // Asks for the tag field to exchange the selected one with, then swaps them.
     void onSwap();
+    // The multi tag editor dialog over the selection.
+    void onEditTag();
     // Cutting, reverting and deleting the selected tags.
     void onCut();
     void onRevertSelection();

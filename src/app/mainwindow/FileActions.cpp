@@ -1,5 +1,6 @@
 #include "app/mainwindow/FileActions.h"
 
+#include "app/dialogs/FileInfoDialog.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/CommonActionCode.h"
@@ -20,6 +21,7 @@
 #include "tagutil/AudioFile.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QKeySequence>
@@ -84,6 +86,7 @@ FileActions::FileActions(QObject *parent) : ActionTree(UiString(0x2e108a13_msg).
     connect(removeAllAction(), &QAction::triggered, this, &FileActions::onRemoveAll);
     connect(openInFileManagerAction(), &QAction::triggered, this, &FileActions::onOpenInFileManager);
     connect(openInMusicPlayerAction(), &QAction::triggered, this, &FileActions::onOpenInMusicPlayer);
+    connect(showPropertiesAction(), &QAction::triggered, this, &FileActions::onShowProperties);
 }
 
 FileActions::~FileActions() = default;
@@ -102,7 +105,8 @@ void FileActions::updateActions()
     removeAllAction()->setEnabled(tableHasFiles);
     openInFileManagerAction()->setEnabled(selectedFiles == 1);
     openInMusicPlayerAction()->setEnabled(selectedFiles == 1);
-    for (QAction *action : {moveToLibraryAction(), copyToLibraryAction(), showPropertiesAction()})
+    showPropertiesAction()->setEnabled(selected);
+    for (QAction *action : {moveToLibraryAction(), copyToLibraryAction()})
         action->setEnabled(false);
 }
 
@@ -182,11 +186,7 @@ QAction *FileActions::openInMusicPlayerAction()
 
 QAction *FileActions::showPropertiesAction()
 {
-    return Static::constant([] {
-        QAction *action = fileAction("list", 0x7952b989_msg, fileActionWhatsThis(0x66072dd9_msg));
-        action->setEnabled(false);
-        return action;
-    });
+    return Static::constant([] { return fileAction("list", 0x7952b989_msg, fileActionWhatsThis(0x66072dd9_msg)); });
 }
 
 QString FileActions::audioFileFilter()
@@ -309,4 +309,17 @@ void FileActions::onOpenInMusicPlayer()
     const QList<const AudioFile *> files = AppMainWindow::instance()->selection().audioFiles();
     if (files.size() == 1)
         QDesktopServices::openUrl(QUrl::fromLocalFile(files.first()->stream()->name()));
+}
+
+void FileActions::onShowProperties()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    window->finishEditing();
+    // Reading the audio attributes may open every file.
+    window->setCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    auto *dialog = new FileInfoDialog(window->selection(), window);
+    window->unsetCursor();
+    ModalUtil::exec(dialog, 0x0a4e5ed7_msg);
+    delete dialog;
 }

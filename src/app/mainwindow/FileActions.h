@@ -28,8 +28,8 @@ public:
     static QAction *saveAction();
     static QAction *saveAllAction();
     static QAction *autoTaggerAction();
-    // Moving and copying to a destination folder and the properties stay disabled until their
-    // dialogs are part of the program.
+    // Moving and copying to a destination folder stay disabled until their dialogs are part of
+    // the program.
     static QAction *moveToLibraryAction();
     static QAction *copyToLibraryAction();
     static QAction *removeAction();
@@ -52,6 +52,8 @@ private slots:
     void onRemoveAll();
     void onOpenInFileManager();
     void onOpenInMusicPlayer();
+    // The file and tag information of the selected files.
+    void onShowProperties();
 
 private:
     void addFolder(bool withSubfolders);

@@ -1,5 +1,7 @@
 #include "app/widgets/AudioFileTableView.h"
 
+#include "app/dialogs/MultiTagEditorDialog.h"
+#include "app/dialogs/SingleTagEditorDialog.h"
 #include "app/mainwindow/EditActions.h"
 #include "app/mainwindow/FileActions.h"
 #include "app/mainwindow/ViewActions.h"
@@ -8,6 +10,8 @@
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
 #include "app/widgets/AudioFileTableDelegate.h"
+#include "app/widgets/TagEditorWidget.h"
+#include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ExtComboBox.h"
@@ -15,6 +19,7 @@
 #include "guiutil/IconProvider.h"
 #include "guiutil/ItemSelectionUtil.h"
 #include "guiutil/LayoutUtil.h"
+#include "guiutil/ModalUtil.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/TagItemDataType.h"
 #include "tagutil/TagItemType.h"
@@ -188,10 +193,8 @@ bool AudioFileTableView::edit(const QModelIndex &index, EditTrigger trigger, QEv
         cell = selection.first().topLeft();
 
     const bool oneCell = cells.audioFiles().size() == 1 && cells.dataTypes().size() == 1;
-    if (!oneCell || !_audioFileModel->isInPlaceEditable(cell)) {
-        // The single and multi tag editor dialogs take over here; until they exist nothing opens.
-        return false;
-    }
+    if (!oneCell || !_audioFileModel->isInPlaceEditable(cell))
+        return editInDialog(cells, trigger);
 
     if (!QAbstractItemView::edit(cell, trigger, nullptr))
         return false;
@@ -232,6 +235,37 @@ bool AudioFileTableView::edit(const QModelIndex &index, EditTrigger trigger, QEv
             QCoreApplication::sendEvent(widget, event);
         }
     }
+    return true;
+}
+
+bool AudioFileTableView::editInDialog(const AudioFileSelection &cells, EditTrigger trigger)
+{
+    if (cells.audioFiles().isEmpty())
+        return false;
+    const QList<ModelDataType> types = cells.dataTypes();
+    const bool oneTagType = types.size() == 1 && types.first().category() == ModelDataTypeCategory::TagField;
+    const auto itemType = static_cast<TagItemType>(oneTagType ? types.first().type() : 0);
+    const bool single = oneTagType && TagEditorWidget::findFactory(itemType);
+    // Typing over several data types, or over a column that is no tag field, does nothing.
+    if (!single && trigger == AnyKeyPressed)
+        return false;
+    // A value still being typed, here or in a tag editor, is applied before the dialog reads the files.
+    TagEditorWidgetEventFilter::instance()->finishEditing();
+    commitOpenEditor();
+    QDialog *dialog = nullptr;
+    unsigned int titleId = 0;
+    if (single) {
+        const TagEditorType editorType = TagEditorWidget::isMultiValueTagItemType(itemType)
+                                             ? TagEditorType::AllItems
+                                             : TagEditorType::SingleItem;
+        dialog = new SingleTagEditorDialog(itemType, editorType, cells, _operationQueue, this);
+        titleId = 0x0f0ac303_msg;
+    } else {
+        dialog = new MultiTagEditorDialog(cells, _operationQueue, this);
+        titleId = 0xc2fb79f6_msg;
+    }
+    ModalUtil::exec(dialog, titleId);
+    delete dialog;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QTableView>
 
+class AudioFileSelection;
 class IAudioFileModel;
 class OperationQueue;
 class QAction;
@@ -70,6 +71,9 @@ private:
     // The next or previous cell that can be edited in place, in reading order with wrap-around;
     // invalid when there is none besides the current one.
     QModelIndex nextEditableCell(bool forward) const;
+    // Cells that cannot be edited in place: one tag column with an editor opens the single tag
+    // editor dialog, anything else the multi tag editor dialog, typing nothing. Whether one opened.
+    bool editInDialog(const AudioFileSelection &cells, EditTrigger trigger);
 
     IAudioFileModel *_audioFileModel;
     OperationQueue *_operationQueue;

@@ -1,10 +1,13 @@
 #include "app/widgets/LineTagEditorWidget.h"
 
+#include "app/dialogs/TagEditorDetailsDialog.h"
+#include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "coreutil/VariantUtil.h"
 #include "guiutil/IconProvider.h"
 #include "guiutil/LayoutUtil.h"
+#include "guiutil/ModalUtil.h"
 #include "tagutil/TagItem.h"
 
 #include <QAbstractSpinBox>
@@ -96,7 +99,7 @@ void LineTagEditorWidget::setShowDetailButton(bool show)
     _showDetailButton = show;
     for (const EditorLine &line : qAsConst(_editorLines)) {
         if (line.detailButton)
-            line.detailButton->setVisible(isDetailButtonVisible());
+            line.detailButton->setVisible(_showDetailButton);
     }
 }
 
@@ -286,7 +289,7 @@ void LineTagEditorWidget::addEditorLine()
         }
     }
     if (type != TagEditorType::TableCell) {
-        line.detailButton = makeButton("list", 0x197abeeb_msg, isDetailButtonVisible());
+        line.detailButton = makeButton("list", 0x197abeeb_msg, _showDetailButton);
         connect(line.detailButton, &QToolButton::clicked, this, &LineTagEditorWidget::onDetailButtonClicked);
         line.controlLayout->addWidget(line.detailButton, 0, Qt::AlignLeft);
         line.customButtons = createCustomEditorButtons(line.editorWidget, this);
@@ -451,11 +454,24 @@ void LineTagEditorWidget::onEditOrUndoButtonClicked()
 
 void LineTagEditorWidget::onDetailButtonClicked()
 {
-    const int i = lineOf(sender());
-    if (i < 0 || detailValues(i).isEmpty())
+    QPointer<QObject> button = sender();
+    if (lineOf(button) < 0)
         return;
-    // The dialog that edits the details is not part of the program yet, so the details buttons
-    // stay hidden (isDetailButtonVisible); a confirmed dialog hands its details to setDetails.
+    // A value still being typed is applied first, as a save does; the lines may change with it.
+    TagEditorWidgetEventFilter::instance()->finishEditing();
+    const int i = lineOf(button);
+    if (i < 0 || i >= tagItemCount())
+        return;
+    const QMap<TagEditorDetail, QVariant> values = detailValues(i);
+    if (values.isEmpty())
+        return;
+    auto *dialog = new TagEditorDetailsDialog(values, tagItemType(), detailFileCount(i),
+                                              selection().audioFiles().size(), this);
+    const bool accepted = ModalUtil::exec(dialog, 0x197abeeb_msg) == QDialog::Accepted;
+    const QMap<TagEditorDetail, QVariant> details = dialog->details();
+    delete dialog;
+    if (accepted)
+        setDetails(i, details);
 }
 
 void LineTagEditorWidget::onRemoveButtonClicked()
@@ -495,12 +511,6 @@ bool LineTagEditorWidget::isBlankLine(int index) const
             return false; // a value the control cannot show
     }
     return true;
-}
-
-bool LineTagEditorWidget::isDetailButtonVisible() const
-{
-    // Until the details dialog is part of the program there is nothing a details button opens.
-    return false;
 }
 
 void LineTagEditorWidget::scrollIntoView(QWidget *control)

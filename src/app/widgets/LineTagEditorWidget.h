@@ -101,7 +101,6 @@ private:
     // A uniform line without value that the user may fill or that goes when editing ends: empty,
     // and either changed by the user or holding no item of any file.
     bool isBlankLine(int index) const;
-    bool isDetailButtonVisible() const;
     QToolButton *makeButton(const char *icon, quint32 toolTipId, bool visible);
     static void scrollIntoView(QWidget *control);
 

@@ -1,5 +1,7 @@
 #include "app/widgets/LyricsTagEditorWidget.h"
 
+#include "app/dialogs/TagEditorDetailsDialog.h"
+#include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
@@ -236,8 +238,17 @@ void LyricsTagEditorWidget::onUndo()
 
 void LyricsTagEditorWidget::onEditDetails()
 {
-    // The details dialog is not part of the program yet, so the properties command stays disabled
-    // (updateActions); a confirmed dialog hands its details to setDetails.
+    // A text still being typed is applied first, as a save does.
+    TagEditorWidgetEventFilter::instance()->finishEditing();
+    if (tagItemCount() == 0)
+        return;
+    auto *dialog = new TagEditorDetailsDialog(detailValues(), tagItemType(), detailFileCount(),
+                                              selection().audioFiles().size(), this);
+    const bool accepted = ModalUtil::exec(dialog, 0x197abeeb_msg) == QDialog::Accepted;
+    const QMap<TagEditorDetail, QVariant> details = dialog->details();
+    delete dialog;
+    if (accepted)
+        setDetails(details);
 }
 
 void LyricsTagEditorWidget::updateActions()
@@ -249,7 +260,7 @@ void LyricsTagEditorWidget::updateActions()
     _saveAction->setEnabled(uniform && hasText);
     _editAction->setVisible(!uniform);
     _undoAction->setVisible(uniform && !_initiallyUniform);
-    _propertiesAction->setEnabled(false);
+    _propertiesAction->setEnabled(!uniform || hasText);
 }
 
 void LyricsTagEditorWidget::onTextChanged()

@@ -235,8 +235,7 @@ private slots:
     {
         const QList<QAction *> always = {FileActions::addFileAction(), FileActions::addFolderAction(),
                                          FileActions::addSubfolderAction()};
-        const QList<QAction *> notYet = {FileActions::moveToLibraryAction(), FileActions::copyToLibraryAction(),
-                                         FileActions::showPropertiesAction()};
+        const QList<QAction *> notYet = {FileActions::moveToLibraryAction(), FileActions::copyToLibraryAction()};
         auto check = [&](bool selected, bool tableHasFiles, bool oneFile) {
             for (QAction *action : always)
                 QVERIFY(action->isEnabled());
@@ -245,6 +244,7 @@ private slots:
             QCOMPARE(FileActions::saveAction()->isEnabled(), selected);
             QCOMPARE(FileActions::autoTaggerAction()->isEnabled(), selected);
             QCOMPARE(FileActions::removeAction()->isEnabled(), selected);
+            QCOMPARE(FileActions::showPropertiesAction()->isEnabled(), selected);
             QCOMPARE(FileActions::saveAllAction()->isEnabled(), tableHasFiles);
             QCOMPARE(FileActions::removeAllAction()->isEnabled(), tableHasFiles);
             QCOMPARE(FileActions::openInFileManagerAction()->isEnabled(), oneFile);

@@ -290,7 +290,7 @@ private slots:
         select(cells);
         const bool selected = !cells.isEmpty();
         for (QAction *action : {EditActions::copyAction(), EditActions::pasteAction(), EditActions::editAction(),
-                                EditActions::editSelectionAction()})
+                                EditActions::editSelectionAction(), EditActions::editTagAction()})
             QVERIFY2(action->isEnabled() == selected, qPrintable(action->text()));
         for (QAction *action : {EditActions::selectAllAction(), EditActions::invertSelectionAction(),
                                 EditActions::clearSelectionAction()})
@@ -299,7 +299,7 @@ private slots:
         QVERIFY(!EditActions::previousMatchAction()->isEnabled());
         QVERIFY(!EditActions::nextMatchAction()->isEnabled());
         // Their code and dialogs are not part of the program yet.
-        for (QAction *action : {EditActions::findAction(), EditActions::replaceAction(), EditActions::editTagAction()})
+        for (QAction *action : {EditActions::findAction(), EditActions::replaceAction()})
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         // Swap: one tag column and nothing else.
         QSet<int> columns;

@@ -3,10 +3,12 @@
 // delegate (one operation per changed edit, none unchanged or canceled), Tab and Backtab through
 // the cells that can be edited in place, selections pushed by the model, and dropped paths.
 #include "support/AudioFileModelChain.h"
+#include "support/ModalAnswerer.h"
 #include "support/Screenshot.h"
 #include "support/TestCatalogue.h"
 #include "support/TestMain.h"
 
+#include "app/dialogs/SingleTagEditorDialog.h"
 #include "app/model/AudioFileModel.h"
 #include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileProxyModel.h"
@@ -17,6 +19,7 @@
 #include "app/mainwindow/ViewActions.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/TagEditorWidget.h"
+#include "coreutil/MessageId.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
@@ -191,22 +194,33 @@ private slots:
         QTest::addColumn<QList<QPoint>>("selected"); // (row, column) cells
         QTest::addColumn<QPoint>("target");
         QTest::addColumn<int>("trigger");
-        QTest::addColumn<bool>("edits");
+        QTest::addColumn<bool>("edits");      // in place
+        QTest::addColumn<QString>("dialog");  // the dialog opened instead; empty for none
         const int doubleClick = QAbstractItemView::DoubleClicked;
         const int key = QAbstractItemView::EditKeyPressed;
         const int typed = QAbstractItemView::AnyKeyPressed;
-        QTest::newRow("one title cell, double-click") << QList<QPoint>{{0, 1}} << QPoint(0, 1) << doubleClick << true;
+        const QString single = QStringLiteral("SingleTagEditorDialog");
+        const QString multi = QStringLiteral("MultiTagEditorDialog");
+        QTest::newRow("one title cell, double-click")
+            << QList<QPoint>{{0, 1}} << QPoint(0, 1) << doubleClick << true << QString();
         QTest::newRow("double-click outside the selection")
-            << QList<QPoint>{{0, 1}} << QPoint(2, 1) << doubleClick << false;
-        QTest::newRow("Return on the first of two titles: no dialog yet")
-            << QList<QPoint>{{0, 1}, {2, 1}} << QPoint(0, 1) << key << false;
-        QTest::newRow("typing over two data types") << QList<QPoint>{{0, 1}, {0, 2}} << QPoint(0, 1) << typed << false;
-        QTest::newRow("a cell with two artists") << QList<QPoint>{{1, 2}} << QPoint(1, 2) << key << false;
-        QTest::newRow("a file attribute") << QList<QPoint>{{0, 0}} << QPoint(0, 0) << key << false;
+            << QList<QPoint>{{0, 1}} << QPoint(2, 1) << doubleClick << false << QString();
+        QTest::newRow("Return on the first of two titles")
+            << QList<QPoint>{{0, 1}, {2, 1}} << QPoint(0, 1) << key << false << single;
+        QTest::newRow("typing over two titles") << QList<QPoint>{{0, 1}, {2, 1}} << QPoint(0, 1) << typed << false
+                                                << single;
+        QTest::newRow("typing over two data types")
+            << QList<QPoint>{{0, 1}, {0, 2}} << QPoint(0, 1) << typed << false << QString();
+        QTest::newRow("Return over two data types")
+            << QList<QPoint>{{0, 1}, {0, 2}} << QPoint(0, 1) << key << false << multi;
+        QTest::newRow("a cell with two artists") << QList<QPoint>{{1, 2}} << QPoint(1, 2) << key << false << single;
+        QTest::newRow("a file attribute") << QList<QPoint>{{0, 0}} << QPoint(0, 0) << key << false << multi;
+        QTest::newRow("typing over a file attribute")
+            << QList<QPoint>{{0, 0}} << QPoint(0, 0) << typed << false << QString();
         QTest::newRow("a trigger the view does not take")
-            << QList<QPoint>{{0, 1}} << QPoint(0, 1) << int(QAbstractItemView::SelectedClicked) << false;
+            << QList<QPoint>{{0, 1}} << QPoint(0, 1) << int(QAbstractItemView::SelectedClicked) << false << QString();
         QTest::newRow("forced") << QList<QPoint>{{0, 1}} << QPoint(0, 1) << int(QAbstractItemView::AllEditTriggers)
-                                << true;
+                                << true << QString();
     }
 
     void editDispatch()
@@ -215,14 +229,37 @@ private slots:
         QFETCH(QPoint, target);
         QFETCH(int, trigger);
         QFETCH(bool, edits);
+        QFETCH(QString, dialog);
         QList<QModelIndex> cells;
         for (const QPoint &point : selected)
             cells.append(itemModel()->index(point.x(), point.y()));
         selectOnly(cells);
         const QModelIndex index = itemModel()->index(target.x(), target.y());
-        QCOMPARE(_view->edit(index, QAbstractItemView::EditTrigger(trigger), nullptr), edits);
+        TestSupport::ModalAnswerer answerer;
+        if (!dialog.isEmpty())
+            answerer.answerExec(qPrintable(dialog),
+                                dialog == QLatin1String("SingleTagEditorDialog") ? 0x0f0ac303_msg : 0xc2fb79f6_msg,
+                                QDialog::Rejected);
+        QCOMPARE(_view->edit(index, QAbstractItemView::EditTrigger(trigger), nullptr), edits || !dialog.isEmpty());
+        QVERIFY(answerer.isDone());
         QCOMPARE(_view->isEditing(), edits);
         QCOMPARE(openEditor() != nullptr, edits);
+    }
+
+    // The single tag editor dialog takes all items of a type a file may hold several of.
+    void singleDialogEditorType()
+    {
+        selectOnly({cell(1, artistType), cell(2, artistType)});
+        TestSupport::ModalAnswerer answerer;
+        int lines = 0;
+        answerer.answerExec("SingleTagEditorDialog", 0x0f0ac303_msg, [&lines](QDialog *dialog) {
+            TagEditorWidget *editor = static_cast<SingleTagEditorDialog *>(dialog)->tagEditorWidget();
+            lines = editor && editor->editorType() == TagEditorType::AllItems ? editor->tagItemCount() : -1;
+            return int(QDialog::Rejected);
+        });
+        QVERIFY(_view->edit(cell(1, artistType), QAbstractItemView::EditKeyPressed, nullptr));
+        QVERIFY(answerer.isDone());
+        QCOMPARE(lines, 2);
     }
 
     void typingStartsAnEdit()

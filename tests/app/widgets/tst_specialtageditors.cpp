@@ -10,6 +10,7 @@
 #include "support/TagUpdateModel.h"
 #include "support/TestMain.h"
 
+#include "app/dialogs/TagEditorDetailsDialog.h"
 #include "app/model/AudioFileSelection.h"
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/Operation.h"
@@ -45,6 +46,8 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QPushButton>
+#include <QComboBox>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -770,8 +773,8 @@ void TestSpecialTagEditors::lyricsDetails()
     });
     auto *editor = showEditor<LyricsTagEditorWidget>(TagItemType::Lyrics);
     QVERIFY(editor);
-    // The properties wait for their dialog.
-    QVERIFY(!editor->propertiesAction()->isEnabled());
+    // Over differing texts the properties stay available.
+    QVERIFY(editor->propertiesAction()->isEnabled());
     const QMap<TagEditorDetail, QVariant> values = editor->detailValues();
     QVERIFY(!values.value(TagEditorDetail::Description).isValid());
     QCOMPARE(values.value(TagEditorDetail::Language).toString(), QStringLiteral("eng"));
@@ -799,6 +802,31 @@ void TestSpecialTagEditors::lyricsDetails()
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(lyricsOf(_files.at(i).get())->language(), QLocale::AnyLanguage);
         QCOMPARE(lyricsOf(_files.at(i).get())->description(), QStringLiteral("sung"));
+        QCOMPARE(lyricsOf(_files.at(i).get())->text(), QStringLiteral("Text %1").arg(i));
+    }
+
+    // The properties command: its dialog starts from the shared description, tells that only the
+    // two files with lyrics change, and its language goes to both.
+    editor->setSelection(selection(TagItemType::Lyrics));
+    {
+        ModalAnswerer answerer;
+        answerer.answerExec("TagEditorDetailsDialog", 0x197abeeb_msg, [](QDialog *dialog) {
+            auto *details = static_cast<TagEditorDetailsDialog *>(dialog);
+            auto *description = qobject_cast<QLineEdit *>(details->entryEditor(0));
+            auto *languages = qobject_cast<QComboBox *>(details->entryEditor(1));
+            if (!description || description->text() != QStringLiteral("sung") || !languages
+                || !details->notificationLabel()->text().contains(QStringLiteral("Only 2 out of the selected 3 files")))
+                return int(QDialog::Rejected);
+            languages->setCurrentIndex(languages->findText(QStringLiteral("German")));
+            details->okButton()->click();
+            return dialog->result();
+        });
+        editor->propertiesAction()->trigger();
+        QVERIFY(answerer.isDone());
+    }
+    QVERIFY(apply(editor));
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(lyricsOf(_files.at(i).get())->language(), QLocale::German);
         QCOMPARE(lyricsOf(_files.at(i).get())->text(), QStringLiteral("Text %1").arg(i));
     }
 }
