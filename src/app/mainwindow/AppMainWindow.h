@@ -10,6 +10,7 @@ class AudioFile;
 class AudioFileTableView;
 class BufferedLogger;
 class DisplayFilterDockWidget;
+class FindReplaceDialog;
 class FindReplaceDockWidget;
 class LogDockWidget;
 class IAudioFileModel;
@@ -55,6 +56,8 @@ public:
     DisplayFilterDockWidget *displayFilterDockWidget() const { return _displayFilterDockWidget; }
     FindReplaceDockWidget *findReplaceDockWidget() const { return _findReplaceDockWidget; }
     LogDockWidget *logDockWidget() const { return _logDockWidget; }
+    // The one find and replace dialog, hidden between uses.
+    FindReplaceDialog *findReplaceDialog() const { return _findReplaceDialog; }
 
     // Title and icon from the application.
     void updateGui();
@@ -88,6 +91,7 @@ private:
     void createAppWidgets();
     void createTableView();
     void createDockWidgets();
+    void createNonModalDialogs();
     void createActions();
     void createToolBars();
     void initializeWindowStateAndGeometry();
@@ -106,6 +110,7 @@ private:
     DisplayFilterDockWidget *_displayFilterDockWidget = nullptr;
     FindReplaceDockWidget *_findReplaceDockWidget = nullptr;
     LogDockWidget *_logDockWidget = nullptr;
+    FindReplaceDialog *_findReplaceDialog = nullptr;
     // A close came while the file handler was at work.
     bool _closeWhenFileWorkEnds = false;
 };

@@ -1,5 +1,6 @@
 #include "app/mainwindow/EditActions.h"
 
+#include "app/dialogs/FindReplaceDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/CommonActionCode.h"
 #include "app/model/AudioFileSelection.h"
@@ -123,6 +124,8 @@ EditActions::EditActions(QObject *parent) : ActionTree(UiString(0x0559d66d_msg).
     connect(selectAllAction(), &QAction::triggered, this, &EditActions::onSelectAll);
     connect(invertSelectionAction(), &QAction::triggered, this, &EditActions::onInvertSelection);
     connect(clearSelectionAction(), &QAction::triggered, this, &EditActions::onClearSelection);
+    connect(findAction(), &QAction::triggered, this, &EditActions::onFind);
+    connect(replaceAction(), &QAction::triggered, this, &EditActions::onReplace);
     connect(previousMatchAction(), &QAction::triggered, this, &EditActions::onPreviousMatch);
     connect(nextMatchAction(), &QAction::triggered, this, &EditActions::onNextMatch);
     connect(editSelectionAction(), &QAction::triggered, this, &EditActions::onEditSelection);
@@ -150,8 +153,11 @@ void EditActions::updateActions()
     nextMatchAction()->setEnabled(hasQuery);
     editAction()->setEnabled(notEmpty);
     editSelectionAction()->setEnabled(notEmpty);
+    // Find and replace can always start; a search over nothing simply finds nothing.
+    findAction()->setEnabled(true);
+    replaceAction()->setEnabled(true);
     // Not part of the program yet; swap will follow the tag cells of the selection.
-    for (QAction *action : {findAction(), replaceAction(), editTagAction(), swapAction()})
+    for (QAction *action : {editTagAction(), swapAction()})
         action->setEnabled(false);
     // Cut, revert and delete: whole files for the "all tags" commands, tag cells for the others.
     bool hasTagCells = false;
@@ -213,18 +219,14 @@ QAction *EditActions::clearSelectionAction()
 QAction *EditActions::findAction()
 {
     return Static::constant([] {
-        QAction *action = editActionMake("find", 0xbdbcf250_msg, 0xe51cd146_msg, QKeySequence::Find);
-        action->setEnabled(false);
-        return action;
+        return editActionMake("find", 0xbdbcf250_msg, 0xe51cd146_msg, QKeySequence::Find);
     });
 }
 
 QAction *EditActions::replaceAction()
 {
     return Static::constant([] {
-        QAction *action = editActionMake("replace", 0x03f5cb4e_msg, 0x68aef640_msg, QKeySequence::Replace);
-        action->setEnabled(false);
-        return action;
+        return editActionMake("replace", 0x03f5cb4e_msg, 0x68aef640_msg, QKeySequence::Replace);
     });
 }
 
@@ -531,6 +533,20 @@ void EditActions::onInvertSelection()
 void EditActions::onClearSelection()
 {
     AppMainWindow::instance()->tableView()->clearSelection();
+}
+
+void EditActions::onFind()
+{
+    FindReplaceDialog *dialog = AppMainWindow::instance()->findReplaceDialog();
+    dialog->setIsFind(true);
+    dialog->show();
+}
+
+void EditActions::onReplace()
+{
+    FindReplaceDialog *dialog = AppMainWindow::instance()->findReplaceDialog();
+    dialog->setIsFind(false);
+    dialog->show();
 }
 
 void EditActions::onPreviousMatch()

@@ -63,8 +63,8 @@ public:
     // no file could be swapped.
     static bool swapSelection(const AudioFileSelection &selection, const ModelDataType &otherType);
 
-    // Editing all tags, find and replace, and swap (which needs a picker of the other field) stay
-    // disabled until their code and dialogs are part of the program.
+    // Editing all tags and swap (which needs a picker of the other field) stay disabled until their
+    // code and dialogs are part of the program.
 
 private slots:
     void onUndo();
@@ -74,6 +74,9 @@ private slots:
     void onSelectAll();
     void onInvertSelection();
     void onClearSelection();
+    // Show the main window's find and replace dialog in find or in replace mode.
+    void onFind();
+    void onReplace();
     void onPreviousMatch();
     void onNextMatch();
     void onEditSelection();

@@ -287,16 +287,16 @@ private slots:
         for (QAction *action : {EditActions::copyAction(), EditActions::pasteAction(), EditActions::editAction(),
                                 EditActions::editSelectionAction()})
             QVERIFY2(action->isEnabled() == selected, qPrintable(action->text()));
+        // Find and replace open their dialog whatever is selected.
         for (QAction *action : {EditActions::selectAllAction(), EditActions::invertSelectionAction(),
-                                EditActions::clearSelectionAction()})
+                                EditActions::clearSelectionAction(), EditActions::findAction(),
+                                EditActions::replaceAction()})
             QVERIFY2(action->isEnabled(), qPrintable(action->text()));
         // Without a search nothing to step through.
         QVERIFY(!EditActions::previousMatchAction()->isEnabled());
         QVERIFY(!EditActions::nextMatchAction()->isEnabled());
         // Their code and dialogs are not part of the program yet.
-        for (QAction *action :
-             {EditActions::findAction(), EditActions::replaceAction(), EditActions::editTagAction(),
-              EditActions::swapAction()})
+        for (QAction *action : {EditActions::editTagAction(), EditActions::swapAction()})
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         // Cut and the commands on whole tags by files; the ones on selected tags by tag cells.
         for (QAction *action : {EditActions::cutAction(), EditActions::revertAction(), EditActions::revertTagAction(),
