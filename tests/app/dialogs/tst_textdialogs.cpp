@@ -8,28 +8,49 @@
 #include "support/TestMain.h"
 
 #include "app/dialogs/FindReplaceDialog.h"
+#include "app/dialogs/HowToRemoveGroupBox.h"
+#include "app/dialogs/TextProcessingDialog.h"
+#include "app/dialogs/WhatToInsertGroupBox.h"
+#include "app/dialogs/WhatToRemoveGroupBox.h"
+#include "app/dialogs/WhereToInsertGroupBox.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/EditActions.h"
 #include "app/mainwindow/FindReplaceDockWidget.h"
+#include "app/mainwindow/ToolsActions.h"
 #include "app/model/AudioFileHandler.h"
+#include "app/model/ExtMimeData.h"
 #include "app/model/IAudioFileModel.h"
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
 #include "app/model/SearchHandler.h"
 #include "app/model/SearchQuery.h"
 #include "app/model/SearchScope.h"
+#include "app/script/BasicNamingPattern.h"
+#include "app/widgets/AdvancedPatternEditorWidget.h"
 #include "app/widgets/AudioFileTableView.h"
+#include "app/widgets/SimplePatternEditorWidget.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
+#include "guiutil/CodedImage.h"
 #include "guiutil/ExtComboBox.h"
+#include "guiutil/ExtLineEdit.h"
+#include "guiutil/ExtSpinBox.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
 #include "tagutil/TagItemType.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QJsonArray>
@@ -102,6 +123,19 @@ class TestTextDialogs : public QObject
                 tag->setTagValues(TagItemType::TrackNumber, {i + 1}, false);
             });
         return inserted.size() == titles.size() ? inserted : QList<AudioFile *>();
+    }
+
+    // The same with the titles given by table row: row r gets titles[r] (set in memory).
+    bool loadByRows(const QStringList &titles)
+    {
+        if (load(titles).isEmpty())
+            return false;
+        for (int row = 0; row < titles.size(); ++row) {
+            AudioTag *tag = model()->audioFile(itemModel()->index(row, 0))->tag(AudioTagType::All);
+            tag->setTagValues(TagItemType::Title,
+                              titles.at(row).isEmpty() ? QList<QVariant>() : QList<QVariant>{titles.at(row)}, false);
+        }
+        return true;
     }
 
     static QStringList titlesOf(const QList<AudioFile *> &files)
@@ -582,6 +616,450 @@ private slots:
         QObject owner;
         QCOMPARE(dialog()->query(&owner)->scope().dataTypes(), QList<ModelDataType>{ModelDataType(TagItemType::Album)});
         model()->setColumns(columns);
+    }
+
+    // ---- Text processing ------------------------------------------------------------------
+
+    // Ranges and insertion points for every row, in characters: a surrogate pair counts once.
+    void textRanges_data()
+    {
+        QTest::addColumn<QString>("row"); // which option
+        QTest::addColumn<int>("a");
+        QTest::addColumn<int>("b");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start"); // remove start, or insert index for the insert rows
+        QTest::addColumn<int>("end");   // remove end; -1 for the insert rows
+
+        const QString seven = QStringLiteral("abcdefg");
+        const QString nonBmp = QString::fromUcs4(U"\U0001D11Ebc"); // 3 characters, 4 code units
+        QTest::newRow("all, empty") << "all" << 0 << 0 << QString() << 0 << 0;
+        QTest::newRow("all") << "all" << 0 << 0 << seven << 0 << 7;
+        QTest::newRow("all, non-BMP") << "all" << 0 << 0 << nonBmp << 0 << 3;
+        QTest::newRow("first 3") << "first" << 3 << 0 << seven << 0 << 3;
+        QTest::newRow("first 3, non-BMP") << "first" << 3 << 0 << nonBmp << 0 << 3;
+        QTest::newRow("first 6, past the end") << "first" << 6 << 0 << QStringLiteral("abc") << 0 << 3;
+        QTest::newRow("first 3, empty") << "first" << 3 << 0 << QString() << 0 << 0;
+        QTest::newRow("last 3") << "last" << 3 << 0 << seven << 4 << 7;
+        QTest::newRow("last 6, past the start") << "last" << 6 << 0 << nonBmp << 0 << 3;
+        QTest::newRow("2 to 5 from the beginning") << "fromBeginning" << 2 << 5 << seven << 1 << 5;
+        QTest::newRow("5 to 2 from the beginning") << "fromBeginning" << 5 << 2 << seven << 1 << 5;
+        QTest::newRow("2 to 5 from the beginning, short") << "fromBeginning" << 2 << 5 << QStringLiteral("abc") << 1 << 3;
+        QTest::newRow("6 to 3 from the beginning, outside") << "fromBeginning" << 6 << 3 << QStringLiteral("ab") << 2 << 2;
+        QTest::newRow("1 to 2 from the end") << "fromEnd" << 1 << 2 << QStringLiteral("abcdef") << 4 << 6;
+        QTest::newRow("2 to 1 from the end, non-BMP") << "fromEnd" << 2 << 1 << nonBmp << 1 << 3;
+        QTest::newRow("7 to 9 from the end, outside") << "fromEnd" << 7 << 9 << QStringLiteral("abcdef") << 0 << 0;
+        QTest::newRow("1 to 2 from the end, empty") << "fromEnd" << 1 << 2 << QString() << 0 << 0;
+        QTest::newRow("insert at the beginning") << "atBeginning" << 0 << 0 << seven << 0 << -1;
+        QTest::newRow("insert 3 from the beginning") << "insertFromBeginning" << 3 << 0 << seven << 3 << -1;
+        QTest::newRow("insert 10 from the beginning") << "insertFromBeginning" << 10 << 0 << QStringLiteral("abcd") << 4 << -1;
+        QTest::newRow("insert 1 from the beginning, non-BMP") << "insertFromBeginning" << 1 << 0 << nonBmp << 1 << -1;
+        QTest::newRow("insert 3 from the end") << "insertFromEnd" << 3 << 0 << seven << 4 << -1;
+        QTest::newRow("insert 10 from the end") << "insertFromEnd" << 10 << 0 << QStringLiteral("abcd") << 0 << -1;
+        QTest::newRow("insert 6 from the end, empty") << "insertFromEnd" << 6 << 0 << QString() << 0 << -1;
+        QTest::newRow("insert at the end, non-BMP") << "atEnd" << 0 << 0 << nonBmp << 3 << -1;
+    }
+
+    void textRanges()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, a);
+        QFETCH(int, b);
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        WhatToRemoveGroupBox remove;
+        WhereToInsertGroupBox insert;
+        const QMap<QString, QPair<QRadioButton *, QList<ExtSpinBox *>>> rows = {
+            {"all", {remove.allButton(), {}}},
+            {"first", {remove.firstButton(), {remove.firstBox()}}},
+            {"last", {remove.lastButton(), {remove.lastBox()}}},
+            {"fromBeginning", {remove.fromBeginningButton(), {remove.fromBeginningBox1(), remove.fromBeginningBox2()}}},
+            {"fromEnd", {remove.fromEndButton(), {remove.fromEndBox1(), remove.fromEndBox2()}}},
+            {"atBeginning", {insert.beginningButton(), {}}},
+            {"insertFromBeginning", {insert.fromBeginningButton(), {insert.fromBeginningBox()}}},
+            {"insertFromEnd", {insert.fromEndButton(), {insert.fromEndBox()}}},
+            {"atEnd", {insert.endButton(), {}}},
+        };
+        const auto chosen = rows.value(row);
+        QVERIFY(chosen.first);
+        chosen.first->click();
+        const QList<int> numbers = {a, b};
+        for (int i = 0; i < chosen.second.size(); ++i) {
+            QVERIFY(chosen.second.at(i)->isEnabled());
+            chosen.second.at(i)->setValue(numbers.at(i));
+        }
+        if (end < 0) {
+            QCOMPARE(insert.insertIndex(text), start);
+        } else {
+            QCOMPARE(remove.removeStartIndex(text), start);
+            QCOMPARE(remove.removeEndIndex(text), end);
+        }
+    }
+
+    // The option rows: place marks become fields in their order, the other pieces labels.
+    void radioButtonOption()
+    {
+        QWidget widget;
+        auto *layout = new QVBoxLayout(&widget);
+        QList<ExtSpinBox *> boxes;
+        QRadioButton *button =
+            TextProcessingDialog::addRadioButtonOption(layout, QStringLiteral("characters %2 to %1 from the end"), boxes);
+        QCOMPARE(button->text(), QStringLiteral("characters"));
+        QCOMPARE(boxes.size(), 2);
+        auto *row = qobject_cast<QHBoxLayout *>(layout->itemAt(0)->layout());
+        QVERIFY(row);
+        QCOMPARE(row->count(), 5);
+        // %1 stands fourth in the row but comes first.
+        QCOMPARE(row->itemAt(3)->widget(), boxes.at(0));
+        QCOMPARE(row->itemAt(1)->widget(), boxes.at(1));
+        QCOMPARE(qobject_cast<QLabel *>(row->itemAt(2)->widget())->text(), QStringLiteral("to"));
+        QCOMPARE(boxes.at(0)->value(), 1);
+        QCOMPARE(boxes.at(0)->minimum(), 1);
+        QCOMPARE(boxes.at(0)->focusPolicy(), Qt::StrongFocus);
+        button = TextProcessingDialog::addRadioButtonOption(layout, QStringLiteral("%1 characters from the end"), boxes);
+        QVERIFY(button->text().isEmpty());
+        QCOMPARE(boxes.size(), 1);
+        button = TextProcessingDialog::addRadioButtonOption(layout, QStringLiteral("at the end"), boxes);
+        QCOMPARE(button->text(), QStringLiteral("at the end"));
+        QVERIFY(boxes.isEmpty());
+    }
+
+    void textToInsert_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("input");   // fixed text, pattern or clipboard text
+        QTest::addColumn<QList<int>>("numbers"); // start, increment, digits
+        QTest::addColumn<QList<Cell>>("offsets");
+        QTest::addColumn<QStringList>("expected");
+        const QList<Cell> one = {{0, 0}};
+        const QList<Cell> fiveDown = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}};
+        QTest::newRow("fixed text") << "fixed" << QStringLiteral(" a b ") << QList<int>() << one << QStringList{" a b "};
+        QTest::newRow("simple pattern") << "simple" << QStringLiteral("%title%|%artist%") << QList<int>() << one
+                                        << QStringList{"Songartist 1"};
+        QTest::newRow("advanced pattern") << "advanced" << QStringLiteral("$upper(%title%)") << QList<int>() << one
+                                          << QStringList{"SONG"};
+        QTest::newRow("pattern syntax error") << "advanced" << QStringLiteral("[%title%") << QList<int>() << one
+                                              << QStringList{QString()};
+        QTest::newRow("no clipboard") << "clipboard" << QString() << QList<int>() << one << QStringList{QString()};
+        QTest::newRow("clipboard 1x1") << "clipboard" << QStringLiteral("v") << QList<int>() << fiveDown
+                                       << QStringList{"v", "v", "v", "v", "v"};
+        QTest::newRow("clipboard 2x1 repeats") << "clipboard" << QStringLiteral("1\n2\n") << QList<int>() << fiveDown
+                                               << QStringList{"1", "2", "1", "2", "1"};
+        QTest::newRow("clipboard 2x2 block with offsets")
+            << "clipboard" << QStringLiteral("a\tb\nc\td\n") << QList<int>()
+            << QList<Cell>{{0, 0}, {0, 1}, {0, 2}, {1, 1}, {2, 0}, {3, 3}} << QStringList{"a", "b", "a", "d", "a", "d"};
+        QTest::newRow("numbers, defaults") << "numbers" << QString() << QList<int>{1, 1, 2}
+                                           << QList<Cell>{{0, 0}, {1, 0}, {2, 3}} << QStringList{"01", "02", "03"};
+        QTest::newRow("numbers, negative step") << "numbers" << QString() << QList<int>{10, -3, 2} << fiveDown
+                                                << QStringList{"10", "07", "04", "01", "-2"};
+        QTest::newRow("numbers, widths") << "numbers" << QString() << QList<int>{7, 5, 3}
+                                         << QList<Cell>{{0, 0}, {1, 0}, {-11, 0}, {245, 0}}
+                                         << QStringList{"007", "012", "-48", "1232"};
+        QTest::newRow("numbers wrap around") << "numbers" << QString() << QList<int>{2147483647, 1, 1}
+                                             << QList<Cell>{{0, 0}, {1, 0}, {2, 0}}
+                                             << QStringList{"2147483647", "-2147483648", "-2147483647"};
+        QTest::newRow("numbers wrap below") << "numbers" << QString() << QList<int>{-2147483647 - 1, -1, 10}
+                                            << QList<Cell>{{0, 0}, {1, 0}, {2, 0}}
+                                            << QStringList{"-2147483648", "2147483647", "2147483646"};
+    }
+
+    void textToInsert()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, input);
+        QFETCH(QList<int>, numbers);
+        QFETCH(QList<Cell>, offsets);
+        QFETCH(QStringList, expected);
+        const QList<AudioFile *> files = load({QStringLiteral("Song")});
+        QCOMPARE(files.size(), 1);
+        WhatToInsertGroupBox group;
+        QSignalSpy changed(&group, &WhatToInsertGroupBox::insertModeChanged);
+        BasicNamingPattern pattern;
+        pattern.levels = {input.split(QLatin1Char('|'))};
+        QObject owner;
+        const ExtMimeData *clipboard = nullptr;
+        if (choice == QLatin1String("fixed")) {
+            group.fixedTextEdit()->setText(input);
+        } else if (choice == QLatin1String("simple")) {
+            group.simplePatternButton()->click();
+            pattern.isSimple = true;
+            group.simplePatternEditor()->setPattern(pattern);
+        } else if (choice == QLatin1String("advanced")) {
+            group.advancedPatternButton()->click();
+            group.advancedPatternEditor()->setPattern(pattern);
+        } else if (choice == QLatin1String("clipboard")) {
+            group.clipboardButton()->click();
+            if (!input.isEmpty())
+                clipboard = ExtMimeData::fromText(input, &owner);
+        } else {
+            group.numberSequenceButton()->click();
+            group.startValueBox()->setValue(numbers.at(0));
+            group.incrementBox()->setValue(numbers.at(1));
+            group.digitCountBox()->setValue(numbers.at(2));
+        }
+        QCOMPARE(changed.count(), choice == QLatin1String("fixed") ? 0 : 1);
+        QCOMPARE(group.padWithSpaces(), choice == QLatin1String("clipboard"));
+        QCOMPARE(group.startValueBox()->isEnabled(), choice == QLatin1String("numbers"));
+        QCOMPARE(group.fixedTextEdit()->isEnabled(), choice == QLatin1String("fixed"));
+        QStringList texts;
+        for (const Cell &offset : offsets)
+            texts.append(group.textToInsert(files.first(), clipboard, offset.first, offset.second));
+        QCOMPARE(texts, expected);
+    }
+
+    void userNotifications_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<QString>("clipboard"); // "text:...", "covers", "image", or empty for none
+        QTest::addColumn<QList<Cell>>("cells");
+        QTest::addColumn<QString>("error");
+        const QString incompatible = QStringLiteral("Please make sure that the clipboard contains compatible data.");
+        const QString rectangular = QStringLiteral("Please make sure that the current selection is rectangular.");
+        const QString column = QStringLiteral(
+            "Please make sure that the current selection is rectangular and covers a single column only.");
+        const QList<Cell> notRectangular = {{0, Column::Title}, {1, Column::Artist}};
+        const QList<Cell> block = {{0, Column::Title}, {1, Column::Title}};
+        QTest::newRow("fixed text") << "fixed" << QString() << notRectangular << QString();
+        QTest::newRow("no clipboard") << "clipboard" << QString() << block << incompatible;
+        QTest::newRow("unequal rows") << "clipboard" << QStringLiteral("text:a\tb\nc\n") << block << incompatible;
+        QTest::newRow("copied covers") << "clipboard" << QStringLiteral("covers") << block << incompatible;
+        QTest::newRow("foreign image") << "clipboard" << QStringLiteral("image") << block << incompatible;
+        QTest::newRow("block, rectangle") << "clipboard" << QStringLiteral("text:a\nb\n") << block << QString();
+        QTest::newRow("block, not a rectangle") << "clipboard" << QStringLiteral("text:a\nb\n") << notRectangular
+                                                << rectangular;
+        QTest::newRow("one value, not a rectangle") << "clipboard" << QStringLiteral("text:a") << notRectangular
+                                                    << QString();
+        QTest::newRow("copied text cells") << "clipboard" << QStringLiteral("copy") << notRectangular << rectangular;
+        QTest::newRow("numbers, one column") << "numbers" << QString() << block << QString();
+        QTest::newRow("numbers, two columns")
+            << "numbers" << QString() << QList<Cell>{{0, Column::Title}, {0, Column::Artist}} << column;
+        QTest::newRow("numbers, not a rectangle") << "numbers" << QString() << notRectangular << column;
+    }
+
+    void userNotifications()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, clipboard);
+        QFETCH(QList<Cell>, cells);
+        QFETCH(QString, error);
+        QVERIFY(loadByRows({QStringLiteral("one"), QStringLiteral("two")}));
+        QClipboard *system = QGuiApplication::clipboard();
+        system->clear();
+        if (clipboard.startsWith(QLatin1String("text:"))) {
+            system->setText(clipboard.mid(5));
+        } else if (clipboard == QLatin1String("image")) {
+            QImage image(4, 4, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            system->setImage(image);
+        } else if (clipboard == QLatin1String("covers") || clipboard == QLatin1String("copy")) {
+            // The program's own copy: two cover cells, or the titles of both rows.
+            if (clipboard == QLatin1String("covers")) {
+                {
+                    AudioFile *file = model()->audioFile(itemModel()->index(0, 0));
+                    QImage image(4, 4, QImage::Format_RGB32);
+                    image.fill(Qt::blue);
+                    QByteArray bytes;
+                    QBuffer buffer(&bytes);
+                    buffer.open(QIODevice::WriteOnly);
+                    image.save(&buffer, "PNG");
+                    file->tag(AudioTagType::All)->setTagValues(TagItemType::Artwork,
+                                                                {QVariant::fromValue(CodedImage(bytes))}, false);
+                }
+                select({{0, Column::Artwork}});
+            } else {
+                select({{0, Column::Title}, {1, Column::Title}});
+            }
+            EditActions::copySelection_E();
+        }
+        select(cells);
+        WhatToInsertGroupBox group;
+        if (choice == QLatin1String("clipboard"))
+            group.clipboardButton()->click();
+        else if (choice == QLatin1String("numbers"))
+            group.numberSequenceButton()->click();
+        QObject owner;
+        const ExtMimeData *data = ExtMimeData::fromClipboard(&owner);
+        const QList<UserNotification> notifications =
+            group.userNotifications(_window->tableView()->itemSelection(), data);
+        QCOMPARE(notificationTexts(notifications), error.isEmpty() ? QStringList() : QStringList{error});
+        for (const UserNotification &notification : notifications)
+            QCOMPARE(notification.type, MessageType::Error);
+    }
+
+    // The tools on the table, opened by their commands, enabled by tag cells.
+    void textToolCommands_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QList<Cell>>("cells");
+        QTest::addColumn<QString>("clipboard"); // text for the system clipboard; empty: none
+        QTest::addColumn<QString>("setup");     // what the answer does in the dialog
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("step");
+
+        const QString nonBmp = QString::fromUcs4(U"\U0001D11E Clef");
+        const QList<Cell> titles3 = {{0, Column::Title}, {1, Column::Title}, {2, Column::Title}};
+        QTest::newRow("insert X at 1 of a non-BMP title")
+            << 0 << QStringList{nonBmp} << QList<Cell>{{0, Column::Title}} << QString() << "fixed:X;at:1"
+            << QStringList{QString::fromUcs4(U"\U0001D11EX Clef")} << true;
+        QTest::newRow("insert into an empty title") << 0 << QStringList{QString()} << QList<Cell>{{0, Column::Title}}
+                                                    << QString() << "fixed:new;end" << QStringList{"new"} << true;
+        QTest::newRow("insert clipboard text padded") << 0 << QStringList{"ac", "ac", "ac"} << titles3
+                                                      << QStringLiteral("b") << "clipboard;at:1"
+                                                      << QStringList{"a b c", "a b c", "a b c"} << true;
+        QTest::newRow("insert clipboard text at the end") << 0 << QStringList{"ac"} << QList<Cell>{{0, Column::Title}}
+                                                          << QStringLiteral("b") << "clipboard;end"
+                                                          << QStringList{"ac b"} << true;
+        QTest::newRow("insert clipboard text with a blank") << 0 << QStringList{"ac"} << QList<Cell>{{0, Column::Title}}
+                                                            << QStringLiteral(" b") << "clipboard;at:1"
+                                                            << QStringList{"a b c"} << true;
+        QTest::newRow("number sequence") << 0 << QStringList{"a", "b", "c"} << titles3 << QString() << "numbers;end"
+                                         << QStringList{"a01", "b02", "c03"} << true;
+        QTest::newRow("remove first 3") << 2 << QStringList{"abcdefg"} << QList<Cell>{{0, Column::Title}} << QString()
+                                        << "first:3" << QStringList{"defg"} << true;
+        QTest::newRow("keep first 3") << 2 << QStringList{"abcdefg"} << QList<Cell>{{0, Column::Title}} << QString()
+                                      << "first:3;keep" << QStringList{"abc"} << true;
+        QTest::newRow("remove all text") << 2 << QStringList{"abc"} << QList<Cell>{{0, Column::Title}} << QString()
+                                         << "" << QStringList{QString()} << true;
+        QTest::newRow("overwrite all with a 2x1 block down five rows")
+            << 1 << QStringList{"a", "b", "c", "d", "e", "1", "2"}
+            << QList<Cell>{{0, Column::Title}, {1, Column::Title}, {2, Column::Title}, {3, Column::Title}, {4, Column::Title}}
+            << QStringLiteral("copy") << "clipboard" << QStringList{"1", "2", "1", "2", "1", "1", "2"} << true;
+        QTest::newRow("overwrite the last character") << 1 << QStringList{"abc"} << QList<Cell>{{0, Column::Title}}
+                                                      << QString() << "fixed:Z;last:1" << QStringList{"abZ"} << true;
+        QTest::newRow("album cover cells only") << 0 << QStringList{"a"} << QList<Cell>{{0, Column::Artwork}}
+                                                << QString() << "fixed:X" << QStringList{"a"} << false;
+        QTest::newRow("nothing changes") << 0 << QStringList{"a"} << QList<Cell>{{0, Column::Title}} << QString()
+                                         << "fixed:" << QStringList{"a"} << false;
+    }
+
+    void textToolCommands()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, titles);
+        QFETCH(QList<Cell>, cells);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, setup);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, step);
+        QVERIFY(loadByRows(titles));
+        QGuiApplication::clipboard()->clear();
+        if (clipboard == QLatin1String("copy")) {
+            // The titles of the last two rows, copied by the program itself.
+            const int first = titles.size() - 2;
+            select({{first, Column::Title}, {first + 1, Column::Title}});
+            EditActions::copySelection_E();
+        } else if (!clipboard.isEmpty()) {
+            QGuiApplication::clipboard()->setText(clipboard);
+        }
+        select(cells);
+        QAction *command = mode == 0   ? ToolsActions::insertTextAction()
+                           : mode == 1 ? ToolsActions::overwriteTextAction()
+                                       : ToolsActions::removeTextAction();
+        // Album covers are tag cells too: the dialog passes them over.
+        QVERIFY(command->isEnabled());
+        const unsigned int ids[] = {0xbfcf430b_msg, 0xfe1288a4_msg, 0xdf930411_msg};
+        const Operation *before = queue()->nextUndoOperation();
+        ModalAnswerer answerer;
+        answerer.answerExec("TextProcessingDialog", ids[mode], [&](QDialog *shown) {
+            auto *dialog = qobject_cast<TextProcessingDialog *>(shown);
+            WhatToInsertGroupBox *what = dialog->whatToInsertGroupBox();
+            for (const QString &part : setup.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const QString value = part.section(QLatin1Char(':'), 1);
+                if (part.startsWith(QLatin1String("fixed:"))) {
+                    what->fixedTextEdit()->setText(value);
+                } else if (part == QLatin1String("clipboard")) {
+                    what->clipboardButton()->click();
+                } else if (part == QLatin1String("numbers")) {
+                    what->numberSequenceButton()->click();
+                } else if (part.startsWith(QLatin1String("at:"))) {
+                    dialog->whereToInsertGroupBox()->fromBeginningButton()->click();
+                    dialog->whereToInsertGroupBox()->fromBeginningBox()->setValue(value.toInt());
+                } else if (part == QLatin1String("end")) {
+                    dialog->whereToInsertGroupBox()->endButton()->click();
+                } else if (part.startsWith(QLatin1String("first:"))) {
+                    dialog->whatToRemoveGroupBox()->firstButton()->click();
+                    dialog->whatToRemoveGroupBox()->firstBox()->setValue(value.toInt());
+                } else if (part.startsWith(QLatin1String("last:"))) {
+                    dialog->whatToRemoveGroupBox()->lastButton()->click();
+                    dialog->whatToRemoveGroupBox()->lastBox()->setValue(value.toInt());
+                } else if (part == QLatin1String("keep")) {
+                    dialog->howToRemoveGroupBox()->keepButton()->click();
+                }
+            }
+            if (!dialog->isInputValid()) {
+                qWarning() << notificationTexts(dialog->userNotifications());
+                return int(QDialog::Rejected);
+            }
+            TestSupport::saveScreenshot(dialog, QStringLiteral("textprocessingdialog-%1").arg(QTest::currentDataTag()));
+            dialog->accept();
+            return dialog->result();
+        });
+        command->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(column(Column::Title).mid(0, titles.size()), expected);
+        QCOMPARE(queue()->nextUndoOperation() != before, step);
+        if (step) {
+            queue()->undo();
+            QCOMPARE(column(Column::Title).mid(0, titles.size()), titles);
+        }
+    }
+
+    // Two fields of the same rows change together as one step, and what is saved is what mutagen
+    // reads; flac's two artists each get the text.
+    void textToolTwoFieldsSaved()
+    {
+        const QList<AudioFile *> files = TestSupport::insertFixtureCopies(
+            _window, _files.path(), _loaded, {QStringLiteral("flac/tagged.flac")}, [](AudioFile *file, int) {
+                file->tag(AudioTagType::All)->setTagValues(TagItemType::Title, {QStringLiteral("Title")}, false);
+            });
+        QCOMPARE(files.size(), 1);
+        const QStringList artists = cell(0, Column::Artist).split(QLatin1Char('|'));
+        QCOMPARE(artists.size(), 2);
+        select({{0, Column::Title}, {0, Column::Artist}, {0, Column::FileName}});
+        const Operation *before = queue()->nextUndoOperation();
+        ModalAnswerer answerer;
+        answerer.answerExec("TextProcessingDialog", 0xbfcf430b_msg, [](QDialog *shown) {
+            auto *dialog = qobject_cast<TextProcessingDialog *>(shown);
+            dialog->whatToInsertGroupBox()->fixedTextEdit()->setText(QStringLiteral("New "));
+            dialog->accept();
+            return dialog->result();
+        });
+        ToolsActions::insertTextAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(cell(0, Column::Title), QStringLiteral("New Title"));
+        QCOMPARE(cell(0, Column::Artist), QStringLiteral("New %1|New %2").arg(artists.at(0), artists.at(1)));
+        queue()->undo();
+        QCOMPARE(queue()->nextUndoOperation(), before);
+        queue()->redo();
+        QVERIFY(AudioFileHandler::saveAudioFiles({files.first()}, false));
+        const QJsonObject seen = TestSupport::Oracle::mutagen(files.first()->stream()->name());
+        const QString dump = QString::fromUtf8(QJsonDocument(seen).toJson(QJsonDocument::Compact));
+        QVERIFY2(dump.contains(QStringLiteral("\"New Title\"")), qPrintable(dump));
+        QVERIFY2(dump.contains(QStringLiteral("\"New %1\"").arg(artists.at(1))), qPrintable(dump));
+    }
+
+    // Every clipboard change takes a new snapshot; the dialog keeps only the latest of its own.
+    void clipboardSnapshots()
+    {
+        QVERIFY(loadByRows({QStringLiteral("a")}));
+        select({{0, Column::Title}});
+        TextProcessingDialog dialog(TextProcessingDialog::InsertText, _window->selection(), queue(), _window);
+        dialog.whatToInsertGroupBox()->clipboardButton()->click();
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(!dialog.isInputValid());
+        for (int i = 0; i < 5; ++i) {
+            QImage image(64, 64, QImage::Format_RGB32);
+            image.fill(QColor(i * 40, 0, 0));
+            QGuiApplication::clipboard()->setText(QStringLiteral("text %1").arg(i));
+            QVERIFY(dialog.isInputValid());
+            QCOMPARE(dialog.whatToInsertGroupBox()->textToInsert(nullptr, dialog.clipboardData(), 0, 0),
+                     QStringLiteral("text %1").arg(i));
+            QCOMPARE(dialog.findChildren<ExtMimeData *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+        }
+        QGuiApplication::clipboard()->clear();
+        QCOMPARE(dialog.findChildren<ExtMimeData *>(QString(), Qt::FindDirectChildrenOnly).size(), 0);
+        QVERIFY(!dialog.isInputValid());
     }
 };
 

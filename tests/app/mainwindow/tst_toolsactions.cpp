@@ -182,14 +182,15 @@ private slots:
         QFETCH(bool, capitalize);
         QVERIFY(!load({QStringLiteral("one"), QStringLiteral("two")}).isEmpty());
         select(cells);
-        QCOMPARE(ToolsActions::capitalizeAction()->isEnabled(), capitalize);
+        // The text tools work on tag cells.
+        for (QAction *action : {ToolsActions::capitalizeAction(), ToolsActions::insertTextAction(),
+                                ToolsActions::overwriteTextAction(), ToolsActions::removeTextAction()})
+            QVERIFY2(action->isEnabled() == capitalize, qPrintable(action->text()));
         for (QAction *action : {ToolsActions::autoTaggerAction(), ToolsActions::moveToFolderAction(),
                                 ToolsActions::copyToFolderAction(), ToolsActions::renameAction()})
             QVERIFY2(action->isEnabled() == !cells.isEmpty(), qPrintable(action->text()));
         // Their dialogs are not part of the program yet.
-        for (QAction *action : {ToolsActions::databaseTaggerAction(),
-                                ToolsActions::filenameTaggerAction(), ToolsActions::insertTextAction(),
-                                ToolsActions::overwriteTextAction(), ToolsActions::removeTextAction()})
+        for (QAction *action : {ToolsActions::databaseTaggerAction(), ToolsActions::filenameTaggerAction()})
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
     }
 
