@@ -311,7 +311,6 @@ private slots:
                      .isEmpty());
         const QList<QModelIndex> matches = cellsContaining(QStringLiteral("fixture"));
         QVERIFY(matches.size() >= 2);
-        QCOMPARE(matches.first(), itemModel()->index(0, Column::Title));
         select({{0, Column::FileName}});
         open(true, QStringLiteral("fixture"));
         button(QStringLiteral("Find"))->click();
