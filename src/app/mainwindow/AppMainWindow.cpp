@@ -1,5 +1,6 @@
 #include "app/mainwindow/AppMainWindow.h"
 
+#include "app/dialogs/FindReplaceDialog.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMenuActions.h"
 #include "app/mainwindow/DisplayFilterDockWidget.h"
@@ -134,6 +135,7 @@ void AppMainWindow::createAppWidgets()
 {
     createDockWidgets();
     createTableView();
+    createNonModalDialogs();
     createActions();
     _menuBar = _actionTree->toMenuBar(this);
     setMenuBar(_menuBar);
@@ -183,6 +185,13 @@ void AppMainWindow::createTableView()
             Qt::QueuedConnection);
     connect(_tableView, &AudioFileTableView::dragAndDrop, this, &AppMainWindow::onDragAndDrop);
     _searchHandler->setTableView(_tableView);
+}
+
+void AppMainWindow::createNonModalDialogs()
+{
+    _findReplaceDialog = new FindReplaceDialog(_audioFileModel, _searchHandler, this);
+    _findReplaceDialog->hide();
+    connect(_searchHandler, &SearchHandler::queryChanged, _findReplaceDialog, &FindReplaceDialog::updateGui);
 }
 
 void AppMainWindow::createActions()
@@ -237,6 +246,7 @@ void AppMainWindow::onSelectionUpdated()
                                  .toString(true));
     _multiTagEditorDockWidget->setSelection(_selection);
     _artworkDockWidget->setSelection(_selection);
+    _findReplaceDialog->updateGui();
 }
 
 void AppMainWindow::onDragAndDrop(const QStringList &paths)

@@ -10,6 +10,7 @@ class AudioFile;
 class AudioFileTableView;
 class BufferedLogger;
 class DisplayFilterDockWidget;
+class FindReplaceDialog;
 class FindReplaceDockWidget;
 class LogDockWidget;
 class IAudioFileModel;
@@ -57,6 +58,8 @@ public:
     TagEditorDockWidget *artworkDockWidget() const { return _artworkDockWidget; }
     FindReplaceDockWidget *findReplaceDockWidget() const { return _findReplaceDockWidget; }
     LogDockWidget *logDockWidget() const { return _logDockWidget; }
+    // The one find and replace dialog, hidden between uses.
+    FindReplaceDialog *findReplaceDialog() const { return _findReplaceDialog; }
 
     // Title and icon from the application.
     void updateGui();
@@ -90,6 +93,7 @@ private:
     void createAppWidgets();
     void createTableView();
     void createDockWidgets();
+    void createNonModalDialogs();
     void createActions();
     void createToolBars();
     void initializeWindowStateAndGeometry();
@@ -109,6 +113,7 @@ private:
     TagEditorDockWidget *_artworkDockWidget = nullptr;
     FindReplaceDockWidget *_findReplaceDockWidget = nullptr;
     LogDockWidget *_logDockWidget = nullptr;
+    FindReplaceDialog *_findReplaceDialog = nullptr;
     // A close came while the file handler was at work.
     bool _closeWhenFileWorkEnds = false;
 };

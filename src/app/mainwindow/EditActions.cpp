@@ -1,5 +1,6 @@
 #include "app/mainwindow/EditActions.h"
 
+#include "app/dialogs/FindReplaceDialog.h"
 #include "app/dialogs/MultiTagEditorDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/CommonActionCode.h"
@@ -129,6 +130,8 @@ EditActions::EditActions(QObject *parent) : ActionTree(UiString(0x0559d66d_msg).
     connect(selectAllAction(), &QAction::triggered, this, &EditActions::onSelectAll);
     connect(invertSelectionAction(), &QAction::triggered, this, &EditActions::onInvertSelection);
     connect(clearSelectionAction(), &QAction::triggered, this, &EditActions::onClearSelection);
+    connect(findAction(), &QAction::triggered, this, &EditActions::onFind);
+    connect(replaceAction(), &QAction::triggered, this, &EditActions::onReplace);
     connect(previousMatchAction(), &QAction::triggered, this, &EditActions::onPreviousMatch);
     connect(nextMatchAction(), &QAction::triggered, this, &EditActions::onNextMatch);
     connect(editSelectionAction(), &QAction::triggered, this, &EditActions::onEditSelection);
@@ -159,9 +162,9 @@ void EditActions::updateActions()
     editAction()->setEnabled(notEmpty);
     editSelectionAction()->setEnabled(notEmpty);
     editTagAction()->setEnabled(notEmpty);
-    // Not part of the program yet.
-    for (QAction *action : {findAction(), replaceAction()})
-        action->setEnabled(false);
+    // Find and replace can always start; a search over nothing simply finds nothing.
+    findAction()->setEnabled(true);
+    replaceAction()->setEnabled(true);
     // Cut, revert and delete: whole files for the "all tags" commands, tag cells for the others.
     bool hasTagCells = false;
     AudioFileSelection::Iterator it(selection);
@@ -223,18 +226,14 @@ QAction *EditActions::clearSelectionAction()
 QAction *EditActions::findAction()
 {
     return Static::constant([] {
-        QAction *action = editActionMake("find", 0xbdbcf250_msg, 0xe51cd146_msg, QKeySequence::Find);
-        action->setEnabled(false);
-        return action;
+        return editActionMake("find", 0xbdbcf250_msg, 0xe51cd146_msg, QKeySequence::Find);
     });
 }
 
 QAction *EditActions::replaceAction()
 {
     return Static::constant([] {
-        QAction *action = editActionMake("replace", 0x03f5cb4e_msg, 0x68aef640_msg, QKeySequence::Replace);
-        action->setEnabled(false);
-        return action;
+        return editActionMake("replace", 0x03f5cb4e_msg, 0x68aef640_msg, QKeySequence::Replace);
     });
 }
 
@@ -571,6 +570,20 @@ void EditActions::onInvertSelection()
 void EditActions::onClearSelection()
 {
     AppMainWindow::instance()->tableView()->clearSelection();
+}
+
+void EditActions::onFind()
+{
+    FindReplaceDialog *dialog = AppMainWindow::instance()->findReplaceDialog();
+    dialog->setIsFind(true);
+    dialog->show();
+}
+
+void EditActions::onReplace()
+{
+    FindReplaceDialog *dialog = AppMainWindow::instance()->findReplaceDialog();
+    dialog->setIsFind(false);
+    dialog->show();
 }
 
 void EditActions::onPreviousMatch()

@@ -63,8 +63,6 @@ public:
     // no file could be swapped.
     static bool swapSelection(const AudioFileSelection &selection, const ModelDataType &otherType);
 
-    // Find and replace stay disabled until their dialog is part of the program.
-
 private slots:
     void onUndo();
     void onRedo();
@@ -73,6 +71,9 @@ private slots:
     void onSelectAll();
     void onInvertSelection();
     void onClearSelection();
+    // Show the main window's find and replace dialog in find or in replace mode.
+    void onFind();
+    void onReplace();
     void onPreviousMatch();
     void onNextMatch();
     void onEditSelection();

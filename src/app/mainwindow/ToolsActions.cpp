@@ -3,6 +3,7 @@
 #include "app/dialogs/CopyMoveDialog.h"
 #include "app/dialogs/FileTaggerDialog.h"
 #include "app/dialogs/RenameDialog.h"
+#include "app/dialogs/TextProcessingDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/CommonActionCode.h"
 #include "app/model/AudioFileSelection.h"
@@ -58,6 +59,15 @@ ActionTree *toolsActionGroup(unsigned int titleId, bool toolBar, const QList<QAc
     return group;
 }
 
+// Serves the three text tools; the dialog applies its own operation.
+void toolsActionProcessText(TextProcessingDialog::Mode mode, unsigned int titleId)
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    auto *dialog = new TextProcessingDialog(mode, window->selection(), window->operationQueue(), window);
+    ModalUtil::exec(dialog, titleId);
+    delete dialog;
+}
+
 } // namespace
 
 ToolsActions::ToolsActions(QObject *parent) : ActionTree(UiString(0x73e899df_msg).toString(true), parent)
@@ -72,6 +82,9 @@ ToolsActions::ToolsActions(QObject *parent) : ActionTree(UiString(0x73e899df_msg
     toolBar = true;
     connect(autoTaggerAction(), &QAction::triggered, this, &ToolsActions::onAutoTagger);
     connect(filenameTaggerAction(), &QAction::triggered, this, &ToolsActions::onFilenameTagger);
+    connect(insertTextAction(), &QAction::triggered, this, &ToolsActions::onInsertText);
+    connect(overwriteTextAction(), &QAction::triggered, this, &ToolsActions::onOverwriteText);
+    connect(removeTextAction(), &QAction::triggered, this, &ToolsActions::onRemoveText);
     connect(moveToFolderAction(), &QAction::triggered, this, &ToolsActions::onMoveToFolder);
     connect(copyToFolderAction(), &QAction::triggered, this, &ToolsActions::onCopyToFolder);
     connect(renameAction(), &QAction::triggered, this, &ToolsActions::onRename);
@@ -108,15 +121,13 @@ void ToolsActions::updateActions()
     AudioFileSelection::Iterator it(selection);
     while (!hasTagCells && it.hasNextDataType())
         hasTagCells = it.nextDataType().category() == ModelDataTypeCategory::TagField;
-    capitalizeAction()->setEnabled(hasTagCells);
+    for (QAction *action : {capitalizeAction(), insertTextAction(), overwriteTextAction(), removeTextAction()})
+        action->setEnabled(hasTagCells);
     for (QAction *action : {autoTaggerAction(), filenameTaggerAction(), moveToFolderAction(),
                             copyToFolderAction(), renameAction()})
         action->setEnabled(!selection.isEmpty());
-    // Not part of the program yet: the database tagger and the text tools follow the selection
-    // (files for the tagger, tag cells for the text tools).
-    for (QAction *action : {databaseTaggerAction(), insertTextAction(), overwriteTextAction(),
-                            removeTextAction()})
-        action->setEnabled(false);
+    // Not part of the program yet: the database tagger will follow the selected files.
+    databaseTaggerAction()->setEnabled(false);
 }
 
 QAction *ToolsActions::autoTaggerAction()
@@ -230,6 +241,21 @@ void ToolsActions::onCapitalize()
     }
     if (processed)
         window->operationQueue()->apply(operation);
+}
+
+void ToolsActions::onInsertText()
+{
+    toolsActionProcessText(TextProcessingDialog::InsertText, 0xbfcf430b_msg);
+}
+
+void ToolsActions::onOverwriteText()
+{
+    toolsActionProcessText(TextProcessingDialog::OverwriteText, 0xfe1288a4_msg);
+}
+
+void ToolsActions::onRemoveText()
+{
+    toolsActionProcessText(TextProcessingDialog::RemoveText, 0xdf930411_msg);
 }
 
 void ToolsActions::onMoveToFolder()

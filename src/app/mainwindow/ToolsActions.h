@@ -21,8 +21,7 @@ public:
     void updateActions() override;
 
     static QAction *autoTaggerAction();
-    // The database tagger and the insert, overwrite and remove text tools stay disabled until
-    // their dialogs are part of the program.
+    // The database tagger stays disabled until its wizard is part of the program.
     static QAction *databaseTaggerAction();
     static QAction *filenameTaggerAction();
     // Opens its menu of capitalisation styles.
@@ -41,6 +40,10 @@ private slots:
     // Re-capitalises every text of the selected tag cells in the style the sending menu entry
     // carries, as one undoable step.
     void onCapitalize();
+    // Each opens the text processing dialog in its mode over the selected cells.
+    void onInsertText();
+    void onOverwriteText();
+    void onRemoveText();
     // Each opens its dialog over the main window; the dialog applies its own operation.
     void onMoveToFolder();
     void onCopyToFolder();

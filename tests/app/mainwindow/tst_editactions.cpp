@@ -292,15 +292,14 @@ private slots:
         for (QAction *action : {EditActions::copyAction(), EditActions::pasteAction(), EditActions::editAction(),
                                 EditActions::editSelectionAction(), EditActions::editTagAction()})
             QVERIFY2(action->isEnabled() == selected, qPrintable(action->text()));
+        // Find and replace open their dialog whatever is selected.
         for (QAction *action : {EditActions::selectAllAction(), EditActions::invertSelectionAction(),
-                                EditActions::clearSelectionAction()})
+                                EditActions::clearSelectionAction(), EditActions::findAction(),
+                                EditActions::replaceAction()})
             QVERIFY2(action->isEnabled(), qPrintable(action->text()));
         // Without a search nothing to step through.
         QVERIFY(!EditActions::previousMatchAction()->isEnabled());
         QVERIFY(!EditActions::nextMatchAction()->isEnabled());
-        // Their code and dialogs are not part of the program yet.
-        for (QAction *action : {EditActions::findAction(), EditActions::replaceAction()})
-            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
         // Swap: one tag column and nothing else.
         QSet<int> columns;
         for (const Cell &cell : cells)

@@ -187,15 +187,16 @@ private slots:
         QFETCH(bool, capitalize);
         QVERIFY(!load({QStringLiteral("one"), QStringLiteral("two")}).isEmpty());
         select(cells);
-        QCOMPARE(ToolsActions::capitalizeAction()->isEnabled(), capitalize);
+        // The text tools work on tag cells.
+        for (QAction *action : {ToolsActions::capitalizeAction(), ToolsActions::insertTextAction(),
+                                ToolsActions::overwriteTextAction(), ToolsActions::removeTextAction()})
+            QVERIFY2(action->isEnabled() == capitalize, qPrintable(action->text()));
         for (QAction *action : {ToolsActions::autoTaggerAction(), ToolsActions::filenameTaggerAction(),
                                 ToolsActions::moveToFolderAction(), ToolsActions::copyToFolderAction(),
                                 ToolsActions::renameAction()})
             QVERIFY2(action->isEnabled() == !cells.isEmpty(), qPrintable(action->text()));
-        // Their dialogs are not part of the program yet.
-        for (QAction *action : {ToolsActions::databaseTaggerAction(), ToolsActions::insertTextAction(),
-                                ToolsActions::overwriteTextAction(), ToolsActions::removeTextAction()})
-            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        // Its wizard is not part of the program yet.
+        QVERIFY(!ToolsActions::databaseTaggerAction()->isEnabled());
     }
 
     // The file name tagger opens for 500 selected files and refuses 501 with a message.
