@@ -1,15 +1,17 @@
 // The main window in the interface language of the settings, as start-up picks it: menu titles,
-// menu entries, column headers, the tag editor's tabs and labels, the tag-script popup, the status
-// bar and Qt's standard buttons show that language's catalogue texts, and the accelerators of one
-// menu do not clash. The window is made once per process, so CTest runs the program once in German
-// (the default) and once with QUAVERO_TEST_GUI_LANGUAGE=en.
+// menu entries, column headers, the tag editor's tabs and labels, tool tips, the tag-script popup,
+// the status bar, the log and Qt's standard buttons show that language's catalogue texts, and the
+// accelerators of one menu do not clash. The window is made once per process, so CTest runs the
+// program once in German (the default) and once with QUAVERO_TEST_GUI_LANGUAGE=en.
 #include "support/AppTestMain.h"
+#include "support/Fixtures.h"
 #include "support/MainWindowTest.h"
 #include "support/Screenshot.h"
 
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/MultiTagEditorDockWidget.h"
+#include "app/model/AudioFileHandler.h"
 #include "app/model/DataTypeModel.h"
 #include "app/model/IAudioFileModel.h"
 #include "app/model/ModelDataType.h"
@@ -17,21 +19,25 @@
 #include "app/widgets/MultiTagEditorWidget.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "app/widgets/TagScriptPopup.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/IconProvider.h"
-#include "tagutil/AudioTag.h"
-#include "tagutil/AudioFile.h"
 #include "tagutil/TagItemType.h"
 
 #include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QKeySequence>
 #include <QDir>
 #include <QDomDocument>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -90,14 +96,18 @@ QString capitalized(const QString &text)
     return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
 }
 
-// The menu entry's text without its accelerator marks.
-QString plainText(const QAction *action)
+// A caption without its accelerator marks.
+QString plainText(QString text)
 {
-    QString text = action->text();
     text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
     text.remove(QLatin1Char('&'));
     text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
     return text;
+}
+
+QString plainText(const QAction *action)
+{
+    return plainText(action->text());
 }
 
 // The accelerator letter of a menu entry, or a null character.
@@ -148,7 +158,6 @@ class TestWindowLanguage : public QObject
     QHash<quint32, QString> _texts;       // the catalogue texts of this run's language
     QHash<quint32, QString> _otherTexts; // of the other language
     mutable QList<QRegularExpression> _patterns; // the texts as patterns, place marks matching anything
-    int _loaded = 0;
 
     QString text(quint32 id) const { return capitalized(_texts.value(id)); }
 
@@ -159,8 +168,8 @@ class TestWindowLanguage : public QObject
         return menus;
     }
 
-    // Whether the text is a capitalised catalogue text of the language, its place marks filled with
-    // anything.
+    // Whether the text is a catalogue text of the language, capitalised or not, its place marks
+    // filled with anything.
     bool isCatalogueText(const QString &shown) const
     {
         static const QRegularExpression mark(QStringLiteral("%L?\\d{1,2}"));
@@ -169,13 +178,18 @@ class TestWindowLanguage : public QObject
             for (auto it = _texts.cbegin(); it != _texts.cend(); ++it) {
                 QString pattern;
                 int from = 0;
-                const QString text = capitalized(it.value());
+                const QString text = it.value();
                 for (auto match = mark.globalMatch(text); match.hasNext();) {
                     const QRegularExpressionMatch m = match.next();
                     pattern += QRegularExpression::escape(text.mid(from, m.capturedStart() - from)) + QStringLiteral(".+");
                     from = m.capturedEnd();
                 }
                 pattern += QRegularExpression::escape(text.mid(from));
+                // Shown with or without a capital first letter.
+                if (!text.isEmpty() && !text.at(0).isUpper() && !text.startsWith(QLatin1Char('%')))
+                    pattern = QStringLiteral("[%1%2]").arg(QRegularExpression::escape(text.left(1).toUpper()),
+                                                          QRegularExpression::escape(text.left(1)))
+                              + pattern.mid(QRegularExpression::escape(text.left(1)).size());
                 // A text of place marks alone would match anything.
                 if (QString(text).remove(mark).contains(letter))
                     _patterns.append(QRegularExpression(QRegularExpression::anchoredPattern(pattern)));
@@ -186,6 +200,50 @@ class TestWindowLanguage : public QObject
                 return true;
         }
         return false;
+    }
+
+    // The texts that the window's widgets and actions show (captions, labels, buttons, tabs, dock
+    // titles, place holders and tool tips) that are no catalogue text of the language.
+    QStringList strangeTexts() const
+    {
+        static const QRegularExpression wordless(QStringLiteral("^[^\\p{L}]*$"));
+        QStringList strangers;
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        static const QRegularExpression shortcut(QStringLiteral("^(.*) \\(([^()]+)\\)$"));
+        // Rich text is checked piece by piece; a shortcut after a caption is Qt's text of the key.
+        auto check = [&](const QString &kind, const QString &shown) {
+            for (QString piece : shown.split(tag, Qt::SkipEmptyParts)) {
+                piece = piece.trimmed();
+                const QRegularExpressionMatch key = shortcut.match(piece);
+                if (key.hasMatch() && !QKeySequence::fromString(key.captured(2), QKeySequence::NativeText).isEmpty())
+                    piece = key.captured(1);
+                if (!piece.contains(wordless) && piece != QCoreApplication::applicationName()
+                    && !isCatalogueText(plainText(piece)))
+                    strangers << QStringLiteral("%1: \"%2\"").arg(kind, piece);
+            }
+        };
+        for (const QAction *action : _window->findChildren<QAction *>()) {
+            check(QStringLiteral("action"), action->text());
+            if (action->toolTip() != plainText(action))
+                check(QStringLiteral("tool tip"), action->toolTip());
+        }
+        for (const QWidget *widget : _window->findChildren<QWidget *>()) {
+            if (const auto *label = qobject_cast<const QLabel *>(widget))
+                check(QStringLiteral("label"), label->text());
+            else if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+                check(QStringLiteral("place holder"), edit->placeholderText());
+            else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+                check(QStringLiteral("button"), button->text());
+            else if (const auto *tabs = qobject_cast<const QTabBar *>(widget)) {
+                for (int i = 0; i < tabs->count(); ++i)
+                    check(QStringLiteral("tab"), tabs->tabText(i));
+            } else if (const auto *dock = qobject_cast<const QDockWidget *>(widget))
+                check(QStringLiteral("dock"), dock->windowTitle());
+            if (!widget->toolTip().isEmpty())
+                check(QStringLiteral("tool tip"), widget->toolTip());
+        }
+        strangers.removeDuplicates();
+        return strangers;
     }
 
 private slots:
@@ -309,6 +367,13 @@ private slots:
         QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QStringLiteral(", "))));
     }
 
+    // Every text that the window's widgets and actions show, before and after files are loaded.
+    void shownTexts()
+    {
+        const QStringList strangers = strangeTexts();
+        QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QLatin1Char('\n'))));
+    }
+
     void tagEditorTabs()
     {
         const QTabWidget *tabs = _window->multiTagEditorDockWidget()->multiTagEditorWidget()->tabWidget();
@@ -347,14 +412,26 @@ private slots:
     // screenshots of what a user of the language sees.
     void loadedFolder()
     {
-        const QList<AudioFile *> files = TestSupport::insertFixtureCopies(
-            _window, _files.path(), _loaded,
-            {QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("flac/tagged.flac"), QStringLiteral("mpeg/id3v24.mp3")});
-        QCOMPARE(files.size(), 3);
+        // Added as the folder command adds them, so that the undo step has its description.
+        const QString folder = _files.filePath(QStringLiteral("album"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &fixture : {QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("flac/tagged.flac"),
+                                       QStringLiteral("mpeg/id3v23.mp3")})
+            QVERIFY2(!TestSupport::Fixtures::copy(fixture, folder).isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+        Settings::setBoolValue(QuaveroApp::showAutoTaggerHintSetting, false);
+        AudioFileHandler::addAudioFilesInFolders({folder}, false);
+        QCOMPARE(_window->audioFileModel()->rows().size(), 3);
+        // The program's log, as its dock shows it, speaks the language too.
+        const QList<LogEvent> events = _window->logger()->events();
+        QVERIFY(!events.isEmpty());
+        QCOMPARE(events.last().id(), 0x54db796du);
+        QCOMPARE(events.last().message(), capitalized(_texts.value(0x54db796d)).arg(3).arg(QDir::toNativeSeparators(folder)));
         _window->tableView()->selectAll();
         QCoreApplication::processEvents();
         QCOMPARE(_window->statusBar()->currentMessage(),
                  capitalized(_texts.value(0x0854a4be)).arg(3).arg(3)); // "%1 out of %2 audio files selected"
+        const QStringList strangers = strangeTexts();
+        QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QLatin1Char('\n'))));
         TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-window").arg(language()));
         TestSupport::saveScreenshot(_window->multiTagEditorDockWidget(),
                                     QStringLiteral("windowlanguage-%1-tageditordock").arg(language()));
