@@ -56,9 +56,8 @@ QString LogMessageWidget::messageRichText() const
                                                             : _shownEvent.message();
     if (!Qt::mightBeRichText(text))
         text = text.toHtmlEscaped();
-    QString link = isTableShown() ? UiString(0x867c5cd8_msg).toString(true) : UiString(0xd4f879da_msg).toString(true);
-    if (link.isEmpty())
-        link = isTableShown() ? QStringLiteral("Hide details") : QStringLiteral("Show details");
+    const QString link =
+        isTableShown() ? UiString(0x867c5cd8_msg).toString(true) : UiString(0xd4f879da_msg).toString(true);
     return QStringLiteral("<p>%1 <a href='.'>%2</a></p>").arg(text, link);
 }
 

@@ -168,10 +168,16 @@ private slots:
     void moduleCatalogues()
     {
         // The catalogues of the four modules load together without a duplicate; German falls back
-        // to English where a text has no German form.
-        UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Germany),
+        // to English only for the names of text encodings, which have no German form.
+        UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Austria),
                                        QLocale(QLocale::English, QLocale::UnitedStates));
-        QCOMPARE(text(0x1f115cf5_msg), QStringLiteral("Failed to create translations. Duplicate text ID %1 encountered."));
+        QCOMPARE(text(0x1f115cf5_msg),
+                 QStringLiteral("Die Übersetzungen konnten nicht erstellt werden. Die Text-ID %1 ist doppelt vorhanden."));
+        QCOMPARE(text(0xe2aac156_msg), QStringLiteral("und"));
+        QCOMPARE(UiString::enumString(3).toString(false), QStringLiteral("%1, %2 und %3"));
+        QCOMPARE(text(0x5b6770d2_msg), QStringLiteral("UTF-8"));
+        UiString::createTranslations_E(QLocale(QLocale::English, QLocale::UnitedKingdom),
+                                       QLocale(QLocale::English, QLocale::UnitedStates));
         QCOMPARE(text(0xe2aac156_msg), QStringLiteral("and"));
     }
 };

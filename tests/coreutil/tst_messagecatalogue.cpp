@@ -1,6 +1,6 @@
 // The catalogue files against the sources: every message id that the code uses has a text in the
-// catalogue of its module or of a module below it, no id is defined twice, and the texts of one
-// entry agree on their place marks.
+// catalogue of its module or of a module below it, no id is defined twice, the texts of one entry
+// agree on their place marks, and every entry has a German text of its own.
 #include "support/TestMain.h"
 
 #include <QDirIterator>
@@ -41,6 +41,43 @@ QSet<QString> placeMarks(const QString &text)
     for (auto it = mark.globalMatch(text); it.hasNext();)
         marks.insert(it.next().captured(1));
     return marks;
+}
+
+// Entries whose German text is allowed to be missing or to equal the English one, and why.
+struct GermanException
+{
+    bool noGerman; // true: the entry has no German text at all
+    QList<quint32> ids;
+    const char *reason;
+};
+
+const QList<GermanException> &germanExceptions()
+{
+    static const QList<GermanException> exceptions = {
+        {true, {0x8bbca8b8, 0x5b6770d2, 0x5e8dd183, 0xb6e879f0},
+         "names of text encodings, which have no German form"},
+        {false, {0xbb689aa2, 0xe6590b96, 0xa7601f95, 0xf408b6c4, 0xeea51913, 0xc398f65c, 0x2317e0c4, 0xfeaaa7b5,
+                 0x4f3cd0f4, 0x9bad2e5c, 0xb4dbe8b8, 0x51bda38b, 0x6bc058f8, 0xad8dfa0b, 0x80d8b5a0, 0xd4056c52,
+                 0x17dc2b1c, 0x92bb4ba7, 0xe8100dd4, 0xb077cba1, 0x91c67009, 0x93ed5919, 0x5349c1bd},
+         "names of file, container and tag formats"},
+        {false, {0x166ffadc, 0x6cfa1505}, "names of a fingerprint service and of a recording code"},
+        {false, {0xf162fed2, 0x14a4e569, 0xf10e0e80, 0x3a7cc253, 0x89bab9c4}, "units"},
+        {false, {0x0a5e9a79, 0x6d552acb, 0x30295610, 0xb5ff6a47, 0xdff006b7, 0xbbde6ae0, 0x199807f8, 0x01765251},
+         "names of media"},
+        {false, {0xc49b2b35, 0xd1ed96c1, 0x9b46e9dd, 0x449d656d, 0xe90a2b21, 0x0375f687},
+         "words that German uses as they are: OK, ID, Stereo, Mono, EP, live"},
+        {false, {0xfcfc794e, 0x8fd0cebd, 0x90bd31d9}, "patterns of place marks or script code without words"},
+    };
+    return exceptions;
+}
+
+const GermanException *germanException(quint32 id)
+{
+    for (const GermanException &exception : germanExceptions()) {
+        if (exception.ids.contains(id))
+            return &exception;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -158,6 +195,54 @@ private slots:
             }
         }
         QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches.join(QLatin1Char('\n'))));
+    }
+
+    void germanTexts_data()
+    {
+        QTest::addColumn<QString>("module");
+        for (const QString &module : moduleFolders())
+            QTest::newRow(qPrintable(module)) << module;
+    }
+
+    // Every entry has a German text, except the few of the exceptions table; the German text is
+    // not the English one copied and keeps its line breaks.
+    void germanTexts()
+    {
+        QFETCH(QString, module);
+        const QString english = QStringLiteral("eng-US");
+        const QString german = QStringLiteral("ger-DE");
+        QStringList faults;
+        for (quint32 id : _idsByModule.value(module)) {
+            const CatalogueEntry &entry = _entries[id];
+            const GermanException *exception = germanException(id);
+            const QString name = QStringLiteral("0x%1 \"%2\"").arg(id, 8, 16, QLatin1Char('0')).arg(entry.texts.value(english));
+            if (exception && exception->noGerman) {
+                if (entry.texts.contains(german))
+                    faults << name + QStringLiteral(": has a German text, but the exceptions table says it has none");
+                continue;
+            }
+            if (entry.texts.value(german).isEmpty()) {
+                faults << name + QStringLiteral(": no German text");
+                continue;
+            }
+            const QString text = entry.texts.value(german);
+            if (text == entry.texts.value(english) && !exception)
+                faults << name + QStringLiteral(": the German text is the English one");
+            if (text != entry.texts.value(english) && exception)
+                faults << name + QStringLiteral(": German \"%1\" differs, so it does not belong in the exceptions table").arg(text);
+            if (text.count(QLatin1Char('\n')) != entry.texts.value(english).count(QLatin1Char('\n')))
+                faults << name + QStringLiteral(": the German text \"%1\" has other line breaks").arg(text);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    void germanExceptionsExist()
+    {
+        // A row of the exceptions table that names no entry is a stale one.
+        for (const GermanException &exception : germanExceptions()) {
+            for (quint32 id : exception.ids)
+                QVERIFY2(_entries.contains(id), qPrintable(QString::number(id, 16)));
+        }
     }
 };
 

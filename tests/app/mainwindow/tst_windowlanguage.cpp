@@ -1,0 +1,452 @@
+// The main window in the interface language of the settings, as start-up picks it: menu titles,
+// menu entries, column headers, the tag editor's tabs and labels, tool tips, the tag-script popup,
+// the status bar, the log and Qt's standard buttons show that language's catalogue texts, and the
+// accelerators of one menu do not clash. The window is made once per process, so CTest runs the
+// program once in German (the default) and once with QUAVERO_TEST_GUI_LANGUAGE=en.
+#include "support/AppTestMain.h"
+#include "support/Fixtures.h"
+#include "support/MainWindowTest.h"
+#include "support/Screenshot.h"
+
+#include "app/main/QuaveroApp.h"
+#include "app/mainwindow/AppMainWindow.h"
+#include "app/mainwindow/MultiTagEditorDockWidget.h"
+#include "app/model/AudioFileHandler.h"
+#include "app/model/DataTypeModel.h"
+#include "app/model/IAudioFileModel.h"
+#include "app/model/ModelDataType.h"
+#include "app/widgets/AudioFileTableView.h"
+#include "app/widgets/MultiTagEditorWidget.h"
+#include "app/widgets/TagEditorWidgetEventFilter.h"
+#include "app/widgets/TagScriptPopup.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/LogEvent.h"
+#include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
+#include "guiutil/IconProvider.h"
+#include "tagutil/TagItemType.h"
+
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QKeySequence>
+#include <QDir>
+#include <QDomDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(TagItemType)
+
+namespace {
+
+QuaveroApp *app()
+{
+    return qobject_cast<QuaveroApp *>(QCoreApplication::instance());
+}
+
+// "de" or "en", the value of the interface language setting of this run.
+QString language()
+{
+    return qEnvironmentVariable("QUAVERO_TEST_GUI_LANGUAGE", QStringLiteral("de"));
+}
+
+bool german()
+{
+    return language() == QLatin1String("de");
+}
+
+// The texts of one language of all catalogue files, read from the files themselves (not through
+// the loader under test), with the English text where an entry has none in the language.
+QHash<quint32, QString> catalogueTexts(const QString &code)
+{
+    QHash<quint32, QString> texts;
+    const QDir folder(QStringLiteral(":/translations"));
+    for (const QString &name : folder.entryList({QStringLiteral("*.xml")})) {
+        QFile file(folder.filePath(name));
+        QDomDocument document;
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+            continue;
+        const QDomNodeList entries = document.documentElement().elementsByTagName(QStringLiteral("t"));
+        for (int i = 0; i < entries.size(); ++i) {
+            QString english, text;
+            const QDomNodeList trs = entries.at(i).toElement().elementsByTagName(QStringLiteral("tr"));
+            for (int k = 0; k < trs.size(); ++k) {
+                const QDomElement tr = trs.at(k).toElement();
+                if (tr.attribute(QStringLiteral("l")) == QLatin1String("eng-US"))
+                    english = tr.text();
+                if (tr.attribute(QStringLiteral("l")) == code)
+                    text = tr.text();
+            }
+            const QDomNodeList ids = entries.at(i).toElement().elementsByTagName(QStringLiteral("id"));
+            for (int k = 0; k < ids.size(); ++k)
+                texts.insert(ids.at(k).toElement().text().toUInt(nullptr, 16), text.isEmpty() ? english : text);
+        }
+    }
+    return texts;
+}
+
+QString capitalized(const QString &text)
+{
+    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
+}
+
+// A caption without its accelerator marks.
+QString plainText(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+QString plainText(const QAction *action)
+{
+    return plainText(action->text());
+}
+
+// The accelerator letter of a menu entry, or a null character.
+QChar accelerator(const QAction *action)
+{
+    const QString text = action->text();
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toLower();
+        ++i;
+    }
+    return QChar();
+}
+
+// The menus below a menu bar or a menu, depth first, with their own titles.
+void collectMenus(const QList<QAction *> &actions, QList<QMenu *> &menus)
+{
+    for (QAction *action : actions) {
+        if (QMenu *menu = action->menu()) {
+            menus.append(menu);
+            collectMenus(menu->actions(), menus);
+        }
+    }
+}
+
+// Whether a row below the parent, at any depth, shows the text.
+bool treeHolds(const QAbstractItemModel *model, const QModelIndex &parent, const QString &text)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data(Qt::DisplayRole).toString() == text || treeHolds(model, index, text))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestWindowLanguage : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir _home;
+    QTemporaryDir _files;
+    AppMainWindow *_window = nullptr;
+    QHash<quint32, QString> _texts;       // the catalogue texts of this run's language
+    QHash<quint32, QString> _otherTexts; // of the other language
+    mutable QList<QRegularExpression> _patterns; // the texts as patterns, place marks matching anything
+
+    QString text(quint32 id) const { return capitalized(_texts.value(id)); }
+
+    QList<QMenu *> menus() const
+    {
+        QList<QMenu *> menus;
+        collectMenus(_window->menuBar()->actions(), menus);
+        return menus;
+    }
+
+    // Whether the text is a catalogue text of the language, capitalised or not, its place marks
+    // filled with anything.
+    bool isCatalogueText(const QString &shown) const
+    {
+        static const QRegularExpression mark(QStringLiteral("%L?\\d{1,2}"));
+        static const QRegularExpression letter(QStringLiteral("\\p{L}"));
+        if (_patterns.isEmpty()) {
+            for (auto it = _texts.cbegin(); it != _texts.cend(); ++it) {
+                QString pattern;
+                int from = 0;
+                const QString text = it.value();
+                for (auto match = mark.globalMatch(text); match.hasNext();) {
+                    const QRegularExpressionMatch m = match.next();
+                    pattern += QRegularExpression::escape(text.mid(from, m.capturedStart() - from)) + QStringLiteral(".+");
+                    from = m.capturedEnd();
+                }
+                pattern += QRegularExpression::escape(text.mid(from));
+                // Shown with or without a capital first letter.
+                if (!text.isEmpty() && !text.at(0).isUpper() && !text.startsWith(QLatin1Char('%')))
+                    pattern = QStringLiteral("[%1%2]").arg(QRegularExpression::escape(text.left(1).toUpper()),
+                                                          QRegularExpression::escape(text.left(1)))
+                              + pattern.mid(QRegularExpression::escape(text.left(1)).size());
+                // A text of place marks alone would match anything.
+                if (QString(text).remove(mark).contains(letter))
+                    _patterns.append(QRegularExpression(QRegularExpression::anchoredPattern(pattern)));
+            }
+        }
+        for (const QRegularExpression &pattern : qAsConst(_patterns)) {
+            if (pattern.match(shown).hasMatch())
+                return true;
+        }
+        return false;
+    }
+
+    // The texts that the window's widgets and actions show (captions, labels, buttons, tabs, dock
+    // titles, place holders and tool tips) that are no catalogue text of the language.
+    QStringList strangeTexts() const
+    {
+        static const QRegularExpression wordless(QStringLiteral("^[^\\p{L}]*$"));
+        QStringList strangers;
+        static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+        static const QRegularExpression shortcut(QStringLiteral("^(.*) \\(([^()]+)\\)$"));
+        // Rich text is checked piece by piece; a shortcut after a caption is Qt's text of the key.
+        auto check = [&](const QString &kind, const QString &shown) {
+            for (QString piece : shown.split(tag, Qt::SkipEmptyParts)) {
+                piece = piece.trimmed();
+                const QRegularExpressionMatch key = shortcut.match(piece);
+                if (key.hasMatch() && !QKeySequence::fromString(key.captured(2), QKeySequence::NativeText).isEmpty())
+                    piece = key.captured(1);
+                if (!piece.contains(wordless) && piece != QCoreApplication::applicationName()
+                    && !isCatalogueText(plainText(piece)))
+                    strangers << QStringLiteral("%1: \"%2\"").arg(kind, piece);
+            }
+        };
+        for (const QAction *action : _window->findChildren<QAction *>()) {
+            check(QStringLiteral("action"), action->text());
+            if (action->toolTip() != plainText(action))
+                check(QStringLiteral("tool tip"), action->toolTip());
+        }
+        for (const QWidget *widget : _window->findChildren<QWidget *>()) {
+            if (const auto *label = qobject_cast<const QLabel *>(widget))
+                check(QStringLiteral("label"), label->text());
+            else if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+                check(QStringLiteral("place holder"), edit->placeholderText());
+            else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+                check(QStringLiteral("button"), button->text());
+            else if (const auto *tabs = qobject_cast<const QTabBar *>(widget)) {
+                for (int i = 0; i < tabs->count(); ++i)
+                    check(QStringLiteral("tab"), tabs->tabText(i));
+            } else if (const auto *dock = qobject_cast<const QDockWidget *>(widget))
+                check(QStringLiteral("dock"), dock->windowTitle());
+            if (!widget->toolTip().isEmpty())
+                check(QStringLiteral("tool tip"), widget->toolTip());
+        }
+        strangers.removeDuplicates();
+        return strangers;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_home.isValid() && _files.isValid());
+        // As start-up does it: the settings, then the catalogue and Qt's translation of the
+        // language they name, then the window.
+        qputenv("HOME", QFile::encodeName(_home.path()));
+        QApplication::setQuitOnLastWindowClosed(false);
+        QuaveroApp::loadSettings_E();
+        Settings::setValue(QuaveroApp::guiLocaleSetting, language());
+        app()->installTranslations_E();
+        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+        TagEditorWidgetEventFilter::instance()->setEnabled(true);
+        _texts = catalogueTexts(german() ? QStringLiteral("ger-DE") : QStringLiteral("eng-US"));
+        _otherTexts = catalogueTexts(german() ? QStringLiteral("eng-US") : QStringLiteral("ger-DE"));
+        QVERIFY(!_texts.isEmpty());
+        _window = AppMainWindow::instance();
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window));
+    }
+
+    void menuTitles()
+    {
+        const QList<QAction *> titles = _window->menuBar()->actions();
+        const QList<quint32> ids = {0x2e108a13, 0x0559d66d, 0x73e899df, 0xe2645a9b}; // file, edit, tools, view
+        QCOMPARE(titles.size(), ids.size() + 1);
+        QCOMPARE(titles.first()->text(), QCoreApplication::applicationName());
+        for (int i = 0; i < ids.size(); ++i) {
+            QCOMPARE(plainText(titles.at(i + 1)), text(ids.at(i)));
+            QVERIFY(plainText(titles.at(i + 1)) != capitalized(_otherTexts.value(ids.at(i))));
+        }
+    }
+
+    // Every entry of every menu is a catalogue text of the language; none is put together from
+    // pieces in the code or left in the other language.
+    void menuEntries()
+    {
+        QStringList strangers;
+        for (QMenu *menu : menus()) {
+            for (QAction *action : menu->actions()) {
+                if (action->isSeparator() || action->text().isEmpty())
+                    continue;
+                if (!isCatalogueText(plainText(action)))
+                    strangers << QStringLiteral("%1: \"%2\"").arg(menu->title(), action->text());
+            }
+        }
+        QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QLatin1Char('\n'))));
+    }
+
+    void acceleratorsDoNotClash()
+    {
+        QStringList clashes;
+        QList<QList<QAction *>> groups{_window->menuBar()->actions()};
+        for (QMenu *menu : menus())
+            groups.append(menu->actions());
+        for (const QList<QAction *> &group : groups) {
+            QHash<QChar, QString> taken;
+            for (const QAction *action : group) {
+                const QChar letter = accelerator(action);
+                if (letter.isNull() || !action->isVisible())
+                    continue;
+                if (taken.contains(letter))
+                    clashes << QStringLiteral("&%1: \"%2\" and \"%3\"").arg(letter).arg(taken.value(letter), action->text());
+                taken.insert(letter, action->text());
+            }
+        }
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
+    }
+
+    // The same name for a field in the column header, the tag editor's label and the tag-script
+    // popup.
+    void fieldNames_data()
+    {
+        QTest::addColumn<TagItemType>("type");
+        QTest::addColumn<quint32>("id");
+        QTest::addColumn<QString>("germanName");
+        QTest::newRow("title") << TagItemType::Title << quint32(0xf7dd2a34) << "Titel";
+        QTest::newRow("artist") << TagItemType::Artist << quint32(0x3636b2e0) << "Interpret";
+        QTest::newRow("album") << TagItemType::Album << quint32(0x61f0043f) << "Album";
+        QTest::newRow("album artist") << TagItemType::AlbumArtist << quint32(0xcb14ef64) << "Album-Interpret";
+        QTest::newRow("track number") << TagItemType::TrackNumber << quint32(0x3ba6a241) << "Tracknummer";
+        QTest::newRow("disc number") << TagItemType::DiscNumber << quint32(0x7353974a) << "CD-Nummer";
+        QTest::newRow("genre") << TagItemType::Genre << quint32(0x3baebe2d) << "Genre";
+        QTest::newRow("release date") << TagItemType::ReleaseDate << quint32(0xe8cf55cf) << "Erscheinungsdatum";
+    }
+
+    void fieldNames()
+    {
+        QFETCH(TagItemType, type);
+        QFETCH(quint32, id);
+        QFETCH(QString, germanName);
+        const QString name = text(id);
+        if (german())
+            QCOMPARE(name, germanName);
+
+        IAudioFileModel *model = _window->audioFileModel();
+        const int column = model->columns().indexOf(ModelDataType(type));
+        QVERIFY(column >= 0);
+        QCOMPARE(model->itemModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), name);
+
+        QStringList labels;
+        for (const QLabel *label : _window->multiTagEditorDockWidget()->findChildren<QLabel *>())
+            labels << label->text();
+        QVERIFY2(labels.contains(name), qPrintable(labels.join(QStringLiteral(", "))));
+
+        TagScriptPopup popup(TagScriptPopupType::TagFields);
+        QVERIFY2(treeHolds(popup.sourceModel(), QModelIndex(), name), qPrintable(name));
+    }
+
+    void columnHeaders()
+    {
+        const QAbstractItemModel *model = _window->audioFileModel()->itemModel();
+        QStringList strangers;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QString header = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (!isCatalogueText(header))
+                strangers << header;
+        }
+        QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QStringLiteral(", "))));
+    }
+
+    // Every text that the window's widgets and actions show, before and after files are loaded.
+    void shownTexts()
+    {
+        const QStringList strangers = strangeTexts();
+        QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QLatin1Char('\n'))));
+    }
+
+    void tagEditorTabs()
+    {
+        const QTabWidget *tabs = _window->multiTagEditorDockWidget()->multiTagEditorWidget()->tabWidget();
+        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->tabText(0), text(0xf6aff1b6)); // basic tags
+        QCOMPARE(tabs->tabText(1), text(0x86373878)); // supplementary tags
+    }
+
+    void qtStandardButtons_data()
+    {
+        QTest::addColumn<int>("button"); // QDialogButtonBox::StandardButton
+        QTest::addColumn<QString>("germanText");
+        QTest::addColumn<QString>("englishText");
+        QTest::newRow("cancel") << int(QDialogButtonBox::Cancel) << "&Abbrechen" << "&Cancel";
+        QTest::newRow("close") << int(QDialogButtonBox::Close) << "Schl&ießen" << "&Close";
+        QTest::newRow("save") << int(QDialogButtonBox::Save) << "S&peichern" << "&Save";
+        QTest::newRow("yes") << int(QDialogButtonBox::Yes) << "&Ja" << "&Yes";
+    }
+
+    void qtStandardButtons()
+    {
+        QFETCH(int, button);
+        QFETCH(QString, germanText);
+        QFETCH(QString, englishText);
+        const auto standardButton = static_cast<QDialogButtonBox::StandardButton>(button);
+        QDialogButtonBox box(standardButton);
+        const QString shown = box.button(standardButton)->text();
+        QString plain = shown;
+        plain.remove(QLatin1Char('&'));
+        QString expected = german() ? germanText : englishText;
+        expected.remove(QLatin1Char('&'));
+        QCOMPARE(plain, expected);
+    }
+
+    // A folder of files in the table, the status bar, each menu opened, and the tag editor dock:
+    // screenshots of what a user of the language sees.
+    void loadedFolder()
+    {
+        // Added as the folder command adds them, so that the undo step has its description.
+        const QString folder = _files.filePath(QStringLiteral("album"));
+        QVERIFY(QDir().mkpath(folder));
+        for (const QString &fixture : {QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("flac/tagged.flac"),
+                                       QStringLiteral("mpeg/id3v23.mp3")})
+            QVERIFY2(!TestSupport::Fixtures::copy(fixture, folder).isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+        Settings::setBoolValue(QuaveroApp::showAutoTaggerHintSetting, false);
+        AudioFileHandler::addAudioFilesInFolders({folder}, false);
+        QCOMPARE(_window->audioFileModel()->rows().size(), 3);
+        // The program's log, as its dock shows it, speaks the language too.
+        const QList<LogEvent> events = _window->logger()->events();
+        QVERIFY(!events.isEmpty());
+        QCOMPARE(events.last().id(), 0x54db796du);
+        QCOMPARE(events.last().message(), capitalized(_texts.value(0x54db796d)).arg(3).arg(QDir::toNativeSeparators(folder)));
+        _window->tableView()->selectAll();
+        QCoreApplication::processEvents();
+        QCOMPARE(_window->statusBar()->currentMessage(),
+                 capitalized(_texts.value(0x0854a4be)).arg(3).arg(3)); // "%1 out of %2 audio files selected"
+        const QStringList strangers = strangeTexts();
+        QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QLatin1Char('\n'))));
+        TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-window").arg(language()));
+        TestSupport::saveScreenshot(_window->multiTagEditorDockWidget(),
+                                    QStringLiteral("windowlanguage-%1-tageditordock").arg(language()));
+        const QList<QAction *> titles = _window->menuBar()->actions();
+        for (int i = 0; i < titles.size(); ++i) {
+            QMenu *menu = titles.at(i)->menu();
+            QVERIFY(menu);
+            menu->popup(_window->mapToGlobal(_window->menuBar()->actionGeometry(titles.at(i)).bottomLeft()));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            TestSupport::saveScreenshot(menu, QStringLiteral("windowlanguage-%1-menu%2").arg(language()).arg(i));
+            menu->hide();
+        }
+        TestSupport::removeAllFiles(_window);
+    }
+};
+
+QUAVERO_TEST_APP_MAIN(TestWindowLanguage)
+#include "tst_windowlanguage.moc"
