@@ -82,3 +82,11 @@ bool benchParseArguments(const QStringList &arguments, const char *program, int 
     }
     return true;
 }
+
+int benchRepeatArgument(const QStringList &arguments, int defaultRepeat)
+{
+    const int at = arguments.indexOf(QStringLiteral("--repeat"));
+    if (at > 0 && at + 1 < arguments.size())
+        return qMax(1, arguments.at(at + 1).toInt());
+    return defaultRepeat;
+}

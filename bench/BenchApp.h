@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
+
+#include <algorithm>
 
 class AudioFile;
 class QObject;
@@ -34,3 +37,35 @@ QList<AudioFileReaderThread *> benchStartReaders(const QStringList &paths, int t
 // cover cache) and returns the files read, children of owner.
 QList<AudioFile *> benchReadAudioFiles(const QStringList &corpusPaths, int threadCount, QObject *owner,
                                        int *pathCount = nullptr);
+
+// The best and the median time of repeated runs, in milliseconds.
+struct BenchFigures
+{
+    double best = 0;
+    double median = 0;
+};
+
+// Times run repeat times; reset, when given, runs after each run and is not timed.
+template <typename Run, typename Reset>
+BenchFigures benchMeasure(int repeat, Run run, Reset reset)
+{
+    QList<double> times;
+    for (int i = 0; i < repeat; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        times.append(timer.nsecsElapsed() / 1e6);
+        reset();
+    }
+    std::sort(times.begin(), times.end());
+    return {times.first(), times.at(times.size() / 2)};
+}
+
+template <typename Run>
+BenchFigures benchMeasure(int repeat, Run run)
+{
+    return benchMeasure(repeat, run, [] {});
+}
+
+// The count after "--repeat" in the arguments (at least 1), else defaultRepeat.
+int benchRepeatArgument(const QStringList &arguments, int defaultRepeat);

@@ -35,11 +35,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     benchSetUpApplication();
-    int repeat = 5;
     const QStringList arguments = app.arguments();
-    const int at = arguments.indexOf(QStringLiteral("--repeat"));
-    if (at > 0 && at + 1 < arguments.size())
-        repeat = qMax(1, arguments.at(at + 1).toInt());
+    const int repeat = benchRepeatArgument(arguments, 5);
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;

@@ -36,27 +36,6 @@ namespace {
 
 constexpr int benchCellCount = 5000;
 
-struct BenchFigures
-{
-    double best = 0;
-    double median = 0;
-};
-
-template <typename Run, typename Reset>
-BenchFigures benchMeasure(int repeat, Run run, Reset reset)
-{
-    QList<double> times;
-    for (int i = 0; i < repeat; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        times.append(timer.nsecsElapsed() / 1e6);
-        reset();
-    }
-    std::sort(times.begin(), times.end());
-    return {times.first(), times.at(times.size() / 2)};
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -65,11 +44,8 @@ int main(int argc, char *argv[])
     QTemporaryDir home;
     qputenv("HOME", QFile::encodeName(home.path()));
     benchSetUpApplication();
-    int repeat = 9;
     const QStringList arguments = QCoreApplication::arguments();
-    const int at = arguments.indexOf(QStringLiteral("--repeat"));
-    if (at > 0 && at + 1 < arguments.size())
-        repeat = qMax(1, arguments.at(at + 1).toInt());
+    const int repeat = benchRepeatArgument(arguments, 9);
 
     AppMainWindow *window = AppMainWindow::instance();
     IAudioFileModel *model = window->audioFileModel();
