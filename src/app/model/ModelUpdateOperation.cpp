@@ -63,7 +63,14 @@ QList<TagItem *> previewCovers(const AudioTag *oldTag, const AudioTag *newTag, U
                 result += asTagItems(oldCovers);
                 break;
             case KeepExistingAddNew:
-                result += asTagItems(oldCovers) + asTagItems(newCovers);
+                // The new tag starts as a copy of the old one: a cover already there is not added
+                // a second time.
+                result += asTagItems(oldCovers);
+                for (ArtworkTagItem *cover : newCovers) {
+                    if (std::none_of(oldCovers.cbegin(), oldCovers.cend(),
+                                     [cover](const ArtworkTagItem *old) { return old->isEqual(cover); }))
+                        result.append(cover);
+                }
                 break;
             case NoUpdateRule:
                 break;

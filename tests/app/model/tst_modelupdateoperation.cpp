@@ -186,6 +186,7 @@ private slots:
         QTest::newRow("700 vs 600, always") << 700 << 600 << 1 << QList<int>{600};
         QTest::newRow("700 vs 600, if empty") << 700 << 600 << 3 << QList<int>{700};
         QTest::newRow("500 vs 600, keep and add") << 500 << 600 << 4 << QList<int>{500, 600};
+        QTest::newRow("500 vs 500, keep and add") << 500 << 500 << 4 << QList<int>{500};
         QTest::newRow("500 vs 600, no rule") << 500 << 600 << 0 << QList<int>{};
         QTest::newRow("unknown size vs 1 px") << -1 << 1 << 2 << QList<int>{1};
         QTest::newRow("1 px vs unknown size") << 1 << -1 << 2 << QList<int>{-1};
