@@ -180,6 +180,17 @@ QSize codedImageDecodedSize(const QByteArray &bytes, QImageReader &reader)
     return told;
 }
 
+// Qt's GIF reader clears the whole logical screen before it decodes the first frame: a cost that
+// grows with the screen and not with the data (a minute under the sanitizers for a screen near the
+// cap, from a hundred bytes). Image data fills at most 4096 pixels per code, and a code takes at
+// least 3 bits; a screen larger than that is not what the bytes hold.
+constexpr qint64 gifPixelsPerByte = 4096 * 8 / 3;
+
+bool codedImageExceedsGifData(const QByteArray &bytes, const QByteArray &format, const QSize &size)
+{
+    return format == "gif" && qint64(size.width()) * size.height() > gifPixelsPerByte * bytes.size();
+}
+
 } // namespace
 
 QImage CodedImage::image() const
@@ -199,6 +210,10 @@ QImage CodedImage::image() const
     }
     if (qint64(size.width()) * size.height() > maxDecodedPixels) {
         Logger::warning(0xdaeaad1b_msg, {size.width(), size.height(), maxDecodedPixels});
+        return QImage();
+    }
+    if (codedImageExceedsGifData(_bytes, reader.format().toLower(), size)) {
+        Logger::warning(0x3b2a0f8e_msg, {size.width(), size.height(), _bytes.size()});
         return QImage();
     }
     return reader.read();
@@ -380,7 +395,8 @@ const CodedImage::Header *CodedImage::header() const
         // The header is read already: its pixel format costs little now and spares saving a second
         // reader. Sizes that image() refuses are left to it.
         if (header.size.isValid() && !header.size.isEmpty()
-            && qint64(header.size.width()) * header.size.height() <= maxDecodedPixels)
+            && qint64(header.size.width()) * header.size.height() <= maxDecodedPixels
+            && !codedImageExceedsGifData(entry.bytes, reader.format().toLower(), header.size))
             header.pixelFormat = reader.imageFormat();
     });
     return &entry.header;

@@ -355,6 +355,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<quint32>("messageId");
         // A JPEG whose frame header claims 20000 x 20000 pixels (1.6 GB decoded) over 12 x 8 of data.
         QByteArray jpeg = _files.value(QStringLiteral("jpg"));
         const int frame = jpeg.indexOf(QByteArray("\xff\xc0", 2));
@@ -362,39 +363,55 @@ private slots:
         const QByteArray side("\x4e\x20", 2); // 20000, big-endian
         jpeg.replace(frame + 5, 2, side);
         jpeg.replace(frame + 7, 2, side);
-        QTest::newRow("JPEG") << jpeg << QSize(20000, 20000);
-        QTest::newRow("PNG") << pngHeader(20000, 20000) << QSize(20000, 20000);
+        QTest::newRow("JPEG") << jpeg << QSize(20000, 20000) << 0xdaeaad1b_msg;
+        QTest::newRow("PNG") << pngHeader(20000, 20000) << QSize(20000, 20000) << 0xdaeaad1b_msg;
         // The reader tells the frame's size; decoding takes the logical screen's.
-        QTest::newRow("GIF screen around a small frame") << gif(20000, 20000, 0, 0, 1, 1) << QSize(20000, 20000);
+        QTest::newRow("GIF screen around a small frame") << gif(20000, 20000, 0, 0, 1, 1) << QSize(20000, 20000) << 0xdaeaad1b_msg;
         // The screen's height is 0: decoding makes it as tall as the frame reaches.
-        QTest::newRow("GIF frame below an empty screen") << gif(2586, 0, 31, 0, 0, 59889) << QSize(2586, 59889);
-        QTest::newRow("BMP bottom-up") << bmpHeader(20000, 20000) << QSize(20000, 20000);
-        QTest::newRow("BMP top-down") << bmpHeader(20000, -20000) << QSize(20000, 20000);
+        QTest::newRow("GIF frame below an empty screen") << gif(2586, 0, 31, 0, 0, 59889) << QSize(2586, 59889) << 0xdaeaad1b_msg;
+        // Under the cap, but the reader clears the whole screen first, whatever the data: a screen
+        // larger than the data's codes can fill is refused, here one pixel row past the limit.
+        QTest::newRow("GIF screen under the cap from a few bytes")
+            << gif(8180, 8180, 0, 0, 1, 1) << QSize(8180, 8180) << 0x3b2a0f8e_msg;
+        QTest::newRow("GIF screen just past what its data fills")
+            << gif(562, 564, 0, 0, 1, 1) << QSize(562, 564) << 0x3b2a0f8e_msg;
+        QTest::newRow("BMP bottom-up") << bmpHeader(20000, 20000) << QSize(20000, 20000) << 0xdaeaad1b_msg;
+        QTest::newRow("BMP top-down") << bmpHeader(20000, -20000) << QSize(20000, 20000) << 0xdaeaad1b_msg;
         // The directory record says 256 x 256; the PNG inside decodes at its own size.
-        QTest::newRow("ICO holding a PNG") << iconWithPng(1, pngHeader(20000, 20000)) << QSize(20000, 20000);
-        QTest::newRow("CUR holding a PNG") << iconWithPng(2, pngHeader(20000, 20000)) << QSize(20000, 20000);
-        QTest::newRow("PBM") << QByteArray("P4\n20000 20000\n\0\0") << QSize(20000, 20000);
-        QTest::newRow("PGM") << QByteArray("P5\n20000 20000\n255\n\0\0") << QSize(20000, 20000);
-        QTest::newRow("PPM") << QByteArray("P6\n20000 20000\n255\n\0\0\0") << QSize(20000, 20000);
+        QTest::newRow("ICO holding a PNG") << iconWithPng(1, pngHeader(20000, 20000)) << QSize(20000, 20000) << 0xdaeaad1b_msg;
+        QTest::newRow("CUR holding a PNG") << iconWithPng(2, pngHeader(20000, 20000)) << QSize(20000, 20000) << 0xdaeaad1b_msg;
+        QTest::newRow("PBM") << QByteArray("P4\n20000 20000\n\0\0") << QSize(20000, 20000) << 0xdaeaad1b_msg;
+        QTest::newRow("PGM") << QByteArray("P5\n20000 20000\n255\n\0\0") << QSize(20000, 20000) << 0xdaeaad1b_msg;
+        QTest::newRow("PPM") << QByteArray("P6\n20000 20000\n255\n\0\0\0") << QSize(20000, 20000) << 0xdaeaad1b_msg;
         QTest::newRow("XBM") << QByteArray("#define c_width 20000\n#define c_height 20000\nstatic char c_bits[] = {\n0x00};\n")
-                             << QSize(20000, 20000);
+                             << QSize(20000, 20000) << 0xdaeaad1b_msg;
         QTest::newRow("XPM") << QByteArray("/* XPM */\nstatic char *c[] = {\n\"20000 20000 1 1\",\n\". c #000000\",\n\".\"};\n")
-                             << QSize(20000, 20000);
+                             << QSize(20000, 20000) << 0xdaeaad1b_msg;
         QTest::newRow("SVG") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"20000\"/>")
-                             << QSize(20000, 20000);
+                             << QSize(20000, 20000) << 0xdaeaad1b_msg;
     }
 
     void oversizedImageIsNotDecoded()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QSize, size);
+        QFETCH(quint32, messageId);
         BufferedLogger logger;
         const CodedImage image(bytes);
         QCOMPARE(image.size(), size);
         QVERIFY(image.image().isNull());
-        QVERIFY(logger.containsId(0xdaeaad1b_msg));
+        QVERIFY(logger.containsId(messageId));
         const CodedImage::PixelDepth depth = image.pixelDepth();
         QCOMPARE(depth.bitPlanes, 0);
+    }
+
+    // A screen that 29 bytes of GIF can just fill decodes.
+    void gifScreenItsDataFillsDecodes()
+    {
+        BufferedLogger logger;
+        const CodedImage image(gif(562, 563, 0, 0, 1, 1));
+        QCOMPARE(image.image().size(), QSize(562, 563));
+        QVERIFY(!logger.containsId(0x3b2a0f8e_msg));
     }
 
     // Every reader installed here is one the table above covers.

@@ -5,8 +5,10 @@
 #include "guiutil/CodedImage.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QUrl>
 
 const QString ExtMimeData::extendedMimeType = QStringLiteral("application/x-extendeddata");
 const QString ExtMimeData::dataMimeType = QStringLiteral("application/x-rawdata");
@@ -128,4 +130,19 @@ ExtMimeData *ExtMimeData::fromText(const QString &text, QObject *parent, int max
         return true;
     });
     return new ExtMimeData(root, parent);
+}
+
+QStringList ExtMimeData::localFilePaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        // A relative path ("file:name") would name a file in whatever folder the program runs in,
+        // and the file system reads a path only up to a NUL ("%00"): both would load another file.
+        const QString path = url.toLocalFile();
+        if (QDir::isAbsolutePath(path) && !path.contains(QChar(0)))
+            paths.append(path);
+    }
+    return paths;
 }

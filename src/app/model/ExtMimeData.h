@@ -52,6 +52,9 @@ public:
     // The picture of image data from outside: decoded from the first encoded image format that
     // decodes within the size cap of covers; null when none does.
     static QImage imageFromMimeData(const QMimeData *data);
+    // The local files of a dropped or pasted URL list, in its order, by absolute path; URLs of other
+    // schemes, relative paths and paths holding a NUL are left out.
+    static QStringList localFilePaths(const QMimeData *data);
 
 private:
     MimeDataEntry *_rootEntry;

@@ -11,6 +11,17 @@ QString BasicNamingPattern::partsKey(const QString &key, int levelIndex)
     return QStringLiteral("%1/%2[%3]/%4").arg(key, levelSetting).arg(levelIndex).arg(partSetting);
 }
 
+QString BasicNamingPattern::storableText(const QString &text)
+{
+    QString stored;
+    stored.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() != 0xfffe && c.unicode() != 0xffff)
+            stored.append(c);
+    }
+    return stored;
+}
+
 BasicNamingPattern BasicNamingPattern::readFromSettings(const QString &key)
 {
     BasicNamingPattern pattern;
@@ -41,6 +52,6 @@ void BasicNamingPattern::writeToSettings(const BasicNamingPattern &pattern, cons
         const QString parts = partsKey(key, i);
         const QStringList &level = pattern.levels.at(i);
         for (int j = 0; j < level.size(); ++j)
-            Settings::setValue(parts, level.at(j), j);
+            Settings::setValue(parts, storableText(level.at(j)), j);
     }
 }

@@ -23,4 +23,7 @@ public:
 
     // The key of the parts of one level: <key>/level[<index>]/part.
     static QString partsKey(const QString &key, int levelIndex);
+    // The text as a pattern stores it: without control characters and the two non-characters
+    // U+FFFE and U+FFFF, which the settings file cannot hold (and no file name wants).
+    static QString storableText(const QString &text);
 };

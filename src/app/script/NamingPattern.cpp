@@ -18,7 +18,7 @@ NamingPattern NamingPattern::readFromSettings(const QString &key)
 void NamingPattern::writeToSettings(const NamingPattern &pattern, const QString &key)
 {
     Settings::removeChilds(key);
-    Settings::setValue(key + QLatin1Char('/') + subfolderPathSetting, pattern.subfolderPath, 0);
+    Settings::setValue(key + QLatin1Char('/') + subfolderPathSetting, BasicNamingPattern::storableText(pattern.subfolderPath), 0);
     BasicNamingPattern::writeToSettings(pattern.folderPattern, key + QLatin1Char('/') + folderSetting);
     BasicNamingPattern::writeToSettings(pattern.filePattern, key + QLatin1Char('/') + fileSetting);
 }

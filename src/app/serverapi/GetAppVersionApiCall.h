@@ -18,8 +18,8 @@ public:
 
     void execute_E(CombinedProgressObject *progress) override;
 
-    // Major, minor and micro from "v/@a", "v/@b", "v/@c" of the answer's data; each 0 when absent
-    // or not a number.
+    // Major, minor and micro from "v/@a", "v/@b", "v/@c" of the answer's data; each 0 when absent,
+    // not a number or negative.
     QVersionNumber latestReleaseVersion() const;
     // From "d/@y", "d/@m", "d/@d" of the answer's data; invalid when they are absent.
     QDate latestReleaseDate() const;

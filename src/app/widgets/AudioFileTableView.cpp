@@ -8,6 +8,7 @@
 #include "app/model/AudioFileModel.h"
 #include "app/model/AudioFileProxyModel.h"
 #include "app/model/AudioFileSelection.h"
+#include "app/model/ExtMimeData.h"
 #include "app/model/IAudioFileModel.h"
 #include "app/widgets/AudioFileTableDelegate.h"
 #include "app/widgets/TagEditorWidget.h"
@@ -320,14 +321,7 @@ void AudioFileTableView::dropEvent(QDropEvent *event)
 {
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    if (!event->mimeData()->hasUrls())
-        return;
-    QStringList paths;
-    for (const QUrl &url : event->mimeData()->urls()) {
-        const QString path = url.toLocalFile();
-        if (!path.isEmpty())
-            paths.append(path);
-    }
+    const QStringList paths = ExtMimeData::localFilePaths(event->mimeData());
     if (paths.isEmpty())
         return;
     // After the drop has returned, so that the source of the drag is not kept waiting.

@@ -508,6 +508,31 @@ private slots:
             QCOMPARE(qvariant_cast<QImage>(qobject_cast<const VariantMimeDataEntry *>(result->rootEntry())->value()).size(), size);
     }
 
+    // URL lists of other applications, as a drop on the file table reads them.
+    void localFilePaths_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QStringList>("paths");
+        QTest::newRow("files and a web address")
+            << QByteArray("file:///music/a%20b.mp3\r\nhttp://example.org/x.mp3\r\nfile:///music/%C3%A4.flac\r\n")
+            << QStringList{"/music/a b.mp3", QString::fromUtf8("/music/\xc3\xa4.flac")};
+        QTest::newRow("comment line") << QByteArray("# from a browser\r\nfile:///x.ogg\r\n") << QStringList{"/x.ogg"};
+        QTest::newRow("relative file URL") << QByteArray("file:relative.mp3\r\nfile:///abs.mp3\r\n")
+                                           << QStringList{"/abs.mp3"};
+        QTest::newRow("NUL inside a path") << QByteArray("file:///tmp/a%00b.flac\r\nfile:///tmp/a\0b.flac\r\nfile:///c.mp3", 59)
+                                           << QStringList{"/c.mp3"};
+        QTest::newRow("empty list") << QByteArray() << QStringList();
+    }
+
+    void localFilePaths()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QStringList, paths);
+        QMimeData dropped;
+        dropped.setData(urlsType, list);
+        QCOMPARE(ExtMimeData::localFilePaths(&dropped), paths);
+    }
+
     void toTagItems()
     {
         QObject parent;

@@ -116,6 +116,27 @@ private slots:
         QCOMPARE(read.levels, pattern.levels);
     }
 
+    // What the settings file cannot hold is left out when a pattern is stored, so that the
+    // pattern reads back the same from the store and from the file.
+    void unstorableCharactersAreLeftOut()
+    {
+        NamingPattern pattern;
+        pattern.subfolderPath = QStringLiteral("Sub\x1f\rfolder");
+        pattern.folderPattern = levels({{QStringLiteral("%artist%\x01"), QStringLiteral("\x1f")}});
+        pattern.filePattern = levels({{QStringLiteral("%title%\t"), QString(QChar(0xfffe))}});
+        NamingPattern::writeToSettings(pattern, patternKey);
+        const QList<QStringList> folder{{"%artist%", " "}};
+        const QList<QStringList> file{{"%title%", " "}};
+        for (const bool fromFile : {false, true}) {
+            if (fromFile)
+                roundTripThroughFile(_dir.filePath(QStringLiteral("settings-unstorable.xml")));
+            const NamingPattern read = NamingPattern::readFromSettings(patternKey);
+            QCOMPARE(read.subfolderPath, QStringLiteral("Subfolder"));
+            QCOMPARE(read.folderPattern.levels, folder);
+            QCOMPARE(read.filePattern.levels, file);
+        }
+    }
+
     void patternTexts_data()
     {
         QTest::addColumn<QString>("subfolderPath");

@@ -137,6 +137,25 @@ private slots:
         QCOMPARE(_service.log().entriesOf(QStringLiteral("74008092")).size(), 1);
     }
 
+    // Answers of the version call that hold no usable segment read as 0 in its place.
+    void versionOfAnAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("version");
+        QTest::addColumn<QVersionNumber>("expected");
+        QTest::newRow("whole") << QByteArray("<v a=\"3\" b=\"5\" c=\"1\"/>") << QVersionNumber(3, 5, 1);
+        QTest::newRow("negative segment") << QByteArray("<v a=\"4\" b=\"-3\" c=\"0\"/>") << QVersionNumber(4, 0, 0);
+        QTest::newRow("no number") << QByteArray("<v a=\"x\" c=\"2\"/>") << QVersionNumber(0, 0, 2);
+    }
+
+    void versionOfAnAnswer()
+    {
+        QFETCH(QByteArray, version);
+        QFETCH(QVersionNumber, expected);
+        GetAppVersionApiCall call;
+        call.readResponse_E("<r><s t=\"3\" c=\"0\"/><d>" + version + "</d></r>");
+        QCOMPARE(call.latestReleaseVersion(), expected);
+    }
+
     void envelopeAsTheServiceReadIt()
     {
         Settings::setValue(QuaveroApp::preferredLocaleSetting, QStringLiteral("de_AT"));
