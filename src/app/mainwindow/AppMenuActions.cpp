@@ -2,6 +2,7 @@
 
 #include "app/dialogs/LibraryConfigDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/settings/SettingsDialog.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
@@ -44,6 +45,7 @@ AppMenuActions::AppMenuActions(QObject *parent) : ActionTree(QCoreApplication::a
         subTrees.append(group);
     }
     connect(editLibrariesAction(), &QAction::triggered, this, &AppMenuActions::onEditLibraries);
+    connect(showSettingsAction(), &QAction::triggered, this, &AppMenuActions::onShowSettings);
     connect(exitAction(), &QAction::triggered, this, &AppMenuActions::onExit);
 }
 
@@ -60,8 +62,8 @@ QAction *AppMenuActions::editLibrariesAction()
 QAction *AppMenuActions::showSettingsAction()
 {
     return Static::constant([] {
-        return appMenuDisabledAction(appMenuAction("settings", UiString(0x70a00605_msg).toString(true), QString(),
-                                            QKeySequence(QKeySequence::Preferences), QAction::PreferencesRole));
+        return appMenuAction("settings", UiString(0x70a00605_msg).toString(true), QString(),
+                             QKeySequence(QKeySequence::Preferences), QAction::PreferencesRole);
     });
 }
 
@@ -94,6 +96,13 @@ void AppMenuActions::onEditLibraries()
 {
     auto *dialog = new LibraryConfigDialog(AppMainWindow::instance());
     ModalUtil::exec(dialog, 0x590caae0_msg);
+    delete dialog;
+}
+
+void AppMenuActions::onShowSettings()
+{
+    auto *dialog = new SettingsDialog(AppMainWindow::instance());
+    ModalUtil::exec(dialog, 0x70a00605_msg);
     delete dialog;
 }
 

@@ -15,7 +15,7 @@ public:
     explicit AppMenuActions(QObject *parent = nullptr);
     ~AppMenuActions() override;
 
-    // Disabled until their dialogs exist: settings, the start-up wizard and about.
+    // Disabled until their dialogs exist: the start-up wizard and about.
     static QAction *editLibrariesAction();
     static QAction *showSettingsAction();
     static QAction *startupWizardAction();
@@ -24,5 +24,6 @@ public:
 
 private slots:
     void onEditLibraries();
+    void onShowSettings();
     void onExit();
 };

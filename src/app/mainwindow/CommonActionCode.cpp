@@ -10,6 +10,8 @@
 #include "app/model/ModifiedSelectionTracker.h"
 #include "app/model/OperationQueue.h"
 #include "app/serverapi/PingApiCall.h"
+#include "app/settings/InternetAccessSettingsPage.h"
+#include "app/settings/SettingsDialog.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/LogEvent.h"
@@ -132,6 +134,19 @@ void CommonActionCode::autoTagSelectedFiles()
 
 bool CommonActionCode::checkInternetAccess()
 {
+    if (Settings::boolValue(QuaveroApp::internetAccessSetting))
+        return true;
+    AppMainWindow *window = AppMainWindow::instance();
+    if (ModalUtil::question(window, QCoreApplication::applicationName(), 0x76559428_msg,
+                            UiString(0x76559428_msg).toString(true), QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::Yes)
+        == QMessageBox::Yes) {
+        auto *dialog = new SettingsDialog(window);
+        dialog->setCurrentPageId(InternetAccessSettingsPage::id);
+        ModalUtil::exec(dialog, 0x70a00605_msg);
+        delete dialog;
+    }
+    // The command goes on only with what the user stored in the dialog.
     return Settings::boolValue(QuaveroApp::internetAccessSetting);
 }
 

@@ -1,10 +1,15 @@
 #include "app/mainwindow/ViewActions.h"
 
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/settings/SettingsDialog.h"
+#include "app/settings/UserInterfaceColorsSettingsPage.h"
+#include "app/settings/UserInterfaceColumnsSettingsPage.h"
+#include "app/settings/UserInterfaceLanguageSettingsPage.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
 #include "guiutil/IconProvider.h"
+#include "guiutil/ModalUtil.h"
 #include "tagutil/TagItemType.h"
 
 #include <QAction>
@@ -39,9 +44,7 @@ QAction *viewDockAction(const char *iconName, const QString &text)
 
 QAction *viewSettingsAction(const char *iconName, unsigned int textId, unsigned int whatsThisId)
 {
-    QAction *action = viewAction(iconName, UiString(textId).toString(true), UiString(whatsThisId).toString(true), false);
-    action->setEnabled(false);
-    return action;
+    return viewAction(iconName, UiString(textId).toString(true), UiString(whatsThisId).toString(true), false);
 }
 
 ActionTree *viewActionGroup(unsigned int titleId, const QList<QAction *> &actions, QObject *parent)
@@ -75,6 +78,9 @@ ViewActions::ViewActions(QObject *parent) : ActionTree(UiString(0xe2645a9b_msg).
     connect(showArtworkDockAction(), &QAction::triggered, this, &ViewActions::onShowArtworkDock);
     connect(showFindReplaceDockAction(), &QAction::triggered, this, &ViewActions::onShowFindReplaceDock);
     connect(showLoggingDockAction(), &QAction::triggered, this, &ViewActions::onShowLoggingDock);
+    connect(changeLanguageAction(), &QAction::triggered, this, &ViewActions::onChangeLanguage);
+    connect(changeColumnsAction(), &QAction::triggered, this, &ViewActions::onChangeColumns);
+    connect(changeColorsAction(), &QAction::triggered, this, &ViewActions::onChangeColors);
 }
 
 ViewActions::~ViewActions() = default;
@@ -94,7 +100,7 @@ void ViewActions::updateActions()
         command.first->setChecked(viewActionsDockShown(dock));
     }
     for (QAction *action : {changeLanguageAction(), changeColumnsAction(), changeColorsAction()})
-        action->setEnabled(false);
+        action->setEnabled(true);
 }
 
 QAction *ViewActions::showTagEditorDockAction()
@@ -180,4 +186,27 @@ void ViewActions::onShowFindReplaceDock()
 void ViewActions::onShowLoggingDock()
 {
     toggleDock(QLatin1String(viewActionsLoggingDock));
+}
+
+void ViewActions::showSettingsPage(const QString &pageId)
+{
+    auto *dialog = new SettingsDialog(AppMainWindow::instance());
+    dialog->setCurrentPageId(pageId);
+    ModalUtil::exec(dialog, 0x70a00605_msg);
+    delete dialog;
+}
+
+void ViewActions::onChangeLanguage()
+{
+    showSettingsPage(UserInterfaceLanguageSettingsPage::id);
+}
+
+void ViewActions::onChangeColumns()
+{
+    showSettingsPage(UserInterfaceColumnsSettingsPage::id);
+}
+
+void ViewActions::onChangeColors()
+{
+    showSettingsPage(UserInterfaceColorsSettingsPage::id);
 }

@@ -18,7 +18,7 @@ public:
     ~ViewActions() override;
 
     // A dock command is checked while its dock shows (not hidden, not behind another tab of its
-    // group), and enabled once the window has that dock. The settings commands stay disabled until the settings dialog is part of the program.
+    // group), and enabled once the window has that dock. The settings commands are always enabled.
     void updateActions() override;
 
     static QAction *showTagEditorDockAction();
@@ -40,7 +40,12 @@ private slots:
     void onShowArtworkDock();
     void onShowFindReplaceDock();
     void onShowLoggingDock();
+    void onChangeLanguage();
+    void onChangeColumns();
+    void onChangeColors();
 
 private:
     static void toggleDock(const QString &objectName);
+    // Runs a new settings dialog at that page.
+    static void showSettingsPage(const QString &pageId);
 };

@@ -23,6 +23,7 @@
 #include "app/model/ModifiedSelectionTracker.h"
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
+#include "app/settings/SettingsDialog.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/TagEditorWidget.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
@@ -226,9 +227,23 @@ private slots:
         QVERIFY(AppMenuActions::exitAction()->isEnabled());
         // Their dialogs and wizard are not part of the program yet.
         QVERIFY(AppMenuActions::editLibrariesAction()->isEnabled());
-        for (QAction *action : {AppMenuActions::showSettingsAction(), AppMenuActions::startupWizardAction(),
-                                AppMenuActions::aboutAction()})
+        QVERIFY(AppMenuActions::showSettingsAction()->isEnabled());
+        for (QAction *action : {AppMenuActions::startupWizardAction(), AppMenuActions::aboutAction()})
             QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+    }
+
+    // The settings command opens the dialog at its first page.
+    void showSettings()
+    {
+        QString shown;
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("SettingsDialog", 0x70a00605_msg, [&shown](QDialog *dialog) {
+            shown = static_cast<SettingsDialog *>(dialog)->currentPage()->identifier();
+            return int(QDialog::Rejected);
+        });
+        AppMenuActions::showSettingsAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(shown, QStringLiteral("internetAccess"));
     }
 
     void commandStates()

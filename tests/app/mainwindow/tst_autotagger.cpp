@@ -459,6 +459,9 @@ private slots:
         }
         QString shown;
         TestSupport::ModalAnswerer answerer;
+        // Declining to open the settings ends the command.
+        if (failure == QLatin1String("internet"))
+            answerer.answerQuestion(0x76559428_msg, QMessageBox::No);
         if (dialogId) {
             answerer.answerExec("LogMessageDialog", dialogId, [&shown](QDialog *dialog) {
                 shown = static_cast<QMessageBox *>(dialog)->text();

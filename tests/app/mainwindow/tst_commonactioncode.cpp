@@ -18,9 +18,13 @@
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
+#include "app/settings/InternetAccessSettingsPage.h"
+#include "app/settings/SettingsDialog.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
+#include "guiutil/BooleanSettingEditorWidget.h"
+#include "guiutil/ExtCheckBox.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
@@ -239,14 +243,47 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     }
 
+    void internetAccess_data()
+    {
+        QTest::addColumn<QString>("answer"); // "no", "cancel" in the dialog, "enable" the box and OK
+        QTest::addColumn<bool>("result");
+        QTest::newRow("no") << "no" << false;
+        QTest::newRow("cancel") << "cancel" << false;
+        QTest::newRow("enable") << "enable" << true;
+    }
+
     void internetAccess()
     {
+        QFETCH(QString, answer);
+        QFETCH(bool, result);
+        // On: no question (the guard fails any modal call).
         Settings::setBoolValue(QuaveroApp::internetAccessSetting, true);
         QVERIFY(CommonActionCode::checkInternetAccess());
-        // Nothing to offer yet: no question, no dialog (the guard fails any modal call).
+
         Settings::setBoolValue(QuaveroApp::internetAccessSetting, false);
-        QVERIFY(!CommonActionCode::checkInternetAccess());
+        Settings::save_E(QuaveroApp::configFile());
+        QString shown;
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerQuestion(0x76559428_msg, answer == QLatin1String("no") ? QMessageBox::No : QMessageBox::Yes);
+        if (answer != QLatin1String("no")) {
+            answerer.answerExec("SettingsDialog", 0x70a00605_msg, [&](QDialog *dialog) {
+                auto *settings = static_cast<SettingsDialog *>(dialog);
+                shown = settings->currentPage()->identifier();
+                if (answer == QLatin1String("cancel")) {
+                    settings->reject();
+                } else {
+                    settings->internetAccessPage()->internetAccessEditor()->checkBox()->setChecked(true);
+                    settings->accept();
+                }
+                return settings->result();
+            });
+        }
+        QCOMPARE(CommonActionCode::checkInternetAccess(), result);
+        QVERIFY(answerer.isDone());
+        if (answer != QLatin1String("no"))
+            QCOMPARE(shown, QStringLiteral("internetAccess"));
         Settings::setBoolValue(QuaveroApp::internetAccessSetting, true);
+        Settings::save_E(QuaveroApp::configFile());
     }
 };
 

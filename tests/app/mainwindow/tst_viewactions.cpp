@@ -1,12 +1,20 @@
 // The view commands on the real main window: the menu, the settings commands, and the dock
 // commands with docks found by object name: enabled once the dock exists, checked while it shows,
 // toggling, and a dock behind another tab of its group coming to the front.
+#include "support/ModalAnswerer.h"
 #include "support/TestCatalogue.h"
 #include "support/TestMain.h"
 
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/ViewActions.h"
+#include "app/model/IAudioFileModel.h"
+#include "app/model/ModelDataType.h"
+#include "app/settings/SettingsDialog.h"
+#include "app/widgets/ColumnsSettingEditorWidget.h"
+#include "app/widgets/ModelDataTypeListWidget.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/Settings.h"
 #include "guiutil/ActionTree.h"
 #include "guiutil/ExtDockWidget.h"
 #include "guiutil/IconProvider.h"
@@ -15,7 +23,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QListWidget>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -101,11 +111,62 @@ private slots:
         const QList<QAction *> settings = {ViewActions::changeLanguageAction(), ViewActions::changeColumnsAction(),
                                            ViewActions::changeColorsAction()};
         QCOMPARE(ViewActions::changeColumnsAction()->whatsThis(), QStringLiteral("Configure the displayed columns."));
+        refresh();
         for (QAction *action : settings) {
             QVERIFY(!action->isCheckable());
-            // Until the settings dialog is part of the program.
-            QVERIFY(!action->isEnabled());
+            QVERIFY(action->isEnabled());
         }
+    }
+
+    // Each settings command opens the dialog at its page.
+    void settingsCommands_data()
+    {
+        QTest::addColumn<QAction *>("action");
+        QTest::addColumn<QString>("pageId");
+        QTest::newRow("language") << ViewActions::changeLanguageAction() << "userInterfaceLanguage";
+        QTest::newRow("columns") << ViewActions::changeColumnsAction() << "userInterfaceColumns";
+        QTest::newRow("colors") << ViewActions::changeColorsAction() << "userInterfaceColors";
+    }
+
+    void settingsCommands()
+    {
+        QFETCH(QAction *, action);
+        QFETCH(QString, pageId);
+        QString shown;
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("SettingsDialog", 0x70a00605_msg, [&shown](QDialog *dialog) {
+            shown = static_cast<SettingsDialog *>(dialog)->currentPage()->identifier();
+            return int(QDialog::Rejected);
+        });
+        action->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(shown, pageId);
+    }
+
+    // A column removed in the dialog leaves the table once OK saved it.
+    void removeColumn()
+    {
+        IAudioFileModel *model = _window->audioFileModel();
+        const QList<ModelDataType> before = model->columns();
+        QVERIFY(before.size() > 2);
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("SettingsDialog", 0x70a00605_msg, [](QDialog *dialog) {
+            auto *editor = dialog->findChild<ColumnsSettingEditorWidget *>();
+            ModelDataTypeListWidget *list = editor ? editor->findChild<ModelDataTypeListWidget *>() : nullptr;
+            if (!list)
+                return int(QDialog::Rejected);
+            list->listWidget()->setCurrentRow(0);
+            list->removeButton()->click();
+            dialog->accept();
+            return dialog->result();
+        });
+        ViewActions::changeColumnsAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(model->columns(), before.mid(1));
+        QVERIFY(QFile::exists(QuaveroApp::configFile()));
+        Settings::remove(QStringLiteral("appMainWindow/columns"));
+        _window->onSettingsChanged();
+        QCOMPARE(model->columns(), before);
     }
 
     void enabledOnceTheDockExists()

@@ -1,0 +1,391 @@
+// The settings dialog over the real settings store and file: its page tree and identifiers, the
+// album cover download gate, restoring defaults, OK saving the file, cancel reading it back, and
+// the album cover and automatic tagger pages it hosts.
+#include "support/MainWindowTest.h"
+#include "support/ModalAnswerer.h"
+#include "support/Screenshot.h"
+#include "support/TestMain.h"
+
+#include "app/identification/IdMainHandler.h"
+#include "app/main/QuaveroApp.h"
+#include "app/mainwindow/AppMainWindow.h"
+#include "app/model/ImageHandler.h"
+#include "app/settings/ArtworkDownloadSettingsPage.h"
+#include "app/settings/ArtworkResizingSettingsPage.h"
+#include "app/settings/AutoTaggerArtistNameSettingsPage.h"
+#include "app/settings/InternetAccessSettingsPage.h"
+#include "app/settings/SettingsDialog.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/Settings.h"
+#include "guiutil/BooleanSettingEditorWidget.h"
+#include "guiutil/CommonDialogSettingsPage.h"
+#include "guiutil/EnumSettingEditorWidget.h"
+#include "guiutil/ExtCheckBox.h"
+#include "guiutil/ExtTreeWidget.h"
+#include "guiutil/LayoutUtil.h"
+#include "guiutil/SettingEditorWidget.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QTemporaryDir>
+#include <QTreeWidgetItem>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("missing");
+}
+
+// Whether every widget of the editor's row (title, description, editor) is enabled.
+bool rowEnabled(const QWidget *editor)
+{
+    QLayout *row = LayoutUtil::parentLayout(editor);
+    if (!row)
+        return false;
+    for (int i = 0; i < row->count(); ++i) {
+        const QWidget *widget = row->itemAt(i)->widget();
+        if (widget && !widget->isEnabled())
+            return false;
+    }
+    return editor->isEnabled();
+}
+
+CommonDialogPage *pageOf(const SettingsDialog *dialog, const QString &identifier)
+{
+    for (CommonDialogPage *page : dialog->registeredPages()) {
+        if (page->identifier() == identifier)
+            return page;
+    }
+    return nullptr;
+}
+
+void checkButton(const QList<QAbstractButton *> &buttons, const QString &value)
+{
+    for (QAbstractButton *button : buttons) {
+        if (button->text().startsWith(value))
+            button->setChecked(true);
+    }
+}
+
+} // namespace
+
+class TestSettingsDialog : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir _home;
+    AppMainWindow *_window = nullptr;
+
+    // A settings file holding exactly the store.
+    void saveStore() { Settings::save_E(QuaveroApp::configFile()); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_home.isValid());
+        _window = TestSupport::showMainWindow(_home.path());
+        QVERIFY(_window);
+    }
+
+    // Every case starts from an empty user document, saved.
+    void init()
+    {
+        Settings::load_E(QStringLiteral(":/settings/empty.xml"));
+        saveStore();
+    }
+
+    void openedWithoutPage()
+    {
+        SettingsDialog dialog(_window);
+        QCOMPARE(dialog.currentPage(), static_cast<CommonDialogPage *>(dialog.internetAccessPage()));
+        QCOMPARE(dialog.pageTree()->currentItem(), dialog.itemOfPage(dialog.internetAccessPage()));
+        QStringList topLevel;
+        for (int i = 0; i < dialog.pageTree()->topLevelItemCount(); ++i)
+            topLevel.append(dialog.pageTree()->topLevelItem(i)->text(0));
+        QCOMPARE(topLevel, QStringList({"Internet access", "Automatic tagger", "Album cover", "User interface settings",
+                                        "Audio file settings", "Tagging settings"}));
+        QCOMPARE(dialog.pageTree()->topLevelItem(1)->childCount(), 5);
+        QCOMPARE(dialog.pageTree()->topLevelItem(5)->childCount(), 11);
+        // The formatting page carries its own two child pages.
+        QCOMPARE(dialog.pageTree()->topLevelItem(2)->child(2)->childCount(), 2);
+        TestSupport::saveScreenshot(&dialog, QStringLiteral("settingsdialog"));
+    }
+
+    void pageIds_data()
+    {
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("internetAccess") << "internetAccess" << "Internet access";
+        QTest::newRow("autoTaggerArtistName") << "autoTaggerArtistName" << "Artist name settings";
+        QTest::newRow("autoTaggerLocalization") << "autoTaggerLocalization" << "Preferred language and country";
+        QTest::newRow("artworkDownload") << "artworkDownload" << "Download settings";
+        QTest::newRow("artworkSize") << "artworkSize" << "Preferred size";
+        QTest::newRow("artworkFormatting") << "artworkFormatting" << "Reformat album covers";
+        QTest::newRow("userInterfaceLanguage") << "userInterfaceLanguage" << "Language";
+        QTest::newRow("userInterfaceColumns") << "userInterfaceColumns" << "Columns";
+        QTest::newRow("userInterfaceColors") << "userInterfaceColors" << "Colors";
+    }
+
+    void pageIds()
+    {
+        QFETCH(QString, identifier);
+        QFETCH(QString, title);
+        SettingsDialog dialog(_window);
+        dialog.setCurrentPageId(identifier);
+        QVERIFY(dialog.currentPage());
+        QCOMPARE(dialog.currentPage()->identifier(), identifier);
+        QCOMPARE(dialog.pageTree()->currentItem(), dialog.itemOfPage(dialog.currentPage()));
+        QCOMPARE(dialog.pageTree()->currentItem()->text(0), title);
+        // An unknown identifier leaves the page as it is.
+        dialog.setCurrentPageId(QStringLiteral("noSuchPage"));
+        QCOMPARE(dialog.currentPage()->identifier(), identifier);
+    }
+
+    // Internet access off: the version check row greys, the download page is disabled with a
+    // warning that links back; checking the box enables it before anything is stored.
+    void downloadGate()
+    {
+        Settings::setBoolValue(QuaveroApp::internetAccessSetting, false);
+        SettingsDialog dialog(_window);
+        InternetAccessSettingsPage *internet = dialog.internetAccessPage();
+        QVERIFY(!rowEnabled(internet->versionCheckEditor()));
+        dialog.setCurrentPageId(ArtworkDownloadSettingsPage::id);
+        CommonDialogPage *download = dialog.currentPage();
+        QVERIFY(!download->isEnabled());
+        QVERIFY(dialog.isInputValid());
+        QCOMPARE(dialog.userNotifications().size(), 1);
+        QVERIFY(dialog.notificationLabel()->text().contains(QStringLiteral("href='internetAccess'")));
+        TestSupport::saveScreenshot(&dialog, QStringLiteral("settingsdialog-download-off"));
+        emit dialog.notificationLabel()->linkActivated(QStringLiteral("internetAccess"));
+        QCOMPARE(dialog.currentPage(), static_cast<CommonDialogPage *>(internet));
+
+        internet->internetAccessEditor()->checkBox()->setChecked(true);
+        QVERIFY(rowEnabled(internet->versionCheckEditor()));
+        dialog.setCurrentPageId(ArtworkDownloadSettingsPage::id);
+        QVERIFY(download->isEnabled());
+        QVERIFY(dialog.userNotifications().isEmpty());
+        QVERIFY(!Settings::boolValue(QuaveroApp::internetAccessSetting));
+
+        // Off again and OK: stored and saved.
+        internet->internetAccessEditor()->checkBox()->setChecked(false);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!Settings::boolValue(QuaveroApp::internetAccessSetting));
+        QVERIFY(fileBytes(QuaveroApp::configFile()).contains("<internetAccess>false</internetAccess>"));
+    }
+
+    void restorePageDefaults()
+    {
+        Settings::setBoolValue(ImageHandler::forceSquareArtworkSizeSetting, false);
+        Settings::setBoolValue(ImageHandler::downloadArtworkSetting, true);
+        SettingsDialog dialog(_window);
+        dialog.pageTree()->setCurrentItem(dialog.pageTree()->topLevelItem(2));
+        QVERIFY(!dialog.restorePageDefaultsAction()->isEnabled());
+        dialog.restorePageDefaultsAction()->trigger();
+        dialog.setCurrentPageId(ArtworkDownloadSettingsPage::id);
+        QVERIFY(dialog.restorePageDefaultsAction()->isEnabled());
+        auto *download = static_cast<ArtworkDownloadSettingsPage *>(dialog.currentPage());
+        QVERIFY(download->downloadArtworkEditor()->value());
+        dialog.restorePageDefaultsAction()->trigger();
+        QVERIFY(Settings::usesDefault(ImageHandler::downloadArtworkSetting));
+        QVERIFY(!download->downloadArtworkEditor()->value());
+        // Another page's key stays.
+        QVERIFY(!Settings::usesDefault(ImageHandler::forceSquareArtworkSizeSetting));
+    }
+
+    // No changes nothing; Yes resets pages never shown too; cancel brings back the file.
+    void restoreAllDefaults()
+    {
+        Settings::setBoolValue(ImageHandler::forceSquareArtworkSizeSetting, false);
+        Settings::setIntValue(IdMainHandler::artistNameFormatSetting, 2);
+        Settings::setValue(QStringLiteral("appMainWindow/columns/column"), QStringLiteral("title"));
+        saveStore();
+        const QByteArray before = fileBytes(QuaveroApp::configFile());
+        SettingsDialog dialog(_window);
+        {
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerQuestion(0x4c63b81e_msg, QMessageBox::No);
+            dialog.restoreAllDefaultsAction()->trigger();
+            QVERIFY(answerer.isDone());
+        }
+        QVERIFY(!Settings::usesDefault(ImageHandler::forceSquareArtworkSizeSetting));
+        {
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerQuestion(0x4c63b81e_msg, QMessageBox::Yes);
+            dialog.restoreAllDefaultsAction()->trigger();
+            QVERIFY(answerer.isDone());
+        }
+        QVERIFY(Settings::usesDefault(ImageHandler::forceSquareArtworkSizeSetting));
+        QVERIFY(Settings::usesDefault(IdMainHandler::artistNameFormatSetting));
+        QVERIFY(Settings::usesDefault(QStringLiteral("appMainWindow/columns/column")));
+        dialog.reject();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(fileBytes(QuaveroApp::configFile()), before);
+        QCOMPARE(Settings::intValue(IdMainHandler::artistNameFormatSetting), 2);
+        QVERIFY(!Settings::boolValue(ImageHandler::forceSquareArtworkSizeSetting));
+        QCOMPARE(Settings::stringValue(QStringLiteral("appMainWindow/columns/column")), QStringLiteral("title"));
+    }
+
+    // OK writes only pages that were shown.
+    void okWritesShownPages()
+    {
+        SettingsDialog dialog(_window);
+        dialog.setCurrentPageId(ArtworkDownloadSettingsPage::id);
+        dialog.accept();
+        const QByteArray saved = fileBytes(QuaveroApp::configFile());
+        QVERIFY(saved.contains("<enabled>false</enabled>"));
+        QVERIFY(saved.contains("<internetAccess>true</internetAccess>"));
+        QVERIFY(!saved.contains("artistNameFormat"));
+    }
+
+    // A folder where the file goes: OK logs, shows the log and stays open; cancel then has no
+    // file to read and leaves only the defaults, as at start-up.
+    void failedSave()
+    {
+        const QString path = QuaveroApp::configFile();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+        SettingsDialog dialog(_window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.internetAccessPage()->internetAccessEditor()->checkBox()->setChecked(false);
+        {
+            TestSupport::ModalAnswerer answerer;
+            BufferedLogger logger;
+            answerer.answerExec("LogMessageDialog", 0x8b2f14fc_msg, QDialog::Accepted);
+            dialog.accept();
+            QVERIFY(answerer.isDone());
+            QVERIFY(logger.containsId(0x8b2f14fc_msg));
+        }
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!Settings::boolValue(QuaveroApp::internetAccessSetting));
+        QVERIFY(QDir(path).removeRecursively());
+        BufferedLogger logger;
+        dialog.reject();
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(logger.lastError().id(), 0u);
+        QVERIFY(Settings::usesDefault(QuaveroApp::internetAccessSetting));
+        QVERIFY(Settings::boolValue(QuaveroApp::internetAccessSetting));
+    }
+
+    // An unreadable file keeps the store and says so.
+    void unreadableFileOnCancel()
+    {
+        {
+            QFile file(QuaveroApp::configFile());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("<settings><unclosed>");
+        }
+        Settings::setIntValue(IdMainHandler::artistNameFormatSetting, 3);
+        SettingsDialog dialog(_window);
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("LogMessageDialog", 0x87677e8e_msg, QDialog::Accepted);
+        dialog.reject();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(Settings::intValue(IdMainHandler::artistNameFormatSetting), 3);
+    }
+
+    void artistNameRows_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("sortableFormat");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("common, common") << 0 << 1 << true;
+        QTest::newRow("sortable common, printed") << 1 << 3 << true;
+        QTest::newRow("printed, common") << 2 << 1 << true;
+        QTest::newRow("printed, printed") << 2 << 3 << false;
+        QTest::newRow("printed sortable, printed") << 3 << 3 << false;
+    }
+
+    void artistNameRows()
+    {
+        QFETCH(int, format);
+        QFETCH(int, sortableFormat);
+        QFETCH(bool, enabled);
+        Settings::setIntValue(IdMainHandler::artistNameFormatSetting, format);
+        Settings::setIntValue(IdMainHandler::sortableArtistNameFormatSetting, sortableFormat);
+        SettingsDialog dialog(_window);
+        dialog.setCurrentPageId(AutoTaggerArtistNameSettingsPage::id);
+        auto *page = static_cast<AutoTaggerArtistNameSettingsPage *>(dialog.currentPage());
+        QCOMPARE(page->sortableArtistNameFormatEditor()->radioButtons().size(), 2);
+        QCOMPARE(rowEnabled(page->localizeArtistNamesEditor()), enabled);
+        QCOMPARE(rowEnabled(page->localizeSpecialArtistNamesEditor()), enabled);
+        QCOMPARE(rowEnabled(page->standardizeArtistNameChangesEditor()), enabled);
+        QVERIFY(rowEnabled(page->removeContributingArtistNamesEditor()));
+        // Choosing 1 in the first editor enables the rows at once.
+        page->artistNameFormatEditor()->radioButtons().at(1)->click();
+        QVERIFY(rowEnabled(page->localizeArtistNamesEditor()));
+    }
+
+    void artworkDownloadTypes()
+    {
+        SettingsDialog dialog(_window);
+        dialog.setCurrentPageId(ArtworkDownloadSettingsPage::id);
+        auto *page = static_cast<ArtworkDownloadSettingsPage *>(dialog.currentPage());
+        QStringList texts;
+        QStringList checked;
+        for (const QAbstractButton *box : page->artworkDownloadTypesEditor()->checkBoxes()) {
+            texts.append(box->text());
+            if (box->isChecked())
+                checked.append(box->text());
+        }
+        QCOMPARE(texts.size(), 13);
+        QCOMPARE(texts.first(), QStringLiteral("Front cover"));
+        QCOMPARE(texts.at(7), QStringLiteral("Tray artwork (image behind the medium tray)"));
+        QCOMPARE(texts.last(), QStringLiteral("Other"));
+        QCOMPARE(checked, QStringList({"Front cover", "Back cover"}));
+        QVERIFY(!rowEnabled(page->artworkDownloadTypesEditor()));
+        page->downloadArtworkEditor()->checkBox()->setChecked(true);
+        QVERIFY(rowEnabled(page->artworkDownloadTypesEditor()));
+    }
+
+    void resizingMethodRow()
+    {
+        SettingsDialog dialog(_window);
+        CommonDialogPage *formatting = pageOf(&dialog, QStringLiteral("artworkFormatting"));
+        QVERIFY(formatting);
+        auto *page = static_cast<ArtworkResizingSettingsPage *>(formatting->childPages().at(1));
+        dialog.setCurrentPage(page);
+        QVERIFY(rowEnabled(page->distortEditor()));
+        page->forceSquareEditor()->checkBox()->setChecked(false);
+        QVERIFY(!rowEnabled(page->distortEditor()));
+        QVERIFY(dialog.notificationLabel()->text().contains(QStringLiteral("href='artworkFormatting'")));
+        // The method shown is still written.
+        checkButton(page->distortEditor()->radioButtons(), QStringLiteral("Scaling"));
+        dialog.accept();
+        QVERIFY(Settings::boolValue(ImageHandler::distortArtworkSetting));
+    }
+
+    // Each album cover and automatic tagger page, shown once, for the screenshots.
+    void pageScreenshots()
+    {
+        SettingsDialog dialog(_window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QList<QTreeWidgetItem *> items = {dialog.pageTree()->topLevelItem(1), dialog.pageTree()->topLevelItem(2)};
+        int shown = 0;
+        while (!items.isEmpty()) {
+            QTreeWidgetItem *item = items.takeFirst();
+            for (int i = 0; i < item->childCount(); ++i)
+                items.append(item->child(i));
+            if (!item->parent())
+                continue;
+            dialog.pageTree()->setCurrentItem(item);
+            QVERIFY(dialog.currentPage()->isLoaded());
+            TestSupport::saveScreenshot(&dialog, QStringLiteral("settingspage-%1").arg(++shown));
+        }
+        QCOMPARE(shown, 10);
+        dialog.reject();
+    }
+};
+
+QUAVERO_TEST_MAIN(TestSettingsDialog)
+#include "tst_settingsdialog.moc"
