@@ -11,6 +11,7 @@
 #include "app/model/OperationQueue.h"
 #include "app/script/CapitalizationStyle.h"
 #include "app/script/TextCapitalizer.h"
+#include "app/wizards/DbTaggerWizard.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
@@ -71,6 +72,7 @@ ToolsActions::ToolsActions(QObject *parent) : ActionTree(UiString(0x73e899df_msg
     };
     toolBar = true;
     connect(autoTaggerAction(), &QAction::triggered, this, &ToolsActions::onAutoTagger);
+    connect(databaseTaggerAction(), &QAction::triggered, this, &ToolsActions::onDatabaseTagger);
     connect(filenameTaggerAction(), &QAction::triggered, this, &ToolsActions::onFilenameTagger);
     connect(moveToFolderAction(), &QAction::triggered, this, &ToolsActions::onMoveToFolder);
     connect(copyToFolderAction(), &QAction::triggered, this, &ToolsActions::onCopyToFolder);
@@ -112,8 +114,9 @@ void ToolsActions::updateActions()
     for (QAction *action : {autoTaggerAction(), filenameTaggerAction(), moveToFolderAction(),
                             copyToFolderAction(), renameAction()})
         action->setEnabled(!selection.isEmpty());
-    // Not part of the program yet: the database tagger and the text tools follow the selection
-    // (files for the tagger, tag cells for the text tools).
+    // Not part of the program yet: the database tagger (until its wizard can carry a found release
+    // to the files) and the text tools follow the selection (files for the tagger, tag cells for
+    // the text tools).
     for (QAction *action : {databaseTaggerAction(), insertTextAction(), overwriteTextAction(),
                             removeTextAction()})
         action->setEnabled(false);
@@ -176,6 +179,18 @@ QAction *ToolsActions::renameAction()
 void ToolsActions::onAutoTagger()
 {
     CommonActionCode::autoTagSelectedFiles();
+}
+
+void ToolsActions::onDatabaseTagger()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    // A value still being typed is part of the tags the input page starts from.
+    window->finishEditing();
+    if (!CommonActionCode::checkInternetAccess())
+        return;
+    auto *wizard = new DbTaggerWizard(DbTaggerWizard::TagLookup, window);
+    ModalUtil::exec(wizard, 0xba89e3bc_msg);
+    delete wizard;
 }
 
 void ToolsActions::onFilenameTagger()
