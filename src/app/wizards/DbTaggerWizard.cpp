@@ -6,6 +6,7 @@
 #include "app/serverapi/DbAlbumGroup.h"
 #include "app/serverapi/PingApiCall.h"
 #include "app/wizards/DbTaggerImagePreviewPage.h"
+#include "app/wizards/DbTaggerImageSelectionPage.h"
 #include "app/wizards/DbTaggerInputPage.h"
 #include "app/wizards/DbTaggerLookupThread.h"
 #include "app/wizards/DbTaggerNoResultPage.h"
@@ -47,9 +48,10 @@ DbTaggerWizard::DbTaggerWizard(LookupMode mode, QWidget *parent, Qt::WindowFlags
     _inputPage = new DbTaggerInputPage(this, this);
     _noResultPage = new DbTaggerNoResultPage(this);
     _tooManyResultsPage = new DbTaggerTooManyResultsPage(this);
+    _imageSelectionPage = new DbTaggerImageSelectionPage(this, this);
     _previewPage = new DbTaggerPreviewPage(this);
     _imagePreviewPage = new DbTaggerImagePreviewPage(this);
-    setTopLevelPages({_inputPage, _noResultPage, _tooManyResultsPage, _previewPage, _imagePreviewPage});
+    setTopLevelPages({_inputPage, _noResultPage, _tooManyResultsPage, _imageSelectionPage, _previewPage, _imagePreviewPage});
     errorPage()->setTitle(UiString(0xb6b29518_msg).toString(true));
 
     connect(progressPage(), &CommonDialogProgressPage::completed, this, &DbTaggerWizard::onProgressCompleted);
@@ -90,6 +92,12 @@ CommonDialogPage *DbTaggerWizard::nextPage(CommonDialogPage *page)
         progressPage()->startWorkerThread(thread);
         return progressPage();
     }
+    if (page == _imageSelectionPage) {
+        setCursor(Qt::WaitCursor);
+        _imagePreviewPage->setOperation(_imageSelectionPage->createOperation(this));
+        unsetCursor();
+        return _imagePreviewPage;
+    }
     return page;
 }
 
@@ -97,12 +105,16 @@ CommonDialogPage *DbTaggerWizard::previousPage(CommonDialogPage *page)
 {
     if (page == errorPage() || page == _noResultPage || page == _tooManyResultsPage)
         return _lastRegularPage;
+    if (page == _imageSelectionPage)
+        return _inputPage;
+    if (page == _imagePreviewPage)
+        return _imageSelectionPage;
     return page;
 }
 
 bool DbTaggerWizard::isRegularPage(CommonDialogPage *page) const
 {
-    return page == _inputPage || page == _previewPage || page == _imagePreviewPage;
+    return page == _inputPage || page == _imageSelectionPage || page == _previewPage || page == _imagePreviewPage;
 }
 
 void DbTaggerWizard::onCurrentPageChanged(CommonDialogPage *currentPage)
@@ -142,10 +154,14 @@ void DbTaggerWizard::onProgressCompleted()
             showPage(_noResultPage, CommonDialogPage::DirectUpdate);
     } else if (_lookupMode == ArtworkLookup) {
         const ManualImageLookupApiResult result = thread ? thread->takeImageLookupResult() : ManualImageLookupApiResult();
-        if (result.tooManyResults)
+        if (result.tooManyResults) {
             showPage(_tooManyResultsPage, CommonDialogPage::DirectUpdate);
-        else
+        } else if (result.covers.isEmpty()) {
             showPage(_noResultPage, CommonDialogPage::DirectUpdate);
+        } else {
+            _imageSelectionPage->setLookupResult(result);
+            showPage(_imageSelectionPage, CommonDialogPage::DirectUpdate);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 class AudioFile;
 class DbTaggerImagePreviewPage;
+class DbTaggerImageSelectionPage;
 class DbTaggerInputPage;
 class DbTaggerNoResultPage;
 class DbTaggerPreviewPage;
@@ -40,6 +41,7 @@ public:
     DbTaggerInputPage *inputPage() const { return _inputPage; }
     DbTaggerNoResultPage *noResultPage() const { return _noResultPage; }
     DbTaggerTooManyResultsPage *tooManyResultsPage() const { return _tooManyResultsPage; }
+    DbTaggerImageSelectionPage *imageSelectionPage() const { return _imageSelectionPage; }
     DbTaggerPreviewPage *previewPage() const { return _previewPage; }
     DbTaggerImagePreviewPage *imagePreviewPage() const { return _imagePreviewPage; }
     // The page that Back leads to from the error and the two dead-end pages.
@@ -64,6 +66,7 @@ private:
     DbTaggerInputPage *_inputPage;
     DbTaggerNoResultPage *_noResultPage;
     DbTaggerTooManyResultsPage *_tooManyResultsPage;
+    DbTaggerImageSelectionPage *_imageSelectionPage;
     DbTaggerPreviewPage *_previewPage;
     DbTaggerImagePreviewPage *_imagePreviewPage;
     CommonDialogPage *_lastRegularPage;

@@ -1,6 +1,7 @@
 // The database tagger wizard on the real main window against the metadata service stand-in: the
 // routes of a search to the dead-end and error pages and back, the input page's prefill and input
-// check, a cancel during a silent search, and the result pages' texts.
+// check, a cancel during a silent search, the album cover selection (tiles, default choice, more
+// downloads, the covers stored) and the result pages' texts.
 #include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
@@ -14,7 +15,12 @@
 #include "app/mainwindow/ToolsActions.h"
 #include "app/serverapi/ServerApiCall.h"
 #include "app/widgets/AudioFileTableView.h"
+#include "app/model/ImageHandler.h"
+#include "app/model/OperationQueue.h"
+#include "app/serverapi/DbAlbumImage.h"
+#include "app/serverapi/DbAlbumImageType.h"
 #include "app/wizards/DbTaggerImagePreviewPage.h"
+#include "app/wizards/DbTaggerImageSelectionPage.h"
 #include "app/wizards/DbTaggerInputPage.h"
 #include "app/wizards/DbTaggerNoResultPage.h"
 #include "app/wizards/DbTaggerPreviewPage.h"
@@ -28,7 +34,11 @@
 #include "guiutil/ExtLineEdit.h"
 #include "metadataservice/CatalogueLookups.h"
 #include "metadataservice/MetadataService.h"
+#include "metadataservice/ServiceCatalogue.h"
 #include "metadataservice/XmlElement.h"
+#include "guiutil/CodedImage.h"
+#include "tagutil/ArtworkTagItem.h"
+#include "tagutil/ArtworkTagType.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
@@ -37,6 +47,8 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -327,6 +339,192 @@ private slots:
         wizard->nextButton()->click();
         QCOMPARE(wizard->currentPage(), wizard->progressPage());
         delete wizard;
+    }
+
+    // Image size -> the tile's size and the place of the scaled image on it.
+    void imageTile_data()
+    {
+        QTest::addColumn<QSize>("image");
+        QTest::addColumn<QSize>("tile");
+        QTest::addColumn<QRect>("picture");
+        QTest::newRow("wide, scaled") << QSize(800, 400) << QSize(300, 212) << QRect(25, 87, 250, 125);
+        QTest::newRow("tall, scaled") << QSize(100, 300) << QSize(300, 275) << QRect(108, 25, 83, 250);
+        QTest::newRow("small, kept") << QSize(200, 100) << QSize(300, 200) << QRect(50, 100, 200, 100);
+    }
+
+    void imageTile()
+    {
+        QFETCH(QSize, image);
+        QFETCH(QSize, tile);
+        QFETCH(QRect, picture);
+        QImage source(image, QImage::Format_RGB32);
+        source.fill(Qt::red);
+        const CodedImage coded(source, QStringLiteral("PNG"), -1);
+        const QImage plain = DbTaggerImageSelectionPage::createImageTile(coded, false).toImage();
+        QCOMPARE(plain.size(), tile);
+        QCOMPARE(plain.pixelColor(picture.topLeft()), QColor(Qt::red));
+        QCOMPARE(plain.pixelColor(picture.bottomRight()), QColor(Qt::red));
+        QCOMPARE(plain.pixelColor(picture.left(), picture.top() - 1).alpha(), 0);
+        QCOMPARE(plain.pixelColor(picture.left() - 1, picture.bottom()).alpha(), 0);
+        // The check mark sits in the image's lower right corner.
+        const QImage checked = DbTaggerImageSelectionPage::createImageTile(coded, true).toImage();
+        QCOMPARE(checked.size(), tile);
+        QVERIFY(checked.copy(picture.right() - 31, picture.bottom() - 31, 32, 32)
+                != plain.copy(picture.right() - 31, picture.bottom() - 31, 32, 32));
+        QCOMPARE(checked.copy(0, 0, picture.left(), tile.height()), plain.copy(0, 0, picture.left(), tile.height()));
+    }
+
+    // Preferred size and the covers (image type, provider position, side, downloaded) -> which
+    // ones start selected.
+    void defaultChoice_data()
+    {
+        QTest::addColumn<int>("preferredSize");
+        QTest::addColumn<QList<int>>("types");
+        QTest::addColumn<QList<int>>("providers");
+        QTest::addColumn<QList<int>>("sides");
+        QTest::addColumn<QList<bool>>("downloaded");
+        QTest::addColumn<QList<bool>>("selected");
+        QTest::addColumn<QStringList>("tabs");
+        const QStringList front{"Front cover"};
+        QTest::newRow("both reach the size, equal ranks") << 500 << QList<int>{1, 1} << QList<int>{0, 0} << QList<int>{500, 1200}
+                                                          << QList<bool>{true, true} << QList<bool>{true, false} << front;
+        QTest::newRow("no preferred size, the larger") << 0 << QList<int>{1, 1} << QList<int>{0, 0} << QList<int>{500, 1200}
+                                                       << QList<bool>{true, true} << QList<bool>{false, true} << front;
+        QTest::newRow("reaching the size beats the rank") << 500 << QList<int>{1, 1} << QList<int>{0, 1} << QList<int>{300, 600}
+                                                          << QList<bool>{true, true} << QList<bool>{false, true} << front;
+        QTest::newRow("rank among those reaching") << 500 << QList<int>{1, 1} << QList<int>{1, 0} << QList<int>{600, 600}
+                                                   << QList<bool>{true, true} << QList<bool>{false, true} << front;
+        QTest::newRow("tray and sticker on the other tab") << 500 << QList<int>{9, 10} << QList<int>{0, 0} << QList<int>{500, 500}
+                                                           << QList<bool>{true, true} << QList<bool>{true, true}
+                                                           << QStringList{"Other"};
+        QTest::newRow("missing never selected") << 500 << QList<int>{1, 2} << QList<int>{0, 0} << QList<int>{500, 500}
+                                                << QList<bool>{false, true} << QList<bool>{false, true}
+                                                << QStringList{"Back cover"};
+    }
+
+    void defaultChoice()
+    {
+        QFETCH(int, preferredSize);
+        QFETCH(QList<int>, types);
+        QFETCH(QList<int>, providers);
+        QFETCH(QList<int>, sides);
+        QFETCH(QList<bool>, downloaded);
+        QFETCH(QList<bool>, selected);
+        QFETCH(QStringList, tabs);
+        TestSupport::setAutomaticLookupSettings();
+        QVERIFY(Settings::setIntValue(ImageHandler::preferredArtworkSizeSetting, preferredSize));
+        const QStringList known = ImageHandler::preferredProviders();
+        QVERIFY(known.size() >= 2);
+        ManualImageLookupApiResult result;
+        for (int i = 0; i < types.size(); ++i) {
+            DbAlbumImage image;
+            image.type = static_cast<DbAlbumImageType>(types.at(i));
+            image.provider = known.at(providers.at(i));
+            QImage picture(sides.at(i), sides.at(i), QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            result.covers.append(qMakePair(image, downloaded.at(i) ? CodedImage(picture, QStringLiteral("PNG"), -1) : CodedImage()));
+        }
+        DbTaggerWizard wizard(DbTaggerWizard::ArtworkLookup, _window);
+        DbTaggerImageSelectionPage *page = wizard.imageSelectionPage();
+        page->setLookupResult(result);
+        QCOMPARE(page->selected(), selected);
+        QStringList shown;
+        for (int i = 0; i < page->tabs()->count(); ++i)
+            shown.append(page->tabs()->tabText(i));
+        QCOMPARE(shown, tabs);
+        QCOMPARE(page->downloadLinkLabel()->isVisibleTo(page), downloaded.contains(false));
+
+        // A click toggles a tile and its check mark, a second one restores both.
+        auto *list = qobject_cast<QListWidget *>(page->tabs()->widget(0));
+        QVERIFY(list);
+        QListWidgetItem *item = list->item(0);
+        const int index = item->data(Qt::UserRole).toInt();
+        const QImage before = item->data(Qt::DecorationRole).value<QPixmap>().toImage();
+        emit list->itemClicked(item);
+        QCOMPARE(page->selected().at(index), !selected.at(index));
+        QVERIFY(item->data(Qt::DecorationRole).value<QPixmap>().toImage() != before);
+        emit list->itemClicked(item);
+        QCOMPARE(page->selected(), selected);
+        QCOMPARE(item->data(Qt::DecorationRole).value<QPixmap>().toImage(), before);
+    }
+
+    // Covers of the first release over two files: the marked front cover starts selected, the
+    // link downloads the rest but the one that fails, and OK stores exactly the chosen covers.
+    void coversEndToEnd()
+    {
+        TestSupport::setAutomaticLookupSettings();
+        const metadataservice::ServiceCatalogue::Cover *failing =
+            _service.catalogue().findCover(QStringLiteral("harbour-lights-bootleg-front"));
+        QVERIFY(failing);
+        for (const auto &size : failing->sizes)
+            _service.faults().add(metadataservice::ServiceCatalogue::coverPath(failing->id, size.width, size.height),
+                                  ServiceFault::httpStatus(404), 5);
+        load({{"The Lanterns", "Harbour Lights", "Lantern Song"}, {"The Lanterns", "Harbour Lights", "Harbour Wall"}});
+        DbTaggerWizard wizard(DbTaggerWizard::ArtworkLookup, _window);
+        wizard.show();
+        QCOMPARE(wizard.audioFiles().size(), 2);
+        QVERIFY(wizard.nextButton()->isEnabled());
+        wizard.nextButton()->click();
+        QVERIFY(waitForResult(wizard));
+        DbTaggerImageSelectionPage *page = wizard.imageSelectionPage();
+        QCOMPARE(wizard.currentPage(), page);
+        const ManualImageLookupApiResult &result = page->lookupResult();
+        QCOMPARE(result.downloadedImageCount(), 1);
+        int front = -1;
+        for (int i = 0; i < result.covers.size(); ++i) {
+            if (result.covers.at(i).first.marked)
+                front = i;
+        }
+        QVERIFY(front >= 0);
+        QCOMPARE(page->selected().count(true), 1);
+        QVERIFY(page->selected().at(front));
+        QVERIFY(page->downloadLinkLabel()->isVisible());
+        TestSupport::saveScreenshot(&wizard, QStringLiteral("dbtagger-covers"));
+
+        emit page->downloadLinkLabel()->linkActivated(QStringLiteral("."));
+        QCOMPARE(page->lookupResult().downloadedImageCount(), result.covers.size() - 1);
+        QVERIFY(page->downloadLinkLabel()->isVisible());
+        QVERIFY(page->downloadLinkLabel()->text().contains(QLatin1String("1 more")));
+        QCOMPARE(page->selected().count(true), 1);
+
+        // Also the back cover, from its own tab.
+        int back = -1;
+        for (int t = 0; t < page->tabs()->count(); ++t) {
+            auto *list = qobject_cast<QListWidget *>(page->tabs()->widget(t));
+            for (int i = 0; list && i < list->count(); ++i) {
+                const int index = list->item(i)->data(Qt::UserRole).toInt();
+                if (page->lookupResult().covers.at(index).first.type == DbAlbumImageType::BackCover) {
+                    back = index;
+                    emit list->itemClicked(list->item(i));
+                }
+            }
+        }
+        QVERIFY(back >= 0);
+        TestSupport::saveScreenshot(&wizard, QStringLiteral("dbtagger-covers-all"));
+
+        wizard.nextButton()->click();
+        QCOMPARE(wizard.currentPage(), wizard.imagePreviewPage());
+        TestSupport::saveScreenshot(&wizard, QStringLiteral("dbtagger-cover-preview"));
+        wizard.backButton()->click();
+        QCOMPARE(wizard.currentPage(), page);
+        wizard.nextButton()->click();
+        QCOMPARE(wizard.currentPage(), wizard.imagePreviewPage());
+        const int steps = _window->operationQueue()->undoStack().size();
+        wizard.okButton()->click();
+        QCOMPARE(_window->operationQueue()->undoStack().size(), steps + 1);
+        for (const AudioFile *file : wizard.audioFiles()) {
+            QList<QByteArray> stored;
+            QList<ArtworkTagType> types;
+            for (const TagItem *item : file->tag(AudioTagType::All)->tagItems(TagItemType::Artwork)) {
+                const auto *artwork = static_cast<const ArtworkTagItem *>(item);
+                stored.append(artwork->image().data());
+                types.append(artwork->artworkType());
+            }
+            QCOMPARE(types, QList<ArtworkTagType>({page->lookupResult().covers.at(front).first.artworkType(),
+                                                   page->lookupResult().covers.at(back).first.artworkType()}));
+            QCOMPARE(stored, QList<QByteArray>({page->lookupResult().covers.at(front).second.data(),
+                                                page->lookupResult().covers.at(back).second.data()}));
+        }
     }
 
     void resultPages()
