@@ -12,6 +12,7 @@
 #include "app/model/OperationQueue.h"
 #include "app/script/CapitalizationStyle.h"
 #include "app/script/TextCapitalizer.h"
+#include "app/wizards/DbTaggerWizard.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
@@ -81,6 +82,7 @@ ToolsActions::ToolsActions(QObject *parent) : ActionTree(UiString(0x73e899df_msg
     };
     toolBar = true;
     connect(autoTaggerAction(), &QAction::triggered, this, &ToolsActions::onAutoTagger);
+    connect(databaseTaggerAction(), &QAction::triggered, this, &ToolsActions::onDatabaseTagger);
     connect(filenameTaggerAction(), &QAction::triggered, this, &ToolsActions::onFilenameTagger);
     connect(insertTextAction(), &QAction::triggered, this, &ToolsActions::onInsertText);
     connect(overwriteTextAction(), &QAction::triggered, this, &ToolsActions::onOverwriteText);
@@ -126,7 +128,8 @@ void ToolsActions::updateActions()
     for (QAction *action : {autoTaggerAction(), filenameTaggerAction(), moveToFolderAction(),
                             copyToFolderAction(), renameAction()})
         action->setEnabled(!selection.isEmpty());
-    // Not part of the program yet: the database tagger will follow the selected files.
+    // Not part of the program yet: the database tagger, until its wizard can carry a found release
+    // to the files.
     databaseTaggerAction()->setEnabled(false);
 }
 
@@ -187,6 +190,18 @@ QAction *ToolsActions::renameAction()
 void ToolsActions::onAutoTagger()
 {
     CommonActionCode::autoTagSelectedFiles();
+}
+
+void ToolsActions::onDatabaseTagger()
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    // A value still being typed is part of the tags the input page starts from.
+    window->finishEditing();
+    if (!CommonActionCode::checkInternetAccess())
+        return;
+    auto *wizard = new DbTaggerWizard(DbTaggerWizard::TagLookup, window);
+    ModalUtil::exec(wizard, 0xba89e3bc_msg);
+    delete wizard;
 }
 
 void ToolsActions::onFilenameTagger()

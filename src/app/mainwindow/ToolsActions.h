@@ -35,6 +35,8 @@ public:
 
 private slots:
     void onAutoTagger();
+    // The database tagger over the selected files, when internet access is allowed.
+    void onDatabaseTagger();
     // The file name tagger over the selected files, at most 500 of them.
     void onFilenameTagger();
     // Re-capitalises every text of the selected tag cells in the style the sending menu entry

@@ -35,6 +35,9 @@ void ManualImageLookupApiCall::execute_E(CombinedProgressObject *progress)
             readProgress->setCurrentValue(0);
         }
         for (int index : indexes) {
+            // Each download may take long; a canceled search must end before the next one.
+            if (progress && progress->isCanceled())
+                return;
             bool downloaded = true;
             try {
                 _result.downloadImage_E(index);
@@ -46,8 +49,12 @@ void ManualImageLookupApiCall::execute_E(CombinedProgressObject *progress)
         }
     };
     downloadPass(true);
+    if (progress && progress->isCanceled())
+        return;
     if (_result.downloadedImageCount() == 0)
         downloadPass(false);
+    if (progress && progress->isCanceled())
+        return;
 
     if (_result.downloadedImageCount() == 0)
         _result = ManualImageLookupApiResult();

@@ -362,6 +362,26 @@ private slots:
         QCOMPARE(fetched, downloaded);
     }
 
+    // A cancel during the downloads stops them before the next cover: each may take long, and a
+    // wizard closed meanwhile waits for the search to end.
+    void coverSearchCanceled()
+    {
+        failCover(QStringLiteral("harbour-lights-front"));
+        CombinedProgressObject progress;
+        connect(&progress, &ProgressObject::progressUpdated, this, [this, &progress] {
+            for (const auto &entry : _service.log().entriesOf("GET", QStringLiteral("/covers/"))) {
+                if (entry.path.contains(QLatin1String("harbour-lights-back")))
+                    progress.cancel();
+            }
+        }, Qt::DirectConnection);
+        ManualImageLookupApiCall call({QString(), QStringLiteral("harbour lights"), QString()}, nullptr);
+        call.execute_E(&progress);
+        QVERIFY(progress.isCanceled());
+        QStringList fetched = fetchedCovers();
+        fetched.removeAll(QStringLiteral("harbour-lights-front"));
+        QCOMPARE(fetched, QStringList({QStringLiteral("harbour-lights-back")}));
+    }
+
     void coverSearchMarkedPair()
     {
         // Two marked covers, one of which downloads: the unmarked one is left alone.
