@@ -20,6 +20,7 @@
 #include "coreutil/UiString.h"
 #include "guiutil/CommonDialogErrorPage.h"
 #include "guiutil/CommonDialogProgressPage.h"
+#include "guiutil/ExtLineEdit.h"
 #include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
 
