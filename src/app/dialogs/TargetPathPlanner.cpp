@@ -5,6 +5,7 @@
 #include "app/script/TsParser.h"
 #include "app/script/TsVariable.h"
 #include "coreutil/FileSystem.h"
+#include "coreutil/IoStream.h"
 #include "tagutil/AudioFile.h"
 
 #include <QObject>
