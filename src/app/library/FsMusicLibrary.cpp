@@ -100,8 +100,13 @@ QString FsMusicLibrary::temporaryPath(const QString &destination)
 }
 
 QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingData *data,
-                                                  const AddFileOptions &options, CombinedProgressObject *progress)
+                                                  const AddFileOptions &options, CombinedProgressObject *progress,
+                                                  QList<const AudioFile *> *leftInPlace)
 {
+    const auto stayed = [leftInPlace](const AudioFile *file) {
+        if (leftInPlace)
+            leftInPlace->append(file);
+    };
     QObject owner;
     auto *filesProgress = new LinearProgressObject(&owner);
     auto *relatedProgress = new LinearProgressObject(&owner);
@@ -132,12 +137,23 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
                 if (deleting && options.move && paths.contains(kept) && !placed.contains(kept))
                     pendingDeletes.append(qMakePair(file, kept));
                 else {
-                    handlePlannedDuplicate_E(file, it.value(), options.move);
+                    if (!handlePlannedDuplicate_E(file, it.value(), options.move))
+                        stayed(file);
                     result.append(file);
                 }
-            } else if (addPlannedFile_E(data, file, it.value(), options.move)) {
-                placed.insert(file);
-                result.append(file);
+            } else {
+                switch (addPlannedFile_E(data, file, it.value(), options.move)) {
+                case AddOutcome::Placed:
+                    placed.insert(file);
+                    result.append(file);
+                    break;
+                case AddOutcome::LeftInPlace:
+                    stayed(file);
+                    result.append(file);
+                    break;
+                case AddOutcome::DestinationTaken:
+                    break;
+                }
             }
         } catch (const Exception &) {
             Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(file)), fsLibraryNative(it.value())});
@@ -151,6 +167,8 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
         try {
             if (placed.contains(pending.second))
                 handlePlannedDuplicate_E(pending.first, paths.value(pending.first), true);
+            else
+                stayed(pending.first);
             result.append(pending.first);
         } catch (const Exception &) {
             Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(pending.first)),
@@ -200,8 +218,9 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
     return result;
 }
 
-bool FsMusicLibrary::addPlannedFile_E(const MusicLibraryProcessingData *data, const AudioFile *file,
-                                      const QString &plannedPath, bool move)
+FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(const MusicLibraryProcessingData *data,
+                                                            const AudioFile *file, const QString &plannedPath,
+                                                            bool move)
 {
     const QString path = fsLibraryPathOf(file);
     const int strategy = duplicateResolutionStrategy();
@@ -212,7 +231,7 @@ bool FsMusicLibrary::addPlannedFile_E(const MusicLibraryProcessingData *data, co
     }
     if (!libraryDuplicates.isEmpty() && strategy == int(DuplicateResolutionStrategy::LeaveInPlace)) {
         Logger::info(0x8fdd2f00_msg, {fsLibraryNative(fsLibraryPathOf(libraryDuplicates.first()))});
-        return true;
+        return AddOutcome::LeftInPlace;
     }
     // Library duplicates that give up their place: one of them may sit at the destination itself.
     const bool duplicatesLeave = strategy >= int(DuplicateResolutionStrategy::MoveToDuplicateFolder)
@@ -226,7 +245,7 @@ bool FsMusicLibrary::addPlannedFile_E(const MusicLibraryProcessingData *data, co
                                                           });
         if (!freed) {
             Logger::warning(0xbeb0e8c6_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
-            return false;
+            return AddOutcome::DestinationTaken;
         }
     }
     const QString folder = FileSystem::parentPath(plannedPath);
@@ -242,7 +261,7 @@ bool FsMusicLibrary::addPlannedFile_E(const MusicLibraryProcessingData *data, co
             Logger::info(0x8fdd2f00_msg, {fsLibraryNative(fsLibraryPathOf(other))});
             handleLibraryDuplicate_E(other);
         }
-        return true;
+        return AddOutcome::Placed;
     }
 
     const QString temporary = temporaryPath(plannedPath);
@@ -271,31 +290,31 @@ bool FsMusicLibrary::addPlannedFile_E(const MusicLibraryProcessingData *data, co
         }
         throw;
     }
-    return true;
+    return AddOutcome::Placed;
 }
 
-void FsMusicLibrary::handlePlannedDuplicate_E(const AudioFile *file, const QString &plannedPath, bool move)
+bool FsMusicLibrary::handlePlannedDuplicate_E(const AudioFile *file, const QString &plannedPath, bool move)
 {
     const QString path = fsLibraryPathOf(file);
     switch (DuplicateResolutionStrategy(duplicateResolutionStrategy())) {
     case DuplicateResolutionStrategy::MoveToDuplicateFolder:
         putIntoDuplicateFolder_E(path, FileSystem::fileName(path), move);
-        break;
+        return true;
     case DuplicateResolutionStrategy::OrganizeInDuplicateFolder: {
         const QString target =
             putIntoDuplicateFolder_E(path, FileSystem::relativePath(rootPath(), plannedPath), move);
         retag_E(target, file);
-        break;
+        return true;
     }
     case DuplicateResolutionStrategy::Delete:
-        if (move) {
-            Logger::info(0xed504a8c_msg, {fsLibraryNative(path)});
-            FileSystem::remove_E(path, nullptr);
-        }
-        break;
+        if (!move)
+            return false;
+        Logger::info(0xed504a8c_msg, {fsLibraryNative(path)});
+        FileSystem::remove_E(path, nullptr);
+        return true;
     case DuplicateResolutionStrategy::LeaveInPlace:
     default:
-        break;
+        return false;
     }
 }
 

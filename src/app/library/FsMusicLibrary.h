@@ -18,7 +18,8 @@ public:
     // retagged there; only then are library files it replaces moved aside or deleted and the
     // file renamed into place. A failure before that leaves the library as it was. Never throws.
     QList<const AudioFile *> addFiles(const MusicLibraryProcessingData *data, const AddFileOptions &options,
-                                      CombinedProgressObject *progress) override;
+                                      CombinedProgressObject *progress,
+                                      QList<const AudioFile *> *leftInPlace = nullptr) override;
     QList<const AudioFile *> updateFiles(const MusicLibraryProcessingData *data,
                                          CombinedProgressObject *progress) override;
     QList<const AudioFile *> removeFiles(const QList<const AudioFile *> &files, const RemoveFileOptions &options,
@@ -29,11 +30,14 @@ public:
     static QString temporaryPath(const QString &destination);
 
 private:
-    // Adds one planned file that is not a planned duplicate; false when it was left out because
-    // its destination is taken. Library duplicates are dealt with on the way.
-    bool addPlannedFile_E(const MusicLibraryProcessingData *data, const AudioFile *file, const QString &plannedPath,
+    enum class AddOutcome { Placed, DestinationTaken, LeftInPlace };
+
+    // Adds one planned file that is not a planned duplicate. Library duplicates are dealt with on
+    // the way.
+    AddOutcome addPlannedFile_E(const MusicLibraryProcessingData *data, const AudioFile *file, const QString &plannedPath,
                           bool move);
-    void handlePlannedDuplicate_E(const AudioFile *file, const QString &plannedPath, bool move);
+    // False when the strategy leaves the file where it is.
+    bool handlePlannedDuplicate_E(const AudioFile *file, const QString &plannedPath, bool move);
     void handleLibraryDuplicate_E(const AudioFile *file);
     // Moves or copies the file into the duplicate folder at the relative path, under a free
     // name; returns where it went.

@@ -100,9 +100,11 @@ public:
     // Every stored field under the key, without removing anything first.
     virtual void writeData(const QString &key) const;
     virtual QString typeId() const = 0;
-    // Carries out the plan; returns the planned files that were handled without error.
+    // Carries out the plan; returns the planned files that were handled without error. Those of
+    // them that the duplicate rules left where they were also go into leftInPlace when given.
     virtual QList<const AudioFile *> addFiles(const MusicLibraryProcessingData *data, const AddFileOptions &options,
-                                              CombinedProgressObject *progress) = 0;
+                                              CombinedProgressObject *progress,
+                                              QList<const AudioFile *> *leftInPlace = nullptr) = 0;
     virtual QList<const AudioFile *> updateFiles(const MusicLibraryProcessingData *data,
                                                  CombinedProgressObject *progress) = 0;
     // Returns the files that were removed.

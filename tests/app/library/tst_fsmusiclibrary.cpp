@@ -43,9 +43,10 @@ public:
     {
     }
 
-    void run() override { result = _library->addFiles(_plan, _options, progressObject()); }
+    void run() override { result = _library->addFiles(_plan, _options, progressObject(), &leftInPlace); }
 
     QList<const AudioFile *> result;
+    QList<const AudioFile *> leftInPlace;
 
 private:
     MusicLibrary *_library;
@@ -109,7 +110,8 @@ private:
     // Plans the files for the library and runs the add; the plan stays with the owner.
     QList<const AudioFile *> add(MusicLibrary *library, const QList<AudioFile *> &files,
                                  const MusicLibrary::AddFileOptions &options, QObject *owner,
-                                 MusicLibraryProcessingData **planOut = nullptr)
+                                 MusicLibraryProcessingData **planOut = nullptr,
+                                 QList<const AudioFile *> *leftInPlace = nullptr)
     {
         auto *plan = new MusicLibraryProcessingData(constFiles(files), owner);
         plan->createProcessingData(library, nullptr);
@@ -118,6 +120,8 @@ private:
         AddRun run(library, plan, options);
         run.start();
         run.wait();
+        if (leftInPlace)
+            *leftInPlace = run.leftInPlace;
         return run.result;
     }
 
@@ -274,23 +278,29 @@ private slots:
         QTest::addColumn<bool>("inLibrary");
         QTest::addColumn<QStringList>("libraryFiles");
         QTest::addColumn<bool>("mp3LeftInSource");
+        // The file that the run reports as handled but left where it was: "mp3", "flac" or none.
+        QTest::addColumn<QString>("stays");
 
         const QString flac = "Artists/Artist A/Artist A - Song.flac";
         const QString mp3 = "Artists/Artist A/Artist A - Song.mp3";
         for (const bool move : {false, true}) {
             const char *mode = move ? "move" : "copy";
             QTest::addRow("planned, 1, %s", mode) << 1 << move << false << QStringList{flac, "Duplicates/track.mp3"}
-                                                 << !move;
+                                                 << !move << QString();
             QTest::addRow("planned, 2, %s", mode) << 2 << move << false << QStringList{flac, "Duplicates/" + mp3}
-                                                 << !move;
-            QTest::addRow("planned, 3, %s", mode) << 3 << move << false << QStringList{flac} << !move;
+                                                 << !move << QString();
+            QTest::addRow("planned, 3, %s", mode) << 3 << move << false << QStringList{flac} << !move
+                                                 << (move ? QString() : QStringLiteral("mp3"));
             QTest::addRow("library, 1, %s", mode) << 1 << move << true
-                                                 << QStringList{flac, "Duplicates/Artist A - Song.mp3"} << false;
+                                                 << QStringList{flac, "Duplicates/Artist A - Song.mp3"} << false
+                                                 << QString();
             QTest::addRow("library, 2, %s", mode) << 2 << move << true << QStringList{flac, "Duplicates/" + mp3}
-                                                 << false;
-            QTest::addRow("library, 3, %s", mode) << 3 << move << true << QStringList{flac} << false;
-            QTest::addRow("library, 0, %s", mode) << 0 << move << true << QStringList{mp3} << false;
-            QTest::addRow("planned, 0, %s", mode) << 0 << move << false << QStringList{flac} << true;
+                                                 << false << QString();
+            QTest::addRow("library, 3, %s", mode) << 3 << move << true << QStringList{flac} << false << QString();
+            QTest::addRow("library, 0, %s", mode) << 0 << move << true << QStringList{mp3} << false
+                                                 << QStringLiteral("flac");
+            QTest::addRow("planned, 0, %s", mode) << 0 << move << false << QStringList{flac} << true
+                                                 << QStringLiteral("mp3");
         }
     }
 
@@ -301,6 +311,7 @@ private slots:
         QFETCH(bool, inLibrary);
         QFETCH(QStringList, libraryFiles);
         QFETCH(bool, mp3LeftInSource);
+        QFETCH(QString, stays);
 
         QObject owner;
         const QString mp3Path = inLibrary ? _root + "/Artists/Artist A/Artist A - Song.mp3" : _source + "/track.mp3";
@@ -312,8 +323,13 @@ private slots:
         if (!inLibrary)
             files << mp3;
         BufferedLogger logger;
-        const QList<const AudioFile *> added = add(library, files, addOptions(move), &owner);
+        QList<const AudioFile *> leftInPlace;
+        const QList<const AudioFile *> added = add(library, files, addOptions(move), &owner, nullptr, &leftInPlace);
         QCOMPARE(added.size(), files.size());
+        QList<const AudioFile *> expectedLeft;
+        if (!stays.isEmpty())
+            expectedLeft.append(stays == "mp3" ? mp3 : flac);
+        QCOMPARE(leftInPlace, expectedLeft);
         libraryFiles.sort();
         QCOMPARE(filesBelow(_root), libraryFiles);
         QCOMPARE(QFile::exists(_source + "/track.mp3"), mp3LeftInSource);
@@ -442,6 +458,7 @@ private slots:
         run.start();
         run.wait();
         QCOMPARE(run.result, QList<const AudioFile *>{mp3});
+        QCOMPARE(run.leftInPlace, QList<const AudioFile *>{mp3});
         QCOMPARE(readFile(_source + "/track.mp3"), readFile(Fixtures::path("library/track.mp3")));
         QCOMPARE(filesBelow(_root), QStringList());
     }

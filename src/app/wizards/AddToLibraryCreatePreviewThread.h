@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/wizards/AddToLibraryPreviewData.h"
+#include "coreutil/ProgressThread.h"
+
+#include <QList>
+
+class AudioFile;
+class MusicLibrary;
+class MusicLibraryProcessingData;
+
+// Plans an add-to-library run and lists what the library's affected folders hold afterwards.
+// Changes nothing on disk. The files are handed in on the GUI thread: the worker never reads the
+// main window's selection.
+class AddToLibraryCreatePreviewThread : public ProgressThread
+{
+    Q_OBJECT
+
+public:
+    AddToLibraryCreatePreviewThread(const MusicLibrary *library, const QList<const AudioFile *> &audioFiles,
+                                    QObject *parent = nullptr);
+
+    const MusicLibrary *library() const { return _library; }
+
+    // Both only after the thread has ended with its progress finished. The plan goes to the
+    // parent; null when there is none.
+    MusicLibraryProcessingData *takeProcessingDataResult(QObject *parent);
+    AddToLibraryPreviewData takePreviewDataResult();
+
+    // The paths below the root, relative to it; others are dropped. An empty root keeps all.
+    static QStringList relativePaths(const QStringList &paths, const QString &rootPath);
+
+protected:
+    void run() override;
+
+private:
+    const MusicLibrary *_library;
+    const QList<const AudioFile *> _audioFiles;
+    MusicLibraryProcessingData *_processingDataResult = nullptr;
+    AddToLibraryPreviewData _previewDataResult;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+// What the add-to-library preview shows, every path relative to the library's root folder.
+struct AddToLibraryPreviewData
+{
+    // The audio files of the affected folders after the run: the planned ones first, then those
+    // already there; losing duplicates left out.
+    QStringList audioFilePaths;
+    // Where the related files (covers, playlists) go.
+    QStringList relatedFilePaths;
+    // Every entry the run makes: planned audio and related files, then the folders still missing.
+    QStringList changedPaths;
+
+    bool isEmpty() const { return audioFilePaths.isEmpty() && relatedFilePaths.isEmpty() && changedPaths.isEmpty(); }
+};

@@ -1,0 +1,46 @@
+#include "app/wizards/AddToLibraryWorkerThread.h"
+
+#include "app/library/MusicLibraryProcessingData.h"
+#include "coreutil/Exception.h"
+#include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
+
+AddToLibraryWorkerThread::AddToLibraryWorkerThread(MusicLibrary *library, const MusicLibraryProcessingData *plan,
+                                                   const MusicLibrary::AddFileOptions &options, int selectedCount,
+                                                   QObject *parent)
+    : ProgressThread(parent), _library(library), _plan(plan), _options(options), _selectedCount(selectedCount)
+{
+}
+
+void AddToLibraryWorkerThread::logSummary(int addedCount, int selectedCount)
+{
+    if (addedCount == selectedCount)
+        Logger::info(0x3f4154e4_msg, {selectedCount});
+    else if (addedCount == 0)
+        Logger::error(0x5ea35058_msg, {selectedCount});
+    else
+        Logger::warning(0x344bf8e1_msg, {addedCount, selectedCount});
+}
+
+void AddToLibraryWorkerThread::run()
+{
+    CombinedProgressObject *progress = progressObject();
+    if (!_library || !_plan) {
+        progress->finish();
+        return;
+    }
+    try {
+        QList<const AudioFile *> leftInPlace;
+        QList<const AudioFile *> handled = _library->addFiles(_plan, _options, progress, &leftInPlace);
+        for (const AudioFile *file : qAsConst(leftInPlace))
+            handled.removeOne(file);
+        _addedAudioFiles = handled;
+    } catch (const Exception &) {
+        // Logged where it was made; the run ends as failed.
+        return;
+    }
+    if (progress->isCanceled())
+        return;
+    logSummary(_addedAudioFiles.size(), _selectedCount);
+    progress->finish();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/library/MusicLibrary.h"
+#include "coreutil/ProgressThread.h"
+
+#include <QList>
+
+class AudioFile;
+class MusicLibraryProcessingData;
+
+// Carries out an add-to-library plan and logs one summary line. Everything it reads is handed in
+// on the GUI thread; the caller keeps library and plan unchanged while it runs.
+class AddToLibraryWorkerThread : public ProgressThread
+{
+    Q_OBJECT
+
+public:
+    // selectedCount: the number of audio files the user was asked about.
+    AddToLibraryWorkerThread(MusicLibrary *library, const MusicLibraryProcessingData *plan,
+                             const MusicLibrary::AddFileOptions &options, int selectedCount,
+                             QObject *parent = nullptr);
+
+    // The files now in the library, in the duplicate folder or removed as duplicates; files the
+    // duplicate rules left where they were are not among them. Read only after the thread ended.
+    const QList<const AudioFile *> &addedAudioFiles() const { return _addedAudioFiles; }
+
+    // Logs the summary of a run that added the files out of the selected ones.
+    static void logSummary(int addedCount, int selectedCount);
+
+protected:
+    void run() override;
+
+private:
+    MusicLibrary *_library;
+    const MusicLibraryProcessingData *_plan;
+    const MusicLibrary::AddFileOptions _options;
+    const int _selectedCount;
+    QList<const AudioFile *> _addedAudioFiles;
+};

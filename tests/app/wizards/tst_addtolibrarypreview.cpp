@@ -1,0 +1,245 @@
+// The add-to-library threads on a real folder library: what the preview lists (present files,
+// losing duplicates, missing folders, related files) and what the run counts and reports as added.
+#include "support/Fixtures.h"
+#include "support/LibraryFiles.h"
+#include "support/TestFiles.h"
+#include "support/TestMain.h"
+
+#include "app/library/FsMusicLibrary.h"
+#include "app/library/MusicLibraryProcessingData.h"
+#include "app/wizards/AddToLibraryCreatePreviewThread.h"
+#include "app/wizards/AddToLibraryWorkerThread.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/LogEvent.h"
+#include "coreutil/MessageId.h"
+#include "tagutil/AudioFile.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace TestSupport;
+
+namespace {
+
+// Runs the thread to its end and waits for it.
+void runToEnd(QThread &thread)
+{
+    thread.start();
+    QVERIFY(thread.wait(60000));
+}
+
+} // namespace
+
+class TestAddToLibraryPreview : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir *_dir = nullptr;
+    QString _source;
+    QString _root;
+
+private slots:
+    void initTestCase()
+    {
+        prepareLibraryTests();
+        QVERIFY2(!Fixtures::dir().isEmpty(), qPrintable(Fixtures::lastError()));
+    }
+
+    void init()
+    {
+        _dir = new QTemporaryDir();
+        QVERIFY(makeLibraryFolders(*_dir, &_source, &_root));
+    }
+
+    void cleanup()
+    {
+        delete _dir;
+        _dir = nullptr;
+    }
+
+    void relativePaths_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QStringList>("paths");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList paths{"/music/a/b.mp3", "/musicx/c.mp3", "/music/d.mp3", "/elsewhere/e.mp3"};
+        QTest::newRow("root") << "/music" << paths << QStringList{"a/b.mp3", "d.mp3"};
+        QTest::newRow("root with slash") << "/music/" << paths << QStringList{"a/b.mp3", "d.mp3"};
+        QTest::newRow("no root") << "" << paths << paths;
+        QTest::newRow("nothing below") << "/other" << paths << QStringList();
+    }
+
+    void relativePaths()
+    {
+        QFETCH(QString, root);
+        QFETCH(QStringList, paths);
+        QFETCH(QStringList, expected);
+        QCOMPARE(AddToLibraryCreatePreviewThread::relativePaths(paths, root), expected);
+    }
+
+    void previewData_data()
+    {
+        QTest::addColumn<QStringList>("inLibrary");
+        QTest::addColumn<QStringList>("sources");
+        QTest::addColumn<QStringList>("audio");
+        QTest::addColumn<QStringList>("related");
+        QTest::addColumn<QStringList>("changed");
+
+        const QString flac = "Artists/Artist A/Artist A - Song.flac";
+        const QString mp3 = "Artists/Artist A/Artist A - Song.mp3";
+        const QString other = "Artists/Artist A/other.mp3";
+        const QString cover = "Artists/Artist A/cover.jpg";
+        QTest::newRow("missing folders, related file")
+            << QStringList() << QStringList{"track.flac", "cover.jpg"} << QStringList{flac} << QStringList{cover}
+            << QStringList{flac, cover, "Artists/Artist A", "Artists"};
+        QTest::newRow("present file of the folder")
+            << QStringList{other} << QStringList{"track.flac"} << QStringList{flac, other} << QStringList()
+            << QStringList{flac};
+        QTest::newRow("losing planned duplicate")
+            << QStringList() << QStringList{"track.flac", "track.mp3"} << QStringList{flac} << QStringList()
+            << QStringList{flac, "Artists/Artist A", "Artists"};
+        QTest::newRow("losing library duplicate")
+            << QStringList{mp3, other} << QStringList{"track.flac"} << QStringList{flac, other} << QStringList()
+            << QStringList{flac};
+    }
+
+    void previewData()
+    {
+        QFETCH(QStringList, inLibrary);
+        QFETCH(QStringList, sources);
+        QFETCH(QStringList, audio);
+        QFETCH(QStringList, related);
+        QFETCH(QStringList, changed);
+
+        QObject owner;
+        // "other.mp3" is another song of the artist, the rest copies of the fixture's song.
+        for (const QString &path : qAsConst(inLibrary)) {
+            const QString fixture = path.endsWith("other.mp3") ? "mpeg/cbr128.mp3" : "library/track.mp3";
+            QVERIFY(libraryFixture(fixture, _root + "/" + path, &owner));
+        }
+        QList<AudioFile *> files;
+        for (const QString &name : qAsConst(sources)) {
+            if (name.endsWith(".jpg"))
+                writeFile(_source + "/" + name, "jpg");
+            else
+                files << libraryFixture("library/" + name, _source + "/" + name, &owner);
+        }
+        QVERIFY(!files.contains(nullptr));
+        FsMusicLibrary *library = plainLibrary(_root, 1, &owner);
+        const QStringList before = filesBelow(_dir->path());
+
+        AddToLibraryCreatePreviewThread thread(library, constFiles(files));
+        runToEnd(thread);
+        QVERIFY(thread.progressObject()->isFinished());
+        MusicLibraryProcessingData *plan = thread.takeProcessingDataResult(&owner);
+        QVERIFY(plan);
+        QCOMPARE(plan->parent(), &owner);
+        QCOMPARE(thread.takeProcessingDataResult(&owner), nullptr);
+        const AddToLibraryPreviewData preview = thread.takePreviewDataResult();
+        QCOMPARE(preview.audioFilePaths, audio);
+        QCOMPARE(preview.relatedFilePaths, related);
+        QCOMPARE(preview.changedPaths, changed);
+        QVERIFY(thread.takePreviewDataResult().isEmpty());
+        // A preview changes nothing on disk.
+        QCOMPARE(filesBelow(_dir->path()), before);
+    }
+
+    void withoutLibraryOrCancelled()
+    {
+        QObject owner;
+        AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
+        QVERIFY(flac);
+        AddToLibraryCreatePreviewThread noLibrary(nullptr, {flac});
+        runToEnd(noLibrary);
+        QVERIFY(noLibrary.progressObject()->isFinished());
+        QCOMPARE(noLibrary.takeProcessingDataResult(&owner), nullptr);
+        QVERIFY(noLibrary.takePreviewDataResult().isEmpty());
+
+        AddToLibraryCreatePreviewThread cancelled(plainLibrary(_root, 1, &owner), {flac});
+        cancelled.progressObject()->cancel();
+        runToEnd(cancelled);
+        QVERIFY(!cancelled.progressObject()->isFinished());
+        QCOMPARE(cancelled.takeProcessingDataResult(&owner), nullptr);
+        QVERIFY(cancelled.takePreviewDataResult().isEmpty());
+    }
+
+    void summary_data()
+    {
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<unsigned int>("id");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::newRow("all") << 5 << 5 << int(MessageType::Info) << 0x3f4154e4_msg << QVariantList{5};
+        QTest::newRow("some") << 2 << 5 << int(MessageType::Warning) << 0x344bf8e1_msg << QVariantList{2, 5};
+        QTest::newRow("none") << 0 << 5 << int(MessageType::Error) << 0x5ea35058_msg << QVariantList{5};
+        QTest::newRow("empty") << 0 << 0 << int(MessageType::Info) << 0x3f4154e4_msg << QVariantList{0};
+    }
+
+    void summary()
+    {
+        QFETCH(int, added);
+        QFETCH(int, selected);
+        QFETCH(int, type);
+        QFETCH(unsigned int, id);
+        QFETCH(QVariantList, arguments);
+        BufferedLogger logger;
+        AddToLibraryWorkerThread::logSummary(added, selected);
+        const LogEvent event = logger.lastEvent();
+        QCOMPARE(event.id(), id);
+        QCOMPARE(int(event.type()), type);
+        QCOMPARE(event.arguments(), arguments);
+    }
+
+    // A file the duplicate rules leave where it is counts as not added.
+    void runLeavesAFileInPlace_data()
+    {
+        QTest::addColumn<int>("strategy");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<unsigned int>("summary");
+        QTest::newRow("leave in place") << 0 << 1 << 0x344bf8e1_msg;
+        QTest::newRow("duplicate folder") << 1 << 2 << 0x3f4154e4_msg;
+    }
+
+    void runLeavesAFileInPlace()
+    {
+        QFETCH(int, strategy);
+        QFETCH(int, added);
+        QFETCH(unsigned int, summary);
+        QObject owner;
+        QVERIFY(libraryFixture("library/track.mp3", _root + "/Artists/Artist A/Artist A - Song.mp3", &owner));
+        AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
+        AudioFile *single = libraryTrack("mpeg/cbr128.mp3", _source + "/single.mp3",
+                                         {"", "", "Artist B", "Other", 0, "", false}, &owner);
+        QVERIFY(flac && single);
+        FsMusicLibrary *library = plainLibrary(_root, strategy, &owner);
+        auto *plan = new MusicLibraryProcessingData({flac, single}, &owner);
+        plan->createProcessingData(library, nullptr);
+        MusicLibrary::AddFileOptions options;
+        options.move = true;
+        BufferedLogger logger;
+        AddToLibraryWorkerThread thread(library, plan, options, 2);
+        runToEnd(thread);
+        QVERIFY(thread.progressObject()->isFinished());
+        QCOMPARE(thread.addedAudioFiles().size(), added);
+        QVERIFY(thread.addedAudioFiles().contains(single));
+        QCOMPARE(thread.addedAudioFiles().contains(flac), strategy != 0);
+        QCOMPARE(QFile::exists(_source + "/track.flac"), strategy == 0);
+        QCOMPARE(logger.lastEvent().id(), summary);
+    }
+
+    void runWithoutPlan()
+    {
+        QObject owner;
+        BufferedLogger logger;
+        AddToLibraryWorkerThread thread(plainLibrary(_root, 1, &owner), nullptr, {}, 3);
+        runToEnd(thread);
+        QVERIFY(thread.progressObject()->isFinished());
+        QVERIFY(thread.addedAudioFiles().isEmpty());
+        QCOMPARE(logger.lastEvent().id(), 0u);
+    }
+};
+
+QUAVERO_TEST_GUILESS_MAIN(TestAddToLibraryPreview)
+#include "tst_addtolibrarypreview.moc"
