@@ -58,7 +58,7 @@ const QList<GermanException> &germanExceptions()
          "names of text encodings, which have no German form"},
         {false, {0xbb689aa2, 0xe6590b96, 0xa7601f95, 0xf408b6c4, 0xeea51913, 0xc398f65c, 0x2317e0c4, 0xfeaaa7b5,
                  0x4f3cd0f4, 0x9bad2e5c, 0xb4dbe8b8, 0x51bda38b, 0x6bc058f8, 0xad8dfa0b, 0x80d8b5a0, 0xd4056c52,
-                 0x17dc2b1c, 0x92bb4ba7, 0xe8100dd4, 0xb077cba1, 0x91c67009, 0x93ed5919, 0x5349c1bd},
+                 0x17dc2b1c, 0x92bb4ba7, 0xe8100dd4, 0xb077cba1, 0x91c67009, 0x93ed5919, 0x5349c1bd, 0x0dc09393},
          "names of file, container and tag formats"},
         {false, {0x166ffadc, 0x6cfa1505}, "names of a fingerprint service and of a recording code"},
         {false, {0xf162fed2, 0x14a4e569, 0xf10e0e80, 0x3a7cc253, 0x89bab9c4}, "units"},

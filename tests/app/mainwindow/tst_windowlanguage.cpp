@@ -202,6 +202,24 @@ class TestWindowLanguage : public QObject
         return false;
     }
 
+    // A list of values joined by commas (the cover's format, size and bytes): each value is a
+    // catalogue text, a format name such as "JPEG", or a number with a catalogue unit.
+    bool isValueList(const QString &shown) const
+    {
+        static const QRegularExpression formatName(QStringLiteral("^[A-Z0-9]+$"));
+        static const QRegularExpression quantity(QStringLiteral("^[\\d.,]+ (.+)$"));
+        const QStringList values = shown.split(QStringLiteral(", "));
+        if (values.size() < 2)
+            return false;
+        for (const QString &value : values) {
+            const QRegularExpressionMatch unit = quantity.match(value);
+            if (!value.contains(formatName) && !isCatalogueText(plainText(value))
+                && !(unit.hasMatch() && isCatalogueText(unit.captured(1))))
+                return false;
+        }
+        return true;
+    }
+
     // The texts that the window's widgets and actions show (captions, labels, buttons, tabs, dock
     // titles, place holders and tool tips) that are no catalogue text of the language.
     QStringList strangeTexts() const
@@ -210,6 +228,7 @@ class TestWindowLanguage : public QObject
         QStringList strangers;
         static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
         static const QRegularExpression shortcut(QStringLiteral("^(.*) \\(([^()]+)\\)$"));
+        static const QRegularExpression arrows(QStringLiteral("^< | >$"));
         // Rich text is checked piece by piece; a shortcut after a caption is Qt's text of the key.
         auto check = [&](const QString &kind, const QString &shown) {
             for (QString piece : shown.split(tag, Qt::SkipEmptyParts)) {
@@ -217,8 +236,10 @@ class TestWindowLanguage : public QObject
                 const QRegularExpressionMatch key = shortcut.match(piece);
                 if (key.hasMatch() && !QKeySequence::fromString(key.captured(2), QKeySequence::NativeText).isEmpty())
                     piece = key.captured(1);
+                // The back and next buttons frame their catalogue text with arrows.
+                piece.remove(arrows);
                 if (!piece.contains(wordless) && piece != QCoreApplication::applicationName()
-                    && !isCatalogueText(plainText(piece)))
+                    && !isCatalogueText(plainText(piece)) && !isValueList(piece))
                     strangers << QStringLiteral("%1: \"%2\"").arg(kind, piece);
             }
         };
@@ -270,7 +291,8 @@ private slots:
     void menuTitles()
     {
         const QList<QAction *> titles = _window->menuBar()->actions();
-        const QList<quint32> ids = {0x2e108a13, 0x0559d66d, 0x73e899df, 0xe2645a9b}; // file, edit, tools, view
+        // file, edit, album cover, tools, view
+        const QList<quint32> ids = {0x2e108a13, 0x0559d66d, 0x644ec6fa, 0x73e899df, 0xe2645a9b};
         QCOMPARE(titles.size(), ids.size() + 1);
         QCOMPARE(titles.first()->text(), QCoreApplication::applicationName());
         for (int i = 0; i < ids.size(); ++i) {

@@ -155,7 +155,7 @@ private slots:
             << QStringList{"Title", "Artist", "Album artist", "Album", "Track number+of", "Disc number+of",
                            "Release date", "Part of compilation", "Genre", "Rating"}
             << 12;
-        QTest::newRow("album cover: no editor yet") << TagItemCategory::AlbumCover << QStringList() << QStringList() << 0;
+        QTest::newRow("album cover") << TagItemCategory::AlbumCover << QStringList{"Album cover"} << QStringList() << 1;
         QTest::newRow("song lyrics") << TagItemCategory::SongLyrics << QStringList{"Song lyrics"} << QStringList() << 1;
         QTest::newRow("people") << TagItemCategory::People << QStringList{"People", "Musicians and other people"}
                                 << QStringList() << 9;
