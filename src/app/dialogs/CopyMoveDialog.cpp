@@ -72,17 +72,23 @@ CopyMoveDialog::CopyMoveDialog(bool copy, QWidget *parent, Qt::WindowFlags flags
     connect(_patternEditor, &CombinedPatternEditorWidget::patternChanged, this, &CopyMoveDialog::updateGui);
     layout->addWidget(patternBox);
 
-    auto *previewBox = new QGroupBox(copyMoveText(0x1c38b2fb_msg), this);
-    auto *previewLayout = new QVBoxLayout(previewBox);
-    _previewWidget = new FileSystemPreviewWidget(previewBox);
-    _previewWidget->setMinimumSize(400, 300);
-    previewLayout->addWidget(_previewWidget);
-    layout->addWidget(previewBox);
+    _previewWidget = addPreviewBox(layout, this);
 
     _previewTimer.setSingleShot(true);
     connect(&_previewTimer, &QTimer::timeout, this, &CopyMoveDialog::updatePreview);
     _previewTimer.start(150);
     showInputStatus();
+}
+
+FileSystemPreviewWidget *CopyMoveDialog::addPreviewBox(QBoxLayout *layout, QWidget *dialog)
+{
+    auto *previewBox = new QGroupBox(copyMoveText(0x1c38b2fb_msg), dialog);
+    auto *previewLayout = new QVBoxLayout(previewBox);
+    auto *preview = new FileSystemPreviewWidget(previewBox);
+    preview->setMinimumSize(400, 300);
+    previewLayout->addWidget(preview);
+    layout->addWidget(previewBox);
+    return preview;
 }
 
 QSize CopyMoveDialog::sizeHint() const

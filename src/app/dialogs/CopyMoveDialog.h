@@ -11,6 +11,7 @@ class AudioFile;
 class AudioFileSelection;
 class BufferedLogger;
 class FileSystemPreviewWidget;
+class QBoxLayout;
 class FolderPatternEditorWidget;
 class QObject;
 
@@ -54,6 +55,8 @@ public:
     static AudioFile *cloneAudioFile(const AudioFile *file, const QString &target, QObject *parent);
     // Writes the settings file; logs the error id when that fails.
     static void saveSettings(unsigned int errorId);
+    // The "preview" group with its file-system preview, added to the dialog's layout.
+    static FileSystemPreviewWidget *addPreviewBox(QBoxLayout *layout, QWidget *dialog);
 
 public slots:
     void accept() override;

@@ -57,12 +57,7 @@ RenameDialog::RenameDialog(QWidget *parent, Qt::WindowFlags flags)
     connect(_patternEditor, &CombinedPatternEditorWidget::patternChanged, this, &RenameDialog::updateGui);
     layout->addWidget(patternBox);
 
-    auto *previewBox = new QGroupBox(UiString(0x1c38b2fb_msg).toString(true), this);
-    auto *previewLayout = new QVBoxLayout(previewBox);
-    _previewWidget = new FileSystemPreviewWidget(previewBox);
-    _previewWidget->setMinimumSize(400, 300);
-    previewLayout->addWidget(_previewWidget);
-    layout->addWidget(previewBox);
+    _previewWidget = CopyMoveDialog::addPreviewBox(layout, this);
 
     _previewTimer.setSingleShot(true);
     connect(&_previewTimer, &QTimer::timeout, this, &RenameDialog::updatePreview);
