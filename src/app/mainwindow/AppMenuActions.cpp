@@ -3,6 +3,7 @@
 #include "app/dialogs/LibraryConfigDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/settings/SettingsDialog.h"
+#include "app/wizards/StartupWizard.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
@@ -46,6 +47,7 @@ AppMenuActions::AppMenuActions(QObject *parent) : ActionTree(QCoreApplication::a
     }
     connect(editLibrariesAction(), &QAction::triggered, this, &AppMenuActions::onEditLibraries);
     connect(showSettingsAction(), &QAction::triggered, this, &AppMenuActions::onShowSettings);
+    connect(startupWizardAction(), &QAction::triggered, this, &AppMenuActions::onStartupWizard);
     connect(exitAction(), &QAction::triggered, this, &AppMenuActions::onExit);
 }
 
@@ -70,8 +72,8 @@ QAction *AppMenuActions::showSettingsAction()
 QAction *AppMenuActions::startupWizardAction()
 {
     return Static::constant([] {
-        return appMenuDisabledAction(appMenuAction(nullptr, UiString(0xf250016d_msg).toString(true), QString(),
-                                            QKeySequence(), QAction::NoRole));
+        return appMenuAction(nullptr, UiString(0xf250016d_msg).toString(true), QString(), QKeySequence(),
+                             QAction::NoRole);
     });
 }
 
@@ -104,6 +106,13 @@ void AppMenuActions::onShowSettings()
     auto *dialog = new SettingsDialog(AppMainWindow::instance());
     ModalUtil::exec(dialog, 0x70a00605_msg);
     delete dialog;
+}
+
+void AppMenuActions::onStartupWizard()
+{
+    auto *wizard = new StartupWizard(AppMainWindow::instance());
+    ModalUtil::exec(wizard, 0xf250016d_msg);
+    delete wizard;
 }
 
 void AppMenuActions::onExit()

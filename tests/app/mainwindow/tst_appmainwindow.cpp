@@ -225,11 +225,11 @@ private slots:
         QCOMPARE(AppMenuActions::exitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
         QCOMPARE(AppMenuActions::showSettingsAction()->menuRole(), QAction::PreferencesRole);
         QVERIFY(AppMenuActions::exitAction()->isEnabled());
-        // Their dialogs and wizard are not part of the program yet.
         QVERIFY(AppMenuActions::editLibrariesAction()->isEnabled());
         QVERIFY(AppMenuActions::showSettingsAction()->isEnabled());
-        for (QAction *action : {AppMenuActions::startupWizardAction(), AppMenuActions::aboutAction()})
-            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        QVERIFY(AppMenuActions::startupWizardAction()->isEnabled());
+        // Its dialog is not part of the program yet.
+        QVERIFY(!AppMenuActions::aboutAction()->isEnabled());
     }
 
     // The settings command opens the dialog at its first page.
