@@ -53,15 +53,12 @@ wait_windows_down() {
 }
 shot() { [ -n "$ARTIFACTS" ] && import -window root "$ARTIFACTS/mainroad-$1.png" 2>/dev/null; true; }
 step() { echo "$1" >> "$STEPS"; }
-# The first start's wizard over the window: Escape asks whether to close it, Return says Yes, and
-# the first start is saved as done.
+# The first start's wizard over the window, which has the focus: Escape asks whether to close it,
+# Return says Yes, and the first start is saved as done.
 close_wizard() {
   wait_windows 2 || fail "no start-up wizard"
-  wizard=$(xdotool search --onlyvisible --pid "$pid" --name "^Startup wizard$" | head -1)
-  [ -n "$wizard" ] || fail "no start-up wizard"
   sleep 0.5
   shot wizard
-  xdotool windowfocus --sync "$wizard"
   xdotool key Escape
   wait_windows 3 || fail "no question on closing the wizard"
   sleep 0.5
@@ -124,7 +121,8 @@ echo "exit $?" >> "$STEPS"
 // Sees that no wizard came, reads the window's size and quits.
 const char *const secondRun = R"SH(
 sleep 1
-[ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -eq 1 ] && step "one window"
+[ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -eq 1 ] || fail "a second window"
+step "one window"
 xdotool getwindowgeometry --shell "$win" | grep -E '^(WIDTH|HEIGHT)=' >> "$STEPS"
 xdotool key ctrl+q
 wait "$pid"
