@@ -1,5 +1,6 @@
 #include "app/mainwindow/AppMenuActions.h"
 
+#include "app/dialogs/AboutDialog.h"
 #include "app/dialogs/LibraryConfigDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/settings/SettingsDialog.h"
@@ -46,6 +47,7 @@ AppMenuActions::AppMenuActions(QObject *parent) : ActionTree(QCoreApplication::a
     }
     connect(editLibrariesAction(), &QAction::triggered, this, &AppMenuActions::onEditLibraries);
     connect(showSettingsAction(), &QAction::triggered, this, &AppMenuActions::onShowSettings);
+    connect(aboutAction(), &QAction::triggered, this, &AppMenuActions::onAbout);
     connect(exitAction(), &QAction::triggered, this, &AppMenuActions::onExit);
 }
 
@@ -78,9 +80,8 @@ QAction *AppMenuActions::startupWizardAction()
 QAction *AppMenuActions::aboutAction()
 {
     return Static::constant([] {
-        return appMenuDisabledAction(appMenuAction("info",
-                                            UiString(0x75545ab8_msg).arg(QCoreApplication::applicationName()).toString(true),
-                                            QString(), QKeySequence(), QAction::AboutRole));
+        return appMenuAction("info", UiString(0x75545ab8_msg).arg(QCoreApplication::applicationName()).toString(true),
+                             QString(), QKeySequence(), QAction::AboutRole);
     });
 }
 
@@ -103,6 +104,13 @@ void AppMenuActions::onShowSettings()
 {
     auto *dialog = new SettingsDialog(AppMainWindow::instance());
     ModalUtil::exec(dialog, 0x70a00605_msg);
+    delete dialog;
+}
+
+void AppMenuActions::onAbout()
+{
+    auto *dialog = new AboutDialog(AppMainWindow::instance());
+    ModalUtil::exec(dialog, 0x75545ab8_msg);
     delete dialog;
 }
 

@@ -15,7 +15,7 @@ public:
     explicit AppMenuActions(QObject *parent = nullptr);
     ~AppMenuActions() override;
 
-    // Disabled until their dialogs exist: the start-up wizard and about.
+    // Disabled until its wizard exists: the start-up wizard.
     static QAction *editLibrariesAction();
     static QAction *showSettingsAction();
     static QAction *startupWizardAction();
@@ -25,5 +25,6 @@ public:
 private slots:
     void onEditLibraries();
     void onShowSettings();
+    void onAbout();
     void onExit();
 };

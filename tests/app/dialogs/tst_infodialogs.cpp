@@ -2,18 +2,28 @@
 // out of its text, the texts per user interface language, the licence texts the credits link to,
 // and the links that open these dialogs.
 #include "support/AppTestMain.h"
+#include "support/ModalAnswerer.h"
 #include "support/Screenshot.h"
 
+#include "app/dialogs/AboutDialog.h"
 #include "app/dialogs/LegalInfoDialog.h"
+#include "app/settings/ArtworkDownloadSettingsPage.h"
+#include "app/settings/SettingsDialog.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/TextCodec.h"
 #include "coreutil/UiString.h"
 
+#include <QDesktopServices>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
 
 namespace {
 
@@ -32,6 +42,20 @@ QString resourceText(const QString &path)
     return FileSystem::readTextFile_E(path, TextCodec::utf8);
 }
 
+// The link targets of a document, in order.
+QStringList anchors(const QTextDocument *document)
+{
+    QStringList hrefs;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QString href = it.fragment().charFormat().anchorHref();
+            if (!href.isEmpty() && (hrefs.isEmpty() || hrefs.last() != href))
+                hrefs.append(href);
+        }
+    }
+    return hrefs;
+}
+
 // The relative links of a credits text: the licence texts it names.
 QStringList licenceLinks(const QString &credits)
 {
@@ -46,6 +70,18 @@ QStringList licenceLinks(const QString &credits)
 }
 
 } // namespace
+
+// Takes the web links that would go to the system browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void openUrl(const QUrl &url) { urls.append(url); }
+};
 
 class TestInfoDialogs : public QObject
 {
@@ -141,6 +177,35 @@ private slots:
         QVERIFY(!dialog.isVisible());
     }
 
+    // The settings page's "third-party websites" link opens the dialog over the settings dialog,
+    // which stays at its page; the other description links still lead to pages.
+    void thirdPartyWebsitesLink()
+    {
+        SettingsDialog settings;
+        settings.setCurrentPageId(ArtworkDownloadSettingsPage::id);
+        CommonDialogPage *page = settings.currentPage();
+        QCOMPARE(page->identifier(), ArtworkDownloadSettingsPage::id);
+        QLabel *description = nullptr;
+        for (QLabel *label : page->findChildren<QLabel *>()) {
+            if (label->text().contains(QStringLiteral("href='%1'").arg(LegalInfoDialog::linkId)))
+                description = label;
+        }
+        QVERIFY(description);
+        QString shown;
+        QWidget *parent = nullptr;
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("LegalInfoDialog", 0xd43d8a58_msg, [&](QDialog *dialog) {
+            shown = static_cast<LegalInfoDialog *>(dialog)->label()->text();
+            parent = dialog->parentWidget();
+            return int(QDialog::Accepted);
+        });
+        emit description->linkActivated(LegalInfoDialog::linkId);
+        QVERIFY(answerer.isDone());
+        QCOMPARE(parent, page);
+        QCOMPARE(shown, LegalInfoDialog::sectionHtml(resourceText(":/licenses/eula/eula-en.txt").split(QLatin1Char('\n'))));
+        QCOMPARE(settings.currentPage(), page);
+    }
+
     // Every licence text the credits link to is there, and the copied ones are the licences named.
     void licenceTexts_data()
     {
@@ -168,6 +233,98 @@ private slots:
             for (const QString &link : links)
                 QVERIFY2(FileSystem::exists(QStringLiteral(":/licenses/") + link), qPrintable(link));
         }
+    }
+
+    // Language -> what the about text holds and links to.
+    void aboutText_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("credits");
+        QTest::newRow("English") << "en_US" << "en" << true;
+        QTest::newRow("German") << "de_DE" << "de" << true;
+        QTest::newRow("no texts in French") << "fr_FR" << "fr" << false;
+    }
+
+    void aboutText()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, code);
+        QFETCH(bool, credits);
+        GuiLanguage language(locale);
+        AboutDialog dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("About %1").arg(QCoreApplication::applicationName()));
+        QVERIFY(!dialog.cancelButton()->isVisibleTo(&dialog));
+        QVERIFY(!dialog.textBrowser()->openLinks());
+        const QString text = dialog.textBrowser()->toPlainText();
+        QVERIFY(!QCoreApplication::applicationVersion().isEmpty());
+        QVERIFY(text.contains(QStringLiteral("Version %1").arg(QCoreApplication::applicationVersion())));
+        QVERIFY(text.startsWith(QCoreApplication::applicationName()));
+        QVERIFY(text.contains(QCoreApplication::organizationDomain()));
+
+        QStringList expected{QStringLiteral("https://") + QCoreApplication::organizationDomain()};
+        if (credits) {
+            const QString creditsText = resourceText(QStringLiteral(":/translations/credits-%1.txt").arg(code));
+            QTextDocument creditsDocument;
+            creditsDocument.setHtml(creditsText);
+            expected += anchors(&creditsDocument);
+            QVERIFY(text.contains(creditsDocument.toPlainText().trimmed()));
+        }
+        expected << QStringLiteral("eula/eula-%1.txt").arg(code)
+                 << QStringLiteral("privacy-policy/privacy-policy-%1.txt").arg(code);
+        QCOMPARE(anchors(dialog.textBrowser()->document()), expected);
+        QVERIFY(text.contains(QStringLiteral("Use of this app is governed by the end user license agreement.")));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        TestSupport::saveScreenshot(&dialog, QStringLiteral("about-") + locale);
+    }
+
+    // Link -> the title of the nested text dialog, the resource it shows; web links go to the
+    // browser, links to missing texts do nothing.
+    void aboutLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("resource");
+        QTest::newRow("licence") << "lgpl/lgpl-3.0.txt" << "lgpl-3.0.txt" << ":/licenses/lgpl/lgpl-3.0.txt";
+        QTest::newRow("agreement") << "eula/eula-en.txt" << "eula-en.txt" << ":/licenses/eula/eula-en.txt";
+        QTest::newRow("privacy policy") << "privacy-policy/privacy-policy-de.txt" << "privacy-policy-de.txt"
+                                        << ":/licenses/privacy-policy/privacy-policy-de.txt";
+        QTest::newRow("encoded path") << "lgpl/lgpl%2D3.0.txt" << "lgpl-3.0.txt" << ":/licenses/lgpl/lgpl-3.0.txt";
+        QTest::newRow("missing text") << "eula/eula-fr.txt" << QString() << QString();
+        QTest::newRow("web") << "https://www.qt.io/" << QString() << QString();
+    }
+
+    void aboutLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, title);
+        QFETCH(QString, resource);
+        AboutDialog dialog;
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "openUrl");
+        QString shownTitle;
+        QString shownText;
+        QWidget *parent = nullptr;
+        {
+            TestSupport::ModalAnswerer answerer;
+            if (!title.isEmpty()) {
+                answerer.answerExec("CommonDialog", 0, [&](QDialog *text) {
+                    shownTitle = text->windowTitle();
+                    shownText = text->findChild<QPlainTextEdit *>()->toPlainText();
+                    parent = text->parentWidget();
+                    TestSupport::saveScreenshot(text, QStringLiteral("about-text"));
+                    return int(QDialog::Accepted);
+                });
+            }
+            emit dialog.textBrowser()->anchorClicked(QUrl(link));
+            QVERIFY(answerer.isDone());
+        }
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(shownTitle, title);
+        QCOMPARE(shownText, resource.isEmpty() ? QString() : resourceText(resource));
+        QCOMPARE(parent, title.isEmpty() ? nullptr : static_cast<QWidget *>(&dialog));
+        QCOMPARE(catcher.urls, link.startsWith(QLatin1String("https:")) ? QList<QUrl>{QUrl(link)} : QList<QUrl>{});
     }
 };
 
