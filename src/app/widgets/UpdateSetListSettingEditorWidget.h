@@ -26,7 +26,7 @@ public:
     void writeSetting() const override;
 
     // Lists a set that is not stored yet (id -1) after the others and makes it current; the add
-    // button's dialog hands its set here.
+    // button hands the set of its accepted dialog here.
     void appendUpdateSet(const UpdateSet &set);
 
     const QList<UpdateSet> &updateSets() const { return _updateSets; }
@@ -37,6 +37,8 @@ public:
 
 private slots:
     void updateGui();
+    void onAddButtonClicked();
+    void onEditButtonClicked();
     void onRemoveButtonClicked();
 
 private:
