@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 UpdateSetEditorDialog::UpdateSetEditorDialog(UpdateSet *updateSet, QWidget *parent, Qt::WindowFlags flags)
     : CommonDialog(parent, flags),
       _updateSet(updateSet),
@@ -47,8 +49,14 @@ UpdateSetEditorDialog::UpdateSetEditorDialog(UpdateSet *updateSet, QWidget *pare
 CommonDialogPage::InputStatus UpdateSetEditorDialog::inputStatus() const
 {
     CommonDialogPage::InputStatus status;
-    if (_nameEditor->text().trimmed().isEmpty()) {
+    const QString name = _nameEditor->text().trimmed();
+    if (name.isEmpty()) {
         status.notifications.append({MessageType::Error, UiString(0xa66f7dd6_msg).toString(true)});
+        status.valid = false;
+    } else if (std::any_of(_otherNames.cbegin(), _otherNames.cend(), [&name](const QString &other) {
+                   return other.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+               })) {
+        status.notifications.append({MessageType::Error, UiString(0xe51d6907_msg).arg(name).toString(true)});
         status.valid = false;
     }
     if (_treeView->selectedDataTypes().isEmpty()) {
@@ -56,6 +64,12 @@ CommonDialogPage::InputStatus UpdateSetEditorDialog::inputStatus() const
         status.valid = false;
     }
     return status;
+}
+
+void UpdateSetEditorDialog::setOtherNames(const QStringList &names)
+{
+    _otherNames = names;
+    updateDialogGui();
 }
 
 QSize UpdateSetEditorDialog::sizeHint() const

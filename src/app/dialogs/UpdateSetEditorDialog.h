@@ -2,6 +2,8 @@
 
 #include "guiutil/CommonDialog.h"
 
+#include <QStringList>
+
 class ExtLineEdit;
 class ModelDataTypeTreeView;
 class UpdateSet;
@@ -15,9 +17,14 @@ class UpdateSetEditorDialog : public CommonDialog
 public:
     UpdateSetEditorDialog(UpdateSet *updateSet, QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
 
-    // Errors for a blank name and for no checked tag field; valid only without either.
+    // Errors for a blank name, a name another set has and no checked tag field; valid only
+    // without any.
     CommonDialogPage::InputStatus inputStatus() const override;
     QSize sizeHint() const override;
+
+    // The names of the other sets, which this one may not take (compared trimmed, ignoring case):
+    // sets that share a name cannot be told apart where they are chosen.
+    void setOtherNames(const QStringList &names);
 
     ExtLineEdit *nameEditor() const { return _nameEditor; }
     ModelDataTypeTreeView *treeView() const { return _treeView; }
@@ -29,4 +36,5 @@ private:
     UpdateSet *_updateSet;
     ExtLineEdit *_nameEditor;
     ModelDataTypeTreeView *_treeView;
+    QStringList _otherNames;
 };

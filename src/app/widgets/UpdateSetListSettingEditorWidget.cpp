@@ -97,11 +97,22 @@ void UpdateSetListSettingEditorWidget::writeSetting() const
         set.writeToSettings();
 }
 
+QStringList UpdateSetListSettingEditorWidget::namesExcept(int row) const
+{
+    QStringList names{UpdateSet::updateAllSet().name};
+    for (int i = 0; i < _updateSets.size(); ++i) {
+        if (i != row)
+            names.append(_updateSets.at(i).name);
+    }
+    return names;
+}
+
 void UpdateSetListSettingEditorWidget::onAddButtonClicked()
 {
     UpdateSet set;
     auto *dialog = new UpdateSetEditorDialog(&set, this);
     dialog->setWindowTitle(UiString(0x6747b3c7_msg).toString(true));
+    dialog->setOtherNames(namesExcept(-1));
     if (ModalUtil::exec(dialog, 0x6747b3c7_msg) == QDialog::Accepted)
         appendUpdateSet(set);
     delete dialog;
@@ -113,6 +124,7 @@ void UpdateSetListSettingEditorWidget::onEditButtonClicked()
     if (row < 0 || row >= _updateSets.size())
         return;
     auto *dialog = new UpdateSetEditorDialog(&_updateSets[row], this);
+    dialog->setOtherNames(namesExcept(row));
     if (ModalUtil::exec(dialog, 0x250aaa7a_msg) == QDialog::Accepted) {
         _listWidget->item(row)->setText(_updateSets.at(row).name);
         updateGui();

@@ -5,6 +5,7 @@
 #include "guiutil/SettingEditorWidget.h"
 
 #include <QList>
+#include <QStringList>
 
 class QListWidget;
 class QToolButton;
@@ -42,6 +43,10 @@ private slots:
     void onRemoveButtonClicked();
 
 private:
+    // The names a set of the row may not take: the built-in set's and those of the other listed
+    // sets (all of them for row -1, a new set).
+    QStringList namesExcept(int row) const;
+
     // What is shown, in order: stored sets by ascending id, then the sets added since.
     mutable QList<UpdateSet> _updateSets;
     // Taken out of the list and still to be deleted from the settings.

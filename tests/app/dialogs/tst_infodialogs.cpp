@@ -116,6 +116,9 @@ private slots:
         QTest::newRow("section 6 again after another")
             << QStringList{"6. Sites", "First.", "8. Other", "Other.", "6. Sites again", "Again."}
             << "<p>First.</p><p>Again.</p>";
+        QTest::newRow("a list ends at a number, a new one starts")
+            << QStringList{"6. Sites", "* a", "7. Next", "* not shown", "6. Sites again", "* b"}
+            << "<ul><li>a</li></ul><ul><li>b</li></ul>";
         QTest::newRow("no section 6") << QStringList{"1. One", "Text.", "16. Sixteen", "* item"} << QString();
         QTest::newRow("text before any section") << QStringList{"Title", "* item", "6. Sites", "Shown."}
                                                  << "<p>Shown.</p>";

@@ -139,30 +139,38 @@ private slots:
         Settings::save_E(QuaveroApp::configFile());
     }
 
-    // Name typed, data types checked -> the notifications and whether OK is enabled.
+    // Name typed, data types checked, names of the other sets -> the errors, in order (OK is
+    // enabled without any).
     void editorInputStatus_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<UpdateTypes>("types");
-        QTest::addColumn<QList<unsigned int>>("errors");
+        QTest::addColumn<QStringList>("otherNames");
+        QTest::addColumn<QStringList>("errors");
         const UpdateTypes title{{ModelDataType(TagItemType::Title), UpdateAlways}};
-        QTest::newRow("new set") << QString() << UpdateTypes() << QList<unsigned int>{0xa66f7dd6_msg, 0xb2c561d7_msg};
-        QTest::newRow("blanks only") << "   " << title << QList<unsigned int>{0xa66f7dd6_msg};
-        QTest::newRow("no tag field") << "titles" << UpdateTypes() << QList<unsigned int>{0xb2c561d7_msg};
-        QTest::newRow("leading blanks") << "  titles" << title << QList<unsigned int>{};
+        const QString noName = UiString(0xa66f7dd6_msg).toString(true);
+        const QString noField = UiString(0xb2c561d7_msg).toString(true);
+        const QString taken = UiString(0xe51d6907_msg).arg(QStringLiteral("titles")).toString(true);
+        QTest::newRow("new set") << QString() << UpdateTypes() << QStringList() << QStringList{noName, noField};
+        QTest::newRow("blanks only") << "   " << title << QStringList() << QStringList{noName};
+        QTest::newRow("no tag field") << "titles" << UpdateTypes() << QStringList() << QStringList{noField};
+        QTest::newRow("leading blanks") << "  titles" << title << QStringList() << QStringList();
+        QTest::newRow("taken") << "titles" << title << QStringList{"covers", "titles"} << QStringList{taken};
+        QTest::newRow("taken, other case and blanks") << " titles " << UpdateTypes() << QStringList{" Titles"}
+                                                      << QStringList{taken, noField};
+        QTest::newRow("a longer name") << "titles 2" << title << QStringList{"titles"} << QStringList();
     }
 
     void editorInputStatus()
     {
         QFETCH(QString, name);
         QFETCH(UpdateTypes, types);
-        QFETCH(QList<unsigned int>, errors);
+        QFETCH(QStringList, otherNames);
+        QFETCH(QStringList, errors);
         UpdateSet set = makeSet(name, types);
         UpdateSetEditorDialog dialog(&set);
-        QStringList expected;
-        for (unsigned int id : errors)
-            expected.append(UiString(id).toString(true));
-        QCOMPARE(notificationTexts(dialog), expected);
+        dialog.setOtherNames(otherNames);
+        QCOMPARE(notificationTexts(dialog), errors);
         for (const UserNotification &notification : dialog.userNotifications())
             QCOMPARE(notification.type, MessageType::Error);
         QCOMPARE(dialog.okButton()->isEnabled(), errors.isEmpty());
@@ -265,9 +273,15 @@ private slots:
         });
         answerer.answerExec("UpdateSetEditorDialog", 0x250aaa7a_msg, fillEditor(QStringLiteral("renamed"), renamedTypes));
         answerer.answerQuestion(0xf22f41b6_msg, QMessageBox::Yes);
-        // A cancelled add lists nothing.
+        // A cancelled add lists nothing; neither does one under a listed name or the built-in
+        // set's, whose OK stays disabled.
         answerer.answerExec("UpdateSetEditorDialog", 0x6747b3c7_msg,
                             fillEditor(QStringLiteral("cancelled"), albumOnly, false));
+        answerer.answerExec("UpdateSetEditorDialog", 0x6747b3c7_msg, fillEditor(QStringLiteral("Kept"), albumOnly));
+        answerer.answerExec("UpdateSetEditorDialog", 0x6747b3c7_msg,
+                            fillEditor(UpdateSet::updateAllSet().name, albumOnly));
+        // Editing a set under its own name is fine.
+        answerer.answerExec("UpdateSetEditorDialog", 0x250aaa7a_msg, fillEditor(QStringLiteral("kept"), {}));
         list->addButton()->click();
         QCOMPARE(list->listWidget()->currentItem()->text(), QStringLiteral("album only"));
         list->listWidget()->setCurrentRow(1);
@@ -278,6 +292,10 @@ private slots:
         list->listWidget()->setCurrentRow(2);
         list->removeButton()->click();
         list->addButton()->click();
+        list->addButton()->click();
+        list->addButton()->click();
+        list->listWidget()->setCurrentRow(0);
+        list->editButton()->click();
         QVERIFY(answerer.isDone());
         QStringList rows;
         for (int i = 0; i < list->listWidget()->count(); ++i)
