@@ -15,7 +15,6 @@ public:
     explicit AppMenuActions(QObject *parent = nullptr);
     ~AppMenuActions() override;
 
-    // Disabled until its dialog exists: about.
     static QAction *editLibrariesAction();
     static QAction *showSettingsAction();
     static QAction *startupWizardAction();
@@ -26,5 +25,6 @@ private slots:
     void onEditLibraries();
     void onShowSettings();
     void onStartupWizard();
+    void onAbout();
     void onExit();
 };
