@@ -1,5 +1,6 @@
 #include "app/wizards/StartupWizardArtworkPage.h"
 
+#include "app/dialogs/LegalInfoDialog.h"
 #include "app/model/ImageHandler.h"
 #include "app/widgets/ImageSizeSettingEditorWidget.h"
 #include "coreutil/MessageId.h"
@@ -7,29 +8,12 @@
 #include "guiutil/BooleanSettingEditorWidget.h"
 #include "guiutil/ExtCheckBox.h"
 #include "guiutil/LayoutUtil.h"
+#include "guiutil/ModalUtil.h"
 
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
-
-namespace {
-
-// The link in the download description that asks for the legal text on third-party websites.
-const QString &legalInfoLinkId()
-{
-    static const QString id = QStringLiteral("dialogs://legalInfo");
-    return id;
-}
-
-// Runs the legal information dialog over the parent when the link asks for it.
-void showLegalInfoForLink(const QString &link, QWidget *parent)
-{
-    Q_UNUSED(link)
-    Q_UNUSED(parent)
-}
-
-} // namespace
 
 StartupWizardArtworkPage::StartupWizardArtworkPage(QWidget *parent) : CommonDialogPage(parent)
 {
@@ -46,7 +30,7 @@ StartupWizardArtworkPage::StartupWizardArtworkPage(QWidget *parent) : CommonDial
     _downloadEditor->readSetting();
     connect(_downloadEditor->checkBox(), &QCheckBox::clicked, this, &CommonDialogPage::updateDialogGui);
     _downloadDescriptionLabel = addRow(rows, _downloadEditor, UiString(0x3189b966_msg).toString(true),
-                                       UiString(0x3df232ca_msg).arg(legalInfoLinkId()).toString(true));
+                                       UiString(0x3df232ca_msg).arg(LegalInfoDialog::linkId).toString(true));
     rows->addSpacing(20);
     _sizeEditor = new ImageSizeSettingEditorWidget(ImageHandler::preferredArtworkSizeSetting);
     _sizeEditor->readSetting();
@@ -102,5 +86,9 @@ void StartupWizardArtworkPage::writeSettings() const
 
 void StartupWizardArtworkPage::onLinkActivated(const QString &link)
 {
-    showLegalInfoForLink(link, this);
+    if (link != LegalInfoDialog::linkId)
+        return;
+    auto *dialog = new LegalInfoDialog(this);
+    ModalUtil::exec(dialog, 0xd43d8a58_msg);
+    delete dialog;
 }

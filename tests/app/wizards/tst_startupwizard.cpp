@@ -1,12 +1,13 @@
 // The start-up wizard over the real main window: its routes with and without a new destination
 // folder, what OK and a confirmed cancel store and save, a settings file that cannot be saved, a
-// root folder that cannot be made, its own pages, the application menu's command, and that
-// start-up runs it on the first start only.
+// root folder that cannot be made, its own pages with the legal link, the application menu's
+// command, and that start-up runs it on the first start only.
 #include "support/AppTestMain.h"
 #include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/Screenshot.h"
 
+#include "app/dialogs/LegalInfoDialog.h"
 #include "app/dialogs/LibraryAlbumRenamingSettingsPage.h"
 #include "app/dialogs/LibraryDuplicateActionSettingsPage.h"
 #include "app/dialogs/LibraryGeneralSettingsPage.h"
@@ -396,6 +397,26 @@ private slots:
         StartupWizard again(_window);
         QVERIFY(again.artworkPage()->downloadEditor()->checkBox()->isChecked());
         QVERIFY(again.artworkPage()->sizeEditor()->smallButton()->isChecked());
+    }
+
+    // The third-party link of the download description opens the legal dialog over the page;
+    // another link opens nothing.
+    void legalLink()
+    {
+        StartupWizard wizard(_window);
+        QLabel *description = wizard.artworkPage()->downloadDescriptionLabel();
+        QVERIFY(description->text().contains(QStringLiteral("href='%1'").arg(LegalInfoDialog::linkId)));
+        TestSupport::ModalAnswerer answerer;
+        QWidget *shownOver = nullptr;
+        answerer.answerExec("LegalInfoDialog", 0xd43d8a58_msg, [&shownOver](QDialog *dialog) {
+            shownOver = dialog->parentWidget();
+            return int(QDialog::Accepted);
+        });
+        emit description->linkActivated(LegalInfoDialog::linkId);
+        emit description->linkActivated(QStringLiteral("dialogs://somethingElse"));
+        QVERIFY(answerer.isDone());
+        QCOMPARE(answerer.calls().size(), 1);
+        QCOMPARE(shownOver, wizard.artworkPage());
     }
 
     // The pattern and duplicate pages show the root typed on the general page.
