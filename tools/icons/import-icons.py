@@ -41,7 +41,8 @@ APP_QRC = os.path.join(ROOT, "src", "app", "quavero-app.qrc")
 APP_ICON_SVG = os.path.join(ROOT, "tools", "icons", "appIcon.svg")
 APP_ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 APP_IMAGE_DIR = os.path.join(ROOT, "src", "app", "images")
-APP_IMAGES = (("folder_mac", "folder"), ("folder_win", "folder"), ("check", "object-select"))
+APP_IMAGES = (("folder_mac", "folder"), ("folder_win", "folder"), ("check", "object-select"),
+              ("image", "image-x-generic"))
 IMAGE_SIZE = 128
 IMAGE_BEGIN = "<!-- images: begin (written by tools/icons/import-icons.py) -->"
 IMAGE_END = "<!-- images: end -->"

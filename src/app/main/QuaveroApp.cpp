@@ -4,6 +4,7 @@
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/serverapi/GetAppVersionApiCall.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
+#include "app/wizards/StartupWizard.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/ConsoleLogger.h"
 #include "coreutil/CoreUtilResources.h"
@@ -80,18 +81,7 @@ int QuaveroApp::run_E()
     Logger::info(0xa2e82d24_msg, {applicationName(), applicationVersion()});
     processEvents(QEventLoop::AllEvents);
 
-    if (Settings::boolValue(firstStartSetting)) {
-        // There is no start-up wizard to run yet: the first start ends as a confirmed cancel of it
-        // would, so that the next start restores the layout and makes its version check.
-        Settings::setBoolValue(firstStartSetting, false);
-        try {
-            Settings::save_E(configFile());
-        } catch (const Exception &) {
-            Logger::error(0xf2a57aa8_msg);
-        }
-    } else {
-        checkForNewVersion(window);
-    }
+    runStartupWizardOrVersionCheck(window);
 
     const int exitCode = exec();
     if (exitCode == 0)
@@ -255,6 +245,17 @@ bool QuaveroApp::isNewerVersion(const QVersionNumber &latest, const QString &own
             return theirs[i] > own[i];
     }
     return false;
+}
+
+void QuaveroApp::runStartupWizardOrVersionCheck(QWidget *window)
+{
+    if (!Settings::boolValue(firstStartSetting)) {
+        checkForNewVersion(window);
+        return;
+    }
+    auto *wizard = new StartupWizard(window);
+    ModalUtil::exec(wizard, 0xf250016d_msg);
+    delete wizard;
 }
 
 void QuaveroApp::checkForNewVersion(QWidget *window)

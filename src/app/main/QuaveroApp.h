@@ -91,6 +91,9 @@ public:
     void installTranslations_E();
     // The application's style sheet for the palette and the style.
     static QString styleSheet(const QPalette &palette, const QStyle *style);
+    // On a first start the start-up wizard over the window, which marks the first start as done;
+    // otherwise the version check.
+    static void runStartupWizardOrVersionCheck(QWidget *window);
     // The version check when internet access and the check are on and it is due; tells the user
     // over the window when a newer version exists.
     static void checkForNewVersion(QWidget *window);

@@ -1,8 +1,10 @@
 #include "app/mainwindow/AppMenuActions.h"
 
+#include "app/dialogs/AboutDialog.h"
 #include "app/dialogs/LibraryConfigDialog.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/settings/SettingsDialog.h"
+#include "app/wizards/StartupWizard.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
@@ -25,13 +27,6 @@ QAction *appMenuAction(const char *iconName, const QString &text, const QString 
     return action;
 }
 
-// Commands whose dialog or wizard is not part of the program yet stay disabled.
-QAction *appMenuDisabledAction(QAction *action)
-{
-    action->setEnabled(false);
-    return action;
-}
-
 } // namespace
 
 AppMenuActions::AppMenuActions(QObject *parent) : ActionTree(QCoreApplication::applicationName(), parent)
@@ -46,6 +41,8 @@ AppMenuActions::AppMenuActions(QObject *parent) : ActionTree(QCoreApplication::a
     }
     connect(editLibrariesAction(), &QAction::triggered, this, &AppMenuActions::onEditLibraries);
     connect(showSettingsAction(), &QAction::triggered, this, &AppMenuActions::onShowSettings);
+    connect(startupWizardAction(), &QAction::triggered, this, &AppMenuActions::onStartupWizard);
+    connect(aboutAction(), &QAction::triggered, this, &AppMenuActions::onAbout);
     connect(exitAction(), &QAction::triggered, this, &AppMenuActions::onExit);
 }
 
@@ -70,17 +67,16 @@ QAction *AppMenuActions::showSettingsAction()
 QAction *AppMenuActions::startupWizardAction()
 {
     return Static::constant([] {
-        return appMenuDisabledAction(appMenuAction(nullptr, UiString(0xf250016d_msg).toString(true), QString(),
-                                            QKeySequence(), QAction::NoRole));
+        return appMenuAction(nullptr, UiString(0xf250016d_msg).toString(true), QString(), QKeySequence(),
+                             QAction::NoRole);
     });
 }
 
 QAction *AppMenuActions::aboutAction()
 {
     return Static::constant([] {
-        return appMenuDisabledAction(appMenuAction("info",
-                                            UiString(0x75545ab8_msg).arg(QCoreApplication::applicationName()).toString(true),
-                                            QString(), QKeySequence(), QAction::AboutRole));
+        return appMenuAction("info", UiString(0x75545ab8_msg).arg(QCoreApplication::applicationName()).toString(true),
+                             QString(), QKeySequence(), QAction::AboutRole);
     });
 }
 
@@ -103,6 +99,20 @@ void AppMenuActions::onShowSettings()
 {
     auto *dialog = new SettingsDialog(AppMainWindow::instance());
     ModalUtil::exec(dialog, 0x70a00605_msg);
+    delete dialog;
+}
+
+void AppMenuActions::onStartupWizard()
+{
+    auto *wizard = new StartupWizard(AppMainWindow::instance());
+    ModalUtil::exec(wizard, 0xf250016d_msg);
+    delete wizard;
+}
+
+void AppMenuActions::onAbout()
+{
+    auto *dialog = new AboutDialog(AppMainWindow::instance());
+    ModalUtil::exec(dialog, 0x75545ab8_msg);
     delete dialog;
 }
 

@@ -15,7 +15,6 @@ public:
     explicit AppMenuActions(QObject *parent = nullptr);
     ~AppMenuActions() override;
 
-    // Disabled until their dialogs exist: the start-up wizard and about.
     static QAction *editLibrariesAction();
     static QAction *showSettingsAction();
     static QAction *startupWizardAction();
@@ -25,5 +24,7 @@ public:
 private slots:
     void onEditLibraries();
     void onShowSettings();
+    void onStartupWizard();
+    void onAbout();
     void onExit();
 };

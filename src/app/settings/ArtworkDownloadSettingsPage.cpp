@@ -1,5 +1,6 @@
 #include "app/settings/ArtworkDownloadSettingsPage.h"
 
+#include "app/dialogs/LegalInfoDialog.h"
 #include "app/model/ImageHandler.h"
 #include "app/serverapi/DbAlbumImageType.h"
 #include "coreutil/MessageId.h"
@@ -8,6 +9,7 @@
 #include "guiutil/EnumSettingEditorWidget.h"
 #include "guiutil/IconProvider.h"
 #include "guiutil/LayoutUtil.h"
+#include "guiutil/ModalUtil.h"
 
 const QString ArtworkDownloadSettingsPage::id = QStringLiteral("artworkDownload");
 
@@ -16,6 +18,7 @@ ArtworkDownloadSettingsPage::ArtworkDownloadSettingsPage(QWidget *parent) : Comm
     setTitle(UiString(0x90408034_msg).toString(true));
     setIcon(IconProvider::icon("download"));
     setIdentifier(id);
+    connect(this, &CommonDialogPage::pageIdLinkActivated, this, &ArtworkDownloadSettingsPage::onPageIdLinkActivated);
 }
 
 void ArtworkDownloadSettingsPage::createSettingWidgets()
@@ -24,7 +27,7 @@ void ArtworkDownloadSettingsPage::createSettingWidgets()
         new BooleanSettingEditorWidget(ImageHandler::downloadArtworkSetting, UiString(0x65548e6a_msg).toString(true));
     connect(_downloadArtworkEditor, &SettingEditorWidget::valueChanged, this, &ArtworkDownloadSettingsPage::updateGui);
     addSettingWidget(_downloadArtworkEditor, UiString(0x65548e6a_msg).toString(true),
-                     UiString(0x6f92a031_msg).arg(QStringLiteral("dialogs://legalInfo")).toString(true));
+                     UiString(0x6f92a031_msg).arg(LegalInfoDialog::linkId).toString(true));
 
     _artworkDownloadTypesEditor =
         new EnumSettingEditorWidget(ImageHandler::artworkDownloadTypesSetting, EnumSettingEditorWidget::CheckBoxes);
@@ -45,4 +48,13 @@ void ArtworkDownloadSettingsPage::updateGui()
     if (!_downloadArtworkEditor || !_artworkDownloadTypesEditor)
         return;
     LayoutUtil::setWidgetsEnabled(LayoutUtil::parentLayout(_artworkDownloadTypesEditor), _downloadArtworkEditor->value());
+}
+
+void ArtworkDownloadSettingsPage::onPageIdLinkActivated(const QString &linkTarget)
+{
+    if (linkTarget != LegalInfoDialog::linkId)
+        return;
+    auto *dialog = new LegalInfoDialog(this);
+    ModalUtil::exec(dialog, 0xd43d8a58_msg);
+    delete dialog;
 }

@@ -24,6 +24,9 @@ protected:
 
 private slots:
     void updateGui();
+    // The link to the agreement's section on third-party websites opens it; page links are the
+    // dialog's.
+    void onPageIdLinkActivated(const QString &linkTarget);
 
 private:
     BooleanSettingEditorWidget *_downloadArtworkEditor = nullptr;

@@ -1,5 +1,6 @@
 #include "app/widgets/UpdateSetListSettingEditorWidget.h"
 
+#include "app/dialogs/UpdateSetEditorDialog.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "guiutil/IconProvider.h"
@@ -44,6 +45,9 @@ UpdateSetListSettingEditorWidget::UpdateSetListSettingEditorWidget(QWidget *pare
     layout->addLayout(buttons);
 
     connect(_listWidget, &QListWidget::currentRowChanged, this, &UpdateSetListSettingEditorWidget::updateGui);
+    connect(_listWidget, &QListWidget::itemDoubleClicked, this, &UpdateSetListSettingEditorWidget::onEditButtonClicked);
+    connect(_addButton, &QToolButton::clicked, this, &UpdateSetListSettingEditorWidget::onAddButtonClicked);
+    connect(_editButton, &QToolButton::clicked, this, &UpdateSetListSettingEditorWidget::onEditButtonClicked);
     connect(_removeButton, &QToolButton::clicked, this, &UpdateSetListSettingEditorWidget::onRemoveButtonClicked);
     updateGui();
 }
@@ -52,11 +56,10 @@ UpdateSetListSettingEditorWidget::~UpdateSetListSettingEditorWidget() = default;
 
 void UpdateSetListSettingEditorWidget::updateGui()
 {
-    // Adding and editing need the update set editor dialog, which the program does not have yet:
-    // both buttons stay disabled until it does.
-    _addButton->setEnabled(false);
-    _editButton->setEnabled(false);
-    _removeButton->setEnabled(_listWidget->currentRow() >= 0);
+    const bool current = _listWidget->currentRow() >= 0;
+    _addButton->setEnabled(true);
+    _editButton->setEnabled(current);
+    _removeButton->setEnabled(current);
 }
 
 void UpdateSetListSettingEditorWidget::readSetting()
@@ -92,6 +95,41 @@ void UpdateSetListSettingEditorWidget::writeSetting() const
     // In place: a set stored for the first time takes its new id here.
     for (UpdateSet &set : _updateSets)
         set.writeToSettings();
+}
+
+QStringList UpdateSetListSettingEditorWidget::namesExcept(int row) const
+{
+    QStringList names{UpdateSet::updateAllSet().name};
+    for (int i = 0; i < _updateSets.size(); ++i) {
+        if (i != row)
+            names.append(_updateSets.at(i).name);
+    }
+    return names;
+}
+
+void UpdateSetListSettingEditorWidget::onAddButtonClicked()
+{
+    UpdateSet set;
+    auto *dialog = new UpdateSetEditorDialog(&set, this);
+    dialog->setWindowTitle(UiString(0x6747b3c7_msg).toString(true));
+    dialog->setOtherNames(namesExcept(-1));
+    if (ModalUtil::exec(dialog, 0x6747b3c7_msg) == QDialog::Accepted)
+        appendUpdateSet(set);
+    delete dialog;
+}
+
+void UpdateSetListSettingEditorWidget::onEditButtonClicked()
+{
+    const int row = _listWidget->currentRow();
+    if (row < 0 || row >= _updateSets.size())
+        return;
+    auto *dialog = new UpdateSetEditorDialog(&_updateSets[row], this);
+    dialog->setOtherNames(namesExcept(row));
+    if (ModalUtil::exec(dialog, 0x250aaa7a_msg) == QDialog::Accepted) {
+        _listWidget->item(row)->setText(_updateSets.at(row).name);
+        updateGui();
+    }
+    delete dialog;
 }
 
 void UpdateSetListSettingEditorWidget::onRemoveButtonClicked()

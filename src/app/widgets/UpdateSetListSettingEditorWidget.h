@@ -5,6 +5,7 @@
 #include "guiutil/SettingEditorWidget.h"
 
 #include <QList>
+#include <QStringList>
 
 class QListWidget;
 class QToolButton;
@@ -26,7 +27,7 @@ public:
     void writeSetting() const override;
 
     // Lists a set that is not stored yet (id -1) after the others and makes it current; the add
-    // button's dialog hands its set here.
+    // button hands the set of its accepted dialog here.
     void appendUpdateSet(const UpdateSet &set);
 
     const QList<UpdateSet> &updateSets() const { return _updateSets; }
@@ -37,9 +38,15 @@ public:
 
 private slots:
     void updateGui();
+    void onAddButtonClicked();
+    void onEditButtonClicked();
     void onRemoveButtonClicked();
 
 private:
+    // The names a set of the row may not take: the built-in set's and those of the other listed
+    // sets (all of them for row -1, a new set).
+    QStringList namesExcept(int row) const;
+
     // What is shown, in order: stored sets by ascending id, then the sets added since.
     mutable QList<UpdateSet> _updateSets;
     // Taken out of the list and still to be deleted from the settings.

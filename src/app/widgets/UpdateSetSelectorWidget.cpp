@@ -1,11 +1,13 @@
 #include "app/widgets/UpdateSetSelectorWidget.h"
 
+#include "app/dialogs/UpdateSetConfigDialog.h"
 #include "app/model/ModelDataType.h"
 #include "app/model/UpdateSet.h"
 
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "guiutil/IconProvider.h"
+#include "guiutil/ModalUtil.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,9 +63,6 @@ UpdateSetSelectorWidget::UpdateSetSelectorWidget(bool offerPredefinedSets, Model
                                           UiString(0x478dbf1a_msg).toString(true).toHtmlEscaped()),
                                  predefinedPage);
     _configureLabel->setContextMenuPolicy(Qt::NoContextMenu);
-    // The link opens the configure dialog, which the program does not have yet: until it does,
-    // the label is disabled and its link does nothing.
-    _configureLabel->setEnabled(false);
     predefinedLayout->addWidget(_configureLabel);
     _pages->addWidget(predefinedPage);
 
@@ -85,6 +84,7 @@ UpdateSetSelectorWidget::UpdateSetSelectorWidget(bool offerPredefinedSets, Model
     connect(_treeView, &ModelDataTypeTreeView::selectionChanged, this, &UpdateSetSelectorWidget::selectionChanged);
     connect(_predefinedButton, &QRadioButton::clicked, this, &UpdateSetSelectorWidget::onRadioButtonClicked);
     connect(_manualButton, &QRadioButton::clicked, this, &UpdateSetSelectorWidget::onRadioButtonClicked);
+    connect(_configureLabel, &QLabel::linkActivated, this, &UpdateSetSelectorWidget::onConfigureLinkClicked);
     connect(selectAllButton, &QPushButton::clicked, this, &UpdateSetSelectorWidget::selectAllTypes);
     connect(unselectAllButton, &QPushButton::clicked, this, &UpdateSetSelectorWidget::unselectAllTypes);
 
@@ -177,6 +177,14 @@ void UpdateSetSelectorWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     refreshUpdateSets();
+}
+
+void UpdateSetSelectorWidget::onConfigureLinkClicked()
+{
+    auto *dialog = new UpdateSetConfigDialog(this);
+    if (ModalUtil::exec(dialog, 0x478dbf1a_msg) == QDialog::Accepted)
+        refreshUpdateSets();
+    delete dialog;
 }
 
 void UpdateSetSelectorWidget::onRadioButtonClicked()

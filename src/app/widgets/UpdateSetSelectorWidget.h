@@ -56,6 +56,7 @@ protected:
 
 private slots:
     void onRadioButtonClicked();
+    void onConfigureLinkClicked();
 
 private:
     QStackedLayout *_pages = nullptr;

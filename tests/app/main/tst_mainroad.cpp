@@ -1,7 +1,8 @@
-// The main road through the real program under Xvfb, driven with xdotool as a user would: start,
-// add three files (MP3, FLAC, Ogg Vorbis) through the file dialog, type a new title into a cell,
-// save, quit; mutagen reads the new title, the audio is unchanged, the log has the start and stop
-// lines. The second start restores the window's geometry.
+// The main road through the real program under Xvfb, driven with xdotool as a user would: start
+// on a fresh profile and close the start-up wizard (Escape, then Yes), add three files (MP3, FLAC,
+// Ogg Vorbis) through the file dialog, type a new title into a cell, save, quit; mutagen reads the
+// new title, the audio is unchanged, the log has the start and stop lines. The second start shows
+// no wizard and restores the window's geometry.
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/TestMain.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
@@ -41,12 +43,36 @@ wait_windows() {
   done
   return 1
 }
+# Waits until at most that many windows of the program are visible.
+wait_windows_down() {
+  for _ in $(seq 600); do
+    [ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -le "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 shot() { [ -n "$ARTIFACTS" ] && import -window root "$ARTIFACTS/mainroad-$1.png" 2>/dev/null; true; }
 step() { echo "$1" >> "$STEPS"; }
+# The first start's wizard over the window, which has the focus: Escape asks whether to close it,
+# Return says Yes, and the first start is saved as done.
+close_wizard() {
+  wait_windows 2 || fail "no start-up wizard"
+  sleep 0.5
+  shot wizard
+  xdotool key Escape
+  wait_windows 3 || fail "no question on closing the wizard"
+  sleep 0.5
+  shot wizard-question
+  xdotool key Return
+  wait_windows_down 1 || fail "the wizard stays open"
+  grep -q "<firstStart>false</firstStart>" "$SETTINGS" || fail "the first start is not saved as done"
+  step "wizard closed"
+}
 unset QT_QPA_PLATFORM
 "$PROGRAM" --stdout-logging > "$OUT" 2>&1 &
 pid=$!
 wait_log a2e82d24 || fail "no start"
+if [ -n "${WIZARD:-}" ]; then close_wizard; fi
 win=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
 xdotool windowfocus --sync "$win"
 sleep 0.5
@@ -92,8 +118,11 @@ wait "$pid"
 echo "exit $?" >> "$STEPS"
 )SH";
 
-// Reads the window's size and quits.
+// Sees that no wizard came, reads the window's size and quits.
 const char *const secondRun = R"SH(
+sleep 1
+[ "$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | wc -l)" -eq 1 ] || fail "a second window"
+step "one window"
 xdotool getwindowgeometry --shell "$win" | grep -E '^(WIDTH|HEIGHT)=' >> "$STEPS"
 xdotool key ctrl+q
 wait "$pid"
@@ -125,7 +154,7 @@ class TestMainRoad : public QObject
     QString _folder;
 
     // Runs the driver script under Xvfb; returns its step lines.
-    QStringList drive(const QString &name, const char *steps)
+    QStringList drive(const QString &name, const char *steps, bool wizard = false)
     {
         const QString script = _dir.filePath(name + QStringLiteral(".sh"));
         const QString stepsFile = _dir.filePath(name + QStringLiteral(".steps"));
@@ -146,6 +175,9 @@ class TestMainRoad : public QObject
         environment.insert(QStringLiteral("STEPS"), stepsFile);
         environment.insert(QStringLiteral("FOLDER"), _folder);
         environment.insert(QStringLiteral("ARTIFACTS"), qEnvironmentVariable("QUAVERO_TEST_ARTIFACTS"));
+        environment.insert(QStringLiteral("SETTINGS"), settingsFile());
+        if (wizard)
+            environment.insert(QStringLiteral("WIZARD"), QStringLiteral("1"));
         QProcess xvfb;
         xvfb.setProcessEnvironment(environment);
         xvfb.setProcessChannelMode(QProcess::MergedChannels);
@@ -163,6 +195,11 @@ class TestMainRoad : public QObject
         if (lines.isEmpty() || !lines.last().startsWith(QLatin1String("exit")))
             qWarning("%s: %s", qPrintable(name), xvfb.readAll().constData());
         return lines;
+    }
+
+    QString settingsFile() const
+    {
+        return _home + QStringLiteral("/.local/share/Quavero/config/settings.xml");
     }
 
     QString programOutput(const QString &name) const
@@ -184,10 +221,9 @@ private slots:
         QVERIFY(QDir().mkpath(_home + QStringLiteral("/run")));
         QFile::setPermissions(_home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(QDir().mkpath(_folder));
-        // A first start, so no version check; no hints.
-        const QString config = _home + QStringLiteral("/.local/share/Quavero/config");
-        QVERIFY(QDir().mkpath(config));
-        QFile settings(config + QStringLiteral("/settings.xml"));
+        // A first start ("firstStart" not preset), so the wizard and no version check; no hints.
+        QVERIFY(QDir().mkpath(QFileInfo(settingsFile()).path()));
+        QFile settings(settingsFile());
         QVERIFY(settings.open(QIODevice::WriteOnly));
         settings.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<settings version=\"3.4.8\">"
                        "<internetAccess>false</internetAccess>"
@@ -211,8 +247,9 @@ private slots:
         QVERIFY2(!audioBefore.isEmpty(), qPrintable(Oracle::lastError()));
         QVERIFY(!titlesOf(Oracle::mutagen(mp3)).contains(QStringLiteral("Main road title")));
 
-        const QStringList steps = drive(QStringLiteral("first"), firstRun);
+        const QStringList steps = drive(QStringLiteral("first"), firstRun, true);
         const QString output = programOutput(QStringLiteral("first"));
+        QVERIFY2(steps.contains(QStringLiteral("wizard closed")), qPrintable(steps.join('|') + '\n' + output));
         QVERIFY2(steps.contains(QStringLiteral("added")), qPrintable(steps.join('|') + '\n' + output));
         QVERIFY2(steps.contains(QStringLiteral("saved")), qPrintable(steps.join('|') + '\n' + output));
         QCOMPARE(steps.last(), QStringLiteral("exit 0"));
@@ -242,6 +279,7 @@ private slots:
         // The first start took three quarters of the screen (without a window manager nothing
         // maximises it); the second restores that geometry instead of Qt's default size.
         const QStringList steps = drive(QStringLiteral("second"), secondRun);
+        QVERIFY2(steps.contains(QStringLiteral("one window")), qPrintable(steps.join('|')));
         QVERIFY2(steps.contains(QStringLiteral("WIDTH=1440")), qPrintable(steps.join('|')));
         QVERIFY2(steps.contains(QStringLiteral("HEIGHT=810")), qPrintable(steps.join('|')));
         QCOMPARE(steps.last(), QStringLiteral("exit 0"));

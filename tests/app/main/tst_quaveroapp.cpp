@@ -492,8 +492,9 @@ private slots:
 
     void versionSwitchInOtherCase()
     {
-        // "--VERSION" is no switch: the program starts (first start: no version check) and is
-        // ended here once it has logged its start.
+        // "--VERSION" is no switch: the program starts and is ended here once it has logged its
+        // start. On a first start the start-up wizard waits over the window, and no version check
+        // is made.
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/run")));
         QProcess process;
@@ -505,12 +506,11 @@ private slots:
             process.waitForReadyRead(1000);
             output += process.readAllStandardOutput();
         }
-        // The first start is over once it is saved: the next one restores the layout and checks
-        // for a new version.
-        const QString settingsPath = dir.path() + QStringLiteral("/data/Quavero/config/settings.xml");
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(settingsPath), 30000);
+        const bool running = process.state() == QProcess::Running;
         process.kill();
         process.waitForFinished(30000);
+        output += process.readAllStandardOutput();
+        QVERIFY2(running, output.constData());
         QVERIFY2(output.contains("[a2e82d24] [INFO] Successfully started Quavero version 3.4.8."), output.constData());
         QVERIFY(!output.startsWith("Quavero 3.4.8"));
         QVERIFY(!output.contains("[WARNING]"));
@@ -518,9 +518,8 @@ private slots:
         const QStringList logs = QDir(dir.path() + QStringLiteral("/data/Quavero/log")).entryList(QDir::Files);
         QCOMPARE(logs.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.txt$")).match(logs.first()).hasMatch());
-        QFile settings(settingsPath);
-        QVERIFY(settings.open(QIODevice::ReadOnly));
-        QVERIFY(settings.readAll().contains("<firstStart>false</firstStart>"));
+        // The wizard has not been answered: the first start is not over.
+        QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/data/Quavero/config/settings.xml")));
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "support/TestCatalogue.h"
 #include "support/TestMain.h"
 
+#include "app/dialogs/AboutDialog.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/AppMenuActions.h"
@@ -225,11 +226,10 @@ private slots:
         QCOMPARE(AppMenuActions::exitAction()->shortcut(), QKeySequence(QKeySequence::Quit));
         QCOMPARE(AppMenuActions::showSettingsAction()->menuRole(), QAction::PreferencesRole);
         QVERIFY(AppMenuActions::exitAction()->isEnabled());
-        // Their dialogs and wizard are not part of the program yet.
         QVERIFY(AppMenuActions::editLibrariesAction()->isEnabled());
         QVERIFY(AppMenuActions::showSettingsAction()->isEnabled());
-        for (QAction *action : {AppMenuActions::startupWizardAction(), AppMenuActions::aboutAction()})
-            QVERIFY2(!action->isEnabled(), qPrintable(action->text()));
+        QVERIFY(AppMenuActions::startupWizardAction()->isEnabled());
+        QVERIFY(AppMenuActions::aboutAction()->isEnabled());
     }
 
     // The settings command opens the dialog at its first page.
@@ -244,6 +244,20 @@ private slots:
         AppMenuActions::showSettingsAction()->trigger();
         QVERIFY(answerer.isDone());
         QCOMPARE(shown, QStringLiteral("internetAccess"));
+    }
+
+    // The about command opens its dialog over the window.
+    void about()
+    {
+        QWidget *parent = nullptr;
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("AboutDialog", 0x75545ab8_msg, [&parent](QDialog *dialog) {
+            parent = dialog->parentWidget();
+            return int(QDialog::Accepted);
+        });
+        AppMenuActions::aboutAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(parent, static_cast<QWidget *>(_window));
     }
 
     void commandStates()

@@ -632,7 +632,7 @@ private slots:
                                ModelDataType(TagItemType::Genre), ModelDataType(TagItemType::Artwork)});
         QCOMPARE(selector.currentPage(), 0);
         QCOMPARE(selector.listWidget()->currentRow(), 0);
-        QVERIFY(!selector.configureLabel()->isEnabled());
+        QVERIFY(selector.configureLabel()->isEnabled());
         QSignalSpy changed(&selector, &UpdateSetSelectorWidget::selectionChanged);
         selector.readFromSettings(key);
         QCOMPARE(changed.count(), 1);
@@ -738,7 +738,7 @@ private slots:
     }
 
     // The stored sets are listed without the built-in one; remove asks first and changes the
-    // settings only on writeSetting. Adding and editing wait for their dialog.
+    // settings only on writeSetting. Add is always there, edit and remove need a current row.
     void listEditorRemoves()
     {
         const QString key = UpdateSet::updateSetsSetting;
@@ -756,13 +756,15 @@ private slots:
         window.setWindowTitle(QStringLiteral("Configure"));
         auto *editor = new UpdateSetListSettingEditorWidget(&window);
         QVERIFY(!editor->removeButton()->isEnabled());
+        QVERIFY(!editor->editButton()->isEnabled());
+        QVERIFY(editor->addButton()->isEnabled());
         editor->readSetting();
         QCOMPARE(editor->listWidget()->count(), 2);
         QCOMPARE(editor->listWidget()->item(0)->text(), QStringLiteral("First"));
         QCOMPARE(editor->listWidget()->currentRow(), 0);
         QVERIFY(editor->removeButton()->isEnabled());
-        QVERIFY(!editor->addButton()->isEnabled());
-        QVERIFY(!editor->editButton()->isEnabled());
+        QVERIFY(editor->addButton()->isEnabled());
+        QVERIFY(editor->editButton()->isEnabled());
         QCOMPARE(editor->removeButton()->toolTip(), QStringLiteral("Remove"));
 
         {
