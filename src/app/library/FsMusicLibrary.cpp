@@ -273,7 +273,8 @@ FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(const MusicLibraryPr
         FileSystem::copy_E(path, temporary, nullptr);
     }
     try {
-        retag_E(temporary, file);
+        // A copy is ours until it is renamed into place; a moved file is the user's only one.
+        retag_E(temporary, file, !move);
         for (const AudioFile *other : qAsConst(libraryDuplicates)) {
             Logger::info(0x8fdd2f00_msg, {fsLibraryNative(fsLibraryPathOf(other))});
             handleLibraryDuplicate_E(other);
@@ -370,11 +371,13 @@ QString FsMusicLibrary::putIntoDuplicateFolder_E(const QString &path, const QStr
     return target;
 }
 
-void FsMusicLibrary::retag_E(const QString &path, const AudioFile *file) const
+void FsMusicLibrary::retag_E(const QString &path, const AudioFile *file, bool scratch) const
 {
     if (!retagFiles())
         return;
-    AudioFile target(new FileStream(path));
+    auto *stream = new FileStream(path);
+    stream->setScratch(scratch);
+    AudioFile target(stream);
     target.setTaggingOptions(taggingOptions());
     if (const AudioTag *tag = file->tag(AudioTagType::All))
         target.setTag(tag->clone(nullptr), AudioTagType::All);
