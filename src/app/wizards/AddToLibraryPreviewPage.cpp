@@ -96,6 +96,8 @@ void AddToLibraryPreviewPage::createGui()
     previewLayout->addWidget(_previewWidget);
     layout->addWidget(previewBox, 1, 0, 1, 2);
     layout->setRowStretch(1, 1);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
 
     _duplicateGroupBox = new QGroupBox(UiString(0xefaeecaa_msg).toString(true), this);
     auto *duplicateLayout = new QVBoxLayout(_duplicateGroupBox);
