@@ -120,6 +120,10 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
             progress->addChildProgress(foldersProgress, 1, true);
     }
     setTaggingOptions(AudioTaggingOptions::readFromSettings(QuaveroApp::audioTaggingSetting));
+    // A run canceled before the children above were added does not pass the cancel on to them.
+    const auto canceled = [progress](const ProgressObject *step) {
+        return step->isCanceled() || (progress && progress->isCanceled());
+    };
 
     const QMap<const AudioFile *, QString> &paths = data->newAudioFilePaths();
     filesProgress->setTargetValue(paths.size());
@@ -158,7 +162,7 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
         } catch (const Exception &) {
             Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(file)), fsLibraryNative(it.value())});
         }
-        if (filesProgress->isCanceled())
+        if (canceled(filesProgress))
             return result;
         filesProgress->increaseCurrentValue(1);
     }
@@ -185,7 +189,7 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
             } catch (const Exception &) {
                 Logger::error(0x503e54b4_msg, {fsLibraryNative(it.key()), fsLibraryNative(it.value())});
             }
-            if (relatedProgress->isCanceled())
+            if (canceled(relatedProgress))
                 return result;
             relatedProgress->increaseCurrentValue(1);
         }
@@ -208,7 +212,7 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
                 } catch (const Exception &) {
                 }
             }
-            if (foldersProgress->isCanceled())
+            if (canceled(foldersProgress))
                 return result;
             foldersProgress->increaseCurrentValue(1);
         }

@@ -21,19 +21,23 @@
 #include "app/model/OperationQueue.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/LibraryListWidget.h"
+#include "app/dialogs/LibraryGeneralSettingsPage.h"
 #include "app/wizards/AddNewLibraryWizard.h"
 #include "app/wizards/AddToLibraryDuplicatePage.h"
 #include "app/wizards/AddToLibraryFinishedPage.h"
 #include "app/wizards/AddToLibraryPreviewPage.h"
 #include "app/wizards/AddToLibrarySelectionPage.h"
 #include "app/wizards/AddToLibraryWizard.h"
+#include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "guiutil/CommonDialogErrorPage.h"
 #include "guiutil/CommonDialogProgressPage.h"
 #include "guiutil/ExtLineEdit.h"
+#include "guiutil/ExtTreeWidget.h"
 #include "guiutil/LogMessageWidget.h"
 #include "guiutil/ProgressDialog.h"
 #include "tagutil/AudioFile.h"
@@ -242,6 +246,312 @@ private slots:
         QCOMPARE(QDir(_source + "/album").exists(), !move);
         QCOMPARE(tableFileCount(), 0);
         QVERIFY(_window->operationQueue()->undoStack().isEmpty());
+    }
+
+    // Which page the wizard opens on by the libraries and the default, and the selection page's
+    // road: back from the preview returns to it, and "use as default" stores the chosen library.
+    void routes_data()
+    {
+        QTest::addColumn<int>("libraries");
+        QTest::addColumn<int>("defaultIndex"); // -1 none, 99 an id no library has
+        QTest::addColumn<bool>("selectionPage");
+        QTest::newRow("one library") << 1 << -1 << false;
+        QTest::newRow("one library, default gone") << 1 << 99 << false;
+        QTest::newRow("default of two") << 2 << 1 << false;
+        QTest::newRow("two, default gone") << 2 << 99 << true;
+        QTest::newRow("two") << 2 << -1 << true;
+    }
+
+    void routes()
+    {
+        QFETCH(int, libraries);
+        QFETCH(int, defaultIndex);
+        QFETCH(bool, selectionPage);
+        QList<MusicLibrary *> created;
+        for (int i = 0; i < libraries; ++i)
+            created.append(addLibrary(QStringLiteral("Library %1").arg(i)));
+        if (defaultIndex == 99)
+            Settings::setIntValue(MusicLibrary::librariesDefaultLibrarySetting, 99);
+        else if (defaultIndex >= 0)
+            MusicLibrary::setDefaultLibrary(created.at(defaultIndex));
+        QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(1)).size(), 1);
+
+        AddToLibraryWizard wizard(false, _window);
+        wizard.show();
+        QCOMPARE(wizard.currentPage() == wizard.selectionPage(), selectionPage);
+        QCOMPARE(wizard.selectionPageUsed(), selectionPage);
+        if (!selectionPage) {
+            QCOMPARE(wizard.library(), created.at(qBound(0, defaultIndex, libraries - 1)));
+            QVERIFY(waitForPage(&wizard, wizard.previewPage()));
+            QVERIFY(wizard.backButton()->isHidden());
+            return;
+        }
+        saveScreenshot(&wizard, QStringLiteral("addtolibrary-selection"));
+        QVERIFY(wizard.nextButton()->isEnabled());
+        wizard.selectionPage()->libraryList()->setCurrentRow(1);
+        wizard.nextButton()->click();
+        QVERIFY(waitForPage(&wizard, wizard.previewPage()));
+        QCOMPARE(wizard.library(), created.at(1));
+        QVERIFY(wizard.backButton()->isVisible());
+        wizard.previewPage()->considerRelatedFilesCheckBox()->click();
+        wizard.backButton()->click();
+        QCOMPARE(wizard.currentPage(), wizard.selectionPage());
+        // Going back stored the preview's options; the row chosen stays.
+        QVERIFY(!Settings::boolValue(AddToLibraryPreviewPage::considerRelatedFilesSetting));
+        Settings::setBoolValue(AddToLibraryPreviewPage::considerRelatedFilesSetting, true);
+        QCOMPARE(wizard.selectionPage()->libraryList()->currentRow(), 1);
+        wizard.selectionPage()->useAsDefaultCheckBox()->setChecked(true);
+        wizard.nextButton()->click();
+        QVERIFY(waitForPage(&wizard, wizard.previewPage()));
+        QCOMPARE(Settings::intValue(MusicLibrary::librariesDefaultLibrarySetting), created.at(1)->id());
+        QFile settings(QuaveroApp::configFile());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains(
+            QStringLiteral("<defaultLibrary>%1</defaultLibrary>").arg(created.at(1)->id()).toUtf8()));
+    }
+
+    // The library holds a larger copy of one of six files being moved. Strategy 1 puts the loser
+    // into the duplicate folder: by default the new file, or the old one when the duplicate page
+    // keeps the new one. Strategy 0 leaves the new file where it is and in the table, and the
+    // summary says five out of six.
+    void duplicates_data()
+    {
+        QTest::addColumn<int>("strategy");
+        QTest::addColumn<bool>("keepNew");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<int>("tableFiles");
+        QTest::addColumn<unsigned int>("summaryId");
+        const QString old = QStringLiteral("Artists/Artist A/Artist A - Song.flac");
+        const QString placed = QStringLiteral("Artists/Artist A/Artist A - Song.mp3");
+        QTest::newRow("library keeps its copy") << 1 << false << QStringList{old, "Duplicates/0.mp3"} << 0 << addedAllId;
+        QTest::newRow("keep the new one")
+            << 1 << true << QStringList{placed, "Duplicates/Artist A - Song.flac"} << 0 << addedAllId;
+        QTest::newRow("leave in place") << 0 << false << QStringList{old} << 1 << addedSomeId;
+    }
+
+    void duplicates()
+    {
+        QFETCH(int, strategy);
+        QFETCH(bool, keepNew);
+        QFETCH(QStringList, present);
+        QFETCH(int, tableFiles);
+        QFETCH(unsigned int, summaryId);
+        addLibrary(QStringLiteral("Sorted"), strategy);
+        QVERIFY(!Fixtures::copy(QStringLiteral("library/track.flac"), _root).isEmpty());
+        QDir().mkpath(_root + "/Artists/Artist A");
+        QVERIFY(QFile::rename(_root + "/track.flac", _root + "/Artists/Artist A/Artist A - Song.flac"));
+        const QList<AudioFile *> single =
+            load(QStringLiteral("single"), QStringLiteral("library/track.mp3"), {{"", "", "Artist A", "Song", 0, "", false}});
+        QCOMPARE(single.size(), 1);
+        QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(5)).size(), 5);
+
+        AddToLibraryWizard wizard(true, _window);
+        wizard.show();
+        QVERIFY(waitForPage(&wizard, wizard.previewPage()));
+        AddToLibraryPreviewPage *page = wizard.previewPage();
+        QVERIFY(page->duplicateGroupBox()->isVisibleTo(&wizard));
+        QVERIFY(wizard.okButton()->isVisible());
+        page->manualDuplicateResolutionCheckBox()->click();
+        QVERIFY(wizard.nextButton()->isVisible());
+        QVERIFY(!wizard.okButton()->isVisible());
+        wizard.nextButton()->click();
+        AddToLibraryDuplicatePage *duplicates = wizard.duplicatePage();
+        QCOMPARE(wizard.currentPage(), duplicates);
+        ExtTreeWidget *tree = duplicates->duplicateTree();
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem *newRow = duplicates->fileItem(single.first());
+        QVERIFY(newRow);
+        const int keepColumn = duplicates->columnDataTypes().size() + 1;
+        QCOMPARE(tree->columnCount(), keepColumn + 1);
+        QVERIFY(!newRow->data(keepColumn, Qt::UserRole).toBool());
+        QVERIFY(!duplicates->keepButton()->isEnabled());
+        tree->topLevelItem(0)->setSelected(true);
+        QVERIFY(!duplicates->keepButton()->isEnabled());
+        saveScreenshot(&wizard, QStringLiteral("addtolibrary-duplicates"));
+        if (keepNew) {
+            newRow->setSelected(true);
+            QVERIFY(duplicates->keepButton()->isEnabled());
+            duplicates->keepButton()->click();
+            QVERIFY(newRow->data(keepColumn, Qt::UserRole).toBool());
+            // Back and next again rebuild the tree from the plan, which kept the choice.
+            wizard.backButton()->click();
+            wizard.nextButton()->click();
+            newRow = duplicates->fileItem(single.first());
+            QVERIFY(newRow && newRow->data(keepColumn, Qt::UserRole).toBool());
+        }
+        ModalAnswerer answerer;
+        answerer.answerQuestion(confirmId, QMessageBox::Yes);
+        wizard.okButton()->click();
+        QVERIFY(answerer.isDone());
+        QVERIFY(waitForPage(&wizard, wizard.finishedPage()));
+        const LogEvent summary = wizard.finishedPage()->logWidget()->shownEvent();
+        QCOMPARE(summary.id(), summaryId);
+        if (summaryId == addedSomeId)
+            QCOMPARE(summary.arguments(), (QList<QVariant>{5, 6}));
+
+        const QStringList below = filesBelow(_root);
+        for (const QString &path : qAsConst(present))
+            QVERIFY2(below.contains(path), qPrintable(below.join(", ")));
+        QCOMPARE(below.size(), 6 + (tableFiles == 0 ? 1 : 0));
+        QCOMPARE(tableFileCount(), tableFiles);
+        QCOMPARE(QFile::exists(_source + "/single/0.mp3"), tableFiles == 1);
+        QVERIFY(_window->operationQueue()->undoStack().isEmpty());
+    }
+
+    // After the library's folder changed, a preview canceled half-way leaves no plan: OK stays
+    // disabled until the link makes the preview again, and the run then follows the new folder.
+    void previewOutOfDate()
+    {
+        MusicLibrary *library = addLibrary(QStringLiteral("Sorted"));
+        // Enough files that the preview is still at work when it is canceled.
+        QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(120)).size(), 120);
+        AddToLibraryWizard wizard(false, _window);
+        wizard.show();
+        QVERIFY(waitForPage(&wizard, wizard.previewPage()));
+        AddToLibraryPreviewPage *page = wizard.previewPage();
+        QVERIFY(wizard.okButton()->isEnabled());
+
+        const QString moved = _dir->filePath(QStringLiteral("moved"));
+        ModalAnswerer answerer;
+        answerer.answerExec("LibraryEditorDialog", 0x8e0f2a61_msg, [&](QDialog *) {
+            library->setRootPath(moved);
+            QTimer::singleShot(0, page, [page] {
+                if (auto *progress = page->findChild<ProgressDialog *>())
+                    progress->reject();
+            });
+            return int(QDialog::Accepted);
+        });
+        emit page->libraryLabel()->linkActivated(QStringLiteral("changeNamePattern"));
+        QVERIFY(answerer.isDone());
+        QVERIFY(page->isOutOfDate());
+        QVERIFY(!wizard.processingData());
+        QVERIFY(!wizard.okButton()->isEnabled());
+        QVERIFY(wizard.notificationLabel()->text().contains(QStringLiteral("recreatePreview")));
+        saveScreenshot(&wizard, QStringLiteral("addtolibrary-outofdate"));
+
+        emit wizard.notificationLabel()->linkActivated(AddToLibraryPreviewPage::recreatePreviewLink);
+        QVERIFY(!page->isOutOfDate());
+        QVERIFY(wizard.processingData());
+        QVERIFY(wizard.okButton()->isEnabled());
+        answerer.answerQuestion(confirmId, QMessageBox::Yes);
+        wizard.okButton()->click();
+        QVERIFY(waitForPage(&wizard, wizard.finishedPage()));
+        QCOMPARE(filesBelow(moved).size(), 120);
+        QVERIFY(filesBelow(_root).isEmpty());
+    }
+
+    // Canceling a run of 300 moves waits for the worker, then closes: the files it moved left the
+    // table, the others stay there and at their place; no summary is logged.
+    void cancelRun()
+    {
+        addLibrary(QStringLiteral("Sorted"));
+        const QList<AudioFile *> files =
+            load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(300));
+        QCOMPARE(files.size(), 300);
+        QStringList sources;
+        for (const AudioFile *file : files)
+            sources.append(file->stream()->name());
+        AddToLibraryWizard wizard(true, _window);
+        wizard.show();
+        QVERIFY(waitForPage(&wizard, wizard.previewPage()));
+        ModalAnswerer answerer;
+        answerer.answerQuestion(confirmId, QMessageBox::Yes);
+        wizard.okButton()->click();
+        QCOMPARE(wizard.currentPage(), wizard.progressPage());
+        wizard.reject();
+        QVERIFY(!wizard.isVisible());
+        QCOMPARE(wizard.result(), int(QDialog::Rejected));
+
+        int moved = 0;
+        for (const QString &source : qAsConst(sources))
+            moved += QFile::exists(source) ? 0 : 1;
+        // Canceled right after it started, the run stops long before its end.
+        QVERIFY(moved < files.size());
+        QCOMPARE(filesBelow(_root).size(), moved);
+        QCOMPARE(tableFileCount(), 300 - moved);
+        QVERIFY(_window->operationQueue()->undoStack().isEmpty());
+        for (const LogEvent &event : wizard.logger()->events())
+            QVERIFY(event.id() != addedAllId && event.id() != addedSomeId);
+    }
+
+    // A run that fails as a whole ends on the finished page with the error, the table and the
+    // history cleaned up as after any run.
+    void runFailure()
+    {
+        FsMusicLibrary *plain = plainLibrary(_root, 1, this);
+        auto *library = new UnreachableLibrary();
+        library->setName(QStringLiteral("Gone"));
+        library->setRootPath(_root);
+        library->setSingleArtistAlbumsPattern(plain->singleArtistAlbumsPattern());
+        library->setVariousArtistAlbumsPattern(plain->variousArtistAlbumsPattern());
+        library->setNonAlbumTracksPattern(plain->nonAlbumTracksPattern());
+        delete plain;
+        library->setId(7);
+        MusicLibrary::libraryMap().insert(7, library);
+        QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(2)).size(), 2);
+
+        AddToLibraryWizard wizard(false, _window);
+        wizard.show();
+        QVERIFY(waitForPage(&wizard, wizard.previewPage()));
+        ModalAnswerer answerer;
+        answerer.answerQuestion(confirmId, QMessageBox::Yes);
+        wizard.okButton()->click();
+        QVERIFY(waitForPage(&wizard, wizard.finishedPage()));
+        const LogEvent shown = wizard.finishedPage()->logWidget()->shownEvent();
+        QCOMPARE(shown.id(), 0xd2010c73_msg);
+        QCOMPARE(shown.type(), MessageType::Error);
+        QVERIFY(wizard.backButton()->isHidden());
+        QVERIFY(wizard.okButton()->isVisible());
+        QCOMPARE(tableFileCount(), 2);
+        QVERIFY(_window->operationQueue()->undoStack().isEmpty());
+        wizard.okButton()->click();
+        QVERIFY(!wizard.isVisible());
+    }
+
+    // Without a library the command asks first; Yes runs the new-library wizard, stores the new
+    // library in the settings file and then opens this wizard on it.
+    void noLibrary_data()
+    {
+        QTest::addColumn<bool>("create");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+
+    void noLibrary()
+    {
+        QFETCH(bool, create);
+        QVERIFY(MusicLibrary::libraryMap().isEmpty());
+        QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(1)).size(), 1);
+        QVERIFY(FileActions::copyToLibraryAction()->isEnabled());
+        ModalAnswerer answerer;
+        answerer.answerQuestion(0x59608ba1_msg, create ? QMessageBox::Yes : QMessageBox::No);
+        QString opened;
+        if (create) {
+            answerer.answerExec("AddNewLibraryWizard", 0xcba59a1b_msg, [this](QDialog *dialog) {
+                auto *wizard = static_cast<AddNewLibraryWizard *>(dialog);
+                wizard->generalPage()->load();
+                wizard->generalPage()->rootPathEdit()->setText(_root);
+                wizard->generalPage()->nameEdit()->setText(QStringLiteral("Fresh"));
+                wizard->accept();
+                return int(QDialog::Accepted);
+            });
+            answerer.answerExec("AddToLibraryWizard", copyTitleId, [&opened](QDialog *dialog) {
+                auto *wizard = static_cast<AddToLibraryWizard *>(dialog);
+                if (waitForPage(wizard, wizard->previewPage()))
+                    opened = wizard->library()->name();
+                return int(QDialog::Rejected);
+            });
+        }
+        FileActions::copyToLibraryAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(MusicLibrary::libraryMap().size(), create ? 1 : 0);
+        if (!create)
+            return;
+        QCOMPARE(opened, QStringLiteral("Fresh"));
+        QFile settings(QuaveroApp::configFile());
+        QVERIFY(settings.open(QIODevice::ReadOnly));
+        QVERIFY(settings.readAll().contains(_root.toUtf8()));
+        QCOMPARE(tableFileCount(), 1);
     }
 };
 
