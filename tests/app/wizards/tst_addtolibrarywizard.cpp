@@ -310,6 +310,38 @@ private slots:
             QStringLiteral("<defaultLibrary>%1</defaultLibrary>").arg(created.at(1)->id()).toUtf8()));
     }
 
+    // Canceling the preview waits for its thread, which reads the selected files, before the
+    // wizard goes back to the selection page or closes.
+    void cancelPreview_data()
+    {
+        QTest::addColumn<int>("libraries");
+        QTest::newRow("selection page") << 2;
+        QTest::newRow("one library") << 1;
+    }
+
+    void cancelPreview()
+    {
+        QFETCH(int, libraries);
+        for (int i = 0; i < libraries; ++i)
+            addLibrary(QStringLiteral("Library %1").arg(i));
+        QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(120)).size(), 120);
+        AddToLibraryWizard wizard(false, _window);
+        wizard.show();
+        if (libraries > 1)
+            wizard.nextButton()->click();
+        QCOMPARE(wizard.currentPage(), wizard.progressPage());
+        wizard.reject();
+        for (const ProgressThread *thread : wizard.findChildren<ProgressThread *>())
+            QVERIFY(!thread->isRunning());
+        QVERIFY(!wizard.processingData());
+        if (libraries > 1) {
+            QCOMPARE(wizard.currentPage(), wizard.selectionPage());
+            QVERIFY(wizard.isVisible());
+        } else {
+            QVERIFY(!wizard.isVisible());
+        }
+    }
+
     // The library holds a larger copy of one of six files being moved. Strategy 1 puts the loser
     // into the duplicate folder: by default the new file, or the old one when the duplicate page
     // keeps the new one. Strategy 0 leaves the new file where it is and in the table, and the
