@@ -310,6 +310,35 @@ private slots:
             QStringLiteral("<defaultLibrary>%1</defaultLibrary>").arg(created.at(1)->id()).toUtf8()));
     }
 
+    // Files without an artist, or with one but no title, count as incomplete and make a warning.
+    void incompleteTags_data()
+    {
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("incomplete");
+        QTest::newRow("complete") << "Artist A" << "Song" << 0;
+        QTest::newRow("no title") << "Artist A" << "" << 2;
+        QTest::newRow("no artist") << "" << "Song" << 2;
+        QTest::newRow("nothing") << "" << "" << 2;
+    }
+
+    void incompleteTags()
+    {
+        QFETCH(QString, artist);
+        QFETCH(QString, title);
+        QFETCH(int, incomplete);
+        addLibrary(QStringLiteral("Sorted"));
+        const LibraryTrack track{"", "", artist, title, 0, "", false};
+        QCOMPARE(load(QStringLiteral("single"), QStringLiteral("library/track.mp3"), {track, track}).size(), 2);
+        AddToLibraryWizard wizard(false, _window);
+        wizard.show();
+        QVERIFY(waitForPage(&wizard, wizard.previewPage()));
+        QCOMPARE(wizard.previewPage()->incompleteFileCount(), incomplete);
+        QCOMPARE(wizard.notificationLabel()->text().contains(QStringLiteral("incomplete")), incomplete > 0);
+        // A warning only: the run may still go.
+        QVERIFY(wizard.okButton()->isEnabled());
+    }
+
     // Canceling the preview waits for its thread, which reads the selected files, before the
     // wizard goes back to the selection page or closes.
     void cancelPreview_data()
