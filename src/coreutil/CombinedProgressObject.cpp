@@ -103,6 +103,9 @@ void CombinedProgressObject::onChildProgressUpdated()
         anyCanceled = anyCanceled || s == Canceled;
         anyRunning = anyRunning || s == Running;
     }
+    // What follows reaches the parent, which another thread may hold while it finishes or
+    // cancels this object: holding this lock meanwhile would lock both for good.
+    locker.unlock();
     if (allFinished) {
         finish();
         return;

@@ -331,6 +331,11 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         writeInPlace_E(edits, file);
         return Path::InPlace;
     }
+    if (file.isScratch()) {
+        // Nothing of value to keep whole: the copy beside and its flushes would only cost time.
+        applyInPlace_E(edits, file);
+        return Path::InPlace;
+    }
 #ifdef Q_OS_UNIX
     auto *device = static_cast<QFile *>(file.device());
     struct stat status;

@@ -77,10 +77,16 @@ public:
     // Cuts the file or extends it with zero bytes; a position beyond the new end moves to it.
     void resize_E(qint64 size) override;
 
+    // A scratch file is one that nobody else has yet and that its maker discards when a save to it
+    // fails (a fresh copy): a save changes it in place, without a second copy or a flush to disk.
+    bool isScratch() const { return _scratch; }
+    void setScratch(bool scratch) { _scratch = scratch; }
+
 private:
     // A member, not a heap object of its own; still a child, so that it follows the stream into
     // another thread. Destroyed before the QObject below, which therefore never deletes it.
     mutable Device _file;
     // The absolute form of an absolute path, made once (see IoStream::name).
     QString _absoluteName;
+    bool _scratch = false;
 };

@@ -83,6 +83,9 @@ void ProgressObject::finish()
         return;
     _state = Finished;
     onFinish();
+    // Signals go out unlocked: a receiver in this thread may lock a parent that another thread
+    // holds while it waits for this object.
+    locker.unlock();
     emit progressUpdated();
     emit progressFinished();
 }
@@ -94,6 +97,9 @@ void ProgressObject::cancel()
         return;
     _state = Canceled;
     onCancel();
+    // Signals go out unlocked: a receiver in this thread may lock a parent that another thread
+    // holds while it waits for this object.
+    locker.unlock();
     emit progressUpdated();
     emit progressCanceled();
 }

@@ -120,6 +120,10 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
             progress->addChildProgress(foldersProgress, 1, true);
     }
     setTaggingOptions(AudioTaggingOptions::readFromSettings(QuaveroApp::audioTaggingSetting));
+    // A run canceled before the children above were added does not pass the cancel on to them.
+    const auto canceled = [progress](const ProgressObject *step) {
+        return step->isCanceled() || (progress && progress->isCanceled());
+    };
 
     const QMap<const AudioFile *, QString> &paths = data->newAudioFilePaths();
     filesProgress->setTargetValue(paths.size());
@@ -158,7 +162,7 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
         } catch (const Exception &) {
             Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(file)), fsLibraryNative(it.value())});
         }
-        if (filesProgress->isCanceled())
+        if (canceled(filesProgress))
             return result;
         filesProgress->increaseCurrentValue(1);
     }
@@ -185,7 +189,7 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
             } catch (const Exception &) {
                 Logger::error(0x503e54b4_msg, {fsLibraryNative(it.key()), fsLibraryNative(it.value())});
             }
-            if (relatedProgress->isCanceled())
+            if (canceled(relatedProgress))
                 return result;
             relatedProgress->increaseCurrentValue(1);
         }
@@ -208,7 +212,7 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
                 } catch (const Exception &) {
                 }
             }
-            if (foldersProgress->isCanceled())
+            if (canceled(foldersProgress))
                 return result;
             foldersProgress->increaseCurrentValue(1);
         }
@@ -273,7 +277,8 @@ FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(const MusicLibraryPr
         FileSystem::copy_E(path, temporary, nullptr);
     }
     try {
-        retag_E(temporary, file);
+        // A copy is ours until it is renamed into place; a moved file is the user's only one.
+        retag_E(temporary, file, !move);
         for (const AudioFile *other : qAsConst(libraryDuplicates)) {
             Logger::info(0x8fdd2f00_msg, {fsLibraryNative(fsLibraryPathOf(other))});
             handleLibraryDuplicate_E(other);
@@ -370,11 +375,13 @@ QString FsMusicLibrary::putIntoDuplicateFolder_E(const QString &path, const QStr
     return target;
 }
 
-void FsMusicLibrary::retag_E(const QString &path, const AudioFile *file) const
+void FsMusicLibrary::retag_E(const QString &path, const AudioFile *file, bool scratch) const
 {
     if (!retagFiles())
         return;
-    AudioFile target(new FileStream(path));
+    auto *stream = new FileStream(path);
+    stream->setScratch(scratch);
+    AudioFile target(stream);
     target.setTaggingOptions(taggingOptions());
     if (const AudioTag *tag = file->tag(AudioTagType::All))
         target.setTag(tag->clone(nullptr), AudioTagType::All);

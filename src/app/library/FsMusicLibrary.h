@@ -43,6 +43,7 @@ private:
     // name; returns where it went.
     QString putIntoDuplicateFolder_E(const QString &path, const QString &relativePath, bool move) const;
     // Writes the planned file's in-memory tag into the file at the path, when the library retags.
-    void retag_E(const QString &path, const AudioFile *file) const;
+    // A scratch file (a fresh copy the caller discards on failure) is changed in place, unflushed.
+    void retag_E(const QString &path, const AudioFile *file, bool scratch = false) const;
     void addRelatedFile_E(const QString &source, const QString &destination, bool move) const;
 };

@@ -1,6 +1,7 @@
 #include "app/mainwindow/FileActions.h"
 
 #include "app/dialogs/FileInfoDialog.h"
+#include "app/library/MusicLibrary.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/CommonActionCode.h"
@@ -10,13 +11,19 @@
 #include "app/model/IAudioFileModel.h"
 #include "app/model/ModelRemoveOperation.h"
 #include "app/model/OperationQueue.h"
+#include "app/wizards/AddNewLibraryWizard.h"
+#include "app/wizards/AddToLibraryWizard.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/Settings.h"
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
 #include "guiutil/IconProvider.h"
+#include "guiutil/LogMessageDialog.h"
 #include "guiutil/ModalUtil.h"
 #include "tagutil/AudioFile.h"
 
@@ -82,6 +89,8 @@ FileActions::FileActions(QObject *parent) : ActionTree(UiString(0x2e108a13_msg).
     connect(saveAction(), &QAction::triggered, this, &FileActions::onSave);
     connect(saveAllAction(), &QAction::triggered, this, &FileActions::onSaveAll);
     connect(autoTaggerAction(), &QAction::triggered, this, &FileActions::onAutoTagger);
+    connect(moveToLibraryAction(), &QAction::triggered, this, &FileActions::onMoveToLibrary);
+    connect(copyToLibraryAction(), &QAction::triggered, this, &FileActions::onCopyToLibrary);
     connect(removeAction(), &QAction::triggered, this, &FileActions::onRemove);
     connect(removeAllAction(), &QAction::triggered, this, &FileActions::onRemoveAll);
     connect(openInFileManagerAction(), &QAction::triggered, this, &FileActions::onOpenInFileManager);
@@ -106,8 +115,8 @@ void FileActions::updateActions()
     openInFileManagerAction()->setEnabled(selectedFiles == 1);
     openInMusicPlayerAction()->setEnabled(selectedFiles == 1);
     showPropertiesAction()->setEnabled(selected);
-    for (QAction *action : {moveToLibraryAction(), copyToLibraryAction()})
-        action->setEnabled(false);
+    moveToLibraryAction()->setEnabled(selected);
+    copyToLibraryAction()->setEnabled(selected);
 }
 
 QAction *FileActions::addFileAction()
@@ -145,20 +154,12 @@ QAction *FileActions::autoTaggerAction()
 
 QAction *FileActions::moveToLibraryAction()
 {
-    return Static::constant([] {
-        QAction *action = fileAction("moveToFolder", 0x6ccf6779_msg, fileActionLibraryWhatsThis(0xba0bca83_msg));
-        action->setEnabled(false);
-        return action;
-    });
+    return Static::constant([] { return fileAction("moveToFolder", 0x6ccf6779_msg, fileActionLibraryWhatsThis(0xba0bca83_msg)); });
 }
 
 QAction *FileActions::copyToLibraryAction()
 {
-    return Static::constant([] {
-        QAction *action = fileAction("copyToFolder", 0x872b697d_msg, fileActionLibraryWhatsThis(0x2e8d735f_msg));
-        action->setEnabled(false);
-        return action;
-    });
+    return Static::constant([] { return fileAction("copyToFolder", 0x872b697d_msg, fileActionLibraryWhatsThis(0x2e8d735f_msg)); });
 }
 
 QAction *FileActions::removeAction()
@@ -259,6 +260,48 @@ void FileActions::onSaveAll()
 void FileActions::onAutoTagger()
 {
     CommonActionCode::autoTagSelectedFiles();
+}
+
+void FileActions::onMoveToLibrary()
+{
+    addToLibrary(true);
+}
+
+void FileActions::onCopyToLibrary()
+{
+    addToLibrary(false);
+}
+
+void FileActions::addToLibrary(bool move)
+{
+    AppMainWindow *window = AppMainWindow::instance();
+    window->finishEditing();
+    if (MusicLibrary::libraryMap().isEmpty()) {
+        if (ModalUtil::question(window, window->windowTitle(), 0x59608ba1_msg, UiString(0x59608ba1_msg).toString(true),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+            != QMessageBox::Yes)
+            return;
+        auto *newLibraryWizard = new AddNewLibraryWizard(window);
+        const bool accepted = ModalUtil::exec(newLibraryWizard, 0xcba59a1b_msg) == QDialog::Accepted;
+        if (!accepted) {
+            delete newLibraryWizard;
+            return;
+        }
+        BufferedLogger logger;
+        // Stored, the library leaves the wizard for the registry.
+        newLibraryWizard->library()->writeToSettings();
+        delete newLibraryWizard;
+        try {
+            Settings::save_E(QuaveroApp::configFile());
+        } catch (const Exception &) {
+            Logger::error(0x84499ad0_msg);
+            LogMessageDialog::showDialog(&logger, window);
+            return;
+        }
+    }
+    auto *wizard = new AddToLibraryWizard(move, window);
+    ModalUtil::exec(wizard, move ? 0x6ccf6779_msg : 0x872b697d_msg);
+    delete wizard;
 }
 
 void FileActions::onRemove()

@@ -28,8 +28,6 @@ public:
     static QAction *saveAction();
     static QAction *saveAllAction();
     static QAction *autoTaggerAction();
-    // Moving and copying to a destination folder stay disabled until their dialogs are part of
-    // the program.
     static QAction *moveToLibraryAction();
     static QAction *copyToLibraryAction();
     static QAction *removeAction();
@@ -48,6 +46,8 @@ private slots:
     void onSave();
     void onSaveAll();
     void onAutoTagger();
+    void onMoveToLibrary();
+    void onCopyToLibrary();
     void onRemove();
     void onRemoveAll();
     void onOpenInFileManager();
@@ -57,5 +57,7 @@ private slots:
 
 private:
     void addFolder(bool withSubfolders);
+    // Runs the add-to-library wizard on the selection; without a library, offers to make one first.
+    void addToLibrary(bool move);
     void removeAudioFiles(const QList<AudioFile *> &files);
 };

@@ -8,14 +8,28 @@
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/AudioFile.h"
 
+#include <QSet>
+
 namespace {
 
-// The entries in first-seen order, each once.
-void appendOnce(QStringList &list, const QString &entry)
+// A list of paths in first-seen order, each once; a set keeps the lookups short for long lists.
+class UniquePaths
 {
-    if (!list.contains(entry, FileSystem::caseSensitivity()))
-        list.append(entry);
-}
+public:
+    void append(const QString &path)
+    {
+        const QString key = FileSystem::caseSensitivity() == Qt::CaseSensitive ? path : path.toCaseFolded();
+        if (!_seen.contains(key)) {
+            _seen.insert(key);
+            _paths.append(path);
+        }
+    }
+    const QStringList &paths() const { return _paths; }
+
+private:
+    QSet<QString> _seen;
+    QStringList _paths;
+};
 
 } // namespace
 
@@ -76,14 +90,14 @@ void AddToLibraryCreatePreviewThread::run()
         return;
 
     const QMap<const AudioFile *, QString> planned = plan->newAudioFilePathsWithoutDuplicates();
-    QStringList audioPaths;
-    QStringList folders;
+    UniquePaths audioPaths;
+    UniquePaths folders;
     for (const QString &path : planned) {
         audioPaths.append(path);
-        appendOnce(folders, FileSystem::parentPath(path));
+        folders.append(FileSystem::parentPath(path));
     }
-    scanning->setTargetValue(folders.size());
-    for (const QString &folder : qAsConst(folders)) {
+    scanning->setTargetValue(folders.paths().size());
+    for (const QString &folder : folders.paths()) {
         // A cancelled preview is not used: it need not read any further.
         if (progress->isCanceled())
             return;
@@ -95,7 +109,7 @@ void AddToLibraryCreatePreviewThread::run()
                                             nullptr);
                 for (const QString &entry : entries) {
                     if (!plan->isDuplicateAudioFilePath(entry))
-                        appendOnce(audioPaths, entry);
+                        audioPaths.append(entry);
                 }
             } catch (const Exception &) {
                 // An unreadable folder shows without its present files.
@@ -105,22 +119,27 @@ void AddToLibraryCreatePreviewThread::run()
     }
 
     const QString root = _library->rootPath();
-    _previewDataResult.audioFilePaths = relativePaths(audioPaths, root);
+    _previewDataResult.audioFilePaths = relativePaths(audioPaths.paths(), root);
     const QStringList related = plan->relatedFilePaths().values();
     _previewDataResult.relatedFilePaths = relativePaths(related, root);
     QStringList changed = planned.values() + related;
-    QStringList missing;
+    UniquePaths missing;
+    QSet<QString> visited;
     for (const QString &path : qAsConst(changed)) {
         for (QString folder = FileSystem::parentPath(path); !folder.isEmpty();) {
+            // The folders above one already seen were seen with it.
+            if (visited.contains(folder))
+                break;
+            visited.insert(folder);
             if (!FileSystem::exists(folder))
-                appendOnce(missing, folder);
+                missing.append(folder);
             const QString above = FileSystem::parentPath(folder);
             if (above == folder)
                 break;
             folder = above;
         }
     }
-    _previewDataResult.changedPaths = relativePaths(changed + missing, root);
+    _previewDataResult.changedPaths = relativePaths(changed + missing.paths(), root);
 
     _processingDataResult = plan;
     ThreadUtil::setParent(plan, this);

@@ -264,13 +264,12 @@ private slots:
     {
         const QList<QAction *> always = {FileActions::addFileAction(), FileActions::addFolderAction(),
                                          FileActions::addSubfolderAction()};
-        const QList<QAction *> notYet = {FileActions::moveToLibraryAction(), FileActions::copyToLibraryAction()};
         auto check = [&](bool selected, bool tableHasFiles, bool oneFile) {
             for (QAction *action : always)
                 QVERIFY(action->isEnabled());
-            for (QAction *action : notYet)
-                QVERIFY(!action->isEnabled());
             QCOMPARE(FileActions::saveAction()->isEnabled(), selected);
+            QCOMPARE(FileActions::moveToLibraryAction()->isEnabled(), selected);
+            QCOMPARE(FileActions::copyToLibraryAction()->isEnabled(), selected);
             QCOMPARE(FileActions::autoTaggerAction()->isEnabled(), selected);
             QCOMPARE(FileActions::removeAction()->isEnabled(), selected);
             QCOMPARE(FileActions::showPropertiesAction()->isEnabled(), selected);
