@@ -880,6 +880,42 @@ private slots:
         }
     }
 
+    // The stand-in's tray and sticker covers share the tab of other covers once downloaded; the
+    // wide sticker becomes a wide tile.
+    void coversOfOtherTypes()
+    {
+        TestSupport::setAutomaticLookupSettings();
+        DbTaggerWizard wizard(DbTaggerWizard::ArtworkLookup, _window);
+        wizard.show();
+        wizard.inputPage()->artistEdit()->setText(QStringLiteral("Ada Quill"));
+        wizard.inputPage()->albumEdit()->setText(QStringLiteral("Snowline"));
+        wizard.nextButton()->click();
+        QVERIFY(waitForResult(wizard));
+        DbTaggerImageSelectionPage *page = wizard.imageSelectionPage();
+        QCOMPARE(wizard.currentPage(), page);
+        QCOMPARE(page->lookupResult().covers.size(), 3);
+        if (page->lookupResult().downloadedImageCount() < 3)
+            emit page->downloadLinkLabel()->linkActivated(QStringLiteral("."));
+        QCOMPARE(page->lookupResult().downloadedImageCount(), 3);
+        QStringList tabs;
+        for (int i = 0; i < page->tabs()->count(); ++i)
+            tabs.append(page->tabs()->tabText(i));
+        QCOMPARE(tabs, QStringList({"Front cover", "Other"}));
+        auto *other = qobject_cast<QListWidget *>(page->tabs()->widget(1));
+        QVERIFY(other);
+        QMap<int, QSize> tiles; // cover type -> tile size
+        for (int i = 0; i < other->count(); ++i) {
+            const int index = other->item(i)->data(Qt::UserRole).toInt();
+            const auto &cover = page->lookupResult().covers.at(index);
+            if (cover.first.type == DbAlbumImageType::Sticker)
+                QCOMPARE(cover.second.size(), QSize(800, 400));
+            tiles.insert(int(cover.first.type), other->item(i)->data(Qt::DecorationRole).value<QPixmap>().size());
+        }
+        QCOMPARE(tiles, (QMap<int, QSize>{{9, QSize(300, 275)}, {10, QSize(300, 212)}}));
+        page->tabs()->setCurrentIndex(1);
+        TestSupport::saveScreenshot(&wizard, QStringLiteral("dbtagger-covers-other"));
+    }
+
     void resultPages()
     {
         DbTaggerWizard wizard(DbTaggerWizard::TagLookup, _window);
