@@ -11,6 +11,7 @@
 #include "app/wizards/DbTaggerLookupThread.h"
 #include "app/wizards/DbTaggerNoResultPage.h"
 #include "app/wizards/DbTaggerPreviewPage.h"
+#include "app/wizards/DbTaggerSelectionPage.h"
 #include "app/wizards/DbTaggerTooManyResultsPage.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
@@ -49,10 +50,12 @@ DbTaggerWizard::DbTaggerWizard(LookupMode mode, QWidget *parent, Qt::WindowFlags
     _inputPage = new DbTaggerInputPage(this, this);
     _noResultPage = new DbTaggerNoResultPage(this);
     _tooManyResultsPage = new DbTaggerTooManyResultsPage(this);
+    _selectionPage = new DbTaggerSelectionPage(this, this);
+    connect(_selectionPage, &DbTaggerSelectionPage::albumGroupLookupError, this, &DbTaggerWizard::onProgressFailed);
     _imageSelectionPage = new DbTaggerImageSelectionPage(this, this);
     _previewPage = new DbTaggerPreviewPage(this);
     _imagePreviewPage = new DbTaggerImagePreviewPage(this);
-    setTopLevelPages({_inputPage, _noResultPage, _tooManyResultsPage, _imageSelectionPage, _previewPage, _imagePreviewPage});
+    setTopLevelPages({_inputPage, _noResultPage, _tooManyResultsPage, _selectionPage, _imageSelectionPage, _previewPage, _imagePreviewPage});
     errorPage()->setTitle(UiString(0xb6b29518_msg).toString(true));
 
     connect(progressPage(), &CommonDialogProgressPage::completed, this, &DbTaggerWizard::onProgressCompleted);
@@ -93,6 +96,8 @@ CommonDialogPage *DbTaggerWizard::nextPage(CommonDialogPage *page)
         progressPage()->startWorkerThread(thread);
         return progressPage();
     }
+    if (page == _selectionPage)
+        return pageAfterSelection(_selectionPage->currentAlbum());
     if (page == _imageSelectionPage) {
         setCursor(Qt::WaitCursor);
         _imagePreviewPage->setOperation(_imageSelectionPage->createOperation(this));
@@ -106,8 +111,10 @@ CommonDialogPage *DbTaggerWizard::previousPage(CommonDialogPage *page)
 {
     if (page == errorPage() || page == _noResultPage || page == _tooManyResultsPage)
         return _lastRegularPage;
-    if (page == _imageSelectionPage)
+    if (page == _selectionPage || page == _imageSelectionPage)
         return _inputPage;
+    if (page == _previewPage)
+        return _selectionPage;
     if (page == _imagePreviewPage)
         return _imageSelectionPage;
     return page;
@@ -115,13 +122,21 @@ CommonDialogPage *DbTaggerWizard::previousPage(CommonDialogPage *page)
 
 bool DbTaggerWizard::isRegularPage(CommonDialogPage *page) const
 {
-    return page == _inputPage || page == _imageSelectionPage || page == _previewPage || page == _imagePreviewPage;
+    return page == _inputPage || page == _selectionPage || page == _imageSelectionPage || page == _previewPage || page == _imagePreviewPage;
 }
 
 void DbTaggerWizard::onCurrentPageChanged(CommonDialogPage *currentPage)
 {
     if (isRegularPage(currentPage))
         _lastRegularPage = currentPage;
+}
+
+CommonDialogPage *DbTaggerWizard::pageAfterSelection(DbAlbum *album)
+{
+    // The release goes to the track assignment page once the wizard has one; until then the
+    // preview page follows, holding no change.
+    Q_UNUSED(album)
+    return _previewPage;
 }
 
 bool DbTaggerWizard::pingServer()
@@ -146,13 +161,17 @@ void DbTaggerWizard::onProgressCompleted()
     if (_lookupMode == TagLookup) {
         const ManualLookupApiCall::Result result =
             thread ? thread->takeLookupResult(this) : ManualLookupApiCall::Result();
-        // Artists without a release group give nothing to choose from. Found releases go to the
-        // release selection page, which is not part of the wizard yet (the tools command stays
-        // disabled until then).
-        if (result.tooManyResults)
+        // Artists without a release group give nothing to choose from.
+        if (result.tooManyResults) {
             showPage(_tooManyResultsPage, CommonDialogPage::DirectUpdate);
-        else if (result.albumGroups.isEmpty())
+        } else if (result.albumGroups.isEmpty()) {
             showPage(_noResultPage, CommonDialogPage::DirectUpdate);
+        } else {
+            // Shown before it is filled: filling fetches the releases of the first group, and the
+            // error page that a failure brings up must stay on top.
+            showPage(_selectionPage, CommonDialogPage::DirectUpdate);
+            _selectionPage->setLookupResult(result);
+        }
     } else if (_lookupMode == ArtworkLookup) {
         const ManualImageLookupApiResult result = thread ? thread->takeImageLookupResult() : ManualImageLookupApiResult();
         if (result.tooManyResults) {

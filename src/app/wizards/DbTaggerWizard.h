@@ -5,11 +5,13 @@
 #include <QList>
 
 class AudioFile;
+class DbAlbum;
 class DbTaggerImagePreviewPage;
 class DbTaggerImageSelectionPage;
 class DbTaggerInputPage;
 class DbTaggerNoResultPage;
 class DbTaggerPreviewPage;
+class DbTaggerSelectionPage;
 class DbTaggerTooManyResultsPage;
 
 // Looks up a release or its album covers in the online music database by artist, album and title,
@@ -41,6 +43,7 @@ public:
     DbTaggerInputPage *inputPage() const { return _inputPage; }
     DbTaggerNoResultPage *noResultPage() const { return _noResultPage; }
     DbTaggerTooManyResultsPage *tooManyResultsPage() const { return _tooManyResultsPage; }
+    DbTaggerSelectionPage *selectionPage() const { return _selectionPage; }
     DbTaggerImageSelectionPage *imageSelectionPage() const { return _imageSelectionPage; }
     DbTaggerPreviewPage *previewPage() const { return _previewPage; }
     DbTaggerImagePreviewPage *imagePreviewPage() const { return _imagePreviewPage; }
@@ -60,12 +63,16 @@ private slots:
 private:
     bool pingServer();
     bool isRegularPage(CommonDialogPage *page) const;
+    // Gives the release chosen on the selection page to the page that follows it, and returns that
+    // page.
+    CommonDialogPage *pageAfterSelection(DbAlbum *album);
 
     LookupMode _lookupMode;
     QList<AudioFile *> _audioFiles;
     DbTaggerInputPage *_inputPage;
     DbTaggerNoResultPage *_noResultPage;
     DbTaggerTooManyResultsPage *_tooManyResultsPage;
+    DbTaggerSelectionPage *_selectionPage;
     DbTaggerImageSelectionPage *_imageSelectionPage;
     DbTaggerPreviewPage *_previewPage;
     DbTaggerImagePreviewPage *_imagePreviewPage;

@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(catalogue().versionMicro(), 0);
         QCOMPARE(catalogue().versionDate(), QDate(2025, 2, 14));
         QVERIFY(catalogue().tooManyResults() > 0);
-        QCOMPARE(catalogue().groups().size(), 3);
+        QCOMPARE(catalogue().groups().size(), 5);
     }
 
     void albumInThreeReleases()
@@ -121,6 +121,35 @@ private slots:
         QCOMPARE(release.mediums.at(0).tracks.size(), 6);
         QCOMPARE(release.mediums.at(1).tracks.size(), 5);
         QCOMPARE(group->findCredit(group->credit)->text, QStringLiteral("Ada Quill"));
+    }
+
+    // The English Ada Quill has a studio album beside her live album; it comes in three versions,
+    // one on two discs of equal length. The Canadian one has a single studio release whose covers
+    // include a tray image and a wide sticker.
+    void studioAlbumInVersions()
+    {
+        const ServiceCatalogue::ReleaseGroup *studio = groupNamed(QStringLiteral("Lowland Songs"));
+        const ServiceCatalogue::ReleaseGroup *live = groupNamed(QStringLiteral("Live at the Granary"));
+        QVERIFY(studio && live);
+        QVERIFY(studio->type == 1 && studio->contentTypes.isEmpty() && studio->status == 1);
+        QCOMPARE(studio->findCredit(studio->credit)->artists, live->findCredit(live->credit)->artists);
+        QList<QList<int>> versions;
+        for (const ServiceCatalogue::Release &release : studio->releases) {
+            QList<int> version{release.status};
+            for (const ServiceCatalogue::Medium &medium : release.mediums)
+                version << medium.format << int(medium.tracks.size());
+            versions.append(version);
+        }
+        QCOMPARE(versions, (QList<QList<int>>{{1, 8, 7}, {1, 1, 4, 1, 4}, {1, 1, 7}}));
+
+        const ServiceCatalogue::ReleaseGroup *canadian = groupNamed(QStringLiteral("Snowline"));
+        QVERIFY(canadian);
+        QCOMPARE(canadian->releases.size(), 1);
+        QVERIFY(catalogue().findArtist(canadian->findCredit(canadian->credit)->artists.value(0))->comment.contains("Canadian"));
+        QStringList kinds;
+        for (const ServiceCatalogue::Cover &cover : canadian->releases.first().covers)
+            kinds.append(QStringLiteral("%1:%2x%3").arg(cover.type).arg(cover.sizes.first().width).arg(cover.sizes.first().height));
+        QCOMPARE(kinds, QStringList({"1:500x500", "9:500x500", "10:800x400"}));
     }
 
     void trackLengthsAreWholeSecondsFromTwoToNine()
@@ -179,6 +208,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("listed size") << "/covers/harbour-lights-front/500x500.jpg" << 200 << QSize(500, 500);
         QTest::newRow("larger than the source") << "/covers/live-granary-front/1200x1200.jpg" << 200 << QSize(1200, 1200);
+        QTest::newRow("wide sticker") << "/covers/snowline-sticker/800x400.jpg" << 200 << QSize(800, 400);
         QTest::newRow("any size, PNG") << "/covers/night-drive-front/33x20.png" << 200 << QSize(33, 20);
         QTest::newRow("unknown cover") << "/covers/nothing/500x500.jpg" << 404 << QSize();
         QTest::newRow("no size") << "/covers/harbour-lights-front/large.jpg" << 404 << QSize();

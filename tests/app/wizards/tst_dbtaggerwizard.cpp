@@ -1,7 +1,9 @@
 // The database tagger wizard on the real main window against the metadata service stand-in: the
 // routes of a search to the dead-end and error pages and back, the input page's prefill and input
-// check, a cancel during a silent search, the album cover selection (tiles, default choice, more
-// downloads, the covers stored) and the result pages' texts.
+// check, a cancel during a silent search, the release selection (artists, groups and their order,
+// the studio filter, the preferred release, the version dialog, a failing release lookup), the
+// album cover selection (tiles, default choice, more downloads, the covers stored) and the result
+// pages' texts.
 #include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
@@ -13,6 +15,9 @@
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/ToolsActions.h"
+#include "app/serverapi/DbAlbum.h"
+#include "app/serverapi/DbAlbumGroup.h"
+#include "app/serverapi/ManualLookupApiCall.h"
 #include "app/serverapi/ServerApiCall.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/model/ImageHandler.h"
@@ -24,6 +29,7 @@
 #include "app/wizards/DbTaggerInputPage.h"
 #include "app/wizards/DbTaggerNoResultPage.h"
 #include "app/wizards/DbTaggerPreviewPage.h"
+#include "app/wizards/DbTaggerSelectionPage.h"
 #include "app/wizards/DbTaggerTooManyResultsPage.h"
 #include "app/wizards/DbTaggerWizard.h"
 #include "coreutil/BufferedLogger.h"
@@ -32,6 +38,7 @@
 #include "guiutil/CommonDialogErrorPage.h"
 #include "guiutil/CommonDialogProgressPage.h"
 #include "guiutil/ExtLineEdit.h"
+#include "guiutil/ExtTableWidget.h"
 #include "metadataservice/CatalogueLookups.h"
 #include "metadataservice/MetadataService.h"
 #include "metadataservice/ServiceCatalogue.h"
@@ -45,12 +52,17 @@
 #include "coreutil/IoStream.h"
 #include "tagutil/TagItemType.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -122,6 +134,77 @@ class TestDbTaggerWizard : public QObject
         QCOMPARE(files.size(), tags.size());
         _window->tableView()->selectAll();
         QCoreApplication::processEvents();
+    }
+
+    static QList<FileTags> sameTags(int count, const FileTags &tags)
+    {
+        QList<FileTags> list;
+        for (int i = 0; i < count; ++i)
+            list.append(tags);
+        return list;
+    }
+
+    // The stand-in's catalogue search, over HTTP, with records owned by the owner.
+    static ManualLookupApiCall::Result search(const QString &artist, const QString &album, QObject *owner)
+    {
+        ManualLookupApiCall call({artist, album, QString(), owner}, nullptr);
+        call.execute_E(nullptr);
+        return call.result();
+    }
+
+    static QStringList itemTexts(const QListWidget *list)
+    {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts.append(list->item(i)->text());
+        return texts;
+    }
+
+    // The rows as shown, cells joined by "|".
+    static QStringList rowTexts(const QTableWidget *table)
+    {
+        QStringList rows;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells.append(table->item(row, column) ? table->item(row, column)->text() : QString());
+            rows.append(cells.join(QLatin1Char('|')));
+        }
+        return rows;
+    }
+
+    // "hidden", "disabled", "checked" or "unchecked"; a box that is hidden or disabled is never
+    // checked.
+    static QString studioState(const DbTaggerSelectionPage *page)
+    {
+        const QCheckBox *box = page->studioCheckBox();
+        if (!box->isVisibleTo(page) || !box->isEnabledTo(page))
+            return box->isChecked() ? QStringLiteral("checked while off") : box->isVisibleTo(page) ? "disabled" : "hidden";
+        return box->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+    }
+
+    // Album, format, track count and release date of the information panel; empty while it shows
+    // that there is no release.
+    static QString shownRelease(const DbTaggerSelectionPage *page)
+    {
+        if (page->infoStack()->currentIndex() == 0)
+            return QString();
+        QStringList values;
+        for (auto row : {DbTaggerSelectionPage::AlbumInfo, DbTaggerSelectionPage::FormatInfo,
+                         DbTaggerSelectionPage::TrackCountInfo, DbTaggerSelectionPage::ReleaseDateInfo})
+            values.append(page->infoLabel(row)->text());
+        return values.join(QLatin1Char('|'));
+    }
+
+    // The ids of the groups whose releases the stand-in was asked for, in order.
+    QList<int> lookedUpGroups() const
+    {
+        QList<int> ids;
+        for (const auto &entry : TestSupport::settledLog(_service).entriesOf(CatalogueLookups::releaseGroupLookupApiId())) {
+            const metadataservice::XmlElement *id = entry.call.data.child(QStringLiteral("i"));
+            ids.append(id ? id->text.toInt() : -1);
+        }
+        return ids;
     }
 
     // Waits until the wizard has left the progress page.
@@ -341,6 +424,276 @@ private slots:
         delete wizard;
     }
 
+    // A search of the stand-in, the artist typed on the input page and the number of files ->
+    // the artists offered and the one chosen, the studio filter, the album table and the release
+    // shown first.
+    void selectionFill_data()
+    {
+        QTest::addColumn<QString>("artist");
+        QTest::addColumn<QString>("album");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QStringList>("artists");
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("studio");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("versions");
+        QTest::addColumn<QString>("release");
+        const QString canadian = QStringLiteral("Ada Quill (Canadian jazz pianist)");
+        const QString english = QStringLiteral("Ada Quill (English singer-songwriter)");
+        const QString lowland = QStringLiteral("2009|Ada Quill|Lowland Songs|Album");
+        const QString firstCd = QStringLiteral("Lowland Songs|CD|7|2009-05-04");
+        QTest::newRow("typed name of two artists: the larger score, its studio albums")
+            << "ada quill" << "" << " ada QUILL " << 0 << QStringList{canadian, english} << english << "checked"
+            << QStringList{lowland} << true << firstCd;
+        QTest::newRow("nothing typed, several artists: all of them, newest first")
+            << "ada quill" << "" << "" << 0 << QStringList{"All artists", canadian, english} << "All artists" << "checked"
+            << QStringList{"2015|Ada Quill|Snowline|Album", lowland} << false << "Snowline|CD|6|2015-02-10";
+        QTest::newRow("exact name beats a larger score, even without groups")
+            << "lanterns" << "" << "Lanterns" << 0
+            << QStringList{"Lanterns (German electronic duo)", "The Lanterns (British indie band)"}
+            << "Lanterns (German electronic duo)" << "hidden" << QStringList{} << false << "";
+        QTest::newRow("one artist, nothing typed: no all-artists item")
+            << "the lanterns" << "" << "" << 0 << QStringList{"The Lanterns (British indie band)"}
+            << "The Lanterns (British indie band)" << "hidden" << QStringList{"2004|The Lanterns|Harbour Lights|Album"}
+            << true << "Harbour Lights|CD|10|2004-03-15";
+        QTest::newRow("no artist: various artists alone")
+            << "" << "harbour lights" << "" << 0 << QStringList{"Various artists"} << "Various artists" << "hidden"
+            << QStringList{"2004|The Lanterns|Harbour Lights|Album"} << true << "Harbour Lights|CD|10|2004-03-15";
+        QTest::newRow("three files: no track count")
+            << "ada quill" << "" << "Ada Quill" << 3 << QStringList{canadian, english} << english << "checked"
+            << QStringList{lowland} << true << firstCd;
+        QTest::newRow("four files: the version with a disc of four")
+            << "ada quill" << "" << "Ada Quill" << 4 << QStringList{canadian, english} << english << "checked"
+            << QStringList{lowland} << true << "Lowland Songs (Anniversary Edition)|2×CD|4 + 4|2019-05-04";
+        QTest::newRow("eight files: the version of eight tracks")
+            << "ada quill" << "" << "Ada Quill" << 8 << QStringList{canadian, english} << english << "checked"
+            << QStringList{lowland} << true << "Lowland Songs (Anniversary Edition)|2×CD|4 + 4|2019-05-04";
+    }
+
+    void selectionFill()
+    {
+        QFETCH(QString, artist);
+        QFETCH(QString, album);
+        QFETCH(QString, typed);
+        QFETCH(int, files);
+        QFETCH(QStringList, artists);
+        QFETCH(QString, current);
+        QFETCH(QString, studio);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, versions);
+        QFETCH(QString, release);
+        if (files > 0)
+            load(sameTags(files, FileTags{"", "", ""}));
+        DbTaggerWizard wizard(DbTaggerWizard::TagLookup, _window);
+        QCOMPARE(wizard.audioFiles().size(), files);
+        wizard.show();
+        const ManualLookupApiCall::Result result = search(artist, album, &wizard);
+        wizard.inputPage()->artistEdit()->setText(typed);
+        DbTaggerSelectionPage *page = wizard.selectionPage();
+        wizard.showPage(page, CommonDialogPage::DirectUpdate);
+        page->setLookupResult(result);
+
+        QCOMPARE(itemTexts(page->artistList()), artists);
+        QVERIFY(page->artistList()->currentItem());
+        QCOMPARE(page->artistList()->currentItem()->text(), current);
+        QCOMPARE(studioState(page), studio);
+        QCOMPARE(rowTexts(page->albumTable()), rows);
+        QCOMPARE(shownRelease(page), release);
+        QCOMPARE(page->currentAlbum() != nullptr, !release.isEmpty());
+        QCOMPARE(wizard.nextButton()->isEnabled(), !release.isEmpty());
+        if (!release.isEmpty()) {
+            QCOMPARE(page->albumTable()->currentRow(), 0);
+            QCOMPARE(page->versionLabel()->isVisibleTo(page), versions);
+            QCOMPARE(page->currentAlbum()->group, page->currentAlbumGroup());
+            // The track list shows the release: its row, and under it its mediums.
+            QCOMPARE(page->trackView()->model()->rowCount(), 1);
+            QCOMPARE(page->trackView()->model()->rowCount(page->trackView()->model()->index(0, 0)),
+                     page->currentAlbum()->mediums().size());
+        }
+        // Only the group shown is fetched.
+        QCOMPARE(lookedUpGroups(), page->currentAlbumGroup() ? QList<int>{page->currentAlbumGroup()->id} : QList<int>{});
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z0-9]+"), "-");
+        TestSupport::saveScreenshot(&wizard, QStringLiteral("dbtagger-selection-%1").arg(tag));
+    }
+
+    // The studio filter keeps the user's choice while an artist without a choice is current, and
+    // a group's releases are fetched once.
+    void selectionStudioFilter()
+    {
+        DbTaggerWizard wizard(DbTaggerWizard::TagLookup, _window);
+        wizard.show();
+        const ManualLookupApiCall::Result result = search(QStringLiteral("ada quill"), QString(), &wizard);
+        wizard.inputPage()->artistEdit()->clear();
+        DbTaggerSelectionPage *page = wizard.selectionPage();
+        wizard.showPage(page, CommonDialogPage::DirectUpdate);
+        page->setLookupResult(result);
+        const QString snowline = QStringLiteral("2015|Ada Quill|Snowline|Album");
+        const QString lowland = QStringLiteral("2009|Ada Quill|Lowland Songs|Album");
+        const QString live = QStringLiteral("2012|Ada Quill|Live at the Granary|Live album");
+        QCOMPARE(rowTexts(page->albumTable()), QStringList({snowline, lowland}));
+
+        // Unchecked by the user: every group, and the current one stays current.
+        page->studioCheckBox()->click();
+        QCOMPARE(studioState(page), QStringLiteral("unchecked"));
+        QCOMPARE(page->currentAlbumGroup()->name, QStringLiteral("Snowline"));
+        QCOMPARE(page->albumTable()->item(page->albumTable()->currentRow(), 2)->text(), QStringLiteral("Snowline"));
+        QCOMPARE(page->albumTable()->rowCount(), 3);
+
+        // The Canadian has studio albums only; the English one both kinds, and her list comes back
+        // as the user left it.
+        const QList<std::pair<int, QStringList>> steps{{1, {snowline}}, {2, {live, lowland}}};
+        for (const auto &step : steps) {
+            page->artistList()->setCurrentRow(step.first);
+            QCOMPARE(rowTexts(page->albumTable()), step.second);
+        }
+        QCOMPARE(studioState(page), QStringLiteral("unchecked"));
+        page->studioCheckBox()->click();
+        QCOMPARE(rowTexts(page->albumTable()), QStringList({lowland}));
+        page->artistList()->setCurrentRow(1);
+        QCOMPARE(studioState(page), QStringLiteral("disabled"));
+        page->artistList()->setCurrentRow(2);
+        QCOMPARE(studioState(page), QStringLiteral("checked"));
+        QCOMPARE(rowTexts(page->albumTable()), QStringList({lowland}));
+
+        // A sort chosen in the header survives a refill.
+        page->studioCheckBox()->click();
+        page->albumTable()->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+        page->artistList()->setCurrentRow(0);
+        QCOMPARE(rowTexts(page->albumTable()).first(), lowland);
+        QCOMPARE(lookedUpGroups(), QList<int>({1005, 1003, 1004}));
+    }
+
+    // The version dialog lists the group's releases by date, then country, with the current one
+    // selected; Cancel keeps the release, OK and a double click take the one chosen.
+    void selectionVersionDialog()
+    {
+        load(sameTags(2, FileTags{"Ada Quill", "Lowland Songs", ""}));
+        DbTaggerWizard wizard(DbTaggerWizard::TagLookup, _window);
+        wizard.show();
+        const ManualLookupApiCall::Result result = search(QStringLiteral("ada quill"), QStringLiteral("lowland"), &wizard);
+        DbTaggerSelectionPage *page = wizard.selectionPage();
+        wizard.showPage(page, CommonDialogPage::DirectUpdate);
+        page->setLookupResult(result);
+        QCOMPARE(page->artistList()->currentItem()->text(), QStringLiteral("Ada Quill (English singer-songwriter)"));
+        QCOMPARE(shownRelease(page), QStringLiteral("Lowland Songs|CD|7|2009-05-04"));
+        QVERIFY(page->versionLabel()->isVisible());
+
+        // Date, country and format of each row as shown, and the row selected.
+        const auto shownVersions = [](QDialog *dialog, int *selected) {
+            auto *table = dialog->findChild<ExtTableWidget *>();
+            QStringList rows;
+            for (int row = 0; table && row < table->rowCount(); ++row)
+                rows.append(QStringList{table->item(row, 4)->text(), table->item(row, 5)->text(), table->item(row, 2)->text()}
+                                .join(QLatin1Char('|')));
+            *selected = table ? table->currentRow() : -1;
+            return rows;
+        };
+        const QStringList versions{"2009-05-04|United Kingdom|CD", "2009-05-04|United States|Cassette", "2019-05-04||2×CD"};
+        const auto pick = [](QDialog *dialog, int row) {
+            dialog->findChild<ExtTableWidget *>()->setCurrentCell(row, 0);
+        };
+        QStringList seen;
+        int selected = -1;
+        {
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerExec("CommonDialog", 0xc94e1962_msg, [&](QDialog *dialog) {
+                seen = shownVersions(dialog, &selected);
+                TestSupport::saveScreenshot(dialog, QStringLiteral("dbtagger-versions"));
+                pick(dialog, 1);
+                return int(QDialog::Rejected);
+            });
+            answerer.answerExec("CommonDialog", 0xc94e1962_msg, [&](QDialog *dialog) {
+                pick(dialog, 1);
+                return int(QDialog::Accepted);
+            });
+            emit page->versionLabel()->linkActivated(QStringLiteral("."));
+            QCOMPARE(seen, versions);
+            QCOMPARE(selected, 0);
+            QCOMPARE(shownRelease(page), QStringLiteral("Lowland Songs|CD|7|2009-05-04"));
+            emit page->versionLabel()->linkActivated(QStringLiteral("."));
+            QVERIFY(answerer.isDone());
+        }
+        QCOMPARE(shownRelease(page), QStringLiteral("Lowland Songs|Cassette|7|2009-05-04"));
+        QCOMPARE(QStringList(page->currentAlbum()->releaseEvents.keys()), QStringList{"US"});
+        QVERIFY(wizard.nextButton()->isEnabled());
+
+        // A double click takes its row, and the dialog opens on the current release.
+        {
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerExec("CommonDialog", 0xc94e1962_msg, [&](QDialog *dialog) {
+                shownVersions(dialog, &selected);
+                pick(dialog, 2);
+                emit dialog->findChild<ExtTableWidget *>()->cellDoubleClickReleased(2, 0);
+                return dialog->result();
+            });
+            page->selectAlbumVersion();
+            QVERIFY(answerer.isDone());
+        }
+        QCOMPARE(selected, 1);
+        QCOMPARE(shownRelease(page), QStringLiteral("Lowland Songs (Anniversary Edition)|2×CD|4 + 4|2019-05-04"));
+        QCOMPARE(lookedUpGroups(), QList<int>{1004});
+    }
+
+    // The whole road through the wizard: search, the selection page, Next and Back; and a release
+    // lookup that fails leaves the selection page without a release behind the error page.
+    void selectionRoute_data()
+    {
+        QTest::addColumn<bool>("lookupFails");
+        QTest::newRow("releases found") << false;
+        QTest::newRow("release lookup fails") << true;
+    }
+
+    void selectionRoute()
+    {
+        QFETCH(bool, lookupFails);
+        if (lookupFails)
+            _service.faults().add(CatalogueLookups::releaseGroupLookupApiId(), ServiceFault::httpStatus(500));
+        load(sameTags(4, FileTags{"Ada Quill", "Lowland Songs", ""}));
+        DbTaggerWizard wizard(DbTaggerWizard::TagLookup, _window);
+        wizard.show();
+        QCOMPARE(wizard.inputPage()->artistEdit()->text(), QStringLiteral("Ada Quill"));
+        wizard.nextButton()->click();
+        QVERIFY(waitForResult(wizard));
+        DbTaggerSelectionPage *page = wizard.selectionPage();
+        QCOMPARE(page->albumGroups().size(), 1);
+        QCOMPARE(page->currentAlbumGroup(), page->albumGroups().first());
+
+        if (lookupFails) {
+            QCOMPARE(wizard.currentPage(), wizard.errorPage());
+            QVERIFY(!wizard.logger()->events().isEmpty());
+            QVERIFY(!wizard.nextButton()->isEnabled());
+            wizard.backButton()->click();
+            QCOMPARE(wizard.currentPage(), page);
+            QVERIFY(!page->currentAlbum());
+            QCOMPARE(shownRelease(page), QString());
+            QVERIFY(!wizard.nextButton()->isEnabled());
+            TestSupport::saveScreenshot(&wizard, QStringLiteral("dbtagger-selection-no-release"));
+            // A new search asks again.
+            wizard.backButton()->click();
+            QCOMPARE(wizard.currentPage(), wizard.inputPage());
+            wizard.nextButton()->click();
+            QVERIFY(waitForResult(wizard));
+        }
+        QCOMPARE(wizard.currentPage(), page);
+        QCOMPARE(shownRelease(page), QStringLiteral("Lowland Songs (Anniversary Edition)|2×CD|4 + 4|2019-05-04"));
+        QVERIFY(wizard.nextButton()->isEnabled());
+        QVERIFY(wizard.backButton()->isVisible());
+        DbAlbum *chosen = page->currentAlbum();
+
+        // The track assignment page follows once the wizard has one, the preview page until then.
+        wizard.nextButton()->click();
+        const QByteArray after = wizard.currentPage()->metaObject()->className();
+        QVERIFY2(wizard.currentPage() == wizard.previewPage() || after == "DbTaggerAssignmentPage", after.constData());
+        wizard.backButton()->click();
+        QCOMPARE(wizard.currentPage(), page);
+        QCOMPARE(page->currentAlbum(), chosen);
+        QCOMPARE(lookedUpGroups(), lookupFails ? QList<int>({1004, 1004}) : QList<int>{1004});
+        wizard.backButton()->click();
+        QCOMPARE(wizard.currentPage(), wizard.inputPage());
+        QCOMPARE(wizard.lastRegularPage(), wizard.inputPage());
+    }
+
     // Image size -> the tile's size and the place of the scaled image on it.
     void imageTile_data()
     {
@@ -525,6 +878,42 @@ private slots:
             QCOMPARE(stored, QList<QByteArray>({page->lookupResult().covers.at(front).second.data(),
                                                 page->lookupResult().covers.at(back).second.data()}));
         }
+    }
+
+    // The stand-in's tray and sticker covers share the tab of other covers once downloaded; the
+    // wide sticker becomes a wide tile.
+    void coversOfOtherTypes()
+    {
+        TestSupport::setAutomaticLookupSettings();
+        DbTaggerWizard wizard(DbTaggerWizard::ArtworkLookup, _window);
+        wizard.show();
+        wizard.inputPage()->artistEdit()->setText(QStringLiteral("Ada Quill"));
+        wizard.inputPage()->albumEdit()->setText(QStringLiteral("Snowline"));
+        wizard.nextButton()->click();
+        QVERIFY(waitForResult(wizard));
+        DbTaggerImageSelectionPage *page = wizard.imageSelectionPage();
+        QCOMPARE(wizard.currentPage(), page);
+        QCOMPARE(page->lookupResult().covers.size(), 3);
+        if (page->lookupResult().downloadedImageCount() < 3)
+            emit page->downloadLinkLabel()->linkActivated(QStringLiteral("."));
+        QCOMPARE(page->lookupResult().downloadedImageCount(), 3);
+        QStringList tabs;
+        for (int i = 0; i < page->tabs()->count(); ++i)
+            tabs.append(page->tabs()->tabText(i));
+        QCOMPARE(tabs, QStringList({"Front cover", "Other"}));
+        auto *other = qobject_cast<QListWidget *>(page->tabs()->widget(1));
+        QVERIFY(other);
+        QMap<int, QSize> tiles; // cover type -> tile size
+        for (int i = 0; i < other->count(); ++i) {
+            const int index = other->item(i)->data(Qt::UserRole).toInt();
+            const auto &cover = page->lookupResult().covers.at(index);
+            if (cover.first.type == DbAlbumImageType::Sticker)
+                QCOMPARE(cover.second.size(), QSize(800, 400));
+            tiles.insert(int(cover.first.type), other->item(i)->data(Qt::DecorationRole).value<QPixmap>().size());
+        }
+        QCOMPARE(tiles, (QMap<int, QSize>{{9, QSize(300, 275)}, {10, QSize(300, 212)}}));
+        page->tabs()->setCurrentIndex(1);
+        TestSupport::saveScreenshot(&wizard, QStringLiteral("dbtagger-covers-other"));
     }
 
     void resultPages()
