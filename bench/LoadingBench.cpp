@@ -9,7 +9,27 @@
 // again, cancels after a quarter of that time, and prints how long the readers took to stop and
 // how many files a reader finished after the cancel besides the one in hand (the aim: none).
 // T defaults to QThread::idealThreadCount(). Make a corpus with bench/make-corpus.
+//
+//   bench_loading FOLDER --window [--edits 100]
+//
+// What a user waits for in the real main window with its docks (tag editor, file browser behind
+// it, album cover; run under Xvfb, or offscreen when there is no display): the folder added with
+// its subfolders as the "add folder" command does it (search, reading, insertion) until the window
+// is painted, then a sort by the artist column until repainted, then title edits through the
+// table's own editor, each from its commit until the window is repainted, and the peak memory. The
+// corpus the figures in the history were taken on: make-corpus DIR 50000 --seconds 0.2
+// --per-folder 10 --formats mp3,flac (50,000 small files in 5,000 folders).
 #include "app/AppResources.h"
+#include "app/main/QuaveroApp.h"
+#include "app/mainwindow/AppMainWindow.h"
+#include "app/mainwindow/DisplayFilterDockWidget.h"
+#include "app/model/AudioFileHandler.h"
+#include "app/model/AudioFileSearcherThread.h"
+#include "app/model/IAudioFileModel.h"
+#include "app/model/ModelDataType.h"
+#include "app/widgets/AudioFileTableView.h"
+#include "app/widgets/TagEditorWidget.h"
+#include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "app/model/AudioFileDealer.h"
 #include "app/model/AudioFileModel.h"
 #include "app/model/AudioFileModelData.h"
@@ -29,6 +49,7 @@
 #include "guiutil/ModalUtil.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/FolderArtworkCache.h"
+#include "tagutil/TagItemType.h"
 #include "tagutil/TagUtilResources.h"
 
 #include "BenchApp.h"
@@ -37,18 +58,157 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+double windowBenchMilliseconds(const QElapsedTimer &timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// Lets the window handle what is queued (the docks follow the selection queued), then paints it
+// with every visible dock.
+void paintWindow(AppMainWindow *window)
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    window->repaint();
+}
+
+int columnOf(IAudioFileModel *model, const ModelDataType &type)
+{
+    return int(model->columns().indexOf(type));
+}
+
+// One title edit through the table's own editor; the milliseconds from the commit until the window
+// is repainted, or -1 when no editor opened.
+double editTitle(AppMainWindow *window, int row, int column, const QString &text)
+{
+    AudioFileTableView *view = window->tableView();
+    const QModelIndex index = view->model()->index(row, column);
+    view->setCurrentIndex(index);
+    paintWindow(window);
+    if (!view->edit(index, QAbstractItemView::EditKeyPressed, nullptr))
+        return -1;
+    QPointer<TagEditorWidget> editor = qobject_cast<TagEditorWidget *>(view->indexWidget(index));
+    auto *line = editor ? editor->findChild<QLineEdit *>() : nullptr;
+    if (!line)
+        return -1;
+    line->setText(text);
+    QElapsedTimer timer;
+    timer.start();
+    emit editor->editingFinished(editor);
+    // The delegate commits and closes the editor from the event loop.
+    while (editor)
+        QApplication::processEvents();
+    paintWindow(window);
+    return windowBenchMilliseconds(timer);
+}
+
+int runWindowBench(const QString &folder, int edits)
+{
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QApplication::setQuitOnLastWindowClosed(false);
+    TagEditorWidgetEventFilter::instance()->setEnabled(true);
+    Settings::setBoolValue(QuaveroApp::showAutoTaggerHintSetting, false);
+    ModalUtil::setQuestionHook([](QWidget *, const QString &, unsigned int, const QString &,
+                                  QMessageBox::StandardButtons, QMessageBox::StandardButton) {
+        return QMessageBox::Yes;
+    });
+    AppMainWindow *window = AppMainWindow::instance();
+    window->resize(1600, 1000);
+    window->show();
+    paintWindow(window);
+    IAudioFileModel *model = window->audioFileModel();
+
+    benchResetPeakMemory();
+    QElapsedTimer timer;
+    timer.start();
+    AudioFileHandler::addAudioFilesInFolders({folder}, true);
+    paintWindow(window);
+    const double loadSeconds = timer.nsecsElapsed() / 1e9;
+    const qint64 loadPeak = benchPeakMemoryKiB();
+    std::printf("rows: %d, browser entries: %d\n", model->itemModel()->rowCount(),
+                window->displayFilterDockWidget()->treeWidget()->topLevelItemCount());
+    std::printf("loaded and painted in %.2f s, peak memory %.0f MiB\n", loadSeconds, loadPeak / 1024.0);
+
+    timer.restart();
+    window->tableView()->sortByColumn(columnOf(model, ModelDataType(TagItemType::Artist)), Qt::AscendingOrder);
+    paintWindow(window);
+    std::printf("sorted by artist until repainted: %.0f ms\n", windowBenchMilliseconds(timer));
+
+    const int titleColumn = columnOf(model, ModelDataType(TagItemType::Title));
+    const int rows = model->itemModel()->rowCount();
+    QList<double> times;
+    for (int i = 0; i < edits && rows > 0; ++i) {
+        const double milliseconds =
+            editTitle(window, int((qint64(i) * 7919) % rows), titleColumn, QStringLiteral("Edited title %1").arg(i));
+        if (milliseconds < 0) {
+            std::printf("edit %d: no editor opened\n", i);
+            return 1;
+        }
+        times.append(milliseconds);
+    }
+    if (!times.isEmpty()) {
+        QList<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        double lastTen = 0;
+        const int tail = std::min(10, int(times.size()));
+        for (int i = times.size() - tail; i < times.size(); ++i)
+            lastTen += times.at(i) / tail;
+        std::printf("edit committed until repainted: first %.1f ms; over %d edits in a row: median %.1f ms, "
+                    "max %.1f ms, mean of the last ten %.1f ms\n",
+                    times.first(), int(times.size()), sorted.at(sorted.size() / 2), sorted.last(), lastTen);
+    }
+    std::printf("peak memory over the whole run %.0f MiB\n", benchPeakMemoryKiB() / 1024.0);
+
+    // The folder search alone, as the first step of the load ran it (the folders now cached).
+    QObject owner;
+    auto *searcher = new AudioFileSearcherThread({folder}, true, &owner);
+    timer.restart();
+    searcher->start();
+    searcher->wait();
+    std::printf("folder search alone: %.2f s for %d paths\n", timer.nsecsElapsed() / 1e9,
+                int(searcher->foundPaths().size()));
+    window->hide();
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchSetUpApplication();
+
+    QStringList rest = app.arguments().mid(1);
+    if (rest.removeAll(QStringLiteral("--window")) > 0) {
+        int edits = 100;
+        const int at = rest.indexOf(QStringLiteral("--edits"));
+        if (at >= 0 && at + 1 < rest.size()) {
+            edits = std::max(0, rest.at(at + 1).toInt());
+            rest.erase(rest.begin() + at, rest.begin() + at + 2);
+        }
+        if (rest.size() != 1) {
+            std::fprintf(stderr, "usage: bench_loading FOLDER --window [--edits 100]\n");
+            return 2;
+        }
+        return runWindowBench(rest.first(), edits);
+    }
 
     BenchArguments arguments;
     if (!benchParseArguments(app.arguments().mid(1), "bench_loading", 0, &arguments))

@@ -1,7 +1,8 @@
 // Measures the main table with many files: the time from inserting the files through the queue
 // until the table view has painted them, and a full scroll from the first page to the last, each
 // page painted. The peer in the same run: a plain QTableView over a QStandardItemModel holding the
-// same cell texts, filled and painted the same way.
+// same cell texts, filled and painted the same way (each view's deferred layout done before a paint,
+// so that both scroll through all their pages).
 //
 //   bench_tableview FOLDER [--limit 10000] [--threads T]
 //
@@ -50,21 +51,25 @@ double tableBenchMilliseconds(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Paints the view's visible rows now (offscreen there is no window system to ask for it).
+// Lets the view lay out what it was told (a view sets its scroll range in a deferred layout),
+// then paints its visible rows now (offscreen there is no window system to ask for it).
 void paintNow(QTableView *view)
 {
+    QApplication::processEvents();
     view->viewport()->repaint();
 }
 
-// Every page from the first to the last, each painted; the time in milliseconds.
-double scrollThrough(QTableView *view)
+// Every page from the first to the last, each painted; the time in milliseconds, and the pages.
+double scrollThrough(QTableView *view, int *pages)
 {
     QElapsedTimer timer;
     timer.start();
     QScrollBar *bar = view->verticalScrollBar();
+    *pages = 0;
     for (int value = bar->minimum(); value <= bar->maximum(); value += std::max(1, bar->pageStep())) {
         bar->setValue(value);
         paintNow(view);
+        ++*pages;
     }
     bar->setValue(bar->maximum());
     paintNow(view);
@@ -113,7 +118,8 @@ int main(int argc, char *argv[])
     queue.apply(insert);
     paintNow(&view);
     const double ourFirstPaint = tableBenchMilliseconds(timer);
-    const double ourScroll = scrollThrough(&view);
+    int ourPages = 0;
+    const double ourScroll = scrollThrough(&view, &ourPages);
 
     // The peer: the same cell texts in a standard item model.
     QStandardItemModel standard(0, columns.size());
@@ -134,12 +140,14 @@ int main(int argc, char *argv[])
         standard.appendRow(items);
     paintNow(&plain);
     const double plainFirstPaint = tableBenchMilliseconds(timer);
-    const double plainScroll = scrollThrough(&plain);
+    int plainPages = 0;
+    const double plainScroll = scrollThrough(&plain, &plainPages);
 
     std::printf("rows: %d\n", proxy.rowCount());
     std::printf("inserted until painted: %.0f ms; plain table over a standard item model: %.0f ms; ratio %.2f\n",
                 ourFirstPaint, plainFirstPaint, plainFirstPaint > 0 ? ourFirstPaint / plainFirstPaint : 0.0);
-    std::printf("full scroll, every page painted: %.0f ms; plain table: %.0f ms; ratio %.2f\n", ourScroll,
-                plainScroll, plainScroll > 0 ? ourScroll / plainScroll : 0.0);
+    std::printf("full scroll, every page painted: %.0f ms over %d pages; plain table: %.0f ms over %d pages; "
+                "ratio %.2f\n",
+                ourScroll, ourPages, plainScroll, plainPages, plainScroll > 0 ? ourScroll / plainScroll : 0.0);
     return 0;
 }

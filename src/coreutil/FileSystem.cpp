@@ -13,6 +13,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -21,8 +22,10 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -462,7 +465,57 @@ struct FileSystem::ListingState
     // The canonical paths of the folders on the way down to the one being listed: a symbolic link
     // back to one of them would make the walk run away.
     QSet<QString> ancestors;
+    // Name filters that all read "*.suffix" in a files-only listing in QDir's name order: the
+    // suffixes (case folded unless QDir::CaseSensitive), matched per entry of one walk per folder.
+    // QDir compiles one expression per filter for every folder it lists, which costs more than
+    // reading the folder when the filters are many.
+    bool bySuffix = false;
+    QSet<QString> suffixes;
 };
+
+namespace {
+
+// The suffix of a filter that matches exactly the names ending in "." and that suffix, or an
+// empty string for any other filter.
+QString plainSuffixOfFilter(const QString &filter)
+{
+    if (filter.size() < 3 || !filter.startsWith(QLatin1String("*.")))
+        return QString();
+    const QString suffix = filter.mid(2);
+    for (const QChar c : suffix) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') || c == QLatin1Char(']')
+            || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return QString();
+    }
+    return suffix;
+}
+
+QString suffixKey(const QString &suffix, bool caseSensitive)
+{
+    return caseSensitive ? suffix : suffix.toCaseFolded();
+}
+
+// Sorts names as QDir sorts them by default (by name, ignoring case), including its unstable order
+// of names that differ in case only: the same algorithm over the same comparisons.
+void sortAsQDir(QStringList &names)
+{
+    if (names.size() < 2)
+        return;
+    struct Item
+    {
+        QString lower;
+        QString name;
+    };
+    std::vector<Item> items;
+    items.reserve(size_t(names.size()));
+    for (const QString &name : qAsConst(names))
+        items.push_back({name.toLower(), name});
+    std::sort(items.begin(), items.end(), [](const Item &a, const Item &b) { return a.lower.compare(b.lower) < 0; });
+    for (int i = 0; i < names.size(); ++i)
+        names[i] = items[size_t(i)].name;
+}
+
+} // namespace
 
 struct FileSystem::CopyRecord
 {
@@ -479,7 +532,17 @@ struct FileSystem::CopyRecord
 QStringList FileSystem::entryList_E(const QString &path, const QStringList &nameFilters, QDir::Filters filters,
                                     QDir::SortFlags sort, bool recursive, bool absolute, ProgressObject *progress)
 {
-    ListingState state{nameFilters, filters, sort, recursive, absolute, progress, {}, {}};
+    ListingState state{nameFilters, filters, sort, recursive, absolute, progress, {}, {}, false, {}};
+    const bool caseSensitive = filters.testFlag(QDir::CaseSensitive);
+    state.bySuffix = !nameFilters.isEmpty() && filters != QDir::NoFilter && sort == QDir::NoSort
+                     && !(filters & (QDir::Dirs | QDir::AllDirs));
+    for (const QString &filter : nameFilters) {
+        if (!state.bySuffix)
+            break;
+        const QString suffix = plainSuffixOfFilter(filter);
+        state.bySuffix = !suffix.isEmpty();
+        state.suffixes.insert(suffixKey(suffix, caseSensitive));
+    }
     entryListRecursive_E(cleanPath(path), QString(), state);
     finish(progress);
     return state.result;
@@ -496,8 +559,30 @@ void FileSystem::entryListRecursive_E(const QString &folder, const QString &pref
     if (!exists(folder) || !isDir(folder) || !isReadable(folder))
         throw Exception(0xd4a59819_msg, {native(folder)});
     const QDir dir(folder);
-    const QStringList names = dir.entryList(state.nameFilters, state.filters, state.sort);
-    for (const QString &name : names)
+    QStringList names;
+    QStringList subfolders;
+    if (state.bySuffix) {
+        // One walk gives the files and the subfolders. A folder passes the same hidden, system,
+        // link and access flags as in the separate listing below; Dirs and NoDot* touch folders only.
+        const bool caseSensitive = state.filters.testFlag(QDir::CaseSensitive);
+        QDirIterator it(folder, state.recursive ? state.filters | QDir::Dirs | QDir::NoDotAndDotDot : state.filters);
+        while (it.hasNext()) {
+            it.next();
+            const QString name = it.fileName();
+            if (it.fileInfo().isDir()) {
+                subfolders.append(name);
+                continue;
+            }
+            const int dot = name.lastIndexOf(QLatin1Char('.'));
+            if (dot >= 0 && state.suffixes.contains(suffixKey(name.mid(dot + 1), caseSensitive)))
+                names.append(name);
+        }
+        sortAsQDir(names);
+        sortAsQDir(subfolders);
+    } else {
+        names = dir.entryList(state.nameFilters, state.filters, state.sort);
+    }
+    for (const QString &name : qAsConst(names))
         state.result.append(joinPath(state.absolute ? folder : prefix, name));
     if (state.progress) {
         if (state.progress->isCanceled()) {
@@ -509,12 +594,15 @@ void FileSystem::entryListRecursive_E(const QString &folder, const QString &pref
     if (!state.recursive)
         return;
 
-    // Folders only, without the name filters, keeping the caller's hidden, system, link and
-    // access flags. QDir::NoFilter sets every bit and stands for QDir's default instead.
-    const QDir::Filters kept = state.filters == QDir::NoFilter
-                                   ? QDir::Filters()
-                                   : state.filters & ~(QDir::Dirs | QDir::Files | QDir::Drives | QDir::NoDot | QDir::NoDotDot);
-    const QStringList subfolders = dir.entryList(kept | QDir::Dirs | QDir::NoDot | QDir::NoDotDot, QDir::NoSort);
+    if (!state.bySuffix) {
+        // Folders only, without the name filters, keeping the caller's hidden, system, link and
+        // access flags. QDir::NoFilter sets every bit and stands for QDir's default instead.
+        const QDir::Filters kept =
+            state.filters == QDir::NoFilter
+                ? QDir::Filters()
+                : state.filters & ~(QDir::Dirs | QDir::Files | QDir::Drives | QDir::NoDot | QDir::NoDotDot);
+        subfolders = dir.entryList(kept | QDir::Dirs | QDir::NoDot | QDir::NoDotDot, QDir::NoSort);
+    }
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     state.ancestors.insert(canonical);
     for (const QString &name : subfolders) {

@@ -13,6 +13,9 @@ bool anyLoggerRegistered()
     return registeredLoggerCount.load(std::memory_order_acquire) > 0;
 }
 
+// The QuietInfos alive on this thread.
+thread_local int quietInfosDepth = 0;
+
 } // namespace
 
 Logger::Logger(QObject *parent) : QObject(parent) {}
@@ -70,9 +73,19 @@ QList<QVariant> Logger::dataHelper(const QList<QVariant> &arguments)
     return arguments;
 }
 
+Logger::QuietInfos::QuietInfos()
+{
+    ++quietInfosDepth;
+}
+
+Logger::QuietInfos::~QuietInfos()
+{
+    --quietInfosDepth;
+}
+
 void Logger::info(unsigned int id, const QList<QVariant> &arguments)
 {
-    if (!anyLoggerRegistered())
+    if (quietInfosDepth > 0 || !anyLoggerRegistered())
         return;
     logHelper(LogEvent(id, MessageType::Info, dataHelper(arguments)));
 }

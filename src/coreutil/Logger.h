@@ -29,6 +29,17 @@ public:
     static void warning(unsigned int id, const QList<QVariant> &arguments = {});
     static void error(unsigned int id, const QList<QVariant> &arguments = {});
 
+    // While one lives, infos logged on its thread go nowhere; warnings and errors still do. For a
+    // batch that reports a count at the end rather than a line for each item it handles well.
+    class QuietInfos
+    {
+    public:
+        QuietInfos();
+        ~QuietInfos();
+        QuietInfos(const QuietInfos &) = delete;
+        QuietInfos &operator=(const QuietInfos &) = delete;
+    };
+
 protected:
     mutable QRecursiveMutex _lock;
     bool _showTime = true;

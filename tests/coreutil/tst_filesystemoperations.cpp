@@ -348,6 +348,87 @@ private slots:
                  absolute);
     }
 
+    // Name filters that all read "*.suffix" are matched in one walk per folder; the results and
+    // their order are those of QDir's own matching. "slow" adds a filter that matches nothing and
+    // takes the listing through QDir's name filters, the reference for the rows that give none.
+    void entryListBySuffix_data()
+    {
+        QTest::addColumn<QStringList>("tree");
+        QTest::addColumn<int>("filters");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList cases{QStringLiteral("x.MP3"),     QStringLiteral("y.Mp3"),   QStringLiteral("z.mp3"),
+                                QStringLiteral("w.mp3x"),    QStringLiteral("v.xmp3"),  QStringLiteral("mp3"),
+                                QStringLiteral("a.b.flac"),  QStringLiteral("c.flac.txt"), QStringLiteral(".mp3"),
+                                QStringLiteral(".h.flac"),   QStringLiteral("d.mp3/e.flac")};
+        QTest::newRow("suffix in any case, visible files, folders named like files are walked")
+            << cases << int(QDir::Files)
+            << QStringList{QStringLiteral("a.b.flac"), QStringLiteral("x.MP3"), QStringLiteral("y.Mp3"),
+                           QStringLiteral("z.mp3"), QStringLiteral("d.mp3/e.flac")};
+        QTest::newRow("case-sensitive suffixes")
+            << cases << int(QDir::Files | QDir::CaseSensitive)
+            << QStringList{QStringLiteral("a.b.flac"), QStringLiteral("z.mp3"), QStringLiteral("d.mp3/e.flac")};
+        QTest::newRow("hidden files and folders with Hidden")
+            << (cases + QStringList{QStringLiteral(".dir/f.mp3")}) << int(QDir::Files | QDir::Hidden)
+            << QStringList{QStringLiteral(".h.flac"), QStringLiteral(".mp3"), QStringLiteral("a.b.flac"),
+                           QStringLiteral("x.MP3"), QStringLiteral("y.Mp3"), QStringLiteral("z.mp3"),
+                           QStringLiteral(".dir/f.mp3"), QStringLiteral("d.mp3/e.flac")};
+        QTest::newRow("hidden folders skipped without Hidden")
+            << QStringList{QStringLiteral("a.mp3"), QStringLiteral(".dir/f.mp3")} << int(QDir::Files)
+            << QStringList{QStringLiteral("a.mp3")};
+        QTest::newRow("names ignoring case, files before subfolders, subfolders depth first")
+            << QStringList{QStringLiteral("B.mp3"), QStringLiteral("a.flac"), QStringLiteral("c/Z.mp3"),
+                           QStringLiteral("C2/y.mp3"), QStringLiteral("c/d/x.mp3"), QStringLiteral("b/w.mp3")}
+            << int(QDir::Files)
+            << QStringList{QStringLiteral("a.flac"), QStringLiteral("B.mp3"), QStringLiteral("b/w.mp3"),
+                           QStringLiteral("c/Z.mp3"), QStringLiteral("c/d/x.mp3"), QStringLiteral("C2/y.mp3")};
+        QTest::newRow("links to files and folders followed, a loop not again")
+            << QStringList{QStringLiteral("f.mp3"), QStringLiteral("g.mp3 -> f.mp3"), QStringLiteral("out -> ../outside"),
+                           QStringLiteral("s/loop -> .."), QStringLiteral("s/self -> ."), QStringLiteral("s/t.flac")}
+            << int(QDir::Files)
+            << QStringList{QStringLiteral("f.mp3"), QStringLiteral("g.mp3"), QStringLiteral("out/o.mp3"),
+                           QStringLiteral("s/t.flac")};
+        QTest::newRow("links left out with NoSymLinks")
+            << QStringList{QStringLiteral("f.mp3"), QStringLiteral("g.mp3 -> f.mp3"), QStringLiteral("out -> ../outside")}
+            << int(QDir::Files | QDir::NoSymLinks) << QStringList{QStringLiteral("f.mp3")};
+        QTest::newRow("a link that leads nowhere is no folder")
+            << QStringList{QStringLiteral("f.mp3"), QStringLiteral("gone.mp3 -> nowhere.mp3"), QStringLiteral("gone -> nowhere")}
+            << int(QDir::Files | QDir::System) << QStringList{QStringLiteral("f.mp3"), QStringLiteral("gone.mp3")};
+        // Unstable as QDir sorts them; the reference gives the order.
+        QStringList ties;
+        for (int i = 0; i < 40; ++i)
+            ties << QStringLiteral("%1%2.mp3").arg(i % 2 ? QLatin1Char('a') : QLatin1Char('A')).arg(i / 4);
+        QTest::newRow("names equal but for case") << ties << int(QDir::Files) << QStringList{QStringLiteral("slow")};
+    }
+
+    void entryListBySuffix()
+    {
+        QFETCH(QStringList, tree);
+        QFETCH(int, filters);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        makeTree(dir.filePath(QStringLiteral("outside")), {QStringLiteral("o.mp3")});
+        const QString root = dir.filePath(QStringLiteral("a"));
+        makeTree(root, tree);
+        const QStringList suffixes{QStringLiteral("*.mp3"), QStringLiteral("*.flac")};
+        const QStringList slow = FileSystem::entryList_E(root, suffixes + QStringList{QStringLiteral("*.no-such?")},
+                                                         QDir::Filters(filters), QDir::NoSort, true, false, nullptr);
+        // Not a word about a link that leads nowhere: it is no folder that could not be read.
+        BufferedLogger logger;
+        const QStringList walked = FileSystem::entryList_E(root, suffixes, QDir::Filters(filters), QDir::NoSort, true,
+                                                           false, nullptr);
+        if (expected == QStringList{QStringLiteral("slow")})
+            expected = slow;
+        QCOMPARE(walked, expected);
+        QCOMPARE(FileSystem::entryList_E(root, suffixes, QDir::Filters(filters), QDir::NoSort, false, false, nullptr),
+                 expected.filter(QRegularExpression(QStringLiteral("^[^/]*$"))));
+        QStringList absolute;
+        for (const QString &name : qAsConst(expected))
+            absolute << root + QLatin1Char('/') + name;
+        QCOMPARE(FileSystem::entryList_E(root, suffixes, QDir::Filters(filters), QDir::NoSort, true, true, nullptr),
+                 absolute);
+        QCOMPARE(logger.lastErrorOrWarning().id(), 0u);
+    }
+
     void entryListShowsProgress()
     {
         QTemporaryDir dir;

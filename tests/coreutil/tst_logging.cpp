@@ -227,6 +227,31 @@ private slots:
         QCOMPARE(changes, 5);
     }
 
+    // Infos logged on a thread while a QuietInfos lives there go nowhere; its warnings and errors
+    // and every other thread's infos still do, and infos come back when the last one ends.
+    void quietInfos()
+    {
+        BufferedLogger logger;
+        {
+            const Logger::QuietInfos outer;
+            {
+                const Logger::QuietInfos inner;
+                Logger::info(0x7e570030);
+            }
+            Logger::info(0x7e570031);
+            Logger::warning(0x7e570032);
+            Logger::error(0x7e570033);
+            std::unique_ptr<QThread> other(QThread::create([] { Logger::info(0x7e570034); }));
+            other->start();
+            QVERIFY(other->wait(30000));
+        }
+        Logger::info(0x7e570035);
+        QList<unsigned int> ids;
+        for (const LogEvent &event : logger.events())
+            ids << event.id();
+        QCOMPARE(ids, (QList<unsigned int>{0x7e570032, 0x7e570033, 0x7e570034, 0x7e570035}));
+    }
+
     void nestedLoggingFromASlot()
     {
         // A slot connected directly to changed() may log again on the same thread.

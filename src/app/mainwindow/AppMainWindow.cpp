@@ -43,9 +43,13 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
+
+// From this many selected files on, the docks load the selection once per pass of the event loop.
+constexpr int dockDeferredSelectionSize = 1000;
 
 // "%_total_files%" of tag scripts: the files of the window's current selection.
 int appMainWindowSelectedFileCount()
@@ -120,6 +124,10 @@ void AppMainWindow::createAppModel()
 
 void AppMainWindow::createAppComponents()
 {
+    _dockSelectionTimer = new QTimer(this);
+    _dockSelectionTimer->setSingleShot(true);
+    _dockSelectionTimer->setInterval(0);
+    connect(_dockSelectionTimer, &QTimer::timeout, this, &AppMainWindow::updateDockSelection);
     _logger = new BufferedLogger(this);
     _operationQueue = new OperationQueue(this);
     _operationQueue->setUndoLimit(OperationQueue::defaultUndoLimit);
@@ -244,9 +252,22 @@ void AppMainWindow::onSelectionUpdated()
                                  .arg(_selection.audioFiles().size())
                                  .arg(_audioFileModel->rows().size())
                                  .toString(true));
+    // The docks read the tags of every selected file. A large insertion changes the selection
+    // twice in one pass of the event loop (the insertion itself, then the view's report, queued):
+    // a large selection is loaded once, when the loop comes back; a small one at once.
+    if (_selection.audioFiles().size() >= dockDeferredSelectionSize) {
+        _dockSelectionTimer->start();
+    } else {
+        _dockSelectionTimer->stop();
+        updateDockSelection();
+    }
+    _findReplaceDialog->updateGui();
+}
+
+void AppMainWindow::updateDockSelection()
+{
     _multiTagEditorDockWidget->setSelection(_selection);
     _artworkDockWidget->setSelection(_selection);
-    _findReplaceDialog->updateGui();
 }
 
 void AppMainWindow::onDragAndDrop(const QStringList &paths)

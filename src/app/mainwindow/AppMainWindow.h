@@ -20,6 +20,7 @@ class OperationQueue;
 class SearchHandler;
 class TagEditorDockWidget;
 class QMenuBar;
+class QTimer;
 class QToolBar;
 
 // The application's one window and the hub through which commands, dialogs, docks and the file
@@ -97,6 +98,8 @@ private:
     void createActions();
     void createToolBars();
     void initializeWindowStateAndGeometry();
+    // The tag editor docks load the current selection.
+    void updateDockSelection();
 
     IAudioFileModel *_audioFileModel = nullptr;
     AudioFileSelection _selection;
@@ -116,4 +119,6 @@ private:
     FindReplaceDialog *_findReplaceDialog = nullptr;
     // A close came while the file handler was at work.
     bool _closeWhenFileWorkEnds = false;
+    // A large selection waits here for the docks until the event loop comes back.
+    QTimer *_dockSelectionTimer = nullptr;
 };

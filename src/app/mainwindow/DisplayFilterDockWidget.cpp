@@ -23,19 +23,58 @@ DisplayFilterDockWidget::DisplayFilterDockWidget(QWidget *parent) : AppDockWidge
     _treeWidget->setIconSize(QSize(extent, extent));
     connect(_treeWidget, &QTreeWidget::currentItemChanged, this, &DisplayFilterDockWidget::onCurrentItemChanged);
     // A tab brought to the front or sent behind changes whether the user sees the dock.
+    connect(this, &QDockWidget::visibilityChanged, this, &DisplayFilterDockWidget::onVisibilityChanged);
 }
 
 void DisplayFilterDockWidget::addToFilterTree(IBrowsable *browsable)
 {
     _browsables.append(browsable);
     if (auto *store = qobject_cast<AudioFileModelData *>(browsable->object())) {
-        connect(store, &AudioFileModelData::dataChanged, this, &DisplayFilterDockWidget::updateTree);
+        connect(store, &AudioFileModelData::dataChanged, this, &DisplayFilterDockWidget::onDataChanged);
         connect(store, &AudioFileModelData::pathChanged, this, &DisplayFilterDockWidget::setPath);
     }
 }
 
+void DisplayFilterDockWidget::onDataChanged()
+{
+    // Every edit changes the store; a tree rebuilt from all its albums each time would cost the
+    // edit more than the edit itself, for a tree nobody looks at.
+    if (isHiddenFromUser())
+        _stale = true;
+    else
+        updateTree();
+}
+
+void DisplayFilterDockWidget::onVisibilityChanged(bool visible)
+{
+    if (visible && _stale)
+        updateTree();
+}
+
+bool DisplayFilterDockWidget::isHiddenFromUser() const
+{
+    // A dock outside a window on screen (being built, or on its own) follows at once.
+    const QWidget *top = window();
+    if (top == this || !top->isVisible())
+        return false;
+    // A dock behind another tab keeps its place in the layout, moved out of sight.
+    return !isVisible() || visibleRegion().isEmpty();
+}
+
+bool DisplayFilterDockWidget::sourcesHavePath(const QStringList &path) const
+{
+    for (IBrowsable *browsable : qAsConst(_browsables)) {
+        for (const BrowsingNode *node : browsable->rootNodes()) {
+            if (node->name() == path.first() && node->childNode(path.mid(1)))
+                return true;
+        }
+    }
+    return false;
+}
+
 void DisplayFilterDockWidget::updateTree()
 {
+    _stale = false;
     _updating = true;
     QHash<QStringList, bool> expanded;
     expanded.reserve(_items.size());
@@ -87,6 +126,12 @@ bool DisplayFilterDockWidget::setPath(const QStringList &path)
     if (path.isEmpty()) {
         _treeWidget->setCurrentItem(nullptr);
         _path.clear();
+        return true;
+    }
+    if (_stale) {
+        if (!sourcesHavePath(path))
+            return false;
+        _path = path;
         return true;
     }
     QTreeWidgetItem *item = _pathItems.value(path);

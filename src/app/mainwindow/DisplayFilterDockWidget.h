@@ -29,11 +29,13 @@ public:
     QTreeWidget *treeWidget() const { return _treeWidget; }
     const QStringList &path() const { return _path; }
 
-    // Lets the view menu's check mark follow the dock.
+    // True while the tree lags behind its sources: they changed while the user could not see it.
+    bool isTreeStale() const { return _stale; }
 
 public slots:
     // Makes the entry of the path current; false, with nothing changed, when no entry has it. The
-    // empty path makes no entry current.
+    // empty path makes no entry current. While the tree lags behind, the path is taken when a
+    // source has it and made current when the tree is rebuilt.
     bool setPath(const QStringList &path);
     // Rebuilds the tree from all sources.
     void updateTree();
@@ -44,14 +46,21 @@ signals:
 
 private slots:
     void onCurrentItemChanged();
+    // A source changed: the tree follows at once where the user can see it, else when it is shown.
+    void onDataChanged();
+    void onVisibilityChanged(bool visible);
 
 private:
     void addNodeItem(QTreeWidgetItem *parent, const BrowsingNode *node);
+    // Closed, or behind another tab, in a window on screen.
+    bool isHiddenFromUser() const;
+    bool sourcesHavePath(const QStringList &path) const;
 
     QTreeWidget *_treeWidget;
     QList<IBrowsable *> _browsables;
     QStringList _path;
     bool _updating = false;
+    bool _stale = false;
     QHash<QStringList, QTreeWidgetItem *> _pathItems;
     // Every item with its path, depth first; unlike the hash it keeps items of equal paths.
     QList<QPair<QStringList, QTreeWidgetItem *>> _items;

@@ -43,8 +43,14 @@ void AudioFileReaderThread::run()
     {
         const std::shared_ptr<FolderArtworkCache> folderArtwork =
             _folderArtwork ? _folderArtwork : std::make_shared<FolderArtworkCache>();
+        // A line for every file read well would only queue the readers on the log's lock; the
+        // handler logs how many were added. Failures are still logged.
+        const Logger::QuietInfos quiet;
         // Holds the files that failed until the run ends.
         QObject local;
+        // The files read stay in this thread until the run ends and then move over at once, not
+        // one by one under the lock that every thread's reparenting shares.
+        auto *read = new QObject;
         for (const QString &given : qAsConst(_paths)) {
             // Opened under its cleaned absolute path ("./", "//" and "x/.." resolved), the one
             // spelling under which the program knows the file.
@@ -55,7 +61,7 @@ void AudioFileReaderThread::run()
                 // A file in which no audio of its kind is found is no audio file, whatever its
                 // name says: it is refused before anything could be written into it.
                 file->attributes_E();
-                ThreadUtil::setParent(file, this);
+                file->setParent(read);
                 _audioFiles.append(file);
             } catch (const Exception &) {
                 Logger::error(0x37d51645_msg, {QDir::toNativeSeparators(path)});
@@ -64,6 +70,7 @@ void AudioFileReaderThread::run()
                 break;
             _progress->increaseCurrentValue(1);
         }
+        ThreadUtil::setParent(read, this);
     }
     // Nothing to read never reaches a target.
     if (_paths.isEmpty())

@@ -15,6 +15,8 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItemType.h"
 
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -230,6 +232,79 @@ private slots:
         store.setPath(_rootPath);
         QCOMPARE(dock.path(), _rootPath);
         QCOMPARE(itemPath(dock.treeWidget()->currentItem()), _rootPath);
+    }
+
+    // In a window on screen, behind another tab: the store's changes (a large insertion, edits,
+    // its path) leave the tree alone until the dock comes to the front, which rebuilds it once with
+    // the right content and current entry. In front, the tree follows every change at once.
+    void followsTheStoreWhenSeen()
+    {
+        AudioFileModelData store;
+        QMainWindow window;
+        window.setCentralWidget(new QWidget(&window));
+        auto *dock = new DisplayFilterDockWidget(&window);
+        auto *other = new QDockWidget(QStringLiteral("Other"), &window);
+        other->setObjectName(QStringLiteral("Other"));
+        other->setWidget(new QWidget(other));
+        window.addDockWidget(Qt::LeftDockWidgetArea, other);
+        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        window.tabifyDockWidget(other, dock);
+        dock->addToFilterTree(&store);
+        dock->updateTree();
+        QVERIFY(dock->setPath(_rootPath));
+        window.resize(600, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        other->raise();
+        QTRY_VERIFY(dock->visibleRegion().isEmpty());
+
+        // Many albums at once, and the store returns to the root.
+        QList<AudioFile *> files;
+        for (int i = 0; i < 60; ++i)
+            files += album(QStringLiteral("Album %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Band %1").arg(i), 4);
+        QCOMPARE(files.size(), 240);
+        int treeChanges = 0;
+        connect(dock->treeWidget()->model(), &QAbstractItemModel::rowsInserted, this, [&treeChanges] { ++treeChanges; });
+        connect(dock->treeWidget()->model(), &QAbstractItemModel::rowsRemoved, this, [&treeChanges] { ++treeChanges; });
+        store.insert(files);
+        retag(store, files.mid(0, 4), QStringLiteral("Renamed"), QStringLiteral("Band 0"));
+        const QStringList band1 = _rootPath + QStringList{QStringLiteral("single"), QStringLiteral("Band 1")};
+        store.setPath(band1);
+        const QStringList storePath = store.path();
+        QVERIFY(storePath.size() > 1);
+        QCOMPARE(treeChanges, 0);
+        QVERIFY(dock->isTreeStale());
+        QCOMPARE(dumpTree(dock->treeWidget()), QStringList{"All files"});
+        // A path the store has is taken for the rebuild; one it lacks is refused.
+        QCOMPARE(dock->path(), storePath);
+        QVERIFY(!dock->setPath(_rootPath + QStringList{QStringLiteral("nowhere")}));
+        QCOMPARE(dock->path(), storePath);
+
+        dock->raise();
+        QTRY_VERIFY(!dock->isTreeStale());
+        const QStringList tree = dumpTree(dock->treeWidget());
+        QCOMPARE(tree.size(), 1 + 1 + 60 * 2);
+        QVERIFY(tree.contains(QStringLiteral("      Renamed")));
+        QVERIFY(!tree.contains(QStringLiteral("      Album 00")));
+        QVERIFY(tree.contains(QStringLiteral("      Album 59")));
+        QCOMPARE(itemPath(dock->treeWidget()->currentItem()), storePath);
+        QCOMPARE(dock->path(), storePath);
+
+        // In front: every change at once.
+        retag(store, files.mid(4, 4), QStringLiteral("Renamed too"), QStringLiteral("Band 1"));
+        QVERIFY(!dock->isTreeStale());
+        QVERIFY(dumpTree(dock->treeWidget()).contains(QStringLiteral("      Renamed too")));
+        TestSupport::saveScreenshot(&window, QStringLiteral("file-browser-dock-after-large-insertion"));
+
+        // Closed counts as not seen; shown again it follows.
+        dock->close();
+        store.remove(files.mid(0, 4));
+        QVERIFY(dock->isTreeStale());
+        QVERIFY(itemOf(dock->treeWidget(), _rootPath + QStringList{QStringLiteral("single"), QStringLiteral("Band 0")}));
+        dock->show();
+        dock->raise();
+        QTRY_VERIFY(!dock->isTreeStale());
+        QVERIFY(!itemOf(dock->treeWidget(), _rootPath + QStringList{QStringLiteral("single"), QStringLiteral("Band 0")}));
     }
 
     // Two stores: their trees one after the other, in the order added; choosing an entry sets the

@@ -186,6 +186,9 @@ private slots:
     void browserNarrowsTheTable()
     {
         QCOMPARE(load({"one/Ann", "two/Ann", "three/Bob"}).size(), 3);
+        // The browser follows the files once the user brings it to the front.
+        _window->displayFilterDockWidget()->raise();
+        QTRY_VERIFY(!_window->displayFilterDockWidget()->isTreeStale());
         QTreeWidget *tree = _window->displayFilterDockWidget()->treeWidget();
         QTreeWidgetItem *ann = nullptr;
         for (QTreeWidgetItemIterator it(tree); *it; ++it) {

@@ -236,6 +236,33 @@ private slots:
         QCOMPARE(values(files.at(1), TagItemType::Title), QStringList{"Title 1"});
     }
 
+    // A large insertion selects every new file: the docks load that selection once, when the event
+    // loop comes back, and show the files' values; an edit of them all shows the new value.
+    void largeInsertionLoadedOnce()
+    {
+        const QList<AudioFile *> files = load(1000, [](AudioTag *tag, int i) {
+            tag->setTagValue(TagItemType::Title, QStringLiteral("Title %1").arg(i), 0);
+        });
+        QCOMPARE(files.size(), 1000);
+        TagEditorWidget *album = editor(TagItemType::Album);
+        TagEditorWidget *cover = _window->findChild<TagEditorDockWidget *>()->tagEditorWidget();
+        QCOMPARE(_window->selection().audioFiles().size(), 1000);
+        QCOMPARE(album->selection().audioFiles().size(), 0);
+        QTRY_COMPARE(album->selection().audioFiles().size(), 1000);
+        QCOMPARE(cover->selection().audioFiles().size(), 1000);
+        QCOMPARE(lineEdit(TagItemType::Album)->text(), QStringLiteral("Fixture Album"));
+        QVERIFY(qobject_cast<LineTagEditorWidget *>(editor(TagItemType::Title))->editorLines().first().editButton->isVisible());
+
+        const int steps = queue()->undoStack().size();
+        typeInto(lineEdit(TagItemType::Album), QStringLiteral("One Album"));
+        leaveDock();
+        QCOMPARE(queue()->undoStack().size(), steps + 1);
+        QTRY_COMPARE(lineEdit(TagItemType::Album)->text(), QStringLiteral("One Album"));
+        QCOMPARE(values(files.first(), TagItemType::Album), QStringList{"One Album"});
+        QCOMPARE(values(files.last(), TagItemType::Album), QStringList{"One Album"});
+        QCOMPARE(album->selection().audioFiles().size(), 1000);
+    }
+
     void differingValuesReloaded()
     {
         const QList<AudioFile *> files = load(2, [](AudioTag *tag, int i) {

@@ -401,12 +401,18 @@ private slots:
             for (int i = start; i < 19; i += 2)
                 expected << path(names.at(i));
         }
+        // A line for each failure; none for the files read well, whose count the handler logs.
+        for (const LogEvent &event : logger.events())
+            QVERIFY2(event.type() != MessageType::Info, qPrintable(event.message()));
         QStringList streams;
         for (const AudioFile *file : files) {
             streams << file->stream()->name();
             QCOMPARE(file->parent(), &owner);
             QCOMPARE(file->thread(), owner.thread());
             QVERIFY(file->tag(AudioTagType::All));
+            // Moved over with everything it holds.
+            QCOMPARE(file->tag(AudioTagType::All)->thread(), owner.thread());
+            QCOMPARE(file->stream()->thread(), owner.thread());
         }
         QCOMPARE(streams, expected);
         // Position 2: the Vorbis file.
