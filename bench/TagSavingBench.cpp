@@ -4,7 +4,7 @@
 // file (load, change and save, wall time over the whole folder, one thread), the files that failed,
 // the files whose saved title TagLib does not read back, and the ratio Quavero / TagLib.
 //
-//   bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep]
+//   bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep] [--grow]
 //
 // --only runs one side, so that an instruction or system-call count (callgrind, strace -c) of the
 // run holds only that side's saves; the ratio is then not printed. --keep leaves the saved copies
@@ -12,6 +12,13 @@
 //
 // The copies go into a temporary folder (or below DIR) and are removed at the end. Each round
 // writes a new title into every file; the best round counts. Make a corpus with bench/make-corpus.
+//
+// --grow: each round starts again from fresh copies and also writes a comment far larger than any
+// padding, so that every save must grow the tag and move the media (give it a folder of a few
+// large files, e.g. from quavero-savekill make). Such a save goes into a new file beside the old
+// one; a third pass saves copies that have a second hard link, which keeps them on the in-place
+// path that every growing save took before. Prints that pass too, the ratio beside / in place, and
+// the peak memory of one save above the memory before it (the most of any file).
 #include "coreutil/CoreUtilResources.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
@@ -76,6 +83,18 @@ QString titleOf(int round, int index)
 
 // The folder artwork cache of the running round: one load batch.
 FolderArtworkCache *currentBatchCache = nullptr;
+// With --grow, the comment of every save, and the most memory one save took above its start.
+QString growingComment;
+const bool verboseRounds = qEnvironmentVariableIsSet("BENCH_ROUNDS");
+qint64 peakSaveKiB = 0;
+
+QString makeGrowingComment()
+{
+    QString text;
+    for (int i = 0; text.size() < 60000; ++i)
+        text += QStringLiteral("Line %1 of a comment that makes the tag grow. ").arg(i);
+    return text;
+}
 
 bool saveWithQuavero(const QString &path, const QString &title)
 {
@@ -89,7 +108,15 @@ bool saveWithQuavero(const QString &path, const QString &title)
         }
         if (tag->setTagValue(TagItemType::Title, title, 0) < 0)
             return false;
+        if (growingComment.isEmpty()) {
+            file.saveTag_E(AudioTagType::All);
+            return true;
+        }
+        tag->setTagValues(TagItemType::Comment, {growingComment}, false);
+        benchResetPeakMemory();
+        const qint64 before = benchResidentMemoryKiB();
         file.saveTag_E(AudioTagType::All);
+        peakSaveKiB = std::max(peakSaveKiB, benchPeakMemoryKiB() - before);
     } catch (const Exception &) {
         return false;
     }
@@ -103,6 +130,8 @@ bool saveWithTagLib(const QString &path, const QString &title)
     if (file.isNull() || !file.tag())
         return false;
     file.tag()->setTitle(TagLib::String(title.toUtf8().constData(), TagLib::String::UTF8));
+    if (!growingComment.isEmpty())
+        file.tag()->setComment(TagLib::String(growingComment.toUtf8().constData(), TagLib::String::UTF8));
     return file.save();
 }
 
@@ -138,9 +167,88 @@ int mismatches(const QStringList &paths, int lastRound)
     return count;
 }
 
+// Fresh copies of the files below target (the old ones go first); with linked, each copy gets a
+// second hard link in a folder beside, so that a save keeps to the file in place.
+QStringList freshCopies(const QString &folder, const QStringList &paths, const QString &target, bool linked)
+{
+    QDir(target).removeRecursively();
+    QDir(target + QStringLiteral("-links")).removeRecursively();
+    const QStringList result = copyFiles(folder, paths, target);
+    if (!linked)
+        return result;
+    QDir().mkpath(target + QStringLiteral("-links"));
+    for (int i = 0; i < result.size(); ++i) {
+        const QByteArray from = QFile::encodeName(result.at(i));
+        const QByteArray to = QFile::encodeName(target + QStringLiteral("-links/") + QString::number(i));
+#ifdef Q_OS_UNIX
+        if (::link(from.constData(), to.constData()) == 0)
+            continue;
+#endif
+        fprintf(stderr, "bench_tagsaving: cannot link %s\n", qPrintable(result.at(i)));
+        return {};
+    }
+    return result;
+}
+
+// The smallest and the middle of the times.
+QString minAndMedian(QList<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.isEmpty() ? QString()
+                           : QStringLiteral("%1/%2").arg(times.first(), 0, 'f', 1).arg(times.at(times.size() / 2), 0, 'f', 1);
+}
+
+// --grow: every round on fresh copies, so that every save must grow the tag.
+int runGrowing(const QString &folder, const QStringList &paths, const QString &work, int repeat, bool runQuavero,
+               bool runTagLib)
+{
+    growingComment = makeGrowingComment();
+    printf("%d files in %s, %d rounds, every save grows the tag\n", int(paths.size()), qPrintable(folder), repeat);
+    enum Pass { Beside, InPlace, Peer };
+    const char *names[] = {"quavero beside", "quavero in place", "taglib"};
+    QList<double> times[3];
+    int failures[3] = {};
+    for (int round = 0; round < repeat; ++round) {
+        for (int pass = Beside; pass <= Peer; ++pass) {
+            if ((pass == Peer && !runTagLib) || (pass != Peer && !runQuavero))
+                continue;
+            // A hard-linked file cannot be renamed over without splitting its names: saved in place.
+            const QStringList files = freshCopies(folder, paths, work + QStringLiteral("/pass%1").arg(pass), pass == InPlace);
+            if (files.size() != paths.size())
+                return 1;
+#ifdef Q_OS_UNIX
+            ::sync();
+#endif
+            int failed = 0;
+            FolderArtworkCache cache;
+            currentBatchCache = &cache;
+            const qint64 elapsed =
+                runRound(files, round, pass == Peer ? saveWithTagLib : saveWithQuavero, &failed);
+            currentBatchCache = nullptr;
+            failures[pass] += failed;
+            times[pass] << elapsed / 1000.0 / paths.size();
+            if (verboseRounds)
+                printf("round %d %s %.1f\n", round, names[pass], times[pass].last());
+        }
+    }
+    printf("%18s %16s %8s\n", "pass", "us/f min/median", "failed");
+    for (int pass = Beside; pass <= Peer; ++pass)
+        if (!times[pass].isEmpty())
+            printf("%18s %16s %8d\n", names[pass], qPrintable(minAndMedian(times[pass])), failures[pass]);
+    if (runQuavero) {
+        std::sort(times[Beside].begin(), times[Beside].end());
+        std::sort(times[InPlace].begin(), times[InPlace].end());
+        printf("beside / in place: min %.2f, median %.2f; peak memory of one save %lld KiB above its start\n",
+               times[Beside].first() / times[InPlace].first(),
+               times[Beside].at(repeat / 2) / times[InPlace].at(repeat / 2), peakSaveKiB);
+    }
+    return 0;
+}
+
 int usage()
 {
-    fprintf(stderr, "usage: bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep]\n");
+    fprintf(stderr,
+            "usage: bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep] [--grow]\n");
     return 2;
 }
 
@@ -160,6 +268,7 @@ int main(int argc, char *argv[])
     QString work;
     QString only;
     bool keep = false;
+    bool grow = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--repeat") && i + 1 < arguments.size())
@@ -168,6 +277,8 @@ int main(int argc, char *argv[])
             work = arguments.at(++i);
         else if (argument == QLatin1String("--keep"))
             keep = true;
+        else if (argument == QLatin1String("--grow"))
+            grow = true;
         else if (argument == QLatin1String("--only") && i + 1 < arguments.size())
             only = arguments.at(++i);
         else if (folder.isEmpty() && !argument.startsWith(QLatin1String("--")))
@@ -195,6 +306,8 @@ int main(int argc, char *argv[])
         copies.setAutoRemove(false);
         printf("saved copies stay in %s\n", qPrintable(copies.path()));
     }
+    if (grow)
+        return runGrowing(folder, paths, copies.path(), repeat, runQuavero, runTagLib);
     const QStringList ours = copyFiles(folder, paths, copies.filePath(QStringLiteral("quavero")));
     const QStringList peers = copyFiles(folder, paths, copies.filePath(QStringLiteral("taglib")));
     if (ours.size() != paths.size() || peers.size() != paths.size())

@@ -62,8 +62,23 @@ bool isNoRoom(int error)
 
 #ifdef Q_OS_UNIX
 
+// Starts writing the bytes just written to a new file out to the disk, without waiting: the flush
+// before the rename then finds most of them written, so the disk works while the copy goes on
+// instead of after it.
+void startWriteback(int handle, qint64 offset, qint64 count)
+{
+#ifdef Q_OS_LINUX
+    (void)::sync_file_range(handle, off_t(offset), off_t(count), SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(offset)
+    Q_UNUSED(count)
+#endif
+}
+
 // Copies count bytes of one file into another, in the kernel where it can, else through a buffer
-// of at most one chunk; the error number of a failure, 0 on success.
+// of at most one chunk, one chunk at a time, each sent on to the disk; the error number of a
+// failure, 0 on success.
 int copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count, QByteArray &buffer)
 {
     bool kernelCopy = true;
@@ -72,8 +87,9 @@ int copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count
             loff_t in = fromOffset;
             loff_t out = toOffset;
             const ssize_t n =
-                ::copy_file_range(from, &in, to, &out, size_t(std::min<qint64>(count, 1 << 30)), 0);
+                ::copy_file_range(from, &in, to, &out, size_t(std::min(count, FileCommit::chunkSize)), 0);
             if (n > 0) {
+                startWriteback(to, toOffset, n);
                 fromOffset += n;
                 toOffset += n;
                 count -= n;
@@ -95,6 +111,7 @@ int copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count
             return error ? error : EIO;
         if (const int failed = FileStream::Device::writeDescriptor(to, toOffset, buffer.constData(), n))
             return failed;
+        startWriteback(to, toOffset, n);
         fromOffset += n;
         toOffset += n;
         count -= n;
@@ -272,6 +289,8 @@ bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QStrin
                     throw;
                 }
                 error = FileStream::Device::writeDescriptor(handle, placed.start + done, buffer.constData(), n);
+                if (error == 0)
+                    startWriteback(handle, placed.start + done, n);
                 done += n;
             }
         }

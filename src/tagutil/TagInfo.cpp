@@ -19,7 +19,7 @@ QVariant TagInfo::value(int key) const
     case Kind::Bool:
         return QVariant(_numbers[key] != 0);
     case Kind::Bytes:
-        return QVariant(_data);
+        return QVariant(data());
     case Kind::Variant:
         break;
     }
@@ -46,6 +46,7 @@ void TagInfo::setValue(int key, const QVariant &value)
     default:
         if (key == DataKey && value.userType() == QMetaType::QByteArray) {
             _data = value.toByteArray();
+            _dataParts.clear();
             _kinds[key] = Kind::Bytes;
         } else {
             _variants.insert(key, value);
@@ -63,8 +64,10 @@ void TagInfo::remove(int key)
     }
     if (_kinds[key] == Kind::Variant)
         _variants.remove(key);
-    else if (_kinds[key] == Kind::Bytes)
+    else if (_kinds[key] == Kind::Bytes) {
         _data = QByteArray();
+        _dataParts.clear();
+    }
     _kinds[key] = Kind::Absent;
     _numbers[key] = 0;
 }
@@ -90,6 +93,19 @@ void TagInfo::setData(const QByteArray &data)
     if (_kinds[DataKey] == Kind::Variant)
         _variants.remove(DataKey);
     _data = data;
+    _dataParts.clear();
+    _kinds[DataKey] = Kind::Bytes;
+}
+
+void TagInfo::setDataParts(const QList<QByteArray> &parts)
+{
+    if (_kinds[DataKey] == Kind::Variant)
+        _variants.remove(DataKey);
+    _data = QByteArray();
+    _dataParts = parts;
+    // One part is the data itself.
+    if (_dataParts.size() == 1)
+        _data = _dataParts.takeFirst();
     _kinds[DataKey] = Kind::Bytes;
 }
 
@@ -118,6 +134,16 @@ QByteArray TagInfo::data() const
     case Kind::Absent:
         return QByteArray();
     case Kind::Bytes:
+        if (!_dataParts.isEmpty()) {
+            QByteArray joined;
+            int size = 0;
+            for (const QByteArray &part : _dataParts)
+                size += part.size();
+            joined.reserve(size);
+            for (const QByteArray &part : _dataParts)
+                joined += part;
+            return joined;
+        }
         return _data;
     default:
         return value(DataKey).toByteArray();
@@ -144,6 +170,7 @@ TagInfo *TagInfo::clone(QObject *parent) const
     std::copy(std::begin(_numbers), std::end(_numbers), std::begin(copy->_numbers));
     std::copy(std::begin(_kinds), std::end(_kinds), std::begin(copy->_kinds));
     copy->_data = _data;
+    copy->_dataParts = _dataParts;
     copy->_variants = _variants;
     return copy;
 }

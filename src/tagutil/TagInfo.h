@@ -45,6 +45,9 @@ public:
 
     void setTagType(int type);
     void setData(const QByteArray &data);
+    // The data as the parts joined, joined only when asked for: a container whose tag spans several
+    // blocks (one a cover of megabytes) keeps their bytes without copying them into one array.
+    void setDataParts(const QList<QByteArray> &parts);
     void setOffset(qint64 offset);
     void setSize(int size);
     void setBodyOffset(qint64 offset);
@@ -101,6 +104,7 @@ private:
     qint64 _numbers[keyCount] = {};
     Kind _kinds[keyCount] = {};
     QByteArray _data;                 // the DataKey slot when it holds bytes
+    QList<QByteArray> _dataParts;     // or these, joined
     QMap<int, QVariant> _variants;    // slots of kind Variant, and the keys beyond the slots
     mutable QMap<int, QVariant> _properties; // made when asked for
 };

@@ -350,6 +350,64 @@ private slots:
                                                                : FileCommit::Path::Beside);
     }
 
+    // Files around the size of one step of a commit, edited near the start (the tail moves across
+    // step boundaries) or given new bytes longer than a step, committed beside the file and, with a
+    // second hard link, in place: every byte lands where it belongs.
+    void commitAcrossChunkBoundaries_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("operation"); // 0 insert, 1 remove
+        QTest::addColumn<qint64>("count");
+        const qint64 step = FileCommit::chunkSize;
+        for (const char *kind : {"edited", "edited, linked"}) {
+            for (const qint64 size : {step - 1, step + 1, 2 * step + 1}) {
+                QTest::addRow("%s, %lld bytes, 5 inserted", kind, size) << QString::fromLatin1(kind) << size << 0
+                                                                       << qint64(5);
+                QTest::addRow("%s, %lld bytes, 7 removed", kind, size) << QString::fromLatin1(kind) << size << 1
+                                                                      << qint64(7);
+            }
+            QTest::addRow("%s, %lld bytes, a step and 1 inserted", kind, step + 1)
+                << QString::fromLatin1(kind) << step + 1 << 0 << step + 1;
+        }
+    }
+
+    void commitAcrossChunkBoundaries()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, size);
+        QFETCH(int, operation);
+        QFETCH(qint64, count);
+        // No period that a shift by a few bytes or a whole step could hide.
+        const auto numbered = [](qint64 length, int seed) {
+            QByteArray bytes(int(length), Qt::Uninitialized);
+            for (int i = 0; i < bytes.size(); ++i)
+                bytes[i] = char((i ^ (i >> 8) ^ (i >> 16)) + seed);
+            return bytes;
+        };
+        QByteArray model = numbered(size, 0);
+        const std::unique_ptr<IoStream> stream = makeStream(kind, model, _dir);
+        QVERIFY(stream);
+        constexpr int at = 100;
+        stream->seek_E(at);
+        if (operation == 0) {
+            const QByteArray bytes = numbered(count, 77);
+            stream->insert_E(bytes);
+            model.insert(at, bytes);
+        } else {
+            stream->remove_E(count);
+            model.remove(at, int(count));
+        }
+        FileCommit::Path taken = FileCommit::Path::Unchanged;
+        const QByteArray result = committed(stream.get(), &taken);
+        QCOMPARE(taken, kind.endsWith(QLatin1String("linked")) ? FileCommit::Path::InPlaceFallback
+                                                               : FileCommit::Path::Beside);
+        QCOMPARE(result.size(), model.size());
+        QVERIFY(result == model);
+        QFile::remove(stream->name());
+        QFile::remove(stream->name() + QStringLiteral(".hard"));
+    }
+
     // Edits after a checkpoint go again with a roll back, also bytes written over new bytes that
     // were there before it.
     void editsRolledBack()

@@ -29,7 +29,14 @@ QByteArray asfObjectUInt64Bytes(qint64 value)
 
 // One level of the tree at the stream position; depth counts the containers around it and
 // objectCount the objects of the whole tree.
-QList<AsfObject *> asfObjectReadLevel_E(IoStream *stream, qint64 size, QObject *parent, int depth, int &objectCount)
+bool asfObjectHoldsTags(const QUuid &uuid)
+{
+    return uuid == AsfUuids::uuidContentDescription || uuid == AsfUuids::uuidExtendedContentDescription
+           || uuid == AsfUuids::uuidMetadata || uuid == AsfUuids::uuidMetadataLibrary || uuid == AsfUuids::uuidBranding;
+}
+
+QList<AsfObject *> asfObjectReadLevel_E(IoStream *stream, qint64 size, QObject *parent, int depth, int &objectCount,
+                                        bool tagsUnloaded)
 {
     QIODevice *device = stream->device();
     const qint64 position = device->pos();
@@ -59,9 +66,9 @@ QList<AsfObject *> asfObjectReadLevel_E(IoStream *stream, qint64 size, QObject *
             auto *object = new AsfObject(uuid, start, objectSize, stream->read_E(fixedSize), parent);
             ScopeOwner childOwner;
             object->appendChilds(asfObjectReadLevel_E(stream, objectSize - AsfObject::headerSize - fixedSize,
-                                                      &childOwner, depth + 1, objectCount));
+                                                      &childOwner, depth + 1, objectCount, tagsUnloaded));
             result.append(object);
-        } else if (uuid == AsfUuids::uuidData) {
+        } else if (uuid == AsfUuids::uuidData || (tagsUnloaded && asfObjectHoldsTags(uuid))) {
             result.append(new AsfObject(uuid, start, objectSize, parent));
         } else {
             if (objectSize > AsfObject::maximumLoadedSize)
@@ -148,10 +155,10 @@ void AsfObject::writeToStream_E(IoStream *stream) const
         child->writeToStream_E(stream);
 }
 
-QList<AsfObject *> readAsfObjectTree_E(IoStream *stream, qint64 size, QObject *parent)
+QList<AsfObject *> readAsfObjectTree_E(IoStream *stream, qint64 size, QObject *parent, bool tagsUnloaded)
 {
     int objectCount = 0;
-    return asfObjectReadLevel_E(stream, size, parent, 0, objectCount);
+    return asfObjectReadLevel_E(stream, size, parent, 0, objectCount, tagsUnloaded);
 }
 
 void checkAsfHeader_E(IoStream *stream, const QList<AsfObject *> &objects)

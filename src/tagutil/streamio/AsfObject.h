@@ -62,6 +62,9 @@ public:
 // stream), children of parent. Containers are read with their children; an object that reaches
 // beyond its container is cut to it; 24 bytes or fewer at the end of a level are not read. More
 // than AsfObject::maximumObjectCount objects are refused.
-QList<AsfObject *> readAsfObjectTree_E(IoStream *stream, qint64 size, QObject *parent);
+// With tagsUnloaded, the objects that hold tags (content descriptions, metadata, branding) come
+// without payload, as the Data Object does: for readers of the audio properties, which need none of
+// it (a cover of megabytes is not read for them).
+QList<AsfObject *> readAsfObjectTree_E(IoStream *stream, qint64 size, QObject *parent, bool tagsUnloaded = false);
 // Throws unless the list begins with a Header Object.
 void checkAsfHeader_E(IoStream *stream, const QList<AsfObject *> &objects);

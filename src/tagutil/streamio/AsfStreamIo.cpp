@@ -63,6 +63,18 @@ AsfObject *asfIoFirstObject(const QList<AsfObject *> &tree, const QUuid &uuid)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// The next count bytes of a payload as a view into the object's data, which outlives the attribute
+// (the items copy what they keep): a cover is then copied once, into its item. Too few bytes throw
+// as a read does.
+QByteArray asfIoPayloadView_E(MemoryStream &payload, const QByteArray &data, qint64 count)
+{
+    const qint64 position = payload.device()->pos();
+    if (count < 0 || count > data.size() - position)
+        return payload.read_E(count);
+    payload.seek_E(position + count);
+    return QByteArray::fromRawData(data.constData() + position, int(count));
+}
+
 // The records of a Metadata or Metadata Library Object.
 void asfIoReadMetadataRecords_E(IoStream *stream, const AsfObject *object, AudioTag *tag)
 {
@@ -76,7 +88,7 @@ void asfIoReadMetadataRecords_E(IoStream *stream, const AsfObject *object, Audio
         attribute.dataType = asfIoReadUInt16_E(&payload);
         const quint32 valueLength = asfIoReadUInt32_E(&payload);
         attribute.name = asfIoReadSizedText_E(&payload, nameLength);
-        attribute.value = payload.read_E(qint64(valueLength));
+        attribute.value = asfIoPayloadView_E(payload, object->data, qint64(valueLength));
         readAsfTagItems_E(stream, attribute, tag);
     }
 }
@@ -92,7 +104,7 @@ void asfIoReadContentDescriptors_E(IoStream *stream, const AsfObject *object, Au
         attribute.name = asfIoReadSizedText_E(&payload, nameLength);
         attribute.dataType = asfIoReadUInt16_E(&payload);
         const int valueLength = asfIoReadUInt16_E(&payload);
-        attribute.value = payload.read_E(valueLength);
+        attribute.value = asfIoPayloadView_E(payload, object->data, valueLength);
         readAsfTagItems_E(stream, attribute, tag);
     }
 }
@@ -217,17 +229,18 @@ QList<AudioTag *> AsfStreamIo::readTags_E(IoStream *stream, const QList<AudioTag
 
     qint64 start = std::numeric_limits<qint64>::max();
     qint64 size = 0;
-    QByteArray payloads;
+    // The payloads stay as they were read: joined only when someone asks for the tag's bytes.
+    QList<QByteArray> payloads;
     for (const AsfObject *object : qAsConst(read)) {
         start = std::min(start, object->offset);
         size += object->size;
-        payloads += object->data;
+        payloads << object->data;
     }
     auto *info = new TagInfo;
     info->setTagType(int(AudioTagType::Asf));
     info->setOffset(start);
     info->setSize(int(std::min<qint64>(size, std::numeric_limits<int>::max())));
-    info->setData(payloads);
+    info->setDataParts(payloads);
     if (const AsfObject *data = asfIoFirstObject(tree, AsfUuids::uuidData))
         info->setPrepended(start < data->offset);
     tag->setInfo(info);
@@ -257,7 +270,7 @@ AudioAttributes AsfStreamIo::readAudioAttributes_E(IoStream *stream, const ICode
     attributes.compressionType = CompressionType::Unknown;
 
     ScopeOwner owner;
-    const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner);
+    const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner, true);
     checkAsfHeader_E(stream, tree);
 
     // Play duration in 100 ns units less the preroll in milliseconds; a damaged or very short file

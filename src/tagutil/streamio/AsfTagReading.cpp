@@ -142,7 +142,10 @@ private:
 
     void appendUnknownData()
     {
-        _tag->appendTagItem(new UnknownAsfDataTagItem(_attribute.name, _attribute.value, _attribute.dataType,
+        // The value may be a view into the bytes of its object: the item keeps a copy.
+        _tag->appendTagItem(new UnknownAsfDataTagItem(_attribute.name,
+                                                      QByteArray(_attribute.value.constData(), _attribute.value.size()),
+                                                      _attribute.dataType,
                                                       _attribute.languageIndex, _attribute.streamNumber));
     }
 
@@ -293,7 +296,7 @@ private:
         using C = AsfBytesConversion;
         switch (row->conversion) {
         case C::BannerImage: {
-            const CodedImage image(_attribute.value);
+            const CodedImage image(QByteArray(_attribute.value.constData(), _attribute.value.size()));
             if (image.isEmpty()) {
                 Logger::warning(0x057cd3b1_msg, {_stream->identifier()});
                 asfReadingFallback();

@@ -9,5 +9,5 @@ struct AsfAttribute;
 // An attribute that no table takes, or whose value does not decode, becomes an UnknownAsfString or
 // UnknownAsfData item that keeps it whole for the next save; blank texts and empty byte arrays give
 // nothing. A failure inside the attribute never escapes as an Exception. The stream only names the
-// file in warnings.
+// file in warnings. The value may be a view into bytes that outlive the call: items copy what they keep.
 void readAsfTagItems_E(IoStream *stream, const AsfAttribute &attribute, AudioTag *tag);

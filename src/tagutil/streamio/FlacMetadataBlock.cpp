@@ -59,6 +59,9 @@ FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stre
             // Within the stream: the length was cut to it.
             stream->seek_E(offset + headerSize + length);
             body = QByteArray::fromRawData(flacPaddingZeros(), int(length));
+        } else if (padding == PaddingBodies::StreamInfoOnly && type != StreamInfo && length >= 0) {
+            // Within the stream: the length was cut to it.
+            stream->seek_E(offset + headerSize + length);
         } else {
             body = stream->read_E(length);
         }

@@ -57,6 +57,9 @@ public:
         // Zeros of the padding's length, without reading it, for readers that drop padding or only
         // count its size. Padding longer than maxUnreadPaddingSize is read.
         SizeOnly,
+        // The STREAMINFO body alone, for readers of the audio properties: every other block is
+        // skipped and comes with an empty body (a cover of megabytes is not read for them).
+        StreamInfoOnly,
     };
     static constexpr int maxUnreadPaddingSize = 65536;
 

@@ -322,7 +322,8 @@ QList<AudioTag *> FlacStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
 
     ScopeOwner owner;
     AudioTag *result = nullptr;
-    QByteArray usedBytes;
+    // The bodies stay as they were read: joined only when someone asks for the tag's bytes.
+    QList<QByteArray> usedBytes;
     qint64 usedOffset = -1;
     int usedSize = 0;
     for (const auto &block : blocks) {
@@ -335,7 +336,7 @@ QList<AudioTag *> FlacStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
         }
         if (!tag)
             continue;
-        usedBytes += block->body;
+        usedBytes << block->body;
         usedOffset = usedOffset < 0 ? block->offset : std::min(usedOffset, block->offset);
         usedSize += block->body.size() + FlacMetadataBlock::headerSize;
         if (!result)
@@ -348,7 +349,7 @@ QList<AudioTag *> FlacStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
 
     auto *info = new TagInfo;
     info->setTagType(int(AudioTagType::VorbisComment));
-    info->setData(usedBytes);
+    info->setDataParts(usedBytes);
     info->setOffset(usedOffset);
     info->setSize(usedSize);
     info->setPrepended(true);
@@ -447,7 +448,8 @@ void FlacStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &typ
 AudioAttributes FlacStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
 {
     FlacMetadataBlock::checkFlacHeader_E(stream);
-    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream, paddingSizeOnly);
+    const FlacMetadataBlockList blocks =
+        FlacMetadataBlock::readFlacMetadataBlocks_E(stream, FlacMetadataBlock::PaddingBodies::StreamInfoOnly);
     const qint64 streamSize = stream->device()->size();
     return readFlacStreamInfo_E(blocks, streamSize, streamSize - stream->device()->pos());
 }

@@ -229,7 +229,7 @@ void FreeStreamIo::updateTags_E(IoStream *stream, const AudioTag *tag, const QLi
 
 bool FreeStreamIo::hasTags_E(IoStream *stream) const
 {
-    const FreeStreamTagManager manager(stream, nullptr);
+    const FreeStreamTagManager manager(stream, nullptr, true);
     return !manager.tagInfos().isEmpty();
 }
 
@@ -241,7 +241,8 @@ AudioAttributes FreeStreamIo::readAudioAttributes_E(IoStream *stream, const ICod
     qint64 begin = 0;
     qint64 end = size;
     {
-        FreeStreamTagManager manager(stream, nullptr);
+        // Where the tags lie, not what they hold: a tag with a large cover is not read again.
+        const FreeStreamTagManager manager(stream, nullptr, true);
         for (const TagInfo *info : manager.tagInfos()) {
             if (info->isPrepended())
                 begin = std::max(begin, info->offset() + info->size());

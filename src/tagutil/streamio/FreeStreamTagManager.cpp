@@ -26,13 +26,15 @@ namespace {
 // The first tag one of the formats finds at position p, or null. A format that throws found none.
 // Audio or container data that happens to hold "TAG" 128 bytes before its end would be cut off at
 // the next save if it were taken for an ID3v1 record: a candidate must also look like one.
-TagInfo *locateAt(IoStream *stream, qint64 p, const ITagIo *const *formats, int count, bool atStart)
+TagInfo *locateAt(IoStream *stream, qint64 p, const ITagIo *const *formats, int count, bool atStart,
+                  bool extentsOnly)
 {
     for (int i = 0; i < count; ++i) {
         TagInfo *info = nullptr;
         try {
             stream->seek_E(p);
-            info = formats[i]->locateTag_E(stream, atStart, nullptr);
+            info = extentsOnly ? formats[i]->locateTagExtent_E(stream, atStart, nullptr)
+                               : formats[i]->locateTag_E(stream, atStart, nullptr);
         } catch (const Exception &) {
             info = nullptr;
         }
@@ -99,9 +101,10 @@ void moveTagInfoTo(TagInfo *info, qint64 offset)
     info->move(offset - info->offset());
 }
 
-FreeStreamTagManager::FreeStreamTagManager(IoStream *stream, QObject *parent)
+FreeStreamTagManager::FreeStreamTagManager(IoStream *stream, QObject *parent, bool extentsOnly)
     : QObject(parent)
     , _stream(stream)
+    , _extentsOnly(extentsOnly)
 {
     // The TagInfos come and go by the dozen, and nothing here watches them.
     ThreadUtil::setReceivesChildEvents(this, false);
@@ -133,7 +136,8 @@ void FreeStreamTagManager::locateLeadingTags(IoStream *stream)
     const qint64 streamSize = stream->device()->size();
     qint64 p = stream->device()->pos();
     const ITagIo *formats[2];
-    while (TagInfo *info = locateAt(stream, p, formats, candidatesAt(stream, p, streamSize, true, formats), true)) {
+    while (TagInfo *info = locateAt(stream, p, formats, candidatesAt(stream, p, streamSize, true, formats), true,
+                                      _extentsOnly)) {
         // A size of 0 would find the same tag again for ever; a size past the end is no tag.
         const qint64 size = info->size();
         if (size <= 0 || p + size > streamSize) {
@@ -161,7 +165,8 @@ void FreeStreamTagManager::locateTrailingTags(IoStream *stream, qint64 floor)
     // Found from the end backwards; listed in stream order.
     QVarLengthArray<TagInfo *, 4> found;
     while (p > floor) {
-        TagInfo *info = locateAt(stream, p, formats, candidatesAt(stream, p, streamSize, false, formats), false);
+        TagInfo *info = locateAt(stream, p, formats, candidatesAt(stream, p, streamSize, false, formats), false,
+                                 _extentsOnly);
         if (!info)
             break;
         // The scan ends where the leading tags end: in a file that is almost all tags a tag found

@@ -21,7 +21,9 @@ class FreeStreamTagManager : public QObject
 {
 public:
     // Locates the tags; never throws: a format that fails to read at a position found no tag there.
-    FreeStreamTagManager(IoStream *stream, QObject *parent);
+    // With extentsOnly the TagInfos may lack their raw bytes (a large tag is not read for where it
+    // lies): such a manager only answers where the tags are and must edit nothing.
+    FreeStreamTagManager(IoStream *stream, QObject *parent, bool extentsOnly = false);
 
     IoStream *stream() const { return _stream; }
     QList<TagInfo *> tagInfos() const { return _tagInfos; }
@@ -72,6 +74,7 @@ private:
     void reorderFreeStreamTags_E(const QList<AudioTagType> &order, bool prepended);
 
     IoStream *_stream;
+    bool _extentsOnly;
     QList<TagInfo *> _tagInfos;
     QVector<Undo> _undo;
 };

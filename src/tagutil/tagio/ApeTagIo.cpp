@@ -4,6 +4,7 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/LocaleUtil.h"
 #include "coreutil/Logger.h"
+#include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
@@ -195,6 +196,7 @@ void appendTextValue_E(ReadState &state, const QString &key, const QString &inde
 }
 
 // A binary item: a cover, a disc table of contents or unknown data kept as it is.
+// value may be a view into the bytes of the tag: what an item keeps is copied here.
 void appendBinaryValue(ReadState &state, const QString &key, const QString &index, const QByteArray &value)
 {
     AudioTag *tag = state.tag;
@@ -211,13 +213,13 @@ void appendBinaryValue(ReadState &state, const QString &key, const QString &inde
         Logger::warning(0x773b2a98_msg, {state.stream->identifier()});
     } else if (index == QLatin1String("cdtoc")) {
         try {
-            tag->appendTagItem(DiscTocTagItem::fromBytes_E(value, tag));
+            tag->appendTagItem(DiscTocTagItem::fromBytes_E(QByteArray(value.constData(), value.size()), tag));
             return;
         } catch (const Exception &) {
             Logger::warning(0x80661952_msg, {state.stream->identifier()});
         }
     }
-    appendNew<UnknownApeDataTagItem>(tag, key, value);
+    appendNew<UnknownApeDataTagItem>(tag, key, QByteArray(value.constData(), value.size()));
 }
 
 // ----- Writing ------------------------------------------------------------------------------------
@@ -385,6 +387,16 @@ bool ApeTagIo::isPrepended() const
 
 TagInfo *ApeTagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent) const
 {
+    return locate_E(stream, atStart, parent, true);
+}
+
+TagInfo *ApeTagIo::locateTagExtent_E(IoStream *stream, bool atStart, QObject *parent) const
+{
+    return locate_E(stream, atStart, parent, false);
+}
+
+TagInfo *ApeTagIo::locate_E(IoStream *stream, bool atStart, QObject *parent, bool withData) const
+{
     const qint64 position = stream->device()->pos();
     const qint64 streamSize = stream->device()->size();
     if (atStart ? position + ApeTagHeader::size > streamSize : position < ApeTagHeader::size)
@@ -435,7 +447,8 @@ TagInfo *ApeTagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent) 
     stream->seek_E(start);
     auto *info = new TagInfo();
     info->setTagType(int(AudioTagType::Ape));
-    info->setData(stream->read_E(totalSize));
+    if (withData)
+        info->setData(stream->read_E(totalSize));
     info->setOffset(start);
     info->setSize(int(totalSize));
     info->setBodyOffset(start + headerSize);
@@ -458,27 +471,45 @@ AudioTag *ApeTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTag
     ReadState state;
     state.tag = new AudioTag(&owner);
     state.stream = stream;
+    // Locating read the whole tag already: the items are taken from those bytes when the stream
+    // stands where they say the items begin, and read from the stream otherwise. A binary value
+    // (a cover) is then copied once, into what its item keeps.
+    const QByteArray raw = tagInfo->data();
+    std::unique_ptr<MemoryStream> inMemory;
+    IoStream *reader = stream;
+    qint64 base = 0; // the stream offset of the reader's offset 0
+    if (raw.size() == tagInfo->size() && stream->device()->pos() == tagInfo->bodyOffset()
+        && tagInfo->bodyOffset() >= tagInfo->offset()) {
+        inMemory = std::make_unique<MemoryStream>(raw, QIODevice::ReadOnly);
+        inMemory->setName(stream->name());
+        base = tagInfo->offset();
+        inMemory->seek_E(tagInfo->bodyOffset() - base);
+        reader = inMemory.get();
+    }
     // Never past the stream, whatever the tag information says.
-    const qint64 end = std::min(tagInfo->bodyOffset() + tagInfo->bodySize(), stream->device()->size());
-    while (stream->device()->pos() + itemHeaderSize <= end) {
-        const quint32 valueSize = readApeUInt32_E(stream);
-        const quint32 flags = readApeUInt32_E(stream);
-        const QString key = stream->readString_E(TextCodec::latin1, SizeFieldType::None, -1,
-                                                 int(end - stream->device()->pos()), true, false);
+    const qint64 end =
+        std::min(tagInfo->bodyOffset() + tagInfo->bodySize(), stream->device()->size()) - base;
+    while (reader->device()->pos() + itemHeaderSize <= end) {
+        const quint32 valueSize = readApeUInt32_E(reader);
+        const quint32 flags = readApeUInt32_E(reader);
+        const QString key = reader->readString_E(TextCodec::latin1, SizeFieldType::None, -1,
+                                                 int(end - reader->device()->pos()), true, false);
         const QString index = StringUtil::indexString(key);
         if (valueSize == 0)
             continue;
-        const qint64 valueStart = stream->device()->pos();
+        const qint64 valueStart = reader->device()->pos();
         const qint64 valueEnd = valueStart + valueSize;
         if (valueEnd > end)
             break;
         const int kind = int(flags >> 1) & 3;
         if (kind == BinaryItem) {
-            appendBinaryValue(state, key, index, stream->read_E(valueSize));
+            appendBinaryValue(state, key, index,
+                              inMemory ? QByteArray::fromRawData(raw.constData() + valueStart, int(valueSize))
+                                       : reader->read_E(valueSize));
         } else if (kind == TextItem || kind == LinkItem) {
-            while (stream->device()->pos() < valueEnd) {
-                const QString value = stream->readString_E(nullptr, SizeFieldType::None, -1,
-                                                           int(valueEnd - stream->device()->pos()), true, false);
+            while (reader->device()->pos() < valueEnd) {
+                const QString value = reader->readString_E(nullptr, SizeFieldType::None, -1,
+                                                           int(valueEnd - reader->device()->pos()), true, false);
                 if (value.trimmed().isEmpty())
                     continue;
                 try {
@@ -488,8 +519,10 @@ AudioTag *ApeTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTag
                 }
             }
         }
-        stream->seek_E(valueEnd);
+        reader->seek_E(valueEnd);
     }
+    if (inMemory)
+        stream->seek_E(base + inMemory->device()->pos());
 
     if (!state.performers.isEmpty())
         appendNew<InvolvedPeopleListTagItem>(state.tag, state.performers);

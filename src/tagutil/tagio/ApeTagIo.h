@@ -33,6 +33,7 @@ public:
     AudioTagType tagType() const override;
     bool isPrepended() const override;
     TagInfo *locateTag_E(IoStream *stream, bool atStart, QObject *parent) const override;
+    TagInfo *locateTagExtent_E(IoStream *stream, bool atStart, QObject *parent) const override;
     AudioTag *readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTaggingOptions *options,
                         QObject *parent) const override;
     void writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const override;
@@ -59,4 +60,6 @@ public:
 
 private:
     ApeTagIo() = default;
+    // The located tag, with its raw bytes when withData.
+    TagInfo *locate_E(IoStream *stream, bool atStart, QObject *parent, bool withData) const;
 };

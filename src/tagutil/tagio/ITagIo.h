@@ -27,6 +27,12 @@ public:
     // least the tag type, the raw bytes, offset, size, body offset, body size and the prepended
     // flag (= atStart). May leave the position anywhere; may throw on malformed data.
     virtual TagInfo *locateTag_E(IoStream *stream, bool atStart, QObject *parent) const = 0;
+    // Like locateTag_E, for callers that only ask where the tag lies: the raw bytes may be left out,
+    // so that a tag of megabytes (a large cover) is not read for its extent.
+    virtual TagInfo *locateTagExtent_E(IoStream *stream, bool atStart, QObject *parent) const
+    {
+        return locateTag_E(stream, atStart, parent);
+    }
     // Decodes the tag whose reader begins at the stream position into a new AudioTag, a child of
     // parent. The tag takes tagInfo over only when reading succeeds; on an exception the caller
     // still owns it. Null options stand for AudioTaggingOptions::defaultOptions().

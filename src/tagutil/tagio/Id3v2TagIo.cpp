@@ -66,6 +66,16 @@ const QList<std::array<QString, 3>> &Id3v2TagIo::_frameIdentifiers()
 
 TagInfo *Id3v2TagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent) const
 {
+    return locate_E(stream, atStart, parent, true);
+}
+
+TagInfo *Id3v2TagIo::locateTagExtent_E(IoStream *stream, bool atStart, QObject *parent) const
+{
+    return locate_E(stream, atStart, parent, false);
+}
+
+TagInfo *Id3v2TagIo::locate_E(IoStream *stream, bool atStart, QObject *parent, bool withData) const
+{
     const qint64 p = stream->device()->pos();
     const qint64 n = stream->device()->size();
     if (atStart) {
@@ -110,7 +120,8 @@ TagInfo *Id3v2TagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent
     info->setExperimental((flags & 0x20) && version > 2);
 
     if (atStart) {
-        info->setData(readTagBytes_E(stream, p, header, totalSize));
+        if (withData)
+            info->setData(readTagBytes_E(stream, p, header, totalSize));
         info->setOffset(p);
         info->setBodyOffset(p + headerSize);
         info->setPrepended(true);
@@ -118,10 +129,11 @@ TagInfo *Id3v2TagIo::locateTag_E(IoStream *stream, bool atStart, QObject *parent
         if (p < totalSize)
             return nullptr;
         stream->seek_E(p - totalSize);
-        std::unique_ptr<TagInfo> start(locateTag_E(stream, true, nullptr));
+        std::unique_ptr<TagInfo> start(locate_E(stream, true, nullptr, withData));
         if (!start)
             return nullptr;
-        info->setData(start->data());
+        if (withData)
+            info->setData(start->data());
         info->setOffset(p - totalSize);
         info->setBodyOffset(p - totalSize + headerSize);
         info->setPrepended(false);

@@ -33,6 +33,7 @@ public:
     // With atStart the tag whose header is at the stream position, otherwise the ID3v2.4 tag whose
     // footer ends right before it: a new TagInfo owned by parent, or null when there is none.
     TagInfo *locateTag_E(IoStream *stream, bool atStart, QObject *parent) const override;
+    TagInfo *locateTagExtent_E(IoStream *stream, bool atStart, QObject *parent) const override;
     // Reads the tag whose body starts at the stream position. A malformed frame ends the frames
     // with a warning; the frames before it are kept.
     AudioTag *readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioTaggingOptions *options,
@@ -78,4 +79,6 @@ public:
 
 private:
     Id3v2TagIo() = default;
+    // The located tag, with its raw bytes when withData.
+    TagInfo *locate_E(IoStream *stream, bool atStart, QObject *parent, bool withData) const;
 };
