@@ -5,6 +5,7 @@
 #include "app/model/OperationQueue.h"
 #include "app/serverapi/DbAlbumGroup.h"
 #include "app/serverapi/PingApiCall.h"
+#include "app/wizards/DbTaggerAssignmentPage.h"
 #include "app/wizards/DbTaggerImagePreviewPage.h"
 #include "app/wizards/DbTaggerImageSelectionPage.h"
 #include "app/wizards/DbTaggerInputPage.h"
@@ -50,9 +51,11 @@ DbTaggerWizard::DbTaggerWizard(LookupMode mode, QWidget *parent, Qt::WindowFlags
     _noResultPage = new DbTaggerNoResultPage(this);
     _tooManyResultsPage = new DbTaggerTooManyResultsPage(this);
     _imageSelectionPage = new DbTaggerImageSelectionPage(this, this);
+    _assignmentPage = new DbTaggerAssignmentPage(this, this);
     _previewPage = new DbTaggerPreviewPage(this);
     _imagePreviewPage = new DbTaggerImagePreviewPage(this);
-    setTopLevelPages({_inputPage, _noResultPage, _tooManyResultsPage, _imageSelectionPage, _previewPage, _imagePreviewPage});
+    setTopLevelPages({_inputPage, _noResultPage, _tooManyResultsPage, _imageSelectionPage, _assignmentPage, _previewPage,
+                      _imagePreviewPage});
     errorPage()->setTitle(UiString(0xb6b29518_msg).toString(true));
 
     connect(progressPage(), &CommonDialogProgressPage::completed, this, &DbTaggerWizard::onProgressCompleted);
@@ -99,6 +102,11 @@ CommonDialogPage *DbTaggerWizard::nextPage(CommonDialogPage *page)
         unsetCursor();
         return _imagePreviewPage;
     }
+    if (page == _assignmentPage) {
+        if (!pingServer())
+            return errorPage();
+        return createTaggingOperation();
+    }
     return page;
 }
 
@@ -110,12 +118,15 @@ CommonDialogPage *DbTaggerWizard::previousPage(CommonDialogPage *page)
         return _inputPage;
     if (page == _imagePreviewPage)
         return _imageSelectionPage;
+    if (page == _previewPage)
+        return _assignmentPage;
     return page;
 }
 
 bool DbTaggerWizard::isRegularPage(CommonDialogPage *page) const
 {
-    return page == _inputPage || page == _imageSelectionPage || page == _previewPage || page == _imagePreviewPage;
+    return page == _inputPage || page == _imageSelectionPage || page == _assignmentPage || page == _previewPage
+           || page == _imagePreviewPage;
 }
 
 void DbTaggerWizard::onCurrentPageChanged(CommonDialogPage *currentPage)
@@ -138,6 +149,20 @@ bool DbTaggerWizard::pingServer()
     }
     unsetCursor();
     return ok;
+}
+
+CommonDialogPage *DbTaggerWizard::createTaggingOperation()
+{
+    setCursor(Qt::WaitCursor);
+    CommonDialogPage *next = _previewPage;
+    try {
+        _previewPage->setOperation(_assignmentPage->createOperation_E(this));
+    } catch (const Exception &) {
+        // The exception logged itself into the wizard's log, which the error page shows.
+        next = errorPage();
+    }
+    unsetCursor();
+    return next;
 }
 
 void DbTaggerWizard::onProgressCompleted()

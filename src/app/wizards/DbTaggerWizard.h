@@ -5,6 +5,7 @@
 #include <QList>
 
 class AudioFile;
+class DbTaggerAssignmentPage;
 class DbTaggerImagePreviewPage;
 class DbTaggerImageSelectionPage;
 class DbTaggerInputPage;
@@ -42,6 +43,7 @@ public:
     DbTaggerNoResultPage *noResultPage() const { return _noResultPage; }
     DbTaggerTooManyResultsPage *tooManyResultsPage() const { return _tooManyResultsPage; }
     DbTaggerImageSelectionPage *imageSelectionPage() const { return _imageSelectionPage; }
+    DbTaggerAssignmentPage *assignmentPage() const { return _assignmentPage; }
     DbTaggerPreviewPage *previewPage() const { return _previewPage; }
     DbTaggerImagePreviewPage *imagePreviewPage() const { return _imagePreviewPage; }
     // The page that Back leads to from the error and the two dead-end pages.
@@ -59,6 +61,9 @@ private slots:
 
 private:
     bool pingServer();
+    // Looks the assigned tracks up and hands the tagging operation to the preview page; the page
+    // to go on to: the preview page, or the error page when the lookup failed.
+    CommonDialogPage *createTaggingOperation();
     bool isRegularPage(CommonDialogPage *page) const;
 
     LookupMode _lookupMode;
@@ -67,6 +72,7 @@ private:
     DbTaggerNoResultPage *_noResultPage;
     DbTaggerTooManyResultsPage *_tooManyResultsPage;
     DbTaggerImageSelectionPage *_imageSelectionPage;
+    DbTaggerAssignmentPage *_assignmentPage;
     DbTaggerPreviewPage *_previewPage;
     DbTaggerImagePreviewPage *_imagePreviewPage;
     CommonDialogPage *_lastRegularPage;

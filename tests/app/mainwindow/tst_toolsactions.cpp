@@ -191,12 +191,10 @@ private slots:
         for (QAction *action : {ToolsActions::capitalizeAction(), ToolsActions::insertTextAction(),
                                 ToolsActions::overwriteTextAction(), ToolsActions::removeTextAction()})
             QVERIFY2(action->isEnabled() == capitalize, qPrintable(action->text()));
-        for (QAction *action : {ToolsActions::autoTaggerAction(), ToolsActions::filenameTaggerAction(),
-                                ToolsActions::moveToFolderAction(), ToolsActions::copyToFolderAction(),
-                                ToolsActions::renameAction()})
+        for (QAction *action : {ToolsActions::autoTaggerAction(), ToolsActions::databaseTaggerAction(),
+                                ToolsActions::filenameTaggerAction(), ToolsActions::moveToFolderAction(),
+                                ToolsActions::copyToFolderAction(), ToolsActions::renameAction()})
             QVERIFY2(action->isEnabled() == !cells.isEmpty(), qPrintable(action->text()));
-        // Its wizard is not part of the program yet.
-        QVERIFY(!ToolsActions::databaseTaggerAction()->isEnabled());
     }
 
     // The file name tagger opens for 500 selected files and refuses 501 with a message.
