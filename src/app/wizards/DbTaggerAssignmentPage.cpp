@@ -256,6 +256,7 @@ void DbTaggerAssignmentPage::updateGui()
 
 void DbTaggerAssignmentPage::onEditorClosed()
 {
+    _table->clearSpans();
     if (_table->currentRow() < 0)
         return;
     updateTrack(_table->currentRow());
@@ -269,13 +270,17 @@ void DbTaggerAssignmentPage::onEditButtonClicked()
         return;
     if (rect.top() == rect.bottom()) {
         const int row = rect.top();
-        // One cell over the whole track, so that the combo box is as wide as the row's track.
+        // One cell over the whole track, so that the combo box is as wide as the row's track. The
+        // span lasts until the editor closes: gone earlier, the view would shrink the open editor
+        // to the first track column.
+        _table->clearSpans();
         _table->setSpan(row, DiscColumn, 1, ColumnCount - 1);
         _table->setCurrentCell(row, DiscColumn);
         const QModelIndex index = _table->model()->index(row, DiscColumn);
         _table->scrollTo(index);
         _table->edit(index);
-        _table->clearSpans();
+        if (!_delegate->editor())
+            _table->clearSpans();
         return;
     }
     auto *dialog = new DbTaggerAssignmentEditorDialog(_album, _assignments, this);

@@ -497,10 +497,14 @@ private slots:
         QVERIFY(combo);
         QVERIFY(combo->view()->isVisible());
         QCOMPARE(page->delegate()->model()->trackFromIndex(combo->currentModelIndex()), harbour->tracks().at(1));
-        QCOMPARE(page->table()->columnSpan(0, DbTaggerAssignmentPage::DiscColumn), 1);
+        // The editor covers the whole track while it is open.
+        QCOMPARE(page->table()->columnSpan(0, DbTaggerAssignmentPage::DiscColumn), DbTaggerAssignmentPage::ColumnCount - 1);
+        QCOMPARE(combo->width(), page->table()->visualRect(page->table()->model()->index(0, 1)).width());
+        QVERIFY(combo->width() > page->table()->columnWidth(DbTaggerAssignmentPage::DiscColumn));
         TestSupport::saveScreenshot(&wizard, QStringLiteral("dbtagger-assignment-row-editor"));
         combo->hidePopup();
         QVERIFY(waitClosed());
+        QCOMPARE(page->table()->columnSpan(0, DbTaggerAssignmentPage::DiscColumn), 1);
         QCOMPARE(assigned(page), QStringList({"1.2", "", ""}));
 
         // A row without a track: nothing current; closing leaves it empty.
@@ -531,6 +535,8 @@ private slots:
         pick(0, model->index(0, 0));
         QCOMPARE(assigned(page), QStringList({"", "1.7", ""}));
         QCOMPARE(rowTexts(page, 0).at(DbTaggerAssignmentPage::TitleColumn), QStringLiteral("<none>"));
+        // The wizard may go with the editor still open.
+        QVERIFY(openEditor(2));
     }
 
     // Fault of the stand-in when Next leaves the assignment page -> the page shown, which leads
