@@ -125,12 +125,9 @@ void ToolsActions::updateActions()
         hasTagCells = it.nextDataType().category() == ModelDataTypeCategory::TagField;
     for (QAction *action : {capitalizeAction(), insertTextAction(), overwriteTextAction(), removeTextAction()})
         action->setEnabled(hasTagCells);
-    for (QAction *action : {autoTaggerAction(), filenameTaggerAction(), moveToFolderAction(),
-                            copyToFolderAction(), renameAction()})
+    for (QAction *action : {autoTaggerAction(), databaseTaggerAction(), filenameTaggerAction(),
+                            moveToFolderAction(), copyToFolderAction(), renameAction()})
         action->setEnabled(!selection.isEmpty());
-    // Not part of the program yet: the database tagger, until its wizard can carry a found release
-    // to the files.
-    databaseTaggerAction()->setEnabled(false);
 }
 
 QAction *ToolsActions::autoTaggerAction()

@@ -21,7 +21,6 @@ public:
     void updateActions() override;
 
     static QAction *autoTaggerAction();
-    // The database tagger stays disabled until its wizard is part of the program.
     static QAction *databaseTaggerAction();
     static QAction *filenameTaggerAction();
     // Opens its menu of capitalisation styles.

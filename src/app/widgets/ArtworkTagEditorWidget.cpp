@@ -1,5 +1,7 @@
 #include "app/widgets/ArtworkTagEditorWidget.h"
 
+#include "app/main/QuaveroApp.h"
+#include "app/mainwindow/AppMainWindow.h"
 #include "app/model/ExtMimeData.h"
 #include "app/model/ImageHandler.h"
 #include "app/model/MimeDataEntry.h"
@@ -9,7 +11,10 @@
 #include "app/widgets/ArtworkDetailsWidget.h"
 #include "app/widgets/ArtworkLabel.h"
 #include "app/widgets/ArtworkResizeDialog.h"
+#include "app/settings/ArtworkDownloadSettingsPage.h"
+#include "app/settings/SettingsDialog.h"
 #include "app/widgets/ArtworkStorageDialog.h"
+#include "app/wizards/DbTaggerWizard.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
@@ -195,8 +200,8 @@ ArtworkTagEditorWidget::ArtworkTagEditorWidget(TagEditorType editorType, QWidget
     connect(_artworkLabel, &ArtworkLabel::dragStarted, this, &ArtworkTagEditorWidget::onArtworkDragStarted);
     connect(_previousButton, &QToolButton::clicked, this, &ArtworkTagEditorWidget::onShowPreviousArtwork);
     connect(_nextButton, &QToolButton::clicked, this, &ArtworkTagEditorWidget::onShowNextArtwork);
-    // "download" stays unconnected and disabled until album covers can be looked up.
     const QList<QPair<QAction *, void (ArtworkTagEditorWidget::*)()>> commands = {
+        {_downloadAction, &ArtworkTagEditorWidget::onDownloadArtwork},
         {_importAction, &ArtworkTagEditorWidget::onImportArtwork},
         {_exportAction, &ArtworkTagEditorWidget::onExportArtwork},
         {_cutAction, &ArtworkTagEditorWidget::onCutArtwork},
@@ -523,9 +528,7 @@ void ArtworkTagEditorWidget::updateGui()
     for (QAction *action : {_downloadAction, _importAction, _cutAction, _pasteAction, _removeAction, _reorderAction})
         action->setVisible(full);
     _infoAction->setVisible(editorType() == TagEditorType::DockPanel);
-    // Album covers are downloaded through the database tagger wizard, which this program does not
-    // offer yet: the command stays off rather than pretend to work.
-    _downloadAction->setEnabled(false);
+    _downloadAction->setEnabled(files >= 1);
     _importAction->setEnabled(files >= 1);
     _exportAction->setEnabled(hasImage);
     _cutAction->setEnabled(hasImage);
@@ -665,6 +668,28 @@ void ArtworkTagEditorWidget::onShowNextArtwork()
         updateArtworkDetails();
     ++_currentIndex;
     updateGui();
+}
+
+void ArtworkTagEditorWidget::onDownloadArtwork()
+{
+    if (Settings::boolValue(QuaveroApp::internetAccessSetting) && Settings::boolValue(ImageHandler::downloadArtworkSetting)) {
+        // The wizard looks the covers up for the window's selection and applies them itself.
+        auto *wizard = new DbTaggerWizard(DbTaggerWizard::ArtworkLookup, AppMainWindow::instance());
+        ModalUtil::exec(wizard, 0xe99a3467_msg);
+        delete wizard;
+        return;
+    }
+    const QWidget *top = window();
+    if (ModalUtil::question(this, top ? top->windowTitle() : QString(), 0x1664e750_msg,
+                            UiString(0x1664e750_msg).toString(true), QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::Yes)
+        != QMessageBox::Yes)
+        return;
+    // The user starts the download again once it is allowed.
+    auto *dialog = new SettingsDialog(AppMainWindow::instance());
+    dialog->setCurrentPageId(ArtworkDownloadSettingsPage::id);
+    ModalUtil::exec(dialog, 0x70a00605_msg);
+    delete dialog;
 }
 
 void ArtworkTagEditorWidget::onImportArtwork()

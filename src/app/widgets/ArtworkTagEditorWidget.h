@@ -101,6 +101,9 @@ public slots:
     // The commands; each returns at once when it cannot work on the present state.
     void onShowPreviousArtwork();
     void onShowNextArtwork();
+    // Opens the database tagger in its album cover mode when downloads are allowed, else offers
+    // the settings that allow them.
+    void onDownloadArtwork();
     void onImportArtwork();
     void onExportArtwork();
     void onCutArtwork();

@@ -5,6 +5,7 @@
 #include "app/model/OperationQueue.h"
 #include "app/serverapi/DbAlbumGroup.h"
 #include "app/serverapi/PingApiCall.h"
+#include "app/wizards/DbTaggerAssignmentPage.h"
 #include "app/wizards/DbTaggerImagePreviewPage.h"
 #include "app/wizards/DbTaggerImageSelectionPage.h"
 #include "app/wizards/DbTaggerInputPage.h"
@@ -53,9 +54,11 @@ DbTaggerWizard::DbTaggerWizard(LookupMode mode, QWidget *parent, Qt::WindowFlags
     _selectionPage = new DbTaggerSelectionPage(this, this);
     connect(_selectionPage, &DbTaggerSelectionPage::albumGroupLookupError, this, &DbTaggerWizard::onProgressFailed);
     _imageSelectionPage = new DbTaggerImageSelectionPage(this, this);
+    _assignmentPage = new DbTaggerAssignmentPage(this, this);
     _previewPage = new DbTaggerPreviewPage(this);
     _imagePreviewPage = new DbTaggerImagePreviewPage(this);
-    setTopLevelPages({_inputPage, _noResultPage, _tooManyResultsPage, _selectionPage, _imageSelectionPage, _previewPage, _imagePreviewPage});
+    setTopLevelPages({_inputPage, _noResultPage, _tooManyResultsPage, _selectionPage, _imageSelectionPage, _assignmentPage,
+                      _previewPage, _imagePreviewPage});
     errorPage()->setTitle(UiString(0xb6b29518_msg).toString(true));
 
     connect(progressPage(), &CommonDialogProgressPage::completed, this, &DbTaggerWizard::onProgressCompleted);
@@ -104,6 +107,11 @@ CommonDialogPage *DbTaggerWizard::nextPage(CommonDialogPage *page)
         unsetCursor();
         return _imagePreviewPage;
     }
+    if (page == _assignmentPage) {
+        if (!pingServer())
+            return errorPage();
+        return createTaggingOperation();
+    }
     return page;
 }
 
@@ -113,8 +121,10 @@ CommonDialogPage *DbTaggerWizard::previousPage(CommonDialogPage *page)
         return _lastRegularPage;
     if (page == _selectionPage || page == _imageSelectionPage)
         return _inputPage;
-    if (page == _previewPage)
+    if (page == _assignmentPage)
         return _selectionPage;
+    if (page == _previewPage)
+        return _assignmentPage;
     if (page == _imagePreviewPage)
         return _imageSelectionPage;
     return page;
@@ -122,7 +132,8 @@ CommonDialogPage *DbTaggerWizard::previousPage(CommonDialogPage *page)
 
 bool DbTaggerWizard::isRegularPage(CommonDialogPage *page) const
 {
-    return page == _inputPage || page == _selectionPage || page == _imageSelectionPage || page == _previewPage || page == _imagePreviewPage;
+    return page == _inputPage || page == _selectionPage || page == _imageSelectionPage || page == _assignmentPage
+           || page == _previewPage || page == _imagePreviewPage;
 }
 
 void DbTaggerWizard::onCurrentPageChanged(CommonDialogPage *currentPage)
@@ -133,10 +144,8 @@ void DbTaggerWizard::onCurrentPageChanged(CommonDialogPage *currentPage)
 
 CommonDialogPage *DbTaggerWizard::pageAfterSelection(DbAlbum *album)
 {
-    // The release goes to the track assignment page once the wizard has one; until then the
-    // preview page follows, holding no change.
-    Q_UNUSED(album)
-    return _previewPage;
+    _assignmentPage->setAlbum(album);
+    return _assignmentPage;
 }
 
 bool DbTaggerWizard::pingServer()
@@ -153,6 +162,20 @@ bool DbTaggerWizard::pingServer()
     }
     unsetCursor();
     return ok;
+}
+
+CommonDialogPage *DbTaggerWizard::createTaggingOperation()
+{
+    setCursor(Qt::WaitCursor);
+    CommonDialogPage *next = _previewPage;
+    try {
+        _previewPage->setOperation(_assignmentPage->createOperation_E(this));
+    } catch (const Exception &) {
+        // The exception logged itself into the wizard's log, which the error page shows.
+        next = errorPage();
+    }
+    unsetCursor();
+    return next;
 }
 
 void DbTaggerWizard::onProgressCompleted()

@@ -6,6 +6,7 @@
 
 class AudioFile;
 class DbAlbum;
+class DbTaggerAssignmentPage;
 class DbTaggerImagePreviewPage;
 class DbTaggerImageSelectionPage;
 class DbTaggerInputPage;
@@ -45,6 +46,7 @@ public:
     DbTaggerTooManyResultsPage *tooManyResultsPage() const { return _tooManyResultsPage; }
     DbTaggerSelectionPage *selectionPage() const { return _selectionPage; }
     DbTaggerImageSelectionPage *imageSelectionPage() const { return _imageSelectionPage; }
+    DbTaggerAssignmentPage *assignmentPage() const { return _assignmentPage; }
     DbTaggerPreviewPage *previewPage() const { return _previewPage; }
     DbTaggerImagePreviewPage *imagePreviewPage() const { return _imagePreviewPage; }
     // The page that Back leads to from the error and the two dead-end pages.
@@ -62,6 +64,9 @@ private slots:
 
 private:
     bool pingServer();
+    // Looks the assigned tracks up and hands the tagging operation to the preview page; the page
+    // to go on to: the preview page, or the error page when the lookup failed.
+    CommonDialogPage *createTaggingOperation();
     bool isRegularPage(CommonDialogPage *page) const;
     // Gives the release chosen on the selection page to the page that follows it, and returns that
     // page.
@@ -74,6 +79,7 @@ private:
     DbTaggerTooManyResultsPage *_tooManyResultsPage;
     DbTaggerSelectionPage *_selectionPage;
     DbTaggerImageSelectionPage *_imageSelectionPage;
+    DbTaggerAssignmentPage *_assignmentPage;
     DbTaggerPreviewPage *_previewPage;
     DbTaggerImagePreviewPage *_imagePreviewPage;
     CommonDialogPage *_lastRegularPage;

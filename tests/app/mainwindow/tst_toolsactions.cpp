@@ -7,6 +7,7 @@
 #include "support/Screenshot.h"
 #include "support/TestMain.h"
 
+#include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/ToolsActions.h"
 #include "app/model/AudioFileHandler.h"
@@ -16,7 +17,9 @@
 #include "app/model/Operation.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/AudioFileTableView.h"
+#include "app/wizards/DbTaggerWizard.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/Settings.h"
 #include "coreutil/IoStream.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -191,12 +194,48 @@ private slots:
         for (QAction *action : {ToolsActions::capitalizeAction(), ToolsActions::insertTextAction(),
                                 ToolsActions::overwriteTextAction(), ToolsActions::removeTextAction()})
             QVERIFY2(action->isEnabled() == capitalize, qPrintable(action->text()));
-        for (QAction *action : {ToolsActions::autoTaggerAction(), ToolsActions::filenameTaggerAction(),
-                                ToolsActions::moveToFolderAction(), ToolsActions::copyToFolderAction(),
-                                ToolsActions::renameAction()})
+        for (QAction *action : {ToolsActions::autoTaggerAction(), ToolsActions::databaseTaggerAction(),
+                                ToolsActions::filenameTaggerAction(), ToolsActions::moveToFolderAction(),
+                                ToolsActions::copyToFolderAction(), ToolsActions::renameAction()})
             QVERIFY2(action->isEnabled() == !cells.isEmpty(), qPrintable(action->text()));
-        // Its wizard is not part of the program yet.
-        QVERIFY(!ToolsActions::databaseTaggerAction()->isEnabled());
+    }
+
+    // Internet access on or off (and the answer to the question) -> the database tagger opens in
+    // its tag mode over the selected files, or nothing happens.
+    void databaseTagger_data()
+    {
+        QTest::addColumn<bool>("internet");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("internet access on") << true << true;
+        QTest::newRow("internet access off, not enabled") << false << false;
+    }
+
+    void databaseTagger()
+    {
+        QFETCH(bool, internet);
+        QFETCH(bool, opened);
+        QVERIFY(!load({QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three")}).isEmpty());
+        select({{0, Column::Title}, {2, Column::Title}});
+        QVERIFY(ToolsActions::databaseTaggerAction()->isEnabled());
+        Settings::setBoolValue(QuaveroApp::internetAccessSetting, internet);
+        TestSupport::ModalAnswerer answerer;
+        if (!internet)
+            answerer.answerQuestion(0x76559428_msg, QMessageBox::No);
+        QString shown;
+        if (opened) {
+            answerer.answerExec("DbTaggerWizard", 0xba89e3bc_msg, [&shown](QDialog *dialog) {
+                auto *wizard = static_cast<DbTaggerWizard *>(dialog);
+                shown = QStringLiteral("%1 %2 %3")
+                            .arg(int(wizard->lookupMode()))
+                            .arg(wizard->audioFiles().size())
+                            .arg(wizard->windowTitle());
+                return int(QDialog::Rejected);
+            });
+        }
+        ToolsActions::databaseTaggerAction()->trigger();
+        Settings::remove(QuaveroApp::internetAccessSetting);
+        QVERIFY(answerer.isDone());
+        QCOMPARE(shown, opened ? QStringLiteral("0 2 Database tagger") : QString());
     }
 
     // The file name tagger opens for 500 selected files and refuses 501 with a message.

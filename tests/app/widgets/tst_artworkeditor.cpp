@@ -30,11 +30,16 @@
 #include "app/widgets/ArtworkResizeDialog.h"
 #include "app/widgets/ArtworkStorageDialog.h"
 #include "app/widgets/ArtworkTagEditorWidget.h"
+#include "app/main/QuaveroApp.h"
+#include "app/model/ImageHandler.h"
+#include "app/settings/SettingsDialog.h"
 #include "app/widgets/AudioFileTableView.h"
+#include "app/wizards/DbTaggerWizard.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ActionTree.h"
 #include "guiutil/CodedImage.h"
@@ -383,24 +388,24 @@ private slots:
                                            "Convert format,Rearrange,Change storage location,Properties,Show in full size");
         const QString compact = QStringLiteral("Save as file,Copy,Resize,Convert format,Change storage location,"
                                                "Show in full size");
-        QTest::newRow("no covers, dock") << 4 << QStringList{"-", "-"} << 0 << "none" << "" << "Add from file" << all;
+        QTest::newRow("no covers, dock") << 4 << QStringList{"-", "-"} << 0 << "none" << "" << "Download,Add from file" << all;
         QTest::newRow("no covers, compact") << 1 << QStringList{"-", "-"} << 1 << "cover" << "" << "" << compact;
         QTest::newRow("shared cover, dock")
             << 4 << QStringList{"A", "A"} << 1 << "cover" << ""
-            << "Add from file,Save as file,Cut,Copy,Remove,Resize,Convert format,Change storage location,"
+            << "Download,Add from file,Save as file,Cut,Copy,Remove,Resize,Convert format,Change storage location,"
                "Properties,Show in full size"
             << all;
         QTest::newRow("shared cover, all items")
             << 3 << QStringList{"A", "A"} << 1 << "cover" << ""
-            << "Add from file,Save as file,Cut,Copy,Remove,Resize,Convert format,Change storage location,"
+            << "Download,Add from file,Save as file,Cut,Copy,Remove,Resize,Convert format,Change storage location,"
                "Show in full size"
             << all.split(QLatin1Char(',')).filter(QRegularExpression("^(?!Properties$)")).join(QLatin1Char(','));
         QTest::newRow("one file lacks it")
             << 4 << QStringList{"A", "-"} << 1 << "different" << ""
-            << "Add from file,Remove,Resize,Convert format,Change storage location,Properties" << all;
+            << "Download,Add from file,Remove,Resize,Convert format,Change storage location,Properties" << all;
         QTest::newRow("1, 3 and 2 covers")
             << 4 << QStringList{"A", "ABC", "AB"} << 3 << "cover" << "Album cover 1 of 3"
-            << "Add from file,Save as file,Cut,Copy,Remove,Resize,Convert format,Rearrange,"
+            << "Download,Add from file,Save as file,Cut,Copy,Remove,Resize,Convert format,Rearrange,"
                "Change storage location,Properties,Show in full size"
             << all;
         QTest::newRow("shared cover, compact")
@@ -1091,6 +1096,67 @@ private slots:
             QCOMPARE(pasted->description(), sameDescription ? QStringLiteral("Back") : QString());
         }
         QCOMPARE(covers(targets.last()).size(), 2);
+    }
+
+    // Internet access and cover downloads allowed or not, and the answer to the question -> what
+    // "download" opens: the database tagger for covers over the selected files, or the settings
+    // at the cover download page, or nothing.
+    void downloadCommand_data()
+    {
+        QTest::addColumn<bool>("internet");
+        QTest::addColumn<bool>("downloads");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("both allowed") << true << true << 0 << "DbTaggerWizard";
+        QTest::newRow("downloads off, yes") << true << false << int(QMessageBox::Yes) << "SettingsDialog";
+        QTest::newRow("downloads off, no") << true << false << int(QMessageBox::No) << "";
+        QTest::newRow("internet off, yes") << false << true << int(QMessageBox::Yes) << "SettingsDialog";
+    }
+
+    void downloadCommand()
+    {
+        QFETCH(bool, internet);
+        QFETCH(bool, downloads);
+        QFETCH(int, answer);
+        QFETCH(QString, opened);
+        const QList<AudioFile *> files = loadLetters({"A", "-"});
+        QCOMPARE(files.size(), 2);
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        QVERIFY(editor->downloadAction()->isEnabled());
+        Settings::setBoolValue(QuaveroApp::internetAccessSetting, internet);
+        Settings::setBoolValue(ImageHandler::downloadArtworkSetting, downloads);
+        const int steps = queue()->undoStack().size();
+        ModalAnswerer answerer;
+        if (!(internet && downloads))
+            answerer.answerQuestion(0x1664e750_msg, QMessageBox::StandardButton(answer));
+        QString shown;
+        if (opened == QLatin1String("DbTaggerWizard")) {
+            answerer.answerExec("DbTaggerWizard", 0xe99a3467_msg, [&shown](QDialog *dialog) {
+                auto *wizard = static_cast<DbTaggerWizard *>(dialog);
+                shown = QStringLiteral("%1 %2 %3")
+                            .arg(int(wizard->lookupMode()))
+                            .arg(wizard->audioFiles().size())
+                            .arg(wizard->windowTitle());
+                return int(QDialog::Rejected);
+            });
+        } else if (opened == QLatin1String("SettingsDialog")) {
+            answerer.answerExec("SettingsDialog", 0x70a00605_msg, [&shown](QDialog *dialog) {
+                shown = static_cast<SettingsDialog *>(dialog)->currentPage()->identifier();
+                return int(QDialog::Rejected);
+            });
+        }
+        editor->downloadAction()->trigger();
+        QVERIFY(answerer.isDone());
+        Settings::remove(QuaveroApp::internetAccessSetting);
+        Settings::remove(ImageHandler::downloadArtworkSetting);
+        if (!(internet && downloads))
+            QCOMPARE(answerer.calls().first().title, editor->window()->windowTitle());
+        if (opened == QLatin1String("DbTaggerWizard"))
+            QCOMPARE(shown, QStringLiteral("1 2 Download album cover"));
+        else if (opened == QLatin1String("SettingsDialog"))
+            QCOMPARE(shown, QStringLiteral("artworkDownload"));
+        QCOMPARE(queue()->undoStack().size(), steps);
     }
 
     // "add from file" of a 1200 x 600 PNG over three MP3s, saved and undone; a text file named as
