@@ -17,19 +17,28 @@
 
 namespace {
 
-// GUID, size and payload of each node, children in order. An object of bare 24 bytes at the end
-// of a level is left out: a reader never takes the last 24 bytes of a level for an object.
-QByteArray asfFuzzShape(const QList<AsfObject *> &objects)
+// Whether two levels hold the same objects: GUID, size and payload of each, children in order. An
+// object of bare 24 bytes at the end of a level is left out: a reader never takes the last 24 bytes
+// of a level for an object. Compared in place: a text of the whole tree made per level copied it
+// once for every level it is nested in, a fifth of each input's time.
+bool asfFuzzSameShape(const QList<AsfObject *> &left, const QList<AsfObject *> &right)
 {
-    QByteArray shape;
-    for (int i = 0; i < objects.size(); ++i) {
-        const AsfObject *object = objects.at(i);
-        if (i + 1 == objects.size() && object->size == AsfObject::headerSize)
-            break;
-        shape += object->uuid.toRfc4122() + QByteArray::number(object->size) + object->data;
-        shape += '[' + asfFuzzShape(object->childs) + ']';
+    const auto counted = [](const QList<AsfObject *> &objects) {
+        int count = objects.size();
+        if (count > 0 && objects.last()->size == AsfObject::headerSize)
+            --count;
+        return count;
+    };
+    const int count = counted(left);
+    if (count != counted(right))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const AsfObject *a = left.at(i);
+        const AsfObject *b = right.at(i);
+        if (a->uuid != b->uuid || a->size != b->size || a->data != b->data || !asfFuzzSameShape(a->childs, b->childs))
+            return false;
     }
-    return shape;
+    return true;
 }
 
 // Writes a title and a genre into a copy of the input; when the writer accepts the file, the copy
@@ -94,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QObject againOwner;
     try {
         const QList<AsfObject *> reread = readAsfObjectTree_E(&again, again.device()->size(), &againOwner);
-        if (reread.size() != 1 || asfFuzzShape(reread) != asfFuzzShape({tree.first()})) {
+        if (reread.size() != 1 || !asfFuzzSameShape(reread, {tree.first()})) {
             fprintf(stderr, "the written header reads back differently\n");
             std::abort();
         }

@@ -11,25 +11,48 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
+// The folder's last change as the fuzzer left it.
+qint64 folderChangeTime(const QString &folder)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
+        return -1;
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+// Each suffix has a folder of its own, where its one file is written over in place: a folder whose
+// entries do not change is not searched again for a killed save's leftovers on every read, which
+// took a sixth of each input's time when one folder took a new file per input. What a save left
+// beside the file (a cover file, say) goes before the next input, so that no input sees another's.
 QString writeInput(const QByteArray &content, const QString &suffix)
 {
-    const QString folder = QDir(FuzzSupport::workDir()).filePath(QStringLiteral("files"));
-    QDir().mkpath(folder);
-    // One name per suffix, each in the same folder of one file at a time.
-    for (const QFileInfo &old : QDir(folder).entryInfoList(QDir::Files))
-        QFile::remove(old.filePath());
+    static QHash<QString, qint64> changeTimes;
+    const QString folder = QDir(FuzzSupport::workDir()).filePath(QStringLiteral("files/") + suffix);
     const QString path = QDir(folder).filePath(QStringLiteral("fuzz.") + suffix);
+    const qint64 changed = folderChangeTime(folder);
+    if (changed < 0) {
+        QDir().mkpath(folder);
+    } else if (changed != changeTimes.value(folder, -1)) {
+        for (const QFileInfo &old : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+            if (old.filePath() != path && !QFile::remove(old.filePath()))
+                QDir(old.filePath()).removeRecursively();
+    }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()) {
         fprintf(stderr, "cannot write %s\n", qPrintable(path));
         std::abort();
     }
+    file.close();
+    changeTimes.insert(folder, folderChangeTime(folder));
     return path;
 }
 

@@ -3,6 +3,7 @@
 #include "coreutil/ScopeOwner.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/ArtworkTagItem.h"
+#include "tagutil/IndexStringScope.h"
 #include "tagutil/StringTagItem.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
@@ -630,6 +631,8 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         return false;
     };
     const TagItemTypeSet repeated = repeatedTypes(types);
+    // Every text of a repeated type meets every other: each index string is made once.
+    const IndexStringScope indexStrings;
     for (int a = items.size() - 1; a >= 0; --a) {
         // An APE copy of a user-defined text may come back as a field of another type.
         const bool anyType = from[a] == AudioTagType::Ape;

@@ -1,6 +1,7 @@
 #include "tagutil/StringTagItem.h"
 
 #include "coreutil/StringUtil.h"
+#include "tagutil/IndexStringScope.h"
 
 namespace {
 
@@ -42,7 +43,31 @@ bool isAsciiIndexTruncation(const QString &own, const QString &other)
     }
 }
 
+thread_local IndexStringScope *currentIndexStringScope = nullptr;
+
 } // namespace
+
+IndexStringScope::IndexStringScope()
+    : _outer(currentIndexStringScope)
+{
+    currentIndexStringScope = this;
+}
+
+IndexStringScope::~IndexStringScope()
+{
+    currentIndexStringScope = _outer;
+}
+
+QString IndexStringScope::indexString(const TagItem *item, const QString &text)
+{
+    IndexStringScope *scope = currentIndexStringScope;
+    if (!scope)
+        return StringUtil::indexString(text);
+    auto found = scope->_indexes.constFind(item);
+    if (found == scope->_indexes.constEnd())
+        found = scope->_indexes.insert(item, StringUtil::indexString(text));
+    return found.value();
+}
 
 template class ValueTagItem<QString, TagItemDataType::String>;
 
@@ -67,8 +92,8 @@ bool StringTagItem::isTruncationOf(const TagItem *other) const
         return true;
     if (isAscii(ownText) && isAscii(otherText))
         return isAsciiIndexTruncation(ownText, otherText);
-    const QString ownIndex = StringUtil::indexString(ownText);
-    const QString otherIndex = StringUtil::indexString(otherText);
+    const QString ownIndex = IndexStringScope::indexString(this, ownText);
+    const QString otherIndex = IndexStringScope::indexString(other, otherText);
     if (ownIndex == otherIndex)
         return true;
     // A prefix of 20 letters and digits or more is long enough not to be a different text.

@@ -307,6 +307,40 @@ private slots:
         QCOMPARE(combined->tagStrings(Title), QStringList{"Summer!"});
     }
 
+    // Many long texts beyond the ASCII range, as a damaged or hostile file can hold them: every
+    // copy among them still goes and every other text stays (each item's own index string counts,
+    // however many pairs are compared).
+    void copiesAmongManyLongTexts_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("stays");
+        const QString seven = QStringLiteral("Größe Nummer 07 – ein sehr langer Titel über die Sehnsucht, Teil 07");
+        QTest::newRow("normalised copy") << seven.toLower().remove(QLatin1Char(',')) << false;
+        QTest::newRow("cut copy") << seven.left(40) << false;
+        QTest::newRow("another text") << QStringLiteral("Größe Nummer 07 – ein anderer Titel") << true;
+    }
+
+    void copiesAmongManyLongTexts()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, stays);
+        QObject owner;
+        QList<QPair<TagItemType, QString>> originals;
+        QStringList expected;
+        for (int i = 0; i < 60; ++i) {
+            const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            const QString text =
+                QStringLiteral("Größe Nummer %1 – ein sehr langer Titel über die Sehnsucht, Teil %1").arg(number);
+            originals.append({Title, text});
+            expected << text;
+        }
+        if (stays)
+            expected << other;
+        const QList<const AudioTag *> tags = {makeTag(&owner, vorbis, originals), makeTag(&owner, id3v2, {{Title, other}})};
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        QCOMPARE(combined->tagStrings(Title), expected);
+    }
+
     void differentTypesAreNeverTruncations()
     {
         QObject owner;
