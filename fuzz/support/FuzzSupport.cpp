@@ -6,6 +6,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/StringTagItem.h"
 #include "tagutil/TagUtilResources.h"
 #include "tagutil/streamio/IAudioStreamIo.h"
 
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -100,4 +102,36 @@ void FuzzSupport::requireTitleReadsBack(const IAudioStreamIo *io, IoStream *stre
         fprintf(stderr, "the written title does not read back\n");
         std::abort();
     }
+}
+
+void FuzzSupport::readAndRewriteFile(const IAudioStreamIo *io, const QByteArray &input, const QString &fileName)
+{
+    bool tagsRead = false;
+    {
+        // Read-only, as files are read: a writable buffer grows when a reader seeks past its end.
+        std::unique_ptr<MemoryStream> stream(memoryStream(input, fileName));
+        QObject parent;
+        try {
+            io->readTags_E(stream.get(), {}, nullptr, &parent);
+            tagsRead = true;
+        } catch (const Exception &) {
+        }
+        try {
+            stream->seek_E(0);
+            io->readAudioAttributes_E(stream.get(), nullptr);
+        } catch (const Exception &) {
+        }
+    }
+    if (!tagsRead)
+        return;
+
+    std::unique_ptr<MemoryStream> copy(memoryStream(input, fileName, QIODevice::ReadWrite));
+    AudioTag tag;
+    tag.appendTagItem(new TitleTagItem(QStringLiteral("fuzz title")));
+    try {
+        io->writeTags_E(copy.get(), &tag, {}, nullptr);
+    } catch (const Exception &) {
+        return;
+    }
+    requireTitleReadsBack(io, copy.get(), QStringLiteral("fuzz title"), {});
 }

@@ -43,6 +43,11 @@ bool needsGuiApplication() __attribute__((weak));
 void requireTitleReadsBack(const IAudioStreamIo *io, IoStream *stream, const QString &title,
                            const QList<AudioTagType> &types);
 
+// A whole file of io's container over the input, as a load reads it and a save writes it: the tags
+// and the audio attributes end in results or an Exception; a file whose tags read takes a small new
+// tag in a copy, which must then read back with it (requireTitleReadsBack).
+void readAndRewriteFile(const IAudioStreamIo *io, const QByteArray &input, const QString &fileName);
+
 // The first byte of the input as a choice among count cases (0 for an empty input), and the rest.
 int choose(QByteArray &input, int count);
 
