@@ -198,3 +198,10 @@ void LibraryGeneralSettingsPage::writeSettings() const
         LogMessageDialog::showDialog(&logger, window());
     }
 }
+
+bool LibraryGeneralSettingsPage::holdsEnteredRootPath() const
+{
+    const QString entered = enteredRootPath(_rootPathEdit->text());
+    return !hasRootPathChanged(library()->rootPath(), entered, FileSystem::caseSensitivity())
+           && FileSystem::isDir(library()->rootPath());
+}

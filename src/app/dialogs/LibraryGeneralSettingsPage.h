@@ -24,6 +24,9 @@ public:
     // Writes the name; relocates, or creates the new root folder, and then takes the new root
     // path. A failure keeps the old root path and is shown in a log dialog.
     void writeSettings() const override;
+    // Whether the library has the folder typed here, after writeSettings: not when the folder
+    // could not be made (the old one stays), so a wizard must not store the library then.
+    bool holdsEnteredRootPath() const;
 
     // The root path as typed: trimmed, with "/" separators.
     static QString enteredRootPath(const QString &text);

@@ -64,6 +64,12 @@ void AddNewLibraryWizard::accept()
         LibraryEditorDialogPage::writeLoadedPages({_generalPage});
     else
         LibraryEditorDialogPage::writeLoadedPages(topLevelPages());
+    // The general page keeps the old folder when it could not make the new one: the caller would
+    // then store the library at a folder the user never entered (maybe another library's).
+    if (_generalPage->isLoaded() && !_generalPage->holdsEnteredRootPath()) {
+        showPage(_generalPage, CommonDialogPage::DirectUpdate);
+        return;
+    }
     QDialog::accept();
 }
 

@@ -87,13 +87,9 @@ bool StartupWizard::storeLibrary()
         LibraryEditorDialogPage::writeLoadedPages(topLevelPages());
     // The general page keeps the old root when it could not make the new folder: storing the
     // library then would give the user a destination folder other than the one entered.
-    if (_generalPage->isLoaded()) {
-        const QString entered = LibraryGeneralSettingsPage::enteredRootPath(_generalPage->rootPathEdit()->text());
-        if (LibraryGeneralSettingsPage::hasRootPathChanged(_library->rootPath(), entered, FileSystem::caseSensitivity())
-            || !FileSystem::isDir(_library->rootPath())) {
-            showPage(_generalPage, CommonDialogPage::DirectUpdate);
-            return false;
-        }
+    if (_generalPage->isLoaded() && !_generalPage->holdsEnteredRootPath()) {
+        showPage(_generalPage, CommonDialogPage::DirectUpdate);
+        return false;
     }
     // The first destination folder is where files go without asking.
     const bool first = MusicLibrary::libraryMap().isEmpty();

@@ -135,6 +135,41 @@ private slots:
         QCOMPARE(library->id(), -1);
     }
 
+    // A root folder that cannot be made leaves the library at its old folder: OK then stays on
+    // the general page instead of handing the caller a library at a folder nobody entered.
+    void rootFolderNotMade()
+    {
+        const QString blocker = _dir.filePath(QStringLiteral("plain-file"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        AddNewLibraryWizard wizard;
+        const QString templateRoot = wizard.library()->rootPath();
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        walk(wizard, QStringLiteral("n"));
+        wizard.generalPage()->rootPathEdit()->setText(blocker + QStringLiteral("/Library"));
+        walk(wizard, QStringLiteral("nn"));
+        QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.finishPage()));
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("LogMessageDialog", 0xbcd351a7_msg, int(QDialog::Accepted));
+        wizard.okButton()->click();
+        QVERIFY(answerer.isDone());
+        QVERIFY(wizard.isVisible());
+        QCOMPARE(wizard.result(), int(QDialog::Rejected));
+        QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.generalPage()));
+        QCOMPARE(wizard.library()->rootPath(), templateRoot);
+
+        // Another folder, and OK takes it.
+        const QString usable = _dir.filePath(QStringLiteral("Usable"));
+        wizard.generalPage()->rootPathEdit()->setText(usable);
+        walk(wizard, QStringLiteral("nn"));
+        wizard.okButton()->click();
+        QCOMPARE(wizard.result(), int(QDialog::Accepted));
+        QCOMPARE(wizard.library()->rootPath(), usable);
+        QVERIFY(QFileInfo(usable).isDir());
+    }
+
     // The pattern and duplicate pages show the root typed on the general page.
     void rootReachesLaterPages()
     {
