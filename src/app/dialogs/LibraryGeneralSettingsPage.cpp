@@ -205,3 +205,9 @@ bool LibraryGeneralSettingsPage::holdsEnteredRootPath() const
     return !hasRootPathChanged(library()->rootPath(), entered, FileSystem::caseSensitivity())
            && FileSystem::isDir(library()->rootPath());
 }
+
+bool LibraryGeneralSettingsPage::writeNewLibrary(const QList<CommonDialogPage *> &pages, bool useDefaults)
+{
+    writeLoadedPages(useDefaults ? QList<CommonDialogPage *>{this} : pages);
+    return !isLoaded() || holdsEnteredRootPath();
+}

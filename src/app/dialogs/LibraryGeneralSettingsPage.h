@@ -27,6 +27,10 @@ public:
     // Whether the library has the folder typed here, after writeSettings: not when the folder
     // could not be made (the old one stays), so a wizard must not store the library then.
     bool holdsEnteredRootPath() const;
+    // What a new library's wizard writes on OK: with the defaults chosen only this page (pattern
+    // and duplicate pages visited before keep their changes out), otherwise every loaded page of
+    // pages. False when the root folder could not be made: the library must not be stored then.
+    bool writeNewLibrary(const QList<CommonDialogPage *> &pages, bool useDefaults);
 
     // The root path as typed: trimmed, with "/" separators.
     static QString enteredRootPath(const QString &text);

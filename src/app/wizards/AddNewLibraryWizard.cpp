@@ -58,15 +58,9 @@ CommonDialogPage *AddNewLibraryWizard::previousPage(CommonDialogPage *page)
 
 void AddNewLibraryWizard::accept()
 {
-    // With the defaults chosen, pattern and duplicate pages visited before keep their changes
-    // out of the library.
-    if (_configPage->useDefaultSettings())
-        LibraryEditorDialogPage::writeLoadedPages({_generalPage});
-    else
-        LibraryEditorDialogPage::writeLoadedPages(topLevelPages());
-    // The general page keeps the old folder when it could not make the new one: the caller would
-    // then store the library at a folder the user never entered (maybe another library's).
-    if (_generalPage->isLoaded() && !_generalPage->holdsEnteredRootPath()) {
+    // The caller stores the library: not at a folder the user never entered (maybe another
+    // library's) when the new one could not be made.
+    if (!_generalPage->writeNewLibrary(topLevelPages(), _configPage->useDefaultSettings())) {
         showPage(_generalPage, CommonDialogPage::DirectUpdate);
         return;
     }

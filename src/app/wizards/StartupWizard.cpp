@@ -79,15 +79,7 @@ CommonDialogPage *StartupWizard::previousPage(CommonDialogPage *page)
 
 bool StartupWizard::storeLibrary()
 {
-    // With the defaults chosen, pattern and duplicate pages visited before keep their changes
-    // out of the library.
-    if (_configPage->useDefaultSettings())
-        LibraryEditorDialogPage::writeLoadedPages({_generalPage});
-    else
-        LibraryEditorDialogPage::writeLoadedPages(topLevelPages());
-    // The general page keeps the old root when it could not make the new folder: storing the
-    // library then would give the user a destination folder other than the one entered.
-    if (_generalPage->isLoaded() && !_generalPage->holdsEnteredRootPath()) {
+    if (!_generalPage->writeNewLibrary(topLevelPages(), _configPage->useDefaultSettings())) {
         showPage(_generalPage, CommonDialogPage::DirectUpdate);
         return false;
     }
