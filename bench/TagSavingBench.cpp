@@ -4,7 +4,7 @@
 // file (load, change and save, wall time over the whole folder, one thread), the files that failed,
 // the files whose saved title TagLib does not read back, and the ratio Quavero / TagLib.
 //
-//   bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep] [--grow]
+//   bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep] [--grow [--on-disk]]
 //
 // --only runs one side, so that an instruction or system-call count (callgrind, strace -c) of the
 // run holds only that side's saves; the ratio is then not printed. --keep leaves the saved copies
@@ -19,6 +19,10 @@
 // one; a third pass saves copies that have a second hard link, which keeps them on the in-place
 // path that every growing save took before. Prints that pass too, the ratio beside / in place, and
 // the peak memory of one save above the memory before it (the most of any file).
+//
+// --on-disk: every pass also flushes each saved file to the disk before its time stops, so that the
+// passes compare the time until the new bytes are safe. A save beside flushes by itself before its
+// rename; the other passes return with their bytes still in the page cache.
 #include "coreutil/CoreUtilResources.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
@@ -87,6 +91,19 @@ FolderArtworkCache *currentBatchCache = nullptr;
 QString growingComment;
 const bool verboseRounds = qEnvironmentVariableIsSet("BENCH_ROUNDS");
 qint64 peakSaveKiB = 0;
+bool flushEachSave = false;
+
+// With --on-disk, waits until the saved file is on the disk, as a save beside does before its rename.
+bool flushed(const QString &path, bool saved)
+{
+#ifdef Q_OS_UNIX
+    if (saved && flushEachSave) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && ::fsync(file.handle()) == 0;
+    }
+#endif
+    return saved;
+}
 
 QString makeGrowingComment()
 {
@@ -152,7 +169,7 @@ qint64 runRound(const QStringList &paths, int round, const std::function<bool(co
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < paths.size(); ++i)
-        if (!save(paths.at(i), titleOf(round, i)))
+        if (!flushed(paths.at(i), save(paths.at(i), titleOf(round, i))))
             ++*failures;
     return timer.nsecsElapsed();
 }
@@ -203,7 +220,8 @@ int runGrowing(const QString &folder, const QStringList &paths, const QString &w
                bool runTagLib)
 {
     growingComment = makeGrowingComment();
-    printf("%d files in %s, %d rounds, every save grows the tag\n", int(paths.size()), qPrintable(folder), repeat);
+    printf("%d files in %s, %d rounds, every save grows the tag%s\n", int(paths.size()), qPrintable(folder), repeat,
+           flushEachSave ? ", timed until each file is on the disk" : "");
     enum Pass { Beside, InPlace, Peer };
     const char *names[] = {"quavero beside", "quavero in place", "taglib"};
     QList<double> times[3];
@@ -248,7 +266,7 @@ int runGrowing(const QString &folder, const QStringList &paths, const QString &w
 int usage()
 {
     fprintf(stderr,
-            "usage: bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep] [--grow]\n");
+            "usage: bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep] [--grow [--on-disk]]\n");
     return 2;
 }
 
@@ -279,6 +297,8 @@ int main(int argc, char *argv[])
             keep = true;
         else if (argument == QLatin1String("--grow"))
             grow = true;
+        else if (argument == QLatin1String("--on-disk"))
+            flushEachSave = true;
         else if (argument == QLatin1String("--only") && i + 1 < arguments.size())
             only = arguments.at(++i);
         else if (folder.isEmpty() && !argument.startsWith(QLatin1String("--")))
@@ -286,7 +306,7 @@ int main(int argc, char *argv[])
         else
             return usage();
     }
-    if (folder.isEmpty() || !(only.isEmpty() || only == QLatin1String("quavero") || only == QLatin1String("taglib")))
+    if (folder.isEmpty() || (flushEachSave && !grow) || !(only.isEmpty() || only == QLatin1String("quavero") || only == QLatin1String("taglib")))
         return usage();
     const bool runQuavero = only != QLatin1String("taglib");
     const bool runTagLib = only != QLatin1String("quavero");
