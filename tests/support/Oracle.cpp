@@ -2,15 +2,92 @@
 
 #include "support/ExternalTool.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 
 namespace {
 
 thread_local QString lastOracleError;
+
+const QString mutagenScript = QStringLiteral(QUAVERO_SOURCE_DIR "/tests/support/mutagen-dump.py");
+
+// The environment of every oracle: no Python variables of a user interpreter leak in.
+QProcessEnvironment oracleEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"PYTHONPATH", "PYTHONHOME", "PYTHONSTARTUP", "VIRTUAL_ENV"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+    return environment;
+}
+
+// One mutagen reader per test process, started at the first question and asked file after file:
+// starting Python and importing mutagen cost far more than reading a small file. Only the main
+// thread asks it; the reader ends with the application.
+class MutagenServer
+{
+public:
+    static MutagenServer *forThisThread()
+    {
+        if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread())
+            return nullptr;
+        static MutagenServer *server = [] {
+            auto *made = new MutagenServer;
+            qAddPostRoutine([] { delete server; });
+            return made;
+        }();
+        return server;
+    }
+
+    // The one answer line, or an empty array with lastOracleError saying why.
+    QByteArray ask(const QString &path, const QString &payloadPath)
+    {
+        if (_process.state() != QProcess::Running && !start())
+            return QByteArray();
+        const QJsonObject request{{QStringLiteral("path"), path}, {QStringLiteral("payload"), payloadPath}};
+        _process.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
+        QByteArray line;
+        while (!line.endsWith('\n')) {
+            if (!_process.canReadLine() && !_process.waitForReadyRead(5 * 60 * 1000)) {
+                lastOracleError = QStringLiteral("the mutagen reader gave no answer for %1: %2\n%3")
+                                      .arg(path, _process.errorString(), QString::fromUtf8(_process.readAllStandardError()));
+                _process.kill();
+                _process.waitForFinished();
+                return QByteArray();
+            }
+            if (_process.canReadLine())
+                line = _process.readLine();
+        }
+        return line;
+    }
+
+private:
+    MutagenServer() = default;
+    ~MutagenServer()
+    {
+        _process.closeWriteChannel();
+        if (!_process.waitForFinished(10000))
+            _process.kill();
+    }
+
+    bool start()
+    {
+        _process.setProcessEnvironment(oracleEnvironment());
+        _process.start(TestSupport::systemPython(), {QStringLiteral("-I"), mutagenScript, QStringLiteral("--serve")});
+        if (_process.waitForStarted(10000))
+            return true;
+        lastOracleError = QStringLiteral("the mutagen reader could not be started: %1").arg(_process.errorString());
+        return false;
+    }
+
+    QProcess _process;
+};
 
 QString describe(const QString &program, const QStringList &arguments,
                  const TestSupport::Oracle::Result &result)
@@ -49,12 +126,7 @@ TestSupport::Oracle::Result TestSupport::Oracle::run(const QString &program,
                                                      const QStringList &arguments)
 {
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"PYTHONPATH", "PYTHONHOME", "PYTHONSTARTUP", "VIRTUAL_ENV"})
-        environment.remove(QString::fromLatin1(name));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(oracleEnvironment());
     process.start(program, arguments);
     Result result;
     result.started = process.waitForStarted(10000);
@@ -77,8 +149,21 @@ QJsonObject TestSupport::Oracle::mutagen(const QString &path)
 
 QJsonObject TestSupport::Oracle::mutagen(const QString &path, const QString &payloadPath)
 {
-    QStringList arguments{QStringLiteral("-I"), QStringLiteral(QUAVERO_SOURCE_DIR "/tests/support/mutagen-dump.py"),
-                          path};
+    if (MutagenServer *server = MutagenServer::forThisThread()) {
+        // Absolute paths: the reader keeps the folder the test process had when it started it.
+        const QByteArray answer = server->ask(QFileInfo(path).absoluteFilePath(),
+                                              payloadPath.isEmpty() ? QString() : QFileInfo(payloadPath).absoluteFilePath());
+        if (answer.isEmpty())
+            return QJsonObject();
+        lastOracleError.clear();
+        const QJsonObject object = parseObject(answer, QStringLiteral("mutagen"));
+        if (!object.contains(QLatin1String("__error__")))
+            return object;
+        lastOracleError =
+            QStringLiteral("mutagen could not read %1:\n%2").arg(path, object[QLatin1String("__error__")].toString());
+        return QJsonObject();
+    }
+    QStringList arguments{QStringLiteral("-I"), mutagenScript, path};
     if (!payloadPath.isEmpty())
         arguments << QStringLiteral("--payload") << payloadPath;
     const Result result = runChecked(TestSupport::systemPython(), arguments);

@@ -1,6 +1,11 @@
 """Prints as JSON what mutagen finds in an audio file; an independent reader for the tests.
 
 Run with Debian's own interpreter: /usr/bin/python3 -I mutagen-dump.py FILE [--payload OUT]
+or: /usr/bin/python3 -I mutagen-dump.py --serve
+
+With --serve it reads requests from standard input, one JSON object {"path": FILE, "payload": OUT
+or ""} per line, and answers each with one line of JSON, as above, or {"__error__": text} when the
+dump failed; a test process keeps one such reader instead of starting Python for every file.
 
 With --payload, OUT also receives FILE without the ID3v2, APE and ID3v1 tags that mutagen finds:
 the audio payload, which a tag writer must leave as it was.
@@ -19,6 +24,7 @@ Binary values (pictures, covers) become {"md5": ..., "size": ...} plus their des
 import hashlib
 import json
 import sys
+import traceback
 
 import mutagen
 import mutagen.apev2
@@ -88,7 +94,7 @@ def tag_dict(tags):
     return result
 
 
-def main(path):
+def dump(path):
     out = {}
     try:
         f = mutagen.File(path)
@@ -128,7 +134,7 @@ def main(path):
                         for k, v in ape.items()}
     except Exception:
         pass
-    json.dump(out, sys.stdout, ensure_ascii=False, sort_keys=True)
+    return out
 
 
 def write_payload(path, target):
@@ -138,7 +144,24 @@ def write_payload(path, target):
     mutagen.id3.delete(target, delete_v1=True, delete_v2=True)
 
 
+def serve():
+    for line in sys.stdin:
+        try:
+            request = json.loads(line)
+            if request.get("payload"):
+                write_payload(request["path"], request["payload"])
+            answer = dump(request["path"])
+        except Exception:
+            answer = {"__error__": traceback.format_exc()}
+        # JSON escapes line breaks inside strings, so an answer is always one line.
+        sys.stdout.write(json.dumps(answer, ensure_ascii=False, sort_keys=True) + "\n")
+        sys.stdout.flush()
+
+
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--serve"]:
+        serve()
+        sys.exit(0)
     if len(sys.argv) == 4 and sys.argv[2] == "--payload":
         write_payload(sys.argv[1], sys.argv[3])
-    main(sys.argv[1])
+    json.dump(dump(sys.argv[1]), sys.stdout, ensure_ascii=False, sort_keys=True)

@@ -46,6 +46,8 @@
 #include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <algorithm>
 #include <QtEndian>
 
 #include <vector>
@@ -208,9 +210,13 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QFileInfo(name).fileName());
-        for (const int length : cutLengths(content.size())) {
+        // From the longest cut to the shortest: the file is written once and then cut shorter.
+        writeFile(path, content);
+        QList<int> lengths = cutLengths(content.size());
+        std::reverse(lengths.begin(), lengths.end());
+        for (const int length : lengths) {
             const QByteArray cut = content.left(length);
-            writeFile(path, cut);
+            QVERIFY(QFile::resize(path, length));
             AudioFile file(new FileStream(path));
             try {
                 file.readTag_E(AudioTagType::All, true);
