@@ -253,11 +253,11 @@ bool Id3v2BodyReader::readFrame_E(const QString &name, const QByteArray &body, q
     }
 
     if (hole && hole->at >= 0 && *position + size > hole->at) {
-        // The frame reaches into the hole: it holds it as the end of a plain content, or the body
-        // has to be read whole.
+        // The frame reaches into the hole: it holds it as the end of a plain content (as the image
+        // bytes of a picture end it), or the body has to be read whole.
         const bool plain = !unsynchronised && viewsIntoBody && !flags.compression && !flags.encryption
                            && !flags.grouping && !flags.dataLengthIndicator;
-        if (!plain || *position > hole->at || *position + size < hole->at + hole->bytes.size())
+        if (!plain || *position > hole->at || *position + size != hole->at + hole->bytes.size())
             throw HoleNotHeld();
         size -= hole->bytes.size();
         frame.image = hole->bytes;
