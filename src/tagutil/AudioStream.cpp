@@ -277,6 +277,10 @@ bool AudioStream::isContainer() const
 
 void AudioStream::storeReadTag_E(AudioTag *tag, bool cleanUp, TagTypes &readTypes)
 {
+    // The tag's bytes as read served its items only: a save locates the tag in the file again, so
+    // a file kept for the window does not hold them (several KiB a file, a cover's worth with one).
+    if (TagInfo *info = tag->info(); info && info->contains(TagInfo::DataKey))
+        info->setData(QByteArray());
     if (cleanUp) {
         // In linear time, before anything compares the items with each other.
         tag->trimStringTagItems();
