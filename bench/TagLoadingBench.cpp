@@ -5,12 +5,16 @@
 // and the ratio Quavero / TagLib; then the same figures per file-name suffix, with one thread.
 //
 //   bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone]
+//   bench_tagloading FOLDER --only quavero|taglib [--threads 1] [--repeat 3] [--alone]
 //   bench_tagloading FOLDER --dump FILE
 //
 // Each pass runs --repeat times, the two taking turns, and its best time counts; the folder is read once beforehand so
 // both readers meet a warm page cache. Every pass is one load batch: its files share one folder
 // artwork cache, as the file collection's loader shares one; --alone loads each file as a file
 // loaded on its own is (no cache). Make a corpus with bench/make-corpus.
+//
+// --only runs one reader alone over the folder and prints its time per file, its page faults per
+// file and its peak memory, so that `perf stat` or `perf record` around it sees one reader only.
 //
 // --dump writes, for every file, each tag read (its TagInfo and every item) and the audio
 // attributes as text, to compare the loaded values before and after a change of the readers.
@@ -38,6 +42,8 @@
 #include <QSet>
 #include <QStringList>
 #include <QTextStream>
+
+#include <sys/resource.h>
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
@@ -217,8 +223,40 @@ void warmPageCache(const QStringList &paths)
 int usage()
 {
     fprintf(stderr, "usage: bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone]\n"
+                    "       bench_tagloading FOLDER --only quavero|taglib [--threads 1] [--repeat 3] [--alone]\n"
                     "       bench_tagloading FOLDER --dump FILE\n");
     return 2;
+}
+
+// Page faults of the process so far, minor and major.
+qint64 pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_minflt) + qint64(usage.ru_majflt);
+}
+
+// One reader alone, each round over all paths; the best round's time and that round's page faults.
+int runAlone(const QStringList &paths, const QString &which, int threadCount, int repeat)
+{
+    const std::function<bool(const QString &)> read =
+        which == QLatin1String("taglib") ? std::function<bool(const QString &)>(readWithTagLib) : readWithQuavero;
+    qint64 best = -1;
+    qint64 bestFaults = 0;
+    int failures = 0;
+    for (int round = 0; round < repeat; ++round) {
+        const qint64 faultsBefore = pageFaults();
+        const qint64 elapsed = runRound(paths, threadCount, read, &failures);
+        const qint64 faults = pageFaults() - faultsBefore;
+        if (best < 0 || elapsed < best) {
+            best = elapsed;
+            bestFaults = faults;
+        }
+    }
+    printf("%s alone, %d files, %d threads, best of %d: %.1f us/f, %.1f page faults/f, peak %lld KiB, %d failed\n",
+           qPrintable(which), int(paths.size()), threadCount, repeat, best / 1000.0 / paths.size(),
+           double(bestFaults) / paths.size(), benchPeakMemoryKiB(), failures);
+    return 0;
 }
 
 } // namespace
@@ -236,6 +274,7 @@ int main(int argc, char *argv[])
     int repeat = 3;
     QString folder;
     QString dumpPath;
+    QString only;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--threads") && i + 1 < arguments.size()) {
@@ -246,6 +285,10 @@ int main(int argc, char *argv[])
             repeat = std::max(1, arguments.at(++i).toInt());
         } else if (argument == QLatin1String("--dump") && i + 1 < arguments.size()) {
             dumpPath = arguments.at(++i);
+        } else if (argument == QLatin1String("--only") && i + 1 < arguments.size()) {
+            only = arguments.at(++i);
+            if (only != QLatin1String("quavero") && only != QLatin1String("taglib"))
+                return usage();
         } else if (argument == QLatin1String("--alone")) {
             loadAlone = true;
         } else if (folder.isEmpty() && !argument.startsWith(QLatin1String("--"))) {
@@ -276,6 +319,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     warmPageCache(paths);
+    if (!only.isEmpty())
+        return runAlone(paths, only, threadCounts.value(0, 1), repeat);
     printf("%d files in %s, best of %d\n", int(paths.size()), qPrintable(folder), repeat);
     printf("%8s %14s %12s %8s %14s %12s %8s %8s\n", "threads", "quavero us/f", "peak KiB", "failed", "taglib us/f",
            "peak KiB", "failed", "ratio");

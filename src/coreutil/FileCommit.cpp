@@ -12,7 +12,6 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #ifdef Q_OS_UNIX
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -151,17 +151,44 @@ int copyAttributes(int from, int to)
 
 #endif
 
-QMutex &leftoverMutex()
+// The folders already looked at, with the change time each had then, spread over shards so
+// that readers of different folders do not wait for each other.
+struct LeftoverShard
 {
-    static QMutex mutex;
-    return mutex;
+    QMutex mutex;
+    QHash<QString, qint64> checkTimes;
+};
+
+LeftoverShard &leftoverShard(const QString &folder)
+{
+    static LeftoverShard shards[64];
+    return shards[qHash(folder) % 64];
 }
 
-QHash<QString, qint64> &leftoverCheckTimes()
+// Whether a name in the file system's encoding is one that createTemporary makes: a dot, at
+// least one byte, the mark and the random letters. Compared byte for byte, without a pattern.
+bool isTemporaryEncodedName(const char *name, size_t length)
 {
-    static QHash<QString, qint64> times;
-    return times;
+    const size_t markLength = sizeof temporaryMark - 1;
+    if (length < 2 + markLength + temporaryRandomLength || name[0] != '.')
+        return false;
+    const char *random = name + length - temporaryRandomLength;
+    if (memcmp(random - markLength, temporaryMark, markLength) != 0)
+        return false;
+    for (int i = 0; i < temporaryRandomLength; ++i) {
+        const char c = random[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
 }
+
+#ifdef Q_OS_UNIX
+qint64 changeTimeOf(const struct stat &status)
+{
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+#endif
 
 // Writes the bytes the edits changed over the file's old ones: one write for all of them where they
 // lie close together, one per run of changed bytes otherwise.
@@ -444,34 +471,40 @@ int FileCommit::createTemporary(const QString &folder, const QString &fileName, 
 
 bool FileCommit::isTemporaryName(const QString &fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.quavero-save-[A-Za-z0-9]{%1}$")
-                                                .arg(temporaryRandomLength));
-    return pattern.match(fileName).hasMatch();
+    const QByteArray encoded = fileName.toUtf8();
+    return isTemporaryEncodedName(encoded.constData(), size_t(encoded.size()));
 }
 
 void FileCommit::removeLeftovers(const QString &folder)
 {
 #ifdef Q_OS_UNIX
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList({QStringLiteral("*") + QLatin1String(temporaryMark) + QStringLiteral("*")},
-                      QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QString &name : names) {
-        if (!isTemporaryName(name))
+    // One plain listing: this runs for the first file of every folder a load reads.
+    QByteArray path = QFile::encodeName(folder);
+    DIR *listing = ::opendir(path.constData());
+    if (!listing)
+        return;
+    if (!path.endsWith('/'))
+        path += '/';
+    const int folderLength = path.size();
+    while (const struct dirent *entry = ::readdir(listing)) {
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
             continue;
-        const QString path = dir.filePath(name);
-        const QByteArray encoded = QFile::encodeName(path);
-        const int handle = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (!isTemporaryEncodedName(entry->d_name, strlen(entry->d_name)))
+            continue;
+        path.truncate(folderLength);
+        path += entry->d_name;
+        const int handle = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (handle < 0)
             continue;
         // A save that runs holds its lock; one that was killed holds none.
         struct stat own, named;
         if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && ::fstat(handle, &own) == 0 && S_ISREG(own.st_mode)
-            && ::lstat(encoded.constData(), &named) == 0 && own.st_ino == named.st_ino && own.st_dev == named.st_dev
-            && ::unlink(encoded.constData()) == 0)
-            Logger::info(0xd60527df_msg, {QDir::toNativeSeparators(path)});
+            && ::lstat(path.constData(), &named) == 0 && own.st_ino == named.st_ino && own.st_dev == named.st_dev
+            && ::unlink(path.constData()) == 0)
+            Logger::info(0xd60527df_msg, {QDir::toNativeSeparators(QFile::decodeName(path))});
         ::close(handle);
     }
+    ::closedir(listing);
 #else
     Q_UNUSED(folder)
 #endif
@@ -486,13 +519,19 @@ void FileCommit::removeLeftoversOnChange(const QString &folder)
     struct stat status;
     if (::stat(encoded.constData(), &status) != 0)
         return;
-    const qint64 changed = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    QMutexLocker locker(&leftoverMutex());
-    if (leftoverCheckTimes().value(folder, -1) == changed)
-        return;
+    LeftoverShard &shard = leftoverShard(folder);
+    {
+        QMutexLocker locker(&shard.mutex);
+        if (shard.checkTimes.value(folder, -1) == changeTimeOf(status))
+            return;
+    }
+    // Listed outside the lock: two readers that list the same folder at once remove each
+    // leftover once, as the lock and the name check above make sure.
     removeLeftovers(folder);
-    if (::stat(encoded.constData(), &status) == 0)
-        leftoverCheckTimes().insert(folder, qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec);
+    if (::stat(encoded.constData(), &status) == 0) {
+        QMutexLocker locker(&shard.mutex);
+        shard.checkTimes.insert(folder, changeTimeOf(status));
+    }
 #else
     Q_UNUSED(folder)
 #endif

@@ -277,6 +277,10 @@ bool AudioStream::isContainer() const
 
 void AudioStream::storeReadTag_E(AudioTag *tag, bool cleanUp, TagTypes &readTypes)
 {
+    // The tag's bytes as read served its items only: a save locates the tag in the file again, so
+    // a file kept for the window does not hold them (several KiB a file, a cover's worth with one).
+    if (TagInfo *info = tag->info(); info && info->contains(TagInfo::DataKey))
+        info->setData(QByteArray());
     if (cleanUp) {
         // In linear time, before anything compares the items with each other.
         tag->trimStringTagItems();
@@ -336,7 +340,14 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
         folderArtwork->readAhead(folder, maxFolderEntriesForArtwork);
     try {
         std::unique_ptr<IoStream> view = readView(_stream, name);
-        readTagsFromStream_E(view ? view.get() : _stream, streamIos, requested, cleanUp, readTypes, &temporaryParent);
+        IoStream *source = view ? view.get() : _stream;
+        readTagsFromStream_E(source, streamIos, requested, cleanUp, readTypes, &temporaryParent);
+        // A load shows the attributes too: read while the file is open and its first blocks are
+        // at hand, not by opening it again (a stream in memory costs nothing to read again).
+        if (type == AudioTagType::All && !_attributes.valid && qobject_cast<const QFile *>(_stream->device())) {
+            Logger::info(0x849349e6_msg, {_stream->identifier()});
+            _attributesMissing = !readAttributesFrom(source, isContainer() ? _containerStart : 0);
+        }
     } catch (const std::bad_alloc &) {
         throw outOfMemory(_stream);
     }
@@ -393,6 +404,25 @@ void AudioStream::readTagsFromStream_E(IoStream *source, const QList<IAudioStrea
         throw Exception(0x169241dc_msg, {source->identifier()});
 }
 
+bool AudioStream::readAttributesFrom(IoStream *source, qint64 start) const
+{
+    const QList<IAudioStreamIo *> streamIos = _description ? _description->streamIos : QList<IAudioStreamIo *>();
+    const ICodecIo *codec = _description ? _description->codecIo : nullptr;
+    for (IAudioStreamIo *io : streamIos) {
+        try {
+            // A reader-writer that gave up may have left the stream anywhere.
+            source->seek_E(start);
+            _attributes = io->readAudioAttributes_E(source, codec);
+            if (_attributes.valid)
+                return true;
+        } catch (const Exception &) {
+        } catch (const std::bad_alloc &) {
+            outOfMemory(_stream); // made to be logged; the next reader-writer may still succeed
+        }
+    }
+    return false;
+}
+
 void AudioStream::addFolderArtwork(AudioTag *combined, const QString &folder, FolderArtworkCache *cache) const
 {
     if (folder.isEmpty())
@@ -424,9 +454,9 @@ AudioAttributes AudioStream::attributes_E() const
 {
     if (_attributes.valid)
         return _attributes;
+    if (_attributesMissing)
+        throw Exception(0xbf81483d_msg, {_stream->identifier()});
     Logger::info(0x849349e6_msg, {_stream->identifier()});
-    const QList<IAudioStreamIo *> streamIos = _description ? _description->streamIos : QList<IAudioStreamIo *>();
-    const ICodecIo *codec = _description ? _description->codecIo : nullptr;
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
     std::unique_ptr<IoStream> view = readView(_stream, _stream->name());
@@ -445,18 +475,7 @@ AudioAttributes AudioStream::attributes_E() const
             start = 0;
         }
     }
-    for (IAudioStreamIo *io : streamIos) {
-        try {
-            // A reader-writer that gave up may have left the stream anywhere.
-            source->seek_E(start);
-            _attributes = io->readAudioAttributes_E(source, codec);
-            if (_attributes.valid)
-                break;
-        } catch (const Exception &) {
-        } catch (const std::bad_alloc &) {
-            outOfMemory(_stream); // made to be logged; the next reader-writer may still succeed
-        }
-    }
+    readAttributesFrom(source, start);
     view.reset();
     closer.close();
     if (!_attributes.valid)
@@ -608,6 +627,7 @@ void AudioStream::saveTag_E(AudioTagType type) const
         throw Exception(0x510e203a_msg, {_stream->identifier()});
     // The stream's size (and with it the share of tags and metadata) changed: read again on demand.
     _attributes = AudioAttributes();
+    _attributesMissing = false;
 }
 
 void AudioStream::liftWriteProtection_E() const

@@ -110,6 +110,9 @@ private:
     // call is merged with the first instead of replacing it. Throws when the tag holds more than
     // maximumTagItemCount items, once cleaned up when it is to be.
     void storeReadTag_E(AudioTag *tag, bool cleanUp, TagTypes &readTypes);
+    // Reads the attributes from the open stream into _attributes, the stream's own data from start
+    // on; whether a reader-writer of the entry found them (the failures are logged).
+    bool readAttributesFrom(IoStream *source, qint64 start) const;
     // Adds the cover images of the stream's folder that the combined tag does not hold yet.
     void addFolderArtwork(AudioTag *combined, const QString &folder, FolderArtworkCache *cache) const;
     SurroundingTags surroundingTags_E(IoStream *stream) const;
@@ -122,6 +125,8 @@ private:
     // By tag type, in the order of the types: a stream has a few, which a map would allocate one by one.
     QVarLengthArray<std::pair<AudioTagType, AudioTag *>, 4> _tags;
     mutable AudioAttributes _attributes;
+    // Whether a load read the attributes along with the tags and found none.
+    mutable bool _attributesMissing = false;
     // Where a container's own data begins, once the tags in front of it were read; -1 before.
     mutable qint64 _containerStart = -1;
     AudioTaggingOptions _taggingOptions;

@@ -150,6 +150,15 @@ QByteArray TagInfo::data() const
     }
 }
 
+QList<QByteArray> TagInfo::dataParts() const
+{
+    if (_kinds[DataKey] == Kind::Absent)
+        return {};
+    if (_kinds[DataKey] == Kind::Bytes && !_dataParts.isEmpty())
+        return _dataParts;
+    return {data()};
+}
+
 qint64 TagInfo::offset() const { return longValue(OffsetKey, -1); }
 int TagInfo::size() const { return intValue(SizeKey, -1); }
 qint64 TagInfo::bodyOffset() const { return longValue(BodyOffsetKey, -1); }

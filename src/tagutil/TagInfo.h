@@ -48,6 +48,8 @@ public:
     // The data as the parts joined, joined only when asked for: a container whose tag spans several
     // blocks (one a cover of megabytes) keeps their bytes without copying them into one array.
     void setDataParts(const QList<QByteArray> &parts);
+    // The data as held: the parts given to setDataParts, or the data as one part (none when absent).
+    QList<QByteArray> dataParts() const;
     void setOffset(qint64 offset);
     void setSize(int size);
     void setBodyOffset(qint64 offset);

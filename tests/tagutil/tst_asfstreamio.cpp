@@ -7,9 +7,12 @@
 
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "guiutil/CodedImage.h"
+#include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
+#include "tagutil/UnknownDataTagItem.h"
 #include "tagutil/streamio/AsfStreamIo.h"
 #include "tagutil/streamio/AsfUuids.h"
 #include "tagutil/streamio/StreamIoRegistry.h"
@@ -139,6 +142,8 @@ private slots:
     void metadataObjects_data();
     void metadataObjects();
     void tagInfo();
+    void largeCovers_data();
+    void largeCovers();
     void recordBeyondItsObject();
     void audioAttributes_data();
     void audioAttributes();
@@ -261,6 +266,57 @@ void TestAsfStreamIo::tagInfo()
     const QList<AudioTag *> alone = AsfStreamIo::instance()->readTags_E(&headerOnly, {}, nullptr, &parent);
     QCOMPARE(alone.size(), 1);
     QVERIFY(!alone.first()->info()->contains(TagInfo::PrependedKey));
+}
+
+void TestAsfStreamIo::largeCovers_data()
+{
+    // The image bytes of a large cover in a Metadata or Metadata Library Object are read apart from
+    // the rest of the object where its fields lie in its first bytes; every reading gives the same.
+    QTest::addColumn<QUuid>("object");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("imageSize");
+    QTest::addColumn<bool>("picture");
+
+    const QUuid library = AsfUuids::uuidMetadataLibrary;
+    QTest::newRow("library") << library << "WM/Picture" << "front" << 100000 << true;
+    QTest::newRow("metadata") << QUuid(AsfUuids::uuidMetadata) << "WM/Picture" << "" << 70000 << true;
+    QTest::newRow("small image") << library << "WM/Picture" << "front" << 1000 << true;
+    QTest::newRow("long description") << library << "WM/Picture" << QString(3000, QLatin1Char('d')) << 90000 << true;
+    QTest::newRow("other bytes") << library << "WM/Other" << "front" << 90000 << false;
+}
+
+void TestAsfStreamIo::largeCovers()
+{
+    QFETCH(QUuid, object);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(int, imageSize);
+    QFETCH(bool, picture);
+    QByteArray image(imageSize, Qt::Uninitialized);
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 7919) >> 3);
+    const QByteArray value = '\3' + asfLe(quint64(image.size()), 4) + asfText("image/jpeg") + asfText(description) + image;
+    const QByteArray records = metadataObject(object, {textRecord("WM/Mood", "before"), {name, value, 1},
+                                                       textRecord("WM/Conductor", "after")});
+    MemoryStream stream(asfFile({records}), QIODevice::ReadOnly);
+    QObject parent;
+    const QList<AudioTag *> tags = AsfStreamIo::instance()->readTags_E(&stream, {}, nullptr, &parent);
+    QCOMPARE(tags.size(), 1);
+    const AudioTag *tag = tags.first();
+    QCOMPARE(tag->info()->data(), records.mid(24));
+    QCOMPARE(tag->tagItem(TagItemType::Mood, 0)->toString(QString()), QStringLiteral("before"));
+    QCOMPARE(tag->tagItem(TagItemType::Conductor, 0)->toString(QString()), QStringLiteral("after"));
+    const auto *cover = static_cast<const ArtworkTagItem *>(tag->tagItem(TagItemType::Artwork, 0));
+    QCOMPARE(cover != nullptr, picture);
+    if (cover) {
+        QCOMPARE(cover->image().data(), image);
+        QCOMPARE(cover->description(), description);
+        QCOMPARE(int(cover->artworkType()), 3);
+    } else {
+        QCOMPARE(tag->tagItemCount(TagItemType::UnknownAsfData), 1);
+        QCOMPARE(static_cast<const UnknownDataTagItem *>(tag->tagItem(TagItemType::UnknownAsfData, 0))->data(), value);
+    }
 }
 
 void TestAsfStreamIo::recordBeyondItsObject()

@@ -231,6 +231,8 @@ private slots:
     void setTagStoresReplacesAndDeletes();
     void attributesAreCachedAfterTheFirstValidResult();
     void attributesFailWhenNoneIsValid();
+    void loadOfAFileReadsTheAttributesAlong_data();
+    void loadOfAFileReadsTheAttributesAlong();
     void saveWritesAndRemovesByWrittenTagTypes_data();
     void saveWritesAndRemovesByWrittenTagTypes();
     void saveStampsTaggingDateOnlyWhenAsked();
@@ -594,6 +596,39 @@ void TestAudioStream_::attributesFailWhenNoneIsValid()
     // Not cached: the next call asks again.
     QVERIFY_EXCEPTION_THROWN(stream.attributes_E(), Exception);
     QCOMPARE(journal, QStringList({"free.read@0[]", "a.attributes", "free.read@0[]", "a.attributes"}));
+}
+
+void TestAudioStream_::loadOfAFileReadsTheAttributesAlong_data()
+{
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("found") << true;
+    QTest::newRow("none found") << false;
+}
+
+// A file is not opened a second time for its attributes after a load: they come (or their
+// absence does) from the load's own reading, even once the file is gone.
+void TestAudioStream_::loadOfAFileReadsTheAttributesAlong()
+{
+    QFETCH(bool, valid);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString song = dir.filePath(QStringLiteral("song.flac"));
+    writeFile(song, QByteArray(64, 'x'));
+    FakeStreamIo free(QStringLiteral("free"), &journal);
+    FakeStreamIo flac(QStringLiteral("flac"), &journal);
+    flac.attributes.valid = valid;
+    flac.attributes.duration = 1234;
+    const AudioStream::StreamDescription entry = description(AudioStreamType::Flac, {&flac});
+    TestAudioStream stream(new FileStream(song), &entry, &free);
+    stream.readTag_E(AudioTagType::All, true);
+    QCOMPARE(journal, QStringList({"free.read@0[]", "flac.read@0[]", "flac.attributes"}));
+    QVERIFY(!stream.stream()->device()->isOpen());
+    QVERIFY(QFile::remove(song));
+    if (valid)
+        QCOMPARE(stream.attributes_E().duration, 1234);
+    else
+        QUAVERO_COMPARE_THROWN(stream.attributes_E(), 0xbf81483d_msg);
+    QCOMPARE(journal.size(), 3);
 }
 
 void TestAudioStream_::saveWritesAndRemovesByWrittenTagTypes_data()

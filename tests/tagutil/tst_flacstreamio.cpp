@@ -586,6 +586,12 @@ void TestFlacStreamIo::pictureBlockReadsAsItsBody_data()
     QTest::newRow("bytes after the image") << picture(5, "image/jpeg", "x", jpeg) + "trailing";
     QTest::newRow("undecodable image") << picture(6, "image/png", "", "0123456789");
     QTest::newRow("link") << picture(3, "-->", "linked", "covers\\front.jpg");
+    // Large pictures are read with their image bytes apart where the fields lie in the first bytes
+    // of the block and the image bytes fill the rest of it.
+    const QByteArray large = jpeg + QByteArray(100000, '\x5a');
+    QTest::newRow("large cover") << picture(3, "image/jpeg", "front", large);
+    QTest::newRow("large cover, long description") << picture(3, "image/jpeg", QByteArray(5000, 'd'), large);
+    QTest::newRow("large cover, bytes after the image") << picture(3, "image/jpeg", "x", large) + "trailing";
 }
 
 // A picture block of a file gives the cover that its body gives alone.

@@ -95,6 +95,8 @@ private slots:
     void structuredFrames();
     void malformedFramesKeepTheRest();
     void tagLevelUnsynchronisation();
+    void largeCovers_data();
+    void largeCovers();
     void readErrors();
     void independentWriters_data();
     void independentWriters();
@@ -464,6 +466,73 @@ void TestId3v2Reading::tagLevelUnsynchronisation()
     Id3v2TagIo::applyUnsynchronization(data);
     t = read(id3Tag(4, id3Frame(4, "PRIV", data, 0, 0x02), 0x80), &parent, 4);
     QCOMPARE(t->tagItemCount(TagItemType::Private), 1);
+}
+
+void TestId3v2Reading::largeCovers_data()
+{
+    // A large cover's image bytes are read apart from the rest of the tag when the tag lies in a
+    // longer stream; a stream that is the tag alone is read whole. Both readings must agree.
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QByteArray>("fields");    // the picture frame's fields before its image bytes
+    QTest::addColumn<int>("imageSize");
+    QTest::addColumn<uchar>("format");         // the picture frame's format flags
+    QTest::addColumn<QByteArray>("trailer");   // bytes behind the frames, inside the tag
+    QTest::addColumn<bool>("picture");         // whether a cover item comes of it
+
+    const QByteArray latin = bytesOf("\0image/jpeg\0\3front\0");
+    const QByteArray utf16 = bytesOf("\1image/png\0\3\xff\xfe" "d\0e\0s\0c\0\0\0");
+    const QByteArray utf16Be = bytesOf("\2image/png\0\4\0d\0e\0\0");
+    const QByteArray padding(300, '\0');
+    QTest::newRow("2.3 Latin-1") << 3 << latin << 100000 << uchar(0) << padding << true;
+    QTest::newRow("2.4 UTF-16") << 4 << utf16 << 70000 << uchar(0) << padding << true;
+    QTest::newRow("2.4 UTF-16BE, no padding") << 4 << utf16Be << 200000 << uchar(0) << QByteArray() << true;
+    QTest::newRow("description past the first bytes") << 3 << bytesOf("\0image/jpeg\0\3") + QByteArray(5000, 'd') + '\0'
+                                                       << 90000 << uchar(0) << padding << true;
+    QTest::newRow("small image") << 3 << latin << 1000 << uchar(0) << QByteArray(70000, '\0') << true;
+    QTest::newRow("grouped frame") << 4 << latin << 90000 << uchar(0x40) << padding << true;
+    // Garbage behind the frames makes 2.4 sizes count as plain numbers: the walk that found the
+    // image bytes does not hold, and the tag is read whole.
+    QTest::newRow("2.4 with garbage behind") << 4 << latin << 90000 << uchar(0) << QByteArray("\x01\x02garbage", 9)
+                                             << true;
+    QTest::newRow("fields only") << 3 << bytesOf("\0image/png\0\3") + QByteArray(80000, 'x') << 0 << uchar(0)
+                                 << padding << false;
+}
+
+void TestId3v2Reading::largeCovers()
+{
+    QFETCH(int, version);
+    QFETCH(QByteArray, fields);
+    QFETCH(int, imageSize);
+    QFETCH(uchar, format);
+    QFETCH(QByteArray, trailer);
+    QFETCH(bool, picture);
+    QByteArray image(imageSize, Qt::Uninitialized);
+    for (int i = 0; i < image.size(); ++i)
+        image[i] = char((i * 7919) >> 3);
+    const QByteArray title = id3Frame(version, "TIT2", bytesOf("\0Title"));
+    const QByteArray artist = id3Frame(version, "TPE1", bytesOf("\0Artist"));
+    // A grouped frame starts with its group byte.
+    const QByteArray pictureFrame =
+        id3Frame(version, "APIC", (format ? QByteArray(1, '\1') : QByteArray()) + fields + image, 0, format);
+    const QByteArray tag = id3Tag(version, title + pictureFrame + artist + trailer);
+
+    QObject parent;
+    AudioTag *whole = read(tag, &parent);
+    AudioTag *apart = read(tag + QByteArray(4000, '\xff'), &parent);
+    QVERIFY(whole && apart);
+    QCOMPARE(describe(apart), describe(whole));
+    QCOMPARE(apart->info()->data(), tag);
+    const auto *cover = static_cast<ArtworkTagItem *>(apart->tagItem(TagItemType::Artwork, 0));
+    QCOMPARE(cover != nullptr, picture);
+    if (cover) {
+        const auto *wholeCover = static_cast<ArtworkTagItem *>(whole->tagItem(TagItemType::Artwork, 0));
+        QCOMPARE(cover->image().data(), wholeCover->image().data());
+        // Plain 2.4 sizes make the picture frame reach over the frames behind it.
+        if (trailer.count('\0') == trailer.size())
+            QCOMPARE(cover->image().data(), image);
+        QCOMPARE(cover->description(), wholeCover->description());
+        QCOMPARE(int(cover->artworkType()), int(wholeCover->artworkType()));
+    }
 }
 
 void TestId3v2Reading::readErrors()

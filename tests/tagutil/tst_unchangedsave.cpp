@@ -18,6 +18,7 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/CommentTagItem.h"
+#include "tagutil/TagInfo.h"
 #include "tagutil/TagItemType.h"
 
 #include <QCryptographicHash>
@@ -328,6 +329,13 @@ void TestUnchangedSave::saveWithoutChange()
     QVERIFY2(mpeg || !md5.isEmpty(), qPrintable(Oracle::lastError()));
 
     std::unique_ptr<AudioFile> file = load(path, plan, id3v2Version);
+    // A loaded file keeps its tags' items, not the bytes they came from: the saves below find
+    // the tags in the file again.
+    for (int type = 0; type <= int(AudioTagType::Matroska); ++type) {
+        const AudioTag *tag = file->tag(AudioTagType(type));
+        QVERIFY2(!tag || !tag->info() || tag->info()->data().isEmpty(),
+                 qPrintable(QStringLiteral("tag type %1 keeps its bytes").arg(type)));
+    }
     const std::unique_ptr<AudioTag> before(file->tag(AudioTagType::All) ? file->tag(AudioTagType::All)->clone(nullptr)
                                                                        : nullptr);
     file->saveTag_E(AudioTagType::All);

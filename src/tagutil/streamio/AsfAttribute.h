@@ -29,6 +29,9 @@ struct AsfAttribute
     int dataType = int(AsfAttributeDataType::UnicodeString);
     int languageIndex = 0;
     int streamNumber = 0;
+    // The image bytes of a large cover, read into an array of their own so that the cover takes them
+    // without a copy; value then holds the cover's fields before them. Empty for every other value.
+    QByteArray image;
 
     bool operator==(const AsfAttribute &other) const;
     bool operator!=(const AsfAttribute &other) const { return !(*this == other); }

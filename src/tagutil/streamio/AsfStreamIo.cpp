@@ -25,6 +25,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -46,6 +48,14 @@ QString asfIoReadSizedText_E(IoStream *stream, int length)
     const QByteArray bytes = stream->read_E(length);
     return StringUtil::convertNewlines(TextCodec::utf16Le->decode_E(bytes, -1, true, TextCodec::Drop),
                                        LineBreakType::Lf);
+}
+
+// The UTF-16LE text of length bytes at offset, as asfIoReadSizedText_E reads it (without its line
+// breaks made uniform).
+QString asfIoTextAt(const QByteArray &bytes, qint64 offset, int length)
+{
+    return TextCodec::utf16Le->decode_E(QByteArray::fromRawData(bytes.constData() + offset, length), -1, true,
+                                        TextCodec::Drop);
 }
 
 // Every object of the GUID in the tree, in pre-order.
@@ -75,10 +85,119 @@ QByteArray asfIoPayloadView_E(MemoryStream &payload, const QByteArray &data, qin
     return QByteArray::fromRawData(data.constData() + position, int(count));
 }
 
-// The records of a Metadata or Metadata Library Object.
-void asfIoReadMetadataRecords_E(IoStream *stream, const AsfObject *object, AudioTag *tag)
+// The payload of an object that holds tags, read for its tags. The image bytes of one large cover
+// of a Metadata or Metadata Library Object are read into an array of their own, which the cover
+// then takes without a copy: data holds the rest of the payload, and imageAt tells where in the
+// payload the image bytes lie.
+struct AsfIoTagPayload
 {
-    MemoryStream payload(object->data, QIODevice::ReadOnly);
+    QByteArray data;
+    QByteArray image;
+    qint64 imageAt = -1;
+
+    // The payload as read from the file, in order.
+    QList<QByteArray> parts() const
+    {
+        if (imageAt < 0)
+            return {data};
+        return {data.left(int(imageAt)), image, data.mid(int(imageAt))};
+    }
+};
+
+// Values smaller than this are read with the rest of their payload.
+constexpr qint64 asfIoSplitImageSize = 65536;
+// The bytes of a large cover read first, in which its fields before the image bytes usually lie.
+constexpr qint64 asfIoPictureHeadRead = 4096;
+
+// Where the UTF-16 text from offset up to and with its zero code unit ends in bytes; -1 when it does
+// not end before end.
+qint64 asfIoTextEnd(const QByteArray &bytes, qint64 offset, qint64 end)
+{
+    for (qint64 at = offset; at + 2 <= end; at += 2)
+        if (bytes.at(int(at)) == 0 && bytes.at(int(at + 1)) == 0)
+            return at + 2;
+    return -1;
+}
+
+// Reads the payload of a Metadata or Metadata Library Object whose records lie in the stream from
+// its position, walking them: the first cover of at least asfIoSplitImageSize bytes whose fields
+// lie in its first bytes has its image bytes read apart. Anything unexpected ends the walk, and the
+// rest of the payload is read as it is (the records are then read from it as ever).
+void asfIoReadRecordPayload_E(IoStream *stream, qint64 payloadSize, AsfIoTagPayload *payload)
+{
+    QByteArray &data = payload->data;
+    // Makes data hold the first n bytes of the payload (fewer where it ends); false when it ends
+    // before them.
+    const auto need = [&](qint64 n) {
+        const qint64 wanted = std::min(n, payloadSize);
+        if (data.size() < wanted) {
+            const int had = data.size();
+            data.resize(int(wanted));
+            stream->readBytes_E(data.data() + had, wanted - had);
+        }
+        return wanted == n;
+    };
+    const auto uint16At = [&](qint64 at) { return qFromLittleEndian<quint16>(data.constData() + at); };
+    if (need(2)) {
+        const int count = uint16At(0);
+        qint64 position = 2;
+        for (int i = 0; i < count && need(position + 12); ++i) {
+            const int nameLength = uint16At(position + 4);
+            const int dataType = uint16At(position + 6);
+            const qint64 valueLength = qFromLittleEndian<quint32>(data.constData() + position + 8);
+            const qint64 nameStart = position + 12;
+            const qint64 valueStart = nameStart + nameLength;
+            const qint64 valueEnd = valueStart + valueLength;
+            position = valueEnd;
+            if (dataType != int(AsfAttributeDataType::ByteArray) || valueLength < asfIoSplitImageSize
+                || valueEnd > payloadSize)
+                continue;
+            if (!need(valueStart))
+                break;
+            if (!isAsfPictureAttributeName(asfIoTextAt(data, nameStart, nameLength)))
+                continue;
+            // Type, image size, MIME type, description: the image bytes follow.
+            need(std::min(valueEnd, valueStart + asfIoPictureHeadRead));
+            const qint64 mimeEnd = asfIoTextEnd(data, valueStart + 5, data.size());
+            const qint64 imageStart = mimeEnd < 0 ? -1 : asfIoTextEnd(data, mimeEnd, data.size());
+            if (imageStart < 0 || imageStart >= valueEnd)
+                break;
+            const qint64 inData = data.size() - imageStart;
+            payload->image = QByteArray(int(valueEnd - imageStart), Qt::Uninitialized);
+            std::memcpy(payload->image.data(), data.constData() + imageStart, std::size_t(inData));
+            stream->readBytes_E(payload->image.data() + inData, valueEnd - imageStart - inData);
+            data.truncate(int(imageStart));
+            payload->imageAt = imageStart;
+            break;
+        }
+    }
+    const qint64 read = payload->imageAt < 0 ? data.size() : data.size() + payload->image.size();
+    if (read < payloadSize)
+        data.append(stream->read_E(payloadSize - read));
+}
+
+// The payload of a tag object that the tree holds without it.
+AsfIoTagPayload asfIoReadTagPayload_E(IoStream *stream, const AsfObject *object)
+{
+    const qint64 payloadStart = object->offset + AsfObject::headerSize;
+    if (object->size > AsfObject::maximumLoadedSize)
+        throw Exception(0xe80d0207_msg, {stream->identifier(), object->size, payloadStart});
+    stream->seek_E(payloadStart);
+    AsfIoTagPayload payload;
+    const qint64 payloadSize = object->size - AsfObject::headerSize;
+    if (payloadSize >= asfIoSplitImageSize
+        && (object->uuid == AsfUuids::uuidMetadata || object->uuid == AsfUuids::uuidMetadataLibrary))
+        asfIoReadRecordPayload_E(stream, payloadSize, &payload);
+    else
+        payload.data = stream->read_E(payloadSize);
+    return payload;
+}
+
+// The records of a Metadata or Metadata Library Object.
+void asfIoReadMetadataRecords_E(IoStream *stream, const AsfIoTagPayload &read, AudioTag *tag)
+{
+    MemoryStream payload(read.data, QIODevice::ReadOnly);
+    bool imageTaken = read.imageAt < 0;
     const int count = asfIoReadUInt16_E(&payload);
     for (int i = 0; i < count; ++i) {
         AsfAttribute attribute;
@@ -88,15 +207,25 @@ void asfIoReadMetadataRecords_E(IoStream *stream, const AsfObject *object, Audio
         attribute.dataType = asfIoReadUInt16_E(&payload);
         const quint32 valueLength = asfIoReadUInt32_E(&payload);
         attribute.name = asfIoReadSizedText_E(&payload, nameLength);
-        attribute.value = asfIoPayloadView_E(payload, object->data, qint64(valueLength));
+        const qint64 position = payload.device()->pos();
+        if (!imageTaken && position <= read.imageAt && position + qint64(valueLength) >= read.imageAt + read.image.size()) {
+            // The cover whose image bytes were read apart: its fields, then those bytes.
+            imageTaken = true;
+            attribute.value = asfIoPayloadView_E(payload, read.data, read.imageAt - position);
+            attribute.image = read.image;
+            attribute.value += asfIoPayloadView_E(payload, read.data,
+                                                  qint64(valueLength) - (read.imageAt - position) - read.image.size());
+        } else {
+            attribute.value = asfIoPayloadView_E(payload, read.data, qint64(valueLength));
+        }
         readAsfTagItems_E(stream, attribute, tag);
     }
 }
 
 // The content descriptors of an Extended Content Description Object.
-void asfIoReadContentDescriptors_E(IoStream *stream, const AsfObject *object, AudioTag *tag)
+void asfIoReadContentDescriptors_E(IoStream *stream, const QByteArray &data, AudioTag *tag)
 {
-    MemoryStream payload(object->data, QIODevice::ReadOnly);
+    MemoryStream payload(data, QIODevice::ReadOnly);
     const int count = asfIoReadUInt16_E(&payload);
     for (int i = 0; i < count; ++i) {
         AsfAttribute attribute;
@@ -104,16 +233,16 @@ void asfIoReadContentDescriptors_E(IoStream *stream, const AsfObject *object, Au
         attribute.name = asfIoReadSizedText_E(&payload, nameLength);
         attribute.dataType = asfIoReadUInt16_E(&payload);
         const int valueLength = asfIoReadUInt16_E(&payload);
-        attribute.value = asfIoPayloadView_E(payload, object->data, valueLength);
+        attribute.value = asfIoPayloadView_E(payload, data, valueLength);
         readAsfTagItems_E(stream, attribute, tag);
     }
 }
 
 // The title, author, copyright and description of a Content Description Object; the rating is
 // read and not used.
-void asfIoReadContentDescription_E(const AsfObject *object, AudioTag *tag)
+void asfIoReadContentDescription_E(const QByteArray &data, AudioTag *tag)
 {
-    MemoryStream payload(object->data, QIODevice::ReadOnly);
+    MemoryStream payload(data, QIODevice::ReadOnly);
     int lengths[5];
     for (int &length : lengths)
         length = asfIoReadUInt16_E(&payload);
@@ -131,9 +260,9 @@ void asfIoReadContentDescription_E(const AsfObject *object, AudioTag *tag)
 }
 
 // The banner image and the copyright URL of a Content Branding Object.
-void asfIoReadBranding_E(IoStream *stream, const AsfObject *object, AudioTag *tag)
+void asfIoReadBranding_E(IoStream *stream, const QByteArray &data, AudioTag *tag)
 {
-    MemoryStream payload(object->data, QIODevice::ReadOnly);
+    MemoryStream payload(data, QIODevice::ReadOnly);
     payload.read_E(4); // banner image type
     const quint32 imageSize = asfIoReadUInt32_E(&payload);
     if (imageSize != 0) {
@@ -195,46 +324,45 @@ QList<AudioTag *> AsfStreamIo::readTags_E(IoStream *stream, const QList<AudioTag
 
     ScopeOwner owner;
     auto *tag = new AudioTag(&owner);
-    const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner);
+    // The tag objects come without payload and are read here, each in turn: a cover's image bytes
+    // are then read once, into the array the cover keeps.
+    const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner, true);
     checkAsfHeader_E(stream, tree);
 
     QList<const AsfObject *> read;
+    // The payloads stay as they were read: joined only when someone asks for the tag's bytes.
+    QList<QByteArray> payloads;
+    const auto readObjects = [&](const QUuid &uuid, const std::function<void(const AsfIoTagPayload &)> &readTags) {
+        for (const AsfObject *object : asfIoFindObjects(tree, uuid)) {
+            const AsfIoTagPayload payload = asfIoReadTagPayload_E(stream, object);
+            readTags(payload);
+            read.append(object);
+            payloads << payload.parts();
+        }
+    };
     // The Content Description Object first: a save puts the first title, author, copyright and
     // comment there and further ones into attributes, so the values come back in their order.
-    for (const AsfObject *object : asfIoFindObjects(tree, AsfUuids::uuidContentDescription)) {
-        asfIoReadContentDescription_E(object, tag);
-        read.append(object);
-    }
+    readObjects(AsfUuids::uuidContentDescription,
+                [&](const AsfIoTagPayload &payload) { asfIoReadContentDescription_E(payload.data, tag); });
     // Then the Metadata, Extended Content Description and Metadata Library Objects: writers put the
     // first value of a name into the former and its further values into the library, so the values
     // of a field come back in their order.
-    for (const AsfObject *object : asfIoFindObjects(tree, AsfUuids::uuidMetadata)) {
-        asfIoReadMetadataRecords_E(stream, object, tag);
-        read.append(object);
-    }
-    for (const AsfObject *object : asfIoFindObjects(tree, AsfUuids::uuidExtendedContentDescription)) {
-        asfIoReadContentDescriptors_E(stream, object, tag);
-        read.append(object);
-    }
-    for (const AsfObject *object : asfIoFindObjects(tree, AsfUuids::uuidMetadataLibrary)) {
-        asfIoReadMetadataRecords_E(stream, object, tag);
-        read.append(object);
-    }
-    for (const AsfObject *object : asfIoFindObjects(tree, AsfUuids::uuidBranding)) {
-        asfIoReadBranding_E(stream, object, tag);
-        read.append(object);
-    }
+    readObjects(AsfUuids::uuidMetadata,
+                [&](const AsfIoTagPayload &payload) { asfIoReadMetadataRecords_E(stream, payload, tag); });
+    readObjects(AsfUuids::uuidExtendedContentDescription,
+                [&](const AsfIoTagPayload &payload) { asfIoReadContentDescriptors_E(stream, payload.data, tag); });
+    readObjects(AsfUuids::uuidMetadataLibrary,
+                [&](const AsfIoTagPayload &payload) { asfIoReadMetadataRecords_E(stream, payload, tag); });
+    readObjects(AsfUuids::uuidBranding,
+                [&](const AsfIoTagPayload &payload) { asfIoReadBranding_E(stream, payload.data, tag); });
     if (tag->tagItems().isEmpty())
         return {};
 
     qint64 start = std::numeric_limits<qint64>::max();
     qint64 size = 0;
-    // The payloads stay as they were read: joined only when someone asks for the tag's bytes.
-    QList<QByteArray> payloads;
     for (const AsfObject *object : qAsConst(read)) {
         start = std::min(start, object->offset);
         size += object->size;
-        payloads << object->data;
     }
     auto *info = new TagInfo;
     info->setTagType(int(AudioTagType::Asf));

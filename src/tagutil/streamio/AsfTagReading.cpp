@@ -143,9 +143,9 @@ private:
     void appendUnknownData()
     {
         // The value may be a view into the bytes of its object: the item keeps a copy.
-        _tag->appendTagItem(new UnknownAsfDataTagItem(_attribute.name,
-                                                      QByteArray(_attribute.value.constData(), _attribute.value.size()),
-                                                      _attribute.dataType,
+        QByteArray value(_attribute.value.constData(), _attribute.value.size());
+        value.append(_attribute.image);
+        _tag->appendTagItem(new UnknownAsfDataTagItem(_attribute.name, value, _attribute.dataType,
                                                       _attribute.languageIndex, _attribute.streamNumber));
     }
 
@@ -339,7 +339,10 @@ private:
             value.read_E(4); // the image size: the image is the rest of the value
             asfReadingText_E(&value); // the MIME type: the format comes from the image bytes
             const QString description = asfReadingText_E(&value);
-            const CodedImage image(value.readAll_E());
+            // Image bytes read apart follow the fields directly; those left in the value are copied.
+            if (!_attribute.image.isEmpty() && value.device()->pos() != value.device()->size())
+                asfReadingFallback();
+            const CodedImage image(_attribute.image.isEmpty() ? value.readAll_E() : _attribute.image);
             if (image.isEmpty()) {
                 Logger::warning(0xfdfa95c5_msg, {_stream->identifier()});
                 asfReadingFallback();
@@ -432,7 +435,22 @@ private:
 
 } // namespace
 
+bool isAsfPictureAttributeName(const QString &name)
+{
+    const AsfReadAttribute<AsfBytesConversion> *row = asfReadingBytesRow(StringUtil::indexString(name));
+    return row && row->conversion == AsfBytesConversion::Picture;
+}
+
 void readAsfTagItems_E(IoStream *stream, const AsfAttribute &attribute, AudioTag *tag)
 {
+    // An attribute with image bytes apart is a cover's; any other use of it needs the value whole.
+    if (!attribute.image.isEmpty() && (attribute.dataType != int(AsfAttributeDataType::ByteArray)
+                                       || !isAsfPictureAttributeName(attribute.name))) {
+        AsfAttribute whole = attribute;
+        whole.value = attribute.value + attribute.image;
+        whole.image.clear();
+        AsfAttributeReader(stream, whole, tag).read_E();
+        return;
+    }
     AsfAttributeReader(stream, attribute, tag).read_E();
 }

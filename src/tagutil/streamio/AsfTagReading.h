@@ -3,6 +3,7 @@
 class AudioTag;
 class IoStream;
 struct AsfAttribute;
+class QString;
 
 // Turns one ASF attribute into tag items appended to the tag: the name becomes a key of its letters
 // and digits, lower-cased, and the value is decoded by its data type through the reading tables.
@@ -11,3 +12,6 @@ struct AsfAttribute;
 // nothing. A failure inside the attribute never escapes as an Exception. The stream only names the
 // file in warnings. The value may be a view into bytes that outlive the call: items copy what they keep.
 void readAsfTagItems_E(IoStream *stream, const AsfAttribute &attribute, AudioTag *tag);
+
+// Whether an attribute of this name holds a cover (type, size, MIME type, description, image bytes).
+bool isAsfPictureAttributeName(const QString &name);

@@ -4,6 +4,9 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -13,6 +16,54 @@ const char *flacPaddingZeros()
 {
     static const char zeros[FlacMetadataBlock::maxUnreadPaddingSize] = {};
     return zeros;
+}
+
+// Pictures smaller than this are read as one body: splitting them saves nothing worth a read more.
+constexpr qint64 flacSplitPictureSize = 65536;
+// The bytes read first of a large picture, in which its fields before the image bytes usually lie.
+constexpr qint64 flacPictureHeadRead = 4096;
+
+// Reads a picture body of the given length, which lies within the stream. When the fields before the
+// image bytes lie in its first bytes and the image bytes fill the rest, the image bytes are read
+// straight into an array of their own (tail), which a cover then takes without a copy; otherwise
+// the body is read whole and tail stays empty.
+void readFlacPictureBody_E(IoStream *stream, qint64 length, QByteArray *body, QByteArray *tail)
+{
+    QByteArray head = stream->read_E(std::min(length, flacPictureHeadRead));
+    const auto *bytes = reinterpret_cast<const uchar *>(head.constData());
+    const qint64 headSize = head.size();
+    qint64 position = 0;
+    // A 32-bit number, then (skip) that many bytes; false past the bytes read.
+    const auto sized = [&](bool skip) -> qint64 {
+        if (headSize - position < 4)
+            return -1;
+        const qint64 value = qFromBigEndian<quint32>(bytes + position);
+        position += 4;
+        if (skip) {
+            if (headSize - position < value)
+                return -1;
+            position += value;
+        }
+        return value;
+    };
+    qint64 dataLength = -1;
+    if (sized(false) >= 0 && sized(true) >= 0 && sized(true) >= 0 && headSize - position >= 16) {
+        position += 16;
+        dataLength = sized(false);
+    }
+    if (dataLength >= 0 && position + dataLength == length) {
+        const qint64 inHead = headSize - position;
+        *tail = QByteArray(int(dataLength), Qt::Uninitialized);
+        std::memcpy(tail->data(), head.constData() + position, std::size_t(inHead));
+        stream->readBytes_E(tail->data() + inHead, dataLength - inHead);
+        head.truncate(int(position));
+        *body = head;
+        return;
+    }
+    const int read = head.size();
+    head.resize(int(length));
+    stream->readBytes_E(head.data() + read, length - read);
+    *body = head;
 }
 
 } // namespace
@@ -55,6 +106,7 @@ FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stre
             throw Exception(0xf6c0853b_msg, {stream->identifier(), maxTotalBodySize});
         const int type = first & 0x7f;
         QByteArray body;
+        QByteArray tail;
         if (padding == PaddingBodies::SizeOnly && type == Padding && length >= 0 && length <= maxUnreadPaddingSize) {
             // Within the stream: the length was cut to it.
             stream->seek_E(offset + headerSize + length);
@@ -62,10 +114,13 @@ FlacMetadataBlockList FlacMetadataBlock::readFlacMetadataBlocks_E(IoStream *stre
         } else if (padding == PaddingBodies::StreamInfoOnly && type != StreamInfo && length >= 0) {
             // Within the stream: the length was cut to it.
             stream->seek_E(offset + headerSize + length);
+        } else if (type == Picture && length >= flacSplitPictureSize) {
+            readFlacPictureBody_E(stream, length, &body, &tail);
         } else {
             body = stream->read_E(length);
         }
         blocks.push_back(std::make_unique<FlacMetadataBlock>(type, body, offset));
+        blocks.back()->tail = tail;
     }
     if (blocks.empty() || blocks.front()->type != StreamInfo)
         throw Exception(0x868bdc6e_msg, {stream->identifier()});

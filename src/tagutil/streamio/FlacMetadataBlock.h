@@ -45,7 +45,8 @@ public:
     int type = 0;       // 0-127, without the last-block flag
     QByteArray body;    // without the 4-byte header
     // Bytes that follow body in the block, kept apart so that a cover's image bytes are not copied
-    // into it; only blocks made by the writer have them.
+    // into it: the image bytes of a picture block, both made by the writer and read (a large
+    // picture is read into body up to its image bytes and the image bytes into tail).
     QByteArray tail;
 
     // The length of the block without its header: body and tail.

@@ -123,17 +123,25 @@ FlacStreamIoPictureFields readFlacPictureFields_E(IoStream *stream)
     return fields;
 }
 
+// The whole body of a block, its tail joined (only blocks that do not decode from their parts).
+QByteArray flacBlockBytes(const FlacMetadataBlock &block)
+{
+    return block.tail.isEmpty() ? block.body : block.body + block.tail;
+}
+
 // What readPictureBlock_E refuses besides a cut body: an embedded cover without image bytes.
 bool isEmptyFlacPicture(const FlacStreamIoPictureFields &fields)
 {
     return fields.mimeType != linkMimeType && fields.data.isEmpty();
 }
 
-// The fields of a picture body taken straight from its bytes, as readFlacPictureFields_E reads
+// The fields of a picture block taken straight from its bytes, as readFlacPictureFields_E reads
 // them; false for a body cut short, which the stream then reads to give its messages. Without
-// withData, only whether the image bytes are empty is known (data holds one byte otherwise).
-bool parseFlacPictureFields(const QByteArray &body, FlacStreamIoPictureFields *fields, bool withData)
+// withData, only whether the image bytes are empty is known (data holds one byte otherwise). A
+// block read with its image bytes apart (its tail) gives them as they are, without a copy.
+bool parseFlacPictureFields(const FlacMetadataBlock &block, FlacStreamIoPictureFields *fields, bool withData)
 {
+    const QByteArray &body = block.body;
     const auto *bytes = reinterpret_cast<const uchar *>(body.constData());
     const quint32 size = quint32(body.size());
     quint32 position = 0;
@@ -163,6 +171,13 @@ bool parseFlacPictureFields(const QByteArray &body, FlacStreamIoPictureFields *f
     if (size - position < 16)
         return false;
     position += 16;
+    if (!block.tail.isEmpty()) {
+        // The reader split the block only where the image bytes fill the rest of it.
+        if (!number(&length) || position != size || length != quint32(block.tail.size()))
+            return false;
+        fields->data = withData ? block.tail : QByteArray(1, '\0');
+        return true;
+    }
     if (!number(&length) || size - position < length)
         return false;
     if (withData)
@@ -270,13 +285,13 @@ AudioTag *FlacStreamIo::readBlockTag_E(IoStream *stream, const FlacMetadataBlock
         // A sound picture is taken from the block's bytes; a faulty one is read through a stream,
         // which gives the messages.
         FlacStreamIoPictureFields fields;
-        if (parseFlacPictureFields(block.body, &fields, true) && !isEmptyFlacPicture(fields)) {
+        if (parseFlacPictureFields(block, &fields, true) && !isEmptyFlacPicture(fields)) {
             auto *tag = new AudioTag(owner);
             tag->appendTagItem(flacPictureItem(fields, stream->name(), tag));
             return tag;
         }
     }
-    MemoryStream body(block.body, QIODevice::ReadOnly);
+    MemoryStream body(flacBlockBytes(block), QIODevice::ReadOnly);
     body.setName(stream->name());
     if (block.type == FlacMetadataBlock::Picture) {
         auto *tag = new AudioTag(owner);
@@ -298,9 +313,9 @@ bool FlacStreamIo::isBlockReadable(IoStream *stream, const FlacMetadataBlock &bl
     if (block.type != FlacMetadataBlock::Picture)
         return false;
     FlacStreamIoPictureFields fields;
-    if (parseFlacPictureFields(block.body, &fields, false) && !isEmptyFlacPicture(fields))
+    if (parseFlacPictureFields(block, &fields, false) && !isEmptyFlacPicture(fields))
         return true;
-    MemoryStream body(block.body, QIODevice::ReadOnly);
+    MemoryStream body(flacBlockBytes(block), QIODevice::ReadOnly);
     body.setName(stream->name());
     try {
         if (!isEmptyFlacPicture(readFlacPictureFields_E(&body)))
@@ -337,8 +352,10 @@ QList<AudioTag *> FlacStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
         if (!tag)
             continue;
         usedBytes << block->body;
+        if (!block->tail.isEmpty())
+            usedBytes << block->tail;
         usedOffset = usedOffset < 0 ? block->offset : std::min(usedOffset, block->offset);
-        usedSize += block->body.size() + FlacMetadataBlock::headerSize;
+        usedSize += block->size() + FlacMetadataBlock::headerSize;
         if (!result)
             result = tag;
         else

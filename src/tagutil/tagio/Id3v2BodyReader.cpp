@@ -76,6 +76,19 @@ QString bodyIdentifier(const QByteArray &body, const QString &name)
 Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int version, bool hasExtendedHeader,
                                                  const QString &name, bool viewsIntoBody)
 {
+    return read_E(body, nullptr, version, hasExtendedHeader, name, viewsIntoBody);
+}
+
+Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, const Hole &hole, int version,
+                                                 bool hasExtendedHeader, const QString &name)
+{
+    Hole open = hole;
+    return read_E(body, &open, version, hasExtendedHeader, name, true);
+}
+
+Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, Hole *hole, int version,
+                                                 bool hasExtendedHeader, const QString &name, bool viewsIntoBody)
+{
     // Only an extended header and the size coding of a 2.4 tag are read through a stream.
     qint64 firstFrame = 0;
     bool syncSafeSizes = false;
@@ -86,7 +99,7 @@ Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int vers
         if (extended)
             skipExtendedHeader_E(&stream, version);
         firstFrame = stream.device()->pos();
-        syncSafeSizes = version == 4 && usesSyncSafeFrameSizes_E(&stream, firstFrame);
+        syncSafeSizes = version == 4 && usesSyncSafeFrameSizes_E(&stream, firstFrame, hole);
     }
     const qint64 size = body.size();
     const qint64 headerLength = version == 2 ? 6 : 10;
@@ -98,11 +111,13 @@ Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int vers
     // field cost more than most frames' text.
     qint64 position = firstFrame;
     InflationBudget budget{Id3v2TagIo::maximumInflatedTagSize, false};
+    // What a hole taken by a frame moves the frames behind it by in the whole body.
+    qint64 shift = 0;
     while (size - position >= headerLength) {
         Id3v2Frame frame;
-        frame.offset = static_cast<int>(position);
+        frame.offset = static_cast<int>(position + shift);
         try {
-            if (!readFrame_E(name, body, &position, version, syncSafeSizes, viewsIntoBody, budget, frame))
+            if (!readFrame_E(name, body, &position, version, syncSafeSizes, viewsIntoBody, budget, frame, hole))
                 break;
         } catch (const MalformedFrame &) {
             result.stoppedEarly = true;
@@ -114,9 +129,14 @@ Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, int vers
             Logger::warning(0x5987215e_msg, {bodyIdentifier(body, name), frame.offset});
             break;
         }
-        if (frame.size() > 0)
+        shift += frame.image.size();
+        if (frame.size() > 0 || !frame.image.isEmpty())
             result.frames.append(std::move(frame));
     }
+    // A walk that ended in front of the hole without reaching into it never needed its bytes; any
+    // other saw something else than the whole body holds.
+    if (hole && hole->at >= 0 && position + headerLength > hole->at && !result.stoppedEarly)
+        throw HoleNotHeld();
     return result;
 }
 
@@ -136,19 +156,39 @@ void Id3v2BodyReader::skipExtendedHeader_E(IoStream *body, int version)
 
 bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position)
 {
+    return usesSyncSafeFrameSizes_E(body, position, nullptr);
+}
+
+bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position, const Hole *hole)
+{
     const qint64 size = body->device()->size();
+    const qint64 holeAt = hole ? hole->at : -1;
+    bool holePassed = holeAt < 0;
     for (;;) {
         body->seek_E(position);
+        // The rest would count the hole's bytes too.
+        if (!holePassed && (position + 10 > size || position + 10 > holeAt))
+            throw HoleNotHeld();
         if (position + 10 > size)
             return body->readAll_E().count('\0') == size - position;
         const QByteArray header = body->read_E(8);
         if ((header.at(4) | header.at(5) | header.at(6) | header.at(7)) & 0x80)
             return false;
         if (!Id3v2TagIo::isValidFrameIdentifier(QString::fromLatin1(header.left(4)), 4)) {
+            if (!holePassed)
+                throw HoleNotHeld();
             body->seek_E(position);
             return body->readAll_E().count('\0') == size - position;
         }
-        position += 10 + Id3v2TagIo::fromSyncSafeInteger(header.constData() + 4);
+        qint64 frameSize = Id3v2TagIo::fromSyncSafeInteger(header.constData() + 4);
+        if (!holePassed && position + 10 + frameSize > holeAt) {
+            // The frame reaches into the hole: it holds it whole, or the walk cannot go on here.
+            if (position + 10 + frameSize < holeAt + hole->bytes.size())
+                throw HoleNotHeld();
+            frameSize -= hole->bytes.size();
+            holePassed = true;
+        }
+        position += 10 + frameSize;
         // A frame that runs past the end would do so with a plain size as well (a plain reading
         // of the same bytes is never smaller); the frame is cut when it is read.
         if (position > size)
@@ -158,10 +198,12 @@ bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position)
 
 bool Id3v2BodyReader::readFrame_E(const QString &name, const QByteArray &body, qint64 *position, int version,
                                   bool syncSafeSizes, bool viewsIntoBody, InflationBudget &budget,
-                                  Id3v2Frame &frame)
+                                  Id3v2Frame &frame, Hole *hole)
 {
     // The caller leaves at least a whole frame header behind the position.
     const int identifierLength = version == 2 ? 3 : 4;
+    if (hole && hole->at >= 0 && *position + (version == 2 ? 6 : 10) > hole->at)
+        throw HoleNotHeld();
     const auto &known = id3v2BodyReaderKnownIdentifiers();
     const auto knownIdentifier =
         known.constFind(id3v2BodyReaderIdentifierKey(body.constData() + *position, identifierLength));
@@ -210,6 +252,17 @@ bool Id3v2BodyReader::readFrame_E(const QString &name, const QByteArray &body, q
         }
     }
 
+    if (hole && hole->at >= 0 && *position + size > hole->at) {
+        // The frame reaches into the hole: it holds it as the end of a plain content (as the image
+        // bytes of a picture end it), or the body has to be read whole.
+        const bool plain = !unsynchronised && viewsIntoBody && !flags.compression && !flags.encryption
+                           && !flags.grouping && !flags.dataLengthIndicator;
+        if (!plain || *position > hole->at || *position + size != hole->at + hole->bytes.size())
+            throw HoleNotHeld();
+        size -= hole->bytes.size();
+        frame.image = hole->bytes;
+        hole->at = -1;
+    }
     // A frame that runs past the end of the body is cut, not rejected.
     const qint64 available = body.size() - *position;
     const int count = int(qMin(size, available));

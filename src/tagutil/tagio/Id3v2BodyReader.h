@@ -33,6 +33,22 @@ public:
     static Result read_E(const QByteArray &body, int version, bool hasExtendedHeader, const QString &name,
                          bool viewsIntoBody = false);
 
+    // Bytes of a body that were read apart: they belong at offset at of body, which lacks them.
+    struct Hole
+    {
+        qint64 at = -1;
+        QByteArray bytes;
+    };
+    // Thrown by read_E with a hole that no frame holds as the end of its plain content (the frame
+    // walk met it otherwise): the caller joins the body and reads that.
+    struct HoleNotHeld
+    {
+    };
+    // As read_E above, for a body with a hole: the frame whose content ends with the hole gets it as
+    // its image, and the walk goes on as over the whole body. With viewsIntoBody only.
+    static Result read_E(const QByteArray &body, const Hole &hole, int version, bool hasExtendedHeader,
+                         const QString &name);
+
     // Whether a 2.4 tag body codes its frame sizes sync-safe (true) or as plain 32-bit numbers,
     // walking the frames from position (after any extended header).
     static bool usesSyncSafeFrameSizes_E(IoStream *body, qint64 position);
@@ -50,5 +66,8 @@ private:
     // frame is there (invalid identifier). name is the stream name of the body in messages.
     static bool readFrame_E(const QString &name, const QByteArray &body, qint64 *position, int version,
                             bool syncSafeSizes, bool viewsIntoBody, InflationBudget &budget,
-                            Id3v2Frame &frame);
+                            Id3v2Frame &frame, Hole *hole);
+    static Result read_E(const QByteArray &body, Hole *hole, int version, bool hasExtendedHeader,
+                         const QString &name, bool viewsIntoBody);
+    static bool usesSyncSafeFrameSizes_E(IoStream *body, qint64 position, const Hole *hole);
 };

@@ -32,6 +32,9 @@ struct Id3v2Frame
     State state = State::Decoded;
     // Offset of the frame header in the tag body (after unsynchronisation of the whole body).
     int offset = 0;
+    // The bytes that follow the content in the frame when the tag was read with them apart (the
+    // image bytes of a large picture, which its cover then takes without a copy); usually empty.
+    QByteArray image;
 
     const char *bytes() const { return view ? view : data.constData(); }
     int size() const { return view ? viewSize : data.size(); }

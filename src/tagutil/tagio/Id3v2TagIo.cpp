@@ -19,6 +19,9 @@
 
 #include <zlib.h>
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -44,6 +47,89 @@ QByteArray readTagBytes_E(IoStream *stream, qint64 p, const char *header, qint64
     std::memcpy(bytes.data(), header, headerSize);
     stream->readBytes_E(bytes.data() + headerSize, totalSize - headerSize);
     return bytes;
+}
+
+// Tags smaller than this are read in one piece.
+constexpr qint64 id3v2SplitTagSize = 65536;
+// The bytes of a large picture frame read first, in which its fields before the image bytes
+// usually lie.
+constexpr qint64 id3v2PictureHeadRead = 4096;
+
+// Where the string from offset, terminated as the frame reader takes it (a zero byte, or two at a
+// unit boundary for UTF-16), ends with its terminator; -1 when it does not end before end.
+qint64 id3v2StringEnd(const QByteArray &bytes, qint64 offset, qint64 end, int unit)
+{
+    for (qint64 at = offset; at + unit <= end; at += unit)
+        if (bytes.at(int(at)) == 0 && (unit == 1 || bytes.at(int(at + 1)) == 0))
+            return at + unit;
+    return -1;
+}
+
+// Reads a whole 2.3 or 2.4 tag (without unsynchronisation and extended header) of totalSize bytes
+// whose header has been read, walking its frames: the image bytes of the first large picture frame
+// without format flags whose fields lie in its first bytes are read into an array of their own,
+// which the cover then takes without a copy. The parts are the bytes before them, they, and the
+// bytes after; false, with the tag read whole into the first part, when there is no such frame.
+bool readSplitTagBytes_E(IoStream *stream, const char *header, qint64 totalSize, QList<QByteArray> *parts)
+{
+    const int version = static_cast<uchar>(header[3]);
+    QByteArray bytes(header, headerSize);
+    const qint64 bodyEnd = headerSize + Id3v2TagIo::fromSyncSafeInteger(header + 6);
+    // Makes bytes hold the first n bytes of the tag (never more than the tag).
+    const auto need = [&](qint64 n) {
+        const qint64 wanted = std::min(n, totalSize);
+        if (bytes.size() < wanted) {
+            const int had = bytes.size();
+            bytes.resize(int(wanted));
+            stream->readBytes_E(bytes.data() + had, wanted - had);
+        }
+    };
+    qint64 position = headerSize;
+    while (position + 10 <= bodyEnd) {
+        need(position + 10);
+        const char *frame = bytes.constData() + position;
+        if (!std::all_of(frame, frame + 4, [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }))
+            break;
+        qint64 size = 0;
+        if (version == 4) {
+            // A plain size in a 2.4 tag is told from the whole body: not here.
+            if ((frame[4] | frame[5] | frame[6] | frame[7]) & 0x80)
+                break;
+            size = Id3v2TagIo::fromSyncSafeInteger(frame + 4);
+        } else {
+            size = qFromBigEndian<quint32>(frame + 4);
+        }
+        const qint64 content = position + 10;
+        const qint64 end = content + size;
+        if (end > bodyEnd)
+            break;
+        position = end;
+        if (std::memcmp(frame, "APIC", 4) != 0 || frame[9] != 0 || size < id3v2SplitTagSize)
+            continue;
+        // Encoding, MIME type, picture type, description: the image bytes follow.
+        need(std::min(end, content + id3v2PictureHeadRead));
+        const int encoding = static_cast<uchar>(bytes.at(int(content)));
+        if (encoding > 3)
+            break;
+        const qint64 mimeEnd = id3v2StringEnd(bytes, content + 1, bytes.size(), 1);
+        if (mimeEnd < 0 || std::memcmp(bytes.constData() + content + 1, "-->", std::size_t(std::min<qint64>(4, mimeEnd - content - 1))) == 0)
+            break;
+        const qint64 imageStart =
+            mimeEnd + 1 >= bytes.size() ? -1
+                                         : id3v2StringEnd(bytes, mimeEnd + 1, bytes.size(), encoding == 1 || encoding == 2 ? 2 : 1);
+        if (imageStart < 0 || imageStart >= end)
+            break;
+        const qint64 inBytes = bytes.size() - imageStart;
+        QByteArray image(int(end - imageStart), Qt::Uninitialized);
+        std::memcpy(image.data(), bytes.constData() + imageStart, std::size_t(inBytes));
+        stream->readBytes_E(image.data() + inBytes, end - imageStart - inBytes);
+        bytes.truncate(int(imageStart));
+        *parts = {bytes, image, stream->read_E(totalSize - end)};
+        return true;
+    }
+    need(totalSize);
+    *parts = {bytes};
+    return false;
 }
 
 } // namespace
@@ -120,7 +206,12 @@ TagInfo *Id3v2TagIo::locate_E(IoStream *stream, bool atStart, QObject *parent, b
     info->setExperimental((flags & 0x20) && version > 2);
 
     if (atStart) {
-        if (withData)
+        QList<QByteArray> parts;
+        if (withData && totalSize >= id3v2SplitTagSize && (version == 3 || version == 4) && !(flags & 0xc0))
+            readSplitTagBytes_E(stream, header, totalSize, &parts);
+        if (!parts.isEmpty())
+            info->setDataParts(parts);
+        else if (withData)
             info->setData(readTagBytes_E(stream, p, header, totalSize));
         info->setOffset(p);
         info->setBodyOffset(p + headerSize);
@@ -133,7 +224,7 @@ TagInfo *Id3v2TagIo::locate_E(IoStream *stream, bool atStart, QObject *parent, b
         if (!start)
             return nullptr;
         if (withData)
-            info->setData(start->data());
+            info->setDataParts(start->dataParts());
         info->setOffset(p - totalSize);
         info->setBodyOffset(p - totalSize + headerSize);
         info->setPrepended(false);
@@ -156,10 +247,38 @@ AudioTag *Id3v2TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
     // Locating read the whole tag already: the body is taken from those bytes when the stream stands
     // where they say it begins, and read from the stream otherwise.
     QByteArray body;
-    const QByteArray raw = tagInfo->data();
+    const QList<QByteArray> parts = tagInfo->dataParts();
     const qint64 position = stream->device()->pos();
     const qint64 bodyStart = tagInfo->bodyOffset() - tagInfo->offset();
     const int bodySize = tagInfo->bodySize();
+    // A tag read with a cover's image bytes apart (see readSplitTagBytes_E): the frames are read
+    // from the rest, and the picture frame takes those bytes as they are.
+    if (parts.size() == 3 && parts.at(0).size() + parts.at(1).size() + parts.at(2).size() == tagInfo->size()
+        && position == tagInfo->bodyOffset() && bodyStart == headerSize && bodyStart < parts.at(0).size()
+        && headerSize + bodySize <= tagInfo->size() && !tagInfo->isUnsynchronised()
+        && !tagInfo->hasExtendedHeader()) {
+        const QByteArray &image = parts.at(1);
+        const int rest = headerSize + bodySize - parts.at(0).size() - image.size();
+        const QByteArray cut = parts.at(0).mid(int(bodyStart)) + parts.at(2).left(std::max(rest, 0));
+        Id3v2BodyReader::Result result;
+        bool whole = rest < 0;
+        if (!whole) {
+            try {
+                result = Id3v2BodyReader::read_E(cut, {parts.at(0).size() - bodyStart, image}, version, false,
+                                                 stream->name());
+            } catch (const Id3v2BodyReader::HoleNotHeld &) {
+                whole = true;
+            }
+        }
+        if (whole) {
+            const QByteArray joined = tagInfo->data();
+            body = joined.mid(int(bodyStart), bodySize);
+            result = Id3v2BodyReader::read_E(body, version, false, stream->name(), true);
+        }
+        stream->seek_E(position + bodySize);
+        return readFrames_E(stream, tagInfo, result, *options, parent);
+    }
+    const QByteArray raw = parts.size() == 1 ? parts.first() : tagInfo->data();
     if (raw.size() == tagInfo->size() && position == tagInfo->bodyOffset() && bodyStart > 0 && bodySize >= 0
         && bodyStart + bodySize <= raw.size()) {
         // A view: raw outlives the read, and what items keep is copied.
@@ -173,7 +292,14 @@ AudioTag *Id3v2TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
     // The frames are views into the body, which outlives the reader; the reader copies what items keep.
     const Id3v2BodyReader::Result result =
         Id3v2BodyReader::read_E(body, version, tagInfo->hasExtendedHeader(), stream->name(), true);
+    return readFrames_E(stream, tagInfo, result, *options, parent);
+}
 
+AudioTag *Id3v2TagIo::readFrames_E(IoStream *stream, TagInfo *tagInfo, const Id3v2BodyReader::Result &result,
+                                   const AudioTaggingOptions &optionsRef, QObject *parent) const
+{
+    const AudioTaggingOptions *options = &optionsRef;
+    const int version = tagInfo->version();
     // The tag and its items go when something throws.
     std::unique_ptr<AudioTag> tag(new AudioTag(nullptr));
     Id3v2TagReader reader(stream, tag.get(), version, options->id3v2.version, options->id3v2.iTunesTags);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tagutil/tagio/Id3v2BodyReader.h"
+
 #include "tagutil/tagio/ITagIo.h"
 #include "tagutil/tagio/Id3v2TagIoOptions.h"
 
@@ -81,4 +83,7 @@ private:
     Id3v2TagIo() = default;
     // The located tag, with its raw bytes when withData.
     TagInfo *locate_E(IoStream *stream, bool atStart, QObject *parent, bool withData) const;
+    // The tag of the frames of a body read for tagInfo.
+    AudioTag *readFrames_E(IoStream *stream, TagInfo *tagInfo, const Id3v2BodyReader::Result &result,
+                           const AudioTaggingOptions &options, QObject *parent) const;
 };

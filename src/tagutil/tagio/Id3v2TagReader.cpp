@@ -296,9 +296,21 @@ void Id3v2TagReader::readFrame(const Id3v2Frame &frame)
         return;
     }
     _utf16Order = nullptr;
+    _frameImage = frame.image;
     FrameData data(frame.bytes(), frame.size(), this);
     try {
+        // Only a picture takes image bytes read apart.
+        if (!_frameImage.isEmpty() && frame.identifier != QLatin1String("APIC"))
+            throw FrameNeedsWhole();
         mapFrame_E(frame, data);
+    } catch (const FrameNeedsWhole &) {
+        // The frame's content and its image bytes read apart, joined: read as any other frame.
+        Id3v2Frame whole = frame;
+        whole.data = QByteArray(frame.bytes(), frame.size()) + frame.image;
+        whole.view = nullptr;
+        whole.viewSize = 0;
+        whole.image.clear();
+        readFrame(whole);
     } catch (const Exception &) {
         // Items made before the failure stay; the frame itself survives undecoded.
         keepUnknown(frame, false);
@@ -318,7 +330,7 @@ void Id3v2TagReader::keepUnknown(const Id3v2Frame &frame, bool asRead)
     }
     // A copy: the frame's data may be a view into the tag body.
     appendItem(new UnknownId3v2DataTagItem(asRead ? frame.rawIdentifier : frame.identifier, flags,
-                                           QByteArray(frame.bytes(), frame.size())));
+                                           QByteArray(frame.bytes(), frame.size()) + frame.image));
 }
 
 namespace {
@@ -740,6 +752,14 @@ void Id3v2TagReader::readPicture_E(FrameData &data)
                                             : readString_E(data, TextCodec::ascii);
     const int pictureType = static_cast<uchar>(data.readByte_E());
     const QString description = readString_E(data, codec);
+    if (!_frameImage.isEmpty()) {
+        // The image bytes were read apart; they count only where they follow the fields directly.
+        if (!data.atEnd() || format == QLatin1String("-->"))
+            throw FrameNeedsWhole();
+        appendItem(new ArtworkTagItem(CodedImage(_frameImage), static_cast<ArtworkTagType>(pictureType),
+                                      description));
+        return;
+    }
     if (data.atEnd())
         warnAndFail(0x62bfdd2f_msg, _stream);
     if (format == QLatin1String("-->")) {

@@ -111,6 +111,12 @@ private:
     VolumeAdjustmentTagItem *_volume = nullptr;
     // The byte order of the current frame's last UTF-16 byte order mark; null before the first.
     const TextCodec *_utf16Order = nullptr;
+    // The image bytes of the frame in hand read apart from its content (see Id3v2Frame::image).
+    QByteArray _frameImage;
+    // Thrown where a frame's image bytes read apart cannot be taken as they are.
+    struct FrameNeedsWhole
+    {
+    };
     // Artist items each read from an "Artists" user text that came as one string, which may join
     // several artists (finish decides).
     QList<TagItem *> _joinedArtists;

@@ -2,6 +2,7 @@
 // command, one file against ffprobe and the size on disk, totals and the average over two MP3s of
 // different lengths and bitrates, the tag kinds with their counts and properties against the
 // files' layout, a file without tags, and a file whose audio cannot be read.
+#include "support/Fixtures.h"
 #include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
@@ -14,13 +15,17 @@
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
 #include "app/model/ModelDataProvider.h"
+#include "app/model/ModelInsertOperation.h"
+#include "app/model/OperationQueue.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "tagutil/AudioAttributes.h"
 #include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
 #include "tagutil/TagItemType.h"
 
 #include <QAction>
@@ -80,6 +85,7 @@ class TestFileInfoDialog : public QObject
 
     QTemporaryDir _home;
     QTemporaryDir _files;
+    QTemporaryDir _truncatedDir;
     AppMainWindow *_window = nullptr;
     int _loaded = 0;
 
@@ -256,11 +262,10 @@ private slots:
     // average are those of the files that could be read.
     void unreadableAudio()
     {
-        const QList<AudioFile *> files =
-            load({QStringLiteral("mpeg/rich-mutagen-v24.mp3"), QStringLiteral("mpeg/id3v24-cbr64-3s.mp3")});
-        QCOMPARE(files.size(), 2);
-        // The second copy keeps its ID3v2 tag and loses its audio before anything read it.
-        const QString truncated = files.at(1)->stream()->name();
+        // The second copy keeps its ID3v2 tag and loses its audio before it is loaded.
+        const QString truncated =
+            TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v24-cbr64-3s.mp3"), _truncatedDir.path());
+        QVERIFY2(!truncated.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
         QFile file(truncated);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray header = file.read(10);
@@ -269,6 +274,16 @@ private slots:
         const qint64 tagSize = 10 + ((header.at(6) & 0x7f) << 21 | (header.at(7) & 0x7f) << 14
                                      | (header.at(8) & 0x7f) << 7 | (header.at(9) & 0x7f));
         QVERIFY(QFile::resize(truncated, tagSize));
+        QList<AudioFile *> files = load({QStringLiteral("mpeg/rich-mutagen-v24.mp3")});
+        QCOMPARE(files.size(), 1);
+        auto *unreadable = new AudioFile(new FileStream(truncated));
+        unreadable->readTag_E(AudioTagType::All, true);
+        if (!unreadable->tag(AudioTagType::All))
+            unreadable->setTag(new AudioTag, AudioTagType::All);
+        auto *insert = new ModelInsertOperation(AudioFileSelection(_window->audioFileModel()));
+        insert->setAudioFiles({unreadable});
+        _window->operationQueue()->apply(insert);
+        files << unreadable;
         const AudioAttributes good = attributesOf(files.at(0));
         QVERIFY(good.bitrate > 0);
         QCOMPARE(attributesOf(files.at(1)).bitrate, 0);
