@@ -4,6 +4,7 @@
 #include "app/model/IAudioFileModel.h"
 
 #include <QAbstractTableModel>
+#include <QBitArray>
 #include <QHash>
 #include <QItemSelection>
 #include <QList>
@@ -77,12 +78,17 @@ private:
     void rederiveHighlights();
     // The blend of the index's highlight colours; invalid without highlight.
     QColor backgroundColor(const QModelIndex &index) const;
+    // Per row the highlighted columns. Rows highlighted alike share one bit array, so a
+    // selection of whole rows costs a hash entry per row, not a set entry per cell.
+    using HighlightRows = QHash<int, QBitArray>;
+    HighlightRows highlightRows(const QItemSelection &selection) const;
+    bool isHighlighted(AudioFileHighlightType type, const QModelIndex &index) const;
 
     AudioFileModelData *_dataSource;
     QList<ModelDataType> _columns;
     // Per highlight type the highlighted indexes, for the look-ups of painting, and the cells
     // they show, from which the indexes are derived again when the rows or columns change.
-    QMap<AudioFileHighlightType, QSet<QModelIndex>> _highlights;
+    QMap<AudioFileHighlightType, HighlightRows> _highlights;
     QMap<AudioFileHighlightType, AudioFileSelection> _highlightCells;
     mutable QHash<const AudioFile *, int> _rowsOfFiles;
     mutable bool _rowsOfFilesValid = false;

@@ -299,16 +299,18 @@ void TagEditorWidget::setSelection(const AudioFileSelection &selection, int offs
     _workingTagItems.clear();
     _loadedTagItems.clear();
 
-    const QList<const AudioFile *> files = _selection.audioFiles();
-    for (const AudioFile *file : files) {
-        const AudioTag *tag = file->tag(AudioTagType::All);
+    const AudioFileSelection::FileIndex &files = _selection.fileIndex();
+    _workingTagItems.reserve(files.size());
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        const AudioTag *tag = file.key()->tag(AudioTagType::All);
         QList<TagItem *> items = tag ? tag->tagItems(_tagItemType) : QList<TagItem *>();
         items = items.mid(_tagItemOffset, _replacedTagItemCount);
         while (items.size() < _replacedTagItemCount)
             items.append(nullptr);
-        _workingTagItems.insert(file, items);
-        _loadedTagItems.insert(file, items);
+        _workingTagItems.insert(file.key(), items);
     }
+    // The same lists until the first change; either side copies its own when it changes.
+    _loadedTagItems = _workingTagItems;
 
     setupEditor();
 }
