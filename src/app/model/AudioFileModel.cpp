@@ -288,12 +288,24 @@ QItemSelection AudioFileModel::itemSelectionOfFiles(const QList<AudioFile *> &fi
         return result;
     const QHash<const AudioFile *, int> &rowsOfFiles = this->rowsOfFiles();
     const int lastColumn = _columns.size() - 1;
+    QVector<int> rows;
+    rows.reserve(files.size());
     for (const AudioFile *file : files) {
         const auto row = rowsOfFiles.constFind(file);
         if (row != rowsOfFiles.constEnd())
-            result.append(QItemSelectionRange(index(row.value(), 0), index(row.value(), lastColumn)));
+            rows.append(row.value());
     }
-    return ItemSelectionUtil::simplified(result);
+    // A range per run of adjacent rows: each range holds persistent indexes.
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int i = 0; i < rows.size();) {
+        int last = i;
+        while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+            ++last;
+        result.append(QItemSelectionRange(index(rows.at(i), 0), index(rows.at(last), lastColumn)));
+        i = last + 1;
+    }
+    return result;
 }
 
 bool AudioFileModel::isHighlighted(AudioFileHighlightType type, const QModelIndex &index) const
@@ -344,13 +356,14 @@ void AudioFileModel::setHighlight(AudioFileHighlightType type, const QItemSelect
     }
     oldRows = std::move(newRows);
     _highlightCells.insert(type, audioFileSelection(selection));
-    repaint(ItemSelectionUtil::simplified(changed));
+    // Only the colours change: a proxy sorting by the cells' values need not look at the rows again.
+    repaint(ItemSelectionUtil::simplified(changed), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
-void AudioFileModel::repaint(const QItemSelection &selection)
+void AudioFileModel::repaint(const QItemSelection &selection, const QVector<int> &roles)
 {
     for (const QItemSelectionRange &range : selection)
-        emit dataChanged(range.topLeft(), range.bottomRight(), QVector<int>());
+        emit dataChanged(range.topLeft(), range.bottomRight(), roles);
 }
 
 void AudioFileModel::rederiveHighlights()

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QSet>
+#include <QVector>
 
 class AudioFileModelData;
 class QColor;
@@ -72,8 +73,8 @@ private:
     void checkDataSource_E(const AudioFileSelection &selection, unsigned int messageId) const;
     // The row of every displayed file, built on first use after each change of the rows.
     const QHash<const AudioFile *, int> &rowsOfFiles() const;
-    // Emits dataChanged over the selection's ranges.
-    void repaint(const QItemSelection &selection);
+    // Emits dataChanged over the selection's ranges, for the roles (every role when empty).
+    void repaint(const QItemSelection &selection, const QVector<int> &roles = QVector<int>());
     // After the rows or columns changed: every highlight's indexes again from its cells.
     void rederiveHighlights();
     // The blend of the index's highlight colours; invalid without highlight.

@@ -7,6 +7,11 @@
 #include <QCollator>
 #include <QCollatorSortKey>
 
+#include <QMap>
+#include <QPair>
+#include <QVector>
+
+#include <algorithm>
 #include <vector>
 
 struct AudioFileProxyModel::CollationKeys
@@ -19,7 +24,16 @@ struct AudioFileProxyModel::CollationKeys
 AudioFileProxyModel::AudioFileProxyModel(IAudioFileModel *source, QObject *parent)
     : ExtSortFilterProxyModel(parent), _source(source)
 {
-    setSourceModel(source->itemModel());
+    // The rows of a reset are sorted when a view first asks for them, which it does while the
+    // reset is reported: the collation keys are made before the toolkit's own handler runs (so
+    // connected first) and dropped after it, instead of collating two texts per comparison.
+    QAbstractItemModel *sourceItems = source->itemModel();
+    connect(sourceItems, &QAbstractItemModel::modelReset, this, [this] {
+        if (dynamicSortFilter() && sortColumn() >= 0)
+            _collationKeys = collationKeys(sortColumn());
+    });
+    setSourceModel(sourceItems);
+    connect(sourceItems, &QAbstractItemModel::modelReset, this, [this] { _collationKeys.reset(); });
     setSortRole(Qt::UserRole + 1);
     setSortLocaleAware(true);
 
@@ -181,38 +195,71 @@ void AudioFileProxyModel::onSelectionChanged(const QItemSelection &selection)
     emit selectionChanged(ItemSelectionUtil::simplified(mapRowsFromSource(selection)));
 }
 
+namespace {
+
+// The rows of each column span as few ranges as possible: a range per run of adjacent rows. A
+// range holds persistent indexes, which the model keeps up to date from then on, so a large
+// selection is never built row by row.
+class RowRuns
+{
+public:
+    void add(int row, int left, int right) { _rows[qMakePair(left, right)].append(row); }
+
+    QItemSelection selection(const QAbstractItemModel *model)
+    {
+        QItemSelection result;
+        for (auto span = _rows.begin(); span != _rows.end(); ++span) {
+            QVector<int> &rows = span.value();
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            for (int i = 0; i < rows.size();) {
+                int last = i;
+                while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+                    ++last;
+                result.append(QItemSelectionRange(model->index(rows.at(i), span.key().first),
+                                                  model->index(rows.at(last), span.key().second)));
+                i = last + 1;
+            }
+        }
+        return result;
+    }
+
+private:
+    QMap<QPair<int, int>, QVector<int>> _rows;
+};
+
+} // namespace
+
 // The proxy keeps the columns and reorders the rows: each row of a range is mapped on its own.
 // The toolkit's selection mapping does the same cell by cell through persistent indexes, which
 // costs seconds for the selection of a large insertion.
 QItemSelection AudioFileProxyModel::mapRowsFromSource(const QItemSelection &sourceSelection) const
 {
-    QItemSelection result;
+    RowRuns runs;
     const QAbstractItemModel *source = sourceModel();
     for (const QItemSelectionRange &range : sourceSelection) {
         if (!range.isValid() || range.model() != source)
             continue;
         for (int row = range.top(); row <= range.bottom(); ++row) {
-            const QModelIndex left = mapFromSource(source->index(row, range.left()));
-            const QModelIndex right = mapFromSource(source->index(row, range.right()));
-            if (left.isValid() && right.isValid())
-                result.append(QItemSelectionRange(left, right));
+            const QModelIndex mapped = mapFromSource(source->index(row, range.left()));
+            if (mapped.isValid())
+                runs.add(mapped.row(), range.left(), range.right());
         }
     }
-    return result;
+    return runs.selection(this);
 }
 
 QItemSelection AudioFileProxyModel::mapRowsToSource(const QItemSelection &proxySelection) const
 {
-    QItemSelection result;
+    RowRuns runs;
     for (const QItemSelectionRange &range : proxySelection) {
         if (!range.isValid() || range.model() != this)
             continue;
         for (int row = range.top(); row <= range.bottom(); ++row) {
-            const QModelIndex left = mapToSource(index(row, range.left()));
-            const QModelIndex right = mapToSource(index(row, range.right()));
-            if (left.isValid() && right.isValid())
-                result.append(QItemSelectionRange(left, right));
+            const QModelIndex mapped = mapToSource(index(row, range.left()));
+            if (mapped.isValid())
+                runs.add(mapped.row(), range.left(), range.right());
         }
     }
-    return result;
+    return runs.selection(sourceModel());
 }

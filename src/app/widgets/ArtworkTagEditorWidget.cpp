@@ -282,11 +282,7 @@ void ArtworkTagEditorWidget::lockGui(bool lock)
 
 QList<const AudioFile *> ArtworkTagEditorWidget::selectedAudioFiles() const
 {
-    QList<const AudioFile *> files;
-    AudioFileSelection::Iterator it(selection());
-    while (it.hasNextAudioFile())
-        files.append(it.nextAudioFile());
-    return files;
+    return selection().audioFiles();
 }
 
 void ArtworkTagEditorWidget::createIndexState(int index)

@@ -301,9 +301,17 @@ void TagEditorWidget::setSelection(const AudioFileSelection &selection, int offs
 
     const AudioFileSelection::FileIndex &files = _selection.fileIndex();
     _workingTagItems.reserve(files.size());
+    // Most files of a large selection have no item of most types: they share one list of gaps.
+    QList<TagItem *> gaps;
+    while (gaps.size() < _replacedTagItemCount)
+        gaps.append(nullptr);
     for (auto file = files.cbegin(); file != files.cend(); ++file) {
         const AudioTag *tag = file.key()->tag(AudioTagType::All);
         QList<TagItem *> items = tag ? tag->tagItems(_tagItemType) : QList<TagItem *>();
+        if (items.size() <= _tagItemOffset) {
+            _workingTagItems.insert(file.key(), gaps);
+            continue;
+        }
         items = items.mid(_tagItemOffset, _replacedTagItemCount);
         while (items.size() < _replacedTagItemCount)
             items.append(nullptr);
