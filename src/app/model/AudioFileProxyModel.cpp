@@ -6,9 +6,10 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
-
+#include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QStringList>
 #include <QVector>
 
 #include <algorithm>
@@ -16,9 +17,9 @@
 
 struct AudioFileProxyModel::CollationKeys
 {
-    // Per source row: whether it has a value, and the key of its text (of an empty text when not).
-    std::vector<bool> valid;
-    std::vector<QCollatorSortKey> keys;
+    // Per source row: the place of its text among the column's distinct texts in collation
+    // order (equal texts share a place), or -1 when it has no value.
+    std::vector<int> ranks;
 };
 
 AudioFileProxyModel::AudioFileProxyModel(IAudioFileModel *source, QObject *parent)
@@ -72,40 +73,64 @@ std::unique_ptr<AudioFileProxyModel::CollationKeys> AudioFileProxyModel::collati
     if (!source || column < 0 || column >= source->columnCount() || !isSortLocaleAware())
         return nullptr;
     const int rows = source->rowCount();
-    auto keys = std::make_unique<CollationKeys>();
-    keys->valid.reserve(rows);
-    keys->keys.reserve(rows);
-    // The collator of the locale-aware comparison of texts.
-    const QCollator &collator = this->collator();
-    const QCollatorSortKey emptyKey = collator.sortKey(QString());
+    // A column holds few distinct texts (an artist per album, say): each is collated once, and
+    // the sort then compares places, not collation keys.
+    QHash<QString, int> textIndexes;
+    QStringList texts;
+    std::vector<int> textOfRow;
+    textOfRow.reserve(size_t(rows));
     for (int row = 0; row < rows; ++row) {
         const QVariant value = source->index(row, column).data(sortRole());
         if (!value.isValid()) {
-            keys->valid.push_back(false);
-            keys->keys.push_back(emptyKey);
+            textOfRow.push_back(-1);
         } else if (value.userType() == QMetaType::QString) {
-            keys->valid.push_back(true);
-            keys->keys.push_back(collator.sortKey(value.toString()));
+            const QString text = value.toString();
+            auto known = textIndexes.constFind(text);
+            if (known == textIndexes.cend()) {
+                known = textIndexes.insert(text, texts.size());
+                texts.append(text);
+            }
+            textOfRow.push_back(known.value());
         } else {
             return nullptr;
         }
     }
-    return keys;
+    const QCollator &collator = this->collator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(texts.size()));
+    for (const QString &text : qAsConst(texts))
+        keys.push_back(collator.sortKey(text));
+    std::vector<int> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(),
+              [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    std::vector<int> rankOfText(keys.size());
+    int rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && keys[size_t(order[i - 1])].compare(keys[size_t(order[i])]) != 0)
+            ++rank;
+        rankOfText[size_t(order[i])] = rank;
+    }
+    auto result = std::make_unique<CollationKeys>();
+    result->ranks.reserve(textOfRow.size());
+    for (int text : textOfRow)
+        result->ranks.push_back(text < 0 ? -1 : rankOfText[size_t(text)]);
+    return result;
 }
 
 bool AudioFileProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     const CollationKeys *keys = _collationKeys.get();
-    const auto rows = keys ? keys->keys.size() : 0;
+    const auto rows = keys ? keys->ranks.size() : 0;
     if (!keys || size_t(left.row()) >= rows || size_t(right.row()) >= rows)
         return ExtSortFilterProxyModel::lessThan(left, right);
-    if (!keys->valid[size_t(right.row())])
+    const int rightRank = keys->ranks[size_t(right.row())];
+    if (rightRank < 0)
         return false;
-    if (!keys->valid[size_t(left.row())])
-        return true;
-    return keys->keys[size_t(left.row())].compare(keys->keys[size_t(right.row())]) < 0;
+    const int leftRank = keys->ranks[size_t(left.row())];
+    return leftRank < 0 || leftRank < rightRank;
 }
-
 QList<ModelDataType> AudioFileProxyModel::columns() const
 {
     return _source->columns();
