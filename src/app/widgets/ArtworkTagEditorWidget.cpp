@@ -462,9 +462,9 @@ void ArtworkTagEditorWidget::updateGui()
     // A single-item editor always has its one index, also over files without any cover.
     bool hasCover = false;
     if (hasIndex) {
-        const QList<const AudioFile *> files = selection().audioFiles();
-        for (const AudioFile *file : files) {
-            if (tagItem(file, _currentIndex)) {
+        const AudioFileSelection::FileIndex &files = selection().fileIndex();
+        for (auto file = files.cbegin(); file != files.cend(); ++file) {
+            if (tagItem(file.key(), _currentIndex)) {
                 hasCover = true;
                 break;
             }
@@ -516,11 +516,10 @@ void ArtworkTagEditorWidget::updateGui()
     }
     _artworkLabel->displayArtworkImage(image);
 
-    const int files = selection().audioFiles().size();
+    const int files = selection().fileIndex().size();
     const bool hasCurrent = files >= 1 && hasCover;
     const bool hasImage = files >= 1 && !image.isEmpty();
-    const QClipboard *clipboard = QGuiApplication::clipboard();
-    const bool canPaste = files >= 1 && clipboard && canPasteArtwork(clipboard->mimeData(QClipboard::Clipboard));
+    const bool canPaste = files >= 1 && clipboardHasArtwork();
     for (QAction *action : {_downloadAction, _importAction, _cutAction, _pasteAction, _removeAction, _reorderAction})
         action->setVisible(full);
     _infoAction->setVisible(editorType() == TagEditorType::DockPanel);
@@ -631,7 +630,19 @@ void ArtworkTagEditorWidget::dropEvent(QDropEvent *event)
 
 void ArtworkTagEditorWidget::onClipboardChanged()
 {
+    _clipboardArtworkKnown = false;
     updateGui();
+}
+
+bool ArtworkTagEditorWidget::clipboardHasArtwork()
+{
+    // Asking the clipboard goes to the display server: once per change of its contents.
+    if (!_clipboardArtworkKnown) {
+        const QClipboard *clipboard = QGuiApplication::clipboard();
+        _clipboardHasArtwork = clipboard && canPasteArtwork(clipboard->mimeData(QClipboard::Clipboard));
+        _clipboardArtworkKnown = true;
+    }
+    return _clipboardHasArtwork;
 }
 
 void ArtworkTagEditorWidget::announce(unsigned int messageId)

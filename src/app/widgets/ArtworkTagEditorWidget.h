@@ -123,6 +123,8 @@ private slots:
     void onClipboardChanged();
 
 private:
+    // Whether the clipboard holds a cover to paste, asked once per change of the clipboard.
+    bool clipboardHasArtwork();
     // Full mode: the tool bar, every command and the no-cover panel (editor types 3 and 4).
     bool isFullMode() const;
     void createArtworkActions();
@@ -167,4 +169,6 @@ private:
     QToolButton *_previousButton = nullptr;
     QToolButton *_nextButton = nullptr;
     ArtworkDetailsWidget *_detailsWidget = nullptr;
+    bool _clipboardArtworkKnown = false;
+    bool _clipboardHasArtwork = false;
 };
