@@ -545,7 +545,22 @@ void ArtworkTagEditorWidget::updateGui()
     _nextButton->setVisible(navigate);
     _previousButton->setEnabled(_currentIndex != 0);
     _nextButton->setEnabled(_currentIndex + 1 != count);
-    _noCoverPanel->updateTasks();
+    // The panel builds its links anew each time: only when what they show has changed.
+    QStringList tasks;
+    for (const QAction *action : _noCoverPanel->actions()) {
+        const auto *owner = qobject_cast<const QWidget *>(action->parent());
+        tasks << QStringLiteral("%1%2%3%4%5")
+                     .arg(int(action->isVisible()))
+                     .arg(int(action->isEnabled()))
+                     .arg(int(!owner || owner->isEnabled()))
+                     .arg(int(action->signalsBlocked()))
+                     .arg(action->icon().cacheKey())
+              << action->whatsThis() << action->text() << action->toolTip() << action->iconText();
+    }
+    if (tasks != _noCoverPanelTasks) {
+        _noCoverPanelTasks = tasks;
+        _noCoverPanel->updateTasks();
+    }
     lockGui(false);
 }
 

@@ -3,6 +3,8 @@
 #include "app/widgets/ArtworkIndexState.h"
 #include "app/widgets/TagEditorWidget.h"
 
+#include <QStringList>
+
 #include <memory>
 #include <vector>
 
@@ -171,4 +173,6 @@ private:
     ArtworkDetailsWidget *_detailsWidget = nullptr;
     bool _clipboardArtworkKnown = false;
     bool _clipboardHasArtwork = false;
+    // What the no-cover panel's links were last built from.
+    QStringList _noCoverPanelTasks;
 };

@@ -1094,13 +1094,23 @@ private slots:
     // Paste follows the clipboard's contents as they change.
     void pasteFollowsTheClipboard()
     {
-        select(loadLetters({"A", "B"}));
+        select(loadLetters({"A", "-"}));
         ArtworkTagEditorWidget *editor = dockEditor();
+        // The no-cover panel's links: one per enabled command.
+        const auto links = [editor] {
+            int count = 0;
+            for (const QLabel *label : editor->noCoverPanel()->findChildren<QLabel *>())
+                count += label->text().startsWith(QStringLiteral("<a ")) ? 1 : 0;
+            return count;
+        };
         QVERIFY(!editor->pasteAction()->isEnabled());
+        const int withoutPaste = links();
         QGuiApplication::clipboard()->setImage(letterCover('C').image());
         QVERIFY(editor->pasteAction()->isEnabled());
+        QCOMPARE(links(), withoutPaste + 1);
         QGuiApplication::clipboard()->clear();
         QVERIFY(!editor->pasteAction()->isEnabled());
+        QCOMPARE(links(), withoutPaste);
         QGuiApplication::clipboard()->setImage(letterCover('C').image());
         select(loadLetters({"D"}));
         QVERIFY(editor->pasteAction()->isEnabled());
