@@ -288,8 +288,9 @@ QList<const AudioFile *> ArtworkTagEditorWidget::selectedAudioFiles() const
 void ArtworkTagEditorWidget::createIndexState(int index)
 {
     auto state = std::make_unique<ArtworkIndexState>();
-    const QList<const AudioFile *> files = selectedAudioFiles();
-    for (const AudioFile *file : files) {
+    const AudioFileSelection::FileIndex &files = selection().fileIndex();
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const AudioFile *file = it.key();
         const auto *cover = dynamic_cast<const ArtworkTagItem *>(tagItem(file, index));
         const CodedImage image = cover ? cover->image() : CodedImage();
         state->loadedImages.insert(file, image);
@@ -307,8 +308,9 @@ void ArtworkTagEditorWidget::updateUniformState(int index, ArtworkProperty prope
         return;
     ArtworkIndexState &state = indexState(index);
     VariantUtil::UniformData uniform;
-    const QList<const AudioFile *> files = selectedAudioFiles();
-    for (const AudioFile *file : files) {
+    const AudioFileSelection::FileIndex &files = selection().fileIndex();
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const AudioFile *file = it.key();
         QVariant value;
         const CodedImage image = state.images.value(file);
         switch (property) {
