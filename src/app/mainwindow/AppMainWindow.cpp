@@ -249,8 +249,8 @@ void AppMainWindow::onSelectionUpdated()
     _selection = _audioFileModel->audioFileSelection(_tableView->itemSelection());
     _actionTree->updateActions();
     statusBar()->showMessage(UiString(0x0854a4be_msg)
-                                 .arg(_selection.audioFiles().size())
-                                 .arg(_audioFileModel->rows().size())
+                                 .arg(_selection.fileIndex().size())
+                                 .arg(_audioFileModel->itemModel()->rowCount())
                                  .toString(true));
     // The docks read the tags of every selected file. A large insertion changes the selection
     // twice in one pass of the event loop (the insertion itself, then the view's report, queued):

@@ -5,10 +5,40 @@
 #include "coreutil/IoStream.h"
 #include "tagutil/AudioFile.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+
+namespace {
+
+// fileKey for many paths: a file that is no link lies, under its own name, in the canonical path
+// of its folder, and each folder is resolved once instead of once per file.
+class DealerKeys
+{
+public:
+    QString key(const QString &path)
+    {
+        const QString absolute = FileSystem::absolutePath(path);
+        const QFileInfo info(absolute);
+        const QString name = info.fileName();
+        if (FileSystem::caseSensitivity() != Qt::CaseSensitive || info.isSymLink() || !info.exists()
+            || name.isEmpty())
+            return AudioFileDealer::fileKey(absolute);
+        const QString folder = FileSystem::parentPath(absolute);
+        auto canonical = _folders.constFind(folder);
+        if (canonical == _folders.cend())
+            canonical = _folders.insert(folder, AudioFileDealer::fileKey(folder));
+        const QString &base = canonical.value();
+        return base.endsWith(QLatin1Char('/')) ? base + name : base + QLatin1Char('/') + name;
+    }
+
+private:
+    QHash<QString, QString> _folders;
+};
+
+} // namespace
 
 int AudioFileDealer::threadCount(int itemCount, int idealThreadCount)
 {
@@ -87,12 +117,13 @@ QStringList AudioFileDealer::pathsToRead(const QStringList &paths, const QList<c
     }
     std::sort(candidates.begin(), candidates.end());
 
+    DealerKeys dealerKeys;
     QSet<QString> keys;
     for (const AudioFile *file : loadedFiles)
-        keys.insert(fileKey(file->stream()->name()));
+        keys.insert(dealerKeys.key(file->stream()->name()));
     QStringList result;
     for (const QString &path : qAsConst(candidates)) {
-        const QString key = fileKey(path);
+        const QString key = dealerKeys.key(path);
         if (keys.contains(key))
             continue;
         keys.insert(key);

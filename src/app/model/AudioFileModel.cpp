@@ -22,6 +22,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
+
 namespace {
 
 QColor audioFileModelSettingColor(const QString &key)
@@ -31,16 +33,19 @@ QColor audioFileModelSettingColor(const QString &key)
     return color;
 }
 
-// The cells as single-cell ranges, merged into as few ranges as possible.
-QItemSelection audioFileModelMerged(const QAbstractItemModel *model, const QSet<QModelIndex> &indexes)
+// Appends the runs of set bits of the row as one range each.
+void audioFileModelAppendRuns(const QAbstractItemModel *model, int row, const QBitArray &columns,
+                              QItemSelection *selection)
 {
-    QItemSelection selection;
-    selection.reserve(indexes.size());
-    for (const QModelIndex &index : indexes) {
-        if (index.model() == model)
-            selection.append(QItemSelectionRange(index));
+    for (int column = 0; column < columns.size(); ++column) {
+        if (!columns.testBit(column))
+            continue;
+        int last = column;
+        while (last + 1 < columns.size() && columns.testBit(last + 1))
+            ++last;
+        selection->append(QItemSelectionRange(model->index(row, column), model->index(row, last)));
+        column = last;
     }
-    return ItemSelectionUtil::simplified(selection);
 }
 
 } // namespace
@@ -94,11 +99,11 @@ QVariant AudioFileModel::data(const QModelIndex &index, int role) const
 QColor AudioFileModel::backgroundColor(const QModelIndex &index) const
 {
     QList<QColor> colors;
-    if (_highlights.value(AudioFileHighlightType::SearchResult).contains(index))
+    if (isHighlighted(AudioFileHighlightType::SearchResult, index))
         colors.append(audioFileModelSettingColor(QuaveroApp::searchResultColorSetting));
-    if (_highlights.value(AudioFileHighlightType::Modified).contains(index))
+    if (isHighlighted(AudioFileHighlightType::Modified, index))
         colors.append(audioFileModelSettingColor(QuaveroApp::modifiedColorSetting));
-    if (_highlights.value(AudioFileHighlightType::SelectedRow).contains(index))
+    if (isHighlighted(AudioFileHighlightType::SelectedRow, index))
         colors.append(QGuiApplication::palette().color(QPalette::Highlight).lighter(220));
     return ColorUtil::blendColors(colors);
 }
@@ -283,45 +288,88 @@ QItemSelection AudioFileModel::itemSelectionOfFiles(const QList<AudioFile *> &fi
         return result;
     const QHash<const AudioFile *, int> &rowsOfFiles = this->rowsOfFiles();
     const int lastColumn = _columns.size() - 1;
+    QVector<int> rows;
+    rows.reserve(files.size());
     for (const AudioFile *file : files) {
         const auto row = rowsOfFiles.constFind(file);
         if (row != rowsOfFiles.constEnd())
-            result.append(QItemSelectionRange(index(row.value(), 0), index(row.value(), lastColumn)));
+            rows.append(row.value());
     }
-    return ItemSelectionUtil::simplified(result);
+    // A range per run of adjacent rows: each range holds persistent indexes.
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (int i = 0; i < rows.size();) {
+        int last = i;
+        while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+            ++last;
+        result.append(QItemSelectionRange(index(rows.at(i), 0), index(rows.at(last), lastColumn)));
+        i = last + 1;
+    }
+    return result;
+}
+
+bool AudioFileModel::isHighlighted(AudioFileHighlightType type, const QModelIndex &index) const
+{
+    const auto rows = _highlights.constFind(type);
+    if (rows == _highlights.cend())
+        return false;
+    const auto columns = rows.value().constFind(index.row());
+    return columns != rows.value().cend() && index.column() >= 0 && index.column() < columns.value().size()
+           && columns.value().testBit(index.column());
+}
+
+AudioFileModel::HighlightRows AudioFileModel::highlightRows(const QItemSelection &selection) const
+{
+    HighlightRows rows;
+    const int columnCount = _columns.size();
+    for (const QItemSelectionRange &range : selection) {
+        if (!range.isValid() || range.model() != this || range.left() >= columnCount)
+            continue;
+        QBitArray columns(columnCount);
+        columns.fill(true, range.left(), std::min(range.right(), columnCount - 1) + 1);
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            QBitArray &rowColumns = rows[row];
+            if (rowColumns.isEmpty())
+                rowColumns = columns;
+            else
+                rowColumns |= columns;
+        }
+    }
+    return rows;
 }
 
 void AudioFileModel::setHighlight(AudioFileHighlightType type, const QItemSelection &selection)
 {
-    const QModelIndexList indexes = selection.indexes();
-    QSet<QModelIndex> newSet(indexes.cbegin(), indexes.cend());
-    QSet<QModelIndex> &oldSet = _highlights[type];
-    QSet<QModelIndex> changed;
-    for (const QModelIndex &index : qAsConst(oldSet)) {
-        if (!newSet.contains(index))
-            changed.insert(index);
+    HighlightRows newRows = highlightRows(selection);
+    HighlightRows &oldRows = _highlights[type];
+    QItemSelection changed;
+    for (auto old = oldRows.cbegin(); old != oldRows.cend(); ++old) {
+        const auto now = newRows.constFind(old.key());
+        if (now == newRows.cend())
+            audioFileModelAppendRuns(this, old.key(), old.value(), &changed);
+        else if (now.value() != old.value())
+            audioFileModelAppendRuns(this, old.key(), now.value() ^ old.value(), &changed);
     }
-    for (const QModelIndex &index : qAsConst(newSet)) {
-        if (!oldSet.contains(index))
-            changed.insert(index);
+    for (auto now = newRows.cbegin(); now != newRows.cend(); ++now) {
+        if (!oldRows.contains(now.key()))
+            audioFileModelAppendRuns(this, now.key(), now.value(), &changed);
     }
-    oldSet = std::move(newSet);
+    oldRows = std::move(newRows);
     _highlightCells.insert(type, audioFileSelection(selection));
-    repaint(audioFileModelMerged(this, changed));
+    // Only the colours change: a proxy sorting by the cells' values need not look at the rows again.
+    repaint(ItemSelectionUtil::simplified(changed), {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
-void AudioFileModel::repaint(const QItemSelection &selection)
+void AudioFileModel::repaint(const QItemSelection &selection, const QVector<int> &roles)
 {
     for (const QItemSelectionRange &range : selection)
-        emit dataChanged(range.topLeft(), range.bottomRight(), QVector<int>());
+        emit dataChanged(range.topLeft(), range.bottomRight(), roles);
 }
 
 void AudioFileModel::rederiveHighlights()
 {
-    for (auto it = _highlightCells.constBegin(); it != _highlightCells.constEnd(); ++it) {
-        const QModelIndexList indexes = itemSelection(it.value()).indexes();
-        _highlights.insert(it.key(), QSet<QModelIndex>(indexes.cbegin(), indexes.cend()));
-    }
+    for (auto it = _highlightCells.constBegin(); it != _highlightCells.constEnd(); ++it)
+        _highlights.insert(it.key(), highlightRows(itemSelection(it.value())));
 }
 
 const QHash<const AudioFile *, int> &AudioFileModel::rowsOfFiles() const

@@ -4,12 +4,14 @@
 #include "app/model/IAudioFileModel.h"
 
 #include <QAbstractTableModel>
+#include <QBitArray>
 #include <QHash>
 #include <QItemSelection>
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
 #include <QSet>
+#include <QVector>
 
 class AudioFileModelData;
 class QColor;
@@ -71,18 +73,23 @@ private:
     void checkDataSource_E(const AudioFileSelection &selection, unsigned int messageId) const;
     // The row of every displayed file, built on first use after each change of the rows.
     const QHash<const AudioFile *, int> &rowsOfFiles() const;
-    // Emits dataChanged over the selection's ranges.
-    void repaint(const QItemSelection &selection);
+    // Emits dataChanged over the selection's ranges, for the roles (every role when empty).
+    void repaint(const QItemSelection &selection, const QVector<int> &roles = QVector<int>());
     // After the rows or columns changed: every highlight's indexes again from its cells.
     void rederiveHighlights();
     // The blend of the index's highlight colours; invalid without highlight.
     QColor backgroundColor(const QModelIndex &index) const;
+    // Per row the highlighted columns. Rows highlighted alike share one bit array, so a
+    // selection of whole rows costs a hash entry per row, not a set entry per cell.
+    using HighlightRows = QHash<int, QBitArray>;
+    HighlightRows highlightRows(const QItemSelection &selection) const;
+    bool isHighlighted(AudioFileHighlightType type, const QModelIndex &index) const;
 
     AudioFileModelData *_dataSource;
     QList<ModelDataType> _columns;
     // Per highlight type the highlighted indexes, for the look-ups of painting, and the cells
     // they show, from which the indexes are derived again when the rows or columns change.
-    QMap<AudioFileHighlightType, QSet<QModelIndex>> _highlights;
+    QMap<AudioFileHighlightType, HighlightRows> _highlights;
     QMap<AudioFileHighlightType, AudioFileSelection> _highlightCells;
     mutable QHash<const AudioFile *, int> _rowsOfFiles;
     mutable bool _rowsOfFilesValid = false;

@@ -106,6 +106,7 @@ void AudioFileModelData::update_E(const QList<const AudioFile *> &files, const Q
     copies.reserve(tags.size());
     for (const AudioTag *tag : tags)
         copies.append(tag ? tag->clone(nullptr) : nullptr);
+    emit audioTagsAboutToBeReplaced(files);
     QSet<const AudioFile *> changed;
     for (int i = 0; i < files.size(); ++i) {
         const_cast<AudioFile *>(files.at(i))->setTag(copies.at(i), AudioTagType::All);

@@ -95,6 +95,8 @@ signals:
     void displayedFilesAboutToBeChanged();
     void displayedFilesChanged();
     void audioFileLoaded(AudioFile *audioFile);
+    // The combined tags of these files are about to be replaced; they still hold the old ones.
+    void audioTagsAboutToBeReplaced(const QList<const AudioFile *> &files);
     void audioFileAboutToBeDeleted(AudioFile *audioFile);
     // The cached values of these files were dropped: their cells are to be shown again.
     void cachedValuesDropped(const QList<const AudioFile *> &files);

@@ -6,20 +6,35 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QHash>
+#include <QMap>
+#include <QPair>
+#include <QStringList>
+#include <QVector>
 
+#include <algorithm>
 #include <vector>
 
 struct AudioFileProxyModel::CollationKeys
 {
-    // Per source row: whether it has a value, and the key of its text (of an empty text when not).
-    std::vector<bool> valid;
-    std::vector<QCollatorSortKey> keys;
+    // Per source row: the place of its text among the column's distinct texts in collation
+    // order (equal texts share a place), or -1 when it has no value.
+    std::vector<int> ranks;
 };
 
 AudioFileProxyModel::AudioFileProxyModel(IAudioFileModel *source, QObject *parent)
     : ExtSortFilterProxyModel(parent), _source(source)
 {
-    setSourceModel(source->itemModel());
+    // The rows of a reset are sorted when a view first asks for them, which it does while the
+    // reset is reported: the collation keys are made before the toolkit's own handler runs (so
+    // connected first) and dropped after it, instead of collating two texts per comparison.
+    QAbstractItemModel *sourceItems = source->itemModel();
+    connect(sourceItems, &QAbstractItemModel::modelReset, this, [this] {
+        if (dynamicSortFilter() && sortColumn() >= 0)
+            _collationKeys = collationKeys(sortColumn());
+    });
+    setSourceModel(sourceItems);
+    connect(sourceItems, &QAbstractItemModel::modelReset, this, [this] { _collationKeys.reset(); });
     setSortRole(Qt::UserRole + 1);
     setSortLocaleAware(true);
 
@@ -58,40 +73,64 @@ std::unique_ptr<AudioFileProxyModel::CollationKeys> AudioFileProxyModel::collati
     if (!source || column < 0 || column >= source->columnCount() || !isSortLocaleAware())
         return nullptr;
     const int rows = source->rowCount();
-    auto keys = std::make_unique<CollationKeys>();
-    keys->valid.reserve(rows);
-    keys->keys.reserve(rows);
-    // The collator of the locale-aware comparison of texts.
-    const QCollator &collator = this->collator();
-    const QCollatorSortKey emptyKey = collator.sortKey(QString());
+    // A column holds few distinct texts (an artist per album, say): each is collated once, and
+    // the sort then compares places, not collation keys.
+    QHash<QString, int> textIndexes;
+    QStringList texts;
+    std::vector<int> textOfRow;
+    textOfRow.reserve(size_t(rows));
     for (int row = 0; row < rows; ++row) {
         const QVariant value = source->index(row, column).data(sortRole());
         if (!value.isValid()) {
-            keys->valid.push_back(false);
-            keys->keys.push_back(emptyKey);
+            textOfRow.push_back(-1);
         } else if (value.userType() == QMetaType::QString) {
-            keys->valid.push_back(true);
-            keys->keys.push_back(collator.sortKey(value.toString()));
+            const QString text = value.toString();
+            auto known = textIndexes.constFind(text);
+            if (known == textIndexes.cend()) {
+                known = textIndexes.insert(text, texts.size());
+                texts.append(text);
+            }
+            textOfRow.push_back(known.value());
         } else {
             return nullptr;
         }
     }
-    return keys;
+    const QCollator &collator = this->collator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(size_t(texts.size()));
+    for (const QString &text : qAsConst(texts))
+        keys.push_back(collator.sortKey(text));
+    std::vector<int> order(keys.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(),
+              [&keys](int a, int b) { return keys[size_t(a)].compare(keys[size_t(b)]) < 0; });
+    std::vector<int> rankOfText(keys.size());
+    int rank = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && keys[size_t(order[i - 1])].compare(keys[size_t(order[i])]) != 0)
+            ++rank;
+        rankOfText[size_t(order[i])] = rank;
+    }
+    auto result = std::make_unique<CollationKeys>();
+    result->ranks.reserve(textOfRow.size());
+    for (int text : textOfRow)
+        result->ranks.push_back(text < 0 ? -1 : rankOfText[size_t(text)]);
+    return result;
 }
 
 bool AudioFileProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     const CollationKeys *keys = _collationKeys.get();
-    const auto rows = keys ? keys->keys.size() : 0;
+    const auto rows = keys ? keys->ranks.size() : 0;
     if (!keys || size_t(left.row()) >= rows || size_t(right.row()) >= rows)
         return ExtSortFilterProxyModel::lessThan(left, right);
-    if (!keys->valid[size_t(right.row())])
+    const int rightRank = keys->ranks[size_t(right.row())];
+    if (rightRank < 0)
         return false;
-    if (!keys->valid[size_t(left.row())])
-        return true;
-    return keys->keys[size_t(left.row())].compare(keys->keys[size_t(right.row())]) < 0;
+    const int leftRank = keys->ranks[size_t(left.row())];
+    return leftRank < 0 || leftRank < rightRank;
 }
-
 QList<ModelDataType> AudioFileProxyModel::columns() const
 {
     return _source->columns();
@@ -181,38 +220,71 @@ void AudioFileProxyModel::onSelectionChanged(const QItemSelection &selection)
     emit selectionChanged(ItemSelectionUtil::simplified(mapRowsFromSource(selection)));
 }
 
+namespace {
+
+// The rows of each column span as few ranges as possible: a range per run of adjacent rows. A
+// range holds persistent indexes, which the model keeps up to date from then on, so a large
+// selection is never built row by row.
+class RowRuns
+{
+public:
+    void add(int row, int left, int right) { _rows[qMakePair(left, right)].append(row); }
+
+    QItemSelection selection(const QAbstractItemModel *model)
+    {
+        QItemSelection result;
+        for (auto span = _rows.begin(); span != _rows.end(); ++span) {
+            QVector<int> &rows = span.value();
+            std::sort(rows.begin(), rows.end());
+            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+            for (int i = 0; i < rows.size();) {
+                int last = i;
+                while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+                    ++last;
+                result.append(QItemSelectionRange(model->index(rows.at(i), span.key().first),
+                                                  model->index(rows.at(last), span.key().second)));
+                i = last + 1;
+            }
+        }
+        return result;
+    }
+
+private:
+    QMap<QPair<int, int>, QVector<int>> _rows;
+};
+
+} // namespace
+
 // The proxy keeps the columns and reorders the rows: each row of a range is mapped on its own.
 // The toolkit's selection mapping does the same cell by cell through persistent indexes, which
 // costs seconds for the selection of a large insertion.
 QItemSelection AudioFileProxyModel::mapRowsFromSource(const QItemSelection &sourceSelection) const
 {
-    QItemSelection result;
+    RowRuns runs;
     const QAbstractItemModel *source = sourceModel();
     for (const QItemSelectionRange &range : sourceSelection) {
         if (!range.isValid() || range.model() != source)
             continue;
         for (int row = range.top(); row <= range.bottom(); ++row) {
-            const QModelIndex left = mapFromSource(source->index(row, range.left()));
-            const QModelIndex right = mapFromSource(source->index(row, range.right()));
-            if (left.isValid() && right.isValid())
-                result.append(QItemSelectionRange(left, right));
+            const QModelIndex mapped = mapFromSource(source->index(row, range.left()));
+            if (mapped.isValid())
+                runs.add(mapped.row(), range.left(), range.right());
         }
     }
-    return result;
+    return runs.selection(this);
 }
 
 QItemSelection AudioFileProxyModel::mapRowsToSource(const QItemSelection &proxySelection) const
 {
-    QItemSelection result;
+    RowRuns runs;
     for (const QItemSelectionRange &range : proxySelection) {
         if (!range.isValid() || range.model() != this)
             continue;
         for (int row = range.top(); row <= range.bottom(); ++row) {
-            const QModelIndex left = mapToSource(index(row, range.left()));
-            const QModelIndex right = mapToSource(index(row, range.right()));
-            if (left.isValid() && right.isValid())
-                result.append(QItemSelectionRange(left, right));
+            const QModelIndex mapped = mapToSource(index(row, range.left()));
+            if (mapped.isValid())
+                runs.add(mapped.row(), range.left(), range.right());
         }
     }
-    return result;
+    return runs.selection(sourceModel());
 }

@@ -19,11 +19,22 @@ void subtractIndex(Index &a, const Index &b)
     }
 }
 
+// Adds the set to the set of the key. A key seen first takes a shared copy of the set: whole rows
+// of a large selection then share one set of data types, and whole columns one set of files.
+template <class Set>
+void uniteSet(Set &a, const Set &b)
+{
+    if (a.isEmpty())
+        a = b;
+    else
+        a.unite(b);
+}
+
 template <class Index>
 void uniteIndex(Index &a, const Index &b)
 {
     for (auto it = b.constBegin(); it != b.constEnd(); ++it)
-        a[it.key()].unite(it.value());
+        uniteSet(a[it.key()], it.value());
 }
 
 } // namespace
@@ -45,9 +56,9 @@ void AudioFileSelection::unite(const QList<const AudioFile *> &files, const QLis
     const QSet<ModelDataType> typeSet(dataTypes.cbegin(), dataTypes.cend());
     const QSet<const AudioFile *> fileSet(files.cbegin(), files.cend());
     for (const AudioFile *file : files)
-        _fileIndex[file].unite(typeSet);
+        uniteSet(_fileIndex[file], typeSet);
     for (const ModelDataType &dataType : dataTypes)
-        _dataTypeIndex[dataType].unite(fileSet);
+        uniteSet(_dataTypeIndex[dataType], fileSet);
 }
 
 void AudioFileSelection::unite(const AudioFileSelection &other)

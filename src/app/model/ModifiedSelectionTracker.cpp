@@ -17,6 +17,8 @@ ModifiedSelectionTracker::ModifiedSelectionTracker(IAudioFileModel *model, Opera
 {
     if (AudioFileModelData *store = model ? model->dataSource() : nullptr) {
         connect(store, &AudioFileModelData::audioFileLoaded, this, &ModifiedSelectionTracker::onAudioFileLoaded);
+        connect(store, &AudioFileModelData::audioTagsAboutToBeReplaced, this,
+                &ModifiedSelectionTracker::onAudioTagsAboutToBeReplaced);
         connect(store, &AudioFileModelData::audioFileAboutToBeDeleted, this,
                 &ModifiedSelectionTracker::onAudioFileAboutToBeDeleted);
     }
@@ -38,13 +40,29 @@ void ModifiedSelectionTracker::onAudioFilesSaved(const QList<const AudioFile *> 
     emit modifiedSelectionChanged();
 }
 
-void ModifiedSelectionTracker::updateSavedTag(const AudioFile *audioFile)
+const AudioTag *ModifiedSelectionTracker::savedTag(const AudioFile *audioFile) const
 {
     if (!audioFile)
-        return;
-    delete _savedTags.take(audioFile);
-    if (const AudioTag *tag = audioFile->tag(AudioTagType::All))
-        _savedTags.insert(audioFile, tag->clone(this));
+        return nullptr;
+    const auto saved = _savedTags.constFind(audioFile);
+    return saved != _savedTags.cend() ? saved.value() : audioFile->tag(AudioTagType::All);
+}
+
+void ModifiedSelectionTracker::updateSavedTag(const AudioFile *audioFile)
+{
+    // The current tag is the saved state until it is next replaced.
+    if (audioFile)
+        delete _savedTags.take(audioFile);
+}
+
+void ModifiedSelectionTracker::onAudioTagsAboutToBeReplaced(const QList<const AudioFile *> &audioFiles)
+{
+    for (const AudioFile *file : audioFiles) {
+        if (!file || _savedTags.contains(file))
+            continue;
+        const AudioTag *tag = file->tag(AudioTagType::All);
+        _savedTags.insert(file, tag ? tag->clone(this) : nullptr);
+    }
 }
 
 void ModifiedSelectionTracker::processOperation(Operation *operation)
@@ -64,7 +82,7 @@ void ModifiedSelectionTracker::processOperation(Operation *operation)
     for (auto it = cells.constBegin(); it != cells.constEnd(); ++it) {
         const AudioFile *file = it.key();
         const QSet<TagItemType> differences =
-            AudioTag::differentTagItemTypes(_savedTags.value(file), file->tag(AudioTagType::All));
+            AudioTag::differentTagItemTypes(savedTag(file), file->tag(AudioTagType::All));
         for (TagItemType type : differences) {
             const ModelDataType dataType(type);
             if (it.value().contains(dataType))

@@ -12,11 +12,12 @@ class IAudioFileModel;
 class Operation;
 class OperationQueue;
 
-// Knows which cells hold values that differ from what the files hold on disk. It keeps a copy of
-// every loaded file's combined tag as it was loaded or last saved, and after every step of the
-// queue compares the tags that the step touched with those copies. Because the comparison is
-// against the saved copy and never against the operation's old tag, apply, undo and redo are
-// handled alike, and an edit that brings a value back to its saved state clears its mark.
+// Knows which cells hold values that differ from what the files hold on disk. It keeps a copy of a
+// file's combined tag as it was loaded or last saved, taken just before the tag is first replaced
+// (a file never changed is its own saved state, so a large collection costs no copies), and after
+// every step of the queue compares the tags that the step touched with those copies. Because the
+// comparison is against the saved copy and never against the operation's old tag, apply, undo and
+// redo are handled alike, and an edit that brings a value back to its saved state clears its mark.
 // GUI thread only.
 class ModifiedSelectionTracker : public QObject
 {
@@ -29,8 +30,8 @@ public:
 
     // The cells (file, tag field) that differ from the saved state.
     AudioFileSelection modifiedSelection() const { return _modifiedSelection; }
-    // The file's combined tag as loaded or last saved; null when the file had none (or is unknown).
-    const AudioTag *savedTag(const AudioFile *audioFile) const { return _savedTags.value(audioFile); }
+    // The file's combined tag as loaded or last saved; null when the file had none.
+    const AudioTag *savedTag(const AudioFile *audioFile) const;
     // After a save: the files' saved copies are renewed and their marks dropped; one signal.
     void onAudioFilesSaved(const QList<const AudioFile *> &audioFiles);
     // Takes the file's current combined tag as its saved state.
@@ -44,10 +45,12 @@ signals:
 
 private slots:
     void onAudioFileLoaded(AudioFile *audioFile);
+    void onAudioTagsAboutToBeReplaced(const QList<const AudioFile *> &audioFiles);
     void onAudioFileAboutToBeDeleted(AudioFile *audioFile);
     void onOperationQueueChanged(Operation *operation);
 
 private:
     AudioFileSelection _modifiedSelection;
+    // The saved state of the files changed since they were loaded or saved; null for no tag.
     QHash<const AudioFile *, AudioTag *> _savedTags;
 };

@@ -11,13 +11,25 @@ ArtworkLabel::ArtworkLabel(QWidget *parent) : QLabel(parent) {}
 void ArtworkLabel::displayArtworkImage(const CodedImage &image)
 {
     if (image.isEmpty()) {
+        _shownBytes.clear();
+        _shownImage = QImage();
+        _shownSize = QSize();
         clear();
         setContentsMargins(0, 0, 0, 0);
         return;
     }
-    QPixmap pixmap = QPixmap::fromImage(image.image());
     const int w = width();
     const int h = height();
+    // Equal covers of many files usually share one buffer; the bytes decide where they do not.
+    const bool sameBytes = image.data().constData() == _shownBytes.constData() || image.data() == _shownBytes;
+    if (!sameBytes) {
+        _shownBytes = image.data();
+        _shownImage = image.image();
+    } else if (_shownSize == QSize(w, h)) {
+        return;
+    }
+    _shownSize = QSize(w, h);
+    QPixmap pixmap = QPixmap::fromImage(_shownImage);
     if (pixmap.width() > w || pixmap.height() > h)
         pixmap = pixmap.scaled(QSize(w, h), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const int dy = pixmap.height() < h ? h - pixmap.height() : 0;

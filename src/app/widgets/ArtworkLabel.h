@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QImage>
 #include <QLabel>
 #include <QPoint>
 
@@ -16,6 +18,8 @@ public:
     explicit ArtworkLabel(QWidget *parent = nullptr);
 
     // Fits the image into the label's present size (never enlarging it); an empty image clears it.
+    // The decoded picture is kept while the cover bytes stay the same: a selection change shows
+    // the same cover again without decoding it, and at the same size without scaling it.
     void displayArtworkImage(const CodedImage &image);
 
 signals:
@@ -31,4 +35,7 @@ protected:
 private:
     bool _dragStartEmitted = false;
     QPoint _pressPosition;
+    QByteArray _shownBytes;
+    QImage _shownImage;
+    QSize _shownSize;
 };

@@ -282,18 +282,15 @@ void ArtworkTagEditorWidget::lockGui(bool lock)
 
 QList<const AudioFile *> ArtworkTagEditorWidget::selectedAudioFiles() const
 {
-    QList<const AudioFile *> files;
-    AudioFileSelection::Iterator it(selection());
-    while (it.hasNextAudioFile())
-        files.append(it.nextAudioFile());
-    return files;
+    return selection().audioFiles();
 }
 
 void ArtworkTagEditorWidget::createIndexState(int index)
 {
     auto state = std::make_unique<ArtworkIndexState>();
-    const QList<const AudioFile *> files = selectedAudioFiles();
-    for (const AudioFile *file : files) {
+    const AudioFileSelection::FileIndex &files = selection().fileIndex();
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const AudioFile *file = it.key();
         const auto *cover = dynamic_cast<const ArtworkTagItem *>(tagItem(file, index));
         const CodedImage image = cover ? cover->image() : CodedImage();
         state->loadedImages.insert(file, image);
@@ -311,8 +308,9 @@ void ArtworkTagEditorWidget::updateUniformState(int index, ArtworkProperty prope
         return;
     ArtworkIndexState &state = indexState(index);
     VariantUtil::UniformData uniform;
-    const QList<const AudioFile *> files = selectedAudioFiles();
-    for (const AudioFile *file : files) {
+    const AudioFileSelection::FileIndex &files = selection().fileIndex();
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const AudioFile *file = it.key();
         QVariant value;
         const CodedImage image = state.images.value(file);
         switch (property) {
@@ -466,9 +464,9 @@ void ArtworkTagEditorWidget::updateGui()
     // A single-item editor always has its one index, also over files without any cover.
     bool hasCover = false;
     if (hasIndex) {
-        const QList<const AudioFile *> files = selection().audioFiles();
-        for (const AudioFile *file : files) {
-            if (tagItem(file, _currentIndex)) {
+        const AudioFileSelection::FileIndex &files = selection().fileIndex();
+        for (auto file = files.cbegin(); file != files.cend(); ++file) {
+            if (tagItem(file.key(), _currentIndex)) {
                 hasCover = true;
                 break;
             }
@@ -520,11 +518,10 @@ void ArtworkTagEditorWidget::updateGui()
     }
     _artworkLabel->displayArtworkImage(image);
 
-    const int files = selection().audioFiles().size();
+    const int files = selection().fileIndex().size();
     const bool hasCurrent = files >= 1 && hasCover;
     const bool hasImage = files >= 1 && !image.isEmpty();
-    const QClipboard *clipboard = QGuiApplication::clipboard();
-    const bool canPaste = files >= 1 && clipboard && canPasteArtwork(clipboard->mimeData(QClipboard::Clipboard));
+    const bool canPaste = files >= 1 && clipboardHasArtwork();
     for (QAction *action : {_downloadAction, _importAction, _cutAction, _pasteAction, _removeAction, _reorderAction})
         action->setVisible(full);
     _infoAction->setVisible(editorType() == TagEditorType::DockPanel);
@@ -550,7 +547,22 @@ void ArtworkTagEditorWidget::updateGui()
     _nextButton->setVisible(navigate);
     _previousButton->setEnabled(_currentIndex != 0);
     _nextButton->setEnabled(_currentIndex + 1 != count);
-    _noCoverPanel->updateTasks();
+    // The panel builds its links anew each time: only when what they show has changed.
+    QStringList tasks;
+    for (const QAction *action : _noCoverPanel->actions()) {
+        const auto *owner = qobject_cast<const QWidget *>(action->parent());
+        tasks << QStringLiteral("%1%2%3%4%5")
+                     .arg(int(action->isVisible()))
+                     .arg(int(action->isEnabled()))
+                     .arg(int(!owner || owner->isEnabled()))
+                     .arg(int(action->signalsBlocked()))
+                     .arg(action->icon().cacheKey())
+              << action->whatsThis() << action->text() << action->toolTip() << action->iconText();
+    }
+    if (tasks != _noCoverPanelTasks) {
+        _noCoverPanelTasks = tasks;
+        _noCoverPanel->updateTasks();
+    }
     lockGui(false);
 }
 
@@ -635,7 +647,19 @@ void ArtworkTagEditorWidget::dropEvent(QDropEvent *event)
 
 void ArtworkTagEditorWidget::onClipboardChanged()
 {
+    _clipboardArtworkKnown = false;
     updateGui();
+}
+
+bool ArtworkTagEditorWidget::clipboardHasArtwork()
+{
+    // Asking the clipboard goes to the display server: once per change of its contents.
+    if (!_clipboardArtworkKnown) {
+        const QClipboard *clipboard = QGuiApplication::clipboard();
+        _clipboardHasArtwork = clipboard && canPasteArtwork(clipboard->mimeData(QClipboard::Clipboard));
+        _clipboardArtworkKnown = true;
+    }
+    return _clipboardHasArtwork;
 }
 
 void ArtworkTagEditorWidget::announce(unsigned int messageId)

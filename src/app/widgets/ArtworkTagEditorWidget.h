@@ -3,6 +3,8 @@
 #include "app/widgets/ArtworkIndexState.h"
 #include "app/widgets/TagEditorWidget.h"
 
+#include <QStringList>
+
 #include <memory>
 #include <vector>
 
@@ -123,6 +125,8 @@ private slots:
     void onClipboardChanged();
 
 private:
+    // Whether the clipboard holds a cover to paste, asked once per change of the clipboard.
+    bool clipboardHasArtwork();
     // Full mode: the tool bar, every command and the no-cover panel (editor types 3 and 4).
     bool isFullMode() const;
     void createArtworkActions();
@@ -167,4 +171,8 @@ private:
     QToolButton *_previousButton = nullptr;
     QToolButton *_nextButton = nullptr;
     ArtworkDetailsWidget *_detailsWidget = nullptr;
+    bool _clipboardArtworkKnown = false;
+    bool _clipboardHasArtwork = false;
+    // What the no-cover panel's links were last built from.
+    QStringList _noCoverPanelTasks;
 };

@@ -132,8 +132,8 @@ void MultiTagEditorWidget::setSelection(TagItemCategory category, const AudioFil
 {
     const QList<TagEditorWidget *> editors = _tagEditorWidgets.value(category);
     int widest = 0;
+    TagEditorWidget::loadSelection(editors, selection);
     for (TagEditorWidget *editor : editors) {
-        editor->setSelection(selection, -1, -1);
         if (auto *lineEditor = qobject_cast<LineTagEditorWidget *>(editor))
             widest = qMax(widest, lineEditor->controlButtonWidth());
     }

@@ -37,6 +37,8 @@
 #include <QSet>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QVarLengthArray>
+#include <QVector>
 
 namespace {
 
@@ -268,10 +270,91 @@ TagEditorWidget::~TagEditorWidget() = default;
 
 void TagEditorWidget::setSelection(const AudioFileSelection &selection, int offset, int count)
 {
+    const bool needsLargest = (offset == -1 && _editorType == TagEditorType::NewItem)
+        || (count == -1 && _editorType != TagEditorType::TableCell && _editorType != TagEditorType::SingleItem
+            && _editorType != TagEditorType::NewItem);
+    int largest = 0;
+    if (needsLargest) {
+        for (auto file = selection.fileIndex().cbegin(); file != selection.fileIndex().cend(); ++file) {
+            if (const AudioTag *tag = file.key()->tag(AudioTagType::All))
+                largest = qMax(largest, tag->tagItemCount(_tagItemType));
+        }
+    }
+    beginSelection(selection, offset, count, largest);
+    const AudioFileSelection::FileIndex &files = _selection.fileIndex();
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        const AudioTag *tag = file.key()->tag(AudioTagType::All);
+        const QList<TagItem *> list = tag ? tag->tagItems(_tagItemType) : QList<TagItem *>();
+        const QVarLengthArray<TagItem *, 8> items(list.cbegin(), list.cend());
+        addFileItems(file.key(), items.constData(), items.size());
+    }
+    endSelection();
+}
+
+void TagEditorWidget::loadSelection(const QList<TagEditorWidget *> &editors, const AudioFileSelection &selection)
+{
+    // The editors by slot, one slot per item type.
+    QHash<TagItemType, int> slotOfType;
+    QVector<int> slotOfEditor;
+    for (const TagEditorWidget *editor : editors) {
+        const auto it = slotOfType.constFind(editor->_tagItemType);
+        if (it != slotOfType.cend()) {
+            slotOfEditor.append(it.value());
+        } else {
+            slotOfEditor.append(slotOfType.size());
+            slotOfType.insert(editor->_tagItemType, slotOfType.size());
+        }
+    }
+    const int slotCount = slotOfType.size();
+    const AudioFileSelection::FileIndex &files = selection.fileIndex();
+
+    // One walk over every file's items for the largest counts, one to hand them out.
+    QVector<int> largest(slotCount, 0);
+    QVector<int> counts(slotCount, 0);
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        const AudioTag *tag = file.key()->tag(AudioTagType::All);
+        if (!tag)
+            continue;
+        counts.fill(0);
+        const QList<TagItem *> items = tag->tagItems();
+        for (const TagItem *item : items) {
+            const auto it = slotOfType.constFind(item->type());
+            if (it != slotOfType.cend())
+                ++counts[it.value()];
+        }
+        for (int slot = 0; slot < slotCount; ++slot)
+            largest[slot] = qMax(largest.at(slot), counts.at(slot));
+    }
+    for (int i = 0; i < editors.size(); ++i)
+        editors.at(i)->beginSelection(selection, -1, -1, largest.at(slotOfEditor.at(i)));
+
+    QVector<QVarLengthArray<TagItem *, 4>> found(slotCount);
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        for (auto &list : found)
+            list.clear();
+        if (const AudioTag *tag = file.key()->tag(AudioTagType::All)) {
+            const QList<TagItem *> items = tag->tagItems();
+            for (TagItem *item : items) {
+                const auto it = slotOfType.constFind(item->type());
+                if (it != slotOfType.cend())
+                    found[it.value()].append(item);
+            }
+        }
+        for (int i = 0; i < editors.size(); ++i) {
+            const QVarLengthArray<TagItem *, 4> &list = found.at(slotOfEditor.at(i));
+            editors.at(i)->addFileItems(file.key(), list.constData(), list.size());
+        }
+    }
+    for (TagEditorWidget *editor : editors)
+        editor->endSelection();
+}
+
+void TagEditorWidget::beginSelection(const AudioFileSelection &selection, int offset, int count, int largest)
+{
     _selection = selection;
 
     if (offset == -1)
-        _tagItemOffset = _editorType == TagEditorType::NewItem ? largestTagItemCount() : 0;
+        _tagItemOffset = _editorType == TagEditorType::NewItem ? largest : 0;
     else
         _tagItemOffset = offset;
 
@@ -284,7 +367,7 @@ void TagEditorWidget::setSelection(const AudioFileSelection &selection, int offs
         _replacedTagItemCount = 0;
         break;
     default:
-        _replacedTagItemCount = count == -1 ? qMax(0, largestTagItemCount() - _tagItemOffset) : count;
+        _replacedTagItemCount = count == -1 ? qMax(0, largest - _tagItemOffset) : count;
         break;
     }
     _tagItemCount = _replacedTagItemCount;
@@ -298,18 +381,33 @@ void TagEditorWidget::setSelection(const AudioFileSelection &selection, int offs
     }
     _workingTagItems.clear();
     _loadedTagItems.clear();
+    _workingTagItems.reserve(_selection.fileIndex().size());
+    // Most files of a large selection have no item of most types: they share one list of gaps.
+    _gaps.clear();
+    while (_gaps.size() < _replacedTagItemCount)
+        _gaps.append(nullptr);
+}
 
-    const QList<const AudioFile *> files = _selection.audioFiles();
-    for (const AudioFile *file : files) {
-        const AudioTag *tag = file->tag(AudioTagType::All);
-        QList<TagItem *> items = tag ? tag->tagItems(_tagItemType) : QList<TagItem *>();
-        items = items.mid(_tagItemOffset, _replacedTagItemCount);
-        while (items.size() < _replacedTagItemCount)
-            items.append(nullptr);
-        _workingTagItems.insert(file, items);
-        _loadedTagItems.insert(file, items);
+void TagEditorWidget::addFileItems(const AudioFile *file, TagItem *const *items, int size)
+{
+    if (size <= _tagItemOffset) {
+        _workingTagItems.insert(file, _gaps);
+        return;
     }
+    QList<TagItem *> list;
+    list.reserve(_replacedTagItemCount);
+    for (int i = _tagItemOffset; i < size && list.size() < _replacedTagItemCount; ++i)
+        list.append(items[i]);
+    while (list.size() < _replacedTagItemCount)
+        list.append(nullptr);
+    _workingTagItems.insert(file, list);
+}
 
+void TagEditorWidget::endSelection()
+{
+    _gaps.clear();
+    // The same lists until the first change; either side copies its own when it changes.
+    _loadedTagItems = _workingTagItems;
     setupEditor();
 }
 
@@ -489,15 +587,4 @@ bool TagEditorWidget::event(QEvent *event)
 bool TagEditorWidget::ownsItem(const TagItem *item) const
 {
     return item && item->parent() == this;
-}
-
-int TagEditorWidget::largestTagItemCount() const
-{
-    int largest = 0;
-    const QList<const AudioFile *> files = _selection.audioFiles();
-    for (const AudioFile *file : files) {
-        if (const AudioTag *tag = file->tag(AudioTagType::All))
-            largest = qMax(largest, tag->tagItemCount(_tagItemType));
-    }
-    return largest;
 }

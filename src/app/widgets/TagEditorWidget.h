@@ -115,6 +115,10 @@ public:
     // Loads the selected files' items; -1 for offset or count lets the editor compute it (every
     // caller passes -1 for both). Rebuilds the editor's widgets.
     void setSelection(const AudioFileSelection &selection, int offset = -1, int count = -1);
+    // Loads the selection into every editor as setSelection(selection) does, reading the items of
+    // each file once for all of them: a dock's editors over a large selection would otherwise walk
+    // every file's items once per editor.
+    static void loadSelection(const QList<TagEditorWidget *> &editors, const AudioFileSelection &selection);
     // Brings the working items up to date with the user's input.
     void updateData();
     // updateData, then whether the working items differ from the selected files' tags.
@@ -168,9 +172,13 @@ protected:
     const QHash<const AudioFile *, QList<TagItem *>> &workingTagItems() const { return _workingTagItems; }
 
 private:
+    // setSelection in three steps: the counts and emptied lists, one file's items of the type (all
+    // of them, in order), then the loaded lists and the widgets. largest is the largest number of
+    // items of the type among the files, needed only where offset or count is -1.
+    void beginSelection(const AudioFileSelection &selection, int offset, int count, int largest);
+    void addFileItems(const AudioFile *file, TagItem *const *items, int size);
+    void endSelection();
     bool ownsItem(const TagItem *item) const;
-    // The largest number of items of the type that a selected file's combined tag holds.
-    int largestTagItemCount() const;
 
     const TagItemType _tagItemType;
     const TagEditorType _editorType;
@@ -182,4 +190,6 @@ private:
     QHash<const AudioFile *, QList<TagItem *>> _loadedTagItems;
     QString _operationDescription;
     QGridLayout *_gridLayout;
+    // While loading: the list that files without items of the type share.
+    QList<TagItem *> _gaps;
 };

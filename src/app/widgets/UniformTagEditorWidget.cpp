@@ -20,12 +20,13 @@ void UniformTagEditorWidget::setupEditor()
     const int count = tagItemCount();
     _isUniform = QList<bool>();
     _isTouched = QList<bool>();
-    const QList<const AudioFile *> files = selection().audioFiles();
+    // Straight through the working lists: whether all values agree does not depend on the order.
+    const QHash<const AudioFile *, QList<TagItem *>> &lists = workingTagItems();
     for (int i = 0; i < count; ++i) {
         VariantUtil::UniformData data;
         bool differs = false;
-        for (const AudioFile *file : files) {
-            const TagItem *item = tagItem(file, i);
+        for (const QList<TagItem *> &items : lists) {
+            const TagItem *item = i < items.size() ? items.at(i) : nullptr;
             if (data.addData(item ? item->value() : QVariant())) {
                 differs = true;
                 break;

@@ -169,6 +169,8 @@ private slots:
                                              << QStringList{"p/b.mp3"};
         QTest::newRow("a linked folder") << QStringList{"plink/b.mp3", "p/a.flac"} << QStringList()
                                          << QStringList{"p/a.flac", "plink/b.mp3"};
+        QTest::newRow("a file through a linked folder") << QStringList{"plink/b.mp3", "p/b.mp3", "plink/a.flac"}
+                                                        << QStringList() << QStringList{"p/b.mp3", "plink/a.flac"};
         QTest::newRow("loaded") << QStringList{"p/a.flac", "p/b.mp3"} << QStringList{"p/b.mp3"}
                                 << QStringList{"p/a.flac"};
         QTest::newRow("loaded under another spelling") << QStringList{"p/x/../b.mp3", "p/link.mp3"}

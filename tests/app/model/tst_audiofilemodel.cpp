@@ -240,7 +240,7 @@ private slots:
     {
         const QStringList values{QStringLiteral("Zebra"),  QStringLiteral("\u00c4pfel"), QString(),
                                  QStringLiteral("apple"),  QStringLiteral("\u00e9clair"), QStringLiteral("Eclair"),
-                                 QStringLiteral("Ångström")};
+                                 QStringLiteral("Ångström"), QStringLiteral("apple"), QStringLiteral("Zebra")};
         _chain->proxy->setColumns({titleType, fileSizeType});
         const QList<AudioFile *> files =
             _chain->load(repeated(values.size(), QStringLiteral("mpeg/cbr128.mp3")), _dir->path(),
@@ -257,6 +257,19 @@ private slots:
         QCOMPARE(titles(_chain->proxy->rows()), expected);
         _chain->proxy->sort(0, Qt::DescendingOrder);
         std::reverse(expected.begin(), expected.end());
+        QCOMPARE(titles(_chain->proxy->rows()), expected);
+
+        // Files added later take their places in the sorted rows.
+        const QStringList later{QStringLiteral("mango"), QString(), QStringLiteral("banana")};
+        QVERIFY2(!_chain->load(repeated(later.size(), QStringLiteral("mpeg/cbr128.mp3")), _dir->path(),
+                               [&](AudioFile *file, int i) { setValue(file, TagItemType::Title, later.at(i)); })
+                      .isEmpty(),
+                 qPrintable(_chain->lastError()));
+        expected = values + later;
+        expected.removeAll(QString());
+        std::sort(expected.begin(), expected.end(),
+                  [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) > 0; });
+        expected << QString() << QString();
         QCOMPARE(titles(_chain->proxy->rows()), expected);
 
         // A column of numbers sorts by number.

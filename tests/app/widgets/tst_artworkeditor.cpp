@@ -728,6 +728,30 @@ private slots:
         QCOMPARE(label.contentsMargins(), QMargins(0, 0, 0, 0));
     }
 
+    // Showing the same cover again keeps the picture shown; another cover of the same size and a
+    // new label size show anew.
+    void labelShowsTheSameCoverOnce()
+    {
+        ArtworkLabel label;
+        label.resize(160, 160);
+        QImage red(320, 320, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QImage blue(320, 320, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        label.displayArtworkImage(CodedImage(red, "PNG", -1));
+        const qint64 shown = label.pixmap(Qt::ReturnByValue).cacheKey();
+        label.displayArtworkImage(CodedImage(red, "PNG", -1));
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).cacheKey(), shown);
+        label.displayArtworkImage(CodedImage(blue, "PNG", -1));
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).toImage().pixelColor(80, 80), QColor(Qt::blue));
+        label.resize(100, 100);
+        label.displayArtworkImage(CodedImage(blue, "PNG", -1));
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(100, 100));
+        label.displayArtworkImage(CodedImage());
+        label.displayArtworkImage(CodedImage(blue, "PNG", -1));
+        QCOMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(100, 100));
+    }
+
     // Bytes that do not decode show nothing, centred like a 0 x 0 picture.
     void labelUndecodable()
     {
@@ -1065,6 +1089,31 @@ private slots:
         QTest::addColumn<bool>("sameDescription");
         QTest::newRow("all properties common") << true;
         QTest::newRow("descriptions differ") << false;
+    }
+
+    // Paste follows the clipboard's contents as they change.
+    void pasteFollowsTheClipboard()
+    {
+        select(loadLetters({"A", "-"}));
+        ArtworkTagEditorWidget *editor = dockEditor();
+        // The no-cover panel's links: one per enabled command.
+        const auto links = [editor] {
+            int count = 0;
+            for (const QLabel *label : editor->noCoverPanel()->findChildren<QLabel *>())
+                count += label->text().startsWith(QStringLiteral("<a ")) ? 1 : 0;
+            return count;
+        };
+        QVERIFY(!editor->pasteAction()->isEnabled());
+        const int withoutPaste = links();
+        QGuiApplication::clipboard()->setImage(letterCover('C').image());
+        QVERIFY(editor->pasteAction()->isEnabled());
+        QCOMPARE(links(), withoutPaste + 1);
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(!editor->pasteAction()->isEnabled());
+        QCOMPARE(links(), withoutPaste);
+        QGuiApplication::clipboard()->setImage(letterCover('C').image());
+        select(loadLetters({"D"}));
+        QVERIFY(editor->pasteAction()->isEnabled());
     }
 
     void cutAndPaste()

@@ -110,6 +110,35 @@ private slots:
         QTEST(editor.lineEdit(0)->text(), "shown");
         QVERIFY(editor.isEnabled());
 
+        // Loading editors together (of this type in two modes and of another type) gives each what
+        // loading it alone gives.
+        {
+            const TagItemType otherType = itemType == TagItemType::Title ? TagItemType::Artist : TagItemType::Title;
+            const QList<QPair<TagItemType, TagEditorType>> kinds = {
+                {otherType, TagEditorType::AllItems},
+                {itemType, TagEditorType(editorType)},
+                {itemType, TagEditorType::AllItems},
+                {itemType, TagEditorType::NewItem}};
+            std::vector<std::unique_ptr<TextLineTagEditor>> together;
+            std::vector<std::unique_ptr<TextLineTagEditor>> alone;
+            QList<TagEditorWidget *> editors;
+            for (const auto &kind : kinds) {
+                together.push_back(std::make_unique<TextLineTagEditor>(kind.first, kind.second));
+                alone.push_back(std::make_unique<TextLineTagEditor>(kind.first, kind.second));
+                alone.back()->setSelection(files.selection(itemType), -1, -1);
+                editors.append(together.back().get());
+            }
+            TagEditorWidget::loadSelection(editors, files.selection(itemType));
+            for (int k = 0; k < kinds.size(); ++k) {
+                QCOMPARE(together.at(size_t(k))->tagItemOffset(), alone.at(size_t(k))->tagItemOffset());
+                QCOMPARE(together.at(size_t(k))->replacedTagItemCount(), alone.at(size_t(k))->replacedTagItemCount());
+                for (const auto &file : files.files) {
+                    for (int i = -1; i <= alone.at(size_t(k))->replacedTagItemCount(); ++i)
+                        QCOMPARE(together.at(size_t(k))->tagItem(file.get(), i), alone.at(size_t(k))->tagItem(file.get(), i));
+                }
+            }
+        }
+
         if (input.isEmpty() && !input.isNull()) {
             // The user erases the value.
             editor.lineEdit(0)->setText(QStringLiteral("x"));
