@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -67,8 +68,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 MemoryStream *FuzzSupport::memoryStream(const QByteArray &input, const QString &fileName, QIODevice::OpenMode mode)
 {
+    // The path of each name is made once: building it through QDir took a seventh of a small
+    // input's time.
+    static QHash<QString, QString> paths;
+    auto path = paths.constFind(fileName);
+    if (path == paths.constEnd())
+        path = paths.insert(fileName, QDir(workDir()).filePath(QStringLiteral("empty/") + fileName));
     auto *stream = new MemoryStream(input, mode);
-    stream->setName(QDir(workDir()).filePath(QStringLiteral("empty/") + fileName));
+    stream->setName(*path);
     return stream;
 }
 

@@ -6,6 +6,7 @@
 #include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
+#include "coreutil/ThreadUtil.h"
 #include "guiutil/CodedImage.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/IntegerTagItem.h"
@@ -60,6 +61,9 @@ bool mp4BoxIsSkippedLeaf(const QString &type, const QString &parentType, Mp4Read
 {
     if (scope == Mp4ReadScope::Whole)
         return false;
+    // A cover's bytes are read by the tag reader straight into the buffer the image keeps.
+    if (parentType == QLatin1String("covr"))
+        return type == QLatin1String("data");
     if (parentType == QLatin1String("stbl"))
         return type != QLatin1String("stts");
     return parentType.isEmpty() && type != QLatin1String("ftyp");
@@ -79,15 +83,17 @@ struct Mp4TreeReading
     int boxCount = 0;
 };
 
+// The boxes of one level, each made under owner: the top level under the tree read's own owner,
+// a deeper level under its container, which that owner holds already. A throw anywhere thus
+// leaves nothing behind, without an owner object per level.
 QList<Mp4Box *> readMp4Level_E(Mp4TreeReading &reading, qint64 size, const QString &parentType, int depth,
-                               QObject *parent)
+                               QObject *owner)
 {
     IoStream *stream = reading.stream;
     QIODevice *device = stream->device();
     // The callers hand the whole stream's size also when the tree starts behind a tag in front of
     // it: a level never reaches past the end of the stream.
     const qint64 end = std::min(device->pos() + std::max<qint64>(size, 0), reading.deviceSize);
-    ScopeOwner owner;
     QList<Mp4Box *> boxes;
     while (device->pos() + 8 <= end) {
         const qint64 offset = device->pos();
@@ -130,20 +136,18 @@ QList<Mp4Box *> readMp4Level_E(Mp4TreeReading &reading, qint64 size, const QStri
             } else if (fixedSize > 0) {
                 fixed = stream->read_E(fixedSize);
             }
-            box = new Mp4Box(type, fixed, true, offset, boxSize, headerSize, &owner);
-            box->appendChilds(readMp4Level_E(reading, bodySize - fixed.size(), type, depth + 1, box));
+            box = new Mp4Box(type, fixed, true, offset, boxSize, headerSize, owner);
+            box->children = readMp4Level_E(reading, bodySize - fixed.size(), type, depth + 1, box);
         } else if (mp4BoxIsUnloaded(type) || mp4BoxIsSkippedLeaf(type, parentType, reading.scope)) {
-            box = new Mp4Box(type, QByteArray(), false, offset, boxSize, headerSize, &owner);
+            box = new Mp4Box(type, QByteArray(), false, offset, boxSize, headerSize, owner);
         } else {
             // A fixed-field container too short for its fixed fields is kept whole as a leaf, so
             // that no byte of the next box is taken into it.
-            box = new Mp4Box(type, stream->read_E(bodySize), true, offset, boxSize, headerSize, &owner);
+            box = new Mp4Box(type, stream->read_E(bodySize), true, offset, boxSize, headerSize, owner);
         }
         boxes << box;
         stream->seek_E(offset + boxSize);
     }
-    for (Mp4Box *box : boxes)
-        box->setParent(parent);
     return boxes;
 }
 
@@ -192,6 +196,7 @@ Mp4Box::Mp4Box(const QString &type, const QByteArray &data, QObject *parent)
     , type(type)
     , data(data)
 {
+    ThreadUtil::setReceivesChildEvents(this, false);
 }
 
 Mp4Box::Mp4Box(const QString &type, const QByteArray &data, bool loaded, qint64 streamOffset, qint64 size,
@@ -204,6 +209,8 @@ Mp4Box::Mp4Box(const QString &type, const QByteArray &data, bool loaded, qint64 
     , data(data)
     , loaded(loaded)
 {
+    // Nothing listens for boxes coming and going, and a tree read adds many.
+    ThreadUtil::setReceivesChildEvents(this, false);
 }
 
 Mp4Box::~Mp4Box() = default;
@@ -405,7 +412,11 @@ QList<Mp4Box *> readMp4BoxTree_E(IoStream *stream, qint64 size, const QString &p
                                  Mp4ReadScope scope)
 {
     Mp4TreeReading reading{stream, stream->device()->size(), scope};
-    return readMp4Level_E(reading, size, parentType, 0, parent);
+    ScopeOwner owner;
+    const QList<Mp4Box *> boxes = readMp4Level_E(reading, size, parentType, 0, &owner);
+    for (Mp4Box *box : boxes)
+        box->setParent(parent);
+    return boxes;
 }
 
 QList<Mp4Box *> findMp4Boxes(const Mp4Box *box, const QString &path)
