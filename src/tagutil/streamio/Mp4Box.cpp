@@ -11,6 +11,7 @@
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/IntegerTagItem.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QtEndian>
 
@@ -74,6 +75,25 @@ quint32 mp4BoxUInt32(const char *bytes)
     return qFromBigEndian<quint32>(bytes);
 }
 
+// The type of a box header as text. The types of the boxes every file has are made once and
+// shared: a tree read makes one per box.
+QString mp4BoxType(const char *bytes)
+{
+    static const QHash<quint32, QString> common = [] {
+        QHash<quint32, QString> result;
+        for (const char *type :
+             {"ftyp", "moov", "mvhd", "trak", "tkhd", "edts", "elst", "mdia", "mdhd", "hdlr", "minf", "smhd", "dinf",
+              "dref", "url ", "stbl", "stsd", "mp4a", "alac", "esds", "stts", "stsc", "stsz", "stco", "co64", "sgpd",
+              "sbgp", "udta", "meta", "ilst", "data", "mean", "name", "----", "covr", "trkn", "disk", "free", "skip",
+              "mdat", "aART", "cpil", "tmpo", "gnre", "\xa9" "nam", "\xa9" "ART", "\xa9" "alb", "\xa9" "day",
+              "\xa9" "gen", "\xa9" "cmt", "\xa9" "too", "\xa9" "wrt"})
+            result.insert(qFromBigEndian<quint32>(type), QString::fromLatin1(type, 4));
+        return result;
+    }();
+    const auto found = common.constFind(qFromBigEndian<quint32>(bytes));
+    return found != common.constEnd() ? *found : QString::fromLatin1(bytes, 4);
+}
+
 // What one tree read carries from level to level.
 struct Mp4TreeReading
 {
@@ -102,7 +122,7 @@ QList<Mp4Box *> readMp4Level_E(Mp4TreeReading &reading, qint64 size, const QStri
         char header[8];
         stream->read_E(header, 8);
         qint64 boxSize = mp4BoxUInt32(header);
-        const QString type = QString::fromLatin1(header + 4, 4);
+        const QString type = mp4BoxType(header + 4);
         int headerSize = 8;
         if (boxSize == 1) {
             if (offset + 16 > end)

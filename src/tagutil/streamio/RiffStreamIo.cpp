@@ -71,6 +71,22 @@ quint32 riffStreamIoNumber(const char *bytes, int size, QSysInfo::Endian endian)
     return endian == QSysInfo::BigEndian ? qFromBigEndian<quint32>(bytes) : qFromLittleEndian<quint32>(bytes);
 }
 
+// The id of a chunk header as text. The ids most files have are made once and shared: a tree
+// read makes one per chunk.
+QString riffStreamIoChunkId(const char *bytes)
+{
+    static const QHash<quint32, QString> common = [] {
+        QHash<quint32, QString> result;
+        for (const char *id : {"RIFF", "RIFX", "WAVE", "LIST", "INFO", "fmt ", "data", "fact", "JUNK", "PAD ", "id3 ",
+                               "ID3 ", "bext", "cue ", "smpl", "IART", "ICMT", "ICRD", "IGNR", "INAM", "IPRD",
+                               "IPRT", "ITRK", "ISFT", "ICOP", "IENG"})
+            result.insert(qFromBigEndian<quint32>(id), QString::fromLatin1(id, 4));
+        return result;
+    }();
+    const auto found = common.constFind(qFromBigEndian<quint32>(bytes));
+    return found != common.constEnd() ? *found : QString::fromLatin1(bytes, 4);
+}
+
 // Which chunk bodies a tree read takes into memory.
 enum class RiffTreeUse {
     // Every body but audio and padding: the tree is written back.
@@ -115,12 +131,13 @@ QList<RiffChunk *> riffStreamIoReadLevel_E(IoStream *stream, qint64 size, QSysIn
         // Each chunk costs far more memory than its 8 header bytes.
         if (++chunkCount > RiffStreamIo::maximumChunkCount)
             throw Exception(0x31643aed_msg, {stream->identifier(), RiffStreamIo::maximumChunkCount});
-        const QByteArray header = stream->read_E(8);
+        char header[8];
+        stream->read_E(header, 8);
         const qint64 dataStart = offset + 8;
-        const qint64 chunkSize = qMin(qint64(riffStreamIoNumber(header.constData() + 4, 4, endian)), end - dataStart);
+        const qint64 chunkSize = qMin(qint64(riffStreamIoNumber(header + 4, 4, endian)), end - dataStart);
 
         auto *chunk = new RiffChunk(parent);
-        chunk->id = QString::fromLatin1(header.left(4));
+        chunk->id = riffStreamIoChunkId(header);
         chunk->streamOffset = offset;
         chunk->totalSize = chunkSize + 8;
         if (RiffChunk::isContainerId(chunk->id) && chunkSize >= 4) {
