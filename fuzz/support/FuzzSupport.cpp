@@ -101,8 +101,9 @@ void FuzzSupport::requireTitleReadsBack(const IAudioStreamIo *io, IoStream *stre
     try {
         stream->seek_E(0);
         back = io->readTags_E(stream, types, nullptr, &owner);
-    } catch (const Exception &) {
-        fprintf(stderr, "the file does not read after the tag was written\n");
+    } catch (const Exception &exception) {
+        fprintf(stderr, "the file does not read after the tag was written: 0x%08x %s\n", exception.id(),
+                qPrintable(exception.message()));
         std::abort();
     }
     if (back.isEmpty() || !back.first()->tagStrings(TagItemType::Title).contains(title)) {
