@@ -69,6 +69,19 @@ QString IndexStringScope::indexString(const TagItem *item, const QString &text)
     return found.value();
 }
 
+bool IndexStringScope::isAscii(const TagItem *item, const QString &text)
+{
+    // A short text is scanned sooner than it is looked up.
+    constexpr int scannedSize = 64;
+    IndexStringScope *scope = currentIndexStringScope;
+    if (!scope || text.size() <= scannedSize)
+        return ::isAscii(text);
+    auto found = scope->_ascii.constFind(item);
+    if (found == scope->_ascii.constEnd())
+        found = scope->_ascii.insert(item, ::isAscii(text));
+    return found.value();
+}
+
 template class ValueTagItem<QString, TagItemDataType::String>;
 
 bool StringTagItem::isEmpty() const
@@ -90,7 +103,7 @@ bool StringTagItem::isTruncationOf(const TagItem *other) const
     // A fixed field of 30 characters cuts the text there, less a few trailing blanks or bytes.
     if (ownText.size() >= 27 && ownText.size() <= 30 && otherText.startsWith(ownText))
         return true;
-    if (isAscii(ownText) && isAscii(otherText))
+    if (IndexStringScope::isAscii(this, ownText) && IndexStringScope::isAscii(other, otherText))
         return isAsciiIndexTruncation(ownText, otherText);
     const QString ownIndex = IndexStringScope::indexString(this, ownText);
     const QString otherIndex = IndexStringScope::indexString(other, otherText);

@@ -2,6 +2,7 @@
 #include "support/TestMain.h"
 
 #include "tagutil/CommentTagItem.h"
+#include "tagutil/IndexStringScope.h"
 #include "tagutil/LanguageTagItem.h"
 #include "tagutil/LyricsTagItem.h"
 #include "tagutil/ReleaseCountryTagItem.h"
@@ -86,6 +87,16 @@ private slots:
                                                      << QString::fromUtf8("Ábcdefghij Klmnopqrst Uvw") << true;
         QTest::newRow("non-ASCII 19 letters prefix") << QString::fromUtf8("Ábcdefghij Klmnopqrs")
                                                      << QString::fromUtf8("Ábcdefghij Klmnopqrst Uvw") << false;
+        // Texts long enough that a combination keeps what it learnt of them per item.
+        const QString words = QStringLiteral("Winding road, ").repeated(8);
+        QTest::newRow("long ASCII prefix") << words << words + "end" << true;
+        QTest::newRow("long ASCII, other ending") << words + "x" << words + "y" << false;
+        QTest::newRow("long non-ASCII case") << QString::fromUtf8("ÉTÉ ") + words
+                                             << QString::fromUtf8("été ") + words + "!" << true;
+        QTest::newRow("long, non-ASCII letter at the end") << words + "Cafe" << words + QString::fromUtf8("Café")
+                                                           << false;
+        QTest::newRow("long, non-ASCII letters in another order")
+            << words + QString::fromUtf8("éa") << words + QString::fromUtf8("aé") << false;
     }
 
     void truncation()
@@ -98,6 +109,12 @@ private slots:
         QCOMPARE(ownItem.isTruncationOf(&otherItem), truncation);
         const AlbumTagItem otherType(other);
         QVERIFY(!ownItem.isTruncationOf(&otherType));
+        // The same where a combination compares them, asked twice as it asks every pair.
+        const IndexStringScope scope;
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(ownItem.isTruncationOf(&otherItem), truncation);
+            QVERIFY(!ownItem.isTruncationOf(&otherType));
+        }
     }
 
     void setValue_data()
