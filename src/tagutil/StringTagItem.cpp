@@ -43,6 +43,17 @@ bool isAsciiIndexTruncation(const QString &own, const QString &other)
     }
 }
 
+// False when text cannot equal another as a number (7 against 007): it must start with a digit or
+// white space. Every pair of a combination asks, so the printable ASCII start most texts have
+// answers it without walking the text.
+bool mayBeNumber(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const ushort first = text.at(0).unicode();
+    return !(first > ' ' && first < 127 && (first < '0' || first > '9'));
+}
+
 thread_local IndexStringScope *currentIndexStringScope = nullptr;
 
 } // namespace
@@ -98,7 +109,7 @@ bool StringTagItem::isTruncationOf(const TagItem *other) const
     if (ownText.size() > otherText.size())
         return false;
     // 7 against 007
-    if (StringUtil::isNumericallyEqual(ownText, otherText))
+    if (mayBeNumber(ownText) && StringUtil::isNumericallyEqual(ownText, otherText))
         return true;
     // A fixed field of 30 characters cuts the text there, less a few trailing blanks or bytes.
     if (ownText.size() >= 27 && ownText.size() <= 30 && otherText.startsWith(ownText))
