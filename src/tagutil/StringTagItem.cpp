@@ -1,6 +1,7 @@
 #include "tagutil/StringTagItem.h"
 
 #include "coreutil/StringUtil.h"
+#include "coreutil/UnicodeChar.h"
 #include "tagutil/IndexStringScope.h"
 
 namespace {
@@ -44,14 +45,18 @@ bool isAsciiIndexTruncation(const QString &own, const QString &other)
 }
 
 // False when text cannot equal another as a number (7 against 007): it must start with a digit or
-// white space. Every pair of a combination asks, so the printable ASCII start most texts have
-// answers it without walking the text.
+// white space. Every pair of a combination asks, so the first character answers it without
+// walking the text (a surrogate is left to the full comparison).
 bool mayBeNumber(const QString &text)
 {
     if (text.isEmpty())
         return false;
     const ushort first = text.at(0).unicode();
-    return !(first > ' ' && first < 127 && (first < '0' || first > '9'));
+    if (first < 127)
+        return !(first > ' ' && (first < '0' || first > '9'));
+    if (QChar::isSurrogate(first))
+        return true;
+    return UnicodeChar(first).isSpace() || QChar::category(uint(first)) == QChar::Number_DecimalDigit;
 }
 
 thread_local IndexStringScope *currentIndexStringScope = nullptr;

@@ -71,6 +71,8 @@ private slots:
         QTest::newRow("longer than other") << "007" << "7" << false;
         QTest::newRow("numerically equal after blanks") << "\t 7" << "007" << true;
         QTest::newRow("numerically equal, other digits") << QString::fromUtf8("٧") << QString::fromUtf8("0٧") << true;
+        QTest::newRow("numerically equal after other blanks") << QString::fromUtf8("\u3000٧") << QString::fromUtf8("0٧")
+                                                              << true;
         // Cut at a fixed field length: 28 characters of a longer text, whatever they reduce to.
         QTest::newRow("28 characters") << longTitle.left(28) << longTitle << true;
         QTest::newRow("26 characters") << QStringLiteral("!!! !!! !!! !!! !!! !!! !!!").left(26)
