@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -67,8 +68,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 MemoryStream *FuzzSupport::memoryStream(const QByteArray &input, const QString &fileName, QIODevice::OpenMode mode)
 {
+    // The path of each name is made once: building it through QDir took a seventh of a small
+    // input's time.
+    static QHash<QString, QString> paths;
+    auto path = paths.constFind(fileName);
+    if (path == paths.constEnd())
+        path = paths.insert(fileName, QDir(workDir()).filePath(QStringLiteral("empty/") + fileName));
     auto *stream = new MemoryStream(input, mode);
-    stream->setName(QDir(workDir()).filePath(QStringLiteral("empty/") + fileName));
+    stream->setName(*path);
     return stream;
 }
 
@@ -94,8 +101,9 @@ void FuzzSupport::requireTitleReadsBack(const IAudioStreamIo *io, IoStream *stre
     try {
         stream->seek_E(0);
         back = io->readTags_E(stream, types, nullptr, &owner);
-    } catch (const Exception &) {
-        fprintf(stderr, "the file does not read after the tag was written\n");
+    } catch (const Exception &exception) {
+        fprintf(stderr, "the file does not read after the tag was written: 0x%08x %s\n", exception.id(),
+                qPrintable(exception.message()));
         std::abort();
     }
     if (back.isEmpty() || !back.first()->tagStrings(TagItemType::Title).contains(title)) {

@@ -20,8 +20,12 @@ public:
     // The index string of text, the display text of item: kept per item while a scope lives on
     // this thread, made each time otherwise.
     static QString indexString(const TagItem *item, const QString &text);
+    // Whether text, the display text of item, is all ASCII: kept per item for long texts while a
+    // scope lives, since each pair would otherwise scan both texts whole.
+    static bool isAscii(const TagItem *item, const QString &text);
 
 private:
     QHash<const TagItem *, QString> _indexes;
+    QHash<const TagItem *, bool> _ascii;
     IndexStringScope *_outer;
 };

@@ -1,6 +1,7 @@
 #include "tagutil/StringTagItem.h"
 
 #include "coreutil/StringUtil.h"
+#include "coreutil/UnicodeChar.h"
 #include "tagutil/IndexStringScope.h"
 
 namespace {
@@ -43,6 +44,21 @@ bool isAsciiIndexTruncation(const QString &own, const QString &other)
     }
 }
 
+// False when text cannot equal another as a number (7 against 007): it must start with a digit or
+// white space. Every pair of a combination asks, so the first character answers it without
+// walking the text (a surrogate is left to the full comparison).
+bool mayBeNumber(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    const ushort first = text.at(0).unicode();
+    if (first < 127)
+        return !(first > ' ' && (first < '0' || first > '9'));
+    if (QChar::isSurrogate(first))
+        return true;
+    return UnicodeChar(first).isSpace() || QChar::category(uint(first)) == QChar::Number_DecimalDigit;
+}
+
 thread_local IndexStringScope *currentIndexStringScope = nullptr;
 
 } // namespace
@@ -69,6 +85,19 @@ QString IndexStringScope::indexString(const TagItem *item, const QString &text)
     return found.value();
 }
 
+bool IndexStringScope::isAscii(const TagItem *item, const QString &text)
+{
+    // A short text is scanned sooner than it is looked up.
+    constexpr int scannedSize = 64;
+    IndexStringScope *scope = currentIndexStringScope;
+    if (!scope || text.size() <= scannedSize)
+        return ::isAscii(text);
+    auto found = scope->_ascii.constFind(item);
+    if (found == scope->_ascii.constEnd())
+        found = scope->_ascii.insert(item, ::isAscii(text));
+    return found.value();
+}
+
 template class ValueTagItem<QString, TagItemDataType::String>;
 
 bool StringTagItem::isEmpty() const
@@ -85,12 +114,12 @@ bool StringTagItem::isTruncationOf(const TagItem *other) const
     if (ownText.size() > otherText.size())
         return false;
     // 7 against 007
-    if (StringUtil::isNumericallyEqual(ownText, otherText))
+    if (mayBeNumber(ownText) && StringUtil::isNumericallyEqual(ownText, otherText))
         return true;
     // A fixed field of 30 characters cuts the text there, less a few trailing blanks or bytes.
     if (ownText.size() >= 27 && ownText.size() <= 30 && otherText.startsWith(ownText))
         return true;
-    if (isAscii(ownText) && isAscii(otherText))
+    if (IndexStringScope::isAscii(this, ownText) && IndexStringScope::isAscii(other, otherText))
         return isAsciiIndexTruncation(ownText, otherText);
     const QString ownIndex = IndexStringScope::indexString(this, ownText);
     const QString otherIndex = IndexStringScope::indexString(other, otherText);

@@ -763,6 +763,20 @@ void TestOggStreamIo::damagedFilesRefused_data()
     // list without its first packet.
     QTest::newRow("first page marked continued")
         << validOggPage(2 | 1, 0, madeUpSerial, 0, madeUpIdPacket()) << 0x4f213c01u << 0x4f213c01u;
+    // The same with a second header page of two packets: they would read as the header, and a
+    // rewrite would put the first of them on the first page, leaving a file without the stream.
+    const QByteArray oldComment = madeUpCommentPacket({"TITLE=Old"});
+    QTest::newRow("first page marked continued, header goes on")
+        << validOggPage(2 | 1, 0, madeUpSerial, 0, madeUpIdPacket())
+            + validOggPage(1, 0, madeUpSerial, 1, OggPage::lacePacket(5) + OggPage::lacePacket(oldComment.size()),
+                           "first" + oldComment)
+        << 0x4f213c01u << 0x4f213c01u;
+    // Two first pages of one serial number, the codec's second: its packets would start with the
+    // other one's.
+    QTest::newRow("first page of the serial is not the codec's")
+        << validOggPage(2, 0, madeUpSerial, 0, "other") + validOggPage(2, 0, madeUpSerial, 0, madeUpIdPacket())
+            + validOggPage(0, 0, madeUpSerial, 1, madeUpCommentPacket({"TITLE=Old"}))
+        << 0x4f213c01u << 0x4f213c01u;
     // The last header page starts the first audio packet, which goes on on the next page: reading
     // works, but laying the header out anew would cut that packet.
     const QByteArray sharedLacing = OggPage::lacePacket(comment.size()) + QByteArray(1, char(255));

@@ -2,6 +2,7 @@
 #include "support/TestMain.h"
 
 #include "tagutil/CommentTagItem.h"
+#include "tagutil/IndexStringScope.h"
 #include "tagutil/LanguageTagItem.h"
 #include "tagutil/LyricsTagItem.h"
 #include "tagutil/ReleaseCountryTagItem.h"
@@ -68,6 +69,10 @@ private slots:
         QTest::newRow("ten letter prefix") << "Abcdefghij" << "Abcdefghijklm" << false;
         QTest::newRow("numerically equal") << "7" << "007" << true;
         QTest::newRow("longer than other") << "007" << "7" << false;
+        QTest::newRow("numerically equal after blanks") << "\t 7" << "007" << true;
+        QTest::newRow("numerically equal, other digits") << QString::fromUtf8("٧") << QString::fromUtf8("0٧") << true;
+        QTest::newRow("numerically equal after other blanks") << QString::fromUtf8("\u3000٧") << QString::fromUtf8("0٧")
+                                                              << true;
         // Cut at a fixed field length: 28 characters of a longer text, whatever they reduce to.
         QTest::newRow("28 characters") << longTitle.left(28) << longTitle << true;
         QTest::newRow("26 characters") << QStringLiteral("!!! !!! !!! !!! !!! !!! !!!").left(26)
@@ -86,6 +91,16 @@ private slots:
                                                      << QString::fromUtf8("Ábcdefghij Klmnopqrst Uvw") << true;
         QTest::newRow("non-ASCII 19 letters prefix") << QString::fromUtf8("Ábcdefghij Klmnopqrs")
                                                      << QString::fromUtf8("Ábcdefghij Klmnopqrst Uvw") << false;
+        // Texts long enough that a combination keeps what it learnt of them per item.
+        const QString words = QStringLiteral("Winding road, ").repeated(8);
+        QTest::newRow("long ASCII prefix") << words << words + "end" << true;
+        QTest::newRow("long ASCII, other ending") << words + "x" << words + "y" << false;
+        QTest::newRow("long non-ASCII case") << QString::fromUtf8("ÉTÉ ") + words
+                                             << QString::fromUtf8("été ") + words + "!" << true;
+        QTest::newRow("long, non-ASCII letter at the end") << words + "Cafe" << words + QString::fromUtf8("Café")
+                                                           << false;
+        QTest::newRow("long, non-ASCII letters in another order")
+            << words + QString::fromUtf8("éa") << words + QString::fromUtf8("aé") << false;
     }
 
     void truncation()
@@ -98,6 +113,12 @@ private slots:
         QCOMPARE(ownItem.isTruncationOf(&otherItem), truncation);
         const AlbumTagItem otherType(other);
         QVERIFY(!ownItem.isTruncationOf(&otherType));
+        // The same where a combination compares them, asked twice as it asks every pair.
+        const IndexStringScope scope;
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(ownItem.isTruncationOf(&otherItem), truncation);
+            QVERIFY(!ownItem.isTruncationOf(&otherType));
+        }
     }
 
     void setValue_data()

@@ -6,10 +6,12 @@
 #include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
+#include "coreutil/ThreadUtil.h"
 #include "guiutil/CodedImage.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/IntegerTagItem.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QtEndian>
 
@@ -60,6 +62,9 @@ bool mp4BoxIsSkippedLeaf(const QString &type, const QString &parentType, Mp4Read
 {
     if (scope == Mp4ReadScope::Whole)
         return false;
+    // A cover's bytes are read by the tag reader straight into the buffer the image keeps.
+    if (parentType == QLatin1String("covr"))
+        return type == QLatin1String("data");
     if (parentType == QLatin1String("stbl"))
         return type != QLatin1String("stts");
     return parentType.isEmpty() && type != QLatin1String("ftyp");
@@ -68,6 +73,25 @@ bool mp4BoxIsSkippedLeaf(const QString &type, const QString &parentType, Mp4Read
 quint32 mp4BoxUInt32(const char *bytes)
 {
     return qFromBigEndian<quint32>(bytes);
+}
+
+// The type of a box header as text. The types of the boxes every file has are made once and
+// shared: a tree read makes one per box.
+QString mp4BoxType(const char *bytes)
+{
+    static const QHash<quint32, QString> common = [] {
+        QHash<quint32, QString> result;
+        for (const char *type :
+             {"ftyp", "moov", "mvhd", "trak", "tkhd", "edts", "elst", "mdia", "mdhd", "hdlr", "minf", "smhd", "dinf",
+              "dref", "url ", "stbl", "stsd", "mp4a", "alac", "esds", "stts", "stsc", "stsz", "stco", "co64", "sgpd",
+              "sbgp", "udta", "meta", "ilst", "data", "mean", "name", "----", "covr", "trkn", "disk", "free", "skip",
+              "mdat", "aART", "cpil", "tmpo", "gnre", "\xa9" "nam", "\xa9" "ART", "\xa9" "alb", "\xa9" "day",
+              "\xa9" "gen", "\xa9" "cmt", "\xa9" "too", "\xa9" "wrt"})
+            result.insert(qFromBigEndian<quint32>(type), QString::fromLatin1(type, 4));
+        return result;
+    }();
+    const auto found = common.constFind(qFromBigEndian<quint32>(bytes));
+    return found != common.constEnd() ? *found : QString::fromLatin1(bytes, 4);
 }
 
 // What one tree read carries from level to level.
@@ -79,15 +103,17 @@ struct Mp4TreeReading
     int boxCount = 0;
 };
 
+// The boxes of one level, each made under owner: the top level under the tree read's own owner,
+// a deeper level under its container, which that owner holds already. A throw anywhere thus
+// leaves nothing behind, without an owner object per level.
 QList<Mp4Box *> readMp4Level_E(Mp4TreeReading &reading, qint64 size, const QString &parentType, int depth,
-                               QObject *parent)
+                               QObject *owner)
 {
     IoStream *stream = reading.stream;
     QIODevice *device = stream->device();
     // The callers hand the whole stream's size also when the tree starts behind a tag in front of
     // it: a level never reaches past the end of the stream.
     const qint64 end = std::min(device->pos() + std::max<qint64>(size, 0), reading.deviceSize);
-    ScopeOwner owner;
     QList<Mp4Box *> boxes;
     while (device->pos() + 8 <= end) {
         const qint64 offset = device->pos();
@@ -96,7 +122,7 @@ QList<Mp4Box *> readMp4Level_E(Mp4TreeReading &reading, qint64 size, const QStri
         char header[8];
         stream->read_E(header, 8);
         qint64 boxSize = mp4BoxUInt32(header);
-        const QString type = QString::fromLatin1(header + 4, 4);
+        const QString type = mp4BoxType(header + 4);
         int headerSize = 8;
         if (boxSize == 1) {
             if (offset + 16 > end)
@@ -130,20 +156,18 @@ QList<Mp4Box *> readMp4Level_E(Mp4TreeReading &reading, qint64 size, const QStri
             } else if (fixedSize > 0) {
                 fixed = stream->read_E(fixedSize);
             }
-            box = new Mp4Box(type, fixed, true, offset, boxSize, headerSize, &owner);
-            box->appendChilds(readMp4Level_E(reading, bodySize - fixed.size(), type, depth + 1, box));
+            box = new Mp4Box(type, fixed, true, offset, boxSize, headerSize, owner);
+            box->children = readMp4Level_E(reading, bodySize - fixed.size(), type, depth + 1, box);
         } else if (mp4BoxIsUnloaded(type) || mp4BoxIsSkippedLeaf(type, parentType, reading.scope)) {
-            box = new Mp4Box(type, QByteArray(), false, offset, boxSize, headerSize, &owner);
+            box = new Mp4Box(type, QByteArray(), false, offset, boxSize, headerSize, owner);
         } else {
             // A fixed-field container too short for its fixed fields is kept whole as a leaf, so
             // that no byte of the next box is taken into it.
-            box = new Mp4Box(type, stream->read_E(bodySize), true, offset, boxSize, headerSize, &owner);
+            box = new Mp4Box(type, stream->read_E(bodySize), true, offset, boxSize, headerSize, owner);
         }
         boxes << box;
         stream->seek_E(offset + boxSize);
     }
-    for (Mp4Box *box : boxes)
-        box->setParent(parent);
     return boxes;
 }
 
@@ -192,6 +216,7 @@ Mp4Box::Mp4Box(const QString &type, const QByteArray &data, QObject *parent)
     , type(type)
     , data(data)
 {
+    ThreadUtil::setReceivesChildEvents(this, false);
 }
 
 Mp4Box::Mp4Box(const QString &type, const QByteArray &data, bool loaded, qint64 streamOffset, qint64 size,
@@ -204,6 +229,8 @@ Mp4Box::Mp4Box(const QString &type, const QByteArray &data, bool loaded, qint64 
     , data(data)
     , loaded(loaded)
 {
+    // Nothing listens for boxes coming and going, and a tree read adds many.
+    ThreadUtil::setReceivesChildEvents(this, false);
 }
 
 Mp4Box::~Mp4Box() = default;
@@ -405,7 +432,11 @@ QList<Mp4Box *> readMp4BoxTree_E(IoStream *stream, qint64 size, const QString &p
                                  Mp4ReadScope scope)
 {
     Mp4TreeReading reading{stream, stream->device()->size(), scope};
-    return readMp4Level_E(reading, size, parentType, 0, parent);
+    ScopeOwner owner;
+    const QList<Mp4Box *> boxes = readMp4Level_E(reading, size, parentType, 0, &owner);
+    for (Mp4Box *box : boxes)
+        box->setParent(parent);
+    return boxes;
 }
 
 QList<Mp4Box *> findMp4Boxes(const Mp4Box *box, const QString &path)

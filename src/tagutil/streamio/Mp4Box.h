@@ -106,7 +106,8 @@ enum class Mp4ReadScope {
     // Every box body is held: the tree can be written back.
     Whole,
     // For reading tags and audio properties only: the sample tables (but for the time-to-sample
-    // table) and the top-level boxes other than "ftyp" and the containers stay unread.
+    // table), the "data" boxes of covers and the top-level boxes other than "ftyp" and the
+    // containers stay unread.
     TagsAndAttributes,
 };
 

@@ -379,18 +379,47 @@ AudioTag *mp4ReadingId32Tag_E(IoStream *stream, const Mp4Box *box, const Mp4Box 
     return tag;
 }
 
+// The body size of a "data" box, held or left in the stream.
+qint64 mp4ReadingDataBodySize(const Mp4Box *dataBox)
+{
+    return dataBox->loaded ? dataBox->data.size() : dataBox->size - dataBox->headerSize;
+}
+
+// The body of a "data" box: the bytes it holds, or those it left in the stream.
+QByteArray mp4ReadingDataBody_E(IoStream *stream, const Mp4Box *dataBox)
+{
+    if (dataBox->loaded)
+        return dataBox->data;
+    stream->seek_E(dataBox->streamOffset + dataBox->headerSize);
+    return stream->read_E(mp4ReadingDataBodySize(dataBox));
+}
+
 } // namespace
 
 void readMp4TagItems_E(IoStream *stream, const Mp4Box *itemBox, const Mp4Box *dataBox, AudioTag *tag)
 {
     const QString &key = itemBox->type;
-    const QByteArray &body = dataBox->data;
+    // A box left in the stream (a cover) is read in two parts, so that the payload lands in a
+    // buffer of its own, which the image keeps, instead of being copied out of the whole body.
+    QByteArray body;
+    QByteArray payload;
+    if (dataBox->loaded) {
+        body = dataBox->data;
+        if (body.size() >= mp4ReadingDataHeaderSize)
+            payload = body.mid(mp4ReadingDataHeaderSize);
+    } else {
+        const qint64 bodySize = mp4ReadingDataBodySize(dataBox);
+        stream->seek_E(dataBox->streamOffset + dataBox->headerSize);
+        body = stream->read_E(std::min<qint64>(bodySize, mp4ReadingDataHeaderSize));
+        if (bodySize > mp4ReadingDataHeaderSize)
+            payload = stream->read_E(bodySize - mp4ReadingDataHeaderSize);
+    }
+    const auto wholeBody = [&body, &payload, dataBox] { return dataBox->loaded ? body : body + payload; };
     if (body.size() < mp4ReadingDataHeaderSize || body.at(0) != 0) {
-        mp4ReadingAppendUnknownData(tag, key, body);
+        mp4ReadingAppendUnknownData(tag, key, wholeBody());
         return;
     }
     const int indicator = int(qFromBigEndian<quint32>(body.constData()) & 0xFFFFFF);
-    const QByteArray payload = body.mid(mp4ReadingDataHeaderSize);
     switch (indicator) {
     case Mp4Box::TextData: {
         const QString text = mp4ReadingUtf8(payload);
@@ -412,7 +441,7 @@ void readMp4TagItems_E(IoStream *stream, const Mp4Box *itemBox, const Mp4Box *da
             if (payload.size() >= row->minimumPayload)
                 mp4ReadingIntegerItem(*row, payload, tag);
         } else {
-            mp4ReadingAppendUnknownData(tag, key, body);
+            mp4ReadingAppendUnknownData(tag, key, wholeBody());
         }
         return;
     case Mp4Box::JpegData:
@@ -425,11 +454,11 @@ void readMp4TagItems_E(IoStream *stream, const Mp4Box *itemBox, const Mp4Box *da
             }
             tag->appendTagItem(new ArtworkTagItem(image, ArtworkTagType::FrontCover, QString(), tag));
         } else {
-            mp4ReadingAppendUnknownData(tag, key, body);
+            mp4ReadingAppendUnknownData(tag, key, wholeBody());
         }
         return;
     default:
-        mp4ReadingAppendUnknownData(tag, key, body);
+        mp4ReadingAppendUnknownData(tag, key, wholeBody());
         return;
     }
 }
@@ -444,6 +473,8 @@ QList<AudioTag *> readMp4Tags_E(IoStream *stream, const QList<AudioTagType> &typ
 
     ScopeOwner owner;
     const Mp4Box *root = readMp4File_E(stream, &owner, Mp4ReadScope::TagsAndAttributes);
+    // Covers are read from their place: the stream is left where the tree read left it.
+    const qint64 treeEnd = stream->device()->pos();
     auto *tag = new AudioTag(&owner);
     const QList<Mp4Box *> itemLists = findMp4Boxes(root, QStringLiteral("moov.udta.meta.ilst"));
     for (const Mp4Box *itemList : itemLists) {
@@ -453,12 +484,12 @@ QList<AudioTag *> readMp4Tags_E(IoStream *stream, const QList<AudioTagType> &typ
                 continue;
             }
             for (const Mp4Box *dataBox : itemBox->children) {
-                if (dataBox->type != QLatin1String("data") || dataBox->data.size() <= mp4ReadingDataHeaderSize)
+                if (dataBox->type != QLatin1String("data") || mp4ReadingDataBodySize(dataBox) <= mp4ReadingDataHeaderSize)
                     continue;
                 try {
                     readMp4TagItems_E(stream, itemBox, dataBox, tag);
                 } catch (const Exception &) {
-                    mp4ReadingAppendUnknownData(tag, itemBox->type, dataBox->data);
+                    mp4ReadingAppendUnknownData(tag, itemBox->type, mp4ReadingDataBody_E(stream, dataBox));
                 }
             }
         }
@@ -487,6 +518,7 @@ QList<AudioTag *> readMp4Tags_E(IoStream *stream, const QList<AudioTagType> &typ
             // Logged where it was raised; the other tags still count.
         }
     }
+    stream->seek_E(treeEnd);
     for (AudioTag *found : result)
         found->setParent(parent);
     return result;

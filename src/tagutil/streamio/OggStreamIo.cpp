@@ -205,7 +205,10 @@ QList<OggPage *> readPagesThroughHeader_E(OggStreamIoWindow &window, const IoStr
 
 // Finds the stream from the stream position and reads the stream's header. A header that yields no
 // packet, or that the file ends inside of, is refused: a codec must never reach for a header packet
-// that the file was cut before. The stream's position means nothing after.
+// that the file was cut before. So is one whose first packet is not the one the codec was found by
+// (a first page marked as continuing a packet, or an earlier first page of the same serial number):
+// the codec would read the wrong packets, and a rewrite would put them first and lose the stream.
+// The stream's position means nothing after.
 OggHeader readHeader_E(const OggStreamIo *io, IoStream *stream, QObject *parent)
 {
     OggHeader header;
@@ -216,7 +219,8 @@ OggHeader readHeader_E(const OggStreamIo *io, IoStream *stream, QObject *parent)
     header.pages = readPagesThroughHeader_E(window, stream, header.id, parent, &atStreamEnd, &end);
     const QList<OggPage *> ownPages = pagesOfStream(header.pages, header.id.serialNumber);
     header.packets = OggStreamIo::joinOggPackets(ownPages);
-    if (header.packets.isEmpty() || (atStreamEnd && endsInsidePacket(ownPages.last())))
+    if (header.packets.isEmpty() || (atStreamEnd && endsInsidePacket(ownPages.last()))
+        || io->codecOfFirstPacket(header.packets.first()) != header.id.streamIo)
         throw Exception(0x4f213c01_msg, {stream->identifier()});
     header.streamStart = ownPages.first()->offset();
     header.audioStart = pageEnd(ownPages.last());

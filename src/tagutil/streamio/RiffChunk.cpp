@@ -5,6 +5,7 @@
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/TextCodec.h"
+#include "coreutil/ThreadUtil.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/streamio/ChunkContainerOptions.h"
 #include "tagutil/streamio/UnloadedRange.h"
@@ -22,6 +23,8 @@ constexpr qint64 riffChunkMaximumFieldSize = 0xFFFFFFFFLL;
 RiffChunk::RiffChunk(QObject *parent)
     : QObject(parent)
 {
+    // Nothing listens for chunks coming and going, and a tree read adds many.
+    ThreadUtil::setReceivesChildEvents(this, false);
 }
 
 RiffChunk::RiffChunk(const QString &id, const QByteArray &data, QObject *parent)
@@ -30,6 +33,7 @@ RiffChunk::RiffChunk(const QString &id, const QByteArray &data, QObject *parent)
     , dataSize(data.size())
     , data(data)
 {
+    ThreadUtil::setReceivesChildEvents(this, false);
 }
 
 RiffChunk::~RiffChunk() = default;

@@ -71,13 +71,55 @@ quint32 riffStreamIoNumber(const char *bytes, int size, QSysInfo::Endian endian)
     return endian == QSysInfo::BigEndian ? qFromBigEndian<quint32>(bytes) : qFromLittleEndian<quint32>(bytes);
 }
 
+// The id of a chunk header as text. The ids most files have are made once and shared: a tree
+// read makes one per chunk.
+QString riffStreamIoChunkId(const char *bytes)
+{
+    static const QHash<quint32, QString> common = [] {
+        QHash<quint32, QString> result;
+        for (const char *id : {"RIFF", "RIFX", "WAVE", "LIST", "INFO", "fmt ", "data", "fact", "JUNK", "PAD ", "id3 ",
+                               "ID3 ", "bext", "cue ", "smpl", "IART", "ICMT", "ICRD", "IGNR", "INAM", "IPRD",
+                               "IPRT", "ITRK", "ISFT", "ICOP", "IENG"})
+            result.insert(qFromBigEndian<quint32>(id), QString::fromLatin1(id, 4));
+        return result;
+    }();
+    const auto found = common.constFind(qFromBigEndian<quint32>(bytes));
+    return found != common.constEnd() ? *found : QString::fromLatin1(bytes, 4);
+}
+
+// Which chunk bodies a tree read takes into memory.
+enum class RiffTreeUse {
+    // Every body but audio and padding: the tree is written back.
+    Whole,
+    // Those a tag read looks at: "id3 " chunks at the top and everything inside a list.
+    Tags,
+    // The format chunk at the top.
+    Attributes,
+};
+
+// Whether a chunk that is neither a container nor audio or padding is read whole; the others keep
+// their place and size only, checked as if read.
+bool riffStreamIoLoadsBody(RiffTreeUse use, const QString &id, int level)
+{
+    switch (use) {
+    case RiffTreeUse::Whole:
+        return true;
+    case RiffTreeUse::Tags:
+        return level > 2 || riffStreamIoIsId3Id(id);
+    case RiffTreeUse::Attributes:
+        return level == 2 && id == QLatin1String("fmt ");
+    }
+    return true;
+}
+
 // One level of chunks from the stream position up to size bytes further. A container continues
 // the level at its own end, whatever its children left unread; the 1 to 7 bytes after the last
 // chunk of a container are its trailing data (leftover), while those at the top level belong to
 // no chunk. Each chunk is made with its owner at once (parent, or its container below the top), so
 // that a failure deep down leaves none without one; chunkCount counts the chunks of the whole tree.
 QList<RiffChunk *> riffStreamIoReadLevel_E(IoStream *stream, qint64 size, QSysInfo::Endian endian, QObject *parent,
-                                           int level, QByteArray *leftover, int &chunkCount)
+                                           int level, QByteArray *leftover, int &chunkCount,
+                                           RiffTreeUse use = RiffTreeUse::Whole)
 {
     if (level > RiffStreamIo::maximumNestingLevel)
         throw Exception(0x5c417b2b_msg,
@@ -89,12 +131,13 @@ QList<RiffChunk *> riffStreamIoReadLevel_E(IoStream *stream, qint64 size, QSysIn
         // Each chunk costs far more memory than its 8 header bytes.
         if (++chunkCount > RiffStreamIo::maximumChunkCount)
             throw Exception(0x31643aed_msg, {stream->identifier(), RiffStreamIo::maximumChunkCount});
-        const QByteArray header = stream->read_E(8);
+        char header[8];
+        stream->read_E(header, 8);
         const qint64 dataStart = offset + 8;
-        const qint64 chunkSize = qMin(qint64(riffStreamIoNumber(header.constData() + 4, 4, endian)), end - dataStart);
+        const qint64 chunkSize = qMin(qint64(riffStreamIoNumber(header + 4, 4, endian)), end - dataStart);
 
         auto *chunk = new RiffChunk(parent);
-        chunk->id = QString::fromLatin1(header.left(4));
+        chunk->id = riffStreamIoChunkId(header);
         chunk->streamOffset = offset;
         chunk->totalSize = chunkSize + 8;
         if (RiffChunk::isContainerId(chunk->id) && chunkSize >= 4) {
@@ -102,7 +145,7 @@ QList<RiffChunk *> riffStreamIoReadLevel_E(IoStream *stream, qint64 size, QSysIn
             chunk->dataSize = 4;
             QByteArray trailing;
             chunk->appendChilds(
-                riffStreamIoReadLevel_E(stream, chunkSize - 4, endian, chunk, level + 1, &trailing, chunkCount));
+                riffStreamIoReadLevel_E(stream, chunkSize - 4, endian, chunk, level + 1, &trailing, chunkCount, use));
             chunk->trailingData = trailing;
             stream->seek_E(dataStart + chunkSize);
         } else if (riffStreamIoIsUnloadedId(chunk->id)) {
@@ -113,8 +156,15 @@ QList<RiffChunk *> riffStreamIoReadLevel_E(IoStream *stream, qint64 size, QSysIn
             // A container too small for its type is kept as it stands, like any other chunk.
             if (chunkSize > riffStreamIoMaximumLoadedSize)
                 throw Exception(0x4bf10391_msg, {stream->identifier(), chunkSize + 8, offset});
-            chunk->data = stream->read_E(chunkSize);
-            chunk->dataSize = chunk->data.size();
+            if (riffStreamIoLoadsBody(use, chunk->id, level)) {
+                chunk->data = stream->read_E(chunkSize);
+                chunk->dataSize = chunk->data.size();
+            } else {
+                // Within the level, which lies within the stream: a read would have taken it all.
+                chunk->loaded = false;
+                chunk->dataSize = chunkSize;
+                stream->seek_E(dataStart + chunkSize);
+            }
         }
         result.append(chunk);
         // The pad byte; a missing one at the end of the range is no fault.
@@ -131,11 +181,13 @@ QList<RiffChunk *> riffStreamIoReadLevel_E(IoStream *stream, qint64 size, QSysIn
 
 // The top-level chunks of the file under owner; the first must be a container with children.
 QList<RiffChunk *> riffStreamIoReadTree_E(IoStream *stream, QObject *owner, QSysInfo::Endian &endian,
-                                          quint32 invalidTreeId)
+                                          quint32 invalidTreeId, RiffTreeUse use)
 {
     endian = checkRiffHeader_E(stream);
     stream->seek_E(0);
-    const QList<RiffChunk *> chunks = readRiffChunkTree_E(stream, stream->device()->size(), endian, owner);
+    int chunkCount = 0;
+    const QList<RiffChunk *> chunks =
+        riffStreamIoReadLevel_E(stream, stream->device()->size(), endian, owner, 1, nullptr, chunkCount, use);
     if (chunks.isEmpty() || chunks.first()->children.isEmpty())
         throw Exception(invalidTreeId, {stream->identifier()});
     return chunks;
@@ -296,7 +348,7 @@ QList<AudioTag *> RiffStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
 
     ScopeOwner owner;
     QSysInfo::Endian endian;
-    const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0x94645165_msg);
+    const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0x94645165_msg, RiffTreeUse::Tags);
     auto *riffTag = new AudioTag(&owner);
     QList<AudioTag *> id3v2Tags;
     QList<const RiffChunk *> lists;
@@ -394,7 +446,7 @@ void RiffStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
 
     ScopeOwner owner;
     QSysInfo::Endian endian;
-    const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0xcf6650fb_msg);
+    const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0xcf6650fb_msg, RiffTreeUse::Whole);
     RiffChunk *root = chunks.first();
 
     // From the last child to the first, so that the first "data" chunk of the file wins and the
@@ -477,7 +529,7 @@ AudioAttributes RiffStreamIo::readAudioAttributes_E(IoStream *stream, const ICod
 {
     ScopeOwner owner;
     QSysInfo::Endian endian;
-    const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0xcb3bee4f_msg);
+    const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0xcb3bee4f_msg, RiffTreeUse::Attributes);
     const RiffChunk *data = nullptr;
     const RiffChunk *format = nullptr;
     for (const RiffChunk *child : qAsConst(chunks.first()->children)) {
