@@ -4,6 +4,7 @@
 #include <QModelIndex>
 #include <QPoint>
 #include <QRect>
+#include <QVector>
 
 class QAbstractItemModel;
 
@@ -24,4 +25,9 @@ public:
     static QItemSelection adjusted(const QItemSelection &selection, const QPoint &offset);
     // The same cells as non-overlapping rectangles, in the order their top-left cells are met.
     static QItemSelection simplified(const QItemSelection &selection);
+    // Appends to selection a range from column left to column right per run of adjacent rows
+    // (the rows in any order, repeats allowed): a range holds persistent indexes, so a large
+    // selection is not built row by row.
+    static void appendRowRuns(const QAbstractItemModel *model, QVector<int> rows, int left, int right,
+                              QItemSelection *selection);
 };

@@ -295,16 +295,7 @@ QItemSelection AudioFileModel::itemSelectionOfFiles(const QList<AudioFile *> &fi
         if (row != rowsOfFiles.constEnd())
             rows.append(row.value());
     }
-    // A range per run of adjacent rows: each range holds persistent indexes.
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int i = 0; i < rows.size();) {
-        int last = i;
-        while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
-            ++last;
-        result.append(QItemSelectionRange(index(rows.at(i), 0), index(rows.at(last), lastColumn)));
-        i = last + 1;
-    }
+    ItemSelectionUtil::appendRowRuns(this, std::move(rows), 0, lastColumn, &result);
     return result;
 }
 

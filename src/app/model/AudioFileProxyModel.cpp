@@ -233,19 +233,8 @@ public:
     QItemSelection selection(const QAbstractItemModel *model)
     {
         QItemSelection result;
-        for (auto span = _rows.begin(); span != _rows.end(); ++span) {
-            QVector<int> &rows = span.value();
-            std::sort(rows.begin(), rows.end());
-            rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-            for (int i = 0; i < rows.size();) {
-                int last = i;
-                while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
-                    ++last;
-                result.append(QItemSelectionRange(model->index(rows.at(i), span.key().first),
-                                                  model->index(rows.at(last), span.key().second)));
-                i = last + 1;
-            }
-        }
+        for (auto span = _rows.cbegin(); span != _rows.cend(); ++span)
+            ItemSelectionUtil::appendRowRuns(model, span.value(), span.key().first, span.key().second, &result);
         return result;
     }
 
