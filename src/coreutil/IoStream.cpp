@@ -137,6 +137,15 @@ QByteArray IoStream::read_E(qint64 count)
     throw Exception(0xed254e67_msg, {count, position, identifier(), d->errorString()});
 }
 
+void IoStream::readOnUntil_E(QByteArray &bytes, qint64 size)
+{
+    const int had = bytes.size();
+    if (had >= size)
+        return;
+    bytes.resize(int(size));
+    readBytes_E(bytes.data() + had, size - had);
+}
+
 void IoStream::readBytes_E(char *buffer, qint64 count)
 {
     QIODevice *d = device();

@@ -62,6 +62,9 @@ public:
     // Like read_E(count), failing with the same message, but into the caller's buffer: small
     // fixed-size reads then allocate nothing.
     void readBytes_E(char *buffer, qint64 count);
+    // Reads on from the position until bytes holds size bytes (nothing when it holds them already):
+    // a reader that walks records grows its buffer only as far as the next record needs.
+    void readOnUntil_E(QByteArray &bytes, qint64 size);
     QByteArray readAll_E();
 
     void write_E(const QByteArray &bytes);

@@ -130,11 +130,7 @@ void asfIoReadRecordPayload_E(IoStream *stream, qint64 payloadSize, AsfIoTagPayl
     // before them.
     const auto need = [&](qint64 n) {
         const qint64 wanted = std::min(n, payloadSize);
-        if (data.size() < wanted) {
-            const int had = data.size();
-            data.resize(int(wanted));
-            stream->readBytes_E(data.data() + had, wanted - had);
-        }
+        stream->readOnUntil_E(data, wanted);
         return wanted == n;
     };
     const auto uint16At = [&](qint64 at) { return qFromLittleEndian<quint16>(data.constData() + at); };

@@ -76,14 +76,7 @@ bool readSplitTagBytes_E(IoStream *stream, const char *header, qint64 totalSize,
     QByteArray bytes(header, headerSize);
     const qint64 bodyEnd = headerSize + Id3v2TagIo::fromSyncSafeInteger(header + 6);
     // Makes bytes hold the first n bytes of the tag (never more than the tag).
-    const auto need = [&](qint64 n) {
-        const qint64 wanted = std::min(n, totalSize);
-        if (bytes.size() < wanted) {
-            const int had = bytes.size();
-            bytes.resize(int(wanted));
-            stream->readBytes_E(bytes.data() + had, wanted - had);
-        }
-    };
+    const auto need = [&](qint64 n) { stream->readOnUntil_E(bytes, std::min(n, totalSize)); };
     qint64 position = headerSize;
     while (position + 10 <= bodyEnd) {
         need(position + 10);
