@@ -13,6 +13,10 @@
 class ProgressObject;
 class TextCodec;
 
+namespace FileSystemOperationsTests {
+class TestFileSystemOperations;
+}
+
 // The one place where paths are composed, cleaned, split and checked, and where file system
 // questions are asked. Paths use "/" as their only separator on every platform; "~" alone and a
 // leading "~/" stand for the home folder. Static functions only.
@@ -165,7 +169,7 @@ private:
     // ---------------------------------------------------------------------------------------------
     // Files and folders
     // ---------------------------------------------------------------------------------------------
-    friend class TestFileSystemOperations;
+    friend class FileSystemOperationsTests::TestFileSystemOperations;
     struct ListingState;
     struct CopyRecord;
 

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QImage>
 
+namespace AppIconsTests {
+
 namespace {
 
 // The names of the application's icons from the list of icon names, with their sources.
@@ -92,5 +94,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestAppIcons)
+} // namespace AppIconsTests
+
+QUAVERO_TEST_MAIN(AppIconsTests::TestAppIcons)
 #include "tst_appicons.moc"

@@ -7,6 +7,8 @@
 #include <QLibraryInfo>
 #include <QRegularExpression>
 
+namespace AppLayeringTests {
+
 namespace {
 
 QString srcDir()
@@ -232,5 +234,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestAppLayering)
+} // namespace AppLayeringTests
+
+QUAVERO_TEST_GUILESS_MAIN(AppLayeringTests::TestAppLayering)
 #include "tst_applayering.moc"

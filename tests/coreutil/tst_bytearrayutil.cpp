@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace ByteArrayUtilTests {
+
 namespace {
 
 // A short mono 16-bit WAVE file with a tone, as input for an encoder.
@@ -277,5 +279,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestByteArrayUtil)
+} // namespace ByteArrayUtilTests
+
+QUAVERO_TEST_GUILESS_MAIN(ByteArrayUtilTests::TestByteArrayUtil)
 #include "tst_bytearrayutil.moc"

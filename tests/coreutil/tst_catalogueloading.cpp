@@ -13,6 +13,8 @@
 
 #include <QTemporaryDir>
 
+namespace CatalogueLoadingTests {
+
 namespace {
 
 QString entry(const QStringList &ids, const QList<QPair<QString, QString>> &texts)
@@ -182,5 +184,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestCatalogueLoading)
+} // namespace CatalogueLoadingTests
+
+QUAVERO_TEST_GUILESS_MAIN(CatalogueLoadingTests::TestCatalogueLoading)
 #include "tst_catalogueloading.moc"

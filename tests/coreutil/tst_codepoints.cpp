@@ -6,6 +6,8 @@
 #include "coreutil/StringUtil.h"
 #include "coreutil/UnicodeChar.h"
 
+namespace CodePointsTests {
+
 namespace {
 
 const QString clef = UnicodeChar(0x1D11E).toString(); // MUSICAL SYMBOL G CLEF, a surrogate pair
@@ -189,5 +191,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestCodePoints)
+} // namespace CodePointsTests
+
+QUAVERO_TEST_GUILESS_MAIN(CodePointsTests::TestCodePoints)
 #include "tst_codepoints.moc"

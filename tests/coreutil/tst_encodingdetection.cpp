@@ -1,12 +1,13 @@
 // The byte order of UTF-16 text without a mark and the likely codec of unlabelled bytes: both are
 // fixed functions of the bytes.
 #include "support/TestMain.h"
+#include "support/TestMetaTypes.h"
 
 #include "coreutil/TextCodec.h"
 
 #include <QThread>
 
-Q_DECLARE_METATYPE(const TextCodec *)
+namespace EncodingDetectionTests {
 
 namespace {
 
@@ -163,5 +164,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestEncodingDetection)
+} // namespace EncodingDetectionTests
+
+QUAVERO_TEST_GUILESS_MAIN(EncodingDetectionTests::TestEncodingDetection)
 #include "tst_encodingdetection.moc"

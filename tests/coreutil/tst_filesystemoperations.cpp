@@ -29,6 +29,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace FileSystemOperationsTests {
+
 namespace {
 
 const char childEnvironment[] = "QUAVERO_FILESYSTEM_CHILD";
@@ -1134,5 +1136,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestFileSystemOperations)
+} // namespace FileSystemOperationsTests
+
+QUAVERO_TEST_GUILESS_MAIN(FileSystemOperationsTests::TestFileSystemOperations)
 #include "tst_filesystemoperations.moc"

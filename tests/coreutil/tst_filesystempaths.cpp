@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace FileSystemPathsTests {
+
 namespace {
 
 // "$HOME" in an expected value stands for the home folder.
@@ -305,5 +307,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestFileSystemPaths)
+} // namespace FileSystemPathsTests
+
+QUAVERO_TEST_GUILESS_MAIN(FileSystemPathsTests::TestFileSystemPaths)
 #include "tst_filesystempaths.moc"

@@ -22,6 +22,8 @@
 
 #include <unistd.h>
 
+namespace IoStreamTests {
+
 namespace {
 
 using TestSupport::thrownBy;
@@ -890,5 +892,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestIoStream)
+} // namespace IoStreamTests
+
+QUAVERO_TEST_GUILESS_MAIN(IoStreamTests::TestIoStream)
 #include "tst_iostream.moc"

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QSet>
 
+namespace LocaleUtilTests {
+
 namespace {
 
 struct TableFile
@@ -231,5 +233,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestLocaleUtil)
+} // namespace LocaleUtilTests
+
+QUAVERO_TEST_GUILESS_MAIN(LocaleUtilTests::TestLocaleUtil)
 #include "tst_localeutil.moc"

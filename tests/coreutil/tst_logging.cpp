@@ -23,6 +23,8 @@
 #include <new>
 #include <vector>
 
+namespace LoggingTests {
+
 namespace {
 
 constexpr unsigned int warningId = 0x1d7ec670;
@@ -429,5 +431,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestLogging)
+} // namespace LoggingTests
+
+QUAVERO_TEST_GUILESS_MAIN(LoggingTests::TestLogging)
 #include "tst_logging.moc"

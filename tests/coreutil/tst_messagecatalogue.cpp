@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+namespace MessageCatalogueTests {
+
 namespace {
 
 struct CatalogueEntry
@@ -246,5 +248,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestMessageCatalogue)
+} // namespace MessageCatalogueTests
+
+QUAVERO_TEST_GUILESS_MAIN(MessageCatalogueTests::TestMessageCatalogue)
 #include "tst_messagecatalogue.moc"

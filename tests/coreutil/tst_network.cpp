@@ -29,6 +29,10 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(HttpTestResponse)
+
+namespace NetworkTests {
+
 namespace {
 
 HttpTestResponse body(const QByteArray &bytes)
@@ -137,8 +141,6 @@ QStringList eventsOf(const HttpTestServer &server, const QStringList &paths)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(HttpTestResponse)
 
 class TestNetwork : public QObject
 {
@@ -759,5 +761,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestNetwork)
+} // namespace NetworkTests
+
+QUAVERO_TEST_GUILESS_MAIN(NetworkTests::TestNetwork)
 #include "tst_network.moc"

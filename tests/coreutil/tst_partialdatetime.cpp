@@ -10,6 +10,8 @@
 
 #include <ctime>
 
+namespace PartialDateTimeTests {
+
 namespace {
 
 const QString tagFormat = QStringLiteral("yyyy-MM-ddThh:mm:ss:zzz");
@@ -382,5 +384,7 @@ print((b.date() - a.date()).days, d.days * 86400000 + d.seconds * 1000 + d.micro
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestPartialDateTime)
+} // namespace PartialDateTimeTests
+
+QUAVERO_TEST_GUILESS_MAIN(PartialDateTimeTests::TestPartialDateTime)
 #include "tst_partialdatetime.moc"

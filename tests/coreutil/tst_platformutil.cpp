@@ -24,6 +24,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace PlatformUtilTests {
+
 namespace {
 
 class ProbeSignalHandler : public UnixSignalHandlerBase
@@ -257,5 +259,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestPlatformUtil)
+} // namespace PlatformUtilTests
+
+QUAVERO_TEST_GUILESS_MAIN(PlatformUtilTests::TestPlatformUtil)
 #include "tst_platformutil.moc"

@@ -14,6 +14,8 @@
 
 #include <atomic>
 
+namespace ProgressObjectTests {
+
 namespace {
 
 // A child whose progress and state a test sets directly.
@@ -374,5 +376,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestProgressObject)
+} // namespace ProgressObjectTests
+
+QUAVERO_TEST_GUILESS_MAIN(ProgressObjectTests::TestProgressObject)
 #include "tst_progressobject.moc"

@@ -20,6 +20,8 @@
 #include <functional>
 #include <memory>
 
+namespace ProgressThreadTests {
+
 namespace {
 
 class LambdaThread : public ProgressThread
@@ -410,5 +412,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestProgressThread)
+} // namespace ProgressThreadTests
+
+QUAVERO_TEST_GUILESS_MAIN(ProgressThreadTests::TestProgressThread)
 #include "tst_progressthread.moc"

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+namespace SettingsTests {
+
 using TestSupport::readFile;
 using TestSupport::writeFile;
 
@@ -365,5 +367,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestSettings)
+} // namespace SettingsTests
+
+QUAVERO_TEST_GUILESS_MAIN(SettingsTests::TestSettings)
 #include "tst_settings.moc"

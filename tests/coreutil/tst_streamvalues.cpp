@@ -10,6 +10,7 @@
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "support/ExternalTool.h"
+#include "support/TestMetaTypes.h"
 #include "support/ThrownException.h"
 
 #include <QTemporaryDir>
@@ -18,9 +19,10 @@
 #include <cstring>
 #include <limits>
 
-Q_DECLARE_METATYPE(const TextCodec *)
 Q_DECLARE_METATYPE(SizeFieldType)
 Q_DECLARE_METATYPE(QSysInfo::Endian)
+
+namespace StreamValuesTests {
 
 namespace {
 
@@ -698,5 +700,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestStreamValues)
+} // namespace StreamValuesTests
+
+QUAVERO_TEST_GUILESS_MAIN(StreamValuesTests::TestStreamValues)
 #include "tst_streamvalues.moc"

@@ -7,6 +7,8 @@
 
 Q_DECLARE_METATYPE(RegexUtil::PatternSyntax)
 
+namespace StringUtilTests {
+
 class TestStringUtil : public QObject
 {
     Q_OBJECT
@@ -341,5 +343,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestStringUtil)
+} // namespace StringUtilTests
+
+QUAVERO_TEST_GUILESS_MAIN(StringUtilTests::TestStringUtil)
 #include "tst_stringutil.moc"

@@ -9,12 +9,13 @@
 #include "coreutil/TextCodec.h"
 #include "coreutil/TextCodecAdapter.h"
 #include "support/ExternalTool.h"
+#include "support/TestMetaTypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-Q_DECLARE_METATYPE(const TextCodec *)
+namespace TextCodecTests {
 
 namespace {
 
@@ -621,5 +622,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestTextCodec)
+} // namespace TextCodecTests
+
+QUAVERO_TEST_GUILESS_MAIN(TextCodecTests::TestTextCodec)
 #include "tst_textcodec.moc"

@@ -7,6 +7,8 @@
 
 #include <QThread>
 
+namespace TextComparisonTests {
+
 class TestTextComparison : public QObject
 {
     Q_OBJECT
@@ -209,5 +211,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestTextComparison)
+} // namespace TextComparisonTests
+
+QUAVERO_TEST_GUILESS_MAIN(TextComparisonTests::TestTextComparison)
 #include "tst_textcomparison.moc"

@@ -6,6 +6,8 @@
 #include "coreutil/UiString.h"
 #include "coreutil/UnicodeChar.h"
 
+namespace UiStringTests {
+
 namespace {
 
 // Ids that only this test puts into the catalogue.
@@ -245,5 +247,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestUiString)
+} // namespace UiStringTests
+
+QUAVERO_TEST_GUILESS_MAIN(UiStringTests::TestUiString)
 #include "tst_uistring.moc"

@@ -3,6 +3,8 @@
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/VariantUtil.h"
 
+namespace VariantUtilTests {
+
 namespace {
 
 PartialDateTime year(int y)
@@ -131,5 +133,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestVariantUtil)
+} // namespace VariantUtilTests
+
+QUAVERO_TEST_GUILESS_MAIN(VariantUtilTests::TestVariantUtil)
 #include "tst_variantutil.moc"

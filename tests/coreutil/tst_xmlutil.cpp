@@ -14,6 +14,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+namespace XmlUtilTests {
+
 namespace {
 
 QDomDocument parse(const QString &xml)
@@ -526,5 +528,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestXmlUtil)
+} // namespace XmlUtilTests
+
+QUAVERO_TEST_GUILESS_MAIN(XmlUtilTests::TestXmlUtil)
 #include "tst_xmlutil.moc"

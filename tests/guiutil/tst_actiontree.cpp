@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace ActionTreeTests {
+
 // A subclass, so the tool bar is named after it.
 class FileCommands : public ActionTree
 {
@@ -218,12 +220,12 @@ private slots:
         QTest::addColumn<QString>("tree");
         QTest::addColumn<QStringList>("toolBars"); // "objectName Title: actions"
         QTest::newRow("groups without the flag are left out with their separators")
-            << "+File=+A,B|C|+D" << QStringList{"FileCommandsToolbar File: A B | D"};
+            << "+File=+A,B|C|+D" << QStringList{"ActionTreeTests::FileCommandsToolbar File: A B | D"};
         QTest::newRow("a left-out first group leaves no separator in front")
-            << "+File=A|+B,C" << QStringList{"FileCommandsToolbar File: B C"};
+            << "+File=A|+B,C" << QStringList{"ActionTreeTests::FileCommandsToolbar File: B C"};
         QTest::newRow("menus without the flag give no tool bar")
             << "*Quavero=+About;+File=+A;Edit=+B;+View=+C|+D"
-            << QStringList{"FileCommandsToolbar File: A", "ActionTreeToolbar View: C | D"};
+            << QStringList{"ActionTreeTests::FileCommandsToolbar File: A", "ActionTreeToolbar View: C | D"};
         QTest::newRow("a flagged menu without flagged groups gives an empty tool bar")
             << "+Edit=A" << QStringList{"ActionTreeToolbar Edit:"};
     }
@@ -532,5 +534,7 @@ private:
     }
 };
 
-QUAVERO_TEST_MAIN(TestActionTree)
+} // namespace ActionTreeTests
+
+QUAVERO_TEST_MAIN(ActionTreeTests::TestActionTree)
 #include "tst_actiontree.moc"

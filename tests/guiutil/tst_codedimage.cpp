@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace CodedImageTests {
+
 namespace {
 
 // A deep copy, so that sharing can only come from CodedImage.
@@ -539,5 +541,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestCodedImage)
+} // namespace CodedImageTests
+
+QUAVERO_TEST_MAIN(CodedImageTests::TestCodedImage)
 #include "tst_codedimage.moc"

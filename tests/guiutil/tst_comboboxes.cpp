@@ -25,6 +25,8 @@
 
 #include <memory>
 
+namespace ComboBoxesTests {
+
 namespace {
 
 // A window with the combo box above a plain line edit that takes the focus away.
@@ -340,5 +342,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestComboBoxes)
+} // namespace ComboBoxesTests
+
+QUAVERO_TEST_MAIN(ComboBoxesTests::TestComboBoxes)
 #include "tst_comboboxes.moc"

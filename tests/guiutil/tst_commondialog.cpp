@@ -17,6 +17,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+namespace CommonDialogTests {
+
 using TestSupport::ModalAnswerer;
 
 namespace {
@@ -496,5 +498,7 @@ private:
     }
 };
 
-QUAVERO_TEST_MAIN(TestCommonDialog)
+} // namespace CommonDialogTests
+
+QUAVERO_TEST_MAIN(CommonDialogTests::TestCommonDialog)
 #include "tst_commondialog.moc"

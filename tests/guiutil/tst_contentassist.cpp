@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace ContentAssistTests {
+
 namespace {
 
 constexpr int insertRole = Qt::UserRole + 3;
@@ -638,5 +640,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestContentAssist)
+} // namespace ContentAssistTests
+
+QUAVERO_TEST_MAIN(ContentAssistTests::TestContentAssist)
 #include "tst_contentassist.moc"

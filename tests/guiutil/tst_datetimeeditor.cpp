@@ -16,6 +16,8 @@
 
 Q_DECLARE_METATYPE(QValidator::State)
 
+namespace DateTimeEditorTests {
+
 namespace {
 
 const QString emptyMask = QStringLiteral("____-__-__ __:__:__");
@@ -398,5 +400,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestDateTimeEditor)
+} // namespace DateTimeEditorTests
+
+QUAVERO_TEST_MAIN(DateTimeEditorTests::TestDateTimeEditor)
 #include "tst_datetimeeditor.moc"

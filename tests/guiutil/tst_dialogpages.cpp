@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+namespace DialogPagesTests {
+
 namespace {
 
 // "title", "description" or "widget" for each item of a row, in order.
@@ -239,5 +241,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestDialogPages)
+} // namespace DialogPagesTests
+
+QUAVERO_TEST_MAIN(DialogPagesTests::TestDialogPages)
 #include "tst_dialogpages.moc"

@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QTemporaryDir>
 
+namespace IconProviderTests {
+
 namespace {
 
 struct IconRow
@@ -207,5 +209,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestIconProvider)
+} // namespace IconProviderTests
+
+QUAVERO_TEST_MAIN(IconProviderTests::TestIconProvider)
 #include "tst_iconprovider.moc"

@@ -5,6 +5,8 @@
 
 #include <QStandardItemModel>
 
+namespace ItemSelectionUtilTests {
+
 namespace {
 
 using Cells = QList<QRect>; // each rectangle: x = left column, y = top row, inclusive corners
@@ -123,5 +125,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestItemSelectionUtil)
+} // namespace ItemSelectionUtilTests
+
+QUAVERO_TEST_MAIN(ItemSelectionUtilTests::TestItemSelectionUtil)
 #include "tst_itemselectionutil.moc"

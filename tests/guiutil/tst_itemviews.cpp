@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 
+namespace ItemViewsTests {
+
 namespace {
 
 class OpenProxy : public ExtSortFilterProxyModel
@@ -341,5 +343,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestItemViews)
+} // namespace ItemViewsTests
+
+QUAVERO_TEST_MAIN(ItemViewsTests::TestItemViews)
 #include "tst_itemviews.moc"

@@ -13,6 +13,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+namespace LayoutUtilTests {
+
 class TestLayoutUtil : public QObject
 {
     Q_OBJECT
@@ -307,5 +309,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestLayoutUtil)
+} // namespace LayoutUtilTests
+
+QUAVERO_TEST_MAIN(LayoutUtilTests::TestLayoutUtil)
 #include "tst_layoututil.moc"

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QScreen>
 
+namespace LogDisplayTests {
+
 namespace {
 
 void logText(BufferedLogger &logger, MessageType type, const QString &text)
@@ -346,5 +348,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestLogDisplay)
+} // namespace LogDisplayTests
+
+QUAVERO_TEST_MAIN(LogDisplayTests::TestLogDisplay)
 #include "tst_logdisplay.moc"

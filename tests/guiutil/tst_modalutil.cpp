@@ -11,6 +11,8 @@
 #include <QMimeData>
 #include <QMessageBox>
 
+namespace ModalUtilTests {
+
 using TestSupport::ModalAnswerer;
 
 namespace {
@@ -177,5 +179,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestModalUtil)
+} // namespace ModalUtilTests
+
+QUAVERO_TEST_MAIN(ModalUtilTests::TestModalUtil)
 #include "tst_modalutil.moc"

@@ -19,6 +19,8 @@
 
 #include <memory>
 
+namespace NumberEditorsTests {
+
 namespace {
 
 QStringList unitTexts(const ByteSizeEditor &editor)
@@ -231,5 +233,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestNumberEditors)
+} // namespace NumberEditorsTests
+
+QUAVERO_TEST_MAIN(NumberEditorsTests::TestNumberEditors)
 #include "tst_numbereditors.moc"

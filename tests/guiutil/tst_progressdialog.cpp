@@ -17,6 +17,8 @@
 
 #include <atomic>
 
+namespace ProgressDialogTests {
+
 namespace {
 
 // A worker whose behaviour a test picks: how long it works, whether it honours a cancel, whether
@@ -385,5 +387,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestProgressDialog)
+} // namespace ProgressDialogTests
+
+QUAVERO_TEST_MAIN(ProgressDialogTests::TestProgressDialog)
 #include "tst_progressdialog.moc"

@@ -27,6 +27,8 @@
 
 Q_DECLARE_METATYPE(RibbonButtonSize)
 
+namespace RibbonBarTests {
+
 namespace {
 
 QIcon makeIcon(const QString &kind)
@@ -644,5 +646,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestRibbonBar)
+} // namespace RibbonBarTests
+
+QUAVERO_TEST_MAIN(RibbonBarTests::TestRibbonBar)
 #include "tst_ribbonbar.moc"

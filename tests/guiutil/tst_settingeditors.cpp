@@ -34,6 +34,8 @@
 
 #include <functional>
 
+namespace SettingEditorsTests {
+
 using TestSupport::ModalAnswerer;
 
 namespace {
@@ -585,5 +587,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestSettingEditors)
+} // namespace SettingEditorsTests
+
+QUAVERO_TEST_MAIN(SettingEditorsTests::TestSettingEditors)
 #include "tst_settingeditors.moc"

@@ -15,6 +15,8 @@
 
 Q_DECLARE_METATYPE(QTableWidgetItem *)
 
+namespace TableEditorTests {
+
 namespace {
 
 // Makes the delegate's style option reachable.
@@ -440,5 +442,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestTableEditor)
+} // namespace TableEditorTests
+
+QUAVERO_TEST_MAIN(TableEditorTests::TestTableEditor)
 #include "tst_tableeditor.moc"

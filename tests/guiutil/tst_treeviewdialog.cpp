@@ -15,6 +15,8 @@
 #include <QScrollArea>
 #include <QTabWidget>
 
+namespace TreeViewDialogTests {
+
 namespace {
 
 // A page whose loaded state and input status a test sets, and that records why it was shown.
@@ -234,5 +236,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestTreeViewDialog)
+} // namespace TreeViewDialogTests
+
+QUAVERO_TEST_MAIN(TreeViewDialogTests::TestTreeViewDialog)
 #include "tst_treeviewdialog.moc"

@@ -23,6 +23,8 @@
 
 #include <atomic>
 
+namespace WizardDialogTests {
+
 namespace {
 
 // A page whose input status a test sets and that records why it was shown.
@@ -352,5 +354,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestWizardDialog)
+} // namespace WizardDialogTests
+
+QUAVERO_TEST_MAIN(WizardDialogTests::TestWizardDialog)
 #include "tst_wizarddialog.moc"

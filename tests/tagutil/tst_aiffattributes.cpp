@@ -15,6 +15,8 @@
 #include <iterator>
 #include <limits>
 
+namespace AiffAttributesTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -200,5 +202,7 @@ void TestAiffAttributes::failures()
         QCOMPARE(thrown->arguments().value(1), detail);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestAiffAttributes)
+} // namespace AiffAttributesTests
+
+QUAVERO_TEST_GUILESS_MAIN(AiffAttributesTests::TestAiffAttributes)
 #include "tst_aiffattributes.moc"

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace AiffChunkTreeTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -397,5 +399,7 @@ void TestAiffChunkTree::misplacedWrite()
     QCOMPARE(thrown->arguments().value(3).toLongLong(), qint64(4));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestAiffChunkTree)
+} // namespace AiffChunkTreeTests
+
+QUAVERO_TEST_GUILESS_MAIN(AiffChunkTreeTests::TestAiffChunkTree)
 #include "tst_aiffchunktree.moc"

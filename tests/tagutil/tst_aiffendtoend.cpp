@@ -29,6 +29,8 @@
 
 #include <memory>
 
+namespace AiffEndToEndTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -439,5 +441,7 @@ void TestAiffEndToEnd::deleteKeepsMarkerComment()
     QVERIFY(!Oracle::exiftool(path).contains(QStringLiteral("AIFF:Name")));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestAiffEndToEnd)
+} // namespace AiffEndToEndTests
+
+QUAVERO_TEST_GUILESS_MAIN(AiffEndToEndTests::TestAiffEndToEnd)
 #include "tst_aiffendtoend.moc"

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+namespace AiffTagsTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -415,5 +417,7 @@ void TestAiffTags::supportedTags()
     QCOMPARE(AiffStreamIo::instance()->supportedTags(), Id3v2TagIo::instance()->supportedTags());
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestAiffTags)
+} // namespace AiffTagsTests
+
+QUAVERO_TEST_GUILESS_MAIN(AiffTagsTests::TestAiffTags)
 #include "tst_aifftags.moc"

@@ -42,6 +42,8 @@
 
 #include <memory>
 
+namespace ApeTagTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -488,7 +490,7 @@ private slots:
         QFETCH(QString, expected);
         QFETCH(quint32, warning);
         BufferedLogger logger;
-        const std::unique_ptr<AudioTag> tag = readAtEnd(audio + tag2({item, ::item("Title", "T")}));
+        const std::unique_ptr<AudioTag> tag = readAtEnd(audio + tag2({item, ApeTagTests::item("Title", "T")}));
         QCOMPARE(describe(tag.get()), QStringList({expected, "104 T"}));
         QVERIFY(logger.containsId(warning));
         QCOMPARE(logger.lastOfType({MessageType::Warning}).arguments().value(0).toString(),
@@ -845,5 +847,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestApeTag)
+} // namespace ApeTagTests
+
+QUAVERO_TEST_GUILESS_MAIN(ApeTagTests::TestApeTag)
 #include "tst_apetag.moc"

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace ArtworkTagItemTests {
+
 namespace {
 
 QByteArray encoded(const QColor &color, const char *format, int size = 8)
@@ -523,5 +525,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestArtworkTagItem)
+} // namespace ArtworkTagItemTests
+
+QUAVERO_TEST_MAIN(ArtworkTagItemTests::TestArtworkTagItem)
 #include "tst_artworktagitem.moc"

@@ -20,6 +20,8 @@
 
 #include <QtEndian>
 
+namespace AsfAttributeEncodingTests {
+
 namespace {
 
 QByteArray utf16(const QString &text)
@@ -461,5 +463,7 @@ void TestAsfAttributeEncoding::supportedTags()
         QVERIFY(types.at(i - 1) < types.at(i));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestAsfAttributeEncoding)
+} // namespace AsfAttributeEncodingTests
+
+QUAVERO_TEST_GUILESS_MAIN(AsfAttributeEncodingTests::TestAsfAttributeEncoding)
 #include "tst_asfattributeencoding.moc"

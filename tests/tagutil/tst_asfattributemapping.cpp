@@ -25,6 +25,8 @@
 #include <QBuffer>
 #include <QImage>
 
+namespace AsfAttributeMappingTests {
+
 using TestSupport::asfLe;
 using TestSupport::asfText;
 
@@ -293,5 +295,7 @@ void TestAsfAttributeMapping::unknownItemsKeepTheirRecord()
     QCOMPARE(seen, (QStringList{"111=Mine/3/2/v", "110=Mine/1/4/5/07"}));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestAsfAttributeMapping)
+} // namespace AsfAttributeMappingTests
+
+QUAVERO_TEST_GUILESS_MAIN(AsfAttributeMappingTests::TestAsfAttributeMapping)
 #include "tst_asfattributemapping.moc"

@@ -26,6 +26,8 @@
 #include <memory>
 #include <vector>
 
+namespace AsfFilesTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -276,5 +278,7 @@ void TestAsfFiles::audioAttributes()
     QVERIFY(attributes.bitrate > 0);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestAsfFiles)
+} // namespace AsfFilesTests
+
+QUAVERO_TEST_GUILESS_MAIN(AsfFilesTests::TestAsfFiles)
 #include "tst_asffiles.moc"

@@ -17,6 +17,8 @@
 
 #include <iterator>
 
+namespace AsfObjectTreeTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -320,5 +322,7 @@ void TestAsfObjectTree::prepareWithoutData()
     QUAVERO_COMPARE_THROWN(withData.prepareToWrite_E(&stream), 0x0d33e4c1_msg);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestAsfObjectTree)
+} // namespace AsfObjectTreeTests
+
+QUAVERO_TEST_GUILESS_MAIN(AsfObjectTreeTests::TestAsfObjectTree)
 #include "tst_asfobjecttree.moc"

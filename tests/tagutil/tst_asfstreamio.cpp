@@ -21,9 +21,11 @@
 
 #include <limits>
 
-using namespace TestSupport;
-
 Q_DECLARE_METATYPE(AudioTagType)
+
+namespace AsfStreamIoTests {
+
+using namespace TestSupport;
 
 namespace {
 
@@ -408,5 +410,7 @@ void TestAsfStreamIo::bitrateRecordCutShort()
     QUAVERO_COMPARE_THROWN(AsfStreamIo::instance()->readAudioAttributes_E(&stream, nullptr), 0xed254e67_msg);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestAsfStreamIo)
+} // namespace AsfStreamIoTests
+
+QUAVERO_TEST_GUILESS_MAIN(AsfStreamIoTests::TestAsfStreamIo)
 #include "tst_asfstreamio.moc"

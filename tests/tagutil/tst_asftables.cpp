@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace AsfTablesTests {
+
 class TestAsfTables : public QObject
 {
     Q_OBJECT
@@ -80,5 +82,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestAsfTables)
+} // namespace AsfTablesTests
+
+QUAVERO_TEST_GUILESS_MAIN(AsfTablesTests::TestAsfTables)
 #include "tst_asftables.moc"

@@ -39,6 +39,8 @@
 
 #include <memory>
 
+namespace AsfWritingTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -834,5 +836,7 @@ void TestAsfWriting::everyFixtureSavesUnchanged()
     QCOMPARE(TestSupport::readFile(path), once);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestAsfWriting)
+} // namespace AsfWritingTests
+
+QUAVERO_TEST_GUILESS_MAIN(AsfWritingTests::TestAsfWriting)
 #include "tst_asfwriting.moc"

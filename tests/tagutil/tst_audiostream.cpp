@@ -29,6 +29,8 @@
 #include <memory>
 #include <new>
 
+namespace AudioStream_Tests {
+
 using TestSupport::Fixtures;
 
 namespace {
@@ -908,5 +910,7 @@ void TestAudioStream_::writeProtectionStaysWithoutTheOption()
     QVERIFY(journal.isEmpty());
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestAudioStream_)
+} // namespace AudioStream_Tests
+
+QUAVERO_TEST_GUILESS_MAIN(AudioStream_Tests::TestAudioStream_)
 #include "tst_audiostream.moc"

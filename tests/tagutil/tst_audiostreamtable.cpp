@@ -15,6 +15,8 @@
 
 #include <QTemporaryDir>
 
+namespace AudioStreamTableTests {
+
 class TestAudioStreamTable : public QObject
 {
     Q_OBJECT
@@ -206,5 +208,7 @@ void TestAudioStreamTable::everyClassNameResolves()
     QVERIFY(!StreamIoRegistry::codecIo(QStringLiteral("NoSuchCodecIo")));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestAudioStreamTable)
+} // namespace AudioStreamTableTests
+
+QUAVERO_TEST_GUILESS_MAIN(AudioStreamTableTests::TestAudioStreamTable)
 #include "tst_audiostreamtable.moc"

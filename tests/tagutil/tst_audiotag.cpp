@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace AudioTagTests {
+
 namespace {
 
 using TestSupport::tagItem;
@@ -339,5 +341,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestAudioTag)
+} // namespace AudioTagTests
+
+QUAVERO_TEST_GUILESS_MAIN(AudioTagTests::TestAudioTag)
 #include "tst_audiotag.moc"

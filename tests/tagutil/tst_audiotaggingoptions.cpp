@@ -9,6 +9,8 @@
 #include "tagutil/AudioStream.h"
 #include "tagutil/AudioTaggingOptions.h"
 
+namespace AudioTaggingOptionsTests {
+
 namespace {
 
 using Map = AudioTaggingOptions::WrittenTagTypeMap;
@@ -266,5 +268,7 @@ void TestAudioTaggingOptions::displayNames()
     QVERIFY(toUiString(static_cast<VorbisCommentCoverArtType>(3)).isEmpty());
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestAudioTaggingOptions)
+} // namespace AudioTaggingOptionsTests
+
+QUAVERO_TEST_GUILESS_MAIN(AudioTaggingOptionsTests::TestAudioTaggingOptions)
 #include "tst_audiotaggingoptions.moc"

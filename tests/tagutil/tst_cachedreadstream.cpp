@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace CachedReadStreamTests {
+
 namespace {
 
 QByteArray patternBytes(int size)
@@ -187,5 +189,7 @@ void TestCachedReadStream::theViewNamesTheFile()
     QCOMPARE(view.identifier(), stream.identifier());
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestCachedReadStream)
+} // namespace CachedReadStreamTests
+
+QUAVERO_TEST_GUILESS_MAIN(CachedReadStreamTests::TestCachedReadStream)
 #include "tst_cachedreadstream.moc"

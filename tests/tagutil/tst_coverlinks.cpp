@@ -27,6 +27,8 @@
 
 #include <memory>
 
+namespace CoverLinksTests {
+
 using TestSupport::Fixtures;
 
 namespace {
@@ -337,5 +339,7 @@ void TestCoverLinks::linkedImageNeverReplacesOtherFiles()
     QVERIFY(secondSave.containsId(0x4ab7cb08_msg));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestCoverLinks)
+} // namespace CoverLinksTests
+
+QUAVERO_TEST_GUILESS_MAIN(CoverLinksTests::TestCoverLinks)
 #include "tst_coverlinks.moc"

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace DiscTocTagItemTests {
+
 namespace {
 
 using Entry = DiscTocTagItem::TrackEntry;
@@ -41,7 +43,9 @@ const QByteArray twoTrackBytes = QByteArray::fromHex("001a0102"
 
 } // namespace
 
-Q_DECLARE_METATYPE(QList<EntryRow>)
+} // namespace DiscTocTagItemTests
+Q_DECLARE_METATYPE(QList<DiscTocTagItemTests::EntryRow>)
+namespace DiscTocTagItemTests {
 
 class TestDiscTocTagItem : public QObject
 {
@@ -297,5 +301,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestDiscTocTagItem)
+} // namespace DiscTocTagItemTests
+
+QUAVERO_TEST_GUILESS_MAIN(DiscTocTagItemTests::TestDiscTocTagItem)
 #include "tst_disctoctagitem.moc"

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+namespace FixturesTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -163,5 +165,7 @@ void TestFixtures::failuresAreReported()
     QVERIFY(!Oracle::run(QStringLiteral("/nonexistent/program"), {}).started);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestFixtures)
+} // namespace FixturesTests
+
+QUAVERO_TEST_GUILESS_MAIN(FixturesTests::TestFixtures)
 #include "tst_fixtures.moc"

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+namespace FlacEndToEndTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -130,5 +132,7 @@ void TestFlacEndToEnd::loadEditSave()
     QCOMPARE(TestSupport::readFile(path), once);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestFlacEndToEnd)
+} // namespace FlacEndToEndTests
+
+QUAVERO_TEST_GUILESS_MAIN(FlacEndToEndTests::TestFlacEndToEnd)
 #include "tst_flacendtoend.moc"

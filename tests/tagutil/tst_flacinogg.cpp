@@ -27,6 +27,8 @@
 
 #include <memory>
 
+namespace FlacInOggTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -343,5 +345,7 @@ void TestFlacInOgg::throughTheOggStreamIo()
     QVERIFY(ogg->readTags_E(&stream, {}, nullptr, &parent).isEmpty());
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestFlacInOgg)
+} // namespace FlacInOggTests
+
+QUAVERO_TEST_GUILESS_MAIN(FlacInOggTests::TestFlacInOgg)
 #include "tst_flacinogg.moc"

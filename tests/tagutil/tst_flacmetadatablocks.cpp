@@ -13,6 +13,8 @@
 #include <QtEndian>
 #include <QTemporaryDir>
 
+namespace FlacMetadataBlocksTests {
+
 namespace {
 
 using TestSupport::flacBlockHeader;
@@ -283,5 +285,7 @@ void TestFlacMetadataBlocks::writtenInPlaceAsEncoded()
     QCOMPARE(refused.data_E(), head + tail);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestFlacMetadataBlocks)
+} // namespace FlacMetadataBlocksTests
+
+QUAVERO_TEST_GUILESS_MAIN(FlacMetadataBlocksTests::TestFlacMetadataBlocks)
 #include "tst_flacmetadatablocks.moc"

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace FlacPictureTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -334,5 +336,7 @@ private:
     static QString helper() { return QStringLiteral(QUAVERO_SOURCE_DIR "/tests/support/metadata-blocks.py"); }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestFlacPicture)
+} // namespace FlacPictureTests
+
+QUAVERO_TEST_GUILESS_MAIN(FlacPictureTests::TestFlacPicture)
 #include "tst_flacpicture.moc"

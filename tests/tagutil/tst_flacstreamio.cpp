@@ -33,6 +33,8 @@
 #include <limits>
 #include <memory>
 
+namespace FlacStreamIoTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -761,5 +763,7 @@ void TestFlacStreamIo::attributesAgreeWithFfprobe()
     QVERIFY(thrownBy([&] { FlacStreamIo::instance()->readAudioAttributes_E(&cut, nullptr); }).has_value());
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestFlacStreamIo)
+} // namespace FlacStreamIoTests
+
+QUAVERO_TEST_GUILESS_MAIN(FlacStreamIoTests::TestFlacStreamIo)
 #include "tst_flacstreamio.moc"

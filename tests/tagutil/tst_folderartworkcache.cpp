@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+namespace FolderArtworkCacheTests {
+
 using TestSupport::Fixtures;
 
 namespace {
@@ -217,5 +219,7 @@ void TestFolderArtworkCache::aFolderReadAheadIsReadOnce()
     QCOMPARE(cache.folderReadCount(), 2);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestFolderArtworkCache)
+} // namespace FolderArtworkCacheTests
+
+QUAVERO_TEST_GUILESS_MAIN(FolderArtworkCacheTests::TestFolderArtworkCache)
 #include "tst_folderartworkcache.moc"

@@ -6,6 +6,7 @@
 
 #include "support/TagIoCalls.h"
 #include "support/TestCatalogue.h"
+#include "support/TestMetaTypes.h"
 #include "support/ThrownException.h"
 
 #include "coreutil/Exception.h"
@@ -29,7 +30,7 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(QList<AudioTagType>)
+namespace FreeStreamIoTests {
 
 namespace {
 
@@ -584,5 +585,7 @@ void TestFreeStreamIo::registryHandsOutTheFreeStreamIo()
              static_cast<IAudioStreamIo *>(FreeStreamIo::instance()));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestFreeStreamIo)
+} // namespace FreeStreamIoTests
+
+QUAVERO_TEST_GUILESS_MAIN(FreeStreamIoTests::TestFreeStreamIo)
 #include "tst_freestreamio.moc"

@@ -25,6 +25,8 @@
 
 #include <memory>
 
+namespace FullDiskTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -73,7 +75,9 @@ AudioTaggingOptions optionsFor(bool id3v1AndApe)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Disk)
+} // namespace FullDiskTests
+Q_DECLARE_METATYPE(FullDiskTests::Disk)
+namespace FullDiskTests {
 
 class TestFullDisk : public QObject
 {
@@ -252,5 +256,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestFullDisk)
+} // namespace FullDiskTests
+
+QUAVERO_TEST_GUILESS_MAIN(FullDiskTests::TestFullDisk)
 #include "tst_fulldisk.moc"

@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+namespace Id3v1TagIoTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -511,5 +513,7 @@ void TestId3v1TagIo::commentsAreNeverJoined()
     QVERIFY(Id3v1TagIo::isCopyOf(v1.tagItem(TagItemType::Comment, 0), full.tagItem(TagItemType::Comment, 0)));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestId3v1TagIo)
+} // namespace Id3v1TagIoTests
+
+QUAVERO_TEST_GUILESS_MAIN(Id3v1TagIoTests::TestId3v1TagIo)
 #include "tst_id3v1tagio.moc"

@@ -30,6 +30,8 @@
 
 #include <memory>
 
+namespace Id3v2ReadingTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -747,5 +749,7 @@ void TestId3v2Reading::independentWriters()
     }
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestId3v2Reading)
+} // namespace Id3v2ReadingTests
+
+QUAVERO_TEST_GUILESS_MAIN(Id3v2ReadingTests::TestId3v2Reading)
 #include "tst_id3v2reading.moc"

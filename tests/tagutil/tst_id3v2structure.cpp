@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace Id3v2StructureTests {
+
 using namespace TestSupport;
 
 class TestId3v2Structure : public QObject
@@ -477,5 +479,7 @@ void TestId3v2Structure::frameSizeCoding()
     QCOMPARE(read, sizes);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestId3v2Structure)
+} // namespace Id3v2StructureTests
+
+QUAVERO_TEST_GUILESS_MAIN(Id3v2StructureTests::TestId3v2Structure)
 #include "tst_id3v2structure.moc"

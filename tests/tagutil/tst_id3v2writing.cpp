@@ -48,6 +48,8 @@
 
 #include <functional>
 
+namespace Id3v2WritingTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -166,7 +168,9 @@ using Builder = std::function<void(AudioTag &, int version)>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(Builder)
+} // namespace Id3v2WritingTests
+Q_DECLARE_METATYPE(Id3v2WritingTests::Builder)
+namespace Id3v2WritingTests {
 
 class TestId3v2Writing : public QObject
 {
@@ -1022,5 +1026,7 @@ void TestId3v2Writing::independentReaders()
     QVERIFY(albumId);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestId3v2Writing)
+} // namespace Id3v2WritingTests
+
+QUAVERO_TEST_GUILESS_MAIN(Id3v2WritingTests::TestId3v2Writing)
 #include "tst_id3v2writing.moc"

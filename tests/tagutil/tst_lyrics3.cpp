@@ -32,6 +32,8 @@
 
 #include <memory>
 
+namespace Lyrics3Tests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -597,5 +599,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestLyrics3)
+} // namespace Lyrics3Tests
+
+QUAVERO_TEST_GUILESS_MAIN(Lyrics3Tests::TestLyrics3)
 #include "tst_lyrics3.moc"

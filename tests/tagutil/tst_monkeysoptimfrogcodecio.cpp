@@ -22,6 +22,8 @@
 
 #include <limits>
 
+namespace MonkeysOptimFrogCodecIoTests {
+
 using TestSupport::Oracle;
 namespace Bytes = TestSupport::CodecHeaderBytes;
 using Bytes::expectedBitrate;
@@ -381,5 +383,7 @@ void TestMonkeysOptimFrogCodecIo::taggedFilesLoad()
     QCOMPARE(attributes.bitrate, alone.bitrate);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestMonkeysOptimFrogCodecIo)
+} // namespace MonkeysOptimFrogCodecIoTests
+
+QUAVERO_TEST_GUILESS_MAIN(MonkeysOptimFrogCodecIoTests::TestMonkeysOptimFrogCodecIo)
 #include "tst_monkeysoptimfrogcodecio.moc"

@@ -28,6 +28,8 @@
 
 #include <memory>
 
+namespace Mp3EndToEndTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -326,5 +328,7 @@ void TestMp3EndToEnd::savedValuesReadBack()
     QCOMPARE(taglib.value(QStringLiteral("APIC")), covers);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestMp3EndToEnd)
+} // namespace Mp3EndToEndTests
+
+QUAVERO_TEST_GUILESS_MAIN(Mp3EndToEndTests::TestMp3EndToEnd)
 #include "tst_mp3endtoend.moc"

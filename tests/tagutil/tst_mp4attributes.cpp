@@ -4,10 +4,15 @@
 #include "support/TestMain.h"
 
 #include "support/Mp4TestBytes.h"
+#include "support/TestMetaTypes.h"
 
 #include "coreutil/Exception.h"
 #include "coreutil/MemoryStream.h"
 #include "tagutil/streamio/Mp4StreamIo.h"
+
+Q_DECLARE_METATYPE(CompressionType)
+
+namespace Mp4AttributesTests {
 
 using namespace TestSupport;
 
@@ -107,10 +112,6 @@ QByteArray file(const QByteArray &tracks)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(AudioCodecType)
-Q_DECLARE_METATYPE(BitrateType)
-Q_DECLARE_METATYPE(CompressionType)
 
 class TestMp4Attributes : public QObject
 {
@@ -242,5 +243,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestMp4Attributes)
+} // namespace Mp4AttributesTests
+
+QUAVERO_TEST_GUILESS_MAIN(Mp4AttributesTests::TestMp4Attributes)
 #include "tst_mp4attributes.moc"

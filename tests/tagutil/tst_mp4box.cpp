@@ -16,6 +16,8 @@
 
 #include <QImage>
 
+namespace Mp4BoxTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -447,5 +449,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestMp4Box)
+} // namespace Mp4BoxTests
+
+QUAVERO_TEST_GUILESS_MAIN(Mp4BoxTests::TestMp4Box)
 #include "tst_mp4box.moc"

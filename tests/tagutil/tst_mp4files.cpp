@@ -6,6 +6,7 @@
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/TestCatalogue.h"
+#include "support/TestMetaTypes.h"
 #include "support/ThrownException.h"
 
 #include "coreutil/FileStream.h"
@@ -28,7 +29,7 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(TagItemType)
+namespace Mp4FilesTests {
 
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
@@ -316,5 +317,7 @@ private:
     std::unique_ptr<AudioFile> _itemFile;
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestMp4Files)
+} // namespace Mp4FilesTests
+
+QUAVERO_TEST_GUILESS_MAIN(Mp4FilesTests::TestMp4Files)
 #include "tst_mp4files.moc"

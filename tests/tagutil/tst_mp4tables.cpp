@@ -1,11 +1,12 @@
 // The MP4 tables: their sizes and a few rows.
 #include "support/TestMain.h"
+#include "support/TestMetaTypes.h"
 
 #include "tagutil/streamio/Mp4Tables.h"
 
 #include <algorithm>
 
-Q_DECLARE_METATYPE(TagItemType)
+namespace Mp4TablesTests {
 
 class TestMp4Tables : public QObject
 {
@@ -44,5 +45,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestMp4Tables)
+} // namespace Mp4TablesTests
+
+QUAVERO_TEST_GUILESS_MAIN(Mp4TablesTests::TestMp4Tables)
 #include "tst_mp4tables.moc"

@@ -38,6 +38,10 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(QList<TagItem *>)
+
+namespace Mp4TagEncodingTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 using TestSupport::tagItem;
@@ -156,8 +160,6 @@ QList<const TagItem *> constItems(const QList<TagItem *> &items)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(QList<TagItem *>)
 
 class TestMp4TagEncoding : public QObject
 {
@@ -431,5 +433,7 @@ void TestMp4TagEncoding::mutagenReadsTheValues()
     }
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestMp4TagEncoding)
+} // namespace Mp4TagEncodingTests
+
+QUAVERO_TEST_GUILESS_MAIN(Mp4TagEncodingTests::TestMp4TagEncoding)
 #include "tst_mp4tagencoding.moc"

@@ -21,6 +21,8 @@
 
 #include <QImage>
 
+namespace Mp4TagReadingTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -346,5 +348,7 @@ private:
     static QString BooleanText(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestMp4TagReading)
+} // namespace Mp4TagReadingTests
+
+QUAVERO_TEST_GUILESS_MAIN(Mp4TagReadingTests::TestMp4TagReading)
 #include "tst_mp4tagreading.moc"

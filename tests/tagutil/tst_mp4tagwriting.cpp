@@ -28,10 +28,12 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(QVector<Mp4TagWriter::MediaDataMove>)
+
+namespace Mp4TagWritingTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
-
-Q_DECLARE_METATYPE(QVector<Mp4TagWriter::MediaDataMove>)
 
 namespace {
 
@@ -772,5 +774,7 @@ void TestMp4TagWriting::streamFailingHalfway()
     QVERIFY(thrown.has_value());
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestMp4TagWriting)
+} // namespace Mp4TagWritingTests
+
+QUAVERO_TEST_GUILESS_MAIN(Mp4TagWritingTests::TestMp4TagWriting)
 #include "tst_mp4tagwriting.moc"

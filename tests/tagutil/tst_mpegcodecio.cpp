@@ -15,6 +15,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+namespace MpegCodecIoTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -587,5 +589,7 @@ void TestMpegCodecIo::damagedDataSweeps()
     QVERIFY(results > 0 && exceptions > 0);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestMpegCodecIo)
+} // namespace MpegCodecIoTests
+
+QUAVERO_TEST_GUILESS_MAIN(MpegCodecIoTests::TestMpegCodecIo)
 #include "tst_mpegcodecio.moc"

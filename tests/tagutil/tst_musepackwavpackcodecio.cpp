@@ -27,6 +27,8 @@
 #include <limits>
 #include <memory>
 
+namespace MusePackWavPackCodecIoTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 namespace Bytes = TestSupport::CodecHeaderBytes;
@@ -609,5 +611,7 @@ void TestMusePackWavPackCodecIo::damagedDataEndsWithAnExceptionOrAResult()
     }
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestMusePackWavPackCodecIo)
+} // namespace MusePackWavPackCodecIoTests
+
+QUAVERO_TEST_GUILESS_MAIN(MusePackWavPackCodecIoTests::TestMusePackWavPackCodecIo)
 #include "tst_musepackwavpackcodecio.moc"

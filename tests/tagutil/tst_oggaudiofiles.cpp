@@ -7,6 +7,7 @@
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/TestFiles.h"
+#include "support/TestMetaTypes.h"
 
 #include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
@@ -32,7 +33,7 @@
 #include <functional>
 #include <memory>
 
-Q_DECLARE_METATYPE(AudioCodecType)
+namespace OggAudioFilesTests {
 
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
@@ -374,5 +375,7 @@ void TestOggAudioFiles::plainSpeexIsReadAndSaved()
     QCOMPARE(reread->attributes_E().audioSize, qint64(audio.size()));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestOggAudioFiles)
+} // namespace OggAudioFilesTests
+
+QUAVERO_TEST_GUILESS_MAIN(OggAudioFilesTests::TestOggAudioFiles)
 #include "tst_oggaudiofiles.moc"

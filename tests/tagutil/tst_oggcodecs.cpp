@@ -5,6 +5,7 @@
 
 #include "support/Fixtures.h"
 #include "support/TestFiles.h"
+#include "support/TestMetaTypes.h"
 #include "support/ThrownException.h"
 
 #include "coreutil/FileStream.h"
@@ -27,8 +28,7 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(TagItemType)
-Q_DECLARE_METATYPE(BitrateType)
+namespace OggCodecsTests {
 
 using TestSupport::Fixtures;
 
@@ -714,5 +714,7 @@ void TestOggCodecs::speexIsRegistered()
              static_cast<IAudioStreamIo *>(SpeexStreamIo::instance()));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestOggCodecs)
+} // namespace OggCodecsTests
+
+QUAVERO_TEST_GUILESS_MAIN(OggCodecsTests::TestOggCodecs)
 #include "tst_oggcodecs.moc"

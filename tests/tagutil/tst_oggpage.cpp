@@ -13,6 +13,8 @@
 #include <QtEndian>
 #include <QTemporaryDir>
 
+namespace OggPageTests {
+
 using TestSupport::rawOggPage;
 using TestSupport::validOggPage;
 
@@ -242,5 +244,7 @@ void TestOggPage::firstGranuleSearch()
     QCOMPARE(OggPage::readFirstGranulePos_E(&stream, 0, {nullptr, 5}), qint64(0));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestOggPage)
+} // namespace OggPageTests
+
+QUAVERO_TEST_GUILESS_MAIN(OggPageTests::TestOggPage)
 #include "tst_oggpage.moc"

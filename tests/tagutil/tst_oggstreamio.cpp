@@ -30,6 +30,8 @@
 
 #include <functional>
 
+namespace OggStreamIoTests {
+
 namespace {
 
 // A Vorbis comment packet with the vendor of the old one and a single field of the given size.
@@ -1050,5 +1052,7 @@ void TestOggStreamIo::realMultiplexedFile()
     checkWithOracles(path);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestOggStreamIo)
+} // namespace OggStreamIoTests
+
+QUAVERO_TEST_GUILESS_MAIN(OggStreamIoTests::TestOggStreamIo)
 #include "tst_oggstreamio.moc"

@@ -54,6 +54,8 @@
 
 #include <memory>
 
+namespace ReaderHardeningTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -170,7 +172,9 @@ QByteArray hostileContainer(const QString &kind)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Reader)
+} // namespace ReaderHardeningTests
+Q_DECLARE_METATYPE(ReaderHardeningTests::Reader)
+namespace ReaderHardeningTests {
 
 class TestReaderHardening : public QObject
 {
@@ -627,5 +631,8 @@ private:
     static quint32 syncSafe(quint32 value) { return Id3v2TagIo::toSyncSafeInteger_E(value); }
 
 };
-QUAVERO_TEST_GUILESS_MAIN(TestReaderHardening)
+
+} // namespace ReaderHardeningTests
+
+QUAVERO_TEST_GUILESS_MAIN(ReaderHardeningTests::TestReaderHardening)
 #include "tst_readerhardening.moc"

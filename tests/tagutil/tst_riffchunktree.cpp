@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace RiffChunkTreeTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -432,5 +434,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestRiffChunkTree)
+} // namespace RiffChunkTreeTests
+
+QUAVERO_TEST_GUILESS_MAIN(RiffChunkTreeTests::TestRiffChunkTree)
 #include "tst_riffchunktree.moc"

@@ -25,6 +25,8 @@
 
 #include <memory>
 
+namespace RiffEndToEndTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -328,5 +330,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestRiffEndToEnd)
+} // namespace RiffEndToEndTests
+
+QUAVERO_TEST_GUILESS_MAIN(RiffEndToEndTests::TestRiffEndToEnd)
 #include "tst_riffendtoend.moc"

@@ -23,6 +23,8 @@
 #include "tagutil/streamio/RiffInfoChunkTable.h"
 #include "tagutil/streamio/RiffStreamIo.h"
 
+namespace RiffInfoTests {
+
 using namespace TestSupport;
 
 using ItemValues = QList<QPair<int, QVariant>>;
@@ -275,5 +277,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestRiffInfo)
+} // namespace RiffInfoTests
+
+QUAVERO_TEST_GUILESS_MAIN(RiffInfoTests::TestRiffInfo)
 #include "tst_riffinfo.moc"

@@ -5,6 +5,7 @@
 
 #include "support/RiffTestBytes.h"
 #include "support/TestCatalogue.h"
+#include "support/TestMetaTypes.h"
 #include "support/ThrownException.h"
 
 #include "coreutil/MemoryStream.h"
@@ -18,9 +19,9 @@
 
 #include <limits>
 
-using namespace TestSupport;
+namespace RiffStreamIoTests {
 
-Q_DECLARE_METATYPE(QList<AudioTagType>)
+using namespace TestSupport;
 
 namespace {
 
@@ -374,5 +375,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestRiffStreamIo)
+} // namespace RiffStreamIoTests
+
+QUAVERO_TEST_GUILESS_MAIN(RiffStreamIoTests::TestRiffStreamIo)
 #include "tst_riffstreamio.moc"

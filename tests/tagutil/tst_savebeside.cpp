@@ -31,6 +31,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace SaveBesideTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -92,7 +94,9 @@ enum class Setup { OneLink, HardLinks, SymbolicLink, ReadOnlyFolder, NoRoomForCo
 
 } // namespace
 
-Q_DECLARE_METATYPE(Setup)
+} // namespace SaveBesideTests
+Q_DECLARE_METATYPE(SaveBesideTests::Setup)
+namespace SaveBesideTests {
 
 class TestSaveBeside : public QObject
 {
@@ -299,5 +303,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestSaveBeside)
+} // namespace SaveBesideTests
+
+QUAVERO_TEST_GUILESS_MAIN(SaveBesideTests::TestSaveBeside)
 #include "tst_savebeside.moc"

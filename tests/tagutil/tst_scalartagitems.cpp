@@ -14,6 +14,8 @@
 #include <limits>
 #include <memory>
 
+namespace ScalarTagItemsTests {
+
 namespace {
 
 PartialDateTime date(int year, int month = -1, int day = -1, int hour = -1, int minute = -1, int second = -1,
@@ -355,5 +357,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestScalarTagItems)
+} // namespace ScalarTagItemsTests
+
+QUAVERO_TEST_GUILESS_MAIN(ScalarTagItemsTests::TestScalarTagItems)
 #include "tst_scalartagitems.moc"

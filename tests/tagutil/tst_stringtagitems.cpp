@@ -17,6 +17,8 @@
 #include <QPoint>
 #include <memory>
 
+namespace StringTagItemsTests {
+
 namespace {
 
 std::unique_ptr<TagItem> cloneOf(const TagItem &item)
@@ -372,5 +374,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestStringTagItems)
+} // namespace StringTagItemsTests
+
+QUAVERO_TEST_GUILESS_MAIN(StringTagItemsTests::TestStringTagItems)
 #include "tst_stringtagitems.moc"

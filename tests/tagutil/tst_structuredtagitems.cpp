@@ -18,8 +18,12 @@
 #include <limits>
 #include <memory>
 
+namespace StructuredTagItemsTests {
+
 using Person = InvolvedPeopleListTagItem::InvolvedPerson;
-Q_DECLARE_METATYPE(Person)
+} // namespace StructuredTagItemsTests
+Q_DECLARE_METATYPE(StructuredTagItemsTests::Person)
+namespace StructuredTagItemsTests {
 
 namespace {
 
@@ -280,5 +284,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestStructuredTagItems)
+} // namespace StructuredTagItemsTests
+
+QUAVERO_TEST_GUILESS_MAIN(StructuredTagItemsTests::TestStructuredTagItems)
 #include "tst_structuredtagitems.moc"

@@ -15,6 +15,8 @@
 
 #include <QPointer>
 
+namespace TagCombinationTests {
+
 namespace {
 
 using TestSupport::tagItem;
@@ -483,5 +485,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestTagCombination)
+} // namespace TagCombinationTests
+
+QUAVERO_TEST_GUILESS_MAIN(TagCombinationTests::TestTagCombination)
 #include "tst_tagcombination.moc"

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace TagInfoTests {
+
 class TestTagInfo : public QObject
 {
     Q_OBJECT
@@ -184,5 +186,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestTagInfo)
+} // namespace TagInfoTests
+
+QUAVERO_TEST_GUILESS_MAIN(TagInfoTests::TestTagInfo)
 #include "tst_taginfo.moc"

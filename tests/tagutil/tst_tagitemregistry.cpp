@@ -19,6 +19,8 @@
 #include <typeinfo>
 #include <vector>
 
+namespace TagItemRegistryTests {
+
 namespace {
 
 struct TypeRow
@@ -354,5 +356,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestTagItemRegistry)
+} // namespace TagItemRegistryTests
+
+QUAVERO_TEST_GUILESS_MAIN(TagItemRegistryTests::TestTagItemRegistry)
 #include "tst_tagitemregistry.moc"

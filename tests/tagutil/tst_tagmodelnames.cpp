@@ -8,6 +8,8 @@
 #include "tagutil/AudioTagType.h"
 #include "tagutil/TagModelNameTables.h"
 
+namespace TagModelNamesTests {
+
 class TestTagModelNames : public QObject
 {
     Q_OBJECT
@@ -62,5 +64,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestTagModelNames)
+} // namespace TagModelNamesTests
+
+QUAVERO_TEST_GUILESS_MAIN(TagModelNamesTests::TestTagModelNames)
 #include "tst_tagmodelnames.moc"

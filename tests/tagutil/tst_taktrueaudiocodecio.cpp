@@ -25,6 +25,8 @@
 
 #include <limits>
 
+namespace TakTrueAudioCodecIoTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 namespace Bytes = TestSupport::CodecHeaderBytes;
@@ -339,5 +341,7 @@ void TestTakTrueAudioCodecIo::taggedFilesLoad()
     QCOMPARE(attributes.bitrate, expectedBitrate(audio.size(), 10000));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestTakTrueAudioCodecIo)
+} // namespace TakTrueAudioCodecIoTests
+
+QUAVERO_TEST_GUILESS_MAIN(TakTrueAudioCodecIoTests::TestTakTrueAudioCodecIo)
 #include "tst_taktrueaudiocodecio.moc"

@@ -29,6 +29,8 @@
 
 #include <memory>
 
+namespace UnchangedSaveTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -500,5 +502,7 @@ void TestUnchangedSave::otherReadersSeeEveryArtist()
     }
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestUnchangedSave)
+} // namespace UnchangedSaveTests
+
+QUAVERO_TEST_GUILESS_MAIN(UnchangedSaveTests::TestUnchangedSave)
 #include "tst_unchangedsave.moc"

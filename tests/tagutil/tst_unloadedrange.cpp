@@ -9,6 +9,8 @@
 
 Q_DECLARE_METATYPE(QVector<UnloadedRange>)
 
+namespace UnloadedRangeTests {
+
 namespace {
 
 // Upper-case letters are unloaded ranges, lower-case ones the bytes a writer rewrites around them.
@@ -94,6 +96,8 @@ void TestUnloadedRange::aLayoutOutOfOrderChangesNothing()
     QCOMPARE(stream.data_E(), content);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestUnloadedRange)
+} // namespace UnloadedRangeTests
+
+QUAVERO_TEST_GUILESS_MAIN(UnloadedRangeTests::TestUnloadedRange)
 
 #include "tst_unloadedrange.moc"

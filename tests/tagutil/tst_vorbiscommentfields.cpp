@@ -1,14 +1,16 @@
 // The Vorbis comment field tables: their size, a few rows, key lookup, and that every name the
 // writer uses is read back as the type it was written from.
 #include "support/TestMain.h"
+#include "support/TestMetaTypes.h"
 
 #include "coreutil/StringUtil.h"
 #include "tagutil/tagio/VorbisCommentFields.h"
 
 #include <QSet>
 
-Q_DECLARE_METATYPE(TagItemType)
 Q_DECLARE_METATYPE(VorbisCommentConversion)
+
+namespace VorbisCommentFieldsTests {
 
 class TestVorbisCommentFields : public QObject
 {
@@ -131,5 +133,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestVorbisCommentFields)
+} // namespace VorbisCommentFieldsTests
+
+QUAVERO_TEST_GUILESS_MAIN(VorbisCommentFieldsTests::TestVorbisCommentFields)
 #include "tst_vorbiscommentfields.moc"

@@ -31,6 +31,8 @@
 
 #include <memory>
 
+namespace VorbisCommentReadingTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -632,5 +634,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestVorbisCommentReading)
+} // namespace VorbisCommentReadingTests
+
+QUAVERO_TEST_GUILESS_MAIN(VorbisCommentReadingTests::TestVorbisCommentReading)
 #include "tst_vorbiscommentreading.moc"

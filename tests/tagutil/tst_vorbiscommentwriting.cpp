@@ -40,6 +40,8 @@
 
 #include <memory>
 
+namespace VorbisCommentWritingTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -654,5 +656,7 @@ private:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestVorbisCommentWriting)
+} // namespace VorbisCommentWritingTests
+
+QUAVERO_TEST_GUILESS_MAIN(VorbisCommentWritingTests::TestVorbisCommentWriting)
 #include "tst_vorbiscommentwriting.moc"

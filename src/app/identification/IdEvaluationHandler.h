@@ -12,6 +12,10 @@ class IdSegment;
 class LinearProgressObject;
 class QString;
 
+namespace IdEvaluationTests {
+class TestIdEvaluation;
+}
+
 // The evaluation stage of an identification run: decides file by file which segment of which
 // identification string holds which field value. Two passes of the same steps over all files: the
 // first collects album patterns and artist and album votes, the second uses them and writes each
@@ -25,7 +29,7 @@ public:
     static void evaluateFiles(const QList<IdAudioFile *> &files, LinearProgressObject *progress, int fileCount);
 
 private:
-    friend class TestIdEvaluation;
+    friend class IdEvaluationTests::TestIdEvaluation;
 
     // Measures of the whole file set.
     static int measureOverlapPercent(const QList<IdAudioFile *> &files, int fileCount);

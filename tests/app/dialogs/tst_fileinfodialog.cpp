@@ -39,6 +39,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+namespace FileInfoDialogTests {
+
 using TestSupport::ModalAnswerer;
 using TestSupport::Oracle;
 
@@ -298,6 +300,8 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestFileInfoDialog)
+} // namespace FileInfoDialogTests
+
+QUAVERO_TEST_MAIN(FileInfoDialogTests::TestFileInfoDialog)
 
 #include "tst_fileinfodialog.moc"

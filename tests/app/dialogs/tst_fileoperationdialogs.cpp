@@ -7,6 +7,7 @@
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
 #include "support/TestMain.h"
+#include "support/TestMetaTypes.h"
 
 #include "app/dialogs/CopyMoveDialog.h"
 #include "app/dialogs/RenameDialog.h"
@@ -39,6 +40,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
+
+namespace FileOperationDialogsTests {
 
 using TestSupport::ModalAnswerer;
 using TestSupport::Oracle;
@@ -94,8 +97,6 @@ QStringList notificationTexts(const CommonDialogPage::InputStatus &status)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Qt::CaseSensitivity)
 
 class TestFileOperationDialogs : public QObject
 {
@@ -687,5 +688,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestFileOperationDialogs)
+} // namespace FileOperationDialogsTests
+
+QUAVERO_TEST_MAIN(FileOperationDialogsTests::TestFileOperationDialogs)
 #include "tst_fileoperationdialogs.moc"

@@ -51,6 +51,8 @@
 
 #include <functional>
 
+namespace FileTaggerDialogTests {
+
 using Parts = QList<QStringList>;
 using Method = FileTaggerDialog::SplitMethod;
 
@@ -757,5 +759,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestFileTaggerDialog)
+} // namespace FileTaggerDialogTests
+
+QUAVERO_TEST_MAIN(FileTaggerDialogTests::TestFileTaggerDialog)
 #include "tst_filetaggerdialog.moc"

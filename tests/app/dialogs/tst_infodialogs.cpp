@@ -25,6 +25,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+namespace InfoDialogsTests {
+
 namespace {
 
 // Sets the user interface language for the dialogs made while it lives.
@@ -331,5 +333,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestInfoDialogs)
+} // namespace InfoDialogsTests
+
+QUAVERO_TEST_APP_MAIN(InfoDialogsTests::TestInfoDialogs)
 #include "tst_infodialogs.moc"

@@ -39,6 +39,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+namespace LibraryEditorTests {
+
 namespace {
 
 // Marks a field with a value no page shows, so that a page that writes is seen.
@@ -551,5 +553,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestLibraryEditor)
+} // namespace LibraryEditorTests
+
+QUAVERO_TEST_MAIN(LibraryEditorTests::TestLibraryEditor)
 #include "tst_libraryeditor.moc"

@@ -28,6 +28,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+namespace LibraryPagesTests {
+
 namespace {
 
 // "E:", "W:" or "I:" and the text of each notification, in order.
@@ -471,5 +473,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestLibraryPages)
+} // namespace LibraryPagesTests
+
+QUAVERO_TEST_MAIN(LibraryPagesTests::TestLibraryPages)
 #include "tst_librarypages.moc"

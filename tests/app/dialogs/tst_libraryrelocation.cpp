@@ -28,6 +28,8 @@
 
 #include <algorithm>
 
+namespace LibraryRelocationTests {
+
 namespace {
 
 // Three album folders, a hidden file at the top, a hidden folder and an empty folder.
@@ -458,5 +460,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestLibraryRelocation)
+} // namespace LibraryRelocationTests
+
+QUAVERO_TEST_MAIN(LibraryRelocationTests::TestLibraryRelocation)
 #include "tst_libraryrelocation.moc"

@@ -8,6 +8,7 @@
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
 #include "support/TestMain.h"
+#include "support/TestMetaTypes.h"
 
 #include "app/dialogs/MultiTagEditorDialog.h"
 #include "app/dialogs/MultiTagEditorDialogPage.h"
@@ -47,10 +48,10 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+namespace TagDialogsTests {
+
 using TestSupport::ModalAnswerer;
 using TestSupport::Oracle;
-
-Q_DECLARE_METATYPE(TagItemType)
 
 namespace {
 
@@ -511,6 +512,8 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestTagDialogs)
+} // namespace TagDialogsTests
+
+QUAVERO_TEST_MAIN(TagDialogsTests::TestTagDialogs)
 
 #include "tst_tagdialogs.moc"

@@ -63,6 +63,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+namespace TextDialogsTests {
+
 using Cell = QPair<int, int>; // row, column of the table
 using TestSupport::ModalAnswerer;
 
@@ -1062,5 +1064,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestTextDialogs)
+} // namespace TextDialogsTests
+
+QUAVERO_TEST_MAIN(TextDialogsTests::TestTextDialogs)
 #include "tst_textdialogs.moc"

@@ -29,8 +29,12 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+namespace UpdateSetDialogsTests {
+
 using UpdateTypes = QMap<ModelDataType, UpdateType>;
-Q_DECLARE_METATYPE(UpdateTypes)
+} // namespace UpdateSetDialogsTests
+Q_DECLARE_METATYPE(UpdateSetDialogsTests::UpdateTypes)
+namespace UpdateSetDialogsTests {
 
 namespace {
 
@@ -419,5 +423,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestUpdateSetDialogs)
+} // namespace UpdateSetDialogsTests
+
+QUAVERO_TEST_APP_MAIN(UpdateSetDialogsTests::TestUpdateSetDialogs)
 #include "tst_updatesetdialogs.moc"

@@ -12,6 +12,8 @@
 #include "support/TestMain.h"
 #include "tagutil/AudioFile.h"
 
+namespace IdAlbumGroupsTests {
+
 namespace {
 
 struct FileSpec {
@@ -263,5 +265,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdAlbumGroups)
+} // namespace IdAlbumGroupsTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdAlbumGroupsTests::TestIdAlbumGroups)
 #include "tst_idalbumgroups.moc"

@@ -15,6 +15,8 @@
 
 #include <QTemporaryDir>
 
+namespace IdArtistTests {
+
 namespace {
 
 IdArtistName parsedName(const QString &text)
@@ -294,5 +296,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdArtist)
+} // namespace IdArtistTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdArtistTests::TestIdArtist)
 #include "tst_idartist.moc"

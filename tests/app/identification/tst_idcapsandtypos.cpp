@@ -25,6 +25,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+namespace IdCapsAndTyposTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -338,5 +340,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdCapsAndTypos)
+} // namespace IdCapsAndTyposTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdCapsAndTyposTests::TestIdCapsAndTypos)
 #include "tst_idcapsandtypos.moc"

@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+namespace IdDataTests {
+
 class TestIdData : public QObject
 {
     Q_OBJECT
@@ -86,5 +88,7 @@ void TestIdData::versionPhrases()
     QCOMPARE(lines.last(), QStringLiteral("7\tmix\t2\ttrue\t"));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdData)
+} // namespace IdDataTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdDataTests::TestIdData)
 #include "tst_iddata.moc"

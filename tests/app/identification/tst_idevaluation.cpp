@@ -38,6 +38,8 @@
 #include <climits>
 #include <functional>
 
+namespace IdEvaluationTests {
+
 using Interp = IdSegmentInterpretation;
 using TestSupport::Fixtures;
 
@@ -1217,5 +1219,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdEvaluation)
+} // namespace IdEvaluationTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdEvaluationTests::TestIdEvaluation)
 #include "tst_idevaluation.moc"

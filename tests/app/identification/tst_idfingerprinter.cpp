@@ -23,6 +23,8 @@
 
 #include <atomic>
 
+namespace IdFingerprinterTests {
+
 namespace {
 
 // Every text the scripts print goes through a file beside them, so any bytes can be tested.
@@ -48,7 +50,9 @@ int testThreadCountUnknown()
 } // namespace
 
 using ThreadCount = int (*)();
-Q_DECLARE_METATYPE(ThreadCount)
+} // namespace IdFingerprinterTests
+Q_DECLARE_METATYPE(IdFingerprinterTests::ThreadCount)
+namespace IdFingerprinterTests {
 
 class TestIdFingerprinter : public QObject
 {
@@ -398,5 +402,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdFingerprinter)
+} // namespace IdFingerprinterTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdFingerprinterTests::TestIdFingerprinter)
 #include "tst_idfingerprinter.moc"

@@ -26,6 +26,8 @@
 #include <memory>
 #include <vector>
 
+namespace IdGroupingTests {
+
 namespace {
 
 QStringList wordTexts(const QList<IdWord *> &words)
@@ -928,5 +930,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdGrouping)
+} // namespace IdGroupingTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdGroupingTests::TestIdGrouping)
 #include "tst_idgrouping.moc"

@@ -14,6 +14,8 @@
 
 #include <QPointer>
 
+namespace IdGroupsTests {
+
 using Pattern = QList<IdSegmentInterpretation>;
 
 namespace {
@@ -407,5 +409,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdGroups)
+} // namespace IdGroupsTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdGroupsTests::TestIdGroups)
 #include "tst_idgroups.moc"

@@ -43,6 +43,8 @@
 #include <atomic>
 #include <functional>
 
+namespace IdMainHandlerTests {
+
 using metadataservice::MetadataService;
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
@@ -485,5 +487,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestIdMainHandler)
+} // namespace IdMainHandlerTests
+
+QUAVERO_TEST_APP_MAIN(IdMainHandlerTests::TestIdMainHandler)
 #include "tst_idmainhandler.moc"

@@ -34,6 +34,8 @@
 
 #include <cerrno>
 
+namespace IdMainHandlerThreadTests {
+
 using metadataservice::MetadataService;
 using TestSupport::Fixtures;
 
@@ -238,6 +240,8 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestIdMainHandlerThread)
+} // namespace IdMainHandlerThreadTests
+
+QUAVERO_TEST_APP_MAIN(IdMainHandlerThreadTests::TestIdMainHandlerThread)
 
 #include "tst_idmainhandlerthread.moc"

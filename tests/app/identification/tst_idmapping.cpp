@@ -5,6 +5,8 @@
 #include "app/identification/IdMappingHandler.h"
 #include "app/identification/IdMappingMatrix.h"
 
+namespace IdMappingTests {
+
 namespace {
 
 // "5 3; 4 -1" is two rows; an empty row is written as nothing between semicolons.
@@ -126,5 +128,7 @@ void TestIdMapping::matrixCountsTrueCells()
     QVERIFY(!matrix.at(0, -1));
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdMapping)
+} // namespace IdMappingTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdMappingTests::TestIdMapping)
 #include "tst_idmapping.moc"

@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+namespace IdSegmentFindingTests {
+
 using TestSupport::Fixtures;
 using TestSupport::IdFileSpec;
 using Interpretation = IdSegmentInterpretation;
@@ -310,5 +312,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdSegmentFinding)
+} // namespace IdSegmentFindingTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdSegmentFindingTests::TestIdSegmentFinding)
 #include "tst_idsegmentfinding.moc"

@@ -18,6 +18,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+namespace IdSegmentsTests {
+
 using TestSupport::IdFileSpec;
 using Interpretation = IdSegmentInterpretation;
 
@@ -634,5 +636,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdSegments)
+} // namespace IdSegmentsTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdSegmentsTests::TestIdSegments)
 #include "tst_idsegments.moc"

@@ -35,6 +35,8 @@
 
 #include <atomic>
 
+namespace IdServerLookupTests {
+
 using metadataservice::MetadataService;
 namespace AutomaticLookup = metadataservice::AutomaticLookup;
 
@@ -357,5 +359,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestIdServerLookup)
+} // namespace IdServerLookupTests
+
+QUAVERO_TEST_APP_MAIN(IdServerLookupTests::TestIdServerLookup)
 #include "tst_idserverlookup.moc"

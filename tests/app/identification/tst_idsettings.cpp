@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace IdSettingsTests {
+
 class TestIdSettings : public QObject
 {
     Q_OBJECT
@@ -122,5 +124,7 @@ private:
     QTemporaryDir _dir;
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdSettings)
+} // namespace IdSettingsTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdSettingsTests::TestIdSettings)
 #include "tst_idsettings.moc"

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+namespace IdStringHandlerTests {
+
 namespace {
 
 using ListAccessor = const QSet<QString> &(*)();
@@ -27,7 +29,9 @@ QString yearText(int offset)
 
 } // namespace
 
-Q_DECLARE_METATYPE(ListAccessor)
+} // namespace IdStringHandlerTests
+Q_DECLARE_METATYPE(IdStringHandlerTests::ListAccessor)
+namespace IdStringHandlerTests {
 
 class TestIdStringHandler : public QObject
 {
@@ -297,6 +301,8 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdStringHandler)
+} // namespace IdStringHandlerTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdStringHandlerTests::TestIdStringHandler)
 
 #include "tst_idstringhandler.moc"

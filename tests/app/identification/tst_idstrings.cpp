@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <unistd.h>
 
+namespace IdStringsTests {
+
 using TestSupport::Fixtures;
 
 namespace {
@@ -577,7 +579,7 @@ private slots:
 };
 
 // The child of folderNamesUnreadable prints the folder names of the path it is given.
-int main(int argc, char *argv[])
+int runTest(int argc, char *argv[])
 {
     const QByteArray childPath = qgetenv(folderChildEnvironment);
     if (!childPath.isEmpty()) {
@@ -591,4 +593,7 @@ int main(int argc, char *argv[])
     return QTest::qExec(&test, argc, argv);
 }
 
+} // namespace IdStringsTests
+
+QUAVERO_TEST_RUNNER(&IdStringsTests::runTest)
 #include "tst_idstrings.moc"

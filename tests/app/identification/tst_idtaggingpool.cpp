@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+namespace IdTaggingPoolTests {
+
 using TestSupport::IdFileSpec;
 using Interpretation = IdSegmentInterpretation;
 
@@ -349,5 +351,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdTaggingPool)
+} // namespace IdTaggingPoolTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdTaggingPoolTests::TestIdTaggingPool)
 #include "tst_idtaggingpool.moc"

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace IdVersionTests {
+
 namespace {
 
 // The words of a text, owned by the returned object.
@@ -361,5 +363,7 @@ void TestIdVersion::unite()
     QVERIFY(empty != paris);
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdVersion)
+} // namespace IdVersionTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdVersionTests::TestIdVersion)
 #include "tst_idversion.moc"

@@ -9,6 +9,8 @@
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 
+namespace IdVersionPhraseFileTests {
+
 class TestIdVersionPhraseFile : public QObject
 {
     Q_OBJECT
@@ -42,5 +44,7 @@ void TestIdVersionPhraseFile::missingListLogsOnceAndFindsNothing()
     QVERIFY(!item.hasSegmentInterpretation());
 }
 
-QUAVERO_TEST_GUILESS_MAIN(TestIdVersionPhraseFile)
+} // namespace IdVersionPhraseFileTests
+
+QUAVERO_TEST_GUILESS_MAIN(IdVersionPhraseFileTests::TestIdVersionPhraseFile)
 #include "tst_idversionphrasefile.moc"

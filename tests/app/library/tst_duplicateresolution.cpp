@@ -22,6 +22,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+namespace DuplicateResolutionTests {
+
 namespace {
 
 quint32 crc32(const QByteArray &bytes)
@@ -404,5 +406,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestDuplicateResolution)
+} // namespace DuplicateResolutionTests
+
+QUAVERO_TEST_GUILESS_MAIN(DuplicateResolutionTests::TestDuplicateResolution)
 #include "tst_duplicateresolution.moc"

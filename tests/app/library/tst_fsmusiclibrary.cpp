@@ -30,6 +30,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+namespace FsMusicLibraryTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -617,5 +619,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestFsMusicLibrary)
+} // namespace FsMusicLibraryTests
+
+QUAVERO_TEST_GUILESS_MAIN(FsMusicLibraryTests::TestFsMusicLibrary)
 #include "tst_fsmusiclibrary.moc"

@@ -27,6 +27,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+namespace LibraryPlanningTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -393,5 +395,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestLibraryPlanning)
+} // namespace LibraryPlanningTests
+
+QUAVERO_TEST_GUILESS_MAIN(LibraryPlanningTests::TestLibraryPlanning)
 #include "tst_libraryplanning.moc"

@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+namespace MusicLibraryTests {
+
 namespace {
 
 QString entry(int index)
@@ -309,5 +311,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestMusicLibrary)
+} // namespace MusicLibraryTests
+
+QUAVERO_TEST_GUILESS_MAIN(MusicLibraryTests::TestMusicLibrary)
 #include "tst_musiclibrary.moc"

@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+namespace MainRoadTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -286,5 +288,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestMainRoad)
+} // namespace MainRoadTests
+
+QUAVERO_TEST_GUILESS_MAIN(MainRoadTests::TestMainRoad)
 #include "tst_mainroad.moc"

@@ -28,6 +28,8 @@
 #include <QTranslator>
 #include <QVersionNumber>
 
+namespace QuaveroAppTests {
+
 using metadataservice::MetadataService;
 
 namespace {
@@ -526,5 +528,7 @@ private:
     static QString AppMainWindowColumnsKey() { return QStringLiteral("appMainWindow/columns/column"); }
 };
 
-QUAVERO_TEST_APP_MAIN(TestQuaveroApp)
+} // namespace QuaveroAppTests
+
+QUAVERO_TEST_APP_MAIN(QuaveroAppTests::TestQuaveroApp)
 #include "tst_quaveroapp.moc"

@@ -55,6 +55,8 @@
 
 #include <algorithm>
 
+namespace AppMainWindowTests {
+
 namespace {
 
 QString titleOf(const AudioFile *file)
@@ -588,5 +590,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestAppMainWindow)
+} // namespace AppMainWindowTests
+
+QUAVERO_TEST_MAIN(AppMainWindowTests::TestAppMainWindow)
 #include "tst_appmainwindow.moc"

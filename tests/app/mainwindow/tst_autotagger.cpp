@@ -66,6 +66,8 @@
 #include <cerrno>
 #include <functional>
 
+namespace AutoTaggerTests {
+
 using metadataservice::MetadataService;
 using metadataservice::ServiceFault;
 using TestSupport::Fixtures;
@@ -550,6 +552,8 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestAutoTagger)
+} // namespace AutoTaggerTests
+
+QUAVERO_TEST_APP_MAIN(AutoTaggerTests::TestAutoTagger)
 
 #include "tst_autotagger.moc"

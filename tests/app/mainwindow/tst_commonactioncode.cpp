@@ -36,6 +36,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+namespace CommonActionCodeTests {
+
 // A cell of file A (0) or B (1): its column.
 using FileCell = QPair<int, int>;
 
@@ -287,5 +289,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestCommonActionCode)
+} // namespace CommonActionCodeTests
+
+QUAVERO_TEST_MAIN(CommonActionCodeTests::TestCommonActionCode)
 #include "tst_commonactioncode.moc"

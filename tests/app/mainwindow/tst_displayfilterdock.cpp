@@ -24,6 +24,8 @@
 
 #include <memory>
 
+namespace DisplayFilterDockTests {
+
 using TestSupport::TrackTags;
 
 namespace {
@@ -333,5 +335,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestDisplayFilterDock)
+} // namespace DisplayFilterDockTests
+
+QUAVERO_TEST_MAIN(DisplayFilterDockTests::TestDisplayFilterDock)
 #include "tst_displayfilterdock.moc"

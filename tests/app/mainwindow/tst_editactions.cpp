@@ -54,6 +54,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+namespace EditActionsTests {
+
 using Cell = QPair<int, int>; // row, column of the table
 
 // The default columns: file name, title, artist, album artist, album, album cover, track number...
@@ -832,7 +834,7 @@ private slots:
             QVERIFY(child.waitForFinished(300000));
             const QByteArray output = child.readAll();
             QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-            QVERIFY2(output.contains("PASS   : TestEditActions::systemClipboard()"), output.constData());
+            QVERIFY2(output.contains("PASS   : EditActionsTests::TestEditActions::systemClipboard()"), output.constData());
             return;
         }
 
@@ -874,5 +876,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestEditActions)
+} // namespace EditActionsTests
+
+QUAVERO_TEST_MAIN(EditActionsTests::TestEditActions)
 #include "tst_editactions.moc"

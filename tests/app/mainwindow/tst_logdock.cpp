@@ -30,6 +30,8 @@
 #include <memory>
 #include <unistd.h>
 
+namespace LogDockTests {
+
 using TestSupport::ModalAnswerer;
 
 namespace {
@@ -428,5 +430,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestLogDock)
+} // namespace LogDockTests
+
+QUAVERO_TEST_MAIN(LogDockTests::TestLogDock)
 #include "tst_logdock.moc"

@@ -45,6 +45,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+namespace SearchResultsDockTests {
+
 using TestSupport::ModalAnswerer;
 
 namespace {
@@ -374,5 +376,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestSearchResultsDock)
+} // namespace SearchResultsDockTests
+
+QUAVERO_TEST_MAIN(SearchResultsDockTests::TestSearchResultsDock)
 #include "tst_searchresultsdock.moc"

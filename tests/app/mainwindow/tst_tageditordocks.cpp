@@ -50,6 +50,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+namespace TagEditorDocksTests {
+
 using TestSupport::Oracle;
 
 class TestTagEditorDocks : public QObject
@@ -471,6 +473,8 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestTagEditorDocks)
+} // namespace TagEditorDocksTests
+
+QUAVERO_TEST_MAIN(TagEditorDocksTests::TestTagEditorDocks)
 
 #include "tst_tageditordocks.moc"

@@ -36,6 +36,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+namespace ToolsActionsTests {
+
 using Cell = QPair<int, int>; // row, column of the table
 
 namespace Column {
@@ -359,5 +361,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestToolsActions)
+} // namespace ToolsActionsTests
+
+QUAVERO_TEST_MAIN(ToolsActionsTests::TestToolsActions)
 #include "tst_toolsactions.moc"

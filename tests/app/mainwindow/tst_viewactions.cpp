@@ -27,6 +27,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+namespace ViewActionsTests {
+
 namespace {
 
 struct DockCommand
@@ -266,5 +268,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestViewActions)
+} // namespace ViewActionsTests
+
+QUAVERO_TEST_MAIN(ViewActionsTests::TestViewActions)
 #include "tst_viewactions.moc"

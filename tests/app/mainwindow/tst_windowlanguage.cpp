@@ -7,6 +7,7 @@
 #include "support/Fixtures.h"
 #include "support/MainWindowTest.h"
 #include "support/Screenshot.h"
+#include "support/TestMetaTypes.h"
 
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
@@ -41,7 +42,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-Q_DECLARE_METATYPE(TagItemType)
+namespace WindowLanguageTests {
 
 namespace {
 
@@ -470,5 +471,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestWindowLanguage)
+} // namespace WindowLanguageTests
+
+QUAVERO_TEST_APP_MAIN(WindowLanguageTests::TestWindowLanguage)
 #include "tst_windowlanguage.moc"

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace AudioFileDealerTests {
+
 class TestAudioFileDealer : public QObject
 {
     Q_OBJECT
@@ -217,5 +219,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestAudioFileDealer)
+} // namespace AudioFileDealerTests
+
+QUAVERO_TEST_GUILESS_MAIN(AudioFileDealerTests::TestAudioFileDealer)
 #include "tst_audiofiledealer.moc"

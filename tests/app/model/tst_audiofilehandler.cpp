@@ -39,6 +39,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 
+namespace AudioFileHandlerTests {
+
 using TestSupport::Fixtures;
 using TestSupport::ModalAnswerer;
 using TestSupport::Oracle;
@@ -331,5 +333,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestAudioFileHandler)
+} // namespace AudioFileHandlerTests
+
+QUAVERO_TEST_MAIN(AudioFileHandlerTests::TestAudioFileHandler)
 #include "tst_audiofilehandler.moc"

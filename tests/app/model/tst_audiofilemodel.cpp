@@ -42,6 +42,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace AudioFileModelTests {
+
 using TestSupport::AudioFileModelChain;
 
 namespace {
@@ -738,5 +740,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestAudioFileModel)
+} // namespace AudioFileModelTests
+
+QUAVERO_TEST_MAIN(AudioFileModelTests::TestAudioFileModel)
 #include "tst_audiofilemodel.moc"

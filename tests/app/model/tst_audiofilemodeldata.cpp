@@ -29,6 +29,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+namespace AudioFileModelDataTests {
+
 using TestSupport::TrackTags;
 
 namespace {
@@ -450,5 +452,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestAudioFileModelData)
+} // namespace AudioFileModelDataTests
+
+QUAVERO_TEST_MAIN(AudioFileModelDataTests::TestAudioFileModelData)
 #include "tst_audiofilemodeldata.moc"

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+namespace AudioFileSelectionTests {
+
 char *toString(const ModelDataType &dataType)
 {
     return QTest::toString(QStringLiteral("(%1, %2)").arg(int(dataType.category())).arg(dataType.type()));
@@ -367,5 +369,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestAudioFileSelection)
+} // namespace AudioFileSelectionTests
+
+QUAVERO_TEST_GUILESS_MAIN(AudioFileSelectionTests::TestAudioFileSelection)
 #include "tst_audiofileselection.moc"

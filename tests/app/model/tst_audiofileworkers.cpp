@@ -43,6 +43,8 @@
 
 #include <unistd.h>
 
+namespace AudioFileWorkersTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
 
@@ -730,5 +732,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestAudioFileWorkers)
+} // namespace AudioFileWorkersTests
+
+QUAVERO_TEST_MAIN(AudioFileWorkersTests::TestAudioFileWorkers)
 #include "tst_audiofileworkers.moc"

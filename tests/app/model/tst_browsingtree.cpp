@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace BrowsingTreeTests {
+
 using TestSupport::TrackTags;
 
 namespace {
@@ -436,5 +438,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestBrowsingTree)
+} // namespace BrowsingTreeTests
+
+QUAVERO_TEST_MAIN(BrowsingTreeTests::TestBrowsingTree)
 #include "tst_browsingtree.moc"

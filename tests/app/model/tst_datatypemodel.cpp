@@ -16,6 +16,10 @@
 #include <QAbstractItemModelTester>
 #include <QTreeView>
 
+Q_DECLARE_METATYPE(DataTypeModelFlags)
+
+namespace DataTypeModelTests {
+
 namespace {
 
 using Types = QList<ModelDataType>;
@@ -59,8 +63,6 @@ QStandardItem *entryFor(DataTypeModel &model, const ModelDataType &dataType)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(DataTypeModelFlags)
 
 class TestDataTypeModel : public QObject
 {
@@ -304,5 +306,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestDataTypeModel)
+} // namespace DataTypeModelTests
+
+QUAVERO_TEST_MAIN(DataTypeModelTests::TestDataTypeModel)
 #include "tst_datatypemodel.moc"

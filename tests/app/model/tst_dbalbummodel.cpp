@@ -17,6 +17,8 @@
 #include <QHeaderView>
 #include <QTreeView>
 
+namespace DbAlbumModelTests {
+
 namespace {
 
 // A live album on two CDs of the given track counts; track lengths from the row's table.
@@ -200,5 +202,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestDbAlbumModel)
+} // namespace DbAlbumModelTests
+
+QUAVERO_TEST_MAIN(DbAlbumModelTests::TestDbAlbumModel)
 #include "tst_dbalbummodel.moc"

@@ -34,6 +34,8 @@
 
 #include <memory>
 
+namespace ExtMimeDataTests {
+
 namespace {
 
 const QString ext = QStringLiteral("application/x-extendeddata");
@@ -664,7 +666,7 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
+int runTest(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     TestSupport::initTestEnvironment();
@@ -674,4 +676,7 @@ int main(int argc, char *argv[])
     return QTest::qExec(&testObject, argc, argv);
 }
 
+} // namespace ExtMimeDataTests
+
+QUAVERO_TEST_RUNNER(&ExtMimeDataTests::runTest)
 #include "tst_extmimedata.moc"

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+namespace FileSystemOperationTests {
+
 using TestSupport::ModalAnswerer;
 
 namespace {
@@ -535,5 +537,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestFileSystemOperation)
+} // namespace FileSystemOperationTests
+
+QUAVERO_TEST_MAIN(FileSystemOperationTests::TestFileSystemOperation)
 #include "tst_filesystemoperation.moc"

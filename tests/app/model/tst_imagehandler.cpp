@@ -18,6 +18,8 @@
 
 #include <QPainter>
 
+namespace ImageHandlerTests {
+
 using metadataservice::MetadataService;
 using metadataservice::ServiceFault;
 
@@ -414,5 +416,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestImageHandler)
+} // namespace ImageHandlerTests
+
+QUAVERO_TEST_APP_MAIN(ImageHandlerTests::TestImageHandler)
 #include "tst_imagehandler.moc"

@@ -25,10 +25,12 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(ModelDataProvider::DisplayHint)
+
+namespace ModelDataProviderTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
-
-Q_DECLARE_METATYPE(ModelDataProvider::DisplayHint)
 
 namespace {
 
@@ -513,5 +515,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestModelDataProvider)
+} // namespace ModelDataProviderTests
+
+QUAVERO_TEST_GUILESS_MAIN(ModelDataProviderTests::TestModelDataProvider)
 #include "tst_modeldataprovider.moc"

@@ -8,6 +8,8 @@
 
 #include <QSet>
 
+namespace ModelDataTypeTests {
+
 char *toString(const ModelDataType &dataType)
 {
     return QTest::toString(QStringLiteral("(%1, %2)").arg(int(dataType.category())).arg(dataType.type()));
@@ -190,5 +192,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestModelDataType)
+} // namespace ModelDataTypeTests
+
+QUAVERO_TEST_GUILESS_MAIN(ModelDataTypeTests::TestModelDataType)
 #include "tst_modeldatatype.moc"

@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace ModelUpdateOperationTests {
+
 using TestSupport::Fixtures;
 
 namespace {
@@ -316,5 +318,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestModelUpdateOperation)
+} // namespace ModelUpdateOperationTests
+
+QUAVERO_TEST_GUILESS_MAIN(ModelUpdateOperationTests::TestModelUpdateOperation)
 #include "tst_modelupdateoperation.moc"

@@ -28,6 +28,8 @@
 #include <map>
 #include <memory>
 
+namespace ModifiedSelectionTrackerTests {
+
 using TestSupport::AudioFileModelChain;
 
 namespace {
@@ -243,5 +245,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestModifiedSelectionTracker)
+} // namespace ModifiedSelectionTrackerTests
+
+QUAVERO_TEST_MAIN(ModifiedSelectionTrackerTests::TestModifiedSelectionTracker)
 #include "tst_modifiedselectiontracker.moc"

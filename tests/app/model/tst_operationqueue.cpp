@@ -23,6 +23,8 @@
 
 #include <memory>
 
+namespace OperationQueueTests {
+
 using TestSupport::ModalAnswerer;
 
 namespace {
@@ -518,5 +520,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestOperationQueue)
+} // namespace OperationQueueTests
+
+QUAVERO_TEST_MAIN(OperationQueueTests::TestOperationQueue)
 #include "tst_operationqueue.moc"

@@ -35,6 +35,8 @@
 #include <functional>
 #include <memory>
 
+namespace SearchHandlerTests {
+
 using TestSupport::AudioFileModelChain;
 using TestSupport::ModalAnswerer;
 
@@ -473,5 +475,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestSearchHandler)
+} // namespace SearchHandlerTests
+
+QUAVERO_TEST_MAIN(SearchHandlerTests::TestSearchHandler)
 #include "tst_searchhandler.moc"

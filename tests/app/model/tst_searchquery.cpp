@@ -15,6 +15,8 @@
 
 Q_DECLARE_METATYPE(SearchQueryComparisonOperator)
 
+namespace SearchQueryTests {
+
 namespace {
 
 using Matches = QList<QPair<int, int>>;
@@ -285,5 +287,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestSearchQuery)
+} // namespace SearchQueryTests
+
+QUAVERO_TEST_GUILESS_MAIN(SearchQueryTests::TestSearchQuery)
 #include "tst_searchquery.moc"

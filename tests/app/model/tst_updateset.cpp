@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+namespace UpdateSetTests {
+
 namespace {
 
 using Entries = QMap<ModelDataType, UpdateType>;
@@ -20,7 +22,9 @@ ModelDataType tagField(TagItemType type)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Entries)
+} // namespace UpdateSetTests
+Q_DECLARE_METATYPE(UpdateSetTests::Entries)
+namespace UpdateSetTests {
 
 class TestUpdateSet : public QObject
 {
@@ -201,5 +205,7 @@ private:
     QTemporaryDir _dir;
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestUpdateSet)
+} // namespace UpdateSetTests
+
+QUAVERO_TEST_GUILESS_MAIN(UpdateSetTests::TestUpdateSet)
 #include "tst_updateset.moc"

@@ -16,6 +16,8 @@
 
 Q_DECLARE_METATYPE(BasicNamingPattern)
 
+namespace NamingPatternTests {
+
 namespace {
 
 const QString patternKey = QStringLiteral("namingPatternTest/pattern");
@@ -196,5 +198,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestNamingPattern)
+} // namespace NamingPatternTests
+
+QUAVERO_TEST_GUILESS_MAIN(NamingPatternTests::TestNamingPattern)
 #include "tst_namingpattern.moc"

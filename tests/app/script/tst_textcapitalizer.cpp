@@ -7,9 +7,12 @@
 #include "coreutil/StringUtil.h"
 #include "coreutil/UnicodeChar.h"
 
-using Flags = TextCapitalizer::OptionFlags;
 Q_DECLARE_METATYPE(CapitalizationStyle)
 Q_DECLARE_METATYPE(TextCapitalizer::OptionFlags)
+
+namespace TextCapitalizerTests {
+
+using Flags = TextCapitalizer::OptionFlags;
 
 class TestTextCapitalizer : public QObject
 {
@@ -108,5 +111,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestTextCapitalizer)
+} // namespace TextCapitalizerTests
+
+QUAVERO_TEST_GUILESS_MAIN(TextCapitalizerTests::TestTextCapitalizer)
 #include "tst_textcapitalizer.moc"

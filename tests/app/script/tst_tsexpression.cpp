@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace TsExpressionTests {
+
 using TestSupport::Fixtures;
 
 namespace {
@@ -176,5 +178,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestTsExpression)
+} // namespace TsExpressionTests
+
+QUAVERO_TEST_GUILESS_MAIN(TsExpressionTests::TestTsExpression)
 #include "tst_tsexpression.moc"

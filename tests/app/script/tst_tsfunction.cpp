@@ -18,6 +18,8 @@
 
 #include <memory>
 
+namespace TsFunctionTests {
+
 using TestSupport::Fixtures;
 
 namespace {
@@ -345,5 +347,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestTsFunction)
+} // namespace TsFunctionTests
+
+QUAVERO_TEST_GUILESS_MAIN(TsFunctionTests::TestTsFunction)
 #include "tst_tsfunction.moc"

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+namespace TsParserTests {
+
 namespace {
 
 // L(text) literal, V(name) variable, F(name:arguments) call, C(content) section, O(operands).
@@ -177,5 +179,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestTsParser)
+} // namespace TsParserTests
+
+QUAVERO_TEST_GUILESS_MAIN(TsParserTests::TestTsParser)
 #include "tst_tsparser.moc"

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+namespace TsVariableTests {
+
 using TestSupport::Fixtures;
 
 namespace {
@@ -185,5 +187,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestTsVariable)
+} // namespace TsVariableTests
+
+QUAVERO_TEST_GUILESS_MAIN(TsVariableTests::TestTsVariable)
 #include "tst_tsvariable.moc"

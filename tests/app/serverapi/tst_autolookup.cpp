@@ -47,6 +47,8 @@
 
 #include <cmath>
 
+namespace AutoLookupTests {
+
 using metadataservice::MetadataService;
 using metadataservice::XmlElement;
 using TestSupport::Fixtures;
@@ -186,7 +188,9 @@ FileSpec identified(const QString &artist, const QString &album, const QString &
 
 } // namespace
 
-Q_DECLARE_METATYPE(FileSpec)
+} // namespace AutoLookupTests
+Q_DECLARE_METATYPE(AutoLookupTests::FileSpec)
+namespace AutoLookupTests {
 
 class TestAutoLookup : public QObject
 {
@@ -804,5 +808,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestAutoLookup)
+} // namespace AutoLookupTests
+
+QUAVERO_TEST_APP_MAIN(AutoLookupTests::TestAutoLookup)
 #include "tst_autolookup.moc"

@@ -22,6 +22,8 @@
 
 #include <QTemporaryDir>
 
+namespace DbAlbumImageTests {
+
 using metadataservice::MetadataService;
 using metadataservice::ServiceFault;
 
@@ -417,5 +419,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestDbAlbumImage)
+} // namespace DbAlbumImageTests
+
+QUAVERO_TEST_APP_MAIN(DbAlbumImageTests::TestDbAlbumImage)
 #include "tst_dbalbumimage.moc"

@@ -16,6 +16,8 @@
 
 #include <QPointer>
 
+namespace DbRecordsTests {
+
 namespace {
 
 // A medium of the format with that many tracks, its fields set as a lookup sets them.
@@ -480,5 +482,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestDbRecords)
+} // namespace DbRecordsTests
+
+QUAVERO_TEST_GUILESS_MAIN(DbRecordsTests::TestDbRecords)
 #include "tst_dbrecords.moc"

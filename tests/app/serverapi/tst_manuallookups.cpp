@@ -25,6 +25,8 @@
 #include "metadataservice/CatalogueLookups.h"
 #include "metadataservice/MetadataService.h"
 
+namespace ManualLookupsTests {
+
 using metadataservice::MetadataService;
 using metadataservice::ServiceFault;
 namespace CatalogueLookups = metadataservice::CatalogueLookups;
@@ -564,5 +566,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestManualLookups)
+} // namespace ManualLookupsTests
+
+QUAVERO_TEST_APP_MAIN(ManualLookupsTests::TestManualLookups)
 #include "tst_manuallookups.moc"

@@ -24,6 +24,8 @@
 #include <QBuffer>
 #include <QImage>
 
+namespace MetadataElementsTests {
+
 namespace {
 
 TagItemType tagType(int number)
@@ -278,5 +280,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestMetadataElements)
+} // namespace MetadataElementsTests
+
+QUAVERO_TEST_GUILESS_MAIN(MetadataElementsTests::TestMetadataElements)
 #include "tst_metadataelements.moc"

@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+namespace MetadataServiceTests {
+
 using metadataservice::MetadataService;
 using metadataservice::ServiceCatalogue;
 using metadataservice::ServiceFault;
@@ -335,5 +337,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestMetadataService)
+} // namespace MetadataServiceTests
+
+QUAVERO_TEST_GUILESS_MAIN(MetadataServiceTests::TestMetadataService)
 #include "tst_metadataservice.moc"

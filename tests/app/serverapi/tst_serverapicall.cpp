@@ -35,11 +35,13 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(metadataservice::ServiceFault)
+
+namespace ServerApiCallTests {
+
 using metadataservice::MetadataService;
 using metadataservice::RequestLog;
 using metadataservice::ServiceFault;
-
-Q_DECLARE_METATYPE(metadataservice::ServiceFault)
 
 namespace {
 
@@ -613,5 +615,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestServerApiCall)
+} // namespace ServerApiCallTests
+
+QUAVERO_TEST_APP_MAIN(ServerApiCallTests::TestServerApiCall)
 #include "tst_serverapicall.moc"

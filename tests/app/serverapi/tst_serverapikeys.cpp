@@ -1,10 +1,11 @@
 // The metadata key table of the service protocol: its size and rows, the reverse map from tag item
 // types to their lowest key, and the labelled pairs that keys make of their values.
 #include "support/TestMain.h"
+#include "support/TestMetaTypes.h"
 
 #include "app/serverapi/ServerApi.h"
 
-Q_DECLARE_METATYPE(TagItemType)
+namespace ServerApiKeysTests {
 
 class TestServerApiKeys : public QObject
 {
@@ -131,5 +132,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestServerApiKeys)
+} // namespace ServerApiKeysTests
+
+QUAVERO_TEST_GUILESS_MAIN(ServerApiKeysTests::TestServerApiKeys)
 #include "tst_serverapikeys.moc"

@@ -31,6 +31,8 @@
 #include <memory>
 #include <vector>
 
+namespace TrackLookupTests {
+
 using metadataservice::MetadataService;
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
@@ -299,5 +301,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestTrackLookup)
+} // namespace TrackLookupTests
+
+QUAVERO_TEST_APP_MAIN(TrackLookupTests::TestTrackLookup)
 #include "tst_tracklookup.moc"

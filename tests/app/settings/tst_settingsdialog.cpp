@@ -35,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
+namespace SettingsDialogTests {
+
 namespace {
 
 QByteArray fileBytes(const QString &path)
@@ -387,5 +389,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestSettingsDialog)
+} // namespace SettingsDialogTests
+
+QUAVERO_TEST_MAIN(SettingsDialogTests::TestSettingsDialog)
 #include "tst_settingsdialog.moc"

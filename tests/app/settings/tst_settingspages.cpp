@@ -63,13 +63,17 @@
 #include <QToolButton>
 #include <functional>
 
+namespace SettingsPagesTests {
+
 using TestSupport::Fixtures;
 using TestSupport::ModalAnswerer;
 using TestSupport::Oracle;
 
 // Makes one settings page; a row of a data table.
 using PageFactory = std::function<CommonDialogSettingsPage *()>;
-Q_DECLARE_METATYPE(PageFactory)
+} // namespace SettingsPagesTests
+Q_DECLARE_METATYPE(SettingsPagesTests::PageFactory)
+namespace SettingsPagesTests {
 
 namespace {
 
@@ -691,5 +695,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestSettingsPages)
+} // namespace SettingsPagesTests
+
+QUAVERO_TEST_MAIN(SettingsPagesTests::TestSettingsPages)
 #include "tst_settingspages.moc"

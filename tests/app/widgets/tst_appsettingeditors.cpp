@@ -46,6 +46,8 @@
 #include <QToolButton>
 #include <functional>
 
+namespace AppSettingEditorsTests {
+
 using TestSupport::Fixtures;
 using TestSupport::ModalAnswerer;
 using TestSupport::Oracle;
@@ -644,5 +646,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestAppSettingEditors)
+} // namespace AppSettingEditorsTests
+
+QUAVERO_TEST_MAIN(AppSettingEditorsTests::TestAppSettingEditors)
 #include "tst_appsettingeditors.moc"

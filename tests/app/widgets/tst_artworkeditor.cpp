@@ -88,6 +88,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+namespace ArtworkEditorTests {
+
 using TestSupport::ModalAnswerer;
 using TestSupport::Oracle;
 
@@ -1838,5 +1840,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestArtworkEditor)
+} // namespace ArtworkEditorTests
+
+QUAVERO_TEST_MAIN(ArtworkEditorTests::TestArtworkEditor)
 #include "tst_artworkeditor.moc"

@@ -39,6 +39,8 @@
 
 #include <memory>
 
+namespace AudioFileTableViewTests {
+
 using TestSupport::AudioFileModelChain;
 
 namespace {
@@ -438,5 +440,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestAudioFileTableView)
+} // namespace AudioFileTableViewTests
+
+QUAVERO_TEST_MAIN(AudioFileTableViewTests::TestAudioFileTableView)
 #include "tst_audiofiletableview.moc"

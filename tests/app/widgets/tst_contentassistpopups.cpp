@@ -18,6 +18,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace ContentAssistPopupsTests {
+
 namespace {
 
 // A window with a line edit that owns the popup.
@@ -196,7 +198,7 @@ private slots:
         QFETCH(QString, matching);
         QFETCH(QString, other);
         RegExpPopup popup;
-        const QMap<QString, QString> entries = ::regExpEntries(&popup);
+        const QMap<QString, QString> entries = ContentAssistPopupsTests::regExpEntries(&popup);
         QCOMPARE(entries.size(), 37);
         const QString shown = QString::fromUtf8(QTest::currentDataTag());
         QVERIFY2(entries.contains(shown), qPrintable(shown));
@@ -351,5 +353,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestContentAssistPopups)
+} // namespace ContentAssistPopupsTests
+
+QUAVERO_TEST_MAIN(ContentAssistPopupsTests::TestContentAssistPopups)
 #include "tst_contentassistpopups.moc"

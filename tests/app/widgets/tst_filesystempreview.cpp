@@ -4,12 +4,15 @@
 #include "support/TestMain.h"
 
 #include "support/Screenshot.h"
+#include "support/TestMetaTypes.h"
 
 #include "app/widgets/FileSystemPreviewWidget.h"
 #include "guiutil/IconProvider.h"
 #include "guiutil/ImageUtil.h"
 
 #include <QTreeWidgetItemIterator>
+
+namespace FileSystemPreviewTests {
 
 namespace {
 
@@ -42,8 +45,6 @@ QList<QTreeWidgetItem *> coloured(const FileSystemPreviewWidget &preview)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Qt::CaseSensitivity)
 
 class TestFileSystemPreview : public QObject
 {
@@ -194,5 +195,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestFileSystemPreview)
+} // namespace FileSystemPreviewTests
+
+QUAVERO_TEST_MAIN(FileSystemPreviewTests::TestFileSystemPreview)
 #include "tst_filesystempreview.moc"

@@ -28,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+namespace LibraryListTests {
+
 namespace {
 
 // The names of the libraries in the settings file on disk, read by a fresh parser.
@@ -264,5 +266,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestLibraryList)
+} // namespace LibraryListTests
+
+QUAVERO_TEST_MAIN(LibraryListTests::TestLibraryList)
 #include "tst_librarylist.moc"

@@ -33,6 +33,8 @@
 
 #include <memory>
 
+namespace LineTagEditorWidgetTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -471,5 +473,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestLineTagEditorWidget)
+} // namespace LineTagEditorWidgetTests
+
+QUAVERO_TEST_MAIN(LineTagEditorWidgetTests::TestLineTagEditorWidget)
 #include "tst_linetageditorwidget.moc"

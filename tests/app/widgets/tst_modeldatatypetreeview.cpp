@@ -20,6 +20,8 @@
 #include <QStandardItem>
 #include <QStyle>
 
+namespace ModelDataTypeTreeViewTests {
+
 namespace {
 
 using Flags = ModelDataTypeTreeViewFlags;
@@ -292,5 +294,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestModelDataTypeTreeView)
+} // namespace ModelDataTypeTreeViewTests
+
+QUAVERO_TEST_MAIN(ModelDataTypeTreeViewTests::TestModelDataTypeTreeView)
 #include "tst_modeldatatypetreeview.moc"

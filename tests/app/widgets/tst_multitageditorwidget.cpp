@@ -33,9 +33,11 @@
 #include <memory>
 #include <vector>
 
-using TestSupport::Fixtures;
-
 Q_DECLARE_METATYPE(TagItemCategory)
+
+namespace MultiTagEditorWidgetTests {
+
+using TestSupport::Fixtures;
 
 namespace {
 
@@ -282,6 +284,8 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestMultiTagEditorWidget)
+} // namespace MultiTagEditorWidgetTests
+
+QUAVERO_TEST_MAIN(MultiTagEditorWidgetTests::TestMultiTagEditorWidget)
 
 #include "tst_multitageditorwidget.moc"

@@ -31,6 +31,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+namespace PatternEditorsTests {
+
 namespace {
 
 using Types = QList<ModelDataType>;
@@ -558,5 +560,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestPatternEditors)
+} // namespace PatternEditorsTests
+
+QUAVERO_TEST_MAIN(PatternEditorsTests::TestPatternEditors)
 #include "tst_patterneditors.moc"

@@ -9,6 +9,7 @@
 #include "support/Screenshot.h"
 #include "support/TagUpdateModel.h"
 #include "support/TestMain.h"
+#include "support/TestMetaTypes.h"
 
 #include "app/dialogs/TagEditorDetailsDialog.h"
 #include "app/model/AudioFileSelection.h"
@@ -55,12 +56,12 @@
 #include <memory>
 #include <vector>
 
+namespace SpecialTagEditorsTests {
+
 using TestSupport::Fixtures;
 using TestSupport::ModalAnswerer;
 using TestSupport::Oracle;
 using Person = InvolvedPeopleListTagItem::InvolvedPerson;
-
-Q_DECLARE_METATYPE(TagItemType)
 
 namespace {
 
@@ -831,6 +832,8 @@ void TestSpecialTagEditors::lyricsDetails()
     }
 }
 
-QUAVERO_TEST_MAIN(TestSpecialTagEditors)
+} // namespace SpecialTagEditorsTests
+
+QUAVERO_TEST_MAIN(SpecialTagEditorsTests::TestSpecialTagEditors)
 
 #include "tst_specialtageditors.moc"

@@ -23,6 +23,8 @@
 
 #include <memory>
 
+namespace TagEditorWidgetTests {
+
 using TestSupport::TagFiles;
 using TestSupport::TextLineTagEditor;
 using TestSupport::noTag;
@@ -424,5 +426,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestTagEditorWidget)
+} // namespace TagEditorWidgetTests
+
+QUAVERO_TEST_MAIN(TagEditorWidgetTests::TestTagEditorWidget)
 #include "tst_tageditorwidget.moc"

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace TagEditorWidgetEventFilterTests {
+
 using TestSupport::TextLineTagEditor;
 
 namespace {
@@ -256,5 +258,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestTagEditorWidgetEventFilter)
+} // namespace TagEditorWidgetEventFilterTests
+
+QUAVERO_TEST_MAIN(TagEditorWidgetEventFilterTests::TestTagEditorWidgetEventFilter)
 #include "tst_tageditorwidgeteventfilter.moc"

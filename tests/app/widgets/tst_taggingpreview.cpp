@@ -52,6 +52,8 @@
 
 #include <memory>
 
+namespace TaggingPreviewTests {
+
 namespace {
 
 ArtworkTagItem *coloredCover(int pixels, Qt::GlobalColor color, ArtworkTagType type = ArtworkTagType::FrontCover)
@@ -161,7 +163,9 @@ const QStringList previewFixtures = {QStringLiteral("mpeg/id3v24.mp3"), QStringL
 
 } // namespace
 
-Q_DECLARE_METATYPE(UpdateTypes)
+} // namespace TaggingPreviewTests
+Q_DECLARE_METATYPE(TaggingPreviewTests::UpdateTypes)
+namespace TaggingPreviewTests {
 
 class TestTaggingPreview : public QObject
 {
@@ -826,6 +830,8 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestTaggingPreview)
+} // namespace TaggingPreviewTests
+
+QUAVERO_TEST_MAIN(TaggingPreviewTests::TestTaggingPreview)
 
 #include "tst_taggingpreview.moc"

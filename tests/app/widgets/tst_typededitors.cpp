@@ -8,6 +8,7 @@
 #include "support/Screenshot.h"
 #include "support/TagUpdateModel.h"
 #include "support/TestMain.h"
+#include "support/TestMetaTypes.h"
 
 #include "app/model/AudioFileSelection.h"
 #include "app/model/ModelUpdateOperation.h"
@@ -43,11 +44,12 @@
 #include <memory>
 #include <vector>
 
+Q_DECLARE_METATYPE(TagEditorType)
+
+namespace TypedEditorsTests {
+
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
-
-Q_DECLARE_METATYPE(TagItemType)
-Q_DECLARE_METATYPE(TagEditorType)
 
 namespace {
 
@@ -701,5 +703,7 @@ void TestTypedEditors::screenshot()
     TestSupport::saveScreenshot(_window.get(), QStringLiteral("typededitors"));
 }
 
-QUAVERO_TEST_MAIN(TestTypedEditors)
+} // namespace TypedEditorsTests
+
+QUAVERO_TEST_MAIN(TypedEditorsTests::TestTypedEditors)
 #include "tst_typededitors.moc"

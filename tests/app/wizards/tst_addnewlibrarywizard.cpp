@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+namespace AddNewLibraryWizardTests {
+
 namespace {
 
 // The wizard's pages visited by pressing the buttons named: "n" next, "b" back, "c" choose to
@@ -245,5 +247,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestAddNewLibraryWizard)
+} // namespace AddNewLibraryWizardTests
+
+QUAVERO_TEST_MAIN(AddNewLibraryWizardTests::TestAddNewLibraryWizard)
 #include "tst_addnewlibrarywizard.moc"

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+namespace AddToLibraryPreviewTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -241,5 +243,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_GUILESS_MAIN(TestAddToLibraryPreview)
+} // namespace AddToLibraryPreviewTests
+
+QUAVERO_TEST_GUILESS_MAIN(AddToLibraryPreviewTests::TestAddToLibraryPreview)
 #include "tst_addtolibrarypreview.moc"

@@ -55,6 +55,8 @@
 #include <QToolButton>
 #include <QTreeWidgetItem>
 
+namespace AddToLibraryWizardTests {
+
 using namespace TestSupport;
 
 namespace {
@@ -616,5 +618,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_MAIN(TestAddToLibraryWizard)
+} // namespace AddToLibraryWizardTests
+
+QUAVERO_TEST_MAIN(AddToLibraryWizardTests::TestAddToLibraryWizard)
 #include "tst_addtolibrarywizard.moc"

@@ -51,6 +51,8 @@
 #include <QToolButton>
 #include <QTreeView>
 
+namespace DbTaggerAssignmentTests {
+
 namespace CatalogueLookups = metadataservice::CatalogueLookups;
 using metadataservice::MetadataService;
 using metadataservice::ServiceFault;
@@ -93,7 +95,9 @@ QString trackName(const DbTrack *track)
 
 } // namespace
 
-Q_DECLARE_METATYPE(FileTags)
+} // namespace DbTaggerAssignmentTests
+Q_DECLARE_METATYPE(DbTaggerAssignmentTests::FileTags)
+namespace DbTaggerAssignmentTests {
 
 class TestDbTaggerAssignment : public QObject
 {
@@ -667,5 +671,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestDbTaggerAssignment)
+} // namespace DbTaggerAssignmentTests
+
+QUAVERO_TEST_APP_MAIN(DbTaggerAssignmentTests::TestDbTaggerAssignment)
 #include "tst_dbtaggerassignment.moc"

@@ -66,6 +66,10 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+Q_DECLARE_METATYPE(DbTaggerWizard::LookupMode)
+
+namespace DbTaggerWizardTests {
+
 namespace CatalogueLookups = metadataservice::CatalogueLookups;
 using metadataservice::MetadataService;
 using metadataservice::ServiceFault;
@@ -94,8 +98,9 @@ struct FileTags
 
 } // namespace
 
-Q_DECLARE_METATYPE(FileTags)
-Q_DECLARE_METATYPE(DbTaggerWizard::LookupMode)
+} // namespace DbTaggerWizardTests
+Q_DECLARE_METATYPE(DbTaggerWizardTests::FileTags)
+namespace DbTaggerWizardTests {
 
 class TestDbTaggerWizard : public QObject
 {
@@ -948,6 +953,7 @@ private slots:
     }
 };
 
+} // namespace DbTaggerWizardTests
 
-QUAVERO_TEST_APP_MAIN(TestDbTaggerWizard)
+QUAVERO_TEST_APP_MAIN(DbTaggerWizardTests::TestDbTaggerWizard)
 #include "tst_dbtaggerwizard.moc"

@@ -47,6 +47,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+namespace StartupWizardTests {
+
 namespace {
 
 // The wizard's pages visited by pressing the buttons named: "n" next, "b" back, "s" skip the new
@@ -556,5 +558,7 @@ private slots:
     }
 };
 
-QUAVERO_TEST_APP_MAIN(TestStartupWizard)
+} // namespace StartupWizardTests
+
+QUAVERO_TEST_APP_MAIN(StartupWizardTests::TestStartupWizard)
 #include "tst_startupwizard.moc"
