@@ -233,6 +233,10 @@ void IdFingerprinter::stopProcess(QProcess *process, RunFault fault)
 {
     if (process->state() == QProcess::NotRunning)
         return;
+    // When the loop was busy past the limit, the timer and the program's end are due together: an
+    // end not yet noticed is taken first, for a program that ended in time has not timed out.
+    if (fault == RunFault::TimedOut && process->waitForFinished(0))
+        return;
     Run &run = _runs[process];
     if (run.fault == RunFault::None)
         run.fault = fault;

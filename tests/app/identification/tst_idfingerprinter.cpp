@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 
@@ -325,6 +326,24 @@ private slots:
         QCOMPARE(errorDetails(logger), QStringList{details});
         QCOMPARE(loggedFiles(logger, 0xfabdf752_msg), QStringList{QStringLiteral("bad.mp3")});
         QCOMPARE(progress.state(), ProgressObject::Finished);
+    }
+
+    // A program that ended within its time limit has not timed out when its end is noticed only
+    // after the limit (the event loop busy elsewhere, or the process not scheduled on a loaded
+    // machine): its timer and its end are then handled in the same pass.
+    void endNoticedAfterTheLimit()
+    {
+        IdFingerprinter::timeLimitSeconds = 1;
+        installScript(QByteArray(fingerprintScript).replace("%1", "0"));
+        writeOutput("DURATION=3\nFINGERPRINT=AQAA\n");
+        BufferedLogger logger;
+        // The inner call is queued behind the start of the program and keeps the loop busy past
+        // the limit; the program has ended long before.
+        QTimer::singleShot(0, [] { QTimer::singleShot(0, [] { QThread::msleep(1500); }); });
+        const QList<IdAudioFile *> idFiles = files({QStringLiteral("a.mp3")});
+        const IdFingerprinter::Results results = IdFingerprinter::fingerprint(idFiles, nullptr);
+        QCOMPARE(errorDetails(logger), QStringList());
+        QCOMPARE(results.keys(), idFiles);
     }
 
     // Output over the cap fails the file also when all of it arrives with the end of the program.
