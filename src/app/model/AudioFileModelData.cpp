@@ -347,6 +347,7 @@ void AudioFileModelData::regroup(const QList<const AudioFile *> &files, Regroupi
 
 void AudioFileModelData::updateBrowsingNodes()
 {
+    _rebuildingTree = true;
     _rootNode->clearChildNodes();
     QSet<const AudioFile *> modelFiles;
     modelFiles.reserve(_modelFiles.size());
@@ -379,6 +380,8 @@ void AudioFileModelData::updateBrowsingNodes()
     }
     for (BrowsingNode *top : _rootNode->childNodes())
         top->sortChildNodes(true);
+    _rebuildingTree = false;
+    emit browsingNodesReset();
 }
 
 AudioFileBrowsingNode *AudioFileModelData::topNode(int groupType, bool create)
@@ -396,6 +399,8 @@ AudioFileBrowsingNode *AudioFileModelData::topNode(int groupType, bool create)
     for (int type = 0; type < groupType; ++type)
         index += _rootNode->childNodeByName(QLatin1String(audioFileModelDataTopNames[type])) ? 1 : 0;
     _rootNode->insertChildNode(index, node);
+    if (!_rebuildingTree)
+        emit browsingNodeInserted(node);
     return node;
 }
 
@@ -409,6 +414,8 @@ AudioFileBrowsingNode *AudioFileModelData::childNode(BrowsingNode *parent, const
         parent->addChildNodeSorted(node);
     else
         parent->addChildNode(node);
+    if (!_rebuildingTree)
+        emit browsingNodeInserted(node);
     return node;
 }
 
@@ -461,6 +468,7 @@ void AudioFileModelData::removeFromTree(const AudioFile *file, const AudioFileGr
         if (!chain.at(i)->audioFiles().isEmpty())
             break;
         BrowsingNode *parent = i > 0 ? static_cast<BrowsingNode *>(chain.at(i - 1)) : _rootNode;
+        emit browsingNodeAboutToBeRemoved(chain.at(i));
         parent->removeChildNode(chain.at(i));
     }
 }

@@ -100,6 +100,12 @@ signals:
     void audioFileAboutToBeDeleted(AudioFile *audioFile);
     // The cached values of these files were dropped: their cells are to be shown again.
     void cachedValuesDropped(const QList<const AudioFile *> &files);
+    // The tree kept up to date node by node, before dataChanged: a node was put among its
+    // parent's children, or is about to be taken out and deleted with its subtree.
+    void browsingNodeInserted(BrowsingNode *node);
+    void browsingNodeAboutToBeRemoved(BrowsingNode *node);
+    // The tree below the root was built anew; none of the nodes of before is left.
+    void browsingNodesReset();
 
 private:
     // Rebuilds the tree below the root from the files of the model.
@@ -142,4 +148,6 @@ private:
     // re-deriving the path after an edit compares no sets.
     QPointer<AudioFileBrowsingNode> _displayedNode;
     quint64 _displayedNodeRevision = 0;
+    // While the tree is rebuilt whole: its nodes are reported once, by browsingNodesReset.
+    bool _rebuildingTree = false;
 };
