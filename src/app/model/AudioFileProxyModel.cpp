@@ -35,6 +35,14 @@ AudioFileProxyModel::AudioFileProxyModel(IAudioFileModel *source, QObject *paren
     });
     setSourceModel(sourceItems);
     connect(sourceItems, &QAbstractItemModel::modelReset, this, [this] { _collationKeys.reset(); });
+    // The toolkit re-sorts every changed row of a range that spans the sort column, whatever the
+    // roles, and tells the views of a layout change: for a highlight that only recolours rows, that
+    // re-lays out the whole table. Its handler then sees only the changes that can move rows.
+    _filtersValueChanges =
+        disconnect(sourceItems, SIGNAL(dataChanged(QModelIndex,QModelIndex,QVector<int>)), this,
+                   SLOT(_q_sourceDataChanged(QModelIndex,QModelIndex,QVector<int>)));
+    if (_filtersValueChanges)
+        connect(sourceItems, &QAbstractItemModel::dataChanged, this, &AudioFileProxyModel::onSourceDataChanged);
     setSortRole(Qt::UserRole + 1);
     setSortLocaleAware(true);
 
@@ -213,6 +221,42 @@ QItemSelection AudioFileProxyModel::itemSelection(const AudioFileSelection &sele
 void AudioFileProxyModel::setHighlight(AudioFileHighlightType type, const QItemSelection &selection)
 {
     _source->setHighlight(type, ItemSelectionUtil::simplified(mapRowsToSource(selection)));
+}
+
+void AudioFileProxyModel::onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                              const QVector<int> &roles)
+{
+    const bool movesRows = roles.isEmpty() || roles.contains(sortRole()) || roles.contains(filterRole());
+    if (movesRows || !topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid()) {
+        QMetaObject::invokeMethod(this, "_q_sourceDataChanged", Qt::DirectConnection, Q_ARG(QModelIndex, topLeft),
+                                  Q_ARG(QModelIndex, bottomRight), Q_ARG(QVector<int>, roles));
+        return;
+    }
+    const QAbstractItemModel *source = sourceModel();
+    QVector<int> rows;
+    rows.reserve(bottomRight.row() - topLeft.row() + 1);
+    int left = -1;
+    int right = -1;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QModelIndex first = mapFromSource(source->index(row, topLeft.column()));
+        if (!first.isValid())
+            continue;
+        if (left < 0) {
+            left = first.column();
+            right = mapFromSource(source->index(row, bottomRight.column())).column();
+        }
+        rows.append(first.row());
+    }
+    if (rows.isEmpty() || right < 0)
+        return;
+    std::sort(rows.begin(), rows.end());
+    for (int start = 0; start < rows.size();) {
+        int end = start;
+        while (end + 1 < rows.size() && rows.at(end + 1) == rows.at(end) + 1)
+            ++end;
+        emit dataChanged(index(rows.at(start), left), index(rows.at(end), right), roles);
+        start = end + 1;
+    }
 }
 
 void AudioFileProxyModel::onSelectionChanged(const QItemSelection &selection)

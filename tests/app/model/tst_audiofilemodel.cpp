@@ -448,6 +448,31 @@ private slots:
             QVERIFY(!proxy->index(row, 0).data(Qt::BackgroundRole).isValid());
     }
 
+    // Over a sorted column, a highlight recolours its cells where they are, with no re-sort and no
+    // layout change of the views; an edit of the sorted value still moves its row.
+    void colourChangesKeepTheSortedOrder()
+    {
+        const QList<AudioFile *> files = loadThree();
+        QVERIFY2(!files.isEmpty(), qPrintable(_chain->lastError()));
+        AudioFileProxyModel *proxy = _chain->proxy.get();
+        _chain->view->sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(titles(proxy->rows()), (QStringList{"alpha", "Bravo", "Charlie"}));
+        QSignalSpy layouts(proxy, &QAbstractItemModel::layoutChanged);
+        RepaintRecorder repaints(proxy);
+        QItemSelection rows(proxy->index(0, 0), proxy->index(0, 1));
+        rows.select(proxy->index(2, 0), proxy->index(2, 1));
+        proxy->setHighlight(AudioFileHighlightType::SearchResult, rows);
+        QCOMPARE(repaints.cells, cellsOf(rows));
+        QCOMPARE(layouts.count(), 0);
+        QCOMPARE(titles(proxy->rows()), (QStringList{"alpha", "Bravo", "Charlie"}));
+        QVERIFY(proxy->index(2, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!proxy->index(1, 0).data(Qt::BackgroundRole).isValid());
+
+        editTitle(proxy->rows().first(), QStringLiteral("delta"));
+        QCOMPARE(titles(proxy->rows()), (QStringList{"Bravo", "Charlie", "delta"}));
+        QCOMPARE(proxy->index(2, 0).data().toString(), QStringLiteral("delta"));
+    }
+
     // A highlight names cells, not positions: when the rows change, the highlight stays with its
     // files and never colours the cells of other files that took their rows.
     void highlightsFollowTheirCellsThroughResets()
