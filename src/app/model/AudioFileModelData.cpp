@@ -187,6 +187,20 @@ QVariant AudioFileModelData::data(const AudioFile *file, const ModelDataType &ty
     return value;
 }
 
+QVariant AudioFileModelData::passingData(const AudioFile *file, const ModelDataType &type, int role) const
+{
+    if (role != Qt::DisplayRole && role != ModelDataProvider::rawValueRole && role != ModelDataProvider::sortKeyRole)
+        return QVariant();
+    bool found = false;
+    QVariant value = _cache.query(file, type, role, &found);
+    if (found)
+        return value;
+    value = ModelDataProvider::data(file, type, role);
+    if (role == Qt::DisplayRole && value.userType() == QMetaType::QString)
+        value = audioFileModelDataDisplayText(value.toString());
+    return value;
+}
+
 MimeDataEntry *AudioFileModelData::mimeData(const AudioFile *file, const ModelDataType &type, QObject *parent) const
 {
     if (!file)

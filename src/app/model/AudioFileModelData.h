@@ -62,6 +62,9 @@ public:
     // give nothing), computed once and then answered from the cache. Display texts come with line
     // feeds shown as a return symbol and cut after 128 code points.
     QVariant data(const AudioFile *file, const ModelDataType &type, int role) const;
+    // The same value, taken from the cache when it is there but otherwise not kept: for a pass over
+    // a whole column (a sort), whose values would fill the cache once and be read no more.
+    QVariant passingData(const AudioFile *file, const ModelDataType &type, int role) const;
     // The clipboard and drag entry of one cell, owned by parent; null when it has nothing.
     MimeDataEntry *mimeData(const AudioFile *file, const ModelDataType &type, QObject *parent) const;
 

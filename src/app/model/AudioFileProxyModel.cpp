@@ -1,6 +1,7 @@
 #include "app/model/AudioFileProxyModel.h"
 
 #include "app/model/AudioFileModel.h"
+#include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileSelection.h"
 #include "guiutil/ItemSelectionUtil.h"
 
@@ -81,6 +82,12 @@ std::unique_ptr<AudioFileProxyModel::CollationKeys> AudioFileProxyModel::collati
     if (!source || column < 0 || column >= source->columnCount() || !isSortLocaleAware())
         return nullptr;
     const int rows = source->rowCount();
+    // The files of the source's rows, to read the column's values from the store without keeping
+    // them in its cache; through the model when they do not match its rows.
+    const AudioFileModelData *store = _source->dataSource();
+    const QList<AudioFile *> files = store ? _source->rows() : QList<AudioFile *>();
+    const QList<ModelDataType> types = _source->columns();
+    const bool fromStore = files.size() == rows && column < types.size();
     // A column holds few distinct texts (an artist per album, say): each is collated once, and
     // the sort then compares places, not collation keys.
     QHash<QString, int> textIndexes;
@@ -88,7 +95,8 @@ std::unique_ptr<AudioFileProxyModel::CollationKeys> AudioFileProxyModel::collati
     std::vector<int> textOfRow;
     textOfRow.reserve(size_t(rows));
     for (int row = 0; row < rows; ++row) {
-        const QVariant value = source->index(row, column).data(sortRole());
+        const QVariant value = fromStore ? store->passingData(files.at(row), types.at(column), sortRole())
+                                         : source->index(row, column).data(sortRole());
         if (!value.isValid()) {
             textOfRow.push_back(-1);
         } else if (value.userType() == QMetaType::QString) {
