@@ -16,6 +16,10 @@
 #include "tagutil/TagItem.h"
 
 #include <QDir>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 #include <utility>
 
@@ -199,6 +203,38 @@ QVariant AudioFileModelData::passingData(const AudioFile *file, const ModelDataT
     if (role == Qt::DisplayRole && value.userType() == QMetaType::QString)
         value = audioFileModelDataDisplayText(value.toString());
     return value;
+}
+
+QVector<QVariant> AudioFileModelData::passingData(const QList<AudioFile *> &files, const ModelDataType &type, int role,
+                                                 int filesPerThread) const
+{
+    QVector<QVariant> values(files.size());
+    const auto fill = [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            values[i] = passingData(files.at(i), type, role);
+    };
+    // Only tag values are read from memory alone; other values may ask the disk or log.
+    const int threads = type.category() == ModelDataTypeCategory::TagField
+                            ? qBound(1, files.size() / qMax(1, filesPerThread), qMin(8, QThread::idealThreadCount()))
+                            : 1;
+    if (threads <= 1) {
+        fill(0, files.size());
+        return values;
+    }
+    // Detached once here: the threads write distinct elements of the same array.
+    values.detach();
+    const int chunk = (files.size() + threads - 1) / threads;
+    std::vector<std::unique_ptr<QThread>> helpers;
+    for (int t = 1; t < threads; ++t) {
+        const int begin = qMin(files.size(), t * chunk);
+        const int end = qMin(files.size(), begin + chunk);
+        helpers.emplace_back(QThread::create(fill, begin, end));
+        helpers.back()->start();
+    }
+    fill(0, qMin(files.size(), chunk));
+    for (const auto &helper : helpers)
+        helper->wait();
+    return values;
 }
 
 MimeDataEntry *AudioFileModelData::mimeData(const AudioFile *file, const ModelDataType &type, QObject *parent) const

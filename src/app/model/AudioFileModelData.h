@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 class AudioFile;
 class AudioFileBrowsingNode;
@@ -65,6 +66,12 @@ public:
     // The same value, taken from the cache when it is there but otherwise not kept: for a pass over
     // a whole column (a sort), whose values would fill the cache once and be read no more.
     QVariant passingData(const AudioFile *file, const ModelDataType &type, int role) const;
+    // The same for each file of the list. Tag fields of a long list are read by several threads
+    // at once, each taking at least filesPerThread files: the pass waits on memory, file by file,
+    // not on the processor. The store must not change meanwhile, which the GUI thread ensures by
+    // waiting for them.
+    QVector<QVariant> passingData(const QList<AudioFile *> &files, const ModelDataType &type, int role,
+                                  int filesPerThread = 4096) const;
     // The clipboard and drag entry of one cell, owned by parent; null when it has nothing.
     MimeDataEntry *mimeData(const AudioFile *file, const ModelDataType &type, QObject *parent) const;
 

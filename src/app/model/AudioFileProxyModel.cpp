@@ -70,6 +70,10 @@ QVariant AudioFileProxyModel::headerData(int section, Qt::Orientation orientatio
 
 void AudioFileProxyModel::sort(int column, Qt::SortOrder order)
 {
+    // The toolkit's table view asks twice for one sort; the second time there is nothing to do, and
+    // the base class does nothing, but the keys would be made all the same.
+    if (dynamicSortFilter() && sortColumn() == column && sortOrder() == order)
+        return;
     _collationKeys = collationKeys(column);
     QSortFilterProxyModel::sort(column, order);
     _collationKeys.reset();
@@ -88,6 +92,8 @@ std::unique_ptr<AudioFileProxyModel::CollationKeys> AudioFileProxyModel::collati
     const QList<AudioFile *> files = store ? _source->rows() : QList<AudioFile *>();
     const QList<ModelDataType> types = _source->columns();
     const bool fromStore = files.size() == rows && column < types.size();
+    const QVector<QVariant> values =
+        fromStore ? store->passingData(files, types.at(column), sortRole()) : QVector<QVariant>();
     // A column holds few distinct texts (an artist per album, say): each is collated once, and
     // the sort then compares places, not collation keys.
     QHash<QString, int> textIndexes;
@@ -95,8 +101,7 @@ std::unique_ptr<AudioFileProxyModel::CollationKeys> AudioFileProxyModel::collati
     std::vector<int> textOfRow;
     textOfRow.reserve(size_t(rows));
     for (int row = 0; row < rows; ++row) {
-        const QVariant value = fromStore ? store->passingData(files.at(row), types.at(column), sortRole())
-                                         : source->index(row, column).data(sortRole());
+        const QVariant value = fromStore ? values.at(row) : source->index(row, column).data(sortRole());
         if (!value.isValid()) {
             textOfRow.push_back(-1);
         } else if (value.userType() == QMetaType::QString) {

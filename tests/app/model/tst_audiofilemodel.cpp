@@ -229,6 +229,10 @@ private slots:
         _chain->view->sortByColumn(0, Qt::DescendingOrder);
         QCOMPARE(changed.count(), 2);
         QCOMPARE(titles(proxy->rows()), (QStringList{"Charlie", "Bravo", "alpha"}));
+        // The same sort again changes nothing and tells nobody.
+        proxy->sort(0, Qt::DescendingOrder);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(titles(proxy->rows()), (QStringList{"Charlie", "Bravo", "alpha"}));
         QCOMPARE(proxy->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
         // The model below keeps the store's order.
         QCOMPARE(QSet<AudioFile *>(_chain->model->rows().cbegin(), _chain->model->rows().cend()),
