@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QPair>
 #include <QStringList>
 
 class BrowsingNode;
@@ -15,7 +14,9 @@ class QTreeWidgetItem;
 // The "File browser" dock: one tree of the browsing paths of any number of data sources (the main
 // window adds its file store). Choosing an entry sets the path of every source, which narrows the
 // table to the files under it; the tree follows the store when its content or its path changes,
-// keeping the collapsed entries and the current entry of paths that still exist. GUI thread only.
+// keeping the collapsed entries and the current entry of paths that still exist. It changes only
+// the entries of the nodes the store adds or takes out, and is rebuilt when the store rebuilds its
+// tree (later, when the user cannot see it). GUI thread only.
 class DisplayFilterDockWidget : public AppDockWidget
 {
     Q_OBJECT
@@ -46,12 +47,23 @@ signals:
 
 private slots:
     void onCurrentItemChanged();
-    // A source changed: the tree follows at once where the user can see it, else when it is shown.
+    // A source rebuilt its tree: the tree follows at once where the user can see it, else when it
+    // is shown.
+    void onNodesReset();
+    void onNodeInserted(BrowsingNode *node);
+    void onNodeAboutToBeRemoved(BrowsingNode *node);
+    // A change of a source is complete.
     void onDataChanged();
     void onVisibilityChanged(bool visible);
 
 private:
-    void addNodeItem(QTreeWidgetItem *parent, const BrowsingNode *node);
+    // The entry of the node with the entries of its subtree, put at the index among the parent's
+    // children (-1: last); it comes expanded unless it had been collapsed before this change.
+    void addNodeItem(QTreeWidgetItem *parent, const BrowsingNode *node, int index = -1);
+    // Forgets the entries of the node's subtree, keeping their expanded states for this change.
+    void forgetNodeItems(const BrowsingNode *node, QList<QStringList> &paths);
+    // The path's entry as a rebuild makes it: of equal paths, the one that comes last.
+    void updatePathItem(const QStringList &path);
     // Closed, or behind another tab, in a window on screen.
     bool isHiddenFromUser() const;
     bool sourcesHavePath(const QStringList &path) const;
@@ -62,6 +74,9 @@ private:
     bool _updating = false;
     bool _stale = false;
     QHash<QStringList, QTreeWidgetItem *> _pathItems;
-    // Every item with its path, depth first; unlike the hash it keeps items of equal paths.
-    QList<QPair<QStringList, QTreeWidgetItem *>> _items;
+    QHash<const BrowsingNode *, QTreeWidgetItem *> _nodeItems;
+    // During a change of a source: the expanded states of the entries it took out, and the current
+    // path when its entry went, so that a path taken out and put back is as a rebuild leaves it.
+    QHash<QStringList, bool> _removedExpanded;
+    QStringList _removedCurrentPath;
 };

@@ -16,6 +16,10 @@
 #include "tagutil/TagItem.h"
 
 #include <QDir>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 #include <utility>
 
@@ -187,6 +191,52 @@ QVariant AudioFileModelData::data(const AudioFile *file, const ModelDataType &ty
     return value;
 }
 
+QVariant AudioFileModelData::passingData(const AudioFile *file, const ModelDataType &type, int role) const
+{
+    if (role != Qt::DisplayRole && role != ModelDataProvider::rawValueRole && role != ModelDataProvider::sortKeyRole)
+        return QVariant();
+    bool found = false;
+    QVariant value = _cache.query(file, type, role, &found);
+    if (found)
+        return value;
+    value = ModelDataProvider::data(file, type, role);
+    if (role == Qt::DisplayRole && value.userType() == QMetaType::QString)
+        value = audioFileModelDataDisplayText(value.toString());
+    return value;
+}
+
+QVector<QVariant> AudioFileModelData::passingData(const QList<AudioFile *> &files, const ModelDataType &type, int role,
+                                                 int filesPerThread) const
+{
+    QVector<QVariant> values(files.size());
+    const auto fill = [&](int begin, int end) {
+        for (int i = begin; i < end; ++i)
+            values[i] = passingData(files.at(i), type, role);
+    };
+    // Only tag values are read from memory alone; other values may ask the disk or log.
+    const int threads = type.category() == ModelDataTypeCategory::TagField
+                            ? qBound(1, files.size() / qMax(1, filesPerThread), qMin(8, QThread::idealThreadCount()))
+                            : 1;
+    if (threads <= 1) {
+        fill(0, files.size());
+        return values;
+    }
+    // Detached once here: the threads write distinct elements of the same array.
+    values.detach();
+    const int chunk = (files.size() + threads - 1) / threads;
+    std::vector<std::unique_ptr<QThread>> helpers;
+    for (int t = 1; t < threads; ++t) {
+        const int begin = qMin(files.size(), t * chunk);
+        const int end = qMin(files.size(), begin + chunk);
+        helpers.emplace_back(QThread::create(fill, begin, end));
+        helpers.back()->start();
+    }
+    fill(0, qMin(files.size(), chunk));
+    for (const auto &helper : helpers)
+        helper->wait();
+    return values;
+}
+
 MimeDataEntry *AudioFileModelData::mimeData(const AudioFile *file, const ModelDataType &type, QObject *parent) const
 {
     if (!file)
@@ -347,6 +397,7 @@ void AudioFileModelData::regroup(const QList<const AudioFile *> &files, Regroupi
 
 void AudioFileModelData::updateBrowsingNodes()
 {
+    _rebuildingTree = true;
     _rootNode->clearChildNodes();
     QSet<const AudioFile *> modelFiles;
     modelFiles.reserve(_modelFiles.size());
@@ -379,6 +430,8 @@ void AudioFileModelData::updateBrowsingNodes()
     }
     for (BrowsingNode *top : _rootNode->childNodes())
         top->sortChildNodes(true);
+    _rebuildingTree = false;
+    emit browsingNodesReset();
 }
 
 AudioFileBrowsingNode *AudioFileModelData::topNode(int groupType, bool create)
@@ -396,6 +449,8 @@ AudioFileBrowsingNode *AudioFileModelData::topNode(int groupType, bool create)
     for (int type = 0; type < groupType; ++type)
         index += _rootNode->childNodeByName(QLatin1String(audioFileModelDataTopNames[type])) ? 1 : 0;
     _rootNode->insertChildNode(index, node);
+    if (!_rebuildingTree)
+        emit browsingNodeInserted(node);
     return node;
 }
 
@@ -409,6 +464,8 @@ AudioFileBrowsingNode *AudioFileModelData::childNode(BrowsingNode *parent, const
         parent->addChildNodeSorted(node);
     else
         parent->addChildNode(node);
+    if (!_rebuildingTree)
+        emit browsingNodeInserted(node);
     return node;
 }
 
@@ -461,6 +518,7 @@ void AudioFileModelData::removeFromTree(const AudioFile *file, const AudioFileGr
         if (!chain.at(i)->audioFiles().isEmpty())
             break;
         BrowsingNode *parent = i > 0 ? static_cast<BrowsingNode *>(chain.at(i - 1)) : _rootNode;
+        emit browsingNodeAboutToBeRemoved(chain.at(i));
         parent->removeChildNode(chain.at(i));
     }
 }

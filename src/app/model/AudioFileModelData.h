@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 class AudioFile;
 class AudioFileBrowsingNode;
@@ -62,6 +63,15 @@ public:
     // give nothing), computed once and then answered from the cache. Display texts come with line
     // feeds shown as a return symbol and cut after 128 code points.
     QVariant data(const AudioFile *file, const ModelDataType &type, int role) const;
+    // The same value, taken from the cache when it is there but otherwise not kept: for a pass over
+    // a whole column (a sort), whose values would fill the cache once and be read no more.
+    QVariant passingData(const AudioFile *file, const ModelDataType &type, int role) const;
+    // The same for each file of the list. Tag fields of a long list are read by several threads
+    // at once, each taking at least filesPerThread files: the pass waits on memory, file by file,
+    // not on the processor. The store must not change meanwhile, which the GUI thread ensures by
+    // waiting for them.
+    QVector<QVariant> passingData(const QList<AudioFile *> &files, const ModelDataType &type, int role,
+                                  int filesPerThread = 4096) const;
     // The clipboard and drag entry of one cell, owned by parent; null when it has nothing.
     MimeDataEntry *mimeData(const AudioFile *file, const ModelDataType &type, QObject *parent) const;
 
@@ -100,6 +110,12 @@ signals:
     void audioFileAboutToBeDeleted(AudioFile *audioFile);
     // The cached values of these files were dropped: their cells are to be shown again.
     void cachedValuesDropped(const QList<const AudioFile *> &files);
+    // The tree kept up to date node by node, before dataChanged: a node was put among its
+    // parent's children, or is about to be taken out and deleted with its subtree.
+    void browsingNodeInserted(BrowsingNode *node);
+    void browsingNodeAboutToBeRemoved(BrowsingNode *node);
+    // The tree below the root was built anew; none of the nodes of before is left.
+    void browsingNodesReset();
 
 private:
     // Rebuilds the tree below the root from the files of the model.
@@ -142,4 +158,6 @@ private:
     // re-deriving the path after an edit compares no sets.
     QPointer<AudioFileBrowsingNode> _displayedNode;
     quint64 _displayedNodeRevision = 0;
+    // While the tree is rebuilt whole: its nodes are reported once, by browsingNodesReset.
+    bool _rebuildingTree = false;
 };

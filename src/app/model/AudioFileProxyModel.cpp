@@ -1,6 +1,7 @@
 #include "app/model/AudioFileProxyModel.h"
 
 #include "app/model/AudioFileModel.h"
+#include "app/model/AudioFileModelData.h"
 #include "app/model/AudioFileSelection.h"
 #include "guiutil/ItemSelectionUtil.h"
 
@@ -35,6 +36,14 @@ AudioFileProxyModel::AudioFileProxyModel(IAudioFileModel *source, QObject *paren
     });
     setSourceModel(sourceItems);
     connect(sourceItems, &QAbstractItemModel::modelReset, this, [this] { _collationKeys.reset(); });
+    // The toolkit re-sorts every changed row of a range that spans the sort column, whatever the
+    // roles, and tells the views of a layout change: for a highlight that only recolours rows, that
+    // re-lays out the whole table. Its handler then sees only the changes that can move rows.
+    _filtersValueChanges =
+        disconnect(sourceItems, SIGNAL(dataChanged(QModelIndex,QModelIndex,QVector<int>)), this,
+                   SLOT(_q_sourceDataChanged(QModelIndex,QModelIndex,QVector<int>)));
+    if (_filtersValueChanges)
+        connect(sourceItems, &QAbstractItemModel::dataChanged, this, &AudioFileProxyModel::onSourceDataChanged);
     setSortRole(Qt::UserRole + 1);
     setSortLocaleAware(true);
 
@@ -61,6 +70,10 @@ QVariant AudioFileProxyModel::headerData(int section, Qt::Orientation orientatio
 
 void AudioFileProxyModel::sort(int column, Qt::SortOrder order)
 {
+    // The toolkit's table view asks twice for one sort; the second time there is nothing to do, and
+    // the base class does nothing, but the keys would be made all the same.
+    if (dynamicSortFilter() && sortColumn() == column && sortOrder() == order)
+        return;
     _collationKeys = collationKeys(column);
     QSortFilterProxyModel::sort(column, order);
     _collationKeys.reset();
@@ -73,6 +86,14 @@ std::unique_ptr<AudioFileProxyModel::CollationKeys> AudioFileProxyModel::collati
     if (!source || column < 0 || column >= source->columnCount() || !isSortLocaleAware())
         return nullptr;
     const int rows = source->rowCount();
+    // The files of the source's rows, to read the column's values from the store without keeping
+    // them in its cache; through the model when they do not match its rows.
+    const AudioFileModelData *store = _source->dataSource();
+    const QList<AudioFile *> files = store ? _source->rows() : QList<AudioFile *>();
+    const QList<ModelDataType> types = _source->columns();
+    const bool fromStore = files.size() == rows && column < types.size();
+    const QVector<QVariant> values =
+        fromStore ? store->passingData(files, types.at(column), sortRole()) : QVector<QVariant>();
     // A column holds few distinct texts (an artist per album, say): each is collated once, and
     // the sort then compares places, not collation keys.
     QHash<QString, int> textIndexes;
@@ -80,7 +101,7 @@ std::unique_ptr<AudioFileProxyModel::CollationKeys> AudioFileProxyModel::collati
     std::vector<int> textOfRow;
     textOfRow.reserve(size_t(rows));
     for (int row = 0; row < rows; ++row) {
-        const QVariant value = source->index(row, column).data(sortRole());
+        const QVariant value = fromStore ? values.at(row) : source->index(row, column).data(sortRole());
         if (!value.isValid()) {
             textOfRow.push_back(-1);
         } else if (value.userType() == QMetaType::QString) {
@@ -213,6 +234,42 @@ QItemSelection AudioFileProxyModel::itemSelection(const AudioFileSelection &sele
 void AudioFileProxyModel::setHighlight(AudioFileHighlightType type, const QItemSelection &selection)
 {
     _source->setHighlight(type, ItemSelectionUtil::simplified(mapRowsToSource(selection)));
+}
+
+void AudioFileProxyModel::onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                              const QVector<int> &roles)
+{
+    const bool movesRows = roles.isEmpty() || roles.contains(sortRole()) || roles.contains(filterRole());
+    if (movesRows || !topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid()) {
+        QMetaObject::invokeMethod(this, "_q_sourceDataChanged", Qt::DirectConnection, Q_ARG(QModelIndex, topLeft),
+                                  Q_ARG(QModelIndex, bottomRight), Q_ARG(QVector<int>, roles));
+        return;
+    }
+    const QAbstractItemModel *source = sourceModel();
+    QVector<int> rows;
+    rows.reserve(bottomRight.row() - topLeft.row() + 1);
+    int left = -1;
+    int right = -1;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QModelIndex first = mapFromSource(source->index(row, topLeft.column()));
+        if (!first.isValid())
+            continue;
+        if (left < 0) {
+            left = first.column();
+            right = mapFromSource(source->index(row, bottomRight.column())).column();
+        }
+        rows.append(first.row());
+    }
+    if (rows.isEmpty() || right < 0)
+        return;
+    std::sort(rows.begin(), rows.end());
+    for (int start = 0; start < rows.size();) {
+        int end = start;
+        while (end + 1 < rows.size() && rows.at(end + 1) == rows.at(end) + 1)
+            ++end;
+        emit dataChanged(index(rows.at(start), left), index(rows.at(end), right), roles);
+        start = end + 1;
+    }
 }
 
 void AudioFileProxyModel::onSelectionChanged(const QItemSelection &selection)

@@ -51,6 +51,7 @@ protected:
 
 private slots:
     void onSelectionChanged(const QItemSelection &selection);
+    void onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles);
 
 private:
     struct CollationKeys;
@@ -67,4 +68,7 @@ private:
     // While a sort runs over a column of texts, the collation key of every source row's sort key,
     // so that the comparisons ask neither the model nor the collator: they dominate a sort.
     std::unique_ptr<CollationKeys> _collationKeys;
+    // True when the toolkit's own handler of the source's value changes was replaced by
+    // onSourceDataChanged, which hands it only the changes that can move or hide rows.
+    bool _filtersValueChanges = false;
 };

@@ -118,13 +118,9 @@ QVariant ModelDataProvider::data(const AudioFile *file, const ModelDataType &typ
         switch (type.category()) {
         case ModelDataTypeCategory::TagField: {
             const AudioTag *tag = file->tag(AudioTagType::All);
-            if (!tag)
-                return QVariant();
-            for (const TagItem *item : tag->tagItems()) {
-                if (static_cast<int>(item->type()) == type.type())
-                    return data(item, role);
-            }
-            return QVariant();
+            // The first item of the type, found without a copy of the item list: a sort asks this
+            // of every file, and the copy's reference count is a locked write per file.
+            return tag ? data(tag->tagItem(TagItemType(type.type()), 0), role) : QVariant();
         }
         case ModelDataTypeCategory::FileAttribute:
             return data(file->stream()->name(), static_cast<FileAttributeType>(type.type()), role);

@@ -50,6 +50,26 @@ QStringList dumpTree(const QTreeWidget *tree)
     return lines;
 }
 
+// Every entry, depth first: indentation, text, path, icon, "-" when collapsed, "*" when current;
+// then the dock's path.
+QStringList snapshot(const DisplayFilterDockWidget &dock)
+{
+    QStringList lines;
+    const QTreeWidget *tree = dock.treeWidget();
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
+        int depth = 0;
+        for (const QTreeWidgetItem *parent = (*it)->parent(); parent; parent = parent->parent())
+            ++depth;
+        lines.append(QStringLiteral("%1%2 | %3 | %4%5%6")
+                         .arg(QString(depth * 2, QLatin1Char(' ')), (*it)->text(0), itemPath(*it).join(QLatin1Char('/')))
+                         .arg((*it)->icon(0).cacheKey())
+                         .arg((*it)->isExpanded() ? QString() : QStringLiteral(" -"),
+                              *it == tree->currentItem() ? QStringLiteral(" *") : QString()));
+    }
+    lines.append(QStringLiteral("path ") + dock.path().join(QLatin1Char('/')));
+    return lines;
+}
+
 QTreeWidgetItem *itemOf(const QTreeWidget *tree, const QStringList &path)
 {
     for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it) {
@@ -298,15 +318,144 @@ private slots:
         QVERIFY(dumpTree(dock->treeWidget()).contains(QStringLiteral("      Renamed too")));
         TestSupport::saveScreenshot(&window, QStringLiteral("file-browser-dock-after-large-insertion"));
 
-        // Closed counts as not seen; shown again it follows.
+        // Closed counts as not seen: a small change still updates its entries at once, a rebuild
+        // waits until the dock is shown again.
         dock->close();
+        const QStringList band0 = _rootPath + QStringList{QStringLiteral("single"), QStringLiteral("Band 0")};
         store.remove(files.mid(0, 4));
+        QVERIFY(!dock->isTreeStale());
+        QVERIFY(!itemOf(dock->treeWidget(), band0));
+        QList<AudioFile *> more;
+        for (int i = 0; i < 40; ++i)
+            more += album(QStringLiteral("More %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Group %1").arg(i), 4);
+        QCOMPARE(more.size(), 160);
+        store.insert(more);
         QVERIFY(dock->isTreeStale());
-        QVERIFY(itemOf(dock->treeWidget(), _rootPath + QStringList{QStringLiteral("single"), QStringLiteral("Band 0")}));
+        QVERIFY(!dumpTree(dock->treeWidget()).contains(QStringLiteral("      More 00")));
         dock->show();
         dock->raise();
         QTRY_VERIFY(!dock->isTreeStale());
-        QVERIFY(!itemOf(dock->treeWidget(), _rootPath + QStringList{QStringLiteral("single"), QStringLiteral("Band 0")}));
+        QVERIFY(dumpTree(dock->treeWidget()).contains(QStringLiteral("      More 00")));
+        QVERIFY(!itemOf(dock->treeWidget(), band0));
+    }
+
+    // Changes small enough for the store to keep its tree node by node: the dock changes only the
+    // entries of the nodes concerned (an untouched entry keeps its item), and its tree, collapsed
+    // entries and current entry are then what a rebuild from scratch makes of them, also for paths
+    // taken out and put back in one change, and beside a second source with the same paths.
+    void nodeUpdatesMatchRebuild_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("current");
+        QTest::addColumn<bool>("twoSources");
+        const QString single = QStringLiteral("single");
+        const QStringList aurora{AudioFileModelData::pathPrefix, single, QStringLiteral("Aurora Band")};
+        const QStringList lights = aurora + QStringList{QStringLiteral("Northern Lights")};
+        const QStringList solo{AudioFileModelData::pathPrefix, QStringLiteral("tracks"), QStringLiteral("Solo")};
+        const QStringList hits{AudioFileModelData::pathPrefix, QStringLiteral("various"), QStringLiteral("Hits")};
+        QTest::newRow("new artist and album") << "newArtist" << lights << false;
+        QTest::newRow("tracks become an album") << "tracksToAlbum" << solo << false;
+        QTest::newRow("album falls apart into tracks") << "albumToTracks" << lights << false;
+        QTest::newRow("various artists node goes") << "compilationEnds" << hits << false;
+        QTest::newRow("current album removed") << "removeAlbum" << lights << false;
+        QTest::newRow("few files inserted") << "insertAlbum" << lights << false;
+        QTest::newRow("collapsed current artist out and back") << "renameAlbum" << aurora << false;
+        QTest::newRow("tags removed") << "untag" << lights << false;
+        QTest::newRow("second source, album out") << "removeAlbum" << lights << true;
+        QTest::newRow("second source, artist out and back") << "renameAlbum" << aurora << true;
+    }
+
+    void nodeUpdatesMatchRebuild()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, current);
+        QFETCH(bool, twoSources);
+        AudioFileModelData store;
+        AudioFileModelData second;
+        const QList<AudioFile *> lights = album(QStringLiteral("Northern Lights"), QStringLiteral("Aurora Band"), 4);
+        const QList<AudioFile *> quiet = album(QStringLiteral("Quiet Days"), QStringLiteral("Solo"), 2);
+        const QList<AudioFile *> other = album(QStringLiteral("Other"), QStringLiteral("Solo"), 2);
+        QList<AudioFile *> hits;
+        QObject owner;
+        QList<const AudioTag *> hitTags;
+        for (int i = 0; i < 4; ++i) {
+            hits += album(QStringLiteral("Hits"), QStringLiteral("Artist %1").arg(i), 1);
+            hitTags.append(TestSupport::albumTag(
+                TrackTags{QStringLiteral("Hits"), QString(), QStringLiteral("Artist %1").arg(i), true, QString()}, &owner));
+        }
+        // Enough other albums that a change of four files is kept node by node.
+        QList<AudioFile *> filler;
+        for (int i = 0; i < 10; ++i)
+            filler += album(QStringLiteral("Album %1").arg(i), QStringLiteral("Band %1").arg(i), 4);
+        QCOMPARE(lights.size() + quiet.size() + other.size() + hits.size() + filler.size(), 52);
+        store.insert(lights + quiet + other + hits + filler);
+        store.update_E(QList<const AudioFile *>(hits.cbegin(), hits.cend()), hitTags,
+                       {ModelDataType(TagItemType::Album)});
+        DisplayFilterDockWidget dock;
+        dock.addToFilterTree(&store);
+        if (twoSources) {
+            second.insert(album(QStringLiteral("Northern Lights"), QStringLiteral("Aurora Band"), 4));
+            dock.addToFilterTree(&second);
+        }
+        dock.updateTree();
+        QTreeWidget *tree = dock.treeWidget();
+        QVERIFY(itemOf(tree, _rootPath + QStringList{QStringLiteral("various"), QStringLiteral("Hits")}));
+        // A rebuild keeps one expanded state per path: entries of equal paths are collapsed alike.
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if (itemPath(*it) == _auroraPath)
+                (*it)->setExpanded(false);
+        }
+        itemOf(tree, _rootPath + QStringList{QStringLiteral("single"), QStringLiteral("Band 3")})->setExpanded(false);
+        QVERIFY(dock.setPath(current));
+        QVERIFY(store.setPath(current));
+        const QTreeWidgetItem *untouched =
+            itemOf(tree, _rootPath + QStringList{QStringLiteral("single"), QStringLiteral("Band 5"), QStringLiteral("Album 5")});
+        QVERIFY(untouched);
+        // The same tree and state in a dock that hears nothing of the change and is rebuilt after
+        // it, as one that rebuilds on every change does; the path the store then reports is given
+        // to it as the store would.
+        DisplayFilterDockWidget rebuilt;
+        rebuilt.addToFilterTree(&store);
+        if (twoSources)
+            rebuilt.addToFilterTree(&second);
+        rebuilt.updateTree();
+        for (QTreeWidgetItemIterator it(rebuilt.treeWidget()); *it; ++it)
+            (*it)->setExpanded(itemOf(tree, itemPath(*it))->isExpanded());
+        QVERIFY(rebuilt.setPath(current));
+        disconnect(&store, nullptr, &rebuilt, nullptr);
+        disconnect(&second, nullptr, &rebuilt, nullptr);
+        QSignalSpy storePath(&store, &AudioFileModelData::pathChanged);
+
+        if (change == QLatin1String("newArtist")) {
+            retag(store, filler.mid(0, 4), QStringLiteral("Fresh"), QStringLiteral("Newcomer"));
+        } else if (change == QLatin1String("tracksToAlbum")) {
+            retag(store, other, QStringLiteral("Quiet Days"), QStringLiteral("Solo"));
+        } else if (change == QLatin1String("albumToTracks")) {
+            retag(store, lights.mid(0, 1), QStringLiteral("Elsewhere"), QStringLiteral("Aurora Band"));
+        } else if (change == QLatin1String("compilationEnds")) {
+            retag(store, hits.mid(0, 2), QStringLiteral("Hits"), QStringLiteral("Artist 0"));
+        } else if (change == QLatin1String("removeAlbum")) {
+            store.remove(lights);
+        } else if (change == QLatin1String("insertAlbum")) {
+            store.insert(album(QStringLiteral("Late"), QStringLiteral("Band 3"), 4));
+        } else if (change == QLatin1String("renameAlbum")) {
+            retag(store, lights, QStringLiteral("Northern Lights II"), QStringLiteral("Aurora Band"));
+        } else if (change == QLatin1String("untag")) {
+            store.update_E(QList<const AudioFile *>(lights.cbegin(), lights.cend()), {nullptr, nullptr, nullptr, nullptr},
+                           {ModelDataType(TagItemType::Album)});
+        } else {
+            QFAIL(qPrintable(change));
+        }
+        QVERIFY(!dock.isTreeStale());
+        QCOMPARE(itemOf(tree, untouched->data(0, Qt::UserRole).toStringList()), untouched);
+
+        rebuilt.updateTree();
+        if (!storePath.isEmpty())
+            rebuilt.setPath(storePath.last().first().toStringList());
+        QCOMPARE(snapshot(dock), snapshot(rebuilt));
+        // The user's choice still reaches the stores.
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QCOMPARE(store.path(), _rootPath);
     }
 
     // Two stores: their trees one after the other, in the order added; choosing an entry sets the

@@ -231,6 +231,10 @@ private slots:
         _chain->view->sortByColumn(0, Qt::DescendingOrder);
         QCOMPARE(changed.count(), 2);
         QCOMPARE(titles(proxy->rows()), (QStringList{"Charlie", "Bravo", "alpha"}));
+        // The same sort again changes nothing and tells nobody.
+        proxy->sort(0, Qt::DescendingOrder);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(titles(proxy->rows()), (QStringList{"Charlie", "Bravo", "alpha"}));
         QCOMPARE(proxy->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
         // The model below keeps the store's order.
         QCOMPARE(QSet<AudioFile *>(_chain->model->rows().cbegin(), _chain->model->rows().cend()),
@@ -448,6 +452,31 @@ private slots:
         QCOMPARE(repaints.cells, (QSet<Cell>{{1, 0}, {1, 1}, {2, 0}, {2, 1}}));
         for (int row = 0; row < 3; ++row)
             QVERIFY(!proxy->index(row, 0).data(Qt::BackgroundRole).isValid());
+    }
+
+    // Over a sorted column, a highlight recolours its cells where they are, with no re-sort and no
+    // layout change of the views; an edit of the sorted value still moves its row.
+    void colourChangesKeepTheSortedOrder()
+    {
+        const QList<AudioFile *> files = loadThree();
+        QVERIFY2(!files.isEmpty(), qPrintable(_chain->lastError()));
+        AudioFileProxyModel *proxy = _chain->proxy.get();
+        _chain->view->sortByColumn(0, Qt::AscendingOrder);
+        QCOMPARE(titles(proxy->rows()), (QStringList{"alpha", "Bravo", "Charlie"}));
+        QSignalSpy layouts(proxy, &QAbstractItemModel::layoutChanged);
+        RepaintRecorder repaints(proxy);
+        QItemSelection rows(proxy->index(0, 0), proxy->index(0, 1));
+        rows.select(proxy->index(2, 0), proxy->index(2, 1));
+        proxy->setHighlight(AudioFileHighlightType::SearchResult, rows);
+        QCOMPARE(repaints.cells, cellsOf(rows));
+        QCOMPARE(layouts.count(), 0);
+        QCOMPARE(titles(proxy->rows()), (QStringList{"alpha", "Bravo", "Charlie"}));
+        QVERIFY(proxy->index(2, 1).data(Qt::BackgroundRole).isValid());
+        QVERIFY(!proxy->index(1, 0).data(Qt::BackgroundRole).isValid());
+
+        editTitle(proxy->rows().first(), QStringLiteral("delta"));
+        QCOMPARE(titles(proxy->rows()), (QStringList{"Bravo", "Charlie", "delta"}));
+        QCOMPARE(proxy->index(2, 0).data().toString(), QStringLiteral("delta"));
     }
 
     // A highlight names cells, not positions: when the rows change, the highlight stays with its

@@ -327,6 +327,44 @@ private slots:
         QCOMPARE(store.cache().size(), 0);
     }
 
+    // A pass over a column (by one thread or by several) gives what data() gives: the cached value
+    // where there is one, else the file's own, and keeps nothing new in the cache.
+    void passingValues_data()
+    {
+        QTest::addColumn<int>("filesPerThread");
+        QTest::newRow("one thread") << 4096;
+        QTest::newRow("a thread per two files") << 2;
+    }
+
+    void passingValues()
+    {
+        QFETCH(int, filesPerThread);
+        AudioFileModelData store;
+        QList<AudioFile *> files;
+        for (int i = 0; i < 9; ++i) {
+            const QString title = i % 4 == 3 ? QString() : QStringLiteral("Title %1").arg(i);
+            files.append(TestSupport::albumFile(_dir.path(), QStringLiteral("pass%1").arg(i),
+                                                {"Album", QString(), "Band", false, title}, i == 7));
+            QVERIFY(files.last());
+        }
+        store.insert(files);
+        QCOMPARE(store.data(files.at(0), titleType, ModelDataProvider::sortKeyRole).toString(), QString("Title 0"));
+        // Changed behind the store's back: the cached value stands, the others are read anew.
+        files.at(0)->tag(AudioTagType::All)->setTagValue(TagItemType::Title, QStringLiteral("Changed"), 0);
+        files.at(1)->tag(AudioTagType::All)->setTagValue(TagItemType::Title, QStringLiteral("Changed"), 0);
+        const int cached = store.cache().size();
+        const QVector<QVariant> values = store.passingData(files, titleType, ModelDataProvider::sortKeyRole, filesPerThread);
+        QCOMPARE(store.cache().size(), cached);
+        QCOMPARE(values.size(), files.size());
+        QCOMPARE(values.at(0).toString(), QString("Title 0"));
+        QCOMPARE(values.at(1).toString(), QString("Changed"));
+        QVERIFY(!values.at(3).isValid());
+        QVERIFY(!values.at(7).isValid());
+        for (int i = 2; i < files.size(); ++i)
+            QCOMPARE(values.at(i), store.data(files.at(i), titleType, ModelDataProvider::sortKeyRole));
+        QVERIFY(store.passingData(files, titleType, Qt::EditRole, filesPerThread).at(2).isNull());
+    }
+
     void cache()
     {
         QTemporaryDir dir;
