@@ -178,20 +178,14 @@ void AudioFileModelData::garbageCollect(const OperationQueue *queue)
 
 QVariant AudioFileModelData::data(const AudioFile *file, const ModelDataType &type, int role) const
 {
-    if (role != Qt::DisplayRole && role != ModelDataProvider::rawValueRole && role != ModelDataProvider::sortKeyRole)
-        return QVariant();
-    bool found = false;
-    QVariant value = _cache.query(file, type, role, &found);
-    if (found)
-        return value;
-    value = ModelDataProvider::data(file, type, role);
-    if (role == Qt::DisplayRole && value.userType() == QMetaType::QString)
-        value = audioFileModelDataDisplayText(value.toString());
-    _cache.insert(file, type, role, value);
+    bool made = false;
+    const QVariant value = passingData(file, type, role, &made);
+    if (made)
+        _cache.insert(file, type, role, value);
     return value;
 }
 
-QVariant AudioFileModelData::passingData(const AudioFile *file, const ModelDataType &type, int role) const
+QVariant AudioFileModelData::passingData(const AudioFile *file, const ModelDataType &type, int role, bool *made) const
 {
     if (role != Qt::DisplayRole && role != ModelDataProvider::rawValueRole && role != ModelDataProvider::sortKeyRole)
         return QVariant();
@@ -202,6 +196,8 @@ QVariant AudioFileModelData::passingData(const AudioFile *file, const ModelDataT
     value = ModelDataProvider::data(file, type, role);
     if (role == Qt::DisplayRole && value.userType() == QMetaType::QString)
         value = audioFileModelDataDisplayText(value.toString());
+    if (made)
+        *made = true;
     return value;
 }
 

@@ -64,8 +64,9 @@ public:
     // feeds shown as a return symbol and cut after 128 code points.
     QVariant data(const AudioFile *file, const ModelDataType &type, int role) const;
     // The same value, taken from the cache when it is there but otherwise not kept: for a pass over
-    // a whole column (a sort), whose values would fill the cache once and be read no more.
-    QVariant passingData(const AudioFile *file, const ModelDataType &type, int role) const;
+    // a whole column (a sort), whose values would fill the cache once and be read no more. made,
+    // when given, is set when the value was not in the cache.
+    QVariant passingData(const AudioFile *file, const ModelDataType &type, int role, bool *made = nullptr) const;
     // The same for each file of the list. Tag fields of a long list are read by several threads
     // at once, each taking at least filesPerThread files: the pass waits on memory, file by file,
     // not on the processor. The store must not change meanwhile, which the GUI thread ensures by
