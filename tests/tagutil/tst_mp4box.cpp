@@ -182,17 +182,28 @@ private slots:
         QCOMPARE(render(parent.children), QStringLiteral("mvhd=-1:1"));
     }
 
-    void readScopeLeavesSampleTablesInTheStream()
+    void readScopeLeavesUnreadBoxesInTheStream()
     {
-        const QByteArray bytes =
-            mp4Box(QStringLiteral("ftyp"), "M4A ") + mp4Box(QStringLiteral("uuid"), "u")
-            + mp4Box(QStringLiteral("moov"), mp4Box(QStringLiteral("stbl"), mp4Box(QStringLiteral("stts"), "t")
-                                                                         + mp4Box(QStringLiteral("stsz"), "z")));
+        const auto box = [](const char *type, const QByteArray &body) {
+            return mp4Box(QString::fromLatin1(type), body);
+        };
+        const QByteArray stbl = box("stbl", box("stts", "t") + box("stsz", "z"));
+        const QByteArray track = box("trak", box("tkhd", "k") + box("mdia", box("mdhd", "d") + box("hdlr", "r")
+                                                                             + box("minf", box("smhd", "s") + stbl)));
+        // An item may have any type: its boxes are read whatever it is called.
+        const QByteArray items = box("ilst", box("moov", box("data", "v")));
+        const QByteArray meta = box("meta", QByteArray(4, '\0') + box("hdlr", "r") + items + box("ID32", "i"));
+        const QByteArray bytes = box("ftyp", "M4A ") + box("uuid", "u")
+                                 + box("moov", box("mvhd", "h") + track + box("udta", box("chpl", "c") + meta));
         MemoryStream stream(bytes, QIODevice::ReadOnly);
         QCOMPARE(render(readRoot_E(stream, 0, Mp4ReadScope::TagsAndAttributes)->children),
-                 QStringLiteral("ftyp=12:4 uuid=9! moov=34(stbl=26(stts=9:1 stsz=9!))"));
+                 QStringLiteral("ftyp=12:4 uuid=9! moov=175(mvhd=9! trak=86(tkhd=9! mdia=69(mdhd=9:1 hdlr=9! "
+                                "minf=43(smhd=9! stbl=26(stts=9:1 stsz=9!)))) udta=72(chpl=9! meta=55:4(hdlr=9! "
+                                "ilst=25(moov=17(data=9:1)) ID32=9:1)))"));
         QCOMPARE(render(readRoot_E(stream, 0)->children),
-                 QStringLiteral("ftyp=12:4 uuid=9:1 moov=34(stbl=26(stts=9:1 stsz=9:1))"));
+                 QStringLiteral("ftyp=12:4 uuid=9:1 moov=175(mvhd=9:1 trak=86(tkhd=9:1 mdia=69(mdhd=9:1 hdlr=9:1 "
+                                "minf=43(smhd=9:1 stbl=26(stts=9:1 stsz=9:1)))) udta=72(chpl=9:1 meta=55:4(hdlr=9:1 "
+                                "ilst=25(moov=17(data=9:1)) ID32=9:1)))"));
     }
 
     void findAndRemove()

@@ -59,8 +59,11 @@ bool mp4BoxIsUnloaded(const QString &type)
 }
 
 // Whether a leaf is left in the stream by a read that serves tags and audio properties only:
-// the sample tables but the time-to-sample table, and top-level boxes besides the file type.
-bool mp4BoxIsSkippedLeaf(const QString &type, const QString &parentType, Mp4ReadScope scope)
+// what neither reader looks at (the sample tables but the time-to-sample table, top-level boxes
+// besides the file type, the headers and other leaves of the movie, track, media and user data
+// boxes), and cover bytes. Every box of an item stays: an item kept as unknown keeps them all.
+bool mp4BoxIsSkippedLeaf(const QString &type, const QString &parentType, const QString &grandParentType,
+                         Mp4ReadScope scope)
 {
     if (scope == Mp4ReadScope::Whole)
         return false;
@@ -69,7 +72,16 @@ bool mp4BoxIsSkippedLeaf(const QString &type, const QString &parentType, Mp4Read
         return type == QLatin1String("data");
     if (parentType == QLatin1String("stbl"))
         return type != QLatin1String("stts");
-    return parentType.isEmpty() && type != QLatin1String("ftyp");
+    if (parentType.isEmpty())
+        return type != QLatin1String("ftyp");
+    if (grandParentType == QLatin1String("ilst"))
+        return false;
+    if (parentType == QLatin1String("mdia"))
+        return type != QLatin1String("mdhd");
+    if (parentType == QLatin1String("meta"))
+        return type != QLatin1String("ID32") && type != QLatin1String("id32");
+    return parentType == QLatin1String("moov") || parentType == QLatin1String("trak")
+           || parentType == QLatin1String("minf") || parentType == QLatin1String("udta");
 }
 
 quint32 mp4BoxUInt32(const char *bytes)
@@ -106,8 +118,9 @@ struct Mp4TreeReading
 };
 
 // Appends the boxes of one level to parent, each before its own children are read: whoever owns
-// the tree's root deletes what a throw leaves half read.
-void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, int depth)
+// the tree's root deletes what a throw leaves half read. grandParentType is the type of parent's
+// parent (empty at the top).
+void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, const QString &grandParentType, int depth)
 {
     const QString &parentType = parent->type;
     IoStream *stream = reading.stream;
@@ -157,8 +170,8 @@ void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, int de
             }
             Mp4Box *box =
                 parent->appendChild(std::make_unique<Mp4Box>(type, fixed, true, offset, boxSize, headerSize));
-            readMp4Level_E(reading, bodySize - fixed.size(), box, depth + 1);
-        } else if (mp4BoxIsUnloaded(type) || mp4BoxIsSkippedLeaf(type, parentType, reading.scope)) {
+            readMp4Level_E(reading, bodySize - fixed.size(), box, parentType, depth + 1);
+        } else if (mp4BoxIsUnloaded(type) || mp4BoxIsSkippedLeaf(type, parentType, grandParentType, reading.scope)) {
             parent->appendChild(std::make_unique<Mp4Box>(type, QByteArray(), false, offset, boxSize, headerSize));
         } else {
             // A fixed-field container too short for its fixed fields is kept whole as a leaf, so
@@ -412,7 +425,7 @@ void readMp4BoxTree_E(IoStream *stream, qint64 size, Mp4Box *parent, Mp4ReadScop
     Mp4TreeReading reading{stream, stream->device()->size(), scope};
     // Read under a stand-in of parent's type, so that a throw leaves parent as it was.
     Mp4Box level(parent->type, QByteArray());
-    readMp4Level_E(reading, size, &level, 0);
+    readMp4Level_E(reading, size, &level, QString(), 0);
     parent->children += level.children;
     level.children.clear();
 }
@@ -453,7 +466,7 @@ std::unique_ptr<Mp4Box> readMp4File_E(IoStream *stream, Mp4ReadScope scope)
 {
     auto root = std::make_unique<Mp4Box>(QString(), QByteArray());
     Mp4TreeReading reading{stream, stream->device()->size(), scope};
-    readMp4Level_E(reading, reading.deviceSize, root.get(), 0);
+    readMp4Level_E(reading, reading.deviceSize, root.get(), QString(), 0);
     checkMp4FileType_E(stream, root.get());
     return root;
 }

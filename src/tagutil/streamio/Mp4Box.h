@@ -112,8 +112,9 @@ enum class Mp4ReadScope {
     // Every box body is held: the tree can be written back.
     Whole,
     // For reading tags and audio properties only: the sample tables (but for the time-to-sample
-    // table), the "data" boxes of covers and the top-level boxes other than "ftyp" and the
-    // containers stay unread.
+    // table), the "data" boxes of covers, the top-level boxes other than "ftyp" and the
+    // containers, and the leaves of "moov", "trak", "mdia" (but for "mdhd"), "minf", "udta" and
+    // "meta" (but for ID3v2 boxes) stay unread.
     TagsAndAttributes,
 };
 
