@@ -157,6 +157,9 @@ void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, const 
         const qint64 bodySize = boxSize - headerSize;
 
         const int fixedSize = mp4BoxFixedFieldSize(type);
+        // One block for the children of most boxes instead of growing it box by box.
+        if (parent->children.isEmpty())
+            parent->children.reserve(8);
         if (mp4BoxIsPlainContainer(type, parentType) || (fixedSize >= 0 && bodySize >= fixedSize)) {
             QByteArray fixed;
             if (type == QLatin1String("meta")) {
@@ -183,11 +186,11 @@ void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, const 
     }
 }
 
-QList<Mp4Box *> findMp4BoxesIn(const Mp4Box *box, const QStringRef &path)
+// Appends what it finds to one list for the whole path.
+void findMp4BoxesIn(const Mp4Box *box, const QStringRef &path, QList<Mp4Box *> &result)
 {
-    QList<Mp4Box *> result;
     if (path.size() < 4)
-        return result;
+        return;
     const QStringRef type = path.left(4);
     for (Mp4Box *child : box->children) {
         if (child->type != type)
@@ -195,9 +198,8 @@ QList<Mp4Box *> findMp4BoxesIn(const Mp4Box *box, const QStringRef &path)
         if (path.size() <= 4)
             result << child;
         else
-            result << findMp4BoxesIn(child, path.mid(5));
+            findMp4BoxesIn(child, path.mid(5), result);
     }
-    return result;
 }
 
 // An item box of the type holding one built "data" box.
@@ -288,12 +290,12 @@ qint64 Mp4Box::prepareToWrite(qint64 &offset)
     }
     size = data.size() + 8;
     offset += size;
-    for (Mp4Box *child : children)
+    for (Mp4Box *child : qAsConst(children))
         size += child->prepareToWrite(offset);
     if (size > mp4BoxMax32BitSize) {
         size += 8;
         offset = writeOffset + data.size() + 16;
-        for (Mp4Box *child : children)
+        for (Mp4Box *child : qAsConst(children))
             child->prepareToWrite(offset);
     }
     return size;
@@ -432,7 +434,9 @@ void readMp4BoxTree_E(IoStream *stream, qint64 size, Mp4Box *parent, Mp4ReadScop
 
 QList<Mp4Box *> findMp4Boxes(const Mp4Box *box, const QString &path)
 {
-    return findMp4BoxesIn(box, QStringRef(&path));
+    QList<Mp4Box *> result;
+    findMp4BoxesIn(box, QStringRef(&path), result);
+    return result;
 }
 
 void removeMp4Boxes(Mp4Box *box, const QList<Mp4Box *> &boxes)

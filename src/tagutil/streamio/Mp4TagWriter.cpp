@@ -14,6 +14,7 @@
 #include <QIODevice>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QtEndian>
 
 #include <algorithm>
@@ -172,9 +173,15 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
 
     // The boxes that the new tag and padding replace.
     QList<Mp4Box *> removed;
-    for (const char *path : {"free", "moov.free", "moov.udta.free", "moov.udta.meta.free", "moov.udta.meta.ilst",
-                             "moov.udta.meta.ID32", "moov.udta.meta.id32"})
-        removed += findMp4Boxes(root, QString::fromLatin1(path));
+    static const QStringList removedPaths{QStringLiteral("free"),
+                                          QStringLiteral("moov.free"),
+                                          QStringLiteral("moov.udta.free"),
+                                          QStringLiteral("moov.udta.meta.free"),
+                                          QStringLiteral("moov.udta.meta.ilst"),
+                                          QStringLiteral("moov.udta.meta.ID32"),
+                                          QStringLiteral("moov.udta.meta.id32")};
+    for (const QString &path : removedPaths)
+        removed += findMp4Boxes(root, path);
     const Mp4Box *mediaData = mp4TagWriterFirst(root, QStringLiteral("mdat"));
     qint64 oldSpace = 0;
     if (mediaData) {
@@ -196,9 +203,9 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     qint64 created = 0;
     if (tag) {
         Mp4Box *parent = root;
-        QString path;
-        for (const char *type : {"moov", "udta", "meta"}) {
-            path += (path.isEmpty() ? QString() : QStringLiteral(".")) + QString::fromLatin1(type);
+        static const QStringList metaPaths{QStringLiteral("moov"), QStringLiteral("moov.udta"),
+                                           QStringLiteral("moov.udta.meta")};
+        for (const QString &path : metaPaths) {
             Mp4Box *box = mp4TagWriterFirst(root, path);
             // A "meta" box cut shorter than its version and flags was kept as raw bytes: an item
             // list put behind them would be written out of step with its box.
@@ -207,7 +214,7 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
                 throw Exception(0x69531a0b_msg, {stream->identifier(), path});
             parent = box ? box : mp4TagWriterCreateBox_E(stream, root, parent, path, created);
         }
-        ilst = mp4TagWriterCreateBox_E(stream, root, parent, path + QStringLiteral(".ilst"), created);
+        ilst = mp4TagWriterCreateBox_E(stream, root, parent, QStringLiteral("moov.udta.meta.ilst"), created);
         const QMap<TagItemType, QList<TagItem *>> groups = tag->tagItemGroups();
         for (auto group = groups.cbegin(); group != groups.cend(); ++group)
             Mp4TagEncoding::createMp4TagBoxes_E(ilst, tag, options, group.key(), group.value());
