@@ -16,6 +16,8 @@
 
 #include <QImage>
 
+#include <memory>
+
 namespace Mp4BoxTests {
 
 using namespace TestSupport;
@@ -49,12 +51,11 @@ QByteArray nested(int depth)
 }
 
 // The root as the reader-writer makes it, over the stream from start to its end.
-Mp4Box *readRoot_E(MemoryStream &stream, qint64 start, QObject *owner,
-                   Mp4ReadScope scope = Mp4ReadScope::Whole)
+std::unique_ptr<Mp4Box> readRoot_E(MemoryStream &stream, qint64 start, Mp4ReadScope scope = Mp4ReadScope::Whole)
 {
-    auto *root = new Mp4Box(QString(), QByteArray(), owner);
+    auto root = std::make_unique<Mp4Box>(QString(), QByteArray());
     stream.seek_E(start);
-    root->appendChilds(readMp4BoxTree_E(&stream, stream.device()->size(), QString(), owner, scope));
+    readMp4BoxTree_E(&stream, stream.device()->size(), root.get(), scope);
     return root;
 }
 
@@ -143,8 +144,7 @@ private slots:
         QFETCH(QString, tree);
 
         MemoryStream stream(bytes, QIODevice::ReadOnly);
-        QObject owner;
-        QCOMPARE(render(readRoot_E(stream, start, &owner)->children), tree);
+        QCOMPARE(render(readRoot_E(stream, start)->children), tree);
     }
 
     void malformedLevels_data()
@@ -175,22 +175,37 @@ private slots:
         QFETCH(quint32, id);
 
         MemoryStream stream(bytes, QIODevice::ReadOnly);
-        QObject owner;
-        QUAVERO_COMPARE_THROWN(readRoot_E(stream, 0, &owner), id);
+        QUAVERO_COMPARE_THROWN(readRoot_E(stream, 0), id);
+        // What was read before the throw does not reach the parent.
+        Mp4Box parent(QStringLiteral("moov"), QByteArray());
+        parent.appendChild(new Mp4Box(QStringLiteral("mvhd"), QByteArray("x")));
+        stream.seek_E(0);
+        QUAVERO_COMPARE_THROWN(readMp4BoxTree_E(&stream, bytes.size(), &parent), id);
+        QCOMPARE(render(parent.children), QStringLiteral("mvhd=-1:1"));
     }
 
-    void readScopeLeavesSampleTablesInTheStream()
+    void readScopeLeavesUnreadBoxesInTheStream()
     {
-        const QByteArray bytes =
-            mp4Box(QStringLiteral("ftyp"), "M4A ") + mp4Box(QStringLiteral("uuid"), "u")
-            + mp4Box(QStringLiteral("moov"), mp4Box(QStringLiteral("stbl"), mp4Box(QStringLiteral("stts"), "t")
-                                                                         + mp4Box(QStringLiteral("stsz"), "z")));
+        const auto box = [](const char *type, const QByteArray &body) {
+            return mp4Box(QString::fromLatin1(type), body);
+        };
+        const QByteArray stbl = box("stbl", box("stts", "t") + box("stsz", "z"));
+        const QByteArray track = box("trak", box("tkhd", "k") + box("mdia", box("mdhd", "d") + box("hdlr", "r")
+                                                                             + box("minf", box("smhd", "s") + stbl)));
+        // An item may have any type: its boxes are read whatever it is called.
+        const QByteArray items = box("ilst", box("moov", box("data", "v")));
+        const QByteArray meta = box("meta", QByteArray(4, '\0') + box("hdlr", "r") + items + box("ID32", "i"));
+        const QByteArray bytes = box("ftyp", "M4A ") + box("uuid", "u")
+                                 + box("moov", box("mvhd", "h") + track + box("udta", box("chpl", "c") + meta));
         MemoryStream stream(bytes, QIODevice::ReadOnly);
-        QObject owner;
-        QCOMPARE(render(readRoot_E(stream, 0, &owner, Mp4ReadScope::TagsAndAttributes)->children),
-                 QStringLiteral("ftyp=12:4 uuid=9! moov=34(stbl=26(stts=9:1 stsz=9!))"));
-        QCOMPARE(render(readRoot_E(stream, 0, &owner)->children),
-                 QStringLiteral("ftyp=12:4 uuid=9:1 moov=34(stbl=26(stts=9:1 stsz=9:1))"));
+        QCOMPARE(render(readRoot_E(stream, 0, Mp4ReadScope::TagsAndAttributes)->children),
+                 QStringLiteral("ftyp=12:4 uuid=9! moov=175(mvhd=9! trak=86(tkhd=9! mdia=69(mdhd=9:1 hdlr=9! "
+                                "minf=43(smhd=9! stbl=26(stts=9:1 stsz=9!)))) udta=72(chpl=9! meta=55:4(hdlr=9! "
+                                "ilst=25(moov=17(data=9:1)) ID32=9:1)))"));
+        QCOMPARE(render(readRoot_E(stream, 0)->children),
+                 QStringLiteral("ftyp=12:4 uuid=9:1 moov=175(mvhd=9:1 trak=86(tkhd=9:1 mdia=69(mdhd=9:1 hdlr=9:1 "
+                                "minf=43(smhd=9:1 stbl=26(stts=9:1 stsz=9:1)))) udta=72(chpl=9:1 meta=55:4(hdlr=9:1 "
+                                "ilst=25(moov=17(data=9:1)) ID32=9:1)))"));
     }
 
     void findAndRemove()
@@ -198,8 +213,8 @@ private slots:
         const QByteArray track = mp4Box(QStringLiteral("trak"), mp4Box(QStringLiteral("mdia"), "m"));
         const QByteArray bytes = mp4Box(QStringLiteral("moov"), track + mp4Box(QStringLiteral("udta")) + track);
         MemoryStream stream(bytes, QIODevice::ReadOnly);
-        QObject owner;
-        Mp4Box *root = readRoot_E(stream, 0, &owner);
+        const std::unique_ptr<Mp4Box> tree = readRoot_E(stream, 0);
+        Mp4Box *root = tree.get();
 
         const QList<Mp4Box *> media = findMp4Boxes(root, QStringLiteral("moov.trak.mdia"));
         QCOMPARE(media.size(), 2);
@@ -209,9 +224,7 @@ private slots:
         QVERIFY(findMp4Boxes(root, QStringLiteral("moo")).isEmpty());
         QVERIFY(findMp4Boxes(root, QStringLiteral("moov.mdia")).isEmpty());
 
-        QPointer<Mp4Box> removed = media.at(1);
         removeMp4Boxes(root, {media.at(1), findMp4Boxes(root, QStringLiteral("moov.udta")).first()});
-        QVERIFY(removed.isNull());
         QCOMPARE(render(root->children), QStringLiteral("moov=50(trak=17(mdia=9) trak=17)"));
     }
 
@@ -237,8 +250,8 @@ private slots:
         QFETCH(quint32, id);
 
         MemoryStream stream(bytes, QIODevice::ReadOnly);
-        QObject owner;
-        const Mp4Box *root = readRoot_E(stream, 0, &owner);
+        const std::unique_ptr<Mp4Box> tree = readRoot_E(stream, 0);
+        const Mp4Box *root = tree.get();
         if (id == 0)
             checkMp4FileType_E(&stream, root);
         else
@@ -248,8 +261,8 @@ private slots:
     void brandOutsideAsciiIsRefused()
     {
         MemoryStream stream(mp4Ftyp("M\xc4" "A "), QIODevice::ReadOnly);
-        QObject owner;
-        const Mp4Box *root = readRoot_E(stream, 0, &owner);
+        const std::unique_ptr<Mp4Box> tree = readRoot_E(stream, 0);
+        const Mp4Box *root = tree.get();
         QVERIFY(thrownBy([&] { checkMp4FileType_E(&stream, root); }).has_value());
     }
 
@@ -260,8 +273,8 @@ private slots:
         const QByteArray media = mp4Box(QStringLiteral("mdat"), "media");
         const QByteArray bytes = mp4Box(QStringLiteral("ftyp"), "M4A ") + mp4Box64(QStringLiteral("moov"), mp4Box(QStringLiteral("hdlr"), "u")) + media;
         MemoryStream stream(bytes);
-        QObject owner;
-        Mp4Box *root = readRoot_E(stream, 0, &owner);
+        const std::unique_ptr<Mp4Box> tree = readRoot_E(stream, 0);
+        Mp4Box *root = tree.get();
         const auto layOut = [root] {
             qint64 offset = 0;
             for (Mp4Box *box : root->children)
@@ -292,12 +305,32 @@ private slots:
         QUAVERO_COMPARE_THROWN(write(), 0x104419c0_msg);
     }
 
+    void writtenTypes_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("header");
+
+        QTest::newRow("four characters") << QStringLiteral("udta") << QByteArray("udta");
+        QTest::newRow("Latin-1") << QStringLiteral("\u00a9nam") << QByteArray("\xa9nam");
+        QTest::newRow("short, filled up with spaces") << QStringLiteral("ab") << QByteArray("ab  ");
+        QTest::newRow("long, cut") << QStringLiteral("abcdef") << QByteArray("abcd");
+        QTest::newRow("beyond Latin-1") << QStringLiteral("\u4e00xyz") << QByteArray("?xyz");
+    }
+
+    void writtenTypes()
+    {
+        QFETCH(QString, type);
+        QFETCH(QByteArray, header);
+
+        Mp4Box box(type, QByteArray("x"));
+        QCOMPARE(written(&box), mp4UInt32(9) + header + "x");
+    }
+
     void layoutAbove32Bits()
     {
-        QObject owner;
-        auto *moov = new Mp4Box(QStringLiteral("moov"), QByteArray("abc"), &owner);
-        auto *media = new Mp4Box(QStringLiteral("mdat"), QByteArray(), false, 100, 0xFFFFFFF0LL, 8, &owner);
-        moov->appendChild(new Mp4Box(QStringLiteral("udta"), QByteArray(), &owner));
+        auto moov = std::make_unique<Mp4Box>(QStringLiteral("moov"), QByteArray("abc"));
+        auto *media = new Mp4Box(QStringLiteral("mdat"), QByteArray(), false, 100, 0xFFFFFFF0LL, 8);
+        moov->appendChild(new Mp4Box(QStringLiteral("udta"), QByteArray()));
         moov->appendChild(media);
         qint64 offset = 1000;
         QCOMPARE(moov->prepareToWrite(offset), qint64(16 + 3 + 8 + 0xFFFFFFF0LL));
@@ -316,8 +349,8 @@ private slots:
     {
         const QByteArray bytes = mp4Box(QStringLiteral("free"), "abc") + mp4Box64(QStringLiteral("skip"), "xy");
         MemoryStream stream(bytes, QIODevice::ReadOnly);
-        QObject owner;
-        Mp4Box *root = readRoot_E(stream, 0, &owner);
+        const std::unique_ptr<Mp4Box> tree = readRoot_E(stream, 0);
+        Mp4Box *root = tree.get();
         for (Mp4Box *box : root->children) {
             QVERIFY(!box->loaded);
             box->setData("ignored");
@@ -329,26 +362,22 @@ private slots:
         QCOMPARE(root->children.at(1)->data, QByteArray("xy"));
         QCOMPARE(root->children.at(1)->headerSize, 16);
 
-        Mp4Box huge(QStringLiteral("mdat"), QByteArray(), false, 0, 0x80000008LL, 8, nullptr);
+        Mp4Box huge(QStringLiteral("mdat"), QByteArray(), false, 0, 0x80000008LL, 8);
         QUAVERO_COMPARE_THROWN(huge.reLoadDataFromStream_E(&stream), 0xb4642359_msg);
         QVERIFY(!huge.loaded);
     }
 
     void children()
     {
-        Mp4Box box(QStringLiteral("ilst"), QByteArray(), nullptr);
-        auto *a = new Mp4Box(QStringLiteral("aaaa"), QByteArray(), nullptr);
-        auto *c = new Mp4Box(QStringLiteral("cccc"), QByteArray(), nullptr);
-        box.appendChilds({a, c});
-        box.insertChild(1, new Mp4Box(QStringLiteral("bbbb"), QByteArray(), nullptr));
-        QCOMPARE(a->parent(), &box);
+        Mp4Box box(QStringLiteral("ilst"), QByteArray());
+        box.appendChild(new Mp4Box(QStringLiteral("aaaa"), QByteArray()));
+        box.appendChild(std::make_unique<Mp4Box>(QStringLiteral("cccc"), QByteArray()));
+        box.insertChild(1, new Mp4Box(QStringLiteral("bbbb"), QByteArray()));
         box.removeChild(3);
         box.removeChild(-1);
         QCOMPARE(render(box.children), QStringLiteral("aaaa=-1 bbbb=-1 cccc=-1"));
-        QPointer<Mp4Box> removed = c;
         box.removeChild(2);
-        QVERIFY(removed.isNull());
-        QCOMPARE(box.children.size(), 2);
+        QCOMPARE(render(box.children), QStringLiteral("aaaa=-1 bbbb=-1"));
     }
 
     void builders_data()
@@ -386,7 +415,6 @@ private slots:
         QFETCH(int, builder);
         QFETCH(QByteArray, bytes);
 
-        QObject owner;
         TrackNumberTagItem number(3);
         TrackCountTagItem count(10);
         DiscCountTagItem discCount(2);
@@ -394,31 +422,30 @@ private slots:
         ArtworkTagItem jpeg{CodedImage(jpegBytes()), ArtworkTagType::BackCover, QStringLiteral("ignored"), nullptr};
         ArtworkTagItem png{CodedImage(pngBytes()), ArtworkTagType::FrontCover, QString(), nullptr};
         ArtworkTagItem empty{CodedImage(QByteArray()), ArtworkTagType::FrontCover, QString(), nullptr};
-        Mp4Box *box = nullptr;
+        std::unique_ptr<Mp4Box> box;
         switch (builder) {
-        case 0: box = Mp4Box::createDataBox_E("img", 0x10D, &owner); break;
-        case 1: box = Mp4Box::createFreeBox_E(16, &owner); break;
-        case 2: box = Mp4Box::createNumberBox_E(QStringLiteral("trkn"), &number, &count, 8, &owner); break;
-        case 3: box = Mp4Box::createNumberBox_E(QStringLiteral("trkn"), &number, nullptr, 8, &owner); break;
-        case 4: box = Mp4Box::createNumberBox_E(QStringLiteral("disk"), nullptr, &discCount, 6, &owner); break;
-        case 5: box = Mp4Box::createUInt16Box_E(QStringLiteral("tmpo"), 0x0102, &owner); break;
-        case 6: box = Mp4Box::createByteBox_E(QStringLiteral("rtng"), 2, &owner); break;
-        case 7: box = Mp4Box::createTextBox_E(QStringLiteral("©nam"), QString(300, QLatin1Char('a')), 255, &owner); break;
-        case 8: box = Mp4Box::createTextBox_E(QStringLiteral("©nam"), QString(200, QChar(0xE9)), 255, &owner); break;
-        case 9: box = Mp4Box::createTextBox_E(QStringLiteral("©lyr"), QStringLiteral("one\r\ntwo\rthree"), -1, &owner); break;
-        case 10: box = Mp4Box::createReverseDnsBox_E(QStringLiteral("MOOD"), QStringLiteral("calm"), &owner); break;
+        case 0: box = Mp4Box::createDataBox_E("img", 0x10D); break;
+        case 1: box = Mp4Box::createFreeBox_E(16); break;
+        case 2: box = Mp4Box::createNumberBox_E(QStringLiteral("trkn"), &number, &count, 8); break;
+        case 3: box = Mp4Box::createNumberBox_E(QStringLiteral("trkn"), &number, nullptr, 8); break;
+        case 4: box = Mp4Box::createNumberBox_E(QStringLiteral("disk"), nullptr, &discCount, 6); break;
+        case 5: box = Mp4Box::createUInt16Box_E(QStringLiteral("tmpo"), 0x0102); break;
+        case 6: box = Mp4Box::createByteBox_E(QStringLiteral("rtng"), 2); break;
+        case 7: box = Mp4Box::createTextBox_E(QStringLiteral("©nam"), QString(300, QLatin1Char('a')), 255); break;
+        case 8: box = Mp4Box::createTextBox_E(QStringLiteral("©nam"), QString(200, QChar(0xE9)), 255); break;
+        case 9: box = Mp4Box::createTextBox_E(QStringLiteral("©lyr"), QStringLiteral("one\r\ntwo\rthree"), -1); break;
+        case 10: box = Mp4Box::createReverseDnsBox_E(QStringLiteral("MOOD"), QStringLiteral("calm")); break;
         case 11:
-            box = Mp4Box::createReverseDnsBox_E(QStringLiteral("org.example"), QString(), QStringLiteral("x"), &owner);
+            box = Mp4Box::createReverseDnsBox_E(QStringLiteral("org.example"), QString(), QStringLiteral("x"));
             break;
         case 12:
-            box = Mp4Box::createArtworkBox_E(QStringLiteral("covr"), {&jpeg, &notACover, &empty, &png}, &owner);
+            box = Mp4Box::createArtworkBox_E(QStringLiteral("covr"), {&jpeg, &notACover, &empty, &png});
             break;
         }
-        QCOMPARE(box->parent(), &owner);
-        QCOMPARE(written(box).toHex(), bytes.toHex());
+        QCOMPARE(written(box.get()).toHex(), bytes.toHex());
     }
 
-    void builderFailuresLeaveNothing_data()
+    void builderFailures_data()
     {
         QTest::addColumn<int>("builder");
         QTest::addColumn<quint32>("id");
@@ -429,23 +456,21 @@ private slots:
         QTest::newRow("covers without image bytes") << 3 << quint32(0xb7f44ab6_msg);
     }
 
-    void builderFailuresLeaveNothing()
+    void builderFailures()
     {
         QFETCH(int, builder);
         QFETCH(quint32, id);
 
-        QObject owner;
         ArtworkTagItem empty{CodedImage(QByteArray()), ArtworkTagType::FrontCover, QString(), nullptr};
         const auto build = [&] {
             switch (builder) {
-            case 0: Mp4Box::createFreeBox_E(7, &owner); break;
-            case 1: Mp4Box::createFreeBox_E(0x100000008LL, &owner); break;
-            case 2: Mp4Box::createNumberBox_E(QStringLiteral("trkn"), nullptr, nullptr, 8, &owner); break;
-            case 3: Mp4Box::createArtworkBox_E(QStringLiteral("covr"), {&empty}, &owner); break;
+            case 0: Mp4Box::createFreeBox_E(7); break;
+            case 1: Mp4Box::createFreeBox_E(0x100000008LL); break;
+            case 2: Mp4Box::createNumberBox_E(QStringLiteral("trkn"), nullptr, nullptr, 8); break;
+            case 3: Mp4Box::createArtworkBox_E(QStringLiteral("covr"), {&empty}); break;
             }
         };
         QUAVERO_COMPARE_THROWN(build(), id);
-        QVERIFY(owner.children().isEmpty());
     }
 };
 

@@ -63,7 +63,7 @@ QByteArray minimalMp4()
 // "data" bodies in hex, "mean" and "name" as their text.
 QStringList encoded_E(const AudioTag &tag, const AudioTaggingOptions &options)
 {
-    Mp4Box ilst(QStringLiteral("ilst"), QByteArray(), nullptr);
+    Mp4Box ilst(QStringLiteral("ilst"), QByteArray());
     const QMap<TagItemType, QList<TagItem *>> groups = tag.tagItemGroups();
     for (auto group = groups.cbegin(); group != groups.cend(); ++group)
         Mp4TagEncoding::createMp4TagBoxes_E(&ilst, &tag, &options, group.key(), group.value());

@@ -3,10 +3,8 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
-#include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
-#include "coreutil/ThreadUtil.h"
 #include "guiutil/CodedImage.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/IntegerTagItem.h"
@@ -25,10 +23,14 @@ constexpr qint64 mp4BoxMax32BitSize = 0xFFFFFFFFLL;
 constexpr qint64 mp4BoxMaxBodySize = std::numeric_limits<int>::max() - 32;
 const QString mp4BoxITunesMean = QStringLiteral("com.apple.iTunes");
 
-// The type as exactly the four bytes the header holds.
-QByteArray mp4BoxTypeBytes(const QString &type)
+// The type as exactly the four bytes the header holds: Latin-1, cut or filled up with spaces. Put
+// straight into the header, as a write puts one there for every box.
+void mp4BoxPutType(const QString &type, char *bytes)
 {
-    return type.toLatin1().leftJustified(4, ' ', true);
+    for (int i = 0; i < 4; ++i) {
+        const ushort unicode = i < type.size() ? type.at(i).unicode() : ushort(' ');
+        bytes[i] = unicode > 0xFF ? '?' : char(unicode);
+    }
 }
 
 bool mp4BoxIsPlainContainer(const QString &type, const QString &parentType)
@@ -57,8 +59,11 @@ bool mp4BoxIsUnloaded(const QString &type)
 }
 
 // Whether a leaf is left in the stream by a read that serves tags and audio properties only:
-// the sample tables but the time-to-sample table, and top-level boxes besides the file type.
-bool mp4BoxIsSkippedLeaf(const QString &type, const QString &parentType, Mp4ReadScope scope)
+// what neither reader looks at (the sample tables but the time-to-sample table, top-level boxes
+// besides the file type, the headers and other leaves of the movie, track, media and user data
+// boxes), and cover bytes. Every box of an item stays: an item kept as unknown keeps them all.
+bool mp4BoxIsSkippedLeaf(const QString &type, const QString &parentType, const QString &grandParentType,
+                         Mp4ReadScope scope)
 {
     if (scope == Mp4ReadScope::Whole)
         return false;
@@ -67,7 +72,16 @@ bool mp4BoxIsSkippedLeaf(const QString &type, const QString &parentType, Mp4Read
         return type == QLatin1String("data");
     if (parentType == QLatin1String("stbl"))
         return type != QLatin1String("stts");
-    return parentType.isEmpty() && type != QLatin1String("ftyp");
+    if (parentType.isEmpty())
+        return type != QLatin1String("ftyp");
+    if (grandParentType == QLatin1String("ilst"))
+        return false;
+    if (parentType == QLatin1String("mdia"))
+        return type != QLatin1String("mdhd");
+    if (parentType == QLatin1String("meta"))
+        return type != QLatin1String("ID32") && type != QLatin1String("id32");
+    return parentType == QLatin1String("moov") || parentType == QLatin1String("trak")
+           || parentType == QLatin1String("minf") || parentType == QLatin1String("udta");
 }
 
 quint32 mp4BoxUInt32(const char *bytes)
@@ -103,18 +117,17 @@ struct Mp4TreeReading
     int boxCount = 0;
 };
 
-// The boxes of one level, each made under owner: the top level under the tree read's own owner,
-// a deeper level under its container, which that owner holds already. A throw anywhere thus
-// leaves nothing behind, without an owner object per level.
-QList<Mp4Box *> readMp4Level_E(Mp4TreeReading &reading, qint64 size, const QString &parentType, int depth,
-                               QObject *owner)
+// Appends the boxes of one level to parent, each before its own children are read: whoever owns
+// the tree's root deletes what a throw leaves half read. grandParentType is the type of parent's
+// parent (empty at the top).
+void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, const QString &grandParentType, int depth)
 {
+    const QString &parentType = parent->type;
     IoStream *stream = reading.stream;
     QIODevice *device = stream->device();
     // The callers hand the whole stream's size also when the tree starts behind a tag in front of
     // it: a level never reaches past the end of the stream.
     const qint64 end = std::min(device->pos() + std::max<qint64>(size, 0), reading.deviceSize);
-    QList<Mp4Box *> boxes;
     while (device->pos() + 8 <= end) {
         const qint64 offset = device->pos();
         if (depth >= Mp4Box::maxNestingDepth)
@@ -143,8 +156,10 @@ QList<Mp4Box *> readMp4Level_E(Mp4TreeReading &reading, qint64 size, const QStri
         boxSize = std::min(boxSize, end - offset);
         const qint64 bodySize = boxSize - headerSize;
 
-        Mp4Box *box = nullptr;
         const int fixedSize = mp4BoxFixedFieldSize(type);
+        // One block for the children of most boxes instead of growing it box by box.
+        if (parent->children.isEmpty())
+            parent->children.reserve(8);
         if (mp4BoxIsPlainContainer(type, parentType) || (fixedSize >= 0 && bodySize >= fixedSize)) {
             QByteArray fixed;
             if (type == QLatin1String("meta")) {
@@ -156,26 +171,26 @@ QList<Mp4Box *> readMp4Level_E(Mp4TreeReading &reading, qint64 size, const QStri
             } else if (fixedSize > 0) {
                 fixed = stream->read_E(fixedSize);
             }
-            box = new Mp4Box(type, fixed, true, offset, boxSize, headerSize, owner);
-            box->children = readMp4Level_E(reading, bodySize - fixed.size(), type, depth + 1, box);
-        } else if (mp4BoxIsUnloaded(type) || mp4BoxIsSkippedLeaf(type, parentType, reading.scope)) {
-            box = new Mp4Box(type, QByteArray(), false, offset, boxSize, headerSize, owner);
+            Mp4Box *box =
+                parent->appendChild(std::make_unique<Mp4Box>(type, fixed, true, offset, boxSize, headerSize));
+            readMp4Level_E(reading, bodySize - fixed.size(), box, parentType, depth + 1);
+        } else if (mp4BoxIsUnloaded(type) || mp4BoxIsSkippedLeaf(type, parentType, grandParentType, reading.scope)) {
+            parent->appendChild(std::make_unique<Mp4Box>(type, QByteArray(), false, offset, boxSize, headerSize));
         } else {
             // A fixed-field container too short for its fixed fields is kept whole as a leaf, so
             // that no byte of the next box is taken into it.
-            box = new Mp4Box(type, stream->read_E(bodySize), true, offset, boxSize, headerSize, owner);
+            parent->appendChild(
+                std::make_unique<Mp4Box>(type, stream->read_E(bodySize), true, offset, boxSize, headerSize));
         }
-        boxes << box;
         stream->seek_E(offset + boxSize);
     }
-    return boxes;
 }
 
-QList<Mp4Box *> findMp4BoxesIn(const Mp4Box *box, const QStringRef &path)
+// Appends what it finds to one list for the whole path.
+void findMp4BoxesIn(const Mp4Box *box, const QStringRef &path, QList<Mp4Box *> &result)
 {
-    QList<Mp4Box *> result;
     if (path.size() < 4)
-        return result;
+        return;
     const QStringRef type = path.left(4);
     for (Mp4Box *child : box->children) {
         if (child->type != type)
@@ -183,57 +198,47 @@ QList<Mp4Box *> findMp4BoxesIn(const Mp4Box *box, const QStringRef &path)
         if (path.size() <= 4)
             result << child;
         else
-            result << findMp4BoxesIn(child, path.mid(5));
+            findMp4BoxesIn(child, path.mid(5), result);
     }
-    return result;
 }
 
-// An item box of the type holding one built "data" box; both made under owner.
-Mp4Box *mp4ItemBoxWithData_E(const QString &type, const QByteArray &payload, int typeIndicator, QObject *owner)
+// An item box of the type holding one built "data" box.
+std::unique_ptr<Mp4Box> mp4ItemBoxWithData_E(const QString &type, const QByteArray &payload, int typeIndicator)
 {
-    auto *item = new Mp4Box(type, QByteArray(), owner);
-    item->appendChild(Mp4Box::createDataBox_E(payload, typeIndicator, item));
+    auto item = std::make_unique<Mp4Box>(type, QByteArray());
+    item->appendChild(Mp4Box::createDataBox_E(payload, typeIndicator));
     return item;
 }
 
-Mp4Box *mp4FreeformPartBox_E(const QString &type, const QString &text, QObject *owner)
+std::unique_ptr<Mp4Box> mp4FreeformPartBox_E(const QString &type, const QString &text)
 {
-    return new Mp4Box(type, QByteArray(4, '\0') + TextCodec::utf8->encode_E(text, -1, -1, false, false, TextCodec::Throw),
-                      owner);
-}
-
-// The finished box goes to its parent only now, so that a throw before leaves nothing behind.
-Mp4Box *mp4BoxHandOver(Mp4Box *box, QObject *parent)
-{
-    box->setParent(parent);
-    return box;
+    return std::make_unique<Mp4Box>(
+        type, QByteArray(4, '\0') + TextCodec::utf8->encode_E(text, -1, -1, false, false, TextCodec::Throw));
 }
 
 } // namespace
 
-Mp4Box::Mp4Box(const QString &type, const QByteArray &data, QObject *parent)
-    : QObject(parent)
-    , type(type)
+Mp4Box::Mp4Box(const QString &type, const QByteArray &data)
+    : type(type)
     , data(data)
 {
-    ThreadUtil::setReceivesChildEvents(this, false);
 }
 
 Mp4Box::Mp4Box(const QString &type, const QByteArray &data, bool loaded, qint64 streamOffset, qint64 size,
-               int headerSize, QObject *parent)
-    : QObject(parent)
-    , streamOffset(streamOffset)
+               int headerSize)
+    : streamOffset(streamOffset)
     , size(size)
     , headerSize(headerSize)
     , type(type)
     , data(data)
     , loaded(loaded)
 {
-    // Nothing listens for boxes coming and going, and a tree read adds many.
-    ThreadUtil::setReceivesChildEvents(this, false);
 }
 
-Mp4Box::~Mp4Box() = default;
+Mp4Box::~Mp4Box()
+{
+    qDeleteAll(children);
+}
 
 void Mp4Box::setData(const QByteArray &bytes)
 {
@@ -245,19 +250,17 @@ void Mp4Box::setData(const QByteArray &bytes)
 
 void Mp4Box::appendChild(Mp4Box *box)
 {
-    box->setParent(this);
     children << box;
 }
 
-void Mp4Box::appendChilds(const QList<Mp4Box *> &boxes)
+Mp4Box *Mp4Box::appendChild(std::unique_ptr<Mp4Box> box)
 {
-    for (Mp4Box *box : boxes)
-        appendChild(box);
+    children << box.get();
+    return box.release();
 }
 
 void Mp4Box::insertChild(int index, Mp4Box *box)
 {
-    box->setParent(this);
     children.insert(std::clamp(index, 0, int(children.size())), box);
 }
 
@@ -287,12 +290,12 @@ qint64 Mp4Box::prepareToWrite(qint64 &offset)
     }
     size = data.size() + 8;
     offset += size;
-    for (Mp4Box *child : children)
+    for (Mp4Box *child : qAsConst(children))
         size += child->prepareToWrite(offset);
     if (size > mp4BoxMax32BitSize) {
         size += 8;
         offset = writeOffset + data.size() + 16;
-        for (Mp4Box *child : children)
+        for (Mp4Box *child : qAsConst(children))
             child->prepareToWrite(offset);
     }
     return size;
@@ -310,8 +313,7 @@ void Mp4Box::writeToStream_E(IoStream *stream) const
     const bool large = size > mp4BoxMax32BitSize;
     char header[16];
     qToBigEndian(quint32(large ? 1 : size), header);
-    const QByteArray typeBytes = mp4BoxTypeBytes(type);
-    std::copy(typeBytes.constBegin(), typeBytes.constEnd(), header + 4);
+    mp4BoxPutType(type, header + 4);
     if (large)
         qToBigEndian(quint64(size), header + 8);
     stream->write_E(header, large ? 16 : 8);
@@ -320,27 +322,27 @@ void Mp4Box::writeToStream_E(IoStream *stream) const
         child->writeToStream_E(stream);
 }
 
-Mp4Box *Mp4Box::createDataBox_E(const QByteArray &payload, int typeIndicator, QObject *parent)
+std::unique_ptr<Mp4Box> Mp4Box::createDataBox_E(const QByteArray &payload, int typeIndicator)
 {
     QByteArray body(8, '\0');
     body[3] = char(typeIndicator & 0xFF);
     body += payload;
-    return new Mp4Box(QStringLiteral("data"), body, parent);
+    return std::make_unique<Mp4Box>(QStringLiteral("data"), body);
 }
 
-Mp4Box *Mp4Box::createFreeBox_E(qint64 size, QObject *parent)
+std::unique_ptr<Mp4Box> Mp4Box::createFreeBox_E(qint64 size)
 {
     const qint64 bodySize = size - 8;
     if (bodySize < 0 || bodySize >= 0x100000000LL || bodySize > mp4BoxMaxBodySize)
         throw Exception(0x92bf632b_msg, {size});
-    auto *box = new Mp4Box(QStringLiteral("free"), QByteArray(int(bodySize), '\0'), parent);
+    auto box = std::make_unique<Mp4Box>(QStringLiteral("free"), QByteArray(int(bodySize), '\0'));
     box->headerSize = 8;
     box->size = bodySize + 8;
     return box;
 }
 
-Mp4Box *Mp4Box::createNumberBox_E(const QString &type, const IntegerTagItem *number, const IntegerTagItem *count,
-                                  int size, QObject *parent)
+std::unique_ptr<Mp4Box> Mp4Box::createNumberBox_E(const QString &type, const IntegerTagItem *number,
+                                                  const IntegerTagItem *count, int size)
 {
     if (!number && !count)
         throw Exception(0x18858296_msg, {type});
@@ -351,28 +353,24 @@ Mp4Box *Mp4Box::createNumberBox_E(const QString &type, const IntegerTagItem *num
     };
     put(2, number);
     put(4, count);
-    ScopeOwner owner;
-    return mp4BoxHandOver(mp4ItemBoxWithData_E(type, payload, BinaryData, &owner), parent);
+    return mp4ItemBoxWithData_E(type, payload, BinaryData);
 }
 
-Mp4Box *Mp4Box::createUInt16Box_E(const QString &type, quint16 value, QObject *parent)
+std::unique_ptr<Mp4Box> Mp4Box::createUInt16Box_E(const QString &type, quint16 value)
 {
     QByteArray payload(2, '\0');
     qToBigEndian(value, payload.data());
-    ScopeOwner owner;
-    return mp4BoxHandOver(mp4ItemBoxWithData_E(type, payload, IntegerData, &owner), parent);
+    return mp4ItemBoxWithData_E(type, payload, IntegerData);
 }
 
-Mp4Box *Mp4Box::createByteBox_E(const QString &type, char value, QObject *parent)
+std::unique_ptr<Mp4Box> Mp4Box::createByteBox_E(const QString &type, char value)
 {
-    ScopeOwner owner;
-    return mp4BoxHandOver(mp4ItemBoxWithData_E(type, QByteArray(1, value), IntegerData, &owner), parent);
+    return mp4ItemBoxWithData_E(type, QByteArray(1, value), IntegerData);
 }
 
-Mp4Box *Mp4Box::createArtworkBox_E(const QString &type, const QList<TagItem *> &items, QObject *parent)
+std::unique_ptr<Mp4Box> Mp4Box::createArtworkBox_E(const QString &type, const QList<TagItem *> &items)
 {
-    ScopeOwner owner;
-    auto *item = new Mp4Box(type, QByteArray(), &owner);
+    auto item = std::make_unique<Mp4Box>(type, QByteArray());
     for (const TagItem *tagItem : items) {
         if (tagItem->type() != TagItemType::Artwork)
             continue;
@@ -380,68 +378,65 @@ Mp4Box *Mp4Box::createArtworkBox_E(const QString &type, const QList<TagItem *> &
         if (image.data().isEmpty())
             continue;
         const bool jpeg = image.shortMimeType().toLower() == QLatin1String("jpg");
-        item->appendChild(createDataBox_E(image.data(), jpeg ? JpegData : PngData, item));
+        item->appendChild(createDataBox_E(image.data(), jpeg ? JpegData : PngData));
     }
     if (item->children.isEmpty())
         throw Exception(0xb7f44ab6_msg, {type});
-    return mp4BoxHandOver(item, parent);
+    return item;
 }
 
-Mp4Box *Mp4Box::createTextBox_E(const QString &type, const QString &text, int maxBytes, QObject *parent)
+std::unique_ptr<Mp4Box> Mp4Box::createTextBox_E(const QString &type, const QString &text, int maxBytes)
 {
     const QByteArray payload = TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1,
                                                          maxBytes, false, false, TextCodec::Throw);
-    ScopeOwner owner;
-    return mp4BoxHandOver(mp4ItemBoxWithData_E(type, payload, TextData, &owner), parent);
+    return mp4ItemBoxWithData_E(type, payload, TextData);
 }
 
-Mp4Box *Mp4Box::createTextBox_E(const QString &type, const QStringList &texts, QObject *parent)
+std::unique_ptr<Mp4Box> Mp4Box::createTextBox_E(const QString &type, const QStringList &texts)
 {
-    ScopeOwner owner;
-    auto *item = new Mp4Box(type, QByteArray(), &owner);
+    auto item = std::make_unique<Mp4Box>(type, QByteArray());
     for (const QString &text : texts) {
         const QByteArray payload = TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Lf), -1,
                                                              -1, false, false, TextCodec::Throw);
-        item->appendChild(createDataBox_E(payload, TextData, item));
+        item->appendChild(createDataBox_E(payload, TextData));
     }
-    return mp4BoxHandOver(item, parent);
+    return item;
 }
 
-Mp4Box *Mp4Box::createReverseDnsBox_E(const QString &name, const QString &text, QObject *parent)
+std::unique_ptr<Mp4Box> Mp4Box::createReverseDnsBox_E(const QString &name, const QString &text)
 {
-    return createReverseDnsBox_E(mp4BoxITunesMean, name, text, parent);
+    return createReverseDnsBox_E(mp4BoxITunesMean, name, text);
 }
 
-Mp4Box *Mp4Box::createReverseDnsBox_E(const QString &mean, const QString &name, const QString &text,
-                                      QObject *parent)
+std::unique_ptr<Mp4Box> Mp4Box::createReverseDnsBox_E(const QString &mean, const QString &name, const QString &text)
 {
-    return createReverseDnsBox_E(mean, name, QStringList{text}, parent);
+    return createReverseDnsBox_E(mean, name, QStringList{text});
 }
 
-Mp4Box *Mp4Box::createReverseDnsBox_E(const QString &mean, const QString &name, const QStringList &texts,
-                                      QObject *parent)
+std::unique_ptr<Mp4Box> Mp4Box::createReverseDnsBox_E(const QString &mean, const QString &name,
+                                                      const QStringList &texts)
 {
-    ScopeOwner owner;
-    Mp4Box *item = createTextBox_E(QStringLiteral("----"), texts, &owner);
-    item->insertChild(0, mp4FreeformPartBox_E(QStringLiteral("name"), name, &owner));
-    item->insertChild(0, mp4FreeformPartBox_E(QStringLiteral("mean"), mean, &owner));
-    return mp4BoxHandOver(item, parent);
+    std::unique_ptr<Mp4Box> item = createTextBox_E(QStringLiteral("----"), texts);
+    item->insertChild(0, mp4FreeformPartBox_E(QStringLiteral("name"), name).release());
+    item->insertChild(0, mp4FreeformPartBox_E(QStringLiteral("mean"), mean).release());
+    return item;
 }
 
-QList<Mp4Box *> readMp4BoxTree_E(IoStream *stream, qint64 size, const QString &parentType, QObject *parent,
-                                 Mp4ReadScope scope)
+void readMp4BoxTree_E(IoStream *stream, qint64 size, Mp4Box *parent, Mp4ReadScope scope)
 {
     Mp4TreeReading reading{stream, stream->device()->size(), scope};
-    ScopeOwner owner;
-    const QList<Mp4Box *> boxes = readMp4Level_E(reading, size, parentType, 0, &owner);
-    for (Mp4Box *box : boxes)
-        box->setParent(parent);
-    return boxes;
+    // Read under a stand-in of parent's type, so that a throw leaves parent as it was.
+    Mp4Box level(parent->type, QByteArray());
+    readMp4Level_E(reading, size, &level, QString(), 0);
+    parent->children += level.children;
+    level.children.clear();
 }
 
 QList<Mp4Box *> findMp4Boxes(const Mp4Box *box, const QString &path)
 {
-    return findMp4BoxesIn(box, QStringRef(&path));
+    QList<Mp4Box *> result;
+    findMp4BoxesIn(box, QStringRef(&path), result);
+    return result;
 }
 
 void removeMp4Boxes(Mp4Box *box, const QList<Mp4Box *> &boxes)
@@ -471,10 +466,11 @@ void checkMp4FileType_E(IoStream *stream, const Mp4Box *root)
         throw Exception(0xb97a0c5f_msg, {stream->identifier(), brand});
 }
 
-Mp4Box *readMp4File_E(IoStream *stream, QObject *owner, Mp4ReadScope scope)
+std::unique_ptr<Mp4Box> readMp4File_E(IoStream *stream, Mp4ReadScope scope)
 {
-    auto *root = new Mp4Box(QString(), QByteArray(), owner);
-    root->appendChilds(readMp4BoxTree_E(stream, stream->device()->size(), QString(), root, scope));
-    checkMp4FileType_E(stream, root);
+    auto root = std::make_unique<Mp4Box>(QString(), QByteArray());
+    Mp4TreeReading reading{stream, stream->device()->size(), scope};
+    readMp4Level_E(reading, reading.deviceSize, root.get(), QString(), 0);
+    checkMp4FileType_E(stream, root.get());
     return root;
 }

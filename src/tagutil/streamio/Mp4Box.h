@@ -2,9 +2,10 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class IntegerTagItem;
 class IoStream;
@@ -18,7 +19,10 @@ class TagItem;
 //
 // On disk (big-endian): a 32-bit size (1: a 64-bit size follows the type; 0: to the end of the
 // stream), a 4-byte type, then the body. The header is 8 bytes, or 16 with the 64-bit size.
-class Mp4Box : public QObject
+//
+// A plain value that owns its children: every operation reads a tree of some dozens of boxes
+// afresh, and an object per box with bookkeeping of its own cost more than the reading.
+class Mp4Box
 {
 public:
     // The type indicators of a "data" box that the builders write.
@@ -31,11 +35,13 @@ public:
     };
 
     // A box built in memory: no offsets, no size until prepareToWrite.
-    Mp4Box(const QString &type, const QByteArray &data, QObject *parent);
+    Mp4Box(const QString &type, const QByteArray &data);
     // A box read from a stream.
     Mp4Box(const QString &type, const QByteArray &data, bool loaded, qint64 streamOffset, qint64 size,
-           int headerSize, QObject *parent);
-    ~Mp4Box() override;
+           int headerSize);
+    // Deletes the children with their subtrees.
+    ~Mp4Box();
+    Q_DISABLE_COPY_MOVE(Mp4Box)
 
     qint64 streamOffset = -1; // header offset in the stream it was read from; -1 when built
     qint64 writeOffset = -1;  // where the box goes; -1 until prepareToWrite
@@ -44,12 +50,13 @@ public:
     QString type;
     QByteArray data;
     bool loaded = true;
-    QList<Mp4Box *> children; // stream order; each is a QObject child of this box too
+    QList<Mp4Box *> children; // stream order; owned by this box
 
     // Replaces the data of a loaded box and keeps size in step; a box that is not loaded stays.
     void setData(const QByteArray &bytes);
+    // The box added is owned by this box from then on.
     void appendChild(Mp4Box *box);
-    void appendChilds(const QList<Mp4Box *> &boxes);
+    Mp4Box *appendChild(std::unique_ptr<Mp4Box> box);
     void insertChild(int index, Mp4Box *box);
     // Deletes the child at index with its subtree; an index outside the list changes nothing.
     void removeChild(int index);
@@ -65,35 +72,34 @@ public:
     // write offset; a box that is not loaded is skipped over, its old bytes lying there already.
     void writeToStream_E(IoStream *stream) const;
 
-    // Builders of the metadata boxes. Each returns a new box owned by parent and leaves nothing
-    // behind when it throws.
+    // Builders of the metadata boxes.
     // A "data" box: version 0, the type indicator in three bytes, locale 0, then the payload.
-    static Mp4Box *createDataBox_E(const QByteArray &payload, int typeIndicator, QObject *parent);
+    static std::unique_ptr<Mp4Box> createDataBox_E(const QByteArray &payload, int typeIndicator);
     // A "free" box of size bytes in all, its body zeros. Refuses sizes below 8 and bodies that
     // cannot be held in memory.
-    static Mp4Box *createFreeBox_E(qint64 size, QObject *parent);
+    static std::unique_ptr<Mp4Box> createFreeBox_E(qint64 size);
     // An item box with a binary number pair: size payload bytes, the number's value at offset 2 and
     // the count's at offset 4 (16 bits each). Refuses when both are null.
-    static Mp4Box *createNumberBox_E(const QString &type, const IntegerTagItem *number, const IntegerTagItem *count,
-                                     int size, QObject *parent);
-    static Mp4Box *createUInt16Box_E(const QString &type, quint16 value, QObject *parent);
-    static Mp4Box *createByteBox_E(const QString &type, char value, QObject *parent);
+    static std::unique_ptr<Mp4Box> createNumberBox_E(const QString &type, const IntegerTagItem *number,
+                                                     const IntegerTagItem *count, int size);
+    static std::unique_ptr<Mp4Box> createUInt16Box_E(const QString &type, quint16 value);
+    static std::unique_ptr<Mp4Box> createByteBox_E(const QString &type, char value);
     // One "data" box per album cover among items that has image bytes (JPEG or PNG by its format);
     // picture type and description are not stored. Refuses when there is none.
-    static Mp4Box *createArtworkBox_E(const QString &type, const QList<TagItem *> &items, QObject *parent);
+    static std::unique_ptr<Mp4Box> createArtworkBox_E(const QString &type, const QList<TagItem *> &items);
     // A UTF-8 text item box, line breaks as LF, cut to maxBytes (-1: no limit) without splitting a
     // character. A text UTF-8 cannot encode throws.
-    static Mp4Box *createTextBox_E(const QString &type, const QString &text, int maxBytes, QObject *parent);
+    static std::unique_ptr<Mp4Box> createTextBox_E(const QString &type, const QString &text, int maxBytes);
     // One text item box holding every text whole, each in a "data" box of its own: the form in
     // which other readers take all values of one item (one of several boxes of a name is lost).
-    static Mp4Box *createTextBox_E(const QString &type, const QStringList &texts, QObject *parent);
+    static std::unique_ptr<Mp4Box> createTextBox_E(const QString &type, const QStringList &texts);
     // A freeform item box "----" with the children "mean" (here "com.apple.iTunes"), "name" and one
     // "data" per text.
-    static Mp4Box *createReverseDnsBox_E(const QString &name, const QString &text, QObject *parent);
-    static Mp4Box *createReverseDnsBox_E(const QString &mean, const QString &name, const QString &text,
-                                         QObject *parent);
-    static Mp4Box *createReverseDnsBox_E(const QString &mean, const QString &name, const QStringList &texts,
-                                         QObject *parent);
+    static std::unique_ptr<Mp4Box> createReverseDnsBox_E(const QString &name, const QString &text);
+    static std::unique_ptr<Mp4Box> createReverseDnsBox_E(const QString &mean, const QString &name,
+                                                         const QString &text);
+    static std::unique_ptr<Mp4Box> createReverseDnsBox_E(const QString &mean, const QString &name,
+                                                         const QStringList &texts);
 
     // The deepest nesting of boxes a tree may have; real files use fewer than ten levels.
     static constexpr int maxNestingDepth = 32;
@@ -106,17 +112,17 @@ enum class Mp4ReadScope {
     // Every box body is held: the tree can be written back.
     Whole,
     // For reading tags and audio properties only: the sample tables (but for the time-to-sample
-    // table), the "data" boxes of covers and the top-level boxes other than "ftyp" and the
-    // containers stay unread.
+    // table), the "data" boxes of covers, the top-level boxes other than "ftyp" and the
+    // containers, and the leaves of "moov", "trak", "mdia" (but for "mdhd"), "minf", "udta" and
+    // "meta" (but for ID3v2 boxes) stay unread.
     TagsAndAttributes,
 };
 
-// The boxes of one level from the stream position over size bytes (bounded by the end of the
-// stream), in stream order and owned by parent; parentType decides how item boxes are read.
-// Throws on a box smaller than its header, on nesting deeper than maxNestingDepth and on more
-// than maxBoxCount boxes.
-QList<Mp4Box *> readMp4BoxTree_E(IoStream *stream, qint64 size, const QString &parentType, QObject *parent,
-                                 Mp4ReadScope scope = Mp4ReadScope::Whole);
+// Appends to parent the boxes of one level from the stream position over size bytes (bounded by the
+// end of the stream), in stream order; the type of parent decides how item boxes are read. Throws,
+// leaving parent as it was, on a box smaller than its header, on nesting deeper than
+// maxNestingDepth and on more than maxBoxCount boxes.
+void readMp4BoxTree_E(IoStream *stream, qint64 size, Mp4Box *parent, Mp4ReadScope scope = Mp4ReadScope::Whole);
 // The boxes below box along a dotted path of types ("moov.udta.meta.ilst"), every branch in tree
 // order.
 QList<Mp4Box *> findMp4Boxes(const Mp4Box *box, const QString &path);
@@ -125,5 +131,5 @@ void removeMp4Boxes(Mp4Box *box, const QList<Mp4Box *> &boxes);
 // Throws unless the first top-level "ftyp" box names an accepted major brand.
 void checkMp4FileType_E(IoStream *stream, const Mp4Box *root);
 // The tree of the file from the stream position to the end of the stream, under an empty root
-// box owned by owner, after the file type check.
-Mp4Box *readMp4File_E(IoStream *stream, QObject *owner, Mp4ReadScope scope = Mp4ReadScope::Whole);
+// box, after the file type check.
+std::unique_ptr<Mp4Box> readMp4File_E(IoStream *stream, Mp4ReadScope scope = Mp4ReadScope::Whole);

@@ -2,7 +2,6 @@
 
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
-#include "coreutil/ScopeOwner.h"
 #include "tagutil/streamio/Mp4Box.h"
 #include "tagutil/streamio/Mp4TagReading.h"
 #include "tagutil/streamio/Mp4Tables.h"
@@ -240,14 +239,23 @@ QList<TagItemType> Mp4StreamIo::supportedTags() const
     return Mp4TagEncoding::supportedTags();
 }
 
+QList<AudioTag *> Mp4StreamIo::readTreeTags_E(IoStream *stream, const Mp4Box *root, const QList<AudioTagType> &types,
+                                              const AudioTaggingOptions *options, QObject *parent) const
+{
+    return readMp4Tags_E(stream, root, types, options, parent);
+}
+
 AudioAttributes Mp4StreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
+{
+    return readTreeAudioAttributes_E(stream, readMp4File_E(stream, Mp4ReadScope::TagsAndAttributes).get());
+}
+
+AudioAttributes Mp4StreamIo::readTreeAudioAttributes_E(IoStream *stream, const Mp4Box *root) const
 {
     AudioAttributes attributes;
     attributes.valid = true;
     attributes.containerType = AudioContainerType::Mp4;
 
-    ScopeOwner owner;
-    const Mp4Box *root = readMp4File_E(stream, &owner, Mp4ReadScope::TagsAndAttributes);
     for (const Mp4Box *media : findMp4Boxes(root, QStringLiteral("moov.trak.mdia")))
         if (mp4AttributeReadTrack(media, attributes))
             break;

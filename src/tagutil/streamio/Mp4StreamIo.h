@@ -9,6 +9,7 @@
 class AudioTag;
 class AudioTaggingOptions;
 class IoStream;
+class Mp4Box;
 class QObject;
 
 // The reader-writer of MP4 files (MP4, M4A, M4B, M4P and the Flash audio kinds): the tag is the
@@ -37,6 +38,11 @@ public:
     // From the tree that starts at the stream position; the probe is not used.
     AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const override;
     QList<TagItemType> supportedTags() const override;
+    // The two reads above from one box tree that readMp4File_E read from the stream's position with
+    // the read scope for tags and attributes, for a caller that wants both.
+    QList<AudioTag *> readTreeTags_E(IoStream *stream, const Mp4Box *root, const QList<AudioTagType> &types,
+                                     const AudioTaggingOptions *options, QObject *parent) const;
+    AudioAttributes readTreeAudioAttributes_E(IoStream *stream, const Mp4Box *root) const;
 
     // The MPEG-4 audio sampling frequencies by index (0-12).
     static const QList<int> &_sampleRates();

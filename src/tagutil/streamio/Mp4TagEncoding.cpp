@@ -1,6 +1,5 @@
 #include "tagutil/streamio/Mp4TagEncoding.h"
 
-#include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/BooleanTagItem.h"
@@ -15,11 +14,11 @@
 #include "tagutil/streamio/Mp4Tables.h"
 #include "tagutil/tagio/TagItemText.h"
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -50,16 +49,15 @@ bool mp4TagEncodingBool(const TagItem *item)
     return flag && flag->boolValue();
 }
 
-// Adds a box made by a builder under a scratch parent to ilst.
-void mp4TagEncodingAppend(Mp4Box *ilst, Mp4Box *box)
+void mp4TagEncodingAppend(Mp4Box *ilst, std::unique_ptr<Mp4Box> box)
 {
-    ilst->appendChild(box);
+    ilst->appendChild(std::move(box));
 }
 
 void mp4TagEncodingUInt16Boxes_E(Mp4Box *ilst, const QString &boxType, const QList<TagItem *> &items)
 {
     for (const TagItem *item : items)
-        mp4TagEncodingAppend(ilst, Mp4Box::createUInt16Box_E(boxType, quint16(mp4TagEncodingInt(item)), ilst));
+        mp4TagEncodingAppend(ilst, Mp4Box::createUInt16Box_E(boxType, quint16(mp4TagEncodingInt(item))));
 }
 
 // One byte per item: trueValue or falseValue.
@@ -67,8 +65,8 @@ void mp4TagEncodingByteBoxes_E(Mp4Box *ilst, const QString &boxType, const QList
                                char falseValue)
 {
     for (const TagItem *item : items)
-        mp4TagEncodingAppend(ilst, Mp4Box::createByteBox_E(boxType, mp4TagEncodingBool(item) ? trueValue : falseValue,
-                                                           ilst));
+        mp4TagEncodingAppend(ilst,
+                             Mp4Box::createByteBox_E(boxType, mp4TagEncodingBool(item) ? trueValue : falseValue));
 }
 
 // The i-th number with the i-th count of the whole tag, when there is one.
@@ -84,7 +82,7 @@ void mp4TagEncodingNumberBoxes_E(Mp4Box *ilst, const AudioTag *tag, const QStrin
         if (!count && number && std::any_of(numbers.cbegin(), numbers.cbegin() + i,
                                             [&](const TagItem *earlier) { return earlier->isEqual(number); }))
             continue;
-        mp4TagEncodingAppend(ilst, Mp4Box::createNumberBox_E(boxType, number, count, payloadSize, ilst));
+        mp4TagEncodingAppend(ilst, Mp4Box::createNumberBox_E(boxType, number, count, payloadSize));
     }
 }
 
@@ -120,11 +118,10 @@ void mp4TagEncodingDiscTocs_E(Mp4Box *ilst, const AudioTag *tag, const QList<Tag
         texts << (toc ? toc->toTocString(DiscTocTagItem::DecimalWithDiscId) : QString());
     }
     if (!texts.isEmpty())
-        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(mp4TagEncodingITunesMean(), tocName, texts, ilst));
+        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(mp4TagEncodingITunesMean(), tocName, texts));
     const QList<TagItem *> tracks = tag->tagItems(TagItemType::TrackNumber);
     if (!tracks.isEmpty())
-        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(trackName,
-                                                                 tracks.first()->toString(QString()), ilst));
+        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(trackName, tracks.first()->toString(QString())));
 }
 
 // The bytes are a whole "data" body as read (version, type indicator, locale, payload); for a
@@ -136,14 +133,12 @@ void mp4TagEncodingUnknownData(Mp4Box *ilst, const QList<TagItem *> &items)
         if (!unknown)
             continue;
         if (unknown->key() == QLatin1String("----")) {
-            mp4TagEncodingAppend(ilst, new Mp4Box(unknown->key(), unknown->data(), ilst));
+            mp4TagEncodingAppend(ilst, std::make_unique<Mp4Box>(unknown->key(), unknown->data()));
             continue;
         }
-        ScopeOwner scratch;
-        auto *box = new Mp4Box(unknown->key(), QByteArray(), &scratch);
-        box->appendChild(new Mp4Box(QStringLiteral("data"), unknown->data(), box));
-        box->setParent(ilst);
-        mp4TagEncodingAppend(ilst, box);
+        auto box = std::make_unique<Mp4Box>(unknown->key(), QByteArray());
+        box->appendChild(std::make_unique<Mp4Box>(QStringLiteral("data"), unknown->data()));
+        mp4TagEncodingAppend(ilst, std::move(box));
     }
 }
 
@@ -181,9 +176,9 @@ void mp4TagEncodingUnknownStrings_E(Mp4Box *ilst, const QList<TagItem *> &items)
     }
     for (const Mp4TagEncodingBox &box : qAsConst(boxes)) {
         if (box.key == QLatin1String("----"))
-            mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(box.mean, box.name, box.texts, ilst));
+            mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(box.mean, box.name, box.texts));
         else
-            mp4TagEncodingAppend(ilst, Mp4Box::createTextBox_E(box.key, box.texts, ilst));
+            mp4TagEncodingAppend(ilst, Mp4Box::createTextBox_E(box.key, box.texts));
     }
 }
 
@@ -196,8 +191,7 @@ void mp4TagEncodingDescribed_E(Mp4Box *ilst, const QList<TagItem *> &items)
             mp4TagEncodingAddText(boxes, QString(), QString(), described->description(), described->text());
     }
     for (const Mp4TagEncodingBox &box : qAsConst(boxes))
-        mp4TagEncodingAppend(ilst,
-                             Mp4Box::createReverseDnsBox_E(mp4TagEncodingITunesMean(), box.name, box.texts, ilst));
+        mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(mp4TagEncodingITunesMean(), box.name, box.texts));
 }
 
 } // namespace
@@ -205,14 +199,14 @@ void mp4TagEncodingDescribed_E(Mp4Box *ilst, const QList<TagItem *> &items)
 void Mp4TagEncoding::createMp4TextBoxes_E(Mp4Box *ilst, const QString &boxType, const QList<TagItem *> &items)
 {
     if (!items.isEmpty())
-        mp4TagEncodingAppend(ilst, Mp4Box::createTextBox_E(boxType, mp4TagEncodingTexts(items), ilst));
+        mp4TagEncodingAppend(ilst, Mp4Box::createTextBox_E(boxType, mp4TagEncodingTexts(items)));
 }
 
 void Mp4TagEncoding::createMp4ReverseDnsBoxes_E(Mp4Box *ilst, const QString &name, const QList<TagItem *> &items)
 {
     if (!items.isEmpty())
         mp4TagEncodingAppend(ilst, Mp4Box::createReverseDnsBox_E(mp4TagEncodingITunesMean(), name,
-                                                                 mp4TagEncodingTexts(items), ilst));
+                                                                 mp4TagEncodingTexts(items)));
 }
 
 void Mp4TagEncoding::createMp4TagBoxes_E(Mp4Box *ilst, const AudioTag *tag, const AudioTaggingOptions *options,
@@ -245,14 +239,14 @@ void Mp4TagEncoding::createMp4TagBoxes_E(Mp4Box *ilst, const AudioTag *tag, cons
         createMp4TextBoxes_E(ilst, name, items);
         return;
     case Mp4ItemEncoding::Artwork:
-        mp4TagEncodingAppend(ilst, Mp4Box::createArtworkBox_E(name, items, ilst));
+        mp4TagEncodingAppend(ilst, Mp4Box::createArtworkBox_E(name, items));
         return;
     case Mp4ItemEncoding::Rating:
         for (const TagItem *item : items) {
             const auto *rating = dynamic_cast<const FloatingPointTagItem *>(item);
             // 0.0 to 1.0 becomes 1 to 100, cut toward zero.
             const int value = int((rating ? rating->doubleValue() : 0.0) * 99.0 + 1.0);
-            mp4TagEncodingAppend(ilst, Mp4Box::createUInt16Box_E(name, quint16(value), ilst));
+            mp4TagEncodingAppend(ilst, Mp4Box::createUInt16Box_E(name, quint16(value)));
         }
         return;
     case Mp4ItemEncoding::UInt16:

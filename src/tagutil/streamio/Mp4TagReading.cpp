@@ -468,11 +468,18 @@ QList<AudioTag *> readMp4Tags_E(IoStream *stream, const QList<AudioTagType> &typ
 {
     if (!types.isEmpty() && !types.contains(AudioTagType::Mp4))
         return {};
+    return readMp4Tags_E(stream, readMp4File_E(stream, Mp4ReadScope::TagsAndAttributes).get(), types, options, parent);
+}
+
+QList<AudioTag *> readMp4Tags_E(IoStream *stream, const Mp4Box *root, const QList<AudioTagType> &types,
+                                const AudioTaggingOptions *options, QObject *parent)
+{
+    if (!types.isEmpty() && !types.contains(AudioTagType::Mp4))
+        return {};
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
 
     ScopeOwner owner;
-    const Mp4Box *root = readMp4File_E(stream, &owner, Mp4ReadScope::TagsAndAttributes);
     // Covers are read from their place: the stream is left where the tree read left it.
     const qint64 treeEnd = stream->device()->pos();
     auto *tag = new AudioTag(&owner);

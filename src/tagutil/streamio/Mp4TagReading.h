@@ -16,6 +16,10 @@ class QObject;
 // owned by parent. Throws when the stream is no MP4 file or its boxes cannot be read.
 QList<AudioTag *> readMp4Tags_E(IoStream *stream, const QList<AudioTagType> &types, const AudioTaggingOptions *options,
                                 QObject *parent);
+// The same from a tree that readMp4File_E read from the stream's position with the read scope
+// for tags and attributes, so that one tree read serves both.
+QList<AudioTag *> readMp4Tags_E(IoStream *stream, const Mp4Box *root, const QList<AudioTagType> &types,
+                                const AudioTaggingOptions *options, QObject *parent);
 
 // Appends to tag what one "data" box of one item box yields. The stream names the file in messages.
 // Throws, after a warning, for a cover whose image holds no bytes.

@@ -3,7 +3,6 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
-#include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
 #include "tagutil/AudioTaggingOptions.h"
@@ -13,10 +12,13 @@
 
 #include <QByteArray>
 #include <QIODevice>
-#include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QtEndian>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -44,14 +46,15 @@ Mp4Box *mp4TagWriterCreateBox_E(const IoStream *stream, Mp4Box *root, Mp4Box *pa
     const QString type = path.right(4);
     Mp4Box *box = nullptr;
     if (type == QLatin1String("meta")) {
-        box = new Mp4Box(type, QByteArray(4, '\0'), parent);
-        box->appendChild(new Mp4Box(QStringLiteral("hdlr"), mp4TagWriterHandlerBody(), box));
+        box = new Mp4Box(type, QByteArray(4, '\0'));
+        parent->appendChild(box);
+        box->appendChild(new Mp4Box(QStringLiteral("hdlr"), mp4TagWriterHandlerBody()));
         created += 8 + 4 + 8 + mp4TagWriterHandlerBody().size();
     } else {
-        box = new Mp4Box(type, QByteArray(), parent);
+        box = new Mp4Box(type, QByteArray());
+        parent->appendChild(box);
         created += 8;
     }
-    parent->appendChild(box);
     return box;
 }
 
@@ -87,6 +90,13 @@ void mp4TagWriterCheckNestedClaims_E(IoStream *stream, const Mp4Box *box)
             throw Exception(0x3b9e61d4_msg, {stream->identifier(), child->type, QString::number(stored),
                                              QString::number(child->streamOffset)});
     }
+}
+
+bool mp4TagWriterHolds(const Mp4Box *box, const Mp4Box *descendant)
+{
+    return std::any_of(box->children.cbegin(), box->children.cend(), [descendant](const Mp4Box *child) {
+        return child == descendant || mp4TagWriterHolds(child, descendant);
+    });
 }
 
 void mp4TagWriterLayOut(Mp4Box *root, qint64 start)
@@ -157,15 +167,21 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
 
-    ScopeOwner scope;
     const qint64 start = stream->device()->pos();
-    Mp4Box *root = readMp4File_E(stream, &scope);
+    const std::unique_ptr<Mp4Box> tree = readMp4File_E(stream);
+    Mp4Box *root = tree.get();
 
     // The boxes that the new tag and padding replace.
     QList<Mp4Box *> removed;
-    for (const char *path : {"free", "moov.free", "moov.udta.free", "moov.udta.meta.free", "moov.udta.meta.ilst",
-                             "moov.udta.meta.ID32", "moov.udta.meta.id32"})
-        removed += findMp4Boxes(root, QString::fromLatin1(path));
+    static const QStringList removedPaths{QStringLiteral("free"),
+                                          QStringLiteral("moov.free"),
+                                          QStringLiteral("moov.udta.free"),
+                                          QStringLiteral("moov.udta.meta.free"),
+                                          QStringLiteral("moov.udta.meta.ilst"),
+                                          QStringLiteral("moov.udta.meta.ID32"),
+                                          QStringLiteral("moov.udta.meta.id32")};
+    for (const QString &path : removedPaths)
+        removed += findMp4Boxes(root, path);
     const Mp4Box *mediaData = mp4TagWriterFirst(root, QStringLiteral("mdat"));
     qint64 oldSpace = 0;
     if (mediaData) {
@@ -187,9 +203,9 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     qint64 created = 0;
     if (tag) {
         Mp4Box *parent = root;
-        QString path;
-        for (const char *type : {"moov", "udta", "meta"}) {
-            path += (path.isEmpty() ? QString() : QStringLiteral(".")) + QString::fromLatin1(type);
+        static const QStringList metaPaths{QStringLiteral("moov"), QStringLiteral("moov.udta"),
+                                           QStringLiteral("moov.udta.meta")};
+        for (const QString &path : metaPaths) {
             Mp4Box *box = mp4TagWriterFirst(root, path);
             // A "meta" box cut shorter than its version and flags was kept as raw bytes: an item
             // list put behind them would be written out of step with its box.
@@ -198,7 +214,7 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
                 throw Exception(0x69531a0b_msg, {stream->identifier(), path});
             parent = box ? box : mp4TagWriterCreateBox_E(stream, root, parent, path, created);
         }
-        ilst = mp4TagWriterCreateBox_E(stream, root, parent, path + QStringLiteral(".ilst"), created);
+        ilst = mp4TagWriterCreateBox_E(stream, root, parent, QStringLiteral("moov.udta.meta.ilst"), created);
         const QMap<TagItemType, QList<TagItem *>> groups = tag->tagItemGroups();
         for (auto group = groups.cbegin(); group != groups.cend(); ++group)
             Mp4TagEncoding::createMp4TagBoxes_E(ilst, tag, options, group.key(), group.value());
@@ -210,23 +226,25 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     if (mediaData) {
         // The side of the media data is that of the top-level box holding the item list: a
         // "moov" before it may grow past its old offset and still comes first.
-        const Mp4Box *top = ilst;
-        while (top && top->parent() != root)
-            top = static_cast<const Mp4Box *>(top->parent());
+        const Mp4Box *top = nullptr;
+        for (const Mp4Box *box : qAsConst(root->children)) {
+            if (ilst && (box == ilst || mp4TagWriterHolds(box, ilst)))
+                top = box;
+        }
         const bool tagBefore = top && top->streamOffset >= 0 && top->streamOffset < mediaData->streamOffset;
         const qint64 newSpace = tagBefore ? ilst->size + created - 8 : 0;
         const Padding padding = Mp4TagWriter::padding(oldSpace, newSpace, tagBefore,
                                                       options->mp4.maximumPaddingSize,
                                                       options->mp4.preferredPaddingSize);
         if (padding.size != 0) {
-            Mp4Box *free = Mp4Box::createFreeBox_E(padding.size, &scope);
+            std::unique_ptr<Mp4Box> free = Mp4Box::createFreeBox_E(padding.size);
             if (tagBefore) {
                 Mp4Box *meta = mp4TagWriterFirst(root, QStringLiteral("moov.udta.meta"));
                 if (!meta)
                     throw Exception(0x525e794b_msg, {stream->identifier()});
-                meta->appendChild(free);
+                meta->appendChild(std::move(free));
             } else {
-                root->insertChild(root->children.indexOf(const_cast<Mp4Box *>(mediaData)), free);
+                root->insertChild(root->children.indexOf(const_cast<Mp4Box *>(mediaData)), free.release());
             }
         }
     }
@@ -283,7 +301,7 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
             throw Exception(0xb4642359_msg, {stream->identifier(), QString::number(box->size),
                                              QString::number(box->streamOffset)});
         const int index = parent->children.indexOf(box);
-        auto *zeroed = new Mp4Box(box->type, QByteArray(int(body), '\0'), parent);
+        auto *zeroed = new Mp4Box(box->type, QByteArray(int(body), '\0'));
         parent->removeChild(index);
         parent->insertChild(index, zeroed);
         replaced = true;
