@@ -1,9 +1,11 @@
 #include "tagutil/AudioTag.h"
 
 #include "coreutil/ScopeOwner.h"
+#include "coreutil/StringUtil.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/IndexStringScope.h"
+#include "tagutil/LocaleTagItem.h"
 #include "tagutil/StringTagItem.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
@@ -81,6 +83,71 @@ TagItemTypeSet repeatedTypes(const Types &types)
     }
     return repeated;
 }
+
+// Where the texts that a text item may be a cut-off copy of are found. StringTagItem::isTruncationOf
+// holds only between texts that share one of three keys: the first 20 characters of their index
+// strings (equal index strings, or an original that goes on from a copy's index of 20 characters
+// or more), the first 27 characters of the texts (a fixed field of 27 to 30 characters), or their
+// digits without leading zeros (7 against 007). Each text is compared with the items of its keys
+// only: comparing every text of a type with every other made a tag of a few hundred texts take
+// most of a load. A key is kept as its hash; a collision only adds a comparison.
+class TruncationCandidates
+{
+public:
+    // The key parts of a text, its index string as StringTagItem::isTruncationOf makes it.
+    struct Keys
+    {
+        uint index = 0;
+        uint digits = 0;
+        uint field = 0;
+        bool hasField = false;
+    };
+
+    static Keys keysOf(const QString &text, const QString &index)
+    {
+        constexpr int indexPrefix = 20;
+        constexpr int fieldPrefix = 27;
+        Keys keys;
+        keys.index = qHash(QStringView(index).left(indexPrefix));
+        int zeros = 0;
+        while (zeros < index.size() && index.at(zeros) == QLatin1Char('0'))
+            ++zeros;
+        keys.digits = qHash(QStringView(index).mid(zeros));
+        keys.hasField = text.size() >= fieldPrefix;
+        if (keys.hasField)
+            keys.field = qHash(QStringView(text).left(fieldPrefix));
+        return keys;
+    }
+
+    void insert(int position, const Keys &keys)
+    {
+        _byIndex.insert(keys.index, position);
+        _byDigits.insert(keys.digits, position);
+        if (keys.hasField)
+            _byField.insert(keys.field, position);
+    }
+
+    // Calls found with each candidate position of a text of size characters until it returns true;
+    // returns whether one did.
+    template <typename Found>
+    bool find(const Keys &keys, int size, Found found) const
+    {
+        constexpr int longestField = 30;
+        const auto any = [&found](const QMultiHash<uint, int> &table, uint key) {
+            for (auto it = table.constFind(key); it != table.constEnd() && it.key() == key; ++it)
+                if (found(it.value()))
+                    return true;
+            return false;
+        };
+        return any(_byIndex, keys.index) || any(_byDigits, keys.digits)
+               || (keys.hasField && size <= longestField && any(_byField, keys.field));
+    }
+
+private:
+    QMultiHash<uint, int> _byIndex;
+    QMultiHash<uint, int> _byDigits;
+    QMultiHash<uint, int> _byField;
+};
 
 } // namespace
 
@@ -631,21 +698,65 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         return false;
     };
     const TagItemTypeSet repeated = repeatedTypes(types);
-    // Every text of a repeated type meets every other: each index string is made once.
+    // Every text of a repeated type meets the others that share a key with it: each index string
+    // is made once.
     const IndexStringScope indexStrings;
-    for (int a = items.size() - 1; a >= 0; --a) {
+    const int count = items.size();
+    // A text item of a format without copy rules of its own is looked up by its keys; the others
+    // (covers, dates, the copies of limited formats) meet every item as before.
+    QVarLengthArray<bool, 64> indexed(count);
+    QVarLengthArray<TruncationCandidates::Keys, 64> keys(count);
+    TruncationCandidates candidates;
+    for (int i = 0; i < count; ++i) {
+        indexed[i] = false;
+        if (!repeated.contains(types[i]))
+            continue;
+        const QString text = items[i]->toString(QString());
+        keys[i] = TruncationCandidates::keysOf(text, StringUtil::indexString(text));
+        candidates.insert(i, keys[i]);
+        // A locale item compares its code with the others' names: it meets every item.
+        indexed[i] = dynamic_cast<const StringTagItem *>(items[i]) && !dynamic_cast<const LocaleTagItem *>(items[i])
+                     && from[i] != AudioTagType::Id3v1 && from[i] != AudioTagType::Ape
+                     && from[i] != AudioTagType::Riff && from[i] != AudioTagType::Aiff;
+    }
+    // From the last item to the first, each against those still there: of a chain of copies the
+    // fullest stays.
+    QVarLengthArray<bool, 64> removed(count);
+    std::fill(removed.begin(), removed.end(), false);
+    int removedCount = 0;
+    for (int a = count - 1; a >= 0; --a) {
         // An APE copy of a user-defined text may come back as a field of another type.
         const bool anyType = from[a] == AudioTagType::Ape;
         if (!anyType && !repeated.contains(types[a]))
             continue;
-        for (int b = items.size() - 1; b >= 0; --b) {
-            if (b != a && (anyType || types[b] == types[a]) && isCopy(a, b)) {
-                items.remove(a);
-                from.remove(a);
-                types.remove(a);
-                break;
-            }
+        const auto copied = [&](int b) {
+            return b != a && !removed[b] && (anyType || types[b] == types[a]) && isCopy(a, b);
+        };
+        bool copy = false;
+        if (indexed[a]) {
+            copy = candidates.find(keys[a], static_cast<const StringTagItem *>(items[a])->text().size(), copied);
+        } else {
+            for (int b = count - 1; b >= 0 && !copy; --b)
+                copy = copied(b);
         }
+        if (copy) {
+            removed[a] = true;
+            ++removedCount;
+        }
+    }
+    if (removedCount > 0) {
+        int kept = 0;
+        for (int i = 0; i < count; ++i) {
+            if (removed[i])
+                continue;
+            items[kept] = items[i];
+            from[kept] = from[i];
+            types[kept] = types[i];
+            ++kept;
+        }
+        items.resize(kept);
+        from.resize(kept);
+        types.resize(kept);
     }
 
     // Each copy is made with the tag as its parent: it needs no second parenting.

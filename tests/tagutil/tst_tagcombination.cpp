@@ -343,6 +343,42 @@ private slots:
         QCOMPARE(combined->tagStrings(Title), expected);
     }
 
+    // A cut-off copy is found by whichever of its traits it shares with the original: the digits
+    // of a number, the first characters of a fixed field, or its index string.
+    void copiesFoundByWhatTheyShare_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("number with leading zeros") << QStringList{"Intro", "7", "007"} << QStringList{"Intro", "007"};
+        QTest::newRow("fixed field of 29 characters")
+            << QStringList{"A - B - C - D - E - F - G - H", "A - B - C - D - E - F - G - H - I - J"}
+            << QStringList{"A - B - C - D - E - F - G - H - I - J"};
+        QTest::newRow("index of 20 characters or more")
+            << QStringList{"The Long and Winding Road", "the long and winding road (remastered 2009)"}
+            << QStringList{"the long and winding road (remastered 2009)"};
+        QTest::newRow("short index cut") << QStringList{"Long and Winding", "Long and Winding Road"}
+                                         << QStringList{"Long and Winding", "Long and Winding Road"};
+        QTest::newRow("same index beyond ASCII") << QStringList{QString::fromUtf8("Größe"), QString::fromUtf8("Größe!")}
+                                                 << QStringList{QString::fromUtf8("Größe!")};
+        QTest::newRow("chain of copies") << QStringList{"summer", "Summer!", "SUMMER"} << QStringList{"Summer!"};
+        QTest::newRow("equal indexes keep the first") << QStringList{"summer", "SUMMER"} << QStringList{"summer"};
+        QTest::newRow("nothing shared") << QStringList{"Summer", "Winter", "12", "21"}
+                                        << QStringList{"Summer", "Winter", "12", "21"};
+    }
+
+    void copiesFoundByWhatTheyShare()
+    {
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, expected);
+        QObject owner;
+        QList<QPair<TagItemType, QString>> items;
+        for (const QString &title : qAsConst(titles))
+            items.append({Title, title});
+        const QList<const AudioTag *> tags = {makeTag(&owner, id3v2, items), makeTag(&owner, vorbis, {{Album, "Album"}})};
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        QCOMPARE(combined->tagStrings(Title), expected);
+    }
+
     void differentTypesAreNeverTruncations()
     {
         QObject owner;
