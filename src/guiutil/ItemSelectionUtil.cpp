@@ -3,8 +3,6 @@
 #include <QAbstractItemModel>
 #include <QVector>
 
-#include <algorithm>
-
 QRect ItemSelectionUtil::boundingRect(const QItemSelectionRange &range)
 {
     return QRect(QPoint(range.left(), range.top()), QPoint(range.right(), range.bottom()));
@@ -130,13 +128,7 @@ QItemSelection ItemSelectionUtil::simplified(const QItemSelection &selection)
 void ItemSelectionUtil::appendRowRuns(const QAbstractItemModel *model, QVector<int> rows, int left, int right,
                                       QItemSelection *selection)
 {
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    for (int i = 0; i < rows.size();) {
-        int last = i;
-        while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
-            ++last;
-        selection->append(QItemSelectionRange(model->index(rows.at(i), left), model->index(rows.at(last), right)));
-        i = last + 1;
-    }
+    forEachRowRun(std::move(rows), [&](int first, int last) {
+        selection->append(QItemSelectionRange(model->index(first, left), model->index(last, right)));
+    });
 }

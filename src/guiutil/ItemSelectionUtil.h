@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QVector>
 
+#include <algorithm>
+
 class QAbstractItemModel;
 
 // Rectangle arithmetic on item selections: a rectangle's x is a column and its y a row.
@@ -30,4 +32,19 @@ public:
     // selection is not built row by row.
     static void appendRowRuns(const QAbstractItemModel *model, QVector<int> rows, int left, int right,
                               QItemSelection *selection);
+    // Calls run(first, last) for each run of adjacent rows, from the top (the rows in any order,
+    // repeats allowed).
+    template <typename Run>
+    static void forEachRowRun(QVector<int> rows, Run run)
+    {
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        for (int i = 0; i < rows.size();) {
+            int last = i;
+            while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+                ++last;
+            run(rows.at(i), rows.at(last));
+            i = last + 1;
+        }
+    }
 };

@@ -262,14 +262,9 @@ void AudioFileProxyModel::onSourceDataChanged(const QModelIndex &topLeft, const 
     }
     if (rows.isEmpty() || right < 0)
         return;
-    std::sort(rows.begin(), rows.end());
-    for (int start = 0; start < rows.size();) {
-        int end = start;
-        while (end + 1 < rows.size() && rows.at(end + 1) == rows.at(end) + 1)
-            ++end;
-        emit dataChanged(index(rows.at(start), left), index(rows.at(end), right), roles);
-        start = end + 1;
-    }
+    ItemSelectionUtil::forEachRowRun(std::move(rows), [&](int first, int last) {
+        emit dataChanged(index(first, left), index(last, right), roles);
+    });
 }
 
 void AudioFileProxyModel::onSelectionChanged(const QItemSelection &selection)
