@@ -149,15 +149,22 @@ QSize codedImageBmpSize(const QByteArray &bytes)
 
 // ICO and CUR: the reader tells the size of the first entry's directory record, but a PNG stored
 // in the entry decodes at the size of its own header. Bitmap entries beyond 256 pixels the icon
-// reader refuses by itself.
+// reader refuses by itself. The reader takes a PNG entry's data in one read of the length its
+// record gives, and reads from wherever it stands when the record's offset lies past the end:
+// such entries have no size that bounds what decoding would take.
 QSize codedImageIconSize(const QByteArray &bytes, const QSize &told)
 {
     if (bytes.size() < 6 + 16)
         return QSize();
+    const qint64 dataSize = quint32(codedImageLe32(bytes, 6 + 8));
     const qint64 offset = quint32(codedImageLe32(bytes, 6 + 12));
     static const QByteArray pngSignature("\x89PNG\r\n\x1A\n");
-    if (offset + 24 > bytes.size() || bytes.mid(int(offset), 8) != pngSignature)
+    if (offset + pngSignature.size() > bytes.size())
+        return QSize();
+    if (bytes.mid(int(offset), pngSignature.size()) != pngSignature)
         return told;
+    if (offset + 24 > bytes.size() || offset + dataSize > bytes.size())
+        return QSize();
     const quint32 width = codedImageBe32(bytes, int(offset) + 16);
     const quint32 height = codedImageBe32(bytes, int(offset) + 20);
     constexpr quint32 most = std::numeric_limits<int>::max();
@@ -166,10 +173,10 @@ QSize codedImageIconSize(const QByteArray &bytes, const QSize &told)
 
 // The pixel size that decoding these bytes allocates, from the format's own header: the reader's
 // size where it tells exactly that (PNG, JPEG, the portable any-maps, XBM, XPM, SVG), parsed here
-// where it does not. Invalid where the header is unreadable.
-QSize codedImageDecodedSize(const QByteArray &bytes, QImageReader &reader)
+// where it does not. Invalid where the header is unreadable. The format is the reader's, asked
+// before its size: the icon reader no longer recognises its data once it has told a size.
+QSize codedImageDecodedSize(const QByteArray &bytes, QImageReader &reader, const QByteArray &format)
 {
-    const QByteArray format = reader.format().toLower();
     if (format == "gif")
         return codedImageGifSize(bytes);
     if (format == "bmp")
@@ -201,10 +208,11 @@ QImage CodedImage::image() const
     buffer.setData(_bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    const QSize size = codedImageDecodedSize(_bytes, reader);
+    const QByteArray format = reader.format().toLower();
+    const QSize size = codedImageDecodedSize(_bytes, reader, format);
     if (!size.isValid() || size.isEmpty()) {
         // Without a size from the header nothing bounds what decoding would allocate.
-        if (reader.canRead())
+        if (!format.isEmpty())
             Logger::warning(0x7eb700c1_msg);
         return QImage();
     }
@@ -212,7 +220,7 @@ QImage CodedImage::image() const
         Logger::warning(0xdaeaad1b_msg, {size.width(), size.height(), maxDecodedPixels});
         return QImage();
     }
-    if (codedImageExceedsGifData(_bytes, reader.format().toLower(), size)) {
+    if (codedImageExceedsGifData(_bytes, format, size)) {
         Logger::warning(0x3b2a0f8e_msg, {size.width(), size.height(), _bytes.size()});
         return QImage();
     }
@@ -388,15 +396,16 @@ const CodedImage::Header *CodedImage::header() const
         buffer.setData(entry.bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
-        header.size = codedImageDecodedSize(entry.bytes, reader);
-        header.format = QString::fromLatin1(reader.format()).toUpper();
+        const QByteArray format = reader.format().toLower();
+        header.size = codedImageDecodedSize(entry.bytes, reader, format);
+        header.format = QString::fromLatin1(format).toUpper();
         header.quality = reader.quality();
         header.supportsQuality = reader.supportsOption(QImageIOHandler::Quality);
         // The header is read already: its pixel format costs little now and spares saving a second
         // reader. Sizes that image() refuses are left to it.
         if (header.size.isValid() && !header.size.isEmpty()
             && qint64(header.size.width()) * header.size.height() <= maxDecodedPixels
-            && !codedImageExceedsGifData(entry.bytes, reader.format().toLower(), header.size))
+            && !codedImageExceedsGifData(entry.bytes, format, header.size))
             header.pixelFormat = reader.imageFormat();
     });
     return &entry.header;

@@ -85,11 +85,13 @@ QByteArray bmpHeader(qint32 width, qint32 height)
            + QByteArray(24, '\0') + QByteArray(4, '\0');
 }
 
-// An icon file (type 1) or cursor (type 2) whose one entry, 256 x 256 by its record, holds a PNG.
-QByteArray iconWithPng(int type, const QByteArray &png)
+// An icon file (type 1) or cursor (type 2) whose one entry, 256 x 256 by its record, holds a PNG
+// stored right after the directory; the record tells the PNG's length and place unless given others.
+QByteArray iconWithPng(int type, const QByteArray &png, qint64 recordedSize = -1, qint64 recordedOffset = 22)
 {
     return littleEndian16(0) + littleEndian16(type) + littleEndian16(1) + QByteArray(4, '\0') + littleEndian16(1)
-           + littleEndian16(32) + littleEndian32(png.size()) + littleEndian32(22) + png;
+           + littleEndian16(32) + littleEndian32(recordedSize < 0 ? png.size() : recordedSize)
+           + littleEndian32(recordedOffset) + png;
 }
 
 } // namespace
@@ -117,7 +119,7 @@ private slots:
     {
         QVERIFY(_dir.isValid());
         for (const QString &format : {QStringLiteral("jpg"), QStringLiteral("png"), QStringLiteral("gif"),
-                                      QStringLiteral("bmp")}) {
+                                      QStringLiteral("bmp"), QStringLiteral("ico")}) {
             const QByteArray bytes = makeImage(QStringLiteral("cover.") + format);
             QVERIFY2(!bytes.isEmpty(), qPrintable(format));
             _files.insert(format, bytes);
@@ -134,6 +136,7 @@ private slots:
         QTest::newRow("PNG") << "png" << "PNG" << "png" << "image/png";
         QTest::newRow("GIF") << "gif" << "GIF" << "gif" << "image/gif";
         QTest::newRow("BMP") << "bmp" << "BMP" << "bmp" << "image/bmp";
+        QTest::newRow("ICO") << "ico" << "ICO" << "ico" << "image/x-icon";
     }
 
     void attributesOfFiles()
@@ -382,6 +385,14 @@ private slots:
         // The directory record says 256 x 256; the PNG inside decodes at its own size.
         QTest::newRow("ICO holding a PNG") << iconWithPng(1, pngHeader(20000, 20000)) << QSize(20000, 20000) << 0xdaeaad1b_msg;
         QTest::newRow("CUR holding a PNG") << iconWithPng(2, pngHeader(20000, 20000)) << QSize(20000, 20000) << 0xdaeaad1b_msg;
+        // The reader takes a PNG entry in one read of the length its record gives (2 GB here), and
+        // reads from where it stands when the record's offset lies past the end.
+        QTest::newRow("ICO whose PNG record is longer than the data")
+            << iconWithPng(1, pngHeader(16, 16), 0x7ffffffe) << QSize() << 0x7eb700c1_msg;
+        QTest::newRow("ICO whose PNG record lies past the end")
+            << iconWithPng(1, pngHeader(16, 16), 0x7ffffffe, 0x2820d7) << QSize() << 0x7eb700c1_msg;
+        QTest::newRow("CUR whose bitmap record lies past the end")
+            << iconWithPng(2, bmpHeader(16, 16), -1, 0x2820d7) << QSize() << 0x7eb700c1_msg;
         QTest::newRow("PBM") << QByteArray("P4\n20000 20000\n\0\0") << QSize(20000, 20000) << 0xdaeaad1b_msg;
         QTest::newRow("PGM") << QByteArray("P5\n20000 20000\n255\n\0\0") << QSize(20000, 20000) << 0xdaeaad1b_msg;
         QTest::newRow("PPM") << QByteArray("P6\n20000 20000\n255\n\0\0\0") << QSize(20000, 20000) << 0xdaeaad1b_msg;
