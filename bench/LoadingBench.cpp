@@ -15,10 +15,11 @@
 // What a user waits for in the real main window with its docks (tag editor, file browser behind
 // it, album cover; run under Xvfb, or offscreen when there is no display): the folder added with
 // its subfolders as the "add folder" command does it (search, reading, insertion) until the window
-// is painted, then a sort by the artist column until repainted, then title edits through the
-// table's own editor, each from its commit until the window is repainted, and the peak memory. The
-// corpus the figures in the history were taken on: make-corpus DIR 50000 --seconds 0.2
-// --per-folder 10 --formats mp3,flac (50,000 small files in 5,000 folders).
+// is painted, then a sort by the artist column until repainted, then the first selection change
+// (from all files to one) until repainted, then title edits through the table's own editor, each
+// from its commit until the window is repainted, and the peak memory. The corpus the figures in
+// the history were taken on: make-corpus DIR 50000 --seconds 0.2 --per-folder 10 --formats
+// mp3,flac (50,000 small files in 5,000 folders).
 #include "app/AppResources.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
@@ -151,6 +152,14 @@ int runWindowBench(const QString &folder, int edits)
 
     const int titleColumn = columnOf(model, ModelDataType(TagItemType::Title));
     const int rows = model->itemModel()->rowCount();
+    // After the load every file is selected: the first change lets the docks go of all of them.
+    if (rows > 0) {
+        timer.restart();
+        window->tableView()->setCurrentIndex(model->itemModel()->index(rows / 2, titleColumn));
+        paintWindow(window);
+        std::printf("first selection change after the load until repainted: %.0f ms\n",
+                    windowBenchMilliseconds(timer));
+    }
     QList<double> times;
     for (int i = 0; i < edits && rows > 0; ++i) {
         const double milliseconds =

@@ -202,6 +202,16 @@ bool codedImageExceedsGifData(const QByteArray &bytes, const QByteArray &format,
 
 QImage CodedImage::image() const
 {
+    return decoded(QSize());
+}
+
+QImage CodedImage::image(const QSize &box) const
+{
+    return box.isEmpty() ? QImage() : decoded(box);
+}
+
+QImage CodedImage::decoded(const QSize &box) const
+{
     if (_bytes.isEmpty())
         return QImage();
     QBuffer buffer;
@@ -224,6 +234,14 @@ QImage CodedImage::image() const
         Logger::warning(0x3b2a0f8e_msg, {size.width(), size.height(), _bytes.size()});
         return QImage();
     }
+    if (box.isEmpty())
+        return reader.read();
+    const QSize scaled = size.scaled(box, Qt::KeepAspectRatio);
+    if (scaled.isEmpty())
+        return QImage();
+    // The JPEG reader decodes straight at a fraction of the size, which is most of the work saved
+    // for a large scan; other readers decode whole and scale smoothly.
+    reader.setScaledSize(scaled);
     return reader.read();
 }
 

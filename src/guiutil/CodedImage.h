@@ -40,6 +40,9 @@ public:
     // The decoded picture; null when there are no bytes, they do not decode, or the picture is
     // larger than maxDecodedPixels.
     QImage image() const;
+    // The same scaled to fit the box with its aspect kept (also up); null too where that leaves no
+    // pixel. Cheaper than scaling image() for a large JPEG, which is decoded at a fraction.
+    QImage image(const QSize &box) const;
 
     // The bits per pixel and the palette size of the decoded picture, as picture blocks store them;
     // both 0 where image() is null.
@@ -88,6 +91,8 @@ private:
     // What the image reader tells of the entry's bytes, read on the first call; null without bytes.
     struct Header;
     const Header *header() const;
+    // image() with an empty box, else image(box).
+    QImage decoded(const QSize &box) const;
     // Encodes the image in the format and with the quality it holds.
     void encode(const QImage &image);
 

@@ -354,6 +354,54 @@ private slots:
         QCOMPARE(depth.colors, decoded.isNull() ? 0 : decoded.colorCount());
     }
 
+    // A thumbnail is decoded to fit its box with the aspect kept, by every reader: straight at a
+    // fraction for JPEG, scaled after decoding for the others.
+    void scaledDecodingFitsTheBox_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<QSize>("size");
+        const auto encoded = [](int width, int height, const char *type) {
+            // Red above, blue below.
+            QImage image(width, height, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            for (int y = height / 2; y < height; ++y)
+                std::fill_n(reinterpret_cast<QRgb *>(image.scanLine(y)), width, qRgb(0, 0, 255));
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, type);
+            return buffer.data();
+        };
+        QTest::newRow("large wide JPEG") << encoded(800, 400, "JPEG") << QSize(32, 32) << QSize(32, 16);
+        QTest::newRow("large tall JPEG") << encoded(300, 600, "JPEG") << QSize(32, 32) << QSize(16, 32);
+        QTest::newRow("JPEG into a wide box") << encoded(400, 400, "JPEG") << QSize(64, 16) << QSize(16, 16);
+        QTest::newRow("PNG") << encoded(100, 50, "PNG") << QSize(32, 32) << QSize(32, 16);
+        QTest::newRow("small JPEG grows") << encoded(12, 8, "JPEG") << QSize(32, 32) << QSize(32, 21);
+        QTest::newRow("BMP grows") << encoded(8, 12, "BMP") << QSize(32, 32) << QSize(21, 32);
+        // A sliver whose narrow side scales to nothing: no image.
+        QTest::newRow("sliver") << encoded(1, 400, "PNG") << QSize(32, 32) << QSize();
+        QTest::newRow("empty box") << encoded(100, 50, "PNG") << QSize(0, 32) << QSize();
+        QTest::newRow("not an image") << QByteArray("plain text") << QSize(32, 32) << QSize();
+    }
+
+    void scaledDecodingFitsTheBox()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, box);
+        QFETCH(QSize, size);
+        QVERIFY(!bytes.isEmpty());
+        const QImage thumbnail = CodedImage(bytes).image(box);
+        if (!size.isValid()) {
+            QVERIFY(thumbnail.isNull());
+            return;
+        }
+        QCOMPARE(thumbnail.size(), size);
+        const QColor top = thumbnail.pixelColor(size.width() / 2, 0);
+        const QColor bottom = thumbnail.pixelColor(size.width() / 2, size.height() - 1);
+        QVERIFY2(top.red() > 200 && top.blue() < 60, qPrintable(top.name()));
+        QVERIFY2(bottom.blue() > 200 && bottom.red() < 60, qPrintable(bottom.name()));
+    }
+
     // Tiny files whose headers claim pictures of gigabytes, one or more per format that the
     // installed readers decode: each is refused before decoding, by the size decoding would take.
     void oversizedImageIsNotDecoded_data()
@@ -413,6 +461,10 @@ private slots:
         const CodedImage image(bytes);
         QCOMPARE(image.size(), size);
         QVERIFY(image.image().isNull());
+        QVERIFY(logger.containsId(messageId));
+        // A thumbnail of it is refused the same way, before anything is decoded.
+        logger.reset();
+        QVERIFY(image.image(QSize(32, 32)).isNull());
         QVERIFY(logger.containsId(messageId));
         const CodedImage::PixelDepth depth = image.pixelDepth();
         QCOMPARE(depth.bitPlanes, 0);

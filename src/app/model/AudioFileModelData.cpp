@@ -205,32 +205,40 @@ QVector<QVariant> AudioFileModelData::passingData(const QList<AudioFile *> &file
                                                  int filesPerThread) const
 {
     QVector<QVariant> values(files.size());
-    const auto fill = [&](int begin, int end) {
-        for (int i = begin; i < end; ++i)
-            values[i] = passingData(files.at(i), type, role);
-    };
-    // Only tag values are read from memory alone; other values may ask the disk or log.
-    const int threads = type.category() == ModelDataTypeCategory::TagField
-                            ? qBound(1, files.size() / qMax(1, filesPerThread), qMin(8, QThread::idealThreadCount()))
-                            : 1;
-    if (threads <= 1) {
-        fill(0, files.size());
-        return values;
-    }
     // Detached once here: the threads write distinct elements of the same array.
     values.detach();
-    const int chunk = (files.size() + threads - 1) / threads;
+    passingData(
+        files, type, role, [&values](int, int index, const QVariant &value) { values[index] = value; },
+        filesPerThread);
+    return values;
+}
+
+int AudioFileModelData::passingDataParts(int fileCount, const ModelDataType &type, int filesPerThread) const
+{
+    // Only tag values are read from memory alone; other values may ask the disk or log.
+    if (type.category() != ModelDataTypeCategory::TagField)
+        return 1;
+    return qBound(1, fileCount / qMax(1, filesPerThread), qMin(8, QThread::idealThreadCount()));
+}
+
+void AudioFileModelData::passingData(const QList<AudioFile *> &files, const ModelDataType &type, int role,
+                                     const PassingDataVisitor &visit, int filesPerThread) const
+{
+    const int parts = passingDataParts(files.size(), type, filesPerThread);
+    const int chunk = (files.size() + parts - 1) / qMax(1, parts);
+    const auto fill = [&](int part) {
+        const int end = qMin(files.size(), (part + 1) * chunk);
+        for (int i = part * chunk; i < end; ++i)
+            visit(part, i, passingData(files.at(i), type, role));
+    };
     std::vector<std::unique_ptr<QThread>> helpers;
-    for (int t = 1; t < threads; ++t) {
-        const int begin = qMin(files.size(), t * chunk);
-        const int end = qMin(files.size(), begin + chunk);
-        helpers.emplace_back(QThread::create(fill, begin, end));
+    for (int part = 1; part < parts; ++part) {
+        helpers.emplace_back(QThread::create(fill, part));
         helpers.back()->start();
     }
-    fill(0, qMin(files.size(), chunk));
+    fill(0);
     for (const auto &helper : helpers)
         helper->wait();
-    return values;
 }
 
 MimeDataEntry *AudioFileModelData::mimeData(const AudioFile *file, const ModelDataType &type, QObject *parent) const

@@ -13,6 +13,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class AudioFile;
 class AudioFileBrowsingNode;
 class AudioTag;
@@ -73,6 +75,13 @@ public:
     // waiting for them.
     QVector<QVariant> passingData(const QList<AudioFile *> &files, const ModelDataType &type, int role,
                                   int filesPerThread = 4096) const;
+    // The same pass handing each value to visit(part, index, value) instead of keeping it: the
+    // files are split into passingDataParts consecutive parts, each visited on one thread in
+    // order, so that a visitor can keep a result per part without locks.
+    using PassingDataVisitor = std::function<void(int part, int index, const QVariant &value)>;
+    int passingDataParts(int fileCount, const ModelDataType &type, int filesPerThread = 4096) const;
+    void passingData(const QList<AudioFile *> &files, const ModelDataType &type, int role,
+                     const PassingDataVisitor &visit, int filesPerThread = 4096) const;
     // The clipboard and drag entry of one cell, owned by parent; null when it has nothing.
     MimeDataEntry *mimeData(const AudioFile *file, const ModelDataType &type, QObject *parent) const;
 

@@ -92,29 +92,62 @@ std::unique_ptr<AudioFileProxyModel::CollationKeys> AudioFileProxyModel::collati
     const QList<AudioFile *> files = store ? _source->rows() : QList<AudioFile *>();
     const QList<ModelDataType> types = _source->columns();
     const bool fromStore = files.size() == rows && column < types.size();
-    const QVector<QVariant> values =
-        fromStore ? store->passingData(files, types.at(column), sortRole()) : QVector<QVariant>();
     // A column holds few distinct texts (an artist per album, say): each is collated once, and
-    // the sort then compares places, not collation keys.
+    // the sort then compares places, not collation keys. Each part of the store's pass finds the
+    // distinct texts of its rows (on its own thread); the parts' texts are then merged.
+    struct Part
+    {
+        QHash<QString, int> textIndexes;
+        QStringList texts;
+        bool otherType = false;
+    };
+    std::vector<int> textOfRow(size_t(rows), -1);
+    std::vector<int> partOfRow(size_t(rows), 0);
+    const auto visit = [&textOfRow, &partOfRow](Part &part, int partIndex, int row, const QVariant &value) {
+        if (!value.isValid())
+            return;
+        if (value.userType() != QMetaType::QString) {
+            part.otherType = true;
+            return;
+        }
+        const QString text = value.toString();
+        auto known = part.textIndexes.constFind(text);
+        if (known == part.textIndexes.cend()) {
+            known = part.textIndexes.insert(text, part.texts.size());
+            part.texts.append(text);
+        }
+        textOfRow[size_t(row)] = known.value();
+        partOfRow[size_t(row)] = partIndex;
+    };
+    std::vector<Part> parts(
+        size_t(fromStore ? store->passingDataParts(rows, types.at(column), _sortRowsPerThread) : 1));
+    if (fromStore) {
+        store->passingData(
+            files, types.at(column), sortRole(),
+            [&](int part, int row, const QVariant &value) { visit(parts[size_t(part)], part, row, value); },
+            _sortRowsPerThread);
+    } else {
+        for (int row = 0; row < rows; ++row)
+            visit(parts.front(), 0, row, source->index(row, column).data(sortRole()));
+    }
     QHash<QString, int> textIndexes;
     QStringList texts;
-    std::vector<int> textOfRow;
-    textOfRow.reserve(size_t(rows));
-    for (int row = 0; row < rows; ++row) {
-        const QVariant value = fromStore ? values.at(row) : source->index(row, column).data(sortRole());
-        if (!value.isValid()) {
-            textOfRow.push_back(-1);
-        } else if (value.userType() == QMetaType::QString) {
-            const QString text = value.toString();
+    std::vector<std::vector<int>> mergedIndexes(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].otherType)
+            return nullptr;
+        for (const QString &text : qAsConst(parts[i].texts)) {
             auto known = textIndexes.constFind(text);
             if (known == textIndexes.cend()) {
                 known = textIndexes.insert(text, texts.size());
                 texts.append(text);
             }
-            textOfRow.push_back(known.value());
-        } else {
-            return nullptr;
+            mergedIndexes[i].push_back(known.value());
         }
+    }
+    for (size_t row = 0; row < textOfRow.size(); ++row) {
+        if (textOfRow[row] >= 0)
+            textOfRow[row] = mergedIndexes[size_t(partOfRow[row])][size_t(textOfRow[row])];
     }
     const QCollator &collator = this->collator();
     std::vector<QCollatorSortKey> keys;

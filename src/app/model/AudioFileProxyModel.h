@@ -24,6 +24,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Sorts, then tells the listeners once.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // How many rows each thread that reads a tag column for a sort takes at least (as the store's
+    // passingData does).
+    void setSortRowsPerThread(int rows) { _sortRowsPerThread = qMax(1, rows); }
 
     QList<ModelDataType> columns() const override;
     void setColumns(const QList<ModelDataType> &columns) override;
@@ -71,4 +74,5 @@ private:
     // True when the toolkit's own handler of the source's value changes was replaced by
     // onSourceDataChanged, which hands it only the changes that can move or hide rows.
     bool _filtersValueChanges = false;
+    int _sortRowsPerThread = 4096;
 };

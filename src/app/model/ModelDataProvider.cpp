@@ -84,12 +84,12 @@ QVariant imageData(const CodedImage &image, int role, ModelDataProvider::Display
         return image.data();
     if (role != displayRole || (hint != ModelDataProvider::Image && hint != ModelDataProvider::Plain))
         return QVariant();
-    const QImage decoded = image.image();
+    // A cell shows a thumbnail: decoding the whole cover for it costs most of a repaint.
+    const QImage decoded =
+        hint == ModelDataProvider::Plain ? image.image() : image.image(QSize(thumbnailExtent, thumbnailExtent));
     if (decoded.isNull())
         return QVariant();
-    if (hint == ModelDataProvider::Plain)
-        return decoded;
-    return decoded.scaled(thumbnailExtent, thumbnailExtent, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return decoded;
 }
 
 QString native(const QString &path)

@@ -381,19 +381,13 @@ void TagEditorWidget::beginSelection(const AudioFileSelection &selection, int of
     }
     _workingTagItems.clear();
     _loadedTagItems.clear();
-    _workingTagItems.reserve(_selection.fileIndex().size());
-    // Most files of a large selection have no item of most types: they share one list of gaps.
-    _gaps.clear();
-    while (_gaps.size() < _replacedTagItemCount)
-        _gaps.append(nullptr);
 }
 
 void TagEditorWidget::addFileItems(const AudioFile *file, TagItem *const *items, int size)
 {
-    if (size <= _tagItemOffset) {
-        _workingTagItems.insert(file, _gaps);
+    // Most files of a large selection have no item of most types: they get no list.
+    if (size <= _tagItemOffset)
         return;
-    }
     QList<TagItem *> list;
     list.reserve(_replacedTagItemCount);
     for (int i = _tagItemOffset; i < size && list.size() < _replacedTagItemCount; ++i)
@@ -405,17 +399,37 @@ void TagEditorWidget::addFileItems(const AudioFile *file, TagItem *const *items,
 
 void TagEditorWidget::endSelection()
 {
-    _gaps.clear();
     // The same lists until the first change; either side copies its own when it changes.
     _loadedTagItems = _workingTagItems;
     setupEditor();
 }
 
+QList<TagItem *> TagEditorWidget::gapList() const
+{
+    return QVector<TagItem *>(_tagItemCount, nullptr).toList();
+}
+
+bool TagEditorWidget::givesItem(const AudioFile *file) const
+{
+    for (int i = 0; i < _tagItemCount; ++i) {
+        if (mustBeUpdated(file, i) && !isEmptyData(file, i))
+            return true;
+    }
+    return false;
+}
+
 void TagEditorWidget::updateData()
 {
     prepareUpdateData();
-    for (auto it = _workingTagItems.begin(); it != _workingTagItems.end(); ++it) {
-        const AudioFile *file = it.key();
+    const AudioFileSelection::FileIndex &files = _selection.fileIndex();
+    for (auto entry = files.cbegin(); entry != files.cend(); ++entry) {
+        const AudioFile *file = entry.key();
+        auto it = _workingTagItems.find(file);
+        if (it == _workingTagItems.end()) {
+            if (!givesItem(file))
+                continue;
+            it = _workingTagItems.insert(file, gapList());
+        }
         QList<TagItem *> &items = it.value();
         for (int i = 0; i < items.size(); ++i) {
             if (!mustBeUpdated(file, i))
@@ -483,11 +497,15 @@ bool TagEditorWidget::hasPendingChanges()
 void TagEditorWidget::accept(ModelUpdateOperation *operation)
 {
     updateData();
-    for (auto it = _workingTagItems.cbegin(); it != _workingTagItems.cend(); ++it) {
-        AudioTag *tag = operation->newAudioTag(it.key());
+    const AudioFileSelection::FileIndex &files = _selection.fileIndex();
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        AudioTag *tag = operation->newAudioTag(file.key());
         for (int position = _tagItemOffset + _replacedTagItemCount - 1; position >= _tagItemOffset; --position)
             tag->removeTagItem(_tagItemType, position);
         int position = _tagItemOffset;
+        const auto it = _workingTagItems.constFind(file.key());
+        if (it == _workingTagItems.cend())
+            continue;
         for (const TagItem *entry : it.value()) {
             if (!entry)
                 continue;
@@ -503,8 +521,13 @@ void TagEditorWidget::accept(ModelUpdateOperation *operation)
 QList<const TagItem *> TagEditorWidget::tagItems(int index) const
 {
     QList<const TagItem *> items;
-    for (auto it = _workingTagItems.cbegin(); it != _workingTagItems.cend(); ++it)
-        items.append(index >= 0 && index < it.value().size() ? it.value().at(index) : nullptr);
+    const AudioFileSelection::FileIndex &files = _selection.fileIndex();
+    items.reserve(files.size());
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        const auto it = _workingTagItems.constFind(file.key());
+        const bool has = it != _workingTagItems.cend() && index >= 0 && index < it.value().size();
+        items.append(has ? it.value().at(index) : nullptr);
+    }
     return items;
 }
 
@@ -523,6 +546,14 @@ void TagEditorWidget::setupEditor()
 
 void TagEditorWidget::insertTagItemIndex(const TagItem *item, int index)
 {
+    // Every file gets its own copy of the item: files without items need their lists now.
+    if (item) {
+        const AudioFileSelection::FileIndex &files = _selection.fileIndex();
+        for (auto file = files.cbegin(); file != files.cend(); ++file) {
+            if (!_workingTagItems.contains(file.key()))
+                _workingTagItems.insert(file.key(), gapList());
+        }
+    }
     for (auto it = _workingTagItems.begin(); it != _workingTagItems.end(); ++it)
         it.value().insert(index, item ? item->clone(this) : nullptr);
     for (auto it = _loadedTagItems.begin(); it != _loadedTagItems.end(); ++it)

@@ -167,7 +167,9 @@ protected:
 
     QGridLayout *gridLayout() const { return _gridLayout; }
     // Per file the items as loaded, index for index beside the working items (null where the
-    // editor inserted an index).
+    // editor inserted an index). Only files that have items of the type, or that the editor gave
+    // some, have lists: a file of the selection without one has no item at any index (a list of
+    // tagItemCount() nulls), so that a large selection costs little to load and to let go.
     const QHash<const AudioFile *, QList<TagItem *>> &loadedTagItems() const { return _loadedTagItems; }
     const QHash<const AudioFile *, QList<TagItem *>> &workingTagItems() const { return _workingTagItems; }
 
@@ -179,6 +181,10 @@ private:
     void addFileItems(const AudioFile *file, TagItem *const *items, int size);
     void endSelection();
     bool ownsItem(const TagItem *item) const;
+    // The list of a file without items: tagItemCount() nulls.
+    QList<TagItem *> gapList() const;
+    // Whether updateData gives the file without items an item at some index.
+    bool givesItem(const AudioFile *file) const;
 
     const TagItemType _tagItemType;
     const TagEditorType _editorType;
@@ -190,6 +196,4 @@ private:
     QHash<const AudioFile *, QList<TagItem *>> _loadedTagItems;
     QString _operationDescription;
     QGridLayout *_gridLayout;
-    // While loading: the list that files without items of the type share.
-    QList<TagItem *> _gaps;
 };

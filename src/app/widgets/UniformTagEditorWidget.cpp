@@ -22,15 +22,14 @@ void UniformTagEditorWidget::setupEditor()
     _isTouched = QList<bool>();
     // Straight through the working lists: whether all values agree does not depend on the order.
     const QHash<const AudioFile *, QList<TagItem *>> &lists = workingTagItems();
+    // Files without a list have no value anywhere.
+    const bool gaps = lists.size() < selection().fileIndex().size();
     for (int i = 0; i < count; ++i) {
         VariantUtil::UniformData data;
-        bool differs = false;
-        for (const QList<TagItem *> &items : lists) {
-            const TagItem *item = i < items.size() ? items.at(i) : nullptr;
-            if (data.addData(item ? item->value() : QVariant())) {
-                differs = true;
-                break;
-            }
+        bool differs = gaps && data.addData(QVariant());
+        for (auto items = lists.cbegin(); !differs && items != lists.cend(); ++items) {
+            const TagItem *item = i < items->size() ? items->at(i) : nullptr;
+            differs = data.addData(item ? item->value() : QVariant());
         }
         _isUniform.append(!differs);
         _isTouched.append(false);

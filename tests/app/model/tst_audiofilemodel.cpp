@@ -242,8 +242,19 @@ private slots:
         TestSupport::saveScreenshot(_chain->view.get(), QStringLiteral("audiofilemodel-sorted"));
     }
 
+    // The texts of a column are read by one thread or by several, each finding the distinct texts
+    // of its rows: equal texts of different threads' rows must still sort as one.
+    void sortKeysWithoutValueComeFirst_data()
+    {
+        QTest::addColumn<int>("rowsPerThread");
+        QTest::newRow("one thread") << 4096;
+        QTest::newRow("a thread per two rows") << 2;
+    }
+
     void sortKeysWithoutValueComeFirst()
     {
+        QFETCH(int, rowsPerThread);
+        _chain->proxy->setSortRowsPerThread(rowsPerThread);
         const QStringList values{QStringLiteral("Zebra"),  QStringLiteral("\u00c4pfel"), QString(),
                                  QStringLiteral("apple"),  QStringLiteral("\u00e9clair"), QStringLiteral("Eclair"),
                                  QStringLiteral("Ångström"), QStringLiteral("apple"), QStringLiteral("Zebra")};

@@ -85,6 +85,13 @@ private slots:
         QTest::newRow("file without tag, typed")
             << title << 1 << QList<QStringList>{noTag} << "Song" << 1 << 1 << "" << true
             << QList<QStringList>{{"Song"}};
+        // A file without the item among files with it: the values differ.
+        QTest::newRow("title in one file of two, untouched")
+            << title << 1 << QList<QStringList>{{"Song"}, {}} << QString() << 1 << 1 << "Different" << false
+            << QList<QStringList>{{"Song"}, {}};
+        QTest::newRow("title in neither file, typed")
+            << title << 1 << QList<QStringList>{{}, noTag} << "Song" << 1 << 2 << "" << true
+            << QList<QStringList>{{"Song"}, {"Song"}};
         QTest::newRow("new item after the last of each file")
             << artist << 2 << QList<QStringList>{{"A"}, {"A", "B"}} << "C" << 0 << 0 << "" << true
             << QList<QStringList>{{"A", "C"}, {"A", "B", "C"}};
