@@ -330,12 +330,15 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     const QString name = _stream->name();
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
-    // A save that was killed may have left its temporary file beside this one.
-    if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty())
-        FileCommit::removeLeftoversOnChange(folderOf(name));
+    const QString nameFolder = name.isEmpty() ? QString() : folderOf(name);
+    // A save that was killed may have left its temporary file beside this one: a batch looks at
+    // its first file in the folder (a look costs every file a system call).
+    if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty()
+        && (!folderArtwork || folderArtwork->isFirstVisit(nameFolder)))
+        FileCommit::removeLeftoversOnChange(nameFolder);
     // The first reader of a folder in a batch reads its covers before the tags; the others read
     // their tags meanwhile and find the covers ready at the end.
-    const QString folder = type == AudioTagType::All ? folderOf(name) : QString();
+    const QString folder = type == AudioTagType::All ? nameFolder : QString();
     if (folderArtwork && !folder.isEmpty())
         folderArtwork->readAhead(folder, maxFolderEntriesForArtwork);
     try {
