@@ -4,14 +4,17 @@
 // file (wall time over the whole folder), the peak memory of each pass, the files that failed,
 // and the ratio Quavero / TagLib; then the same figures per file-name suffix, with one thread.
 //
-//   bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone]
-//   bench_tagloading FOLDER --only quavero|taglib [--threads 1] [--repeat 3] [--alone]
+//   bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone] [--keep]
+//   bench_tagloading FOLDER --only quavero|taglib [--threads 1] [--repeat 3] [--alone] [--keep]
 //   bench_tagloading FOLDER --dump FILE
 //
 // Each pass runs --repeat times, the two taking turns, and its best time counts; the folder is read once beforehand so
 // both readers meet a warm page cache. Every pass is one load batch: its files share one folder
 // artwork cache, as the file collection's loader shares one; --alone loads each file as a file
 // loaded on its own is (no cache). Make a corpus with bench/make-corpus.
+//
+// --keep keeps every file Quavero read until the round ends, as the file collection's loader keeps
+// them, instead of dropping each at once; its memory then grows as a load's does.
 //
 // --only runs one reader alone over the folder and prints its time per file, its page faults per
 // file and its peak memory, so that `perf stat` or `perf record` around it sees one reader only.
@@ -38,6 +41,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QMutex>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
@@ -70,6 +74,10 @@ struct PassResult
 // The folder artwork cache of the running round; null when files load alone.
 FolderArtworkCache *currentBatchCache = nullptr;
 bool loadAlone = false;
+// Whether every file read stays until the round ends, as a loader keeps them.
+bool keepFiles = false;
+QMutex keptMutex;
+std::vector<std::unique_ptr<AudioFile>> keptFiles;
 
 // Runs read over every path once with the given number of threads, each taking the next path;
 // the time in nanoseconds.
@@ -95,8 +103,11 @@ qint64 runRound(const QStringList &paths, int threadCount, const std::function<b
         thread.join();
     cache.reset();
     currentBatchCache = nullptr;
+    // The kept files go outside the time, as a loader hands them on.
+    const qint64 elapsed = timer.nsecsElapsed();
+    keptFiles.clear();
     *failures = failed;
-    return timer.nsecsElapsed();
+    return elapsed;
 }
 
 // The two readers take turns round by round, so that a change of the machine's load between the
@@ -122,15 +133,19 @@ void runPasses(const QStringList &paths, int threadCount, int repeat, const std:
 
 bool readWithQuavero(const QString &path)
 {
-    AudioFile file(new FileStream(path));
+    auto file = std::make_unique<AudioFile>(new FileStream(path));
     try {
-        file.readTag_E(AudioTagType::All, true, currentBatchCache);
-        const AudioTag *tag = file.tag(AudioTagType::All);
+        file->readTag_E(AudioTagType::All, true, currentBatchCache);
+        const AudioTag *tag = file->tag(AudioTagType::All);
         if (tag)
             tag->tagItems();
-        file.attributes_E();
+        file->attributes_E();
     } catch (const Exception &) {
         return false;
+    }
+    if (keepFiles) {
+        QMutexLocker locker(&keptMutex);
+        keptFiles.push_back(std::move(file));
     }
     return true;
 }
@@ -222,8 +237,8 @@ void warmPageCache(const QStringList &paths)
 
 int usage()
 {
-    fprintf(stderr, "usage: bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone]\n"
-                    "       bench_tagloading FOLDER --only quavero|taglib [--threads 1] [--repeat 3] [--alone]\n"
+    fprintf(stderr, "usage: bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone] [--keep]\n"
+                    "       bench_tagloading FOLDER --only quavero|taglib [--threads 1] [--repeat 3] [--alone] [--keep]\n"
                     "       bench_tagloading FOLDER --dump FILE\n");
     return 2;
 }
@@ -291,6 +306,8 @@ int main(int argc, char *argv[])
                 return usage();
         } else if (argument == QLatin1String("--alone")) {
             loadAlone = true;
+        } else if (argument == QLatin1String("--keep")) {
+            keepFiles = true;
         } else if (folder.isEmpty() && !argument.startsWith(QLatin1String("--"))) {
             folder = argument;
         } else {
