@@ -2,16 +2,21 @@
 // of each file, through AudioFile, with N reader threads) and, in the same run, reads the same
 // files with TagLib at the same thread count (tags and audio properties). Prints microseconds per
 // file (wall time over the whole folder), the peak memory of each pass, the files that failed,
-// and the ratio Quavero / TagLib; then the same figures per file-name suffix, with one thread.
+// and the ratio Quavero / TagLib, in wall time and in the readers' own processor time (their
+// threads' clocks, which other processes on the same cores change least); then the same figures per
+// file-name suffix, with one thread.
 //
-//   bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone]
-//   bench_tagloading FOLDER --only quavero|taglib [--threads 1] [--repeat 3] [--alone]
+//   bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone] [--keep]
+//   bench_tagloading FOLDER --only quavero|taglib [--threads 1] [--repeat 3] [--alone] [--keep]
 //   bench_tagloading FOLDER --dump FILE
 //
 // Each pass runs --repeat times, the two taking turns, and its best time counts; the folder is read once beforehand so
 // both readers meet a warm page cache. Every pass is one load batch: its files share one folder
 // artwork cache, as the file collection's loader shares one; --alone loads each file as a file
 // loaded on its own is (no cache). Make a corpus with bench/make-corpus.
+//
+// --keep keeps every file Quavero read until the round ends, as the file collection's loader keeps
+// them, instead of dropping each at once; its memory then grows as a load's does.
 //
 // --only runs one reader alone over the folder and prints its time per file, its page faults per
 // file and its peak memory, so that `perf stat` or `perf record` around it sees one reader only.
@@ -38,6 +43,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QMutex>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
@@ -50,6 +56,7 @@
 #include <taglib/tag.h>
 
 #include <algorithm>
+#include <ctime>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -63,6 +70,9 @@ namespace {
 struct PassResult
 {
     double microsecondsPerFile = 0;
+    // The readers' own processor time (their threads' clocks), per file: what another process's
+    // load on the same cores changes least.
+    double cpuMicrosecondsPerFile = 0;
     qint64 peakKiB = 0;
     int failures = 0;
 };
@@ -70,14 +80,26 @@ struct PassResult
 // The folder artwork cache of the running round; null when files load alone.
 FolderArtworkCache *currentBatchCache = nullptr;
 bool loadAlone = false;
+// Whether every file read stays until the round ends, as a loader keeps them.
+bool keepFiles = false;
+QMutex keptMutex;
+std::vector<std::unique_ptr<AudioFile>> keptFiles;
+
+qint64 threadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
 
 // Runs read over every path once with the given number of threads, each taking the next path;
 // the time in nanoseconds.
 qint64 runRound(const QStringList &paths, int threadCount, const std::function<bool(const QString &)> &read,
-                int *failures)
+                int *failures, qint64 *cpuNanoseconds = nullptr)
 {
     std::atomic<int> next{0};
     std::atomic<int> failed{0};
+    std::atomic<qint64> cpu{0};
     QElapsedTimer timer;
     timer.start();
     // One batch per round, dropped when it ends, as the loader does.
@@ -86,17 +108,24 @@ qint64 runRound(const QStringList &paths, int threadCount, const std::function<b
     std::vector<std::thread> threads;
     for (int t = 0; t < threadCount; ++t) {
         threads.emplace_back([&] {
+            const qint64 start = threadCpuNanoseconds();
             for (int i = next++; i < paths.size(); i = next++)
                 if (!read(paths.at(i)))
                     ++failed;
+            cpu += threadCpuNanoseconds() - start;
         });
     }
     for (std::thread &thread : threads)
         thread.join();
     cache.reset();
     currentBatchCache = nullptr;
+    // The kept files go outside the time, as a loader hands them on.
+    const qint64 elapsed = timer.nsecsElapsed();
+    keptFiles.clear();
     *failures = failed;
-    return timer.nsecsElapsed();
+    if (cpuNanoseconds)
+        *cpuNanoseconds = cpu;
+    return elapsed;
 }
 
 // The two readers take turns round by round, so that a change of the machine's load between the
@@ -105,32 +134,42 @@ void runPasses(const QStringList &paths, int threadCount, int repeat, const std:
                const std::function<bool(const QString &)> &peer, PassResult *ourResult, PassResult *peerResult)
 {
     qint64 best[2] = {-1, -1};
+    qint64 bestCpu[2] = {-1, -1};
     PassResult *results[2] = {ourResult, peerResult};
     const std::function<bool(const QString &)> *readers[2] = {&ours, &peer};
     for (int round = 0; round < repeat; ++round) {
         for (int which = 0; which < 2; ++which) {
             benchResetPeakMemory();
-            const qint64 elapsed = runRound(paths, threadCount, *readers[which], &results[which]->failures);
+            qint64 cpu = 0;
+            const qint64 elapsed = runRound(paths, threadCount, *readers[which], &results[which]->failures, &cpu);
             results[which]->peakKiB = std::max(results[which]->peakKiB, benchPeakMemoryKiB());
             if (best[which] < 0 || elapsed < best[which])
                 best[which] = elapsed;
+            if (bestCpu[which] < 0 || cpu < bestCpu[which])
+                bestCpu[which] = cpu;
         }
     }
-    for (int which = 0; which < 2; ++which)
+    for (int which = 0; which < 2; ++which) {
         results[which]->microsecondsPerFile = paths.isEmpty() ? 0 : best[which] / 1000.0 / paths.size();
+        results[which]->cpuMicrosecondsPerFile = paths.isEmpty() ? 0 : bestCpu[which] / 1000.0 / paths.size();
+    }
 }
 
 bool readWithQuavero(const QString &path)
 {
-    AudioFile file(new FileStream(path));
+    auto file = std::make_unique<AudioFile>(new FileStream(path));
     try {
-        file.readTag_E(AudioTagType::All, true, currentBatchCache);
-        const AudioTag *tag = file.tag(AudioTagType::All);
+        file->readTag_E(AudioTagType::All, true, currentBatchCache);
+        const AudioTag *tag = file->tag(AudioTagType::All);
         if (tag)
             tag->tagItems();
-        file.attributes_E();
+        file->attributes_E();
     } catch (const Exception &) {
         return false;
+    }
+    if (keepFiles) {
+        QMutexLocker locker(&keptMutex);
+        keptFiles.push_back(std::move(file));
     }
     return true;
 }
@@ -222,8 +261,8 @@ void warmPageCache(const QStringList &paths)
 
 int usage()
 {
-    fprintf(stderr, "usage: bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone]\n"
-                    "       bench_tagloading FOLDER --only quavero|taglib [--threads 1] [--repeat 3] [--alone]\n"
+    fprintf(stderr, "usage: bench_tagloading FOLDER [--threads 1,8] [--repeat 3] [--alone] [--keep]\n"
+                    "       bench_tagloading FOLDER --only quavero|taglib [--threads 1] [--repeat 3] [--alone] [--keep]\n"
                     "       bench_tagloading FOLDER --dump FILE\n");
     return 2;
 }
@@ -291,6 +330,8 @@ int main(int argc, char *argv[])
                 return usage();
         } else if (argument == QLatin1String("--alone")) {
             loadAlone = true;
+        } else if (argument == QLatin1String("--keep")) {
+            keepFiles = true;
         } else if (folder.isEmpty() && !argument.startsWith(QLatin1String("--"))) {
             folder = argument;
         } else {
@@ -322,15 +363,16 @@ int main(int argc, char *argv[])
     if (!only.isEmpty())
         return runAlone(paths, only, threadCounts.value(0, 1), repeat);
     printf("%d files in %s, best of %d\n", int(paths.size()), qPrintable(folder), repeat);
-    printf("%8s %14s %12s %8s %14s %12s %8s %8s\n", "threads", "quavero us/f", "peak KiB", "failed", "taglib us/f",
-           "peak KiB", "failed", "ratio");
+    printf("%8s %14s %12s %8s %14s %12s %8s %8s %10s\n", "threads", "quavero us/f", "peak KiB", "failed", "taglib us/f",
+           "peak KiB", "failed", "ratio", "cpu ratio");
     for (const int threads : threadCounts) {
         PassResult ours;
         PassResult peer;
         runPasses(paths, threads, repeat, readWithQuavero, readWithTagLib, &ours, &peer);
-        printf("%8d %14.1f %12lld %8d %14.1f %12lld %8d %8.2f\n", threads, ours.microsecondsPerFile,
+        printf("%8d %14.1f %12lld %8d %14.1f %12lld %8d %8.2f %10.2f\n", threads, ours.microsecondsPerFile,
                ours.peakKiB, ours.failures, peer.microsecondsPerFile, peer.peakKiB, peer.failures,
-               peer.microsecondsPerFile > 0 ? ours.microsecondsPerFile / peer.microsecondsPerFile : 0.0);
+               peer.microsecondsPerFile > 0 ? ours.microsecondsPerFile / peer.microsecondsPerFile : 0.0,
+               peer.cpuMicrosecondsPerFile > 0 ? ours.cpuMicrosecondsPerFile / peer.cpuMicrosecondsPerFile : 0.0);
         fflush(stdout);
     }
 
@@ -338,14 +380,17 @@ int main(int argc, char *argv[])
     QMap<QString, QStringList> bySuffix;
     for (const QString &path : paths)
         bySuffix[path.section(QLatin1Char('.'), -1).toLower()] << path;
-    printf("%8s %8s %14s %14s %8s\n", "suffix", "files", "quavero us/f", "taglib us/f", "ratio");
+    printf("%8s %8s %14s %14s %8s %14s %14s %10s\n", "suffix", "files", "quavero us/f", "taglib us/f", "ratio",
+           "quavero cpu", "taglib cpu", "cpu ratio");
     for (auto it = bySuffix.cbegin(); it != bySuffix.cend(); ++it) {
         PassResult ours;
         PassResult peer;
         runPasses(it.value(), 1, repeat, readWithQuavero, readWithTagLib, &ours, &peer);
-        printf("%8s %8d %14.1f %14.1f %8.2f\n", qPrintable(it.key()), int(it.value().size()), ours.microsecondsPerFile,
-               peer.microsecondsPerFile,
-               peer.microsecondsPerFile > 0 ? ours.microsecondsPerFile / peer.microsecondsPerFile : 0.0);
+        printf("%8s %8d %14.1f %14.1f %8.2f %14.1f %14.1f %10.2f\n", qPrintable(it.key()), int(it.value().size()),
+               ours.microsecondsPerFile, peer.microsecondsPerFile,
+               peer.microsecondsPerFile > 0 ? ours.microsecondsPerFile / peer.microsecondsPerFile : 0.0,
+               ours.cpuMicrosecondsPerFile, peer.cpuMicrosecondsPerFile,
+               peer.cpuMicrosecondsPerFile > 0 ? ours.cpuMicrosecondsPerFile / peer.cpuMicrosecondsPerFile : 0.0);
         fflush(stdout);
     }
     return 0;

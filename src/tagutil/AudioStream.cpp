@@ -330,23 +330,32 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     const QString name = _stream->name();
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
-    // A save that was killed may have left its temporary file beside this one.
-    if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty())
-        FileCommit::removeLeftoversOnChange(folderOf(name));
+    const QString nameFolder = name.isEmpty() ? QString() : folderOf(name);
+    // A save that was killed may have left its temporary file beside this one: a batch looks at
+    // its first file in the folder (a look costs every file a system call).
+    if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty()
+        && (!folderArtwork || folderArtwork->isFirstVisit(nameFolder)))
+        FileCommit::removeLeftoversOnChange(nameFolder);
     // The first reader of a folder in a batch reads its covers before the tags; the others read
     // their tags meanwhile and find the covers ready at the end.
-    const QString folder = type == AudioTagType::All ? folderOf(name) : QString();
+    const QString folder = type == AudioTagType::All ? nameFolder : QString();
     if (folderArtwork && !folder.isEmpty())
         folderArtwork->readAhead(folder, maxFolderEntriesForArtwork);
     try {
         std::unique_ptr<IoStream> view = readView(_stream, name);
         IoStream *source = view ? view.get() : _stream;
-        readTagsFromStream_E(source, streamIos, requested, cleanUp, readTypes, &temporaryParent);
         // A load shows the attributes too: read while the file is open and its first blocks are
-        // at hand, not by opening it again (a stream in memory costs nothing to read again).
-        if (type == AudioTagType::All && !_attributes.valid && qobject_cast<const QFile *>(_stream->device())) {
+        // at hand, not by opening it again (a stream in memory costs nothing to read again), and
+        // in the tags' own read where the container allows.
+        const bool withAttributes =
+            type == AudioTagType::All && !_attributes.valid && qobject_cast<const QFile *>(_stream->device());
+        bool measured = false;
+        readTagsFromStream_E(source, streamIos, requested, cleanUp, readTypes, &temporaryParent,
+                             withAttributes ? &measured : nullptr);
+        if (withAttributes) {
             Logger::info(0x849349e6_msg, {_stream->identifier()});
-            _attributesMissing = !readAttributesFrom(source, isContainer() ? _containerStart : 0);
+            _attributesMissing = !_attributes.valid
+                                 && !readAttributesFrom(source, isContainer() ? _containerStart : 0, measured ? 1 : 0);
         }
     } catch (const std::bad_alloc &) {
         throw outOfMemory(_stream);
@@ -370,7 +379,7 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
 
 void AudioStream::readTagsFromStream_E(IoStream *source, const QList<IAudioStreamIo *> &streamIos,
                                        const QList<AudioTagType> &requested, bool cleanUp,
-                                       TagTypes &readTypes, QObject *temporaryParent)
+                                       TagTypes &readTypes, QObject *temporaryParent, bool *measured)
 {
     qint64 dataStart = 0;
     if (!streamIos.contains(_freeStreamIo)) {
@@ -391,9 +400,21 @@ void AudioStream::readTagsFromStream_E(IoStream *source, const QList<IAudioStrea
             // Each reader-writer starts where the container does, not where the one before it
             // gave up (an Ogg FLAC file named .flac is refused by the native reader first).
             source->seek_E(dataStart);
-            const QList<AudioTag *> tags = io->readTags_E(source, requested, &_taggingOptions, temporaryParent);
-            for (AudioTag *tag : tags)
-                storeReadTag_E(tag, cleanUp, readTypes);
+            // Only the first reader-writer is the one that measures the stream first.
+            if (measured && io == streamIos.first()) {
+                const ICodecIo *codec = _description ? _description->codecIo : nullptr;
+                IAudioStreamIo::TagsAndAttributes read =
+                    io->readTagsAndAudioAttributes_E(source, requested, &_taggingOptions, temporaryParent, codec);
+                if (read.measured && read.attributes.valid)
+                    _attributes = read.attributes;
+                *measured = read.measured;
+                for (AudioTag *tag : std::as_const(read.tags))
+                    storeReadTag_E(tag, cleanUp, readTypes);
+            } else {
+                const QList<AudioTag *> tags = io->readTags_E(source, requested, &_taggingOptions, temporaryParent);
+                for (AudioTag *tag : tags)
+                    storeReadTag_E(tag, cleanUp, readTypes);
+            }
             succeeded = true;
             break;
         } catch (const Exception &) {
@@ -404,11 +425,11 @@ void AudioStream::readTagsFromStream_E(IoStream *source, const QList<IAudioStrea
         throw Exception(0x169241dc_msg, {source->identifier()});
 }
 
-bool AudioStream::readAttributesFrom(IoStream *source, qint64 start) const
+bool AudioStream::readAttributesFrom(IoStream *source, qint64 start, int firstIo) const
 {
     const QList<IAudioStreamIo *> streamIos = _description ? _description->streamIos : QList<IAudioStreamIo *>();
     const ICodecIo *codec = _description ? _description->codecIo : nullptr;
-    for (IAudioStreamIo *io : streamIos) {
+    for (IAudioStreamIo *io : streamIos.mid(firstIo)) {
         try {
             // A reader-writer that gave up may have left the stream anywhere.
             source->seek_E(start);

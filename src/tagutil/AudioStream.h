@@ -102,17 +102,20 @@ private:
     // Stores tag under type in place of the tag stored there, which it does not delete.
     void insertTag(AudioTagType type, AudioTag *tag);
     // The reading part of readTag_E on the open stream: the tags around a container, then the first
-    // reader-writer of the entry that knows the stream.
+    // reader-writer of the entry that knows the stream. With measured, the first reader-writer
+    // measures the audio in the same read if it can: measured tells whether it did, and its result
+    // is in _attributes.
     void readTagsFromStream_E(IoStream *source, const QList<IAudioStreamIo *> &streamIos,
                               const QList<AudioTagType> &requested, bool cleanUp, TagTypes &readTypes,
-                              QObject *temporaryParent);
+                              QObject *temporaryParent, bool *measured);
     // Stores a tag read now under its own type; a second tag of a type read by the same
     // call is merged with the first instead of replacing it. Throws when the tag holds more than
     // maximumTagItemCount items, once cleaned up when it is to be.
     void storeReadTag_E(AudioTag *tag, bool cleanUp, TagTypes &readTypes);
     // Reads the attributes from the open stream into _attributes, the stream's own data from start
-    // on; whether a reader-writer of the entry found them (the failures are logged).
-    bool readAttributesFrom(IoStream *source, qint64 start) const;
+    // on; whether a reader-writer of the entry found them (the failures are logged). The first
+    // firstIo reader-writers are passed over (one that measured along with the tags).
+    bool readAttributesFrom(IoStream *source, qint64 start, int firstIo = 0) const;
     // Adds the cover images of the stream's folder that the combined tag does not hold yet.
     void addFolderArtwork(AudioTag *combined, const QString &folder, FolderArtworkCache *cache) const;
     SurroundingTags surroundingTags_E(IoStream *stream) const;

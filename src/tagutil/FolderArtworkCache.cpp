@@ -46,6 +46,14 @@ void FolderArtworkCache::readOnce(Folder &entry, const QString &folder, int maxE
     });
 }
 
+bool FolderArtworkCache::isFirstVisit(const QString &folder)
+{
+    QMutexLocker locker(&_mutex);
+    const int before = _visited.size();
+    _visited.insert(folder);
+    return _visited.size() != before;
+}
+
 void FolderArtworkCache::readAhead(const QString &folder, int maxEntries)
 {
     const std::shared_ptr<Folder> entry = folderOf(Key(maxEntries, folder));

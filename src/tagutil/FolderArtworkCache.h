@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -37,6 +38,10 @@ public:
     // waiting for it, and rarely wait at folderArtwork_E.
     void readAhead(const QString &folder, int maxEntries);
 
+    // Whether this is the batch's first call for the folder: for what a load does once per folder
+    // and batch besides the covers (looking for the leftovers of killed saves).
+    bool isFirstVisit(const QString &folder);
+
     // How many folder readings the batch made so far (one per folder and entry limit).
     int folderReadCount() const { return _folderReadCount.load(); }
 
@@ -49,5 +54,6 @@ private:
 
     QMutex _mutex;
     QHash<Key, std::shared_ptr<Folder>> _folders;
+    QSet<QString> _visited;
     std::atomic<int> _folderReadCount{0};
 };

@@ -276,6 +276,18 @@ void TestAsfFiles::audioAttributes()
     QVERIFY2(qAbs(attributes.duration - length * 1000) <= 50,
              qPrintable(QStringLiteral("%1 ms against %2 s").arg(attributes.duration).arg(length)));
     QVERIFY(attributes.bitrate > 0);
+
+    // The load measured along with its tags; measuring alone gives the same.
+    const AudioAttributes alone = AudioFile(new FileStream(path)).attributes_E();
+    QCOMPARE(alone.valid, attributes.valid);
+    QCOMPARE(alone.codec, attributes.codec);
+    QCOMPARE(alone.codecFullName, attributes.codecFullName);
+    QCOMPARE(alone.channels, attributes.channels);
+    QCOMPARE(alone.sampleRate, attributes.sampleRate);
+    QCOMPARE(alone.duration, attributes.duration);
+    QCOMPARE(alone.bitrate, attributes.bitrate);
+    QCOMPARE(alone.streamSize, attributes.streamSize);
+    QCOMPARE(alone.audioSize, attributes.audioSize);
 }
 
 } // namespace AsfFilesTests

@@ -130,6 +130,25 @@ public:
         }
     }
 
+    // With readsAttributesAlong, as a container whose tags and attributes come from one read.
+    TagsAndAttributes readTagsAndAudioAttributes_E(IoStream *stream, const QList<AudioTagType> &types,
+                                                   const AudioTaggingOptions *options, QObject *parent,
+                                                   const ICodecIo *codec) const override
+    {
+        if (!readsAttributesAlong)
+            return IAudioStreamIo::readTagsAndAudioAttributes_E(stream, types, options, parent, codec);
+        *journal << QStringLiteral("%1.read+attributes@%2%3").arg(name).arg(stream->device()->pos()).arg(typesText(types));
+        if (throwOnRead)
+            throw Exception(0);
+        TagsAndAttributes result;
+        for (const TagSpec &spec : tags)
+            result.tags << makeTag(spec, parent);
+        result.measured = true;
+        if (!throwOnAttributes)
+            result.attributes = attributes;
+        return result;
+    }
+
     AudioAttributes readAudioAttributes_E(IoStream *, const ICodecIo *) const override
     {
         *journal << QStringLiteral("%1.attributes").arg(name);
@@ -151,6 +170,7 @@ public:
     bool removesItsTags = false;
     QByteArray written; // bytes written at the position before throwOnWrite strikes
     bool throwOnAttributes = false;
+    bool readsAttributesAlong = false;
     bool outOfMemory = false; // reading tags or attributes fails to allocate
     AudioAttributes attributes;
 };
@@ -603,8 +623,22 @@ void TestAudioStream_::attributesFailWhenNoneIsValid()
 void TestAudioStream_::loadOfAFileReadsTheAttributesAlong_data()
 {
     QTest::addColumn<bool>("valid");
-    QTest::newRow("found") << true;
-    QTest::newRow("none found") << false;
+    QTest::addColumn<bool>("along");    // the container reads them in its tags' read
+    QTest::addColumn<bool>("firstFails"); // a first reader-writer that does not know the stream
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("found") << true << false << false
+                           << QStringList{"free.read@0[]", "flac.read@0[]", "flac.attributes"};
+    QTest::newRow("none found") << false << false << false
+                                << QStringList{"free.read@0[]", "flac.read@0[]", "flac.attributes"};
+    QTest::newRow("found in the tags' read") << true << true << false
+                                             << QStringList{"free.read@0[]", "flac.read+attributes@0[]"};
+    // The tags' read found none: not measured a second time.
+    QTest::newRow("not found in the tags' read")
+        << false << true << false << QStringList{"free.read@0[]", "flac.read+attributes@0[]"};
+    // The attributes come from the first reader-writer that has some, as without a load.
+    QTest::newRow("second reader-writer")
+        << true << true << true
+        << QStringList{"free.read@0[]", "ogg.read+attributes@0[]", "flac.read@0[]", "ogg.attributes", "flac.attributes"};
 }
 
 // A file is not opened a second time for its attributes after a load: they come (or their
@@ -612,25 +646,36 @@ void TestAudioStream_::loadOfAFileReadsTheAttributesAlong_data()
 void TestAudioStream_::loadOfAFileReadsTheAttributesAlong()
 {
     QFETCH(bool, valid);
+    QFETCH(bool, along);
+    QFETCH(bool, firstFails);
+    QFETCH(QStringList, expected);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString song = dir.filePath(QStringLiteral("song.flac"));
     writeFile(song, QByteArray(64, 'x'));
     FakeStreamIo free(QStringLiteral("free"), &journal);
+    FakeStreamIo ogg(QStringLiteral("ogg"), &journal);
     FakeStreamIo flac(QStringLiteral("flac"), &journal);
+    ogg.throwOnRead = true;
+    ogg.throwOnAttributes = true;
+    ogg.readsAttributesAlong = along;
+    flac.readsAttributesAlong = along;
     flac.attributes.valid = valid;
     flac.attributes.duration = 1234;
-    const AudioStream::StreamDescription entry = description(AudioStreamType::Flac, {&flac});
+    flac.tags = {{AudioTagType::VorbisComment, {{TagItemType::Title, QStringLiteral("song")}}}};
+    const AudioStream::StreamDescription entry =
+        description(AudioStreamType::Flac, firstFails ? QList<IAudioStreamIo *>{&ogg, &flac} : QList<IAudioStreamIo *>{&flac});
     TestAudioStream stream(new FileStream(song), &entry, &free);
     stream.readTag_E(AudioTagType::All, true);
-    QCOMPARE(journal, QStringList({"free.read@0[]", "flac.read@0[]", "flac.attributes"}));
+    QCOMPARE(journal, expected);
+    QCOMPARE(texts(stream.tag(AudioTagType::All), TagItemType::Title), QStringList{"song"});
     QVERIFY(!stream.stream()->device()->isOpen());
     QVERIFY(QFile::remove(song));
     if (valid)
         QCOMPARE(stream.attributes_E().duration, 1234);
     else
         QUAVERO_COMPARE_THROWN(stream.attributes_E(), 0xbf81483d_msg);
-    QCOMPARE(journal.size(), 3);
+    QCOMPARE(journal, expected);
 }
 
 void TestAudioStream_::saveWritesAndRemovesByWrittenTagTypes_data()

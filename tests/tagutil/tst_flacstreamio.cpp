@@ -573,6 +573,7 @@ void TestFlacStreamIo::blockKeptExactlyWhenUnread()
 void TestFlacStreamIo::pictureBlockReadsAsItsBody_data()
 {
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("apart"); // the cover holds the very bytes read for its image
     const auto field = [](const QByteArray &bytes) {
         return QByteArray::fromHex(QByteArray::number(bytes.size(), 16).rightJustified(8, '0')) + bytes;
     };
@@ -582,29 +583,31 @@ void TestFlacStreamIo::pictureBlockReadsAsItsBody_data()
                + QByteArray::fromHex("0000000800000009000000180000000a") + field(data);
     };
     const QByteArray jpeg = jpegBytes();
-    QTest::newRow("described cover") << picture(3, "image/jpeg", "Fr\xc3\xbcnt", jpeg);
-    QTest::newRow("no description") << picture(4, "image/jpeg", "", jpeg);
-    QTest::newRow("no MIME type") << picture(0, "", "d", jpeg);
-    QTest::newRow("bytes after the image") << picture(5, "image/jpeg", "x", jpeg) + "trailing";
-    QTest::newRow("undecodable image") << picture(6, "image/png", "", "0123456789");
-    QTest::newRow("link") << picture(3, "-->", "linked", "covers\\front.jpg");
+    QTest::newRow("described cover") << picture(3, "image/jpeg", "Fr\xc3\xbcnt", jpeg) << false;
+    QTest::newRow("no description") << picture(4, "image/jpeg", "", jpeg) << false;
+    QTest::newRow("no MIME type") << picture(0, "", "d", jpeg) << false;
+    QTest::newRow("bytes after the image") << picture(5, "image/jpeg", "x", jpeg) + "trailing" << false;
+    QTest::newRow("undecodable image") << picture(6, "image/png", "", "0123456789") << false;
+    QTest::newRow("link") << picture(3, "-->", "linked", "covers\\front.jpg") << false;
     // Large pictures are read with their image bytes apart where the fields lie in the first bytes
     // of the block and the image bytes fill the rest of it.
     const QByteArray large = jpeg + QByteArray(100000, '\x5a');
-    QTest::newRow("large cover") << picture(3, "image/jpeg", "front", large);
-    QTest::newRow("large cover, long description") << picture(3, "image/jpeg", QByteArray(5000, 'd'), large);
-    QTest::newRow("large cover, bytes after the image") << picture(3, "image/jpeg", "x", large) + "trailing";
+    // Just longer than the first read of a picture, and just within it.
+    QTest::newRow("cover just longer than the first read")
+        << picture(3, "image/jpeg", "front", jpeg + QByteArray(4100 - jpeg.size(), '\x5a')) << true;
+    QTest::newRow("cover within the first read")
+        << picture(3, "image/jpeg", "front", jpeg + QByteArray(4000 - jpeg.size(), '\x5a')) << false;
+    QTest::newRow("large cover") << picture(3, "image/jpeg", "front", large) << true;
+    QTest::newRow("large cover, long description") << picture(3, "image/jpeg", QByteArray(5000, 'd'), large) << false;
+    QTest::newRow("large cover, bytes after the image") << picture(3, "image/jpeg", "x", large) + "trailing" << false;
 }
 
 // A picture block of a file gives the cover that its body gives alone.
 void TestFlacStreamIo::pictureBlockReadsAsItsBody()
 {
     QFETCH(QByteArray, body);
+    QFETCH(bool, apart);
     const QString name = _dir.filePath(QStringLiteral("pictures.flac"));
-    MemoryStream alone(body, QIODevice::ReadOnly);
-    alone.setName(name);
-    const std::unique_ptr<ArtworkTagItem> expected(FlacStreamIo::instance()->readPictureBlock_E(&alone, nullptr));
-
     MemoryStream stream(flacFile({{6, body}}));
     stream.setName(name);
     QObject parent;
@@ -614,6 +617,14 @@ void TestFlacStreamIo::pictureBlockReadsAsItsBody()
     QCOMPARE(items.size(), 1);
     QCOMPARE(items.first()->type(), TagItemType::Artwork);
     const auto *cover = static_cast<const ArtworkTagItem *>(items.first());
+    // Read once: the cover keeps the array its image bytes were read into, not a copy of them
+    // (asked before another cover of the same bytes is made, which could share them).
+    const QByteArray imageBytes = tags.first()->info()->dataParts().value(1);
+    QCOMPARE(!imageBytes.isEmpty() && cover->image().data().isSharedWith(imageBytes), apart);
+
+    MemoryStream alone(body, QIODevice::ReadOnly);
+    alone.setName(name);
+    const std::unique_ptr<ArtworkTagItem> expected(FlacStreamIo::instance()->readPictureBlock_E(&alone, nullptr));
     QVERIFY(cover->isEqual(expected.get()));
     QCOMPARE(cover->image().data(), expected->image().data());
     QCOMPARE(cover->description(), expected->description());

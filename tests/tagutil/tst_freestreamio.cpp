@@ -9,6 +9,7 @@
 #include "support/TestMetaTypes.h"
 #include "support/ThrownException.h"
 
+#include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
@@ -412,6 +413,22 @@ void TestFreeStreamIo::readReturnsTagsInStreamOrderAndProbeGetsTheAudio()
     QCOMPARE(FreeStreamIo::instance()->readAudioAttributes_E(&stream, &codec).duration, 42);
     QCOMPARE(codec.position, qint64(head.size()));
     QCOMPARE(codec.size, qint64(audioBytes().size()));
+
+    // A load's one search for the tags: the same tags, and the probe gets the same audio after them.
+    RecordingCodec along;
+    stream.seek_E(0);
+    const IAudioStreamIo::TagsAndAttributes both =
+        FreeStreamIo::instance()->readTagsAndAudioAttributes_E(&stream, {}, nullptr, &parent, &along);
+    QCOMPARE(both.tags.size(), 3);
+    for (int i = 0; i < tags.size(); ++i) {
+        QCOMPARE(both.tags.at(i)->tagType(), tags.at(i)->tagType());
+        QCOMPARE(both.tags.at(i)->tagString(TagItemType::Title, 0), tags.at(i)->tagString(TagItemType::Title, 0));
+        QCOMPARE(both.tags.at(i)->parent(), &parent);
+    }
+    QVERIFY(both.measured);
+    QCOMPARE(both.attributes.duration, 42);
+    QCOMPARE(along.position, qint64(head.size()));
+    QCOMPARE(along.size, qint64(audioBytes().size()));
 }
 
 void TestFreeStreamIo::replacingKeepsTheRoomOfAnId3v2Tag()
@@ -535,6 +552,22 @@ void TestFreeStreamIo::errorsOfTheReaderWriter()
     QUAVERO_COMPARE_THROWN(FreeStreamIo::instance()->writeTags_E(&stream, nullptr, {}, nullptr), 0x42a2aa0e_msg);
     QCOMPARE(stream.data_E(), original);
     QUAVERO_COMPARE_THROWN(FreeStreamIo::instance()->readAudioAttributes_E(&stream, nullptr), 0x704c90f7_msg);
+    {
+        // Without a probe a load still gets the tags; the failure to measure is logged.
+        BufferedLogger logger;
+        logger.setEnabled(true);
+        QObject parent;
+        const IAudioStreamIo::TagsAndAttributes both =
+            FreeStreamIo::instance()->readTagsAndAudioAttributes_E(&stream, {}, nullptr, &parent, nullptr);
+        logger.setEnabled(false);
+        QCOMPARE(both.tags.size(), 1);
+        QVERIFY(both.measured);
+        QVERIFY(!both.attributes.valid);
+        int failures = 0;
+        for (const LogEvent &event : logger.events())
+            failures += event.id() == 0x704c90f7_msg ? 1 : 0;
+        QCOMPARE(failures, 1);
+    }
     QVERIFY(FreeStreamIo::instance()->supportedTags().isEmpty());
 
     // A header that claims more bytes than the stream holds is no tag: the probe gets everything.

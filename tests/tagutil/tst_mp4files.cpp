@@ -288,6 +288,25 @@ private slots:
         QCOMPARE(a.streamSize, QFileInfo(path).size());
         if (fixture.contains(QLatin1String("96k")))
             QCOMPARE(a.sampleRate, 96000);
+
+        // A load takes them from the box tree its tags came from: the same figures.
+        AudioFile loaded(new FileStream(path));
+        loaded.readTag_E(AudioTagType::All, true);
+        const AudioAttributes b = loaded.attributes_E();
+        QCOMPARE(b.valid, a.valid);
+        QCOMPARE(b.containerType, a.containerType);
+        QCOMPARE(b.codecName, a.codecName);
+        QCOMPARE(b.codecFullName, a.codecFullName);
+        QCOMPARE(b.codec, a.codec);
+        QCOMPARE(b.channels, a.channels);
+        QCOMPARE(b.sampleRate, a.sampleRate);
+        QCOMPARE(b.bitsPerSample, a.bitsPerSample);
+        QCOMPARE(b.duration, a.duration);
+        QCOMPARE(b.bitrate, a.bitrate);
+        QCOMPARE(b.bitrateType, a.bitrateType);
+        QCOMPARE(b.compressionType, a.compressionType);
+        QCOMPARE(b.streamSize, a.streamSize);
+        QCOMPARE(b.audioSize, a.audioSize);
     }
 
     void id3v2TagInFront()

@@ -18,6 +18,7 @@
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/FolderArtworkCache.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +28,9 @@
 
 #include <memory>
 
+#include <ctime>
+
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -260,6 +264,35 @@ private slots:
         QVERIFY(logger.containsId(0xd60527df_msg));
         QVERIFY(QFile::exists(lookalike));
         QVERIFY(QFile::exists(held));
+    }
+
+    // A load batch looks for leftovers once per folder, at its first file there: one left after
+    // that waits for the next batch (or a file loaded on its own).
+    void leftoversRemovedOncePerFolderInABatch()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString first = Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path());
+        QVERIFY2(!first.isEmpty(), qPrintable(Fixtures::lastError()));
+        const QString second = dir.filePath(QStringLiteral("second.mp3"));
+        QVERIFY(QFile::copy(first, second));
+        const QString early = dir.filePath(QStringLiteral(".cbr128.mp3.quavero-save-Ab12Cd"));
+        const QString late = dir.filePath(QStringLiteral(".second.mp3.quavero-save-Ef34Gh"));
+        writeFile(early, "half a file");
+
+        auto batch = std::make_unique<FolderArtworkCache>();
+        AudioFile(new FileStream(first)).readTag_E(AudioTagType::All, true, batch.get());
+        QVERIFY(!QFile::exists(early));
+        writeFile(late, "half a file");
+        AudioFile(new FileStream(second)).readTag_E(AudioTagType::All, true, batch.get());
+        QVERIFY(QFile::exists(late));
+
+        // The folder's time as a change in a later clock tick leaves it (ticks are coarse).
+        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 10, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(dir.path()).constData(), times, 0), 0);
+        batch = std::make_unique<FolderArtworkCache>();
+        AudioFile(new FileStream(second)).readTag_E(AudioTagType::All, true, batch.get());
+        QVERIFY(!QFile::exists(late));
     }
 
     // Real saves of large files of each container, killed at random moments by the kill-check

@@ -304,26 +304,12 @@ const AsfCodec &asfIoCodecOf(int formatTag)
     return *found; // the last row, for every other format tag, when no row names it
 }
 
-} // namespace
-
-AsfStreamIo *AsfStreamIo::instance()
+// The ASF tag of an object tree read with the tag objects unloaded: they are read here, each in
+// turn, so that a cover's image bytes are read once, into the array the cover keeps.
+QList<AudioTag *> asfIoReadTreeTags_E(IoStream *stream, const QList<AsfObject *> &tree, QObject *parent)
 {
-    static AsfStreamIo *const object = new AsfStreamIo;
-    return object;
-}
-
-QList<AudioTag *> AsfStreamIo::readTags_E(IoStream *stream, const QList<AudioTagType> &types,
-                                          const AudioTaggingOptions *, QObject *parent) const
-{
-    if (!types.isEmpty() && !types.contains(AudioTagType::Asf))
-        return {};
-
     ScopeOwner owner;
     auto *tag = new AudioTag(&owner);
-    // The tag objects come without payload and are read here, each in turn: a cover's image bytes
-    // are then read once, into the array the cover keeps.
-    const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner, true);
-    checkAsfHeader_E(stream, tree);
 
     QList<const AsfObject *> read;
     // The payloads stay as they were read: joined only when someone asks for the tag's bytes.
@@ -372,19 +358,8 @@ QList<AudioTag *> AsfStreamIo::readTags_E(IoStream *stream, const QList<AudioTag
     return {tag};
 }
 
-void AsfStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
-                              const AudioTaggingOptions *options) const
-{
-    AsfTagWriter::writeTags_E(stream, tag, types, options);
-}
-
-void AsfStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
-                               const AudioTaggingOptions *options) const
-{
-    writeTags_E(stream, nullptr, types, options);
-}
-
-AudioAttributes AsfStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
+// The audio properties from the header objects of a tree.
+AudioAttributes asfIoTreeAttributes(IoStream *stream, const QList<AsfObject *> &tree)
 {
     AudioAttributes attributes;
     attributes.valid = true;
@@ -392,10 +367,6 @@ AudioAttributes AsfStreamIo::readAudioAttributes_E(IoStream *stream, const ICode
     attributes.codec = AudioCodecType::WindowsMediaAudio;
     attributes.bitrateType = BitrateType::Variable;
     attributes.compressionType = CompressionType::Unknown;
-
-    ScopeOwner owner;
-    const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner, true);
-    checkAsfHeader_E(stream, tree);
 
     // Play duration in 100 ns units less the preroll in milliseconds; a damaged or very short file
     // must not come out below 0.
@@ -452,6 +423,65 @@ AudioAttributes AsfStreamIo::readAudioAttributes_E(IoStream *stream, const ICode
     else if (attributes.duration == 0 && attributes.bitrate != 0 && attributes.audioSize != 0)
         attributes.duration = AudioAttributes::clampedInt(audioBits / (attributes.bitrate / 1000.0));
     return attributes;
+}
+
+} // namespace
+
+AsfStreamIo *AsfStreamIo::instance()
+{
+    static AsfStreamIo *const object = new AsfStreamIo;
+    return object;
+}
+
+QList<AudioTag *> AsfStreamIo::readTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                                          const AudioTaggingOptions *, QObject *parent) const
+{
+    if (!types.isEmpty() && !types.contains(AudioTagType::Asf))
+        return {};
+    ScopeOwner owner;
+    const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner, true);
+    checkAsfHeader_E(stream, tree);
+    return asfIoReadTreeTags_E(stream, tree, parent);
+}
+
+IAudioStreamIo::TagsAndAttributes AsfStreamIo::readTagsAndAudioAttributes_E(IoStream *stream,
+                                                                            const QList<AudioTagType> &types,
+                                                                            const AudioTaggingOptions *,
+                                                                            QObject *parent, const ICodecIo *) const
+{
+    TagsAndAttributes result;
+    ScopeOwner owner;
+    const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner, true);
+    checkAsfHeader_E(stream, tree);
+    if (types.isEmpty() || types.contains(AudioTagType::Asf))
+        result.tags = asfIoReadTreeTags_E(stream, tree, parent);
+    result.measured = true;
+    try {
+        result.attributes = asfIoTreeAttributes(stream, tree);
+    } catch (const Exception &) {
+        // Logged where it was raised; the tags stay read.
+    }
+    return result;
+}
+
+void AsfStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
+                              const AudioTaggingOptions *options) const
+{
+    AsfTagWriter::writeTags_E(stream, tag, types, options);
+}
+
+void AsfStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                               const AudioTaggingOptions *options) const
+{
+    writeTags_E(stream, nullptr, types, options);
+}
+
+AudioAttributes AsfStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
+{
+    ScopeOwner owner;
+    const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner, true);
+    checkAsfHeader_E(stream, tree);
+    return asfIoTreeAttributes(stream, tree);
 }
 
 QList<TagItemType> AsfStreamIo::supportedTags() const

@@ -8,7 +8,7 @@
 // Metadata and Metadata Library objects, a banner image and copyright URL in the Content Branding
 // Object. The audio properties come from the File Properties, Stream Properties, Stream Bitrate
 // Properties and Extended Stream Properties objects. Each call reads the object tree of the stream
-// into memory (the audio payload stays unread) and frees it before it returns. Stateless: one
+// into memory once (the audio payload stays unread) and frees it before it returns. Stateless: one
 // instance serves every thread.
 class AsfStreamIo : public IAudioStreamIo
 {
@@ -34,6 +34,10 @@ public:
     // Duration, codec, channels, sample rate and bit rate from the header objects; no probe runs
     // over the audio data, so codec is not used.
     AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const override;
+    // Both from one read of the object tree.
+    TagsAndAttributes readTagsAndAudioAttributes_E(IoStream *stream, const QList<AudioTagType> &types,
+                                                   const AudioTaggingOptions *options, QObject *parent,
+                                                   const ICodecIo *codec) const override;
     QList<TagItemType> supportedTags() const override;
 
 private:

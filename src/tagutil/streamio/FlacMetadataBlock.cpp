@@ -18,10 +18,11 @@ const char *flacPaddingZeros()
     return zeros;
 }
 
-// Pictures smaller than this are read as one body: splitting them saves nothing worth a read more.
-constexpr qint64 flacSplitPictureSize = 65536;
-// The bytes read first of a large picture, in which its fields before the image bytes usually lie.
+// The bytes read first of a picture, in which its fields before the image bytes usually lie.
 constexpr qint64 flacPictureHeadRead = 4096;
+// Pictures longer than their first read are read with the image bytes apart: a cover then takes
+// them without a copy (a copy into fresh memory costs a load more than the read more does).
+constexpr qint64 flacSplitPictureSize = flacPictureHeadRead + 1;
 
 // Reads a picture body of the given length, which lies within the stream. When the fields before the
 // image bytes lie in its first bytes and the image bytes fill the rest, the image bytes are read

@@ -60,16 +60,17 @@ const QList<AudioTagType> &FreeStreamIo::appendedTagOrder()
     return order;
 }
 
-QList<AudioTag *> FreeStreamIo::readTags_E(IoStream *stream, const QList<AudioTagType> &types,
-                                           const AudioTaggingOptions *options, QObject *parent) const noexcept
+namespace {
+
+// The tags of the types that the manager located, in stream order; a tag that fails to read is
+// left out (its exception was logged). The tags are made without a parent and given theirs at the
+// end: nothing escapes this function that could lose them on the way.
+QList<AudioTag *> readLocatedTags(IoStream *stream, const FreeStreamTagManager &manager,
+                                  const QList<AudioTagType> &types, const AudioTaggingOptions *options,
+                                  QObject *parent) noexcept
 {
-    if (!options)
-        options = &AudioTaggingOptions::defaultOptions();
-    // The tags are made without a parent and given theirs at the end: nothing escapes this function
-    // that could lose them on the way.
     QList<AudioTag *> tags;
     try {
-        FreeStreamTagManager manager(stream, nullptr);
         for (TagInfo *info : manager.tagInfos()) {
             const AudioTagType type = info->tagType();
             if (!types.isEmpty() && !types.contains(type))
@@ -96,6 +97,71 @@ QList<AudioTag *> FreeStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
     for (AudioTag *tag : std::as_const(tags))
         tag->setParent(parent);
     return tags;
+}
+
+// The probe's result for the bytes between the located tags before and after the audio.
+AudioAttributes measureBetweenTags_E(IoStream *stream, const FreeStreamTagManager &manager, const ICodecIo *codec)
+{
+    if (!codec)
+        throw Exception(0x704c90f7_msg, {stream->identifier()});
+    const qint64 size = stream->device()->size();
+    qint64 begin = 0;
+    qint64 end = size;
+    for (const TagInfo *info : manager.tagInfos()) {
+        if (info->isPrepended())
+            begin = std::max(begin, info->offset() + info->size());
+        else
+            end = std::min(end, info->offset());
+    }
+    if (end < begin || end > size)
+        throw Exception(0xe918012a_msg, {stream->identifier(), begin, end, size});
+    stream->seek_E(begin);
+    return codec->readAudioAttributes_E(stream, end - begin);
+}
+
+} // namespace
+
+QList<AudioTag *> FreeStreamIo::readTags_E(IoStream *stream, const QList<AudioTagType> &types,
+                                           const AudioTaggingOptions *options, QObject *parent) const noexcept
+{
+    if (!options)
+        options = &AudioTaggingOptions::defaultOptions();
+    try {
+        const FreeStreamTagManager manager(stream, nullptr);
+        return readLocatedTags(stream, manager, types, options, parent);
+    } catch (const std::bad_alloc &) {
+        Exception(0x8e0a4f37_msg, {stream->identifier()});
+    }
+    return {};
+}
+
+IAudioStreamIo::TagsAndAttributes FreeStreamIo::readTagsAndAudioAttributes_E(IoStream *stream,
+                                                                             const QList<AudioTagType> &types,
+                                                                             const AudioTaggingOptions *options,
+                                                                             QObject *parent,
+                                                                             const ICodecIo *codec) const
+{
+    if (!options)
+        options = &AudioTaggingOptions::defaultOptions();
+    TagsAndAttributes result;
+    std::unique_ptr<FreeStreamTagManager> manager;
+    try {
+        manager = std::make_unique<FreeStreamTagManager>(stream, nullptr);
+    } catch (const std::bad_alloc &) {
+        Exception(0x8e0a4f37_msg, {stream->identifier()});
+        return result;
+    }
+    result.tags = readLocatedTags(stream, *manager, types, options, parent);
+    // The tags were located once: the audio lies between them.
+    result.measured = true;
+    try {
+        result.attributes = measureBetweenTags_E(stream, *manager, codec);
+    } catch (const Exception &) {
+        // Logged where it was raised; the tags stay read.
+    } catch (const std::bad_alloc &) {
+        Exception(0x8e0a4f37_msg, {stream->identifier()});
+    }
+    return result;
 }
 
 void writeFreeStreamTag_E(FreeStreamTagManager *manager, const AudioTag *tag, const ITagIo *tagIo,
@@ -237,23 +303,9 @@ AudioAttributes FreeStreamIo::readAudioAttributes_E(IoStream *stream, const ICod
 {
     if (!codec)
         throw Exception(0x704c90f7_msg, {stream->identifier()});
-    const qint64 size = stream->device()->size();
-    qint64 begin = 0;
-    qint64 end = size;
-    {
-        // Where the tags lie, not what they hold: a tag with a large cover is not read again.
-        const FreeStreamTagManager manager(stream, nullptr, true);
-        for (const TagInfo *info : manager.tagInfos()) {
-            if (info->isPrepended())
-                begin = std::max(begin, info->offset() + info->size());
-            else
-                end = std::min(end, info->offset());
-        }
-    }
-    if (end < begin || end > size)
-        throw Exception(0xe918012a_msg, {stream->identifier(), begin, end, size});
-    stream->seek_E(begin);
-    return codec->readAudioAttributes_E(stream, end - begin);
+    // Where the tags lie, not what they hold: a tag with a large cover is not read again.
+    const FreeStreamTagManager manager(stream, nullptr, true);
+    return measureBetweenTags_E(stream, manager, codec);
 }
 
 QList<TagItemType> FreeStreamIo::supportedTags() const

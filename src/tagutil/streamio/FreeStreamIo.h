@@ -26,6 +26,11 @@ public:
     // left out (its exception was logged).
     QList<AudioTag *> readTags_E(IoStream *stream, const QList<AudioTagType> &types,
                                  const AudioTaggingOptions *options, QObject *parent) const noexcept override;
+    // The tags as readTags_E reads them, and the probe's result for the bytes between them, from one
+    // search for the tags. The tags are read whatever the measuring does.
+    TagsAndAttributes readTagsAndAudioAttributes_E(IoStream *stream, const QList<AudioTagType> &types,
+                                                   const AudioTaggingOptions *options, QObject *parent,
+                                                   const ICodecIo *codec) const override;
     // Writes the tag as each requested free-stream type (all four when types is empty) in place.
     // A null tag throws: removal goes through deleteTags_E.
     void writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,

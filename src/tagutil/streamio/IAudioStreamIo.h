@@ -38,6 +38,27 @@ public:
     // tags). codec is the stream type's probe (null for containers, which read their own headers). A result that is not valid, or an
     // exception, makes the caller try the next reader-writer.
     virtual AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const = 0;
+    // What readTagsAndAudioAttributes_E read: the tags, and whether it measured the audio too (its
+    // result then stands in attributes, valid or not).
+    struct TagsAndAttributes
+    {
+        QList<AudioTag *> tags;
+        AudioAttributes attributes;
+        bool measured = false;
+    };
+    // readTags_E for a caller that wants the audio properties of the same stream too (a load):
+    // a reader-writer whose two reads share their work (one box tree, one search for the tags)
+    // measures the audio in the same pass, as readAudioAttributes_E would from the same position;
+    // its failure to do so leaves the tags read and is logged. The default only reads the tags.
+    virtual TagsAndAttributes readTagsAndAudioAttributes_E(IoStream *stream, const QList<AudioTagType> &types,
+                                                           const AudioTaggingOptions *options, QObject *parent,
+                                                           const ICodecIo *codec) const
+    {
+        (void)codec;
+        TagsAndAttributes result;
+        result.tags = readTags_E(stream, types, options, parent);
+        return result;
+    }
     // The tag item types the container's own tag format can store.
     virtual QList<TagItemType> supportedTags() const = 0;
 

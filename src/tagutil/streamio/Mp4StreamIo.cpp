@@ -1,7 +1,9 @@
 #include "tagutil/streamio/Mp4StreamIo.h"
 
+#include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
+#include "coreutil/MessageId.h"
 #include "tagutil/streamio/Mp4Box.h"
 #include "tagutil/streamio/Mp4TagReading.h"
 #include "tagutil/streamio/Mp4Tables.h"
@@ -11,6 +13,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -243,6 +246,25 @@ QList<AudioTag *> Mp4StreamIo::readTreeTags_E(IoStream *stream, const Mp4Box *ro
                                               const AudioTaggingOptions *options, QObject *parent) const
 {
     return readMp4Tags_E(stream, root, types, options, parent);
+}
+
+IAudioStreamIo::TagsAndAttributes Mp4StreamIo::readTagsAndAudioAttributes_E(IoStream *stream,
+                                                                           const QList<AudioTagType> &types,
+                                                                           const AudioTaggingOptions *options,
+                                                                           QObject *parent, const ICodecIo *) const
+{
+    TagsAndAttributes result;
+    const std::unique_ptr<Mp4Box> root = readMp4File_E(stream, Mp4ReadScope::TagsAndAttributes);
+    result.tags = readTreeTags_E(stream, root.get(), types, options, parent);
+    result.measured = true;
+    try {
+        result.attributes = readTreeAudioAttributes_E(stream, root.get());
+    } catch (const Exception &) {
+        // Logged where it was raised; the tags stay read.
+    } catch (const std::bad_alloc &) {
+        Exception(0x8e0a4f37_msg, {stream->identifier()});
+    }
+    return result;
 }
 
 AudioAttributes Mp4StreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const

@@ -38,6 +38,10 @@ public:
     // From the tree that starts at the stream position; the probe is not used.
     AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const override;
     QList<TagItemType> supportedTags() const override;
+    // Both from one read of the box tree.
+    TagsAndAttributes readTagsAndAudioAttributes_E(IoStream *stream, const QList<AudioTagType> &types,
+                                                   const AudioTaggingOptions *options, QObject *parent,
+                                                   const ICodecIo *codec) const override;
     // The two reads above from one box tree that readMp4File_E read from the stream's position with
     // the read scope for tags and attributes, for a caller that wants both.
     QList<AudioTag *> readTreeTags_E(IoStream *stream, const Mp4Box *root, const QList<AudioTagType> &types,
