@@ -43,6 +43,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -568,25 +570,23 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rul
     // Strings of one-byte units decode the same wherever they stand: a repeat of one's bytes is
     // passed over before it is decoded.
     const bool byteRepeats = dropRepeats && (codec ? codec->codeUnitSize() : 1) == 1;
-    QByteArray firstBytes;
+    std::string_view firstBytes;
     bool hasFirstBytes = false;
-    QSet<QByteArray> byteStrings; // views of the frame's bytes, from the second string on
+    std::unordered_set<std::string_view> byteStrings; // views of the frame's bytes, from the second string on
     const auto repeatedBytes = [&]() {
         const char *begin = data.constData() + data.position();
         const int available = data.remaining();
         const void *zero = std::memchr(begin, 0, size_t(available));
         const int size = zero ? int(static_cast<const char *>(zero) - begin) : available;
-        const QByteArray bytes = QByteArray::fromRawData(begin, size);
+        const std::string_view bytes(begin, size_t(size));
         bool seen = false;
         if (!hasFirstBytes) {
             firstBytes = bytes;
             hasFirstBytes = true;
         } else {
-            if (byteStrings.isEmpty())
+            if (byteStrings.empty())
                 byteStrings.insert(firstBytes);
-            const int before = byteStrings.size();
-            byteStrings.insert(bytes);
-            seen = byteStrings.size() == before;
+            seen = !byteStrings.insert(bytes).second;
         }
         if (seen)
             data.skip(zero ? size + 1 : size);
