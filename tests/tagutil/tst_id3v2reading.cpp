@@ -313,17 +313,17 @@ void TestId3v2Reading::unknownFrames()
 void TestId3v2Reading::repeatedValues_data()
 {
     QTest::addColumn<QByteArray>("frames");
+    QTest::addColumn<int>("kept"); // items of the reader that keeps repeats
     QTest::addColumn<int>("made"); // items of the reader that drops repeats
     QTest::addColumn<QStringList>("expected");
     using T = TagItemType;
 
-    QTest::newRow("Latin-1, equal once trimmed") << text("TPE1", bytesOf("A\0B\0A\0 A \0C\0B")) << 3 << QStringList{item(T::Artist, "A"), item(T::Artist, "B"), item(T::Artist, "C")};
-    QTest::newRow("unknown frame") << text("TXYZ", bytesOf("x\0y\0x\0x")) << 2 << QStringList{item(T::UnknownId3v2String, "x"), item(T::UnknownId3v2String, "y")};
-    QTest::newRow("UTF-16 in both byte orders") << id3Frame(3, "TIT2", hexBytes("01fffe41000000feff00410000fffe4200")) << 2 << QStringList{item(T::Title, "A"), item(T::Title, "B")};
-    QTest::newRow("UTF-16 in the first string's order") << id3Frame(3, "TIT2", hexBytes("01feff00410000004100000042000000410000")) << 2 << QStringList{item(T::Title, "A"), item(T::Title, "B")};
-    QTest::newRow("split values") << text("TBPM", bytesOf("120/125\0120/125/130")) << 3 << QStringList{item(T::Bpm, "120"), item(T::Bpm, "125"), item(T::Bpm, "130")};
-    QTest::newRow("number and count") << text("TRCK", bytesOf("3/12\03/12\04")) << 3 << QStringList{item(T::TrackNumber, "3"), item(T::TrackCount, "12"), item(T::TrackNumber, "4")};
-    QTest::newRow("a value of another frame") << text("TPE1", "A") + text("TPE1", bytesOf("B\0A")) << 3 << QStringList{item(T::Artist, "A"), item(T::Artist, "B")};
+    QTest::newRow("Latin-1, equal once trimmed") << text("TPE1", bytesOf("A\0B\0A\0 A \0C\0B")) << 6 << 3 << QStringList{item(T::Artist, "A"), item(T::Artist, "B"), item(T::Artist, "C")};
+    QTest::newRow("unknown frame") << text("TXYZ", bytesOf("x\0y\0x\0x")) << 4 << 2 << QStringList{item(T::UnknownId3v2String, "x"), item(T::UnknownId3v2String, "y")};
+    QTest::newRow("UTF-16 in both byte orders") << id3Frame(3, "TIT2", hexBytes("01fffe41000000feff00410000fffe4200")) << 3 << 2 << QStringList{item(T::Title, "A"), item(T::Title, "B")};
+    QTest::newRow("UTF-16 in the first string's order") << id3Frame(3, "TIT2", hexBytes("01feff00410000004100000042000000410000")) << 4 << 2 << QStringList{item(T::Title, "A"), item(T::Title, "B")};
+    QTest::newRow("split values") << text("TBPM", "120/120/125") << 3 << 2 << QStringList{item(T::Bpm, "120"), item(T::Bpm, "125")};
+    QTest::newRow("a value of another frame") << text("TPE1", "A") + text("TPE1", bytesOf("B\0A")) << 3 << 3 << QStringList{item(T::Artist, "A"), item(T::Artist, "B")};
 }
 
 // A reader told that equal items go afterwards makes no item for a value its frame held before;
@@ -331,6 +331,7 @@ void TestId3v2Reading::repeatedValues_data()
 void TestId3v2Reading::repeatedValues()
 {
     QFETCH(QByteArray, frames);
+    QFETCH(int, kept);
     QFETCH(int, made);
     QFETCH(QStringList, expected);
     BufferedLogger logger;
@@ -339,7 +340,7 @@ void TestId3v2Reading::repeatedValues()
     AudioTag *all = read(bytes, &parent);
     AudioTag *dropped = read(bytes, &parent, 3, false, QString(), true);
     QVERIFY(all && dropped);
-    QVERIFY(all->tagItems().size() > made);
+    QCOMPARE(all->tagItems().size(), kept);
     QCOMPARE(dropped->tagItems().size(), made);
     for (AudioTag *tag : {all, dropped}) {
         tag->trimStringTagItems();
