@@ -393,6 +393,9 @@ QString TextCodec::decode_E(const char *data, int size, ErrorHandling handling) 
 {
     if (size > 0 && (this == utf16 || this == utf16Be || this == utf16Le))
         return decodeUtf16_E(data, size, false, handling, QByteArray());
+    // Every Latin-1 byte is its own code point: no byte is invalid and none is a byte order mark.
+    if (this == latin1)
+        return QString::fromLatin1(data, size);
     if (size > 0 && decodesAsciiAsItself()) {
         const auto *start = reinterpret_cast<const uchar *>(data);
         if (textCodecAsciiRun(start, start + size) == size)

@@ -8,13 +8,14 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -122,15 +123,18 @@ void ThreadUtil::deleteOwnChildren(QObject *parent, const QVector<QObject *> &ch
     if (own) {
         // The children to go stand first in the parent's list, in the order of deletion: each
         // then finds itself at the front, where it is taken out at once.
-        const QSet<QObject *> leaving(children.cbegin(), children.cend());
+        // A sorted block rather than a hash set: one allocation instead of one per child, which
+        // for a tag dropping thousands of repeated items cost more than the deletions.
+        std::vector<QObject *> leaving(children.cbegin(), children.cend());
+        std::sort(leaving.begin(), leaving.end());
         QObjectList &list = ObjectDataAccess::get(parent)->children;
-        if (leaving.size() == children.size()) {
+        if (std::adjacent_find(leaving.cbegin(), leaving.cend()) == leaving.cend()) {
             QObjectList reordered;
             reordered.reserve(list.size());
             for (QObject *child : children)
                 reordered.append(child);
             for (QObject *child : qAsConst(list)) {
-                if (!leaving.contains(child))
+                if (!std::binary_search(leaving.cbegin(), leaving.cend(), child))
                     reordered.append(child);
             }
             if (reordered.size() == list.size())

@@ -26,6 +26,7 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <memory>
@@ -381,6 +382,9 @@ void AudioStream::readTagsFromStream_E(IoStream *source, const QList<IAudioStrea
                                        const QList<AudioTagType> &requested, bool cleanUp,
                                        TagTypes &readTypes, QObject *temporaryParent, bool *measured)
 {
+    // Equal items are dropped from what is cleaned up: the ID3v2 reader need not make them.
+    _taggingOptions.id3v2.dropRepeatedValues = cleanUp;
+    const auto resetOptions = qScopeGuard([this] { _taggingOptions.id3v2.dropRepeatedValues = false; });
     qint64 dataStart = 0;
     if (!streamIos.contains(_freeStreamIo)) {
         // Tags that other programs put before or after a container's own data.

@@ -275,6 +275,8 @@ private slots:
         QTest::addColumn<int>("handling");
         QTest::addColumn<QString>("expected");
 
+        QTest::newRow("latin1 every byte, zeros kept") << TextCodec::latin1 << hex("41 00 E9 FF 80 00") << -1 << false << 3
+                                                       << fromCodePoints({0x41, 0, 0xE9, 0xFF, 0x80, 0});
         const TextCodec *utf8 = TextCodec::utf8;
         QTest::newRow("utf8 two bytes") << utf8 << hex("C3A9") << -1 << false << 1 << fromCodePoints({0xE9});
         QTest::newRow("utf8 lead before a letter") << utf8 << hex("C341") << -1 << false << 1

@@ -43,7 +43,7 @@ QByteArray text(const QByteArray &id, const QByteArray &strings)
 }
 
 AudioTag *read(const QByteArray &bytes, QObject *parent, int writtenVersion = 3, bool iTunesTags = false,
-               const QString &name = QString())
+               const QString &name = QString(), bool dropRepeatedValues = false)
 {
     MemoryStream stream(bytes, QIODevice::ReadOnly);
     if (!name.isEmpty())
@@ -55,6 +55,7 @@ AudioTag *read(const QByteArray &bytes, QObject *parent, int writtenVersion = 3,
     AudioTaggingOptions options = AudioTaggingOptions::defaultOptions();
     options.id3v2.version = writtenVersion;
     options.id3v2.iTunesTags = iTunesTags;
+    options.id3v2.dropRepeatedValues = dropRepeatedValues;
     try {
         return Id3v2TagIo::instance()->readTag_E(&stream, info, &options, parent);
     } catch (...) {
@@ -92,6 +93,8 @@ private slots:
     void relativeVolume();
     void replayGainOrder();
     void unknownFrames();
+    void repeatedValues_data();
+    void repeatedValues();
     void version22();
     void linkedCoverStaysInItsFolder();
     void structuredFrames();
@@ -305,6 +308,46 @@ void TestId3v2Reading::unknownFrames()
     QVERIFY(unknown->flags().encryption);
     QCOMPARE(unknown->flags().encryptionMethod, 0x80);
     QCOMPARE(unknown->data(), QByteArray("xx"));
+}
+
+void TestId3v2Reading::repeatedValues_data()
+{
+    QTest::addColumn<QByteArray>("frames");
+    QTest::addColumn<int>("kept"); // items of the reader that keeps repeats
+    QTest::addColumn<int>("made"); // items of the reader that drops repeats
+    QTest::addColumn<QStringList>("expected");
+    using T = TagItemType;
+
+    QTest::newRow("Latin-1, equal once trimmed") << text("TPE1", bytesOf("A\0B\0A\0 A \0C\0B")) << 6 << 3 << QStringList{item(T::Artist, "A"), item(T::Artist, "B"), item(T::Artist, "C")};
+    QTest::newRow("unknown frame") << text("TXYZ", bytesOf("x\0y\0x\0x")) << 4 << 2 << QStringList{item(T::UnknownId3v2String, "x"), item(T::UnknownId3v2String, "y")};
+    QTest::newRow("UTF-16 in both byte orders") << id3Frame(3, "TIT2", hexBytes("01fffe41000000feff00410000fffe4200")) << 3 << 2 << QStringList{item(T::Title, "A"), item(T::Title, "B")};
+    QTest::newRow("UTF-16 in the first string's order") << id3Frame(3, "TIT2", hexBytes("01feff00410000004100000042000000410000")) << 4 << 2 << QStringList{item(T::Title, "A"), item(T::Title, "B")};
+    QTest::newRow("split values") << text("TBPM", "120/120/125") << 3 << 2 << QStringList{item(T::Bpm, "120"), item(T::Bpm, "125")};
+    QTest::newRow("a value of another frame") << text("TPE1", "A") + text("TPE1", bytesOf("B\0A")) << 3 << 3 << QStringList{item(T::Artist, "A"), item(T::Artist, "B")};
+}
+
+// A reader told that equal items go afterwards makes no item for a value its frame held before;
+// the clean-up leaves of that what it leaves of everything the frame holds.
+void TestId3v2Reading::repeatedValues()
+{
+    QFETCH(QByteArray, frames);
+    QFETCH(int, kept);
+    QFETCH(int, made);
+    QFETCH(QStringList, expected);
+    BufferedLogger logger;
+    QObject parent;
+    const QByteArray bytes = id3Tag(3, frames + QByteArray(16, '\0'));
+    AudioTag *all = read(bytes, &parent);
+    AudioTag *dropped = read(bytes, &parent, 3, false, QString(), true);
+    QVERIFY(all && dropped);
+    QCOMPARE(all->tagItems().size(), kept);
+    QCOMPARE(dropped->tagItems().size(), made);
+    for (AudioTag *tag : {all, dropped}) {
+        tag->trimStringTagItems();
+        tag->removeEmptyTagItems();
+        tag->removeDuplicateTagItems();
+        QCOMPARE(describe(tag), expected);
+    }
 }
 
 void TestId3v2Reading::version22()

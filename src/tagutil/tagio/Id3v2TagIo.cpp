@@ -295,7 +295,8 @@ AudioTag *Id3v2TagIo::readFrames_E(IoStream *stream, TagInfo *tagInfo, const Id3
     const int version = tagInfo->version();
     // The tag and its items go when something throws.
     std::unique_ptr<AudioTag> tag(new AudioTag(nullptr));
-    Id3v2TagReader reader(stream, tag.get(), version, options->id3v2.version, options->id3v2.iTunesTags);
+    Id3v2TagReader reader(stream, tag.get(), version, options->id3v2.version, options->id3v2.iTunesTags,
+                          options->id3v2.dropRepeatedValues);
     for (const Id3v2Frame &frame : result.frames)
         reader.readFrame(frame);
     reader.finish();

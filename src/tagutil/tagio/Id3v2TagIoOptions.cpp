@@ -37,5 +37,6 @@ bool operator==(const Id3v2TagIoOptions &a, const Id3v2TagIoOptions &b)
 {
     return a.version == b.version && a.textEncoding == b.textEncoding && a.useUnsync == b.useUnsync
            && a.iTunesTags == b.iTunesTags && a.preferredPaddingSize == b.preferredPaddingSize
-           && a.maximumPaddingSize == b.maximumPaddingSize && a.existingTagSize == b.existingTagSize;
+           && a.maximumPaddingSize == b.maximumPaddingSize && a.existingTagSize == b.existingTagSize
+           && a.dropRepeatedValues == b.dropRepeatedValues;
 }

@@ -14,6 +14,9 @@ struct Id3v2TagIoOptions
     int maximumPaddingSize = 8192;
     // The total size of the tag being replaced, set by the caller for one write; never stored.
     int existingTagSize = 0;
+    // Set by the caller for one read whose equal items are dropped afterwards; never stored. The
+    // reader then makes no item for a value that its frame held before.
+    bool dropRepeatedValues = false;
 
     static const QString versionSetting;
     static const QString textEncodingSetting;

@@ -38,10 +38,13 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -276,9 +279,9 @@ private:
 };
 
 Id3v2TagReader::Id3v2TagReader(const IoStream *stream, AudioTag *tag, int tagVersion, int writtenVersion,
-                               bool iTunesTags)
+                               bool iTunesTags, bool dropRepeatedValues)
     : _stream(stream), _tag(tag), _tagVersion(tagVersion), _writtenVersion(writtenVersion),
-      _iTunesTags(iTunesTags)
+      _iTunesTags(iTunesTags), _dropRepeatedValues(dropRepeatedValues)
 {
     _releaseDate.fill(-1);
     _originalReleaseDate.fill(-1);
@@ -529,9 +532,31 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rul
 {
     const TextCodec *codec = readEncoding_E(data);
     const bool split = rule && rule->splits && (_writtenVersion == 2 || _writtenVersion == 3);
+    // A value the frame held before makes the same items again, which would only be dropped as
+    // equal ones: a frame of thousands of repeats cost an item each. The parts of a date are not
+    // items of their own, so they are taken as they come.
+    using TextKind = TextFrameRule::Kind;
+    const bool dropRepeats = _dropRepeatedValues
+                             && !(rule && (rule->kind == TextKind::DayMonth || rule->kind == TextKind::Time
+                                           || rule->kind == TextKind::Year || rule->kind == TextKind::OriginalYear));
+    QString firstValue;
+    QSet<QString> values; // from the second value on
+    const auto repeated = [&](const QString &value) {
+        if (!dropRepeats)
+            return false;
+        if (firstValue.isNull()) {
+            firstValue = value;
+            return false;
+        }
+        if (values.isEmpty())
+            values.insert(firstValue);
+        const int before = values.size();
+        values.insert(value);
+        return values.size() == before;
+    };
     const auto take = [&](const QString &raw) {
         const QString value = raw.trimmed();
-        if (value.isEmpty())
+        if (value.isEmpty() || repeated(value))
             return;
         try {
             if (rule)
@@ -542,9 +567,36 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rul
             appendUnknownString(id, value);
         }
     };
+    // Strings of one-byte units decode the same wherever they stand: a repeat of one's bytes is
+    // passed over before it is decoded.
+    const bool byteRepeats = dropRepeats && (codec ? codec->codeUnitSize() : 1) == 1;
+    std::string_view firstBytes;
+    bool hasFirstBytes = false;
+    std::unordered_set<std::string_view> byteStrings; // views of the frame's bytes, from the second string on
+    const auto repeatedBytes = [&]() {
+        const char *begin = data.constData() + data.position();
+        const int available = data.remaining();
+        const void *zero = std::memchr(begin, 0, size_t(available));
+        const int size = zero ? int(static_cast<const char *>(zero) - begin) : available;
+        const std::string_view bytes(begin, size_t(size));
+        bool seen = false;
+        if (!hasFirstBytes) {
+            firstBytes = bytes;
+            hasFirstBytes = true;
+        } else {
+            if (byteStrings.empty())
+                byteStrings.insert(firstBytes);
+            seen = !byteStrings.insert(bytes).second;
+        }
+        if (seen)
+            data.skip(zero ? size + 1 : size);
+        return seen;
+    };
     // Each string is taken as it is read (mapping a value reads nothing): most frames hold one,
     // which then needs no list.
     while (!data.atEnd()) {
+        if (byteRepeats && repeatedBytes())
+            continue;
         const QString string = readString_E(data, codec);
         if (!split) {
             take(string);

@@ -27,7 +27,8 @@ class Id3v2TagReader
 public:
     // stream names the file in messages and is the base of linked covers; tagVersion is the major
     // version of the tag read, writtenVersion and iTunesTags come from the tagging options.
-    Id3v2TagReader(const IoStream *stream, AudioTag *tag, int tagVersion, int writtenVersion, bool iTunesTags);
+    Id3v2TagReader(const IoStream *stream, AudioTag *tag, int tagVersion, int writtenVersion, bool iTunesTags,
+                   bool dropRepeatedValues = false);
     ~Id3v2TagReader();
 
     // Maps one frame into items. A frame that fails is kept as an unknown frame; never throws. The
@@ -105,6 +106,7 @@ private:
     int _tagVersion;
     int _writtenVersion;
     bool _iTunesTags;
+    bool _dropRepeatedValues;
     DateParts _releaseDate;
     DateParts _originalReleaseDate;
     // Made by the first frame that holds a gain or a peak.
