@@ -26,6 +26,13 @@ namespace {
 // nothing below that level, so that no path can exhaust the stack.
 constexpr int maxQueryDepth = 1000;
 
+// Paths that select the same nodes again and again ("//" after "//", steps back up and down)
+// grow as a power of the document's size: a 150-byte path took minutes on a small document. A
+// query (with the queries of its predicates) visits at most this many nodes and selects nothing
+// when it would visit more; real paths visit a few per node of the document.
+constexpr qint64 maxQueryVisits = 2000000;
+thread_local qint64 queryVisitsLeft = 0;
+
 // The identity of a DOM node, as QDomNode::operator== compares it, usable as a hash key.
 struct NodeIdentity : QDomNode
 {
@@ -367,7 +374,11 @@ QDomElement elementOfOwner(const QDomNode &parent, const QString &name)
 
 QList<QDomNode> XmlUtil::query(const QDomNode &node, const QString &path)
 {
-    return query(node, path, 0);
+    queryVisitsLeft = maxQueryVisits;
+    QList<QDomNode> result = query(node, path, 0);
+    if (queryVisitsLeft < 0)
+        result.clear();
+    return result;
 }
 
 QList<QDomNode> XmlUtil::query(const QDomNode &node, const QString &path, int depth)
@@ -397,7 +408,8 @@ QStringList XmlUtil::queryText(const QDomNode &node, const QString &path)
 void XmlUtil::evaluatePath(const QList<QDomNode> &context, const QString &path, int from,
                            QList<QDomNode> &result, int depth)
 {
-    if (context.isEmpty() || depth > maxQueryDepth)
+    queryVisitsLeft -= context.size();
+    if (context.isEmpty() || depth > maxQueryDepth || queryVisitsLeft < 0)
         return;
     const QStringRef p = path.midRef(from);
     if (p.isEmpty()) {
@@ -405,8 +417,11 @@ void XmlUtil::evaluatePath(const QList<QDomNode> &context, const QString &path, 
         return;
     }
     if (p.startsWith(QLatin1String("//"))) {
-        for (const QDomNode &node : context)
+        for (const QDomNode &node : context) {
+            if (queryVisitsLeft < 0)
+                return;
             evaluatePath(descendantsAndSelf(node), path, from + 2, result, depth + 1);
+        }
         return;
     }
     if (p.startsWith(QLatin1Char('/'))) {
@@ -414,8 +429,11 @@ void XmlUtil::evaluatePath(const QList<QDomNode> &context, const QString &path, 
             evaluatePath(context, path, from + 1, result, depth + 1);
             return;
         }
-        for (const QDomNode &node : context)
+        for (const QDomNode &node : context) {
+            if (queryVisitsLeft < 0)
+                return;
             evaluatePath(attributesAndChildren(node), path, from + 1, result, depth + 1);
+        }
         return;
     }
     if (p.startsWith(QLatin1String(".."))) {

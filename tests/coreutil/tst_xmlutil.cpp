@@ -235,6 +235,22 @@ private slots:
         XmlUtil::query(document, QStringLiteral("/.").repeated(50000));
     }
 
+    // Each "//" takes every descendant of every node again: the work grows as a power of the
+    // document. Such a path selects nothing once it would visit too many nodes; its shorter
+    // forms still select what they should.
+    void pathsThatRevisitNodesEnd()
+    {
+        const QDomDocument document = parse(QStringLiteral(
+            "<r a='1'><p n='2'>t<q/><!--c--><q n='x'>u</q></p><p/><?pi d?></r>"));
+        QCOMPARE(XmlUtil::query(document, QStringLiteral("//").repeated(2) + QStringLiteral("q")).size(), 2);
+        QCOMPARE(XmlUtil::query(document, QStringLiteral("//").repeated(3) + QStringLiteral("q/..")).size(), 1);
+        QVERIFY(XmlUtil::query(document, QStringLiteral("//").repeated(45) + QStringLiteral("..")).isEmpty());
+        QVERIFY(XmlUtil::queryText(document.documentElement(), QStringLiteral("/").repeated(91) + QStringLiteral(".."))
+                    .isEmpty());
+        // The budget is the whole query's: the next query has its own.
+        QCOMPARE(XmlUtil::queryText(document, QStringLiteral("r/p/@n")), (QStringList{"2"}));
+    }
+
     void nodeText()
     {
         const QDomDocument document = parse(QStringLiteral("<r k='v'><a>x<!--c-->y</a><?pi data?></r>"));

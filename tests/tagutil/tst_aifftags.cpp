@@ -127,6 +127,8 @@ private slots:
     void write_data();
     void write();
     void failedWriteLeavesFile();
+    void writeThatLeavesNoChunkIsRefused_data();
+    void writeThatLeavesNoChunkIsRefused();
     void supportedTags();
 };
 
@@ -409,6 +411,24 @@ void TestAiffTags::failedWriteLeavesFile()
     options.aiff.id3Version = 9;
     MemoryStream stream(bytes, QIODevice::ReadWrite);
     QVERIFY(thrownBy([&] { AiffStreamIo::instance()->writeTags_E(&stream, makeTag({"Title=New"}).get(), {}, &options); }));
+    QCOMPARE(stream.data_E(), bytes);
+}
+
+void TestAiffTags::writeThatLeavesNoChunkIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a text chunk only") << file(aiffChunk("NAME", "Title"));
+    // What a save of a damaged file once left: a FORM of two bytes that the reader refuses.
+    QTest::newRow("a text chunk and bytes that hold no chunk") << file(aiffChunk("NAME", "Title") + QByteArray(2, '\0'));
+}
+
+// Removing the last chunks would leave a FORM that no reader takes for one: the write is refused
+// and the file stays as it was.
+void TestAiffTags::writeThatLeavesNoChunkIsRefused()
+{
+    QFETCH(QByteArray, bytes);
+    MemoryStream stream(bytes, QIODevice::ReadWrite);
+    QUAVERO_COMPARE_THROWN(AiffStreamIo::instance()->deleteTags_E(&stream, {}, nullptr), 0x83c53f5d_msg);
     QCOMPARE(stream.data_E(), bytes);
 }
 

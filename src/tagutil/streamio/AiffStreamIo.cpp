@@ -331,6 +331,10 @@ void AiffStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     }
     if (writeId3 && tag)
         form->appendChild(AiffChunk::createId3Chunk_E(stream, tag, &effective.aiff, form));
+    // A file whose only chunks were tags (its sound data, if any, lying inside one of them) would
+    // be left as a FORM that no reader takes for one, this one included: refused before writing.
+    if (children.isEmpty())
+        throw Exception(0x83c53f5d_msg, {stream->identifier()});
     if (rest)
         children.append(rest);
 
