@@ -29,8 +29,8 @@ constexpr int maxQueryDepth = 1000;
 // Paths that select the same nodes again and again ("//" after "//", steps back up and down)
 // grow as a power of the document's size: a 150-byte path took minutes on a small document. A
 // query (with the queries of its predicates) visits at most this many nodes and selects nothing
-// when it would visit more; real paths visit a few per node of the document.
-constexpr qint64 maxQueryVisits = 2000000;
+// when it would visit more; the paths of settings, catalogues and the service visit a few hundred.
+constexpr qint64 maxQueryVisits = 100000;
 thread_local qint64 queryVisitsLeft = 0;
 
 // The identity of a DOM node, as QDomNode::operator== compares it, usable as a hash key.
