@@ -38,10 +38,13 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 namespace IdMainHandlerTests {
 
@@ -440,11 +443,27 @@ private slots:
                     progress.cancel();
             }
         });
-        std::atomic<int> requestCount{0};
+        // A request the cancel cut off may reach the service only after this test has returned,
+        // on the service's thread: what its handler touches outlives the test, and the progress
+        // is let go under the lock the handler takes.
+        struct Requests
+        {
+            QMutex mutex;
+            ProgressObject *progress = nullptr;
+            std::atomic<int> count{0};
+        };
+        const auto requests = std::make_shared<Requests>();
+        requests->progress = &progress;
+        const auto letGo = qScopeGuard([&] {
+            QMutexLocker locker(&requests->mutex);
+            requests->progress = nullptr;
+        });
         _service.setCallHandler(AutomaticLookup::apiId(),
-                                [&](const metadataservice::ServiceCall &call, const MetadataService &service) {
-                                    if (++requestCount == 2 && when == 2)
-                                        progress.cancel();
+                                [requests, when](const metadataservice::ServiceCall &call, const MetadataService &service) {
+                                    QMutexLocker locker(&requests->mutex);
+                                    if (++requests->count == 2 && when == 2 && requests->progress)
+                                        requests->progress->cancel();
+                                    locker.unlock();
                                     return AutomaticLookup::answer(call, service);
                                 });
         ModelUpdateOperation *operation = IdMainHandler::identify_E(select(first + second), &progress, _root);
@@ -452,7 +471,7 @@ private slots:
         QCOMPARE(progress.state(), ProgressObject::Canceled);
         // Counted where the service takes the request: a request the cancel cut off may reach the
         // service's log only after the run has returned.
-        QCOMPARE(requestCount.load(), lookups);
+        QCOMPARE(requests->count.load(), lookups);
         for (const AudioFile *file : first)
             QCOMPARE(operation->audioFiles().contains(file), firstWritten);
         for (const AudioFile *file : second)
