@@ -425,6 +425,14 @@ AudioAttributes asfIoTreeAttributes(IoStream *stream, const QList<AsfObject *> &
     return attributes;
 }
 
+// The whole object tree with the tag objects unloaded, after the header check.
+QList<AsfObject *> asfIoReadCheckedTree_E(IoStream *stream, QObject *owner)
+{
+    const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), owner, true);
+    checkAsfHeader_E(stream, tree);
+    return tree;
+}
+
 } // namespace
 
 AsfStreamIo *AsfStreamIo::instance()
@@ -439,8 +447,7 @@ QList<AudioTag *> AsfStreamIo::readTags_E(IoStream *stream, const QList<AudioTag
     if (!types.isEmpty() && !types.contains(AudioTagType::Asf))
         return {};
     ScopeOwner owner;
-    const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner, true);
-    checkAsfHeader_E(stream, tree);
+    const QList<AsfObject *> tree = asfIoReadCheckedTree_E(stream, &owner);
     return asfIoReadTreeTags_E(stream, tree, parent);
 }
 
@@ -451,8 +458,7 @@ IAudioStreamIo::TagsAndAttributes AsfStreamIo::readTagsAndAudioAttributes_E(IoSt
 {
     TagsAndAttributes result;
     ScopeOwner owner;
-    const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner, true);
-    checkAsfHeader_E(stream, tree);
+    const QList<AsfObject *> tree = asfIoReadCheckedTree_E(stream, &owner);
     if (types.isEmpty() || types.contains(AudioTagType::Asf))
         result.tags = asfIoReadTreeTags_E(stream, tree, parent);
     result.measured = true;
@@ -479,8 +485,7 @@ void AsfStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &type
 AudioAttributes AsfStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
 {
     ScopeOwner owner;
-    const QList<AsfObject *> tree = readAsfObjectTree_E(stream, stream->device()->size(), &owner, true);
-    checkAsfHeader_E(stream, tree);
+    const QList<AsfObject *> tree = asfIoReadCheckedTree_E(stream, &owner);
     return asfIoTreeAttributes(stream, tree);
 }
 
