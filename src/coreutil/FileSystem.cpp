@@ -72,6 +72,21 @@ bool isCleanAbsolute(const QString &path)
     return true;
 }
 
+// joinPath(path, part) in place, so that joining many parts grows one string instead of copying
+// it once per part.
+void appendToPath(QString &path, const QString &part)
+{
+    if (part.isEmpty())
+        return;
+    if (path.isEmpty() || FileSystem::isAbsolute(part)) {
+        path = part;
+        return;
+    }
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    path += part;
+}
+
 } // namespace
 
 QString FileSystem::cleanPath(QString path)
@@ -96,7 +111,7 @@ QString FileSystem::joinPath(const QStringList &parts)
 {
     QString result;
     for (const QString &part : parts)
-        result = joinPath(result, part);
+        appendToPath(result, part);
     return result;
 }
 
@@ -278,10 +293,10 @@ QString FileSystem::validatePath(const QString &path)
     const QStringList parts = path.split(QLatin1Char('/'));
     for (const QString &part : parts) {
         if (fixed > 0 || part == QLatin1String(".") || part == QLatin1String("..")) {
-            result = joinPath(result, part);
+            appendToPath(result, part);
             --fixed;
         } else {
-            result = joinPath(result, validateName(part));
+            appendToPath(result, validateName(part));
         }
     }
     return path.endsWith(slash) ? pathWithTrailingSlash(result) : result;

@@ -150,6 +150,11 @@ private slots:
         row("validatePath", "x/ . /y", "", "x/y");
         row("validatePath", "a//b", "", "a/b");
         row("validatePath", "../../etc/passwd", "", "../../etc/passwd");
+        row("validatePath", "x/~/y:", "", "~/y");
+        row("validatePath", "/~", "", "~");
+        row("joinList", "|a||b|", "", "a/b");
+        row("joinList", "a|~/b|c", "", "~/b/c");
+        row("joinList", "/|a", "", "/a");
         row("safeName", "~", "", "_");
         row("safeName", " ~ ", "", "_");
         row("safeName", "..", "", "");
