@@ -14,9 +14,12 @@
 #include <QDomNodeList>
 #include <QHash>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QSet>
 #include <QVector>
 #include <QXmlStreamReader>
+
+#include <utility>
 
 QRecursiveMutex XmlUtil::_mutex;
 
@@ -38,6 +41,24 @@ struct NodeIdentity : QDomNode
 {
     static const void *of(const QDomNode &node) { return node.*(&NodeIdentity::impl); }
 };
+
+// The nodes from which the current query has evaluated the rest of its path, with the position
+// that rest starts at. Evaluating it again would only add the same nodes again: with "//" after
+// "//" every node is reached once from each of its ancestors, so a path of many such steps visits
+// even a small document as a power of its size.
+thread_local QSet<QPair<const void *, int>> *evaluatedRests = nullptr;
+
+// False when the rest of the path from `from` was already evaluated from node in this query.
+bool markEvaluated(const QDomNode &node, int from)
+{
+    if (!evaluatedRests)
+        return true;
+    const QPair<const void *, int> key(NodeIdentity::of(node), from);
+    if (evaluatedRests->contains(key))
+        return false;
+    evaluatedRests->insert(key);
+    return true;
+}
 
 bool isSpaceText(const QString &text)
 {
@@ -392,6 +413,9 @@ QList<QDomNode> XmlUtil::query(const QDomNode &node, const QString &path, int de
         normalized = path;
     else
         normalized = QLatin1String("./") + path;
+    // A query inside a predicate has a path of its own, so its own record of what it evaluated.
+    QSet<QPair<const void *, int>> evaluated;
+    const auto restore = qScopeGuard([outer = std::exchange(evaluatedRests, &evaluated)] { evaluatedRests = outer; });
     QList<QDomNode> result;
     evaluatePath({node}, normalized, 0, result, depth);
     return uniqueNodes(result);
@@ -420,7 +444,8 @@ void XmlUtil::evaluatePath(const QList<QDomNode> &context, const QString &path, 
         for (const QDomNode &node : context) {
             if (queryVisitsLeft < 0)
                 return;
-            evaluatePath(descendantsAndSelf(node), path, from + 2, result, depth + 1);
+            if (markEvaluated(node, from))
+                evaluatePath(descendantsAndSelf(node), path, from + 2, result, depth + 1);
         }
         return;
     }
@@ -432,7 +457,8 @@ void XmlUtil::evaluatePath(const QList<QDomNode> &context, const QString &path, 
         for (const QDomNode &node : context) {
             if (queryVisitsLeft < 0)
                 return;
-            evaluatePath(attributesAndChildren(node), path, from + 1, result, depth + 1);
+            if (markEvaluated(node, from))
+                evaluatePath(attributesAndChildren(node), path, from + 1, result, depth + 1);
         }
         return;
     }
@@ -443,8 +469,10 @@ void XmlUtil::evaluatePath(const QList<QDomNode> &context, const QString &path, 
             if (!parent.isNull())
                 parents.append(parent);
         }
-        for (const QDomNode &parent : uniqueNodes(parents))
-            evaluatePath({parent}, path, from + 2, result, depth + 1);
+        for (const QDomNode &parent : uniqueNodes(parents)) {
+            if (markEvaluated(parent, from))
+                evaluatePath({parent}, path, from + 2, result, depth + 1);
+        }
         return;
     }
     if (p.startsWith(QLatin1Char('.'))) {

@@ -244,8 +244,22 @@ private slots:
             "<r a='1'><p n='2'>t<q/><!--c--><q n='x'>u</q></p><p/><?pi d?></r>"));
         QCOMPARE(XmlUtil::query(document, QStringLiteral("//").repeated(2) + QStringLiteral("q")).size(), 2);
         QCOMPARE(XmlUtil::query(document, QStringLiteral("//").repeated(3) + QStringLiteral("q/..")).size(), 1);
-        QVERIFY(XmlUtil::query(document, QStringLiteral("//").repeated(45) + QStringLiteral("..")).isEmpty());
-        QVERIFY(XmlUtil::queryText(document.documentElement(), QStringLiteral("/").repeated(91) + QStringLiteral(".."))
+        // Repeated steps select what one of them does, without visiting the document again per
+        // ancestor of each node.
+        QCOMPARE(XmlUtil::query(document, QStringLiteral("//").repeated(45) + QStringLiteral("..")),
+                 XmlUtil::query(document, QStringLiteral("//..")));
+        QCOMPARE(XmlUtil::queryText(document.documentElement(), QStringLiteral("/").repeated(91) + QStringLiteral("..")),
+                 XmlUtil::queryText(document.documentElement(), QStringLiteral("///..")));
+
+        // Predicates that query the whole document for each node still multiply: past a bound of
+        // visits the query selects nothing.
+        QString wide = QStringLiteral("<r>");
+        for (int i = 0; i < 20; ++i)
+            wide += QStringLiteral("<e/>");
+        const QDomDocument wideDocument = parse(wide + QStringLiteral("</r>"));
+        // (Operators differ per level: a predicate splits at the first operator of its list.)
+        QCOMPARE(XmlUtil::query(wideDocument, QStringLiteral("//e[count(..//e[count(..//e)>=20])!=0]")).size(), 20);
+        QVERIFY(XmlUtil::query(wideDocument, QStringLiteral("//e[count(..//e[count(..//e[count(..//e)>=20])<=20])!=0]"))
                     .isEmpty());
         // The budget is the whole query's: the next query has its own.
         QCOMPARE(XmlUtil::queryText(document, QStringLiteral("r/p/@n")), (QStringList{"2"}));
