@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -40,6 +41,9 @@ namespace {
 const QString slash = QStringLiteral("/");
 const QString home = QStringLiteral("~");
 const QString homePrefix = QStringLiteral("~/");
+
+// Never in a file name, besides the control characters.
+constexpr char invalidPrintables[] = {'/', '\\', '?', '*', ':', '|', '"', '<', '>'};
 
 // The path without one trailing "/", unless it is the root.
 QString withoutTrailingSlash(const QString &path)
@@ -235,11 +239,25 @@ const QList<UnicodeChar> &FileSystem::invalidCharacters()
         QList<UnicodeChar> list;
         for (uint c = 0; c < 0x20; ++c)
             list << UnicodeChar(c);
-        for (const char c : {'/', '\\', '?', '*', ':', '|', '"', '<', '>'})
+        for (const char c : invalidPrintables)
             list << UnicodeChar(uint(c));
         return list;
     }();
     return characters;
+}
+
+bool FileSystem::isInvalidCharacter(uint c)
+{
+    // A table rather than the list: names are checked a character at a time.
+    static const std::array<bool, 0x80> invalid = [] {
+        std::array<bool, 0x80> table{};
+        for (uint control = 0; control < 0x20; ++control)
+            table[control] = true;
+        for (const char printable : invalidPrintables)
+            table[uchar(printable)] = true;
+        return table;
+    }();
+    return c < 0x80 && invalid[c];
 }
 
 const UnicodeChar &FileSystem::nativeSeparator()
@@ -268,13 +286,12 @@ QString FileSystem::validateName(const QString &name)
             break;
         end -= units;
     }
-    const QList<UnicodeChar> &invalid = invalidCharacters();
     QString result;
     result.reserve(end - start);
     for (int i = start; i < end;) {
         int units = 1;
         const uint c = StringIterator::decodeAt(name, i, &units);
-        if (!invalid.contains(UnicodeChar(c)))
+        if (!isInvalidCharacter(c))
             result += name.midRef(i, units);
         i += units;
     }

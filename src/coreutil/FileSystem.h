@@ -61,6 +61,7 @@ public:
 
     // The characters that are never allowed in a file or folder name.
     static const QList<UnicodeChar> &invalidCharacters();
+    static bool isInvalidCharacter(uint c);
     static const UnicodeChar &nativeSeparator();
 
     // Arbitrary text made valid as one file or folder name: leading white space and trailing white

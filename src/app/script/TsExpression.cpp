@@ -16,9 +16,6 @@ struct TrimPatterns
 {
     QRegularExpression hyphens = compiled(QStringLiteral("-(\\s*-)+"));
     QRegularExpression underscores = compiled(QStringLiteral("_(\\s*_)+"));
-    QRegularExpression parentheses = compiled(QStringLiteral("\\(\\s*\\)"));
-    QRegularExpression brackets = compiled(QStringLiteral("\\[\\s*\\]"));
-    QRegularExpression braces = compiled(QStringLiteral("\\{\\s*\\}"));
     QRegularExpression whiteSpace = compiled(QStringLiteral("\\s+"));
     QRegularExpression leading = compiled(QStringLiteral("^[-_ ]*"));
     QRegularExpression trailing = compiled(QStringLiteral("[-_ ]*$"));
@@ -29,6 +26,37 @@ const TrimPatterns &trimPatterns()
 {
     static const TrimPatterns patterns;
     return patterns;
+}
+
+// What "\\s" matches in the patterns above: Qt's white space, and U+180E, which the regular
+// expression library still counts as space.
+bool isPatternSpace(QChar c)
+{
+    return c.isSpace() || c.unicode() == 0x180e;
+}
+
+// Empty pairs of (), [] and {} (white space inside counts as empty) removed until none is left,
+// in one pass: a pair that is empty once the pairs inside it are gone goes too. Removing them
+// one nesting level per pass took a pass per level.
+QString withoutEmptyBrackets(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        result += c;
+        const char16_t opening = c == QLatin1Char(')')   ? u'('
+                                 : c == QLatin1Char(']') ? u'['
+                                 : c == QLatin1Char('}') ? u'{'
+                                                         : u'\0';
+        if (opening == u'\0')
+            continue;
+        int at = result.size() - 2;
+        while (at >= 0 && isPatternSpace(result.at(at)))
+            --at;
+        if (at >= 0 && result.at(at) == QChar(opening))
+            result.truncate(at);
+    }
+    return result;
 }
 
 } // namespace
@@ -54,14 +82,7 @@ QString TsExpression::trimmed(const QString &text, bool isPath)
     QString result = text;
     result.replace(p.hyphens, QStringLiteral("-"));
     result.replace(p.underscores, QStringLiteral("_"));
-    for (;;) {
-        const QString before = result;
-        result.remove(p.parentheses);
-        result.remove(p.brackets);
-        result.remove(p.braces);
-        if (result == before)
-            break;
-    }
+    result = withoutEmptyBrackets(result);
     result.replace(p.whiteSpace, QStringLiteral(" "));
     result.remove(p.leading);
     result.remove(p.trailing);

@@ -420,11 +420,10 @@ uint tsFunctionFirstCodePoint(const QString &text)
 
 QString tsFunctionValidate(const QString &text, const QString &replacement)
 {
-    const QList<UnicodeChar> &invalid = FileSystem::invalidCharacters();
     QString result;
     result.reserve(text.size());
     for (const QChar c : text) {
-        if (c != QLatin1Char('/') && c != QLatin1Char('\\') && invalid.contains(UnicodeChar(c.unicode())))
+        if (c != QLatin1Char('/') && c != QLatin1Char('\\') && FileSystem::isInvalidCharacter(c.unicode()))
             result += replacement;
         else
             result += c;

@@ -168,6 +168,12 @@ private slots:
         QTest::newRow("slash as name") << "x - / - y" << false << "x - / - y";
         QTest::newRow("empty") << "" << true << "";
         QTest::newRow("braces in path") << "{ }a_/_{}b -" << true << "a/b";
+        QTest::newRow("crossed brackets stay") << "a ( [ ) ]" << false << "a ( [ ) ]";
+        QTest::newRow("emptied from the inside out") << "a ({ [] } ( ))b" << false << "a b";
+        QTest::newRow("deep nesting") << QString("(").repeated(20000) + "x" + QString(")").repeated(20000) + "[ ( ]" << false
+                                      << QString("(").repeated(20000) + "x" + QString(")").repeated(20000) + "[ ( ]";
+        QTest::newRow("deep empty nesting") << "x" + QString("( ").repeated(20000) + QString(" )").repeated(20000) << false << "x";
+        QTest::newRow("space the patterns count") << QString::fromUtf8("(\u180e\u2028)x") << false << "x";
     }
 
     void trimmed()
