@@ -35,13 +35,25 @@ qint64 folderChangeTime(const QString &folder)
 // beside the file (a cover file, say) goes before the next input, so that no input sees another's.
 QString writeInput(const QByteArray &content, const QString &suffix)
 {
-    static QHash<QString, qint64> changeTimes;
-    const QString folder = QDir(FuzzSupport::workDir()).filePath(QStringLiteral("files/") + suffix);
-    const QString path = QDir(folder).filePath(QStringLiteral("fuzz.") + suffix);
+    struct Place
+    {
+        QString folder;
+        QString path;
+        qint64 changeTime = -1;
+    };
+    // Each suffix's names are made once: building them through QDir cost a twentieth of an input.
+    static QHash<QString, Place> places;
+    auto place = places.find(suffix);
+    if (place == places.end()) {
+        const QString folder = QDir(FuzzSupport::workDir()).filePath(QStringLiteral("files/") + suffix);
+        place = places.insert(suffix, {folder, QDir(folder).filePath(QStringLiteral("fuzz.") + suffix), -1});
+    }
+    const QString &folder = place->folder;
+    const QString &path = place->path;
     const qint64 changed = folderChangeTime(folder);
     if (changed < 0) {
         QDir().mkpath(folder);
-    } else if (changed != changeTimes.value(folder, -1)) {
+    } else if (changed != place->changeTime) {
         for (const QFileInfo &old : QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
             if (old.filePath() != path && !QFile::remove(old.filePath()))
                 QDir(old.filePath()).removeRecursively();
@@ -52,7 +64,7 @@ QString writeInput(const QByteArray &content, const QString &suffix)
         std::abort();
     }
     file.close();
-    changeTimes.insert(folder, folderChangeTime(folder));
+    place->changeTime = folderChangeTime(folder);
     return path;
 }
 

@@ -121,19 +121,36 @@ QString StringUtil::lineDelimiter(LineBreakType type)
 
 QString StringUtil::convertNewlines(const QString &text, LineBreakType type)
 {
-    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"),
-                                            QRegularExpression::UseUnicodePropertiesOption);
     // Most texts hold no line break at all, and one without carriage returns already breaks its
-    // lines as a line feed does: no regular expression for them. Two searches for one character
-    // each are quicker than one loop testing for both (covers travel as long texts).
+    // lines as a line feed does: left as they are. Two searches for one character each are
+    // quicker than one loop testing for both (covers travel as long texts).
     const bool toLineFeeds = type == LineBreakType::Lf || type == LineBreakType::Native;
     if (!text.contains(QLatin1Char('\r')) && (toLineFeeds || !text.contains(QLatin1Char('\n'))))
         return text;
     const QString delimiter = lineDelimiter(type);
     if (delimiter.isEmpty())
         return text;
-    QString result = text;
-    return result.replace(lineEnd, delimiter);
+    // One pass into one buffer: a text of many short lines (or stray carriage returns in damaged
+    // tags) made a regular expression's replacement build a piece per line.
+    const int delimiterSize = delimiter.size();
+    QString result(text.size() * delimiterSize, Qt::Uninitialized);
+    QChar *out = result.data();
+    const QChar *in = text.constData();
+    const QChar *const end = in + text.size();
+    while (in != end) {
+        const ushort c = in->unicode();
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && in + 1 != end && in[1].unicode() == '\n')
+                ++in;
+            ++in;
+            for (int i = 0; i < delimiterSize; ++i)
+                *out++ = delimiter.at(i);
+        } else {
+            *out++ = *in++;
+        }
+    }
+    result.truncate(int(out - result.constData()));
+    return result;
 }
 
 // Text tests and conversions

@@ -41,6 +41,10 @@ public:
     static bool isUrl(const QString &text);
     // The letters and numbers of a text, lower-cased: the key under which texts count as the same.
     static QString indexString(const QString &text);
+    // Calls add with each UTF-16 unit of indexString(text) in turn, without making that text: a
+    // key of a long text costs no copy of it.
+    template <typename Add>
+    static void forEachIndexUnit(const QString &text, Add &&add);
     // The ASCII letters, digits and underscores of a text in camel case ("ALBUM-ARTIST" gives
     // "albumArtist").
     static QString identifierString(const QString &text);
@@ -92,3 +96,38 @@ constexpr StringUtil::TokenProcessing operator|(StringUtil::TokenProcessing a, S
 // The list's size and its first 100 elements, each by its first 100 code units, so that long lists
 // of long texts hash fast.
 uint qHash(const QStringList &list, uint seed = 0);
+
+template <typename Add>
+void StringUtil::forEachIndexUnit(const QString &text, Add &&add)
+{
+    const QChar *const begin = text.constData();
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        uint c = begin[i].unicode();
+        if (c < 128) {
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+                add(ushort(c));
+            else if (c >= 'A' && c <= 'Z')
+                add(ushort(c + ('a' - 'A')));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < size && begin[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(ushort(c), begin[++i].unicode());
+        if (!QChar::isLetterOrNumber(c))
+            continue;
+        // Lower-cased one character at a time, as a whole text is: the one character whose lower
+        // case is two is the capital I with dot above.
+        if (c == 0x130) {
+            add(ushort('i'));
+            add(ushort(0x307));
+            continue;
+        }
+        const uint lower = QChar::toLower(c);
+        if (QChar::requiresSurrogates(lower)) {
+            add(QChar::highSurrogate(lower));
+            add(QChar::lowSurrogate(lower));
+        } else {
+            add(ushort(lower));
+        }
+    }
+}

@@ -22,6 +22,7 @@
 #include <iterator>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -66,6 +67,75 @@ private:
     bool _outside = false;
 };
 
+// Positions (in a list of items) by a hash of theirs, in two blocks that grow by doubling:
+// QMultiHash made a node for every position, which a tag of thousands of items paid on every load
+// and save. Only asked whether any position of a hash answers a question, in no given order.
+class PositionsByHash
+{
+public:
+    // Room for count positions, taken at the first insertion (most tables get none): large blocks
+    // cost most when they are new, and growing makes several.
+    void reserve(int count) { _reserved = std::max(_reserved, count); }
+
+    void insert(uint hash, int position)
+    {
+        if (_heads.empty()) {
+            _entries.reserve(std::size_t(_reserved));
+            while ((std::size_t(1) << (_bits + 1)) < std::size_t(_reserved) * 2)
+                ++_bits;
+        }
+        if (_entries.size() * 2 >= _heads.size())
+            rehash();
+        int &head = _heads[bucketOf(hash)];
+        _entries.push_back({hash, position, head});
+        head = int(_entries.size()) - 1;
+    }
+
+    // Whether found returns true for a position of hash; asks each at most once.
+    template <typename Found>
+    bool any(uint hash, Found found) const
+    {
+        if (_heads.empty())
+            return false;
+        for (int e = _heads[bucketOf(hash)]; e >= 0; e = _entries[std::size_t(e)].next) {
+            const Entry &entry = _entries[std::size_t(e)];
+            if (entry.hash == hash && found(entry.position))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    struct Entry
+    {
+        uint hash;
+        int position;
+        int next; // the entry of the same bucket added before, or -1
+    };
+
+    std::size_t bucketOf(uint hash) const
+    {
+        // Fibonacci hashing: the buckets take the high bits, which every bit of hash reaches.
+        return std::size_t(quint32(hash * 2654435769u) >> (32 - _bits));
+    }
+
+    void rehash()
+    {
+        _bits = std::max(5, _bits + 1);
+        _heads.assign(std::size_t(1) << _bits, -1);
+        for (std::size_t e = 0; e < _entries.size(); ++e) {
+            int &head = _heads[bucketOf(_entries[e].hash)];
+            _entries[e].next = head;
+            head = int(e);
+        }
+    }
+
+    std::vector<int> _heads;
+    std::vector<Entry> _entries;
+    int _bits = 4;
+    int _reserved = 0;
+};
+
 // The room a tag makes for items when it takes its first: a tag read from a file holds a dozen or
 // two, and a list growing item by item would be copied several times on the way.
 constexpr int initialItemCapacity = 16;
@@ -103,28 +173,45 @@ public:
         bool hasField = false;
     };
 
-    static Keys keysOf(const QString &text, const QString &index)
+    // The keys of text, its index string hashed as it is made: a file of a few hundred long texts
+    // made an index string for each on every load, where most meet no other text.
+    static Keys keysOf(const QString &text)
     {
         constexpr int indexPrefix = 20;
         constexpr int fieldPrefix = 27;
+        // FNV-1a over the index string's units: its first indexPrefix, and all after its leading
+        // zeros.
+        constexpr uint basis = 2166136261u;
+        constexpr uint prime = 16777619u;
+        uint index = basis;
+        uint digits = basis;
+        int length = 0;
+        bool leadingZeros = true;
+        StringUtil::forEachIndexUnit(text, [&](ushort unit) {
+            if (length++ < indexPrefix)
+                index = (index ^ unit) * prime;
+            if (leadingZeros && unit == '0')
+                return;
+            leadingZeros = false;
+            digits = (digits ^ unit) * prime;
+        });
         Keys keys;
-        keys.index = qHash(QStringView(index).left(indexPrefix));
-        int zeros = 0;
-        while (zeros < index.size() && index.at(zeros) == QLatin1Char('0'))
-            ++zeros;
-        keys.digits = qHash(QStringView(index).mid(zeros));
+        keys.index = index;
+        keys.digits = digits;
         keys.hasField = text.size() >= fieldPrefix;
         if (keys.hasField)
             keys.field = qHash(QStringView(text).left(fieldPrefix));
         return keys;
     }
 
+    explicit TruncationCandidates(int count) { _byKey.reserve(count * 3); }
+
     void insert(int position, const Keys &keys)
     {
-        _byIndex.insert(keys.index, position);
-        _byDigits.insert(keys.digits, position);
+        _byKey.insert(keyOf(keys.index, Kind::Index), position);
+        _byKey.insert(keyOf(keys.digits, Kind::Digits), position);
         if (keys.hasField)
-            _byField.insert(keys.field, position);
+            _byKey.insert(keyOf(keys.field, Kind::Field), position);
     }
 
     // Calls found with each candidate position of a text of size characters until it returns true;
@@ -133,20 +220,18 @@ public:
     bool find(const Keys &keys, int size, Found found) const
     {
         constexpr int longestField = 30;
-        const auto any = [&found](const QMultiHash<uint, int> &table, uint key) {
-            for (auto it = table.constFind(key); it != table.constEnd() && it.key() == key; ++it)
-                if (found(it.value()))
-                    return true;
-            return false;
-        };
-        return any(_byIndex, keys.index) || any(_byDigits, keys.digits)
-               || (keys.hasField && size <= longestField && any(_byField, keys.field));
+        return _byKey.any(keyOf(keys.index, Kind::Index), found) || _byKey.any(keyOf(keys.digits, Kind::Digits), found)
+               || (keys.hasField && size <= longestField && _byKey.any(keyOf(keys.field, Kind::Field), found));
     }
 
 private:
-    QMultiHash<uint, int> _byIndex;
-    QMultiHash<uint, int> _byDigits;
-    QMultiHash<uint, int> _byField;
+    enum class Kind : uint { Index = 1, Digits = 2, Field = 3 };
+
+    // The three kinds share one table: a key of one kind that meets one of another only adds a
+    // comparison.
+    static uint keyOf(uint key, Kind kind) { return key ^ (uint(kind) * 0x9e3779b9u); }
+
+    PositionsByHash _byKey;
 };
 
 } // namespace
@@ -628,7 +713,8 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     // The items taken by their equality hashes, filled for a type once it comes a second time:
     // each item is then compared only with the taken items of its hash.
     TagItemTypeSet hashedTypes;
-    QMultiHash<uint, int> takenByHash;
+    PositionsByHash takenByHash;
+    takenByHash.reserve(itemCount);
     while (!remaining.isEmpty()) {
         const AudioTag *taken = nullptr;
         while (!taken && nextPriority != std::end(priorities)) {
@@ -662,9 +748,8 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
                     hashedTypes.insert(type);
                 }
                 hash = item->equalityHash();
-                for (auto it = takenByHash.constFind(hash); it != takenByHash.constEnd() && it.key() == hash && !duplicate;
-                     ++it)
-                    duplicate = types[it.value()] == type && items[it.value()]->isEqual(item);
+                duplicate = takenByHash.any(
+                    hash, [&](int k) { return types[k] == type && items[k]->isEqual(item); });
             }
             if (duplicate)
                 continue;
@@ -706,13 +791,13 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     // (covers, dates, the copies of limited formats) meet every item as before.
     QVarLengthArray<bool, 64> indexed(count);
     QVarLengthArray<TruncationCandidates::Keys, 64> keys(count);
-    TruncationCandidates candidates;
+    TruncationCandidates candidates(count);
     for (int i = 0; i < count; ++i) {
         indexed[i] = false;
         if (!repeated.contains(types[i]))
             continue;
         const QString text = items[i]->toString(QString());
-        keys[i] = TruncationCandidates::keysOf(text, StringUtil::indexString(text));
+        keys[i] = TruncationCandidates::keysOf(text);
         candidates.insert(i, keys[i]);
         // A locale item compares its code with the others' names: it meets every item.
         indexed[i] = dynamic_cast<const StringTagItem *>(items[i]) && !dynamic_cast<const LocaleTagItem *>(items[i])
@@ -780,7 +865,8 @@ void AudioTag::removeDuplicateTagItems()
     for (const TagItem *item : qAsConst(_items))
         types.append(item->type());
     const TagItemTypeSet repeated = repeatedTypes(types);
-    QMultiHash<uint, const TagItem *> kept;
+    PositionsByHash kept;
+    kept.reserve(size);
     QVarLengthArray<bool, 64> drops(size);
     int count = 0;
     for (int i = 0; i < size; ++i) {
@@ -790,12 +876,11 @@ void AudioTag::removeDuplicateTagItems()
         const TagItem *item = _items.at(i);
         const uint hash = item->equalityHash();
         // The earlier item is asked, as the first of equal items stays.
-        for (auto it = kept.constFind(hash); it != kept.constEnd() && it.key() == hash && !drops[i]; ++it)
-            drops[i] = it.value()->isEqual(item);
+        drops[i] = kept.any(hash, [&](int k) { return _items.at(k)->isEqual(item); });
         if (drops[i])
             ++count;
         else
-            kept.insert(hash, item);
+            kept.insert(hash, i);
     }
     if (count > 0)
         dropItems(drops.constData(), count);

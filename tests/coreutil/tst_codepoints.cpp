@@ -171,21 +171,30 @@ private slots:
 
     void convertNewlines_data()
     {
+        QTest::addColumn<QString>("text");
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("CrLf") << int(LineBreakType::CrLf) << QStringLiteral("a\r\nb\r\nc\r\nd");
-        QTest::newRow("Lf") << int(LineBreakType::Lf) << QStringLiteral("a\nb\nc\nd");
-        QTest::newRow("Cr") << int(LineBreakType::Cr) << QStringLiteral("a\rb\rc\rd");
-        QTest::newRow("Native") << int(LineBreakType::Native) << QStringLiteral("a\nb\nc\nd");
-        QTest::newRow("outside 0-3") << 7 << QStringLiteral("a\r\nb\rc\nd");
+        const QString mixed = QStringLiteral("a\r\nb\rc\nd");
+        QTest::newRow("CrLf") << mixed << int(LineBreakType::CrLf) << QStringLiteral("a\r\nb\r\nc\r\nd");
+        QTest::newRow("Lf") << mixed << int(LineBreakType::Lf) << QStringLiteral("a\nb\nc\nd");
+        QTest::newRow("Cr") << mixed << int(LineBreakType::Cr) << QStringLiteral("a\rb\rc\rd");
+        QTest::newRow("Native") << mixed << int(LineBreakType::Native) << QStringLiteral("a\nb\nc\nd");
+        QTest::newRow("outside 0-3") << mixed << 7 << QStringLiteral("a\r\nb\rc\nd");
+        // A pair is one break only as carriage return then line feed; breaks at either end stay.
+        QTest::newRow("runs and ends") << QStringLiteral("\r\r\n\n\rx\r") << int(LineBreakType::CrLf)
+                                       << QStringLiteral("\r\n\r\n\r\n\r\nx\r\n");
+        QTest::newRow("runs and ends to Lf") << QStringLiteral("\r\r\n\n\rx\r") << int(LineBreakType::Lf)
+                                             << QStringLiteral("\n\n\n\nx\n");
+        QTest::newRow("no break") << QStringLiteral("x") << int(LineBreakType::CrLf) << QStringLiteral("x");
+        QTest::newRow("breaks only") << QStringLiteral("\n\r") << int(LineBreakType::Cr) << QStringLiteral("\r\r");
     }
 
     void convertNewlines()
     {
+        QFETCH(QString, text);
         QFETCH(int, type);
         QFETCH(QString, expected);
-        const QString text = QStringLiteral("a\r\nb\rc\nd");
         QCOMPARE(StringUtil::convertNewlines(text, static_cast<LineBreakType>(type)), expected);
         QCOMPARE(StringUtil::lineDelimiter(static_cast<LineBreakType>(type)).isEmpty(), type > 3);
     }

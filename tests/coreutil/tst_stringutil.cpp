@@ -9,6 +9,14 @@ Q_DECLARE_METATYPE(RegexUtil::PatternSyntax)
 
 namespace StringUtilTests {
 
+// The units StringUtil::forEachIndexUnit hands out, as one text.
+QString indexUnits(const QString &text)
+{
+    QString units;
+    StringUtil::forEachIndexUnit(text, [&units](ushort unit) { units.append(QChar(unit)); });
+    return units;
+}
+
 class TestStringUtil : public QObject
 {
     Q_OBJECT
@@ -132,6 +140,10 @@ private slots:
             << QString::fromUtf8("\xE2\x85\xA0 \xC2\xBD 9") << QString::fromUtf8("\xE2\x85\xB0\xC2\xBD" "9");
         QTest::newRow("astral letter")
             << QString::fromUtf8("\xF0\x90\x90\x80!") << QString::fromUtf8("\xF0\x90\x90\xA8");
+        QTest::newRow("capital I with dot above") << QString::fromUtf8("\xC4\xB0stanbul")
+                                                  << QString::fromUtf8("i\xCC\x87stanbul");
+        QTest::newRow("lone surrogates") << QString(QChar(0xD801)) + "a" + QChar(0xDC00) + QChar(0xD801)
+                                         << "a";
     }
 
     void indexString()
@@ -141,6 +153,20 @@ private slots:
         // Asked again, the thread's remembered answer comes back.
         QCOMPARE(StringUtil::indexString(text), index);
         QCOMPARE(StringUtil::indexString(text), index);
+        QCOMPARE(indexUnits(text), index);
+    }
+
+    // The units handed out one by one are the index string's, for every letter and number there is
+    // (each alone and after a capital, which a text lower-cases whole).
+    void indexUnitsOfEveryCharacter()
+    {
+        for (uint c = 0; c <= 0x10ffff; ++c) {
+            if (!QChar::isLetterOrNumber(c))
+                continue;
+            const QString text = QStringLiteral("A") + QString::fromUcs4(&c, 1);
+            if (indexUnits(text) != StringUtil::indexString(text))
+                QFAIL(qPrintable(QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0'))));
+        }
     }
 
     // More texts than the thread remembers, so that they displace each other, each asked twice.

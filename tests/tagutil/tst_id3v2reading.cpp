@@ -323,6 +323,17 @@ void TestId3v2Reading::repeatedValues_data()
     QTest::newRow("UTF-16 in both byte orders") << id3Frame(3, "TIT2", hexBytes("01fffe41000000feff00410000fffe4200")) << 3 << 2 << QStringList{item(T::Title, "A"), item(T::Title, "B")};
     QTest::newRow("UTF-16 in the first string's order") << id3Frame(3, "TIT2", hexBytes("01feff00410000004100000042000000410000")) << 4 << 2 << QStringList{item(T::Title, "A"), item(T::Title, "B")};
     QTest::newRow("split values") << text("TBPM", "120/120/125") << 3 << 2 << QStringList{item(T::Bpm, "120"), item(T::Bpm, "125")};
+    QByteArray many;
+    QStringList manyItems;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            many += "v" + QByteArray::number(i) + '\0';
+            if (round == 0)
+                manyItems << item(T::Artist, QStringLiteral("v%1").arg(i));
+        }
+    }
+    many.chop(1);
+    QTest::newRow("many values, each twice") << text("TPE1", many) << 80 << 40 << manyItems;
     QTest::newRow("a value of another frame") << text("TPE1", "A") + text("TPE1", bytesOf("B\0A")) << 3 << 3 << QStringList{item(T::Artist, "A"), item(T::Artist, "B")};
 }
 

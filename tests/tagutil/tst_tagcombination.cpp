@@ -309,36 +309,47 @@ private slots:
         QCOMPARE(combined->tagStrings(Title), QStringList{"Summer!"});
     }
 
-    // Many long texts beyond the ASCII range, as a damaged or hostile file can hold them: every
-    // copy among them still goes and every other text stays (each item's own index string counts,
-    // however many pairs are compared).
+    // Many long texts, beyond the ASCII range and within it, as a damaged or hostile file can hold
+    // them: every copy among them still goes and every other text stays (each item's own index
+    // string counts, however many pairs are compared), also when the other tag repeats them all.
     void copiesAmongManyLongTexts_data()
     {
+        QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("other");
         QTest::addColumn<bool>("stays");
-        const QString seven = QStringLiteral("Größe Nummer 07 – ein sehr langer Titel über die Sehnsucht, Teil 07");
-        QTest::newRow("normalised copy") << seven.toLower().remove(QLatin1Char(',')) << false;
-        QTest::newRow("cut copy") << seven.left(40) << false;
-        QTest::newRow("another text") << QStringLiteral("Größe Nummer 07 – ein anderer Titel") << true;
+        QTest::addColumn<bool>("repeated");
+        const QString wide = QStringLiteral("Größe Nummer %1 – ein sehr langer Titel über die Sehnsucht, Teil %1");
+        const QString seven = wide.arg(QStringLiteral("07"));
+        QTest::newRow("normalised copy") << wide << seven.toLower().remove(QLatin1Char(',')) << false << false;
+        QTest::newRow("cut copy") << wide << seven.left(40) << false << false;
+        QTest::newRow("another text") << wide << QStringLiteral("Größe Nummer 07 – ein anderer Titel") << true << false;
+        QTest::newRow("another text, all repeated") << wide << QStringLiteral("Größe Nummer 07 – ein anderer Titel") << true << true;
+        const QString ascii = QStringLiteral("Number %1 - a very long title about longing, part %1");
+        const QString asciiSeven = ascii.arg(QStringLiteral("07"));
+        QTest::newRow("ASCII normalised copy") << ascii << asciiSeven.toUpper().remove(QLatin1Char(',')) << false << false;
+        QTest::newRow("ASCII cut copy") << ascii << asciiSeven.left(35) << false << true;
+        QTest::newRow("ASCII another text") << ascii << QStringLiteral("Number 07 - another title") << true << true;
     }
 
     void copiesAmongManyLongTexts()
     {
+        QFETCH(QString, pattern);
         QFETCH(QString, other);
         QFETCH(bool, stays);
+        QFETCH(bool, repeated);
         QObject owner;
         QList<QPair<TagItemType, QString>> originals;
         QStringList expected;
         for (int i = 0; i < 60; ++i) {
-            const QString number = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-            const QString text =
-                QStringLiteral("Größe Nummer %1 – ein sehr langer Titel über die Sehnsucht, Teil %1").arg(number);
+            const QString text = pattern.arg(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
             originals.append({Title, text});
             expected << text;
         }
         if (stays)
             expected << other;
-        const QList<const AudioTag *> tags = {makeTag(&owner, vorbis, originals), makeTag(&owner, id3v2, {{Title, other}})};
+        QList<QPair<TagItemType, QString>> others = repeated ? originals : QList<QPair<TagItemType, QString>>();
+        others.append({Title, other});
+        const QList<const AudioTag *> tags = {makeTag(&owner, vorbis, originals), makeTag(&owner, id3v2, others)};
         std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
         QCOMPARE(combined->tagStrings(Title), expected);
     }

@@ -44,7 +44,7 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -520,6 +520,64 @@ QStringList splitValues(const QStringList &strings, bool split)
     return values;
 }
 
+// The values of one frame seen so far, in one block of slots: a frame of thousands of strings
+// made a hash node for each. A null value marks a free slot, so none is ever added.
+inline bool isFreeSlot(const QString &slot)
+{
+    return slot.isNull();
+}
+
+inline bool isFreeSlot(std::string_view slot)
+{
+    return slot.data() == nullptr;
+}
+
+template <typename Value, typename Hash>
+class SeenValues
+{
+public:
+    // Adds value; whether it was there already.
+    bool insert(const Value &value)
+    {
+        if (std::size_t(_count + 1) * 2 > _slots.size())
+            grow();
+        return place(value);
+    }
+
+private:
+    bool place(const Value &value)
+    {
+        const std::size_t mask = _slots.size() - 1;
+        for (std::size_t i = Hash()(value) & mask;; i = (i + 1) & mask) {
+            if (isFreeSlot(_slots[i])) {
+                _slots[i] = value;
+                ++_count;
+                return false;
+            }
+            if (_slots[i] == value)
+                return true;
+        }
+    }
+
+    void grow()
+    {
+        std::vector<Value> old(std::max<std::size_t>(16, _slots.size() * 2));
+        old.swap(_slots);
+        _count = 0;
+        for (const Value &value : old)
+            if (!isFreeSlot(value))
+                place(value);
+    }
+
+    std::vector<Value> _slots;
+    int _count = 0;
+};
+
+struct QStringHash
+{
+    std::size_t operator()(const QString &text) const { return qHash(text); }
+};
+
 } // namespace
 
 const Id3v2TagReader::TextFrameRule *Id3v2TagReader::textFrameRule(const QString &id)
@@ -540,7 +598,8 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rul
                              && !(rule && (rule->kind == TextKind::DayMonth || rule->kind == TextKind::Time
                                            || rule->kind == TextKind::Year || rule->kind == TextKind::OriginalYear));
     QString firstValue;
-    QSet<QString> values; // from the second value on
+    SeenValues<QString, QStringHash> values; // from the second value on
+    bool valuesTaken = false;
     const auto repeated = [&](const QString &value) {
         if (!dropRepeats)
             return false;
@@ -548,11 +607,11 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rul
             firstValue = value;
             return false;
         }
-        if (values.isEmpty())
+        if (!valuesTaken) {
             values.insert(firstValue);
-        const int before = values.size();
-        values.insert(value);
-        return values.size() == before;
+            valuesTaken = true;
+        }
+        return values.insert(value);
     };
     const auto take = [&](const QString &raw) {
         const QString value = raw.trimmed();
@@ -572,7 +631,9 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rul
     const bool byteRepeats = dropRepeats && (codec ? codec->codeUnitSize() : 1) == 1;
     std::string_view firstBytes;
     bool hasFirstBytes = false;
-    std::unordered_set<std::string_view> byteStrings; // views of the frame's bytes, from the second string on
+    // Views of the frame's bytes, from the second string on (never null, empty ones too).
+    SeenValues<std::string_view, std::hash<std::string_view>> byteStrings;
+    bool byteStringsTaken = false;
     const auto repeatedBytes = [&]() {
         const char *begin = data.constData() + data.position();
         const int available = data.remaining();
@@ -584,9 +645,11 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rul
             firstBytes = bytes;
             hasFirstBytes = true;
         } else {
-            if (byteStrings.empty())
+            if (!byteStringsTaken) {
                 byteStrings.insert(firstBytes);
-            seen = !byteStrings.insert(bytes).second;
+                byteStringsTaken = true;
+            }
+            seen = byteStrings.insert(bytes);
         }
         if (seen)
             data.skip(zero ? size + 1 : size);
