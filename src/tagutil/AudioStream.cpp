@@ -128,10 +128,14 @@ Exception outOfMemory(const IoStream *stream)
 }
 
 // The stream through which the readers see an open file: a view that reads each block of it once.
-// Other streams (in memory, or stand-ins) are read as they are.
+// Other streams (in memory, or stand-ins) are read as they are, and so is a file stream that reads
+// at the position: it keeps its blocks and its size itself, and a view would only cost every load
+// an object to make and drop.
 std::unique_ptr<IoStream> readView(IoStream *stream, const QString &name)
 {
     if (!qobject_cast<QFileDevice *>(stream->device()))
+        return nullptr;
+    if (const auto *file = dynamic_cast<const FileStream::Device *>(stream->device()); file && file->isPositional())
         return nullptr;
     return std::make_unique<CachedReadStream>(stream->device(), name);
 }

@@ -2,6 +2,7 @@
 
 #include "coreutil/Exception.h"
 #include "coreutil/FileBlockCache.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/ScopeOwner.h"
@@ -61,17 +62,28 @@ bool handlesTypes(const QList<AudioTagType> &types)
     return types.isEmpty() || types.contains(AudioTagType::VorbisComment);
 }
 
-// The pages of a stream from the position it stood at. A file is read in a few large pieces as the
-// walk over its pages needs them, since it answers each small read of a page header or its data
-// with a system call; a page those bytes end inside of is read from the stream itself, which
-// reports it as reading always did. Other devices (memory, cached views of a file) hold the bytes
-// already: their pages are read from the stream.
+// Whether each small read of the device is a system call: a file, unless it is a file stream that
+// reads at the position and keeps the blocks it read.
+bool readsEachTimeFromFile(const QIODevice *device)
+{
+    if (!qobject_cast<const QFileDevice *>(device))
+        return false;
+    const auto *file = dynamic_cast<const FileStream::Device *>(device);
+    return !file || !file->isPositional();
+}
+
+// The pages of a stream from the position it stood at. A file that answers each small read of a
+// page header or its data with a system call is read in a few large pieces as the walk over its
+// pages needs them; a page those bytes end inside of is read from the stream itself, which reports
+// it as reading always did. Other devices (memory, cached views of a file, file streams that keep
+// their blocks) hold the bytes or the blocks already: their pages are read from the stream, and
+// the walk keeps no window of its own.
 class OggStreamIoWindow
 {
 public:
     explicit OggStreamIoWindow(IoStream *stream)
         : _stream(stream), _start(stream->device()->pos()), _size(stream->device()->size()),
-          _readAhead(qobject_cast<const QFileDevice *>(stream->device()) != nullptr)
+          _readAhead(readsEachTimeFromFile(stream->device()))
     {
     }
 
