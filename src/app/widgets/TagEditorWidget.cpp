@@ -384,6 +384,7 @@ void TagEditorWidget::beginSelection(const AudioFileSelection &selection, const 
             delete child;
     }
     _files = files;
+    _lastPlace = -1;
     _loadedTagItems.clear();
     _workingTagItems.clear();
     _workingTagItems.reserve(_files.size() * _tagItemCount);
@@ -413,8 +414,14 @@ void TagEditorWidget::endSelection()
 
 int TagEditorWidget::placeOf(const AudioFile *file) const
 {
+    // Callers mostly walk the selection in its order: the place after the last one found first.
+    const int next = _lastPlace + 1;
+    if (next >= 0 && next < _files.size() && _files.at(next) == file)
+        return _lastPlace = next;
     const auto it = std::lower_bound(_files.cbegin(), _files.cend(), file, std::less<const AudioFile *>());
-    return it != _files.cend() && *it == file ? int(it - _files.cbegin()) : -1;
+    if (it == _files.cend() || *it != file)
+        return -1;
+    return _lastPlace = int(it - _files.cbegin());
 }
 
 bool TagEditorWidget::isEmptyRow(const QVector<TagItem *> &rows, int place) const

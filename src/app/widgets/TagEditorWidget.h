@@ -206,6 +206,8 @@ private:
     // The loaded files, ordered by address as the selection's file index orders them; the editors
     // that load one selection together share it.
     QVector<const AudioFile *> _files;
+    // The place placeOf found last.
+    mutable int _lastPlace = -1;
     // Per loaded file a row of tagItemCount() items, in the order of _files: the working items and,
     // index for index, the items as loaded (null where the editor inserted an index). The two share
     // their array until either changes; a large selection costs one array per editor to load and
