@@ -17,7 +17,9 @@
 // its subfolders as the "add folder" command does it (search, reading, insertion) until the window
 // is painted, then a sort by the artist column until repainted, then the first selection change
 // (from all files to one) until repainted, then title edits through the table's own editor, each
-// from its commit until the window is repainted, and the peak memory. The corpus the figures in
+// from its commit until what it changed is painted (as the event loop paints: the invalidated
+// areas only) and until the whole window is repainted besides, with the paint events per kind of
+// widget that the edits caused, and the peak memory. The corpus the figures in
 // the history were taken on: make-corpus DIR 50000 --seconds 0.2 --per-folder 10 --formats
 // mp3,flac (50,000 small files in 5,000 folders).
 #include "app/AppResources.h"
@@ -58,10 +60,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
@@ -69,6 +73,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -78,43 +83,138 @@ double windowBenchMilliseconds(const QElapsedTimer &timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Lets the window handle what is queued (the docks follow the selection queued), then paints it
-// with every visible dock.
-void paintWindow(AppMainWindow *window)
+// Lets the window handle what is queued (the docks follow the selection queued) and paint what
+// that invalidated, as the event loop does: only the widgets and areas that changed.
+void paintPending()
 {
     for (int i = 0; i < 3; ++i)
         QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
+
+// What is queued, then the whole window painted with every visible dock.
+void paintWindow(AppMainWindow *window)
+{
+    paintPending();
     window->repaint();
 }
+
+// Counts the paint events of each kind of widget while armed, named by class and by the dock or
+// view it sits in: what an edit repaints besides its row.
+class PaintCounter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (armed && event->type() == QEvent::Paint && watched->isWidgetType()) {
+            const QRegion &region = static_cast<QPaintEvent *>(event)->region();
+            Entry &entry = _entries[placeOf(static_cast<QWidget *>(watched))];
+            ++entry.count;
+            for (const QRect &rect : region)
+                entry.pixels += qint64(rect.width()) * rect.height();
+            if (qEnvironmentVariableIsSet("BENCH_RECTS") && !static_cast<QWidget *>(watched)->parentWidget()) {
+                for (const QRect &rect : region)
+                    std::printf("rect %d,%d %dx%d\n", rect.x(), rect.y(), rect.width(), rect.height());
+            }
+        }
+        return false;
+    }
+
+    void print(int edits) const
+    {
+        QList<QPair<qint64, QByteArray>> byPixels;
+        for (auto it = _entries.cbegin(); it != _entries.cend(); ++it)
+            byPixels.append({it.value().pixels, it.key()});
+        std::sort(byPixels.begin(), byPixels.end(), std::greater<>());
+        std::printf("painted per edit (paint events, pixels):\n");
+        for (const auto &entry : byPixels) {
+            const Entry &counts = _entries.value(entry.second);
+            std::printf("  %6.1f %9.0f  %s\n", double(counts.count) / edits, double(counts.pixels) / edits,
+                        entry.second.constData());
+        }
+    }
+
+    bool armed = false;
+
+private:
+    struct Entry
+    {
+        qint64 count = 0;
+        qint64 pixels = 0;
+    };
+
+    static QByteArray placeOf(const QWidget *widget)
+    {
+        QByteArray name = widget->metaObject()->className();
+        for (const QWidget *above = widget->parentWidget(); above; above = above->parentWidget()) {
+            if (qobject_cast<const QDockWidget *>(above) || qobject_cast<const QAbstractItemView *>(above)
+                || !above->parentWidget()) {
+                name += QByteArray(" in ") + above->metaObject()->className();
+                break;
+            }
+        }
+        return name;
+    }
+
+    QMap<QByteArray, Entry> _entries;
+};
 
 int columnOf(IAudioFileModel *model, const ModelDataType &type)
 {
     return int(model->columns().indexOf(type));
 }
 
-// One title edit through the table's own editor; the milliseconds from the commit until the window
-// is repainted, or -1 when no editor opened.
-double editTitle(AppMainWindow *window, int row, int column, const QString &text)
+struct EditTimes
+{
+    // From the commit until what it invalidated is painted, as the event loop paints it.
+    double painted = -1;
+    // Until the whole window is painted again on top of that.
+    double wholeWindow = -1;
+};
+
+// One title edit through the table's own editor, or no times when no editor opened.
+EditTimes editTitle(AppMainWindow *window, int row, int column, const QString &text, PaintCounter *counter)
 {
     AudioFileTableView *view = window->tableView();
     const QModelIndex index = view->model()->index(row, column);
     view->setCurrentIndex(index);
     paintWindow(window);
     if (!view->edit(index, QAbstractItemView::EditKeyPressed, nullptr))
-        return -1;
+        return {};
     QPointer<TagEditorWidget> editor = qobject_cast<TagEditorWidget *>(view->indexWidget(index));
     auto *line = editor ? editor->findChild<QLineEdit *>() : nullptr;
     if (!line)
-        return -1;
+        return {};
     line->setText(text);
+    paintPending();
+    EditTimes times;
     QElapsedTimer timer;
     timer.start();
+    counter->armed = true;
     emit editor->editingFinished(editor);
     // The delegate commits and closes the editor from the event loop.
     while (editor)
         QApplication::processEvents();
-    paintWindow(window);
-    return windowBenchMilliseconds(timer);
+    paintPending();
+    times.painted = windowBenchMilliseconds(timer);
+    counter->armed = false;
+    window->repaint();
+    times.wholeWindow = windowBenchMilliseconds(timer);
+    return times;
+}
+
+// The median, the slowest and the mean of the last ten of times taken in a row.
+void printEditFigures(const char *what, const QList<double> &times)
+{
+    QList<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    double lastTen = 0;
+    const int tail = std::min(10, int(times.size()));
+    for (int i = times.size() - tail; i < times.size(); ++i)
+        lastTen += times.at(i) / tail;
+    std::printf("edit committed until %s: first %.1f ms; over %d edits in a row: median %.1f ms, max %.1f ms, "
+                "mean of the last ten %.1f ms\n",
+                what, times.first(), int(times.size()), sorted.at(sorted.size() / 2), sorted.last(), lastTen);
 }
 
 int runWindowBench(const QString &folder, int edits)
@@ -160,26 +260,25 @@ int runWindowBench(const QString &folder, int edits)
         std::printf("first selection change after the load until repainted: %.0f ms\n",
                     windowBenchMilliseconds(timer));
     }
-    QList<double> times;
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    QList<double> painted;
+    QList<double> wholeWindow;
     for (int i = 0; i < edits && rows > 0; ++i) {
-        const double milliseconds =
-            editTitle(window, int((qint64(i) * 7919) % rows), titleColumn, QStringLiteral("Edited title %1").arg(i));
-        if (milliseconds < 0) {
+        const EditTimes times = editTitle(window, int((qint64(i) * 7919) % rows), titleColumn,
+                                          QStringLiteral("Edited title %1").arg(i), &counter);
+        if (times.painted < 0) {
             std::printf("edit %d: no editor opened\n", i);
             return 1;
         }
-        times.append(milliseconds);
+        painted.append(times.painted);
+        wholeWindow.append(times.wholeWindow);
     }
-    if (!times.isEmpty()) {
-        QList<double> sorted = times;
-        std::sort(sorted.begin(), sorted.end());
-        double lastTen = 0;
-        const int tail = std::min(10, int(times.size()));
-        for (int i = times.size() - tail; i < times.size(); ++i)
-            lastTen += times.at(i) / tail;
-        std::printf("edit committed until repainted: first %.1f ms; over %d edits in a row: median %.1f ms, "
-                    "max %.1f ms, mean of the last ten %.1f ms\n",
-                    times.first(), int(times.size()), sorted.at(sorted.size() / 2), sorted.last(), lastTen);
+    qApp->removeEventFilter(&counter);
+    if (!painted.isEmpty()) {
+        printEditFigures("what it changed is painted", painted);
+        printEditFigures("the whole window is repainted", wholeWindow);
+        counter.print(painted.size());
     }
     std::printf("peak memory over the whole run %.0f MiB\n", benchPeakMemoryKiB() / 1024.0);
 

@@ -306,6 +306,43 @@ void AppMainWindow::onFileWorkEnded()
         close();
 }
 
+void AppMainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (_dockSizesKept)
+        return;
+    _dockSizesKept = true;
+    // Once the first layout is done, from the event loop.
+    QMetaObject::invokeMethod(this, &AppMainWindow::keepDockSizes, Qt::QueuedConnection);
+}
+
+void AppMainWindow::keepDockSizes()
+{
+    // Without a restored or dragged size a dock area follows the size hints of its docks, which
+    // change with what the editors show: the table would move sideways and be repainted whole at
+    // every change of the selection or edit. The sizes of the first layout stay instead (a dock
+    // still grows when its contents need more than its minimum).
+    QList<QDockWidget *> columns;
+    QList<int> widths;
+    QList<QDockWidget *> rows;
+    QList<int> heights;
+    const QList<QDockWidget *> docks = findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QDockWidget *dock : docks) {
+        if (dock->isFloating() || !dock->isVisible())
+            continue;
+        const Qt::DockWidgetArea area = dockWidgetArea(dock);
+        if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) {
+            columns.append(dock);
+            widths.append(dock->width());
+        } else if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea) {
+            rows.append(dock);
+            heights.append(dock->height());
+        }
+    }
+    resizeDocks(columns, widths, Qt::Horizontal);
+    resizeDocks(rows, heights, Qt::Vertical);
+}
+
 void AppMainWindow::closeEvent(QCloseEvent *event)
 {
     // Closing would hide the progress dialog of the work under way, which goes on unseen; the

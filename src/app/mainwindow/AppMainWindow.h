@@ -87,6 +87,7 @@ protected:
     // While files are read or written the window stays open, with the progress in view, and
     // closes when that work has ended.
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void createAppModel();
@@ -100,6 +101,8 @@ private:
     void initializeWindowStateAndGeometry();
     // The tag editor docks load the current selection.
     void updateDockSelection();
+    // The dock areas keep the sizes they have now instead of following their contents.
+    void keepDockSizes();
 
     IAudioFileModel *_audioFileModel = nullptr;
     AudioFileSelection _selection;
@@ -121,4 +124,5 @@ private:
     bool _closeWhenFileWorkEnds = false;
     // A large selection waits here for the docks until the event loop comes back.
     QTimer *_dockSelectionTimer = nullptr;
+    bool _dockSizesKept = false;
 };

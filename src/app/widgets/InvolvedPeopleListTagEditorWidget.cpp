@@ -154,7 +154,7 @@ bool InvolvedPeopleListTagEditorWidget::isEmptyData(const AudioFile *file, int i
     // An item without persons is no credit at all: the file loses the item instead.
     QList<InvolvedPerson> musicians;
     QList<InvolvedPerson> others;
-    involvedPeopleSplit(loadedTagItems().value(file).value(0), &musicians, &others);
+    involvedPeopleSplit(loadedTagItem(file, 0), &musicians, &others);
     return involvedPeopleRead(_musiciansTable, musicians, true).isEmpty()
            && involvedPeopleRead(_otherPeopleTable, others, false).isEmpty();
 }
@@ -166,7 +166,7 @@ void InvolvedPeopleListTagEditorWidget::updateTagItem(TagItem *item, const Audio
         return;
     QList<InvolvedPerson> musicians;
     QList<InvolvedPerson> others;
-    involvedPeopleSplit(loadedTagItems().value(file).value(0), &musicians, &others);
+    involvedPeopleSplit(loadedTagItem(file, 0), &musicians, &others);
     list->setPeople(involvedPeopleRead(_musiciansTable, musicians, true)
                     + involvedPeopleRead(_otherPeopleTable, others, false));
 }

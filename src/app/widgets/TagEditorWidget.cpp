@@ -40,6 +40,9 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 // The two registries while the editor table fills them.
@@ -280,13 +283,12 @@ void TagEditorWidget::setSelection(const AudioFileSelection &selection, int offs
                 largest = qMax(largest, tag->tagItemCount(_tagItemType));
         }
     }
-    beginSelection(selection, offset, count, largest);
-    const AudioFileSelection::FileIndex &files = _selection.fileIndex();
-    for (auto file = files.cbegin(); file != files.cend(); ++file) {
-        const AudioTag *tag = file.key()->tag(AudioTagType::All);
+    beginSelection(selection, filesOf(selection), offset, count, largest);
+    for (const AudioFile *file : qAsConst(_files)) {
+        const AudioTag *tag = file->tag(AudioTagType::All);
         const QList<TagItem *> list = tag ? tag->tagItems(_tagItemType) : QList<TagItem *>();
         const QVarLengthArray<TagItem *, 8> items(list.cbegin(), list.cend());
-        addFileItems(file.key(), items.constData(), items.size());
+        addFileItems(items.constData(), items.size());
     }
     endSelection();
 }
@@ -325,8 +327,9 @@ void TagEditorWidget::loadSelection(const QList<TagEditorWidget *> &editors, con
         for (int slot = 0; slot < slotCount; ++slot)
             largest[slot] = qMax(largest.at(slot), counts.at(slot));
     }
+    const QVector<const AudioFile *> fileList = filesOf(selection);
     for (int i = 0; i < editors.size(); ++i)
-        editors.at(i)->beginSelection(selection, -1, -1, largest.at(slotOfEditor.at(i)));
+        editors.at(i)->beginSelection(selection, fileList, -1, -1, largest.at(slotOfEditor.at(i)));
 
     QVector<QVarLengthArray<TagItem *, 4>> found(slotCount);
     for (auto file = files.cbegin(); file != files.cend(); ++file) {
@@ -342,14 +345,15 @@ void TagEditorWidget::loadSelection(const QList<TagEditorWidget *> &editors, con
         }
         for (int i = 0; i < editors.size(); ++i) {
             const QVarLengthArray<TagItem *, 4> &list = found.at(slotOfEditor.at(i));
-            editors.at(i)->addFileItems(file.key(), list.constData(), list.size());
+            editors.at(i)->addFileItems(list.constData(), list.size());
         }
     }
     for (TagEditorWidget *editor : editors)
         editor->endSelection();
 }
 
-void TagEditorWidget::beginSelection(const AudioFileSelection &selection, int offset, int count, int largest)
+void TagEditorWidget::beginSelection(const AudioFileSelection &selection, const QVector<const AudioFile *> &files,
+                                     int offset, int count, int largest)
 {
     _selection = selection;
 
@@ -379,66 +383,69 @@ void TagEditorWidget::beginSelection(const AudioFileSelection &selection, int of
         if (dynamic_cast<TagItem *>(child))
             delete child;
     }
-    _workingTagItems.clear();
+    _files = files;
+    _lastPlace = -1;
     _loadedTagItems.clear();
+    _workingTagItems.clear();
+    _workingTagItems.reserve(_files.size() * _tagItemCount);
 }
 
-void TagEditorWidget::addFileItems(const AudioFile *file, TagItem *const *items, int size)
+QVector<const AudioFile *> TagEditorWidget::filesOf(const AudioFileSelection &selection)
 {
-    // Most files of a large selection have no item of most types: they get no list.
-    if (size <= _tagItemOffset)
-        return;
-    QList<TagItem *> list;
-    list.reserve(_replacedTagItemCount);
-    for (int i = _tagItemOffset; i < size && list.size() < _replacedTagItemCount; ++i)
-        list.append(items[i]);
-    while (list.size() < _replacedTagItemCount)
-        list.append(nullptr);
-    _workingTagItems.insert(file, list);
+    QVector<const AudioFile *> files;
+    files.reserve(selection.fileIndex().size());
+    for (auto file = selection.fileIndex().cbegin(); file != selection.fileIndex().cend(); ++file)
+        files.append(file.key());
+    return files;
+}
+
+void TagEditorWidget::addFileItems(TagItem *const *items, int size)
+{
+    for (int i = 0; i < _replacedTagItemCount; ++i)
+        _workingTagItems.append(_tagItemOffset + i < size ? items[_tagItemOffset + i] : nullptr);
 }
 
 void TagEditorWidget::endSelection()
 {
-    // The same lists until the first change; either side copies its own when it changes.
+    // The same array until the first change; either side copies its own when it changes.
     _loadedTagItems = _workingTagItems;
     setupEditor();
 }
 
-QList<TagItem *> TagEditorWidget::gapList() const
+int TagEditorWidget::placeOf(const AudioFile *file) const
 {
-    return QVector<TagItem *>(_tagItemCount, nullptr).toList();
+    // Callers mostly walk the selection in its order: the place after the last one found first.
+    const int next = _lastPlace + 1;
+    if (next >= 0 && next < _files.size() && _files.at(next) == file)
+        return _lastPlace = next;
+    const auto it = std::lower_bound(_files.cbegin(), _files.cend(), file, std::less<const AudioFile *>());
+    if (it == _files.cend() || *it != file)
+        return -1;
+    return _lastPlace = int(it - _files.cbegin());
 }
 
-bool TagEditorWidget::givesItem(const AudioFile *file) const
+bool TagEditorWidget::isEmptyRow(const QVector<TagItem *> &rows, int place) const
 {
-    for (int i = 0; i < _tagItemCount; ++i) {
-        if (mustBeUpdated(file, i) && !isEmptyData(file, i))
-            return true;
-    }
-    return false;
+    const TagItem *const *row = rows.constData() + place * _tagItemCount;
+    return std::all_of(row, row + _tagItemCount, [](const TagItem *item) { return !item; });
 }
 
 void TagEditorWidget::updateData()
 {
     prepareUpdateData();
-    const AudioFileSelection::FileIndex &files = _selection.fileIndex();
-    for (auto entry = files.cbegin(); entry != files.cend(); ++entry) {
-        const AudioFile *file = entry.key();
-        auto it = _workingTagItems.find(file);
-        if (it == _workingTagItems.end()) {
-            if (!givesItem(file))
-                continue;
-            it = _workingTagItems.insert(file, gapList());
-        }
-        QList<TagItem *> &items = it.value();
-        for (int i = 0; i < items.size(); ++i) {
+    for (int place = 0; place < _files.size(); ++place) {
+        const AudioFile *file = _files.at(place);
+        for (int i = 0; i < _tagItemCount; ++i) {
             if (!mustBeUpdated(file, i))
                 continue;
-            TagItem *current = items.at(i);
+            const int at = place * _tagItemCount + i;
+            TagItem *current = _workingTagItems.at(at);
             if (isEmptyData(file, i)) {
-                if (ownsItem(current))
-                    delete current;
-                items[i] = nullptr;
+                if (current) {
+                    if (ownsItem(current))
+                        delete current;
+                    _workingTagItems[at] = nullptr;
+                }
                 continue;
             }
             TagItem *item = current;
@@ -449,7 +456,8 @@ void TagEditorWidget::updateData()
             if (!item)
                 continue; // a type without prototype has no items to write
             updateTagItem(item, file, i);
-            items[i] = item;
+            if (item != current)
+                _workingTagItems[at] = item;
         }
     }
 }
@@ -468,19 +476,21 @@ void TagEditorWidget::applyPendingChanges(const AudioFileSelection &selection, O
 bool TagEditorWidget::hasPendingChanges()
 {
     updateData();
-    for (auto it = _workingTagItems.cbegin(); it != _workingTagItems.cend(); ++it) {
-        const AudioTag *tag = it.key()->tag(AudioTagType::All);
-        const QList<TagItem *> &entries = it.value();
-        if (!tag) {
-            for (const TagItem *entry : entries) {
-                if (entry)
-                    return true;
-            }
+    for (int place = 0; place < _files.size(); ++place) {
+        const AudioTag *tag = _files.at(place)->tag(AudioTagType::All);
+        // No working item: a change when the file has items where the editor's would be.
+        if (isEmptyRow(_workingTagItems, place)) {
+            if (tag && _replacedTagItemCount > 0 && tag->tagItemCount(_tagItemType) > _tagItemOffset)
+                return true;
             continue;
         }
+        if (!tag)
+            return true;
+        const TagItem *const *entries = _workingTagItems.constData() + place * _tagItemCount;
         const QList<TagItem *> fileItems = tag->tagItems(_tagItemType);
         int position = _tagItemOffset;
-        for (const TagItem *entry : entries) {
+        for (int i = 0; i < _tagItemCount; ++i) {
+            const TagItem *entry = entries[i];
             if (!entry)
                 continue;
             if (position >= fileItems.size() || !fileItems.at(position)->isEqual(entry))
@@ -497,19 +507,17 @@ bool TagEditorWidget::hasPendingChanges()
 void TagEditorWidget::accept(ModelUpdateOperation *operation)
 {
     updateData();
-    const AudioFileSelection::FileIndex &files = _selection.fileIndex();
-    for (auto file = files.cbegin(); file != files.cend(); ++file) {
-        AudioTag *tag = operation->newAudioTag(file.key());
+    for (int place = 0; place < _files.size(); ++place) {
+        AudioTag *tag = operation->newAudioTag(_files.at(place));
         for (int position = _tagItemOffset + _replacedTagItemCount - 1; position >= _tagItemOffset; --position)
             tag->removeTagItem(_tagItemType, position);
         int position = _tagItemOffset;
-        const auto it = _workingTagItems.constFind(file.key());
-        if (it == _workingTagItems.cend())
-            continue;
-        for (const TagItem *entry : it.value()) {
+        const TagItem *const *entries = _workingTagItems.constData() + place * _tagItemCount;
+        for (int i = 0; i < _tagItemCount; ++i) {
+            const TagItem *entry = entries[i];
             if (!entry)
                 continue;
-            // The operation's tag gets a copy even of the editor's own items: the working lists
+            // The operation's tag gets a copy even of the editor's own items: the working items
             // never point into an operation that its owner may delete.
             tag->insertTagItem(entry->clone(nullptr), position);
             ++position;
@@ -521,22 +529,30 @@ void TagEditorWidget::accept(ModelUpdateOperation *operation)
 QList<const TagItem *> TagEditorWidget::tagItems(int index) const
 {
     QList<const TagItem *> items;
-    const AudioFileSelection::FileIndex &files = _selection.fileIndex();
-    items.reserve(files.size());
-    for (auto file = files.cbegin(); file != files.cend(); ++file) {
-        const auto it = _workingTagItems.constFind(file.key());
-        const bool has = it != _workingTagItems.cend() && index >= 0 && index < it.value().size();
-        items.append(has ? it.value().at(index) : nullptr);
-    }
+    items.reserve(_files.size());
+    for (int place = 0; place < _files.size(); ++place)
+        items.append(workingTagItemAt(place, index));
     return items;
 }
 
 TagItem *TagEditorWidget::tagItem(const AudioFile *file, int index) const
 {
-    const auto it = _workingTagItems.constFind(file);
-    if (it == _workingTagItems.cend() || index < 0 || index >= it.value().size())
+    return workingTagItemAt(placeOf(file), index);
+}
+
+TagItem *TagEditorWidget::workingTagItemAt(int place, int index) const
+{
+    if (place < 0 || place >= _files.size() || index < 0 || index >= _tagItemCount)
         return nullptr;
-    return it.value().at(index);
+    return _workingTagItems.at(place * _tagItemCount + index);
+}
+
+TagItem *TagEditorWidget::loadedTagItem(const AudioFile *file, int index) const
+{
+    const int place = placeOf(file);
+    if (place < 0 || index < 0 || index >= _tagItemCount)
+        return nullptr;
+    return _loadedTagItems.at(place * _tagItemCount + index);
 }
 
 void TagEditorWidget::setupEditor()
@@ -544,48 +560,74 @@ void TagEditorWidget::setupEditor()
     setEnabled(!_selection.isEmpty());
 }
 
-void TagEditorWidget::insertTagItemIndex(const TagItem *item, int index)
+QVector<TagItem *> TagEditorWidget::withIndexInserted(const QVector<TagItem *> &rows, int index,
+                                                      const std::function<TagItem *()> &made) const
 {
-    // Every file gets its own copy of the item: files without items need their lists now.
-    if (item) {
-        const AudioFileSelection::FileIndex &files = _selection.fileIndex();
-        for (auto file = files.cbegin(); file != files.cend(); ++file) {
-            if (!_workingTagItems.contains(file.key()))
-                _workingTagItems.insert(file.key(), gapList());
+    QVector<TagItem *> result;
+    result.reserve(_files.size() * (_tagItemCount + 1));
+    for (int place = 0; place < _files.size(); ++place) {
+        TagItem *const *row = rows.constData() + place * _tagItemCount;
+        for (int i = 0; i < index; ++i)
+            result.append(row[i]);
+        result.append(made ? made() : nullptr);
+        for (int i = index; i < _tagItemCount; ++i)
+            result.append(row[i]);
+    }
+    return result;
+}
+
+QVector<TagItem *> TagEditorWidget::withIndexRemoved(const QVector<TagItem *> &rows, int index) const
+{
+    QVector<TagItem *> result;
+    result.reserve(_files.size() * (_tagItemCount - 1));
+    for (int place = 0; place < _files.size(); ++place) {
+        TagItem *const *row = rows.constData() + place * _tagItemCount;
+        for (int i = 0; i < _tagItemCount; ++i) {
+            if (i != index)
+                result.append(row[i]);
         }
     }
-    for (auto it = _workingTagItems.begin(); it != _workingTagItems.end(); ++it)
-        it.value().insert(index, item ? item->clone(this) : nullptr);
-    for (auto it = _loadedTagItems.begin(); it != _loadedTagItems.end(); ++it)
-        it.value().insert(index, nullptr);
+    return result;
+}
+
+void TagEditorWidget::insertTagItemIndex(const TagItem *item, int index)
+{
+    index = qBound(0, index, _tagItemCount);
+    // Every file gets its own copy of the item.
+    std::function<TagItem *()> copy;
+    if (item)
+        copy = [item, this] { return item->clone(this); };
+    _workingTagItems = withIndexInserted(_workingTagItems, index, copy);
+    _loadedTagItems = withIndexInserted(_loadedTagItems, index, {});
     ++_tagItemCount;
 }
 
 void TagEditorWidget::moveTagItemIndex(int from, int to)
 {
-    for (auto *lists : {&_workingTagItems, &_loadedTagItems}) {
-        for (auto it = lists->begin(); it != lists->end(); ++it) {
-            QList<TagItem *> &items = it.value();
-            if (from >= 0 && from < items.size() && to >= 0 && to < items.size())
-                items.move(from, to);
+    if (from < 0 || from >= _tagItemCount || to < 0 || to >= _tagItemCount || from == to)
+        return;
+    for (auto *rows : {&_workingTagItems, &_loadedTagItems}) {
+        for (int place = 0; place < _files.size(); ++place) {
+            TagItem **row = rows->data() + place * _tagItemCount;
+            if (from < to)
+                std::rotate(row + from, row + from + 1, row + to + 1);
+            else
+                std::rotate(row + to, row + from, row + from + 1);
         }
     }
 }
 
 void TagEditorWidget::removeTagItemIndex(int index)
 {
-    for (auto it = _workingTagItems.begin(); it != _workingTagItems.end(); ++it) {
-        QList<TagItem *> &items = it.value();
-        if (index < 0 || index >= items.size())
-            continue;
-        TagItem *item = items.takeAt(index);
+    if (index < 0 || index >= _tagItemCount)
+        return;
+    for (int place = 0; place < _files.size(); ++place) {
+        TagItem *item = _workingTagItems.at(place * _tagItemCount + index);
         if (ownsItem(item))
             delete item;
     }
-    for (auto it = _loadedTagItems.begin(); it != _loadedTagItems.end(); ++it) {
-        if (index >= 0 && index < it.value().size())
-            it.value().removeAt(index);
-    }
+    _workingTagItems = withIndexRemoved(_workingTagItems, index);
+    _loadedTagItems = withIndexRemoved(_loadedTagItems, index);
     --_tagItemCount;
 }
 

@@ -9,7 +9,10 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QVector>
 #include <QWidget>
+
+#include <functional>
 
 class AudioFile;
 class ModelUpdateOperation;
@@ -166,25 +169,33 @@ protected:
     TagEditorWidget(TagItemType type, TagEditorType editorType, QWidget *parent);
 
     QGridLayout *gridLayout() const { return _gridLayout; }
-    // Per file the items as loaded, index for index beside the working items (null where the
-    // editor inserted an index). Only files that have items of the type, or that the editor gave
-    // some, have lists: a file of the selection without one has no item at any index (a list of
-    // tagItemCount() nulls), so that a large selection costs little to load and to let go.
-    const QHash<const AudioFile *, QList<TagItem *>> &loadedTagItems() const { return _loadedTagItems; }
-    const QHash<const AudioFile *, QList<TagItem *>> &workingTagItems() const { return _workingTagItems; }
+    // The item of a loaded file at an index as loaded (null where it had none, or where the editor
+    // inserted the index); null for a file not loaded or an index outside.
+    TagItem *loadedTagItem(const AudioFile *file, int index) const;
+    // The loaded files, in the selection's order, and the working item of the file at a place.
+    int loadedFileCount() const { return _files.size(); }
+    TagItem *workingTagItemAt(int place, int index) const;
 
 private:
-    // setSelection in three steps: the counts and emptied lists, one file's items of the type (all
-    // of them, in order), then the loaded lists and the widgets. largest is the largest number of
-    // items of the type among the files, needed only where offset or count is -1.
-    void beginSelection(const AudioFileSelection &selection, int offset, int count, int largest);
-    void addFileItems(const AudioFile *file, TagItem *const *items, int size);
+    // setSelection in three steps: the counts and emptied rows, one file's items of the type (all
+    // of them, in order, for each file of files in turn), then the loaded rows and the widgets.
+    // largest is the largest number of items of the type among the files, needed only where offset
+    // or count is -1.
+    void beginSelection(const AudioFileSelection &selection, const QVector<const AudioFile *> &files, int offset,
+                        int count, int largest);
+    void addFileItems(TagItem *const *items, int size);
     void endSelection();
     bool ownsItem(const TagItem *item) const;
-    // The list of a file without items: tagItemCount() nulls.
-    QList<TagItem *> gapList() const;
-    // Whether updateData gives the file without items an item at some index.
-    bool givesItem(const AudioFile *file) const;
+    // The place of a loaded file, or -1.
+    int placeOf(const AudioFile *file) const;
+    // Whether a row holds no item.
+    bool isEmptyRow(const QVector<TagItem *> &rows, int place) const;
+    // The rows with one more index, holding null there except where made gives an item per place.
+    QVector<TagItem *> withIndexInserted(const QVector<TagItem *> &rows, int index,
+                                         const std::function<TagItem *()> &made) const;
+    QVector<TagItem *> withIndexRemoved(const QVector<TagItem *> &rows, int index) const;
+    // The files of the selection as its file index orders them (by address).
+    static QVector<const AudioFile *> filesOf(const AudioFileSelection &selection);
 
     const TagItemType _tagItemType;
     const TagEditorType _editorType;
@@ -192,8 +203,17 @@ private:
     int _tagItemCount = 0;
     int _tagItemOffset = 0;
     int _replacedTagItemCount = 0;
-    QHash<const AudioFile *, QList<TagItem *>> _workingTagItems;
-    QHash<const AudioFile *, QList<TagItem *>> _loadedTagItems;
+    // The loaded files, ordered by address as the selection's file index orders them; the editors
+    // that load one selection together share it.
+    QVector<const AudioFile *> _files;
+    // The place placeOf found last.
+    mutable int _lastPlace = -1;
+    // Per loaded file a row of tagItemCount() items, in the order of _files: the working items and,
+    // index for index, the items as loaded (null where the editor inserted an index). The two share
+    // their array until either changes; a large selection costs one array per editor to load and
+    // to let go, not a list per file.
+    QVector<TagItem *> _workingTagItems;
+    QVector<TagItem *> _loadedTagItems;
     QString _operationDescription;
     QGridLayout *_gridLayout;
 };

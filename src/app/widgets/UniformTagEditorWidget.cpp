@@ -20,15 +20,12 @@ void UniformTagEditorWidget::setupEditor()
     const int count = tagItemCount();
     _isUniform = QList<bool>();
     _isTouched = QList<bool>();
-    // Straight through the working lists: whether all values agree does not depend on the order.
-    const QHash<const AudioFile *, QList<TagItem *>> &lists = workingTagItems();
-    // Files without a list have no value anywhere.
-    const bool gaps = lists.size() < selection().fileIndex().size();
+    const int files = loadedFileCount();
     for (int i = 0; i < count; ++i) {
         VariantUtil::UniformData data;
-        bool differs = gaps && data.addData(QVariant());
-        for (auto items = lists.cbegin(); !differs && items != lists.cend(); ++items) {
-            const TagItem *item = i < items->size() ? items->at(i) : nullptr;
+        bool differs = false;
+        for (int place = 0; !differs && place < files; ++place) {
+            const TagItem *item = workingTagItemAt(place, i);
             differs = data.addData(item ? item->value() : QVariant());
         }
         _isUniform.append(!differs);

@@ -13,7 +13,9 @@
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/AppMenuActions.h"
+#include "app/mainwindow/DisplayFilterDockWidget.h"
 #include "app/mainwindow/FileActions.h"
+#include "app/mainwindow/MultiTagEditorDockWidget.h"
 #include "app/mainwindow/TagEditorDockWidget.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/model/AudioFileModelData.h"
@@ -34,9 +36,11 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "guiutil/ActionTree.h"
+#include "guiutil/CodedImage.h"
 #include "guiutil/CommonDialog.h"
 #include "guiutil/IconProvider.h"
 #include "guiutil/ProgressDialog.h"
+#include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
@@ -485,6 +489,47 @@ private slots:
         QCOMPARE(selectedRows, QSet<int>(rows.cbegin(), rows.cend()));
         QVERIFY(_window->tableView()->selectionModel()->isSelected(start));
         QCOMPARE(_window->selection().audioFiles().size(), rows.size());
+    }
+
+    void tableStaysInPlace()
+    {
+        // The docks beside the table do not follow what their editors show: moving between a file
+        // with a cover and one without leaves the table where it is (else it is repainted whole).
+        const QList<AudioFile *> files = TestSupport::insertFixtureCopies(
+            _window, _files.path(), _loaded, {QStringLiteral("mpeg/id3v23.mp3"), QStringLiteral("mpeg/id3v23.mp3")},
+            [](AudioFile *file, int i) {
+                if (i > 0)
+                    return;
+                QImage image(800, 800, QImage::Format_RGB32);
+                image.fill(Qt::red);
+                file->tag(AudioTagType::All)->insertTagItem(
+                    new ArtworkTagItem(CodedImage(image, QStringLiteral("PNG"), -1), ArtworkTagType::FrontCover,
+                                       QString()),
+                    0);
+            });
+        QCOMPARE(files.size(), 2);
+        auto settle = [] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::processEvents();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
+        };
+        // The cover dock alone on its side, whose editor is wider with a cover than without.
+        QList<QDockWidget *> hidden{_window->multiTagEditorDockWidget(), _window->displayFilterDockWidget()};
+        for (QDockWidget *dock : hidden)
+            dock->hide();
+        settle();
+        const QRect table = _window->tableView()->geometry();
+        for (int round = 0; round < 2; ++round) {
+            for (const AudioFile *file : files) {
+                select({cell(file, TagItemType::Title)});
+                settle();
+                QCOMPARE(_window->tableView()->geometry(), table);
+            }
+        }
+        for (QDockWidget *dock : hidden)
+            dock->show();
+        _window->multiTagEditorDockWidget()->raise();
     }
 
     void sortingByText()
