@@ -3,6 +3,7 @@
 #include "coreutil/UnicodeChar.h"
 
 #include <QChar>
+#include <QSet>
 #include <QVector>
 
 namespace {
@@ -185,10 +186,15 @@ QString TextCapitalizer::capitalizeAfter(const QString &text, const QList<Unicod
 {
     if (characters.isEmpty())
         return text;
+    // A set, since a script can give a long text as the characters.
+    QSet<uint> after;
+    after.reserve(characters.size());
+    for (const UnicodeChar &character : characters)
+        after.insert(character.codePoint());
     const QVector<uint> original = textCapitalizerCodePoints(text);
     QVector<uint> codePoints = original;
     for (int i = 1; i < original.size(); ++i) {
-        if (characters.contains(UnicodeChar(original.at(i - 1))))
+        if (after.contains(original.at(i - 1)))
             codePoints[i] = textCapitalizerRaised(original.at(i));
     }
     return textCapitalizerText(codePoints);

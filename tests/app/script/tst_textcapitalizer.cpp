@@ -91,6 +91,10 @@ private slots:
         // The first code point is never raised, and the characters are compared before any change.
         QCOMPARE(TextCapitalizer::capitalizeAfter(QStringLiteral("/a//b"), characters), QString("/A//B"));
         QCOMPARE(TextCapitalizer::capitalizeAfter(QString(), characters), QString());
+        // Repeated characters and characters beyond the basic plane.
+        QCOMPARE(TextCapitalizer::capitalizeAfter(QString::fromUtf8("\U0001F600a xb"),
+                                                  StringUtil::toCharList(QString::fromUtf8("x\U0001F600x"))),
+                 QString::fromUtf8("\U0001F600A xB"));
         // With a style: the style first, then the letters after the characters; flags do not apply.
         QCOMPARE(TextCapitalizer::capitalize(QStringLiteral("AC/DC LIVE"), CapitalizationStyle::FirstLetter,
                                              characters, TextCapitalizer::AllowLowering | TextCapitalizer::AllowRaising),
