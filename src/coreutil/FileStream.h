@@ -34,6 +34,13 @@ public:
 
         // Whether the file is open and read and written at the position (a regular file).
         bool isPositional() const { return _positional; }
+        // Whether device is such a file: it keeps the blocks it read, so views and windows of
+        // their own over it would only read it twice.
+        static bool isPositional(const QIODevice *device)
+        {
+            const auto *file = dynamic_cast<const Device *>(device);
+            return file && file->isPositional();
+        }
         // Up to count bytes at offset, without moving the position: the count read (short at the
         // end), -1 on an error. Only while positional.
         qint64 readAt(qint64 offset, char *data, qint64 count);

@@ -104,11 +104,9 @@ QString FileSystem::cleanPath(QString path)
 
 QString FileSystem::joinPath(const QString &a, const QString &b)
 {
-    if (a.isEmpty() || b.isEmpty())
-        return a + b;
-    if (isAbsolute(b))
-        return b;
-    return pathWithTrailingSlash(a) + b;
+    QString result = a;
+    appendToPath(result, b);
+    return result;
 }
 
 QString FileSystem::joinPath(const QStringList &parts)

@@ -135,7 +135,7 @@ std::unique_ptr<IoStream> readView(IoStream *stream, const QString &name)
 {
     if (!qobject_cast<QFileDevice *>(stream->device()))
         return nullptr;
-    if (const auto *file = dynamic_cast<const FileStream::Device *>(stream->device()); file && file->isPositional())
+    if (FileStream::Device::isPositional(stream->device()))
         return nullptr;
     return std::make_unique<CachedReadStream>(stream->device(), name);
 }
@@ -583,9 +583,8 @@ void AudioStream::saveTag_E(AudioTagType type) const
     // writer that fails half way nor a kill at any moment leaves a mix of old and new. Other
     // streams (in memory, stand-ins) are edited directly.
     auto *file = qobject_cast<FileStream *>(_stream);
-    const auto *fileDevice = file ? dynamic_cast<const FileStream::Device *>(file->device()) : nullptr;
     std::unique_ptr<EditStream> edits;
-    if (fileDevice && fileDevice->isPositional())
+    if (file && FileStream::Device::isPositional(file->device()))
         edits = std::make_unique<EditStream>(_stream);
     IoStream *target = edits ? static_cast<IoStream *>(edits.get()) : _stream;
     SurroundingTags surrounding;

@@ -115,8 +115,7 @@ FreeStreamTagManager::FreeStreamTagManager(IoStream *stream, QObject *parent, bo
     if (auto *file = qobject_cast<QFileDevice *>(stream->device())) {
         if (!file->flush())
             throw Exception(0x510e203a_msg, {stream->identifier()});
-        const auto *positional = dynamic_cast<const FileStream::Device *>(file);
-        if (!positional || !positional->isPositional())
+        if (!FileStream::Device::isPositional(file))
             view = std::make_unique<CachedReadStream>(file, stream->name());
     }
     IoStream *reader = view ? view.get() : stream;

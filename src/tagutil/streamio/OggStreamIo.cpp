@@ -66,10 +66,7 @@ bool handlesTypes(const QList<AudioTagType> &types)
 // reads at the position and keeps the blocks it read.
 bool readsEachTimeFromFile(const QIODevice *device)
 {
-    if (!qobject_cast<const QFileDevice *>(device))
-        return false;
-    const auto *file = dynamic_cast<const FileStream::Device *>(device);
-    return !file || !file->isPositional();
+    return qobject_cast<const QFileDevice *>(device) && !FileStream::Device::isPositional(device);
 }
 
 // The pages of a stream from the position it stood at. A file that answers each small read of a

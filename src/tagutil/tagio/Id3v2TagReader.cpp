@@ -536,6 +536,7 @@ template <typename Value, typename Hash>
 class SeenValues
 {
 public:
+    bool isEmpty() const { return _count == 0; }
     // Adds value; whether it was there already.
     bool insert(const Value &value)
     {
@@ -599,7 +600,6 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rul
                                            || rule->kind == TextKind::Year || rule->kind == TextKind::OriginalYear));
     QString firstValue;
     SeenValues<QString, QStringHash> values; // from the second value on
-    bool valuesTaken = false;
     const auto repeated = [&](const QString &value) {
         if (!dropRepeats)
             return false;
@@ -607,10 +607,8 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rul
             firstValue = value;
             return false;
         }
-        if (!valuesTaken) {
+        if (values.isEmpty())
             values.insert(firstValue);
-            valuesTaken = true;
-        }
         return values.insert(value);
     };
     const auto take = [&](const QString &raw) {
@@ -633,7 +631,6 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rul
     bool hasFirstBytes = false;
     // Views of the frame's bytes, from the second string on (never null, empty ones too).
     SeenValues<std::string_view, std::hash<std::string_view>> byteStrings;
-    bool byteStringsTaken = false;
     const auto repeatedBytes = [&]() {
         const char *begin = data.constData() + data.position();
         const int available = data.remaining();
@@ -645,10 +642,8 @@ void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rul
             firstBytes = bytes;
             hasFirstBytes = true;
         } else {
-            if (!byteStringsTaken) {
+            if (byteStrings.isEmpty())
                 byteStrings.insert(firstBytes);
-                byteStringsTaken = true;
-            }
             seen = byteStrings.insert(bytes);
         }
         if (seen)
