@@ -282,8 +282,11 @@ private slots:
     void initTestCase()
     {
         const QByteArray request = qgetenv(childEnvironment);
-        if (!request.isEmpty())
+        if (!request.isEmpty()) {
+            // The child ends without unwinding: the folder its test object made goes first.
+            _dir.remove();
             childOperation(QString::fromUtf8(request));
+        }
         QVERIFY(_dir.isValid());
         QFile::setPermissions(_dir.path(), QFile::Permissions(0x7755));
     }

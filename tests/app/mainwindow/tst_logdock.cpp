@@ -161,8 +161,11 @@ private slots:
     void initTestCase()
     {
         const QByteArray request = qgetenv(saveChildEnvironment);
-        if (!request.isEmpty())
+        if (!request.isEmpty()) {
+            // The child ends without unwinding: the folder its test object made goes first.
+            _dir.remove();
             saveInChild(QString::fromUtf8(request));
+        }
         TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
         TestSupport::loadCatalogue(QStringLiteral(":/translations/guiutil.xml"));
         TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));

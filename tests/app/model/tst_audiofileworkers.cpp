@@ -210,8 +210,11 @@ private slots:
     void initTestCase()
     {
         const QByteArray request = qgetenv(searcherChildEnvironment);
-        if (!request.isEmpty())
+        if (!request.isEmpty()) {
+            // The child ends without unwinding: the folder its test object made goes first.
+            _dir.remove();
             searchInChild(QString::fromUtf8(request));
+        }
         TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
         // The writers read the application's tagging options over these defaults.
         Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
