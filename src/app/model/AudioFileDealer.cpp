@@ -8,8 +8,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QThread>
+#include <QVector>
 
 #include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,6 +43,50 @@ public:
 private:
     QHash<QString, QString> _folders;
 };
+
+// The fewest paths worth a thread of their own: a key costs a few microseconds.
+constexpr int pathsPerKeyThread = 256;
+
+// The keys of the paths, position by position. Every file costs a question to the file system (is
+// it a link?), which would hold the start of a large load for a noticeable time: the paths are cut
+// into runs, in their given order so that a folder's files share a run, and the runs are worked
+// out on threads of their own.
+QVector<QString> keysOf(const QStringList &paths)
+{
+    QVector<QString> keys(paths.size());
+    QString *const out = keys.data();
+    const int runs = qBound(1, (int(paths.size()) + pathsPerKeyThread - 1) / pathsPerKeyThread,
+                            qMax(1, QThread::idealThreadCount()));
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(runs));
+    auto work = [&paths, out, runs, &failures](int run) {
+        try {
+            DealerKeys dealerKeys;
+            const int end = int(qint64(paths.size()) * (run + 1) / runs);
+            for (int i = int(qint64(paths.size()) * run / runs); i < end; ++i)
+                out[i] = dealerKeys.key(paths.at(i));
+        } catch (...) {
+            failures[static_cast<std::size_t>(run)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(runs - 1));
+    for (int run = 1; run < runs; ++run) {
+        try {
+            threads.emplace_back(work, run);
+        } catch (const std::system_error &) {
+            // No thread to be had: the run is worked out here.
+            work(run);
+        }
+    }
+    work(0);
+    for (std::thread &thread : threads)
+        thread.join();
+    for (const std::exception_ptr &failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    return keys;
+}
 
 } // namespace
 
@@ -117,17 +167,20 @@ QStringList AudioFileDealer::pathsToRead(const QStringList &paths, const QList<c
     }
     std::sort(candidates.begin(), candidates.end());
 
-    DealerKeys dealerKeys;
-    QSet<QString> keys;
+    QStringList loadedNames;
+    loadedNames.reserve(loadedFiles.size());
     for (const AudioFile *file : loadedFiles)
-        keys.insert(dealerKeys.key(file->stream()->name()));
+        loadedNames.append(file->stream()->name());
+    const QVector<QString> loadedKeys = keysOf(loadedNames);
+    QSet<QString> keys(loadedKeys.cbegin(), loadedKeys.cend());
+    const QVector<QString> candidateKeys = keysOf(candidates);
     QStringList result;
-    for (const QString &path : qAsConst(candidates)) {
-        const QString key = dealerKeys.key(path);
+    for (int i = 0; i < candidates.size(); ++i) {
+        const QString &key = candidateKeys.at(i);
         if (keys.contains(key))
             continue;
         keys.insert(key);
-        result.append(path);
+        result.append(candidates.at(i));
     }
     return result;
 }

@@ -12,7 +12,15 @@
 #include "tagutil/FolderArtworkCache.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTimer>
+
+namespace {
+
+// Milliseconds between two progress steps of a reader: about a frame of the progress dialog.
+constexpr qint64 progressInterval = 16;
+
+} // namespace
 
 AudioFileReaderThread::AudioFileReaderThread(const QStringList &paths, QObject *parent)
     : ProgressThread(parent), _paths(paths), _progress(new LinearProgressObject())
@@ -51,6 +59,11 @@ void AudioFileReaderThread::run()
         // The files read stay in this thread until the run ends and then move over at once, not
         // one by one under the lock that every thread's reparenting shares.
         auto *read = new QObject;
+        // Each step of the progress reaches the dialog as an event: the first file and then one
+        // step a frame say as much as a step a file, without an event a file.
+        int unreported = 0;
+        int unread = _paths.size();
+        QElapsedTimer sinceReport;
         for (const QString &given : qAsConst(_paths)) {
             // Opened under its cleaned absolute path ("./", "//" and "x/.." resolved), the one
             // spelling under which the program knows the file.
@@ -68,7 +81,12 @@ void AudioFileReaderThread::run()
             }
             if (_progress->isCanceled())
                 break;
-            _progress->increaseCurrentValue(1);
+            ++unreported;
+            if (--unread == 0 || !sinceReport.isValid() || sinceReport.hasExpired(progressInterval)) {
+                _progress->increaseCurrentValue(unreported);
+                unreported = 0;
+                sinceReport.start();
+            }
         }
         ThreadUtil::setParent(read, this);
     }

@@ -217,6 +217,41 @@ private slots:
             expectedPaths << path(name);
         QCOMPARE(AudioFileDealer::pathsToRead(givenPaths, loadedFiles), expectedPaths);
     }
+
+    // Enough paths for their keys to be worked out in several runs: a file met again in another
+    // run (through a link, a linked folder or a loaded file's other spelling) still counts once.
+    void pathsToReadAcrossRuns()
+    {
+        QStringList names;
+        for (int folder = 0; folder < 40; ++folder) {
+            for (int file = 0; file < 30; ++file) {
+                names << QStringLiteral("many/f%1/%2.mp3")
+                             .arg(folder, 2, 10, QLatin1Char('0'))
+                             .arg(file, 2, 10, QLatin1Char('0'));
+                touch(names.last());
+            }
+        }
+        QVERIFY(QDir().mkpath(path(QStringLiteral("many/z"))));
+        QVERIFY(QFile::link(path(QStringLiteral("many/f00/00.mp3")), path(QStringLiteral("many/z/link.mp3"))));
+        QVERIFY(QFile::link(path(QStringLiteral("many/f01")), path(QStringLiteral("many/zlinked"))));
+
+        QStringList given;
+        for (const QString &name : qAsConst(names))
+            given << path(name);
+        given << path(QStringLiteral("many/z/link.mp3")) << path(QStringLiteral("many/zlinked/05.mp3"))
+              << path(QStringLiteral("many/zlinked/f/../06.mp3"));
+        QObject owner;
+        const QList<const AudioFile *> loaded{
+            new AudioFile(new FileStream(path(QStringLiteral("many/zlinked/07.mp3"))), &owner),
+            new AudioFile(new FileStream(path(QStringLiteral("many/f39//29.mp3"))), &owner)};
+
+        QStringList expected;
+        for (const QString &name : qAsConst(names)) {
+            if (!name.endsWith(QLatin1String("f01/07.mp3")) && !name.endsWith(QLatin1String("f39/29.mp3")))
+                expected << path(name);
+        }
+        QCOMPARE(AudioFileDealer::pathsToRead(given, loaded), expected);
+    }
 };
 
 } // namespace AudioFileDealerTests
