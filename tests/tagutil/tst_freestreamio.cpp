@@ -5,12 +5,14 @@
 #include "support/TestMain.h"
 
 #include "support/TagIoCalls.h"
+#include "support/TestFiles.h"
 #include "support/TestCatalogue.h"
 #include "support/TestMetaTypes.h"
 #include "support/ThrownException.h"
 
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
 #include "tagutil/AudioStream.h"
@@ -569,6 +571,17 @@ void TestFreeStreamIo::errorsOfTheReaderWriter()
         QCOMPARE(failures, 1);
     }
     QVERIFY(FreeStreamIo::instance()->supportedTags().isEmpty());
+    {
+        // A file that cannot be flushed (here: one never opened) cannot be searched; the reader
+        // that never throws finds no tags instead of ending the program.
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("a.mp3"));
+        TestSupport::writeFile(name, original);
+        FileStream closed(name);
+        BufferedLogger logger;
+        QObject parent;
+        QVERIFY(FreeStreamIo::instance()->readTags_E(&closed, {}, nullptr, &parent).isEmpty());
+    }
 
     // A header that claims more bytes than the stream holds is no tag: the probe gets everything.
     QByteArray cut = original.left(40);

@@ -129,6 +129,8 @@ QList<AudioTag *> FreeStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
     try {
         const FreeStreamTagManager manager(stream, nullptr);
         return readLocatedTags(stream, manager, types, options, parent);
+    } catch (const Exception &) {
+        // A file whose written bytes cannot be flushed cannot be searched (logged where raised).
     } catch (const std::bad_alloc &) {
         Exception(0x8e0a4f37_msg, {stream->identifier()});
     }
