@@ -5,8 +5,8 @@
 #include "support/TestMain.h"
 
 #include "support/TagIoCalls.h"
-#include "support/TestFiles.h"
 #include "support/TestCatalogue.h"
+#include "support/TestFiles.h"
 #include "support/TestMetaTypes.h"
 #include "support/ThrownException.h"
 
@@ -573,14 +573,18 @@ void TestFreeStreamIo::errorsOfTheReaderWriter()
     QVERIFY(FreeStreamIo::instance()->supportedTags().isEmpty());
     {
         // A file that cannot be flushed (here: one never opened) cannot be searched; the reader
-        // that never throws finds no tags instead of ending the program.
+        // that never throws finds no tags and logs why, instead of ending the program.
         QTemporaryDir dir;
         const QString name = dir.filePath(QStringLiteral("a.mp3"));
         TestSupport::writeFile(name, original);
         FileStream closed(name);
         BufferedLogger logger;
+        logger.setEnabled(true);
         QObject parent;
         QVERIFY(FreeStreamIo::instance()->readTags_E(&closed, {}, nullptr, &parent).isEmpty());
+        logger.setEnabled(false);
+        QCOMPARE(logger.events().size(), 1);
+        QCOMPARE(logger.events().first().id(), 0x510e203a_msg);
     }
 
     // A header that claims more bytes than the stream holds is no tag: the probe gets everything.
