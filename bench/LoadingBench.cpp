@@ -358,8 +358,8 @@ int main(int argc, char *argv[])
     QObject cancelOwner;
     const QList<AudioFileReaderThread *> canceled = benchStartReaders(paths, threadCount, &cancelOwner);
     QThread::msleep(static_cast<unsigned long>(std::max(1.0, readSeconds * 250)));
-    // Each reader counts the files it finished in its progress object (its one child); after the
-    // cancel it ends the file in hand and counts no more.
+    // Each reader counts the files it finished in its progress object (its one child), a step a
+    // frame; after the cancel it ends the file in hand and counts no more.
     auto finishedFiles = [](AudioFileReaderThread *reader) {
         auto *files = static_cast<LinearProgressObject *>(reader->progressObject()->childProgress(0));
         return files ? files->currentValue() : 0;
