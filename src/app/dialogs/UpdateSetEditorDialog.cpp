@@ -38,7 +38,7 @@ UpdateSetEditorDialog::UpdateSetEditorDialog(UpdateSet *updateSet, QWidget *pare
     _treeView->setMinimumSize(500, 300);
     _treeView->setDataTypes(ModelDataType::byTypeCategories({ModelDataTypeCategory::TagField}));
     _treeView->setSelectedUpdateSet(*_updateSet);
-    connect(_treeView, &ModelDataTypeTreeView::selectionChanged, this, &UpdateSetEditorDialog::updateDialogGui);
+    connect(_treeView, qOverload<>(&ModelDataTypeTreeView::selectionChanged), this, &UpdateSetEditorDialog::updateDialogGui);
     layout->addWidget(_treeView);
     setDialogLayout(layout);
 

@@ -189,7 +189,7 @@ void AppMainWindow::createTableView()
     setCentralWidget(_tableView);
     _tableView->setFocus();
     // Queued: the selection is read after the view has finished its own selection handling.
-    connect(_tableView, &AudioFileTableView::selectionChanged, this, &AppMainWindow::onSelectionUpdated,
+    connect(_tableView, qOverload<>(&AudioFileTableView::selectionChanged), this, &AppMainWindow::onSelectionUpdated,
             Qt::QueuedConnection);
     connect(_tableView, &AudioFileTableView::dragAndDrop, this, &AppMainWindow::onDragAndDrop);
     _searchHandler->setTableView(_tableView);

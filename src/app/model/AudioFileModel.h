@@ -48,6 +48,8 @@ public:
     AudioFile *audioFile(const QModelIndex &index) const override;
     ModelDataType dataType(const QModelIndex &index) const override;
     MimeDataEntry *mimeData(const QModelIndex &index, QObject *parent) const override;
+    // The drag data of a list of indexes stays the base's.
+    using QAbstractTableModel::mimeData;
     // A tag field cell whose file holds at most one item of the field, with an editor that works
     // inside a table cell.
     bool isInPlaceEditable(const QModelIndex &index) const override;

@@ -39,6 +39,8 @@ public:
     AudioFile *audioFile(const QModelIndex &index) const override;
     ModelDataType dataType(const QModelIndex &index) const override;
     MimeDataEntry *mimeData(const QModelIndex &index, QObject *parent) const override;
+    // The drag data of a list of indexes stays the base's.
+    using ExtSortFilterProxyModel::mimeData;
     bool isInPlaceEditable(const QModelIndex &index) const override;
     AudioFileSelection audioFileSelection(const QItemSelection &selection) override;
     QItemSelection itemSelection(const AudioFileSelection &selection) const override;

@@ -41,6 +41,8 @@ public:
 
     const QList<ModelDataType> &dataTypes() const { return _dataTypes; }
     DataTypeModelFlags flags() const { return _flags; }
+    // The item flags of the base stay callable beside the model's own flags.
+    using QStandardItemModel::flags;
 
     // "%name%" of the data type's variable; empty when it has none (no data type included).
     static QString tagScriptIdentifier(const ModelDataType &dataType);

@@ -42,6 +42,9 @@ signals:
     void dragAndDrop(const QStringList &paths);
 
 protected:
+    // The view's own selection slot stays beside the signal of the same name, which connects
+    // name with qOverload<>().
+    using QTableView::selectionChanged;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

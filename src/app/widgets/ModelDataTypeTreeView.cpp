@@ -67,7 +67,7 @@ void ModelDataTypeTreeView::setDataTypes(const QList<ModelDataType> &dataTypes)
         connect(_model, &QStandardItemModel::itemChanged, this, &ModelDataTypeTreeView::onItemChanged);
     else
         connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                &ModelDataTypeTreeView::selectionChanged);
+                qOverload<>(&ModelDataTypeTreeView::selectionChanged));
     emit selectionChanged();
 }
 
@@ -114,7 +114,7 @@ void ModelDataTypeTreeView::addUpdateTypeComboBox(QStandardItem *item, const Mod
     container->setFixedHeight(container->sizeHint().height());
     setIndexWidget(_model->indexFromItem(parent->child(item->row(), 1)), container);
     connect(comboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &ModelDataTypeTreeView::selectionChanged);
+            qOverload<>(&ModelDataTypeTreeView::selectionChanged));
 }
 
 void ModelDataTypeTreeView::expandCategories(QStandardItem *parent)

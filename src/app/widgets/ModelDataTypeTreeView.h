@@ -54,6 +54,11 @@ public:
 signals:
     void selectionChanged();
 
+protected:
+    // The view's own selection slot stays beside the signal of the same name, which connects
+    // name with qOverload<>().
+    using QTreeView::selectionChanged;
+
 private slots:
     void onItemChanged(QStandardItem *item);
 

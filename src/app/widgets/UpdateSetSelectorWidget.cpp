@@ -81,7 +81,7 @@ UpdateSetSelectorWidget::UpdateSetSelectorWidget(bool offerPredefinedSets, Model
     _pages->addWidget(manualPage);
 
     connect(_listWidget, &QListWidget::currentRowChanged, this, &UpdateSetSelectorWidget::selectionChanged);
-    connect(_treeView, &ModelDataTypeTreeView::selectionChanged, this, &UpdateSetSelectorWidget::selectionChanged);
+    connect(_treeView, qOverload<>(&ModelDataTypeTreeView::selectionChanged), this, &UpdateSetSelectorWidget::selectionChanged);
     connect(_predefinedButton, &QRadioButton::clicked, this, &UpdateSetSelectorWidget::onRadioButtonClicked);
     connect(_manualButton, &QRadioButton::clicked, this, &UpdateSetSelectorWidget::onRadioButtonClicked);
     connect(_configureLabel, &QLabel::linkActivated, this, &UpdateSetSelectorWidget::onConfigureLinkClicked);

@@ -364,7 +364,7 @@ private slots:
 
     void modelSelectionIsNotAnnounced()
     {
-        QSignalSpy announced(_view.get(), &AudioFileTableView::selectionChanged);
+        QSignalSpy announced(_view.get(), qOverload<>(&AudioFileTableView::selectionChanged));
         const QItemSelection pushed(cell(1, titleType), cell(2, artistType));
         emit _chain->proxy->selectionChanged(pushed);
         QCOMPARE(announced.count(), 0);

@@ -83,7 +83,7 @@ private slots:
         QVERIFY(basic && basic->isCheckable());
         QCOMPARE(basic->rowCount(), TagItem::byCategory(TagItemCategory::BasicTags).size());
 
-        QSignalSpy changed(&view, &ModelDataTypeTreeView::selectionChanged);
+        QSignalSpy changed(&view, qOverload<>(&ModelDataTypeTreeView::selectionChanged));
         basic->setCheckState(Qt::Checked);
         QCOMPARE(changed.count(), 1);
         for (int row = 0; row < basic->rowCount(); ++row)
@@ -214,7 +214,7 @@ private slots:
         // The built-in set checks everything and leaves the boxes as they are.
         UpdateSet all;
         all.id = 0;
-        QSignalSpy changed(&view, &ModelDataTypeTreeView::selectionChanged);
+        QSignalSpy changed(&view, qOverload<>(&ModelDataTypeTreeView::selectionChanged));
         view.setSelectedUpdateSet(all);
         QCOMPARE(changed.count(), 1);
         QCOMPARE(view.selectedDataTypes(), entries(view.dataTypeModel()->invisibleRootItem()));
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(!artist->isCheckable());
         QVERIFY(!artist->data(Qt::CheckStateRole).isValid());
 
-        QSignalSpy changed(&view, &ModelDataTypeTreeView::selectionChanged);
+        QSignalSpy changed(&view, qOverload<>(&ModelDataTypeTreeView::selectionChanged));
         view.setCurrentIndex(artist->index());
         QVERIFY(changed.count() >= 1);
         QCOMPARE(view.selectedDataTypes(), {ModelDataType(TagItemType::Artist)});
@@ -284,7 +284,7 @@ private slots:
                                    DataTypeModelFlags());
         view.setDataTypes(tagFields());
         view.setAllChecked(true);
-        QSignalSpy changed(&view, &ModelDataTypeTreeView::selectionChanged);
+        QSignalSpy changed(&view, qOverload<>(&ModelDataTypeTreeView::selectionChanged));
         view.setDataTypes({ModelDataType(TagItemType::Title), ModelDataType(TagItemType::Artist)});
         QCOMPARE(changed.count(), 1);
         QVERIFY(view.selectedDataTypes().isEmpty());
