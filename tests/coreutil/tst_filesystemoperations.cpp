@@ -871,10 +871,13 @@ private slots:
         QVERIFY(watch.isWatching());
 
         LinearProgressObject progress;
-        if (move)
-            FileSystem::move_E(source, disk.path(), &progress);
-        else
-            FileSystem::copy_E(source, disk.path(), &progress);
+        QCOMPARE(thrownId([&] {
+                     if (move)
+                         FileSystem::move_E(source, disk.path(), &progress);
+                     else
+                         FileSystem::copy_E(source, disk.path(), &progress);
+                 }),
+                 0u);
         QVERIFY(progress.isFinished());
         const QString arrived = disk.path() + QStringLiteral("/album");
         QCOMPARE(linkText(arrived + QStringLiteral("/link")), QFile::encodeName(text));
@@ -911,10 +914,13 @@ private slots:
             QSKIP(qPrintable(disk.errorString()));
         makeTree(dir.path(), {QStringLiteral("target.mp3"), QStringLiteral("song.mp3 -> ") + text});
         const QString source = dir.filePath(QStringLiteral("song.mp3"));
-        if (move)
-            FileSystem::move_E(source, disk.path(), nullptr);
-        else
-            FileSystem::copy_E(source, disk.path(), nullptr);
+        QCOMPARE(thrownId([&] {
+                     if (move)
+                         FileSystem::move_E(source, disk.path(), nullptr);
+                     else
+                         FileSystem::copy_E(source, disk.path(), nullptr);
+                 }),
+                 0u);
         const QString arrived = disk.path() + QStringLiteral("/song.mp3");
         QCOMPARE(linkText(arrived), copiedAsLink ? QFile::encodeName(text) : QByteArray());
         if (!copiedAsLink)
