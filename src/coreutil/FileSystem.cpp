@@ -439,10 +439,11 @@ QFileInfo existingInfo_E(const QString &cleaned, quint32 missingId)
 
 const QDir::Filters everyEntry = QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
-// A symbolic link whose target does not exist.
-bool isDanglingLink(const QFileInfo &info)
+// Whether there is an item at the path itself: a symbolic link counts also when it leads nowhere.
+bool itemExists(const QString &path)
 {
-    return info.isSymLink() && !info.exists();
+    const QFileInfo info(path);
+    return info.isSymLink() || info.exists();
 }
 
 // The text a symbolic link holds, as it was written (a relative target stays relative).
@@ -553,7 +554,10 @@ struct FileSystem::CopyRecord
     // Absolute paths in creation order. Folders that existed before are in neither list.
     QStringList createdFiles;
     QStringList createdFolders;
-    QSet<QString> ancestors;
+    // A link that the caller names itself in a plain copy is copied as what it leads to: a song
+    // reached through a link becomes a song of its own. Every other link is copied as the link,
+    // whatever it leads to, so that a link to a folder elsewhere never brings that folder along.
+    QString followedLink;
     // Every copied file flushed to disk before it counts as copied: a move removes the source
     // afterwards.
     bool synchronize = false;
@@ -877,8 +881,17 @@ void FileSystem::writeTextFile_E(const QString &path, const QString &text, const
 void FileSystem::copy_E(const QString &source, const QString &destination, ProgressObject *progress)
 {
     CopyRecord record;
+    record.followedLink = absolutePath(source);
     copyTree_E(source, destination, progress, record);
     finish(progress);
+}
+
+QString FileSystem::storedName_E(const QString &path)
+{
+    if (!QFileInfo(path).isSymLink())
+        return fileName(canonicalPath_E(path));
+    const QString inParent = joinPath(canonicalPath_E(parentPath(path)), fileName(path));
+    return fileName(caseSensitivity() == Qt::CaseSensitive ? inParent : storedCasePath(inParent));
 }
 
 void FileSystem::copyTree_E(const QString &source, const QString &destination, ProgressObject *progress,
@@ -886,14 +899,14 @@ void FileSystem::copyTree_E(const QString &source, const QString &destination, P
 {
     const QString s = absolutePath(source);
     QString d = absolutePath(destination);
-    if (!exists(s))
+    if (!itemExists(s))
         throw Exception(0x04c1aa6d_msg, {native(s), native(d)});
     if (!isRoot(d) && !exists(parentPath(d)))
         throw Exception(0x1dff14d2_msg, {native(s), native(d)});
     if (exists(d)) {
         if (!isDir(d))
             throw Exception(0xc6e6983c_msg, {native(s), native(d)});
-        d = joinPath(d, fileName(canonicalPath_E(s)));
+        d = joinPath(d, storedName_E(s));
     }
     if (isDir(s) && isInsideOrSame(d, s))
         throw Exception(0x037e7452_msg, {native(s), native(d)});
@@ -910,8 +923,8 @@ void FileSystem::copyTree_E(const QString &source, const QString &destination, P
 void FileSystem::copyRecursive_E(const QString &source, const QString &target, CopyRecord &record)
 {
     const QFileInfo info(source);
-    if (isDanglingLink(info)) {
-        // Nothing to read behind it: the link itself is copied, as it reads.
+    if (info.isSymLink() && (source != record.followedLink || !info.exists())) {
+        // The link itself, as it reads; nothing behind it is read.
         if (record.progress) {
             if (record.progress->isCanceled())
                 return;
@@ -925,13 +938,6 @@ void FileSystem::copyRecursive_E(const QString &source, const QString &target, C
     if (info.isDir()) {
         if (isCanceled(record.progress))
             return;
-        const QString canonical = info.canonicalFilePath();
-        if (record.ancestors.contains(canonical)) {
-            // A symbolic link back to a folder being copied: following it would repeat the tree
-            // until paths grow too long.
-            Logger::warning(0x1c9a9b02_msg, {native(source)});
-            return;
-        }
         if (!exists(target)) {
             createDir_E(target);
             record.createdFolders.append(target);
@@ -939,10 +945,8 @@ void FileSystem::copyRecursive_E(const QString &source, const QString &target, C
         const QStringList entries = allEntries_E(source);
         if (!entries.isEmpty() && !isExecutable(source))
             throw Exception(0x6fafd5b6_msg, {native(source), native(target)});
-        record.ancestors.insert(canonical);
         for (const QString &entry : entries)
             copyRecursive_E(joinPath(source, entry), joinPath(target, entry), record);
-        record.ancestors.remove(canonical);
         return;
     }
     if (record.progress) {
@@ -1028,7 +1032,7 @@ void FileSystem::move_E(const QString &source, const QString &destination, Progr
 {
     const QString s = absolutePath(source);
     QString d = absolutePath(destination);
-    if (!exists(s))
+    if (!itemExists(s))
         throw Exception(0x5c8dbc7d_msg, {native(s), native(d)});
     if (isRoot(s))
         throw Exception(0xe31f8c5b_msg, {native(s), native(d)});
@@ -1045,7 +1049,7 @@ void FileSystem::move_E(const QString &source, const QString &destination, Progr
     if (exists(d)) {
         if (!isDir(d))
             throw Exception(0x0a2a4ffb_msg, {native(s), native(d)});
-        d = joinPath(d, fileName(canonicalPath_E(s)));
+        d = joinPath(d, storedName_E(s));
     }
     if (isDir(s) && isInsideOrSame(d, s))
         throw Exception(0xd8bc3293_msg, {native(s), native(d)});
@@ -1094,7 +1098,7 @@ void FileSystem::moveAcrossFileSystems_E(const QString &source, const QString &d
 void FileSystem::remove_E(const QString &path, ProgressObject *progress)
 {
     const QString p = absolutePath(path);
-    if (!exists(p))
+    if (!itemExists(p))
         throw Exception(0xea989ede_msg, {native(p)});
     if (isRoot(p))
         throw Exception(0x52671066_msg, {native(p)});

@@ -150,14 +150,17 @@ public:
     // the whole new content of the file, as writeFile_E writes it.
     static void writeTextFile_E(const QString &path, const QString &text, const TextCodec *codec);
 
-    // Copies a file or folder tree; an existing folder as destination receives the copy. A symbolic
-    // link is copied as what it leads to, one that leads nowhere as a link. A failure removes
-    // everything this call created; a cancel ends it quietly, keeping what was copied.
+    // Copies a file or folder tree; an existing folder as destination receives the copy. The source
+    // itself, when it is a symbolic link, is copied as what it leads to (as a link when it leads
+    // nowhere); every link inside a copied folder is copied as the link, with its own text, and
+    // never followed. A failure removes everything this call created; a cancel ends it quietly,
+    // keeping what was copied.
     static void copy_E(const QString &source, const QString &destination, ProgressObject *progress);
     // Moves or renames (also a change of letter case only); never replaces an existing target.
     // Across file systems it copies every file, flushes it to disk and checks its size, and only
     // then removes the source; a failure or a cancel during that copy removes the partial copy
-    // and keeps the source.
+    // and keeps the source. A symbolic link, the source itself or one inside it, moves as the link
+    // with its own text, wherever it leads, also nowhere.
     static void move_E(const QString &source, const QString &destination, ProgressObject *progress);
     // Removes a file or folder tree. A symbolic link is removed itself; what it leads to is never
     // touched. Nothing is removed when some item may not be removed.
@@ -179,6 +182,9 @@ private:
     static QStringList allEntries_E(const QString &path);
     // The canonical path rebuilt from the end with each segment in the letter case its folder stores.
     static QString storedCasePath(const QString &canonical);
+    // The name of the item at path in the letter case that its folder stores; a symbolic link's
+    // own name, not that of what it leads to.
+    static QString storedName_E(const QString &path);
     static void copyTree_E(const QString &source, const QString &destination, ProgressObject *progress,
                            CopyRecord &record);
     static void copyRecursive_E(const QString &source, const QString &target, CopyRecord &record);

@@ -6,7 +6,9 @@
 #include "support/TestMain.h"
 
 #include "support/ExternalTool.h"
+#include "support/OpenWatch.h"
 #include "support/SmallFileSystem.h"
+#include "support/TestFiles.h"
 #include "support/ThrownException.h"
 
 #include "coreutil/BufferedLogger.h"
@@ -159,13 +161,7 @@ public slots:
     }
 };
 
-// The text of a symbolic link as it was written; empty for anything else.
-QByteArray linkText(const QString &path)
-{
-    char buffer[4096];
-    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
-    return length < 0 ? QByteArray() : QByteArray(buffer, int(length));
-}
+using TestSupport::linkText;
 
 QByteArray fileContent(const QString &path)
 {
@@ -765,16 +761,17 @@ private slots:
         makeTree(dir.filePath(QStringLiteral("outside")), {QStringLiteral("o.mp3"), QStringLiteral("deep/p.mp3")});
         const QString source = dir.filePath(QStringLiteral("src"));
         makeTree(source, {QStringLiteral("Album/01.mp3"), QStringLiteral("Album/.cover.jpg"), QStringLiteral("Album/empty/"),
-                          QStringLiteral("b/c/d.flac"), QStringLiteral("top.txt"), QStringLiteral("ext -> ../outside"),
+                          QStringLiteral("b/c/d.flac"), QStringLiteral("top.txt"),
+                          QStringLiteral("ext -> ") + dir.filePath(QStringLiteral("outside")),
                           QStringLiteral("Album/same -> 01.mp3")});
         copyReference(source, dir.filePath(QStringLiteral("reference")));
         LinearProgressObject progress;
         FileSystem::copy_E(source, dir.filePath(QStringLiteral("copy")), &progress);
         QVERIFY(progress.isFinished());
         QVERIFY(sameTree(dir.filePath(QStringLiteral("reference")), dir.filePath(QStringLiteral("copy"))));
-        // Links are copied as what they lead to.
-        QVERIFY(QFileInfo(dir.filePath(QStringLiteral("copy/ext"))).isDir());
-        QVERIFY(!QFileInfo(dir.filePath(QStringLiteral("copy/ext"))).isSymLink());
+        // Links inside the tree are copied as links, as `cp -a` copies them.
+        QCOMPARE(linkText(dir.filePath(QStringLiteral("copy/ext"))), QFile::encodeName(dir.filePath(QStringLiteral("outside"))));
+        QCOMPARE(linkText(dir.filePath(QStringLiteral("copy/Album/same"))), QByteArray("01.mp3"));
         QVERIFY(QFileInfo(dir.filePath(QStringLiteral("copy/Album/empty"))).isDir());
         // Into an existing folder, under the source's own name.
         FileSystem::copy_E(source, dir.filePath(QStringLiteral("copy")), nullptr);
@@ -821,6 +818,7 @@ private slots:
         QCOMPARE(snapshot(dir.filePath(QStringLiteral("dst"))), (QStringList{QStringLiteral("f 1 1"), QStringLiteral("f 2 2")}));
     }
 
+    // A link back up the tree is copied as the link: nothing is repeated, nothing to warn of.
     void copyLinkLoopEnds()
     {
         QTemporaryDir dir;
@@ -829,9 +827,106 @@ private slots:
         BufferedLogger logger;
         FileSystem::copy_E(source, dir.filePath(QStringLiteral("dst")), nullptr);
         QCOMPARE(snapshot(dir.filePath(QStringLiteral("dst"))),
-                 (QStringList{QStringLiteral("d a"), QStringLiteral("f a/f a/f"), QStringLiteral("f g g")}));
-        QCOMPARE(logger.lastErrorOrWarning().id(), 0x1c9a9b02_msg);
-        QCOMPARE(logger.lastErrorOrWarning().arguments(), QList<QVariant>{source + QStringLiteral("/a/up")});
+                 (QStringList{QStringLiteral("d a"), QStringLiteral("f a/f a/f"), QStringLiteral("f g g"),
+                              QStringLiteral("l a/up -> ") + dir.filePath(QStringLiteral("dst"))}));
+        QCOMPARE(linkText(dir.filePath(QStringLiteral("dst/a/up"))), QByteArray(".."));
+        QCOMPARE(logger.lastErrorOrWarning().type(), MessageType::None);
+    }
+
+    // A link inside a copied or moved tree arrives as the same link, wherever it leads, and what
+    // it leads to outside the tree is never opened. The destination is a small file system of its
+    // own, so the move copies; following the link to "/" would fill it.
+    void linksInsideATreeStayLinks_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<QString>("text"); // "@" stands for the folder of the test
+        const QList<QPair<const char *, QString>> links = {
+            {"to a folder outside", QStringLiteral("@/outside")},
+            {"to a file outside", QStringLiteral("@/outside/o.mp3")},
+            {"relative, to a file outside", QStringLiteral("../outside/deep/p.mp3")},
+            {"into the tree", QStringLiteral("sub")},
+            {"leading nowhere", QStringLiteral("../nothing")},
+            {"to the root", QStringLiteral("/")},
+        };
+        for (const bool move : {false, true}) {
+            for (const auto &link : links)
+                QTest::addRow("%s, %s", move ? "move" : "copy", link.first) << move << link.second;
+        }
+    }
+
+    void linksInsideATreeStayLinks()
+    {
+        QFETCH(bool, move);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        TestSupport::SmallFileSystem disk(dir.filePath(QStringLiteral("disk")), 1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.errorString()));
+        text.replace(QLatin1Char('@'), dir.path());
+        const QString outside = dir.filePath(QStringLiteral("outside"));
+        makeTree(outside, {QStringLiteral("o.mp3"), QStringLiteral("deep/p.mp3")});
+        const QString source = dir.filePath(QStringLiteral("album"));
+        makeTree(source, {QStringLiteral("1.mp3"), QStringLiteral("sub/2.mp3"), QStringLiteral("link -> ") + text});
+        TestSupport::OpenWatch watch({outside, outside + QStringLiteral("/deep")});
+        QVERIFY(watch.isWatching());
+
+        LinearProgressObject progress;
+        QCOMPARE(thrownId([&] {
+                     if (move)
+                         FileSystem::move_E(source, disk.path(), &progress);
+                     else
+                         FileSystem::copy_E(source, disk.path(), &progress);
+                 }),
+                 0u);
+        QVERIFY(progress.isFinished());
+        const QString arrived = disk.path() + QStringLiteral("/album");
+        QCOMPARE(linkText(arrived + QStringLiteral("/link")), QFile::encodeName(text));
+        QCOMPARE(fileContent(arrived + QStringLiteral("/sub/2.mp3")), QByteArray("sub/2.mp3"));
+        QCOMPARE(QDir(arrived).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral("1.mp3"), QStringLiteral("link"), QStringLiteral("sub")}));
+        QVERIFY(!watch.anythingOpened());
+        QCOMPARE(QFileInfo::exists(source), !move);
+        QCOMPARE(snapshot(outside), (QStringList{QStringLiteral("d deep"), QStringLiteral("f deep/p.mp3 deep/p.mp3"),
+                                                 QStringLiteral("f o.mp3 o.mp3")}));
+    }
+
+    // A link named by the caller: a move takes the link itself, wherever it leads; a copy takes
+    // what it leads to, and the link itself only where it leads nowhere.
+    void namedLinks_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("copiedAsLink");
+        QTest::newRow("move, to a file") << true << "target.mp3" << true;
+        QTest::newRow("move, leading nowhere") << true << "nothing.mp3" << true;
+        QTest::newRow("copy, to a file") << false << "target.mp3" << false;
+        QTest::newRow("copy, leading nowhere") << false << "nothing.mp3" << true;
+    }
+
+    void namedLinks()
+    {
+        QFETCH(bool, move);
+        QFETCH(QString, text);
+        QFETCH(bool, copiedAsLink);
+        QTemporaryDir dir;
+        TestSupport::SmallFileSystem disk(dir.filePath(QStringLiteral("disk")), 1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.errorString()));
+        makeTree(dir.path(), {QStringLiteral("target.mp3"), QStringLiteral("song.mp3 -> ") + text});
+        const QString source = dir.filePath(QStringLiteral("song.mp3"));
+        QCOMPARE(thrownId([&] {
+                     if (move)
+                         FileSystem::move_E(source, disk.path(), nullptr);
+                     else
+                         FileSystem::copy_E(source, disk.path(), nullptr);
+                 }),
+                 0u);
+        const QString arrived = disk.path() + QStringLiteral("/song.mp3");
+        QCOMPARE(linkText(arrived), copiedAsLink ? QFile::encodeName(text) : QByteArray());
+        if (!copiedAsLink)
+            QCOMPARE(fileContent(arrived), QByteArray("target.mp3"));
+        QCOMPARE(QFileInfo(source).isSymLink(), !move);
+        QCOMPARE(fileContent(dir.filePath(QStringLiteral("target.mp3"))), QByteArray("target.mp3"));
     }
 
     // A link that leads nowhere has nothing to copy behind it: the link itself is copied with the
@@ -942,7 +1037,7 @@ private slots:
     }
 
     // /tmp and /dev/shm are different file systems: the move copies and then removes. A link to a
-    // folder outside the tree is copied as its content, and removed as a link.
+    // folder outside the tree is copied as the link, and removed as a link.
     void moveAcrossFileSystems()
     {
         QTemporaryDir shm(QStringLiteral("/dev/shm/quavero-test-XXXXXX"));
@@ -952,7 +1047,7 @@ private slots:
         makeTree(dir.filePath(QStringLiteral("outside")), {QStringLiteral("keep.mp3")});
         const QString source = dir.filePath(QStringLiteral("album"));
         makeTree(source, {QStringLiteral("1.mp3"), QStringLiteral("cd2/2.mp3"), QStringLiteral(".hidden"),
-                          QStringLiteral("ext -> ../outside")});
+                          QStringLiteral("ext -> ") + dir.filePath(QStringLiteral("outside"))});
         copyReference(source, dir.filePath(QStringLiteral("reference")));
         const QStringList outside = snapshot(dir.filePath(QStringLiteral("outside")));
         LinearProgressObject progress;
@@ -962,12 +1057,14 @@ private slots:
         QVERIFY(!progress.textArgs().isEmpty());
         QVERIFY(!QFileInfo::exists(source));
         QVERIFY(sameTree(dir.filePath(QStringLiteral("reference")), shm.filePath(QStringLiteral("album"))));
+        QCOMPARE(linkText(shm.filePath(QStringLiteral("album/ext"))), QFile::encodeName(dir.filePath(QStringLiteral("outside"))));
         QCOMPARE(snapshot(dir.filePath(QStringLiteral("outside"))), outside);
     }
 
     // A move onto a disk that is a few pages short fails before it removes anything: the source
     // stays whole and no partial copy is left. With the room it needs it moves. A folder moves
-    // file by file: its first file fits, its second does not.
+    // file by file: its link and first file fit, its second file does not, and the source's link
+    // is still there.
     void moveOntoAFullDisk_data()
     {
         QTest::addColumn<bool>("folder");
@@ -996,6 +1093,7 @@ private slots:
             source = dir.filePath(QStringLiteral("album"));
             writeFile(source + QStringLiteral("/1-cover.jpg"), cover);
             writeFile(source + QStringLiteral("/2-song.mp3"), song);
+            QVERIFY(QFile::link(QStringLiteral("/"), source + QStringLiteral("/0-root")));
             needed += room(cover.size());
         } else {
             writeFile(source, song);
@@ -1021,8 +1119,10 @@ private slots:
         QCOMPARE(onDisk, QStringList{FileSystem::fileName(source)});
         QVERIFY(!QFileInfo::exists(source));
         QCOMPARE(fileContent(folder ? moved + QStringLiteral("/2-song.mp3") : moved), song);
-        if (folder)
+        if (folder) {
             QCOMPARE(fileContent(moved + QStringLiteral("/1-cover.jpg")), cover);
+            QCOMPARE(linkText(moved + QStringLiteral("/0-root")), QByteArray("/"));
+        }
     }
 
     void moveAcrossFileSystemsCanceled()

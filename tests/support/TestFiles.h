@@ -9,5 +9,7 @@ namespace TestSupport {
 void writeFile(const QString &path, const QByteArray &content);
 // The whole content of a file; empty when it cannot be read.
 QByteArray readFile(const QString &path);
+// The text of a symbolic link as it was written; empty for anything else.
+QByteArray linkText(const QString &path);
 
 } // namespace TestSupport

@@ -169,7 +169,8 @@ bool LibraryGeneralSettingsPage::relocate(const QString &oldPath, const QString 
     auto *thread = new LibraryRelocationThread(oldPath, newPath, &threadParent);
     thread->start(QThread::InheritPriority);
     ProgressDialog::displayProgress(thread->progressObject(), true, parentWidget());
-    // A canceled run stops after the entry at hand; until then files are still on their way.
+    // A canceled run stops after the entry at hand and moves back what it moved; until then files
+    // are still on their way.
     ProgressDialog::waitForThreadEnd(thread, UiString(0xa799c33c_msg).toString(true), parentWidget());
     return thread->isRelocated();
 }
@@ -185,8 +186,8 @@ void LibraryGeneralSettingsPage::writeSettings() const
     if (offersMove() && _moveButton->isChecked()) {
         if (relocate(oldPath, newPath))
             library()->setRootPath(newPath);
-        // A run that did not finish has logged why (a conflict, a failure or the cancel); one that
-        // finished may have warned of a subfolder it could not read, whose files stayed behind.
+        // A run that did not finish has logged why (a conflict, a failure or the cancel) and where
+        // the files it had moved went.
         if (logger.lastErrorOrWarning().type() != MessageType::None)
             LogMessageDialog::showDialog(&logger, window());
         return;

@@ -42,17 +42,24 @@ void LibraryRelocationThread::run()
     auto *steps = new LinearProgressObject();
     progressObject()->addChildProgress(steps, 1.0, true);
     progressObject()->setText(UiString(0xa799c33c_msg).toString(true));
+    bool complete = false;
     try {
-        if (_wholeFolder)
+        if (_wholeFolder) {
             moveWholeFolder_E();
-        else if (!moveEntries_E(steps))
-            return;
-        progressObject()->finish();
+            complete = true;
+        } else {
+            complete = moveEntries_E(steps);
+        }
     } catch (const Exception &) {
-        // The exception has logged itself; a canceled progress tells the page the run failed.
-        progressObject()->setCanBeCanceled(true);
-        progressObject()->cancel();
+        // The exception has logged itself.
     }
+    if (complete) {
+        progressObject()->finish();
+        return;
+    }
+    // A canceled progress tells the page the run did not complete.
+    progressObject()->setCanBeCanceled(true);
+    progressObject()->cancel();
 }
 
 void LibraryRelocationThread::moveWholeFolder_E()
@@ -97,42 +104,57 @@ void LibraryRelocationThread::restoreOldFolder(const QString &renamedPath) const
 
 bool LibraryRelocationThread::moveEntries_E(LinearProgressObject *steps)
 {
-    const QDir::Filters hidden = QDir::Hidden | QDir::System;
-    // Real folders only: a link to a folder elsewhere moves as the link, never with the files it
-    // leads to, which lie outside the library.
-    QStringList folders = FileSystem::entryList_E(_oldRootPath, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks
-                                                                    | hidden,
-                                                  QDir::NoSort, true, false, nullptr);
+    // Folder by folder, parents first. Real folders only are entered: a link to a folder, like a
+    // link that leads nowhere, moves as the link, never with what it leads to. A folder that
+    // cannot be listed ends the run before anything moves, so that no file stays behind.
+    QStringList folders;
     QStringList files;
-    const QStringList parents = QStringList(QString()) + folders;
-    for (const QString &folder : parents) {
+    for (int i = -1; i < folders.size(); ++i) {
+        const QString folder = i < 0 ? QString() : folders.at(i);
         const QStringList entries =
-            FileSystem::entryList_E(_oldRootPath + folder, QDir::AllEntries | QDir::NoDotAndDotDot | hidden,
+            FileSystem::entryList_E(_oldRootPath + folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                                               | QDir::System,
                                     QDir::NoSort, false, false, nullptr);
         for (const QString &entry : entries) {
             const QString path = FileSystem::joinPath(folder, entry);
             const QFileInfo info(_oldRootPath + path);
-            if (info.isSymLink() || !info.isDir())
-                files.append(path);
+            (info.isDir() && !info.isSymLink() ? folders : files).append(path);
         }
     }
 
     for (const QString &file : qAsConst(files)) {
-        if (FileSystem::exists(_newRootPath + file))
+        // A link that leads nowhere is in the way too.
+        const QFileInfo target(_newRootPath + file);
+        if (target.exists() || target.isSymLink())
             throw Exception(0x04dd65d5_msg);
     }
-    FileSystem::createDir_E(_newRootPath);
-    for (const QString &folder : qAsConst(folders))
-        FileSystem::createDir_E(_newRootPath + folder);
 
-    steps->setTargetValue(folders.size() + files.size());
-    for (int i = 0; i < files.size(); ++i) {
-        if (progressObject()->isCanceled()) {
-            Logger::warning(0xe125853e_msg, {i, files.size(), QDir::toNativeSeparators(FileSystem::cleanPath(_newRootPath))});
-            return false;
+    // The folders this run makes, parents first: the new root with its missing parents, then
+    // those below it.
+    QStringList created;
+    for (QString path = FileSystem::cleanPath(_newRootPath); !FileSystem::exists(path);
+         path = FileSystem::parentPath(path))
+        created.prepend(path);
+    int moved = 0;
+    try {
+        FileSystem::createDir_E(_newRootPath);
+        for (const QString &folder : qAsConst(folders)) {
+            if (!FileSystem::exists(_newRootPath + folder)) {
+                FileSystem::createDir_E(_newRootPath + folder);
+                created.append(_newRootPath + folder);
+            }
         }
-        FileSystem::move_E(_oldRootPath + files.at(i), _newRootPath + files.at(i), nullptr);
-        steps->increaseCurrentValue(1);
+        steps->setTargetValue(folders.size() + files.size());
+        for (; moved < files.size() && !progressObject()->isCanceled(); ++moved) {
+            FileSystem::move_E(_oldRootPath + files.at(moved), _newRootPath + files.at(moved), nullptr);
+            steps->increaseCurrentValue(1);
+        }
+    } catch (const Exception &) {
+        // Logged when made; the files moved so far go back below.
+    }
+    if (moved < files.size()) {
+        moveBack(files, moved, created, progressObject()->isCanceled());
+        return false;
     }
     _relocated = true;
 
@@ -146,4 +168,33 @@ bool LibraryRelocationThread::moveEntries_E(LinearProgressObject *steps)
     if (FileSystem::isEmptyDir(_oldRootPath))
         FileSystem::remove_E(_oldRootPath, nullptr);
     return true;
+}
+
+void LibraryRelocationThread::moveBack(const QStringList &files, int moved, const QStringList &createdFolders,
+                                       bool canceled)
+{
+    // With the same care as on the way there, and never over a file that took a place meanwhile.
+    int stranded = 0;
+    for (int i = moved - 1; i >= 0; --i) {
+        try {
+            FileSystem::move_E(_newRootPath + files.at(i), _oldRootPath + files.at(i), nullptr);
+        } catch (const Exception &) {
+            ++stranded;
+        }
+    }
+    for (auto it = createdFolders.crbegin(); it != createdFolders.crend(); ++it) {
+        if (FileSystem::isEmptyDir(*it))
+            QDir().rmdir(*it);
+    }
+    const QString oldRoot = QDir::toNativeSeparators(FileSystem::cleanPath(_oldRootPath));
+    if (stranded == 0) {
+        // A failure before the first file has said all there is to say.
+        if (moved > 0 || canceled)
+            Logger::warning(canceled ? 0x8b9ce98e_msg : 0x655ec318_msg, {moved, files.size(), oldRoot});
+        return;
+    }
+    const QString newRoot = QDir::toNativeSeparators(FileSystem::cleanPath(_newRootPath));
+    const int left = files.size() - stranded;
+    _relocated = stranded > left;
+    Logger::error(0x0e46ac2e_msg, {left, oldRoot, stranded, newRoot, _relocated ? newRoot : oldRoot});
 }

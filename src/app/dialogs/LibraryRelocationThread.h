@@ -9,8 +9,10 @@ class LinearProgressObject;
 // Moves everything below a music library's old root folder into its new root folder. A new root
 // inside the old one takes the old folder as a whole (that run cannot be canceled); otherwise the
 // entries move one by one after a check that none of them meets a file at the new root, and a
-// cancel stops the run between two files. Nothing is undone: after a failure or a cancel the files
-// moved so far are in the new folder and the rest in the old one.
+// cancel stops the run between two files. A symbolic link moves as the link. A run that is
+// canceled or fails part way moves the files it moved back, newest first, so that the library
+// stays whole below its old root; where that fails too, the library takes the root that holds
+// most of its files, and the log says what lies where.
 class LibraryRelocationThread : public ProgressThread
 {
     Q_OBJECT
@@ -23,9 +25,10 @@ public:
     static bool movesWholeFolder(const QString &oldRootPath, const QString &newRootPath,
                                  Qt::CaseSensitivity caseSensitivity);
 
-    // Whether every file arrived below the new root. Read after the thread has ended: a run
-    // canceled too late to stop still gets there, and one that failed only while removing the
-    // emptied old folders got there too.
+    // Whether the library's root is now the new one: every file arrived below it (a run canceled
+    // too late to stop still gets there, and one that failed only while removing the emptied old
+    // folders got there too), or moving back after a cancel or failure left most files there.
+    // Read after the thread has ended.
     bool isRelocated() const { return _relocated; }
 
 protected:
@@ -33,8 +36,11 @@ protected:
 
 private:
     void moveWholeFolder_E();
-    // False when the run was canceled.
+    // False when the run was canceled or failed part way; the moved files have been moved back.
     bool moveEntries_E(LinearProgressObject *steps);
+    // Moves the first moved files back, newest first, and removes the folders made below the new
+    // root (given parents first) where they are empty again; logs the outcome.
+    void moveBack(const QStringList &files, int moved, const QStringList &createdFolders, bool canceled);
     // Puts the renamed old folder back after a failure of the whole-folder move.
     void restoreOldFolder(const QString &renamedPath) const;
 

@@ -1,9 +1,14 @@
 // Moving a music library's root folder: which road a new root takes, the trees it leaves, the
-// conflict check, the cancel between files, the rollback of a failed whole-folder move, and the
-// general page that runs it when its move choice holds at write time.
+// conflict check, links that move as links, the cancel between files and a full disk after which
+// the moved files go back, a moving back that fails too, the rollback of a failed whole-folder
+// move, and the general page that runs it when its move choice holds at write time. Another file
+// system is a small tmpfs mounted in the test's folder (skipped where mounting is refused).
 #include "support/LibraryFiles.h"
 #include "support/ModalAnswerer.h"
+#include "support/OpenWatch.h"
 #include "support/Screenshot.h"
+#include "support/SmallFileSystem.h"
+#include "support/TestFiles.h"
 #include "support/TestMain.h"
 
 #include "app/dialogs/LibraryGeneralSettingsPage.h"
@@ -27,6 +32,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
+#include <functional>
 
 namespace LibraryRelocationTests {
 
@@ -81,6 +88,28 @@ void makeFiles(const QString &folder, int count)
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write("x");
     }
+}
+
+
+// Cancels the run from its worker when the step counter reaches the step, after calling the
+// function there; the count is exact.
+void cancelAtStep(LibraryRelocationThread *thread, int step, std::function<void()> atStep = {})
+{
+    CombinedProgressObject *progress = thread->progressObject();
+    // Direct: in the worker, which adds its step counter before it reports its text.
+    QObject::connect(progress, &ProgressObject::progressUpdated, progress, [progress, step, atStep] {
+        auto *steps = qobject_cast<LinearProgressObject *>(progress->childProgress(0));
+        if (!steps || steps->property("watched").toBool())
+            return;
+        steps->setProperty("watched", true);
+        QObject::connect(steps, &ProgressObject::progressUpdated, steps, [progress, steps, step, atStep] {
+            if (steps->currentValue() != step || progress->isCanceled())
+                return;
+            if (atStep)
+                atStep();
+            progress->cancel();
+        }, Qt::DirectConnection);
+    }, Qt::DirectConnection);
 }
 
 bool runThread(LibraryRelocationThread *thread)
@@ -241,29 +270,34 @@ private slots:
         QCOMPARE(entriesBelow(newPath), newBefore);
     }
 
-    // A cancel stops the run after the file at hand; the warning tells how far it got. The cancel
-    // comes from the worker itself at the hundredth file, so the count is exact.
-    void cancelStopsBetweenFiles()
+    // A cancel stops the run after the file at hand and moves the moved files back, newest first:
+    // the library is whole at its old root, byte for byte, and the warning tells how far it got.
+    // The cancel comes from the worker itself at the hundredth file, so the count is exact.
+    void cancelMovesBack_data()
     {
+        QTest::addColumn<bool>("otherFileSystem");
+        QTest::newRow("same file system") << false;
+        QTest::newRow("another file system") << true;
+    }
+
+    void cancelMovesBack()
+    {
+        QFETCH(bool, otherFileSystem);
         QTemporaryDir dir;
         const QString oldPath = dir.filePath(QStringLiteral("R"));
-        const QString newPath = dir.filePath(QStringLiteral("S"));
+        TestSupport::SmallFileSystem disk(dir.filePath(QStringLiteral("disk")), 32 * 1024 * 1024);
+        if (otherFileSystem && !disk.isMounted())
+            QSKIP(qPrintable(disk.errorString()));
+        const QString newPath = (otherFileSystem ? disk.path() : dir.path()) + QStringLiteral("/S/T");
         makeFiles(oldPath + QStringLiteral("/Album"), 2000);
+        makeLibraryTree(oldPath);
+        const QMap<QString, QByteArray> before = treeHashes(oldPath);
+        const QStringList entriesBefore = entriesBelow(oldPath);
 
         BufferedLogger logger;
         LibraryRelocationThread thread(oldPath, newPath, nullptr);
         CombinedProgressObject *progress = thread.progressObject();
-        // Direct: in the worker, which adds its step counter before it reports its text.
-        connect(progress, &ProgressObject::progressUpdated, progress, [progress] {
-            auto *steps = qobject_cast<LinearProgressObject *>(progress->childProgress(0));
-            if (!steps || steps->property("watched").toBool())
-                return;
-            steps->setProperty("watched", true);
-            connect(steps, &ProgressObject::progressUpdated, steps, [progress, steps] {
-                if (steps->currentValue() == 100)
-                    progress->cancel();
-            }, Qt::DirectConnection);
-        }, Qt::DirectConnection);
+        cancelAtStep(&thread, 100);
 
         // The dialog the page shows, as it first comes up.
         auto *progressDialog = new ProgressDialog(progress);
@@ -277,10 +311,88 @@ private slots:
         QCOMPARE(progress->state(), ProgressObject::Canceled);
         QVERIFY(!thread.isRelocated());
         const LogEvent warning = logger.lastErrorOrWarning();
-        QCOMPARE(warning.id(), 0xe125853e_msg);
-        QCOMPARE(warning.arguments(), (QList<QVariant>{100, 2000, QDir::toNativeSeparators(newPath)}));
-        QCOMPARE(TestSupport::filesBelow(newPath).size(), 100);
-        QCOMPARE(TestSupport::filesBelow(oldPath).size(), 1900);
+        QCOMPARE(warning.id(), 0x8b9ce98e_msg);
+        QCOMPARE(warning.arguments(), (QList<QVariant>{100, 2007, QDir::toNativeSeparators(oldPath)}));
+        QCOMPARE(logger.lastError().type(), MessageType::None);
+        QCOMPARE(treeHashes(oldPath), before);
+        QCOMPARE(entriesBelow(oldPath), entriesBefore);
+        // The folders made for the run went again.
+        QVERIFY(!QFileInfo::exists(FileSystem::parentPath(newPath)));
+    }
+
+    // The new root on a disk that fills after a few files: the moved ones go back, the library is
+    // whole at its old root, and the page shows what happened.
+    void fullDiskMovesBack()
+    {
+        QTemporaryDir dir;
+        TestSupport::SmallFileSystem disk(dir.filePath(QStringLiteral("disk")), 1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.errorString()));
+        const QString oldPath = dir.filePath(QStringLiteral("R"));
+        const QString newPath = disk.path() + QStringLiteral("/Library");
+        makeLibraryTree(oldPath);
+        for (int i = 0; i < 5; ++i) {
+            QFile out(oldPath + QStringLiteral("/Album A/1%1 Big.mp3").arg(i));
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha512).repeated(5000));
+        }
+        const QMap<QString, QByteArray> before = treeHashes(oldPath);
+        const QStringList entriesBefore = entriesBelow(oldPath);
+
+        PageHost host(oldPath);
+        host.enterRoot(newPath);
+        QVERIFY(host.general->moveButton()->isChecked());
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("LogMessageDialog", 0x655ec318_msg, QDialog::Accepted);
+        BufferedLogger logger;
+        host.general->writeSettings();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(host.library.rootPath(), oldPath);
+        QCOMPARE(logger.lastError().id(), 0xd2010c73_msg);
+        QCOMPARE(logger.lastError().arguments().value(2).toString(), qt_error_string(ENOSPC));
+        const LogEvent warning = logger.lastErrorOrWarning();
+        QVERIFY(warning.arguments().value(0).toInt() > 0);
+        QCOMPARE(warning.arguments().mid(1), (QList<QVariant>{before.size(), QDir::toNativeSeparators(oldPath)}));
+        QCOMPARE(treeHashes(oldPath), before);
+        QCOMPARE(entriesBelow(oldPath), entriesBefore);
+        QCOMPARE(entriesBelow(disk.path()), QStringList());
+    }
+
+    // Moving back fails for every moved file (their old folder was taken away meanwhile): the
+    // library takes the root that holds most files, and the error says what lies where.
+    void failedMovingBack_data()
+    {
+        QTest::addColumn<int>("cancelAt");
+        QTest::addColumn<bool>("newRootHoldsMost");
+        QTest::newRow("most moved") << 150 << true;
+        QTest::newRow("most left") << 50 << false;
+    }
+
+    void failedMovingBack()
+    {
+        QFETCH(int, cancelAt);
+        QFETCH(bool, newRootHoldsMost);
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("R"));
+        const QString newPath = dir.filePath(QStringLiteral("S"));
+        makeFiles(oldPath + QStringLiteral("/Album"), 200);
+
+        BufferedLogger logger;
+        LibraryRelocationThread thread(oldPath, newPath, nullptr);
+        cancelAtStep(&thread, cancelAt, [oldPath] {
+            QDir(oldPath).rename(QStringLiteral("Album"), QStringLiteral("Away"));
+        });
+        QVERIFY(runThread(&thread));
+        QCOMPARE(thread.progressObject()->state(), ProgressObject::Canceled);
+        QCOMPARE(thread.isRelocated(), newRootHoldsMost);
+        const LogEvent error = logger.lastError();
+        QCOMPARE(error.id(), 0x0e46ac2e_msg);
+        const QString oldShown = QDir::toNativeSeparators(oldPath);
+        const QString newShown = QDir::toNativeSeparators(newPath);
+        QCOMPARE(error.arguments(), (QList<QVariant>{200 - cancelAt, oldShown, cancelAt, newShown,
+                                                     newRootHoldsMost ? newShown : oldShown}));
+        QCOMPARE(TestSupport::filesBelow(newPath).size(), cancelAt);
+        QCOMPARE(TestSupport::filesBelow(oldPath).size(), 200 - cancelAt);
     }
 
     // The whole-folder move cannot be canceled; when it fails after the rename the library gets
@@ -309,25 +421,51 @@ private slots:
         QCOMPARE(treeHashes(oldPath), before);
     }
 
-    // A link to a folder elsewhere moves as the link; what it leads to stays where it is.
+    // A link moves as the link with its own text, wherever it leads; what it leads to is never
+    // opened, and the old links go. On another file system following the link to "/" would
+    // fill the small disk.
+    void linksMoveAsLinks_data()
+    {
+        QTest::addColumn<QString>("text"); // "@" stands for the folder of the test
+        QTest::addColumn<bool>("otherFileSystem");
+        QTest::newRow("to a folder outside, same file system") << "@/Outside" << false;
+        for (const auto &link : QList<QPair<const char *, QString>>{
+                 {"to a folder outside", QStringLiteral("@/Outside")},
+                 {"to a file outside", QStringLiteral("@/Outside/0000.mp3")},
+                 {"into the library", QStringLiteral("../Album B")},
+                 {"leading nowhere", QStringLiteral("../../Nothing/x.mp3")},
+                 {"to the root", QStringLiteral("/")}})
+            QTest::addRow("%s, another file system", link.first) << link.second << true;
+    }
+
     void linksMoveAsLinks()
     {
+        QFETCH(QString, text);
+        QFETCH(bool, otherFileSystem);
         QTemporaryDir dir;
+        TestSupport::SmallFileSystem disk(dir.filePath(QStringLiteral("disk")), 1024 * 1024);
+        if (otherFileSystem && !disk.isMounted())
+            QSKIP(qPrintable(disk.errorString()));
+        text.replace(QLatin1Char('@'), dir.path());
         const QString oldPath = dir.filePath(QStringLiteral("R"));
-        const QString newPath = dir.filePath(QStringLiteral("S"));
+        const QString newPath = (otherFileSystem ? disk.path() : dir.path()) + QStringLiteral("/S");
         const QString outside = dir.filePath(QStringLiteral("Outside"));
         makeLibraryTree(oldPath);
         makeFiles(outside, 2);
-        QVERIFY(QFile::link(outside, oldPath + QStringLiteral("/Album A/Linked")));
+        QVERIFY(QFile::link(text, oldPath + QStringLiteral("/Album A/Linked")));
+        const QMap<QString, QByteArray> outsideBefore = treeHashes(outside);
+        TestSupport::OpenWatch watch({outside});
+        QVERIFY(watch.isWatching());
 
+        BufferedLogger logger;
         LibraryRelocationThread thread(oldPath, newPath, nullptr);
         QVERIFY(runThread(&thread));
+        QCOMPARE(logger.lastErrorOrWarning().message(), QString());
         QVERIFY(thread.isRelocated());
-        QCOMPARE(TestSupport::filesBelow(outside).size(), 2);
-        const QFileInfo link(newPath + QStringLiteral("/Album A/Linked"));
-        QVERIFY(link.isSymLink());
-        QCOMPARE(link.symLinkTarget(), outside);
+        QVERIFY(!watch.anythingOpened());
+        QCOMPARE(TestSupport::linkText(newPath + QStringLiteral("/Album A/Linked")), QFile::encodeName(text));
         QVERIFY(!QFileInfo::exists(oldPath));
+        QCOMPARE(treeHashes(outside), outsideBefore);
     }
 
     // Root R edited on the general page and written with move chosen.
@@ -427,7 +565,7 @@ private slots:
     }
 
     // Cancel pressed as soon as the progress dialog exists: the root stays, the warning is shown,
-    // and when the page returns no file moves any more.
+    // and when the page returns every file is back in the old folder.
     void pageCancel()
     {
         QTemporaryDir dir;
@@ -446,16 +584,15 @@ private slots:
             }
         });
         TestSupport::ModalAnswerer answerer;
-        answerer.answerExec("LogMessageDialog", 0xe125853e_msg, QDialog::Accepted);
+        answerer.answerExec("LogMessageDialog", 0x8b9ce98e_msg, QDialog::Accepted);
         BufferedLogger logger;
         host.general->writeSettings();
         QVERIFY(answerer.isDone());
         const LogEvent warning = logger.lastErrorOrWarning();
-        QCOMPARE(warning.id(), 0xe125853e_msg);
-        const int moved = warning.arguments().value(0).toInt();
-        QVERIFY(moved < 2000);
-        QCOMPARE(TestSupport::filesBelow(newPath).size(), moved);
-        QCOMPARE(TestSupport::filesBelow(oldPath).size(), 2000 - moved);
+        QCOMPARE(warning.id(), 0x8b9ce98e_msg);
+        QVERIFY(warning.arguments().value(0).toInt() < 2000);
+        QCOMPARE(TestSupport::filesBelow(oldPath).size(), 2000);
+        QVERIFY(!QFileInfo::exists(newPath));
         QCOMPARE(host.library.rootPath(), oldPath);
     }
 };
