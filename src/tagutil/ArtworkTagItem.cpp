@@ -227,16 +227,37 @@ bool ArtworkTagItem::liesInLinkFolder(const QString &basePath, const QString &pa
 
 void ArtworkTagItem::setValue(const CodedImage &image)
 {
-    if (!_modified && image.data() != _image.data())
+    if (image.data() != _image.data()) {
         _modified = true;
+        _storedFields = StoredFields();
+    }
     _image = image;
 }
 
 void ArtworkTagItem::link(const QString &link)
 {
-    if (!_modified && link != _link)
+    if (link != _link) {
         _modified = true;
+        _storedFields = StoredFields();
+    }
     _link = link;
+}
+
+QString ArtworkTagItem::mimeType() const
+{
+    if (!_storedFields.mimeType.isEmpty())
+        return _storedFields.mimeType;
+    const QString standard = _image.mimeType();
+    if (standard != QLatin1String("image"))
+        return standard;
+    // Formats that covers come in but the image reader may not know.
+    const QByteArray &bytes = _image.data();
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return QStringLiteral("image/webp");
+    const QByteArray brand = bytes.mid(4, 8);
+    if (brand == "ftypavif" || brand == "ftypavis")
+        return QStringLiteral("image/avif");
+    return standard;
 }
 
 bool ArtworkTagItem::mayWriteLinkedImage(const QString &basePath, const QString &link, const QString &path)
@@ -382,6 +403,7 @@ TagItem *ArtworkTagItem::clone(QObject *parent) const
     copy->_basePath = _basePath;
     copy->_link = _link;
     copy->_modified = _modified;
+    copy->_storedFields = _storedFields;
     return copy;
 }
 

@@ -48,6 +48,24 @@ public:
     // Replace the image or the link; the item is marked modified when they differ.
     void setValue(const CodedImage &image);
     void link(const QString &link);
+    // What a tag said of the picture besides its bytes, as it was read: the MIME type and, in
+    // picture blocks, the pixel size, bits per pixel and palette size. Written back as they were
+    // while the image is the one read (other programs choose covers by them, and a cover that
+    // does not decode would get no better ones); a new image or link drops them.
+    struct StoredFields
+    {
+        QString mimeType;
+        bool hasGeometry = false;
+        quint32 width = 0;
+        quint32 height = 0;
+        quint32 depth = 0;
+        quint32 colors = 0;
+    };
+    const StoredFields &storedFields() const { return _storedFields; }
+    void setStoredFields(const StoredFields &fields) { _storedFields = fields; }
+    // The MIME type to store: the one read, else the standard type of the image's format, told by
+    // the image reader or by the bytes' signature ("image" where neither knows it).
+    QString mimeType() const;
     // The picture type and description live in the tag only: the image file does not change.
     void setArtworkType(ArtworkTagType type) { _artworkType = type; }
     void setDescription(const QString &description) { _description = description; }
@@ -96,4 +114,5 @@ private:
     QString _basePath;
     QString _link;
     bool _modified = false;
+    StoredFields _storedFields;
 };

@@ -541,6 +541,10 @@ void AudioStream::saveTag_E(AudioTagType type) const
                 if (written.updateType != WrittenTagUpdateType::Keep)
                     removeTypes << written.tagType;
     } else {
+        // A kind of file that keeps no tags would save nothing: said so, the edit is not taken
+        // for saved.
+        if (type == AudioTagType::All && configured.isEmpty())
+            throw Exception(0x8e104435_msg, {_stream->identifier()});
         tag->removeDuplicateTagItems();
         tag->reorderMultipleArtistTagItems();
         if (_taggingOptions.updateTaggingDate) {

@@ -70,7 +70,10 @@ DiscTocTagItem::DiscTocTagItem(int firstTrack, int lastTrack, const QList<TrackE
 DiscTocTagItem *DiscTocTagItem::fromBytes_E(const QByteArray &bytes, QObject *parent)
 {
     auto item = std::make_unique<DiscTocTagItem>();
+    // A copy of their own: readers hand over views of buffers that they reuse.
+    const QByteArray stored(bytes.constData(), bytes.size());
     if (bytes.isEmpty() || readBinary(bytes, *item)) {
+        item->_storedBytes = stored;
         item->setParent(parent);
         return item.release();
     }
@@ -83,6 +86,7 @@ DiscTocTagItem *DiscTocTagItem::fromBytes_E(const QByteArray &bytes, QObject *pa
         read = false;
     }
     if (read) {
+        item->_storedBytes = stored;
         item->setParent(parent);
         return item.release();
     }
@@ -287,7 +291,9 @@ QString DiscTocTagItem::toTocString(int format) const
 // identifier, which has no place there, and a one-entry table, which the binary reader refuses.
 TagItem *DiscTocTagItem::clone(QObject *parent) const
 {
-    return new DiscTocTagItem(_firstTrack, _lastTrack, _entries, _discIdentifier, parent);
+    auto *item = new DiscTocTagItem(_firstTrack, _lastTrack, _entries, _discIdentifier, parent);
+    item->_storedBytes = _storedBytes;
+    return item;
 }
 
 bool DiscTocTagItem::isEqual(const TagItem *other) const

@@ -57,6 +57,9 @@ public:
     // an unlogged Exception (id 0) on malformed text.
     static DiscTocTagItem *fromTocString_E(const QString &text, QObject *parent);
 
+    // The bytes fromBytes_E read the table from (binary or text), empty for an item made otherwise:
+    // formats that know several forms write the table back in the one it came in.
+    const QByteArray &storedBytes() const { return _storedBytes; }
     // The binary form; empty for an empty item.
     QByteArray toBytes() const;
     // The text in the chosen layout; empty for an empty item or an unknown layout.
@@ -80,4 +83,5 @@ private:
     int _lastTrack = -1;
     QList<TrackEntry> _entries;
     quint64 _discIdentifier = 0;
+    QByteArray _storedBytes;
 };

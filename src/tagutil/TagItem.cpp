@@ -13,6 +13,7 @@
 #include "tagutil/InvolvedPeopleListTagItem.h"
 #include "tagutil/LanguageTagItem.h"
 #include "tagutil/LyricsTagItem.h"
+#include "tagutil/PlayCountTagItem.h"
 #include "tagutil/PrivateTagItem.h"
 #include "tagutil/ReleaseCountryTagItem.h"
 #include "tagutil/ScriptTagItem.h"

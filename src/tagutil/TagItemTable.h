@@ -235,7 +235,7 @@ enum class TagItemCategory : int {
     X(73, PaymentWebsiteUrl, StringTagItem, 5, 7, 0x7e990867_msg) /* "music store website" */ \
     X(74, PhonographicCopyright, StringTagItem, 5, 15, 0x13d39f8f_msg) /* "phonographic copyright" */ \
     X(75, PlaybackDelay, IntegerTagItem, 3, 10, 0x323d0c5a_msg) /* "playback delay" */ \
-    X(76, PlayCount, IntegerTagItem, 3, 10, 0x42d124a9_msg) /* "play counter" */ \
+    X(76, PlayCount, TagItem, 3, 10, 0x42d124a9_msg) /* "play counter" */ \
     X(77, PlayDuration, IntegerTagItem, 3, 10, 0x2476cd7a_msg) /* "duration" */ \
     X(78, PodcastCategory, StringTagItem, 5, 8, 0xe354a56d_msg) /* "podcast category" */ \
     X(79, PodcastGuid, StringTagItem, 5, 8, 0xbed116ee_msg) /* "podcast ID" */ \
@@ -333,7 +333,6 @@ enum class TagItemCategory : int {
     X(MovementCount) \
     X(MovementNumber) \
     X(PlaybackDelay) \
-    X(PlayCount) \
     X(PlayDuration) \
     X(TrackCount) \
     X(TrackNumber)

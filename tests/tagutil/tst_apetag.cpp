@@ -656,8 +656,8 @@ private slots:
         gain->setTrackPeak(0.25);
         tag.appendTagItem(gain);
         tag.appendTagItem(new VolumeAdjustmentTagItem); // only the first one counts
-        QCOMPARE(writtenItems(tag), QStringList({"Performer=Jane (violin)", "REPLAYGAIN_ALBUM_GAIN=0.00 dB",
-                                                 "REPLAYGAIN_ALBUM_PEAK=0.000000", "REPLAYGAIN_TRACK_GAIN=-6.50 dB",
+        // The album values are 0, not set: a player then falls back to the track's.
+        QCOMPARE(writtenItems(tag), QStringList({"Performer=Jane (violin)", "REPLAYGAIN_TRACK_GAIN=-6.50 dB",
                                                  "REPLAYGAIN_TRACK_PEAK=0.250000"}));
     }
 

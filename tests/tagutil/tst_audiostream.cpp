@@ -259,7 +259,7 @@ private slots:
     void saveWritesAndRemovesByWrittenTagTypes();
     void saveStampsTaggingDateOnlyWhenAsked();
     void saveFallsThroughToTheNextStreamIo();
-    void saveOfStreamTypeWithoutWrittenTypesSucceeds();
+    void saveOfStreamTypeWithoutWrittenTypesIsRefused();
     void saveFailsWithoutStreamIos();
     void saveRefusesMissingFile_data();
     void saveRefusesMissingFile();
@@ -769,12 +769,17 @@ void TestAudioStream_::saveFallsThroughToTheNextStreamIo()
     QCOMPARE(journal, QStringList({"a.write@0[2,3]", "a.delete[4,5]", "b.write@0[2,3]"}));
 }
 
-void TestAudioStream_::saveOfStreamTypeWithoutWrittenTypesSucceeds()
+void TestAudioStream_::saveOfStreamTypeWithoutWrittenTypesIsRefused()
 {
     FakeStreamIo free(QStringLiteral("free"), &journal);
     const AudioStream::StreamDescription other = description(AudioStreamType::Other, {&free});
     TestAudioStream stream(new MemoryStream(QByteArray(10, 'x')), &other, &free);
     stream.setTag(makeTag({AudioTagType::All, {{TagItemType::Title, "t"}}}, nullptr), AudioTagType::All);
+    // Nothing would be written: the save says so instead of passing for done.
+    QUAVERO_COMPARE_THROWN(stream.saveTag_E(AudioTagType::All), 0x8e104435_msg);
+    QVERIFY(journal.isEmpty());
+    // Without a tag there is nothing to write, and nothing fails.
+    stream.setTag(nullptr, AudioTagType::All);
     stream.saveTag_E(AudioTagType::All);
     QVERIFY(journal.isEmpty());
 }

@@ -140,8 +140,9 @@ private slots:
         const Fields f = parse(written(&item));
         QCOMPARE(f.type, 4u);
         QCOMPARE(f.mime, QByteArray("image"));
-        QCOMPARE(f.width, 0xFFFFFFFFu);
-        QCOMPARE(f.height, 0xFFFFFFFFu);
+        // Unknown, as other writers store it: 0, never a huge size.
+        QCOMPARE(f.width, 0u);
+        QCOMPARE(f.height, 0u);
         QCOMPARE(f.depth, 0u);
         QCOMPARE(f.colours, 0u);
         QCOMPARE(f.data, QByteArray("no image at all"));

@@ -495,13 +495,21 @@ void TestFlacStreamIo::undecodableBlocksStay()
     QCOMPARE(tags.first()->info()->size(), int(flacCommentBody("", {"TITLE=Old"}).size() + 4));
 
     stream.seek_E(0);
-    FlacStreamIo::instance()->writeTags_E(&stream, tagWith({{TagItemType::Title, QStringLiteral("New")}}).get(), {},
-                                          nullptr);
-    // The new comment takes the old one's space exactly: no padding.
-    const QByteArray after = stream.data_E();
-    QCOMPARE(blockTypes(after), (QList<int>{0, 4, type}));
-    QCOMPARE(blockBody(after, 1), flacCommentBody("", {"TITLE=New"}));
-    QCOMPARE(blockBody(after, 2), damaged);
+    const auto tag = tagWith({{TagItemType::Title, QStringLiteral("New")}});
+    if (type == 4) {
+        // A second comment block beside it would make the file unreadable to other programs.
+        const QByteArray before = stream.data_E();
+        QUAVERO_COMPARE_THROWN(FlacStreamIo::instance()->writeTags_E(&stream, tag.get(), {}, nullptr),
+                               0x8e1fc7f3_msg);
+        QCOMPARE(stream.data_E(), before);
+    } else {
+        FlacStreamIo::instance()->writeTags_E(&stream, tag.get(), {}, nullptr);
+        // The new comment takes the old one's space exactly: no padding.
+        const QByteArray after = stream.data_E();
+        QCOMPARE(blockTypes(after), (QList<int>{0, 4, type}));
+        QCOMPARE(blockBody(after, 1), flacCommentBody("", {"TITLE=New"}));
+        QCOMPARE(blockBody(after, 2), damaged);
+    }
 
     stream.seek_E(0);
     FlacStreamIo::instance()->deleteTags_E(&stream, {}, nullptr);
@@ -559,8 +567,16 @@ void TestFlacStreamIo::blockKeptExactlyWhenUnread()
     const bool read = tags.first()->info()->size() != first.size() + 4;
 
     stream.seek_E(0);
-    FlacStreamIo::instance()->writeTags_E(&stream, tagWith({{TagItemType::Title, QStringLiteral("New")}}).get(), {},
-                                          nullptr);
+    const auto tag = tagWith({{TagItemType::Title, QStringLiteral("New")}});
+    if (type == 4 && !read) {
+        // Kept, it would stand beside the new comment block: the write is refused.
+        const QByteArray before = stream.data_E();
+        QUAVERO_COMPARE_THROWN(FlacStreamIo::instance()->writeTags_E(&stream, tag.get(), {}, nullptr),
+                               0x8e1fc7f3_msg);
+        QCOMPARE(stream.data_E(), before);
+        return;
+    }
+    FlacStreamIo::instance()->writeTags_E(&stream, tag.get(), {}, nullptr);
     const QByteArray after = stream.data_E();
     const QList<int> types = blockTypes(after);
     bool kept = false;
@@ -657,7 +673,7 @@ void TestFlacStreamIo::coverThatCannotBeEncodedFailsTheSave()
     QVERIFY2(list.ok(), list.err.constData());
     QVERIFY2(list.out.contains("MIME type: -->"), list.out.constData());
     QVERIFY2(list.out.contains("data length: 17"), list.out.constData()); // "missing/cover.jpg"
-    QVERIFY2(list.out.contains("width: 4294967295\n"), list.out.constData()); // unknown
+    QVERIFY2(list.out.contains("width: 0\n"), list.out.constData()); // unknown
 }
 
 void TestFlacStreamIo::id3v2TagInFront()

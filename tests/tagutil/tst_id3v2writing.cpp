@@ -131,8 +131,8 @@ void addText(AudioTag &tag, TagItemType type, const QString &text)
 
 void addInteger(AudioTag &tag, TagItemType type, int value)
 {
-    auto *item = static_cast<IntegerTagItem *>(TagItem::create(type, nullptr));
-    item->setIntValue(value);
+    TagItem *item = TagItem::create(type, nullptr);
+    item->setValue(value);
     tag.appendTagItem(item);
 }
 
@@ -553,14 +553,13 @@ void TestId3v2Writing::otherFrameBodies()
         userTexts << QString::fromLatin1(frameData(bytes, "TXXX", i).mid(1).replace('\0', '|'));
     QCOMPARE(userTexts, (QStringList{"SHOWMOVEMENT|1|", "MusicBrainz Album Release Country|GB|", "Country|GB|",
                                      "My Key|value|", "REPLAYGAIN_TRACK_GAIN|-6.50 dB|",
-                                     "REPLAYGAIN_TRACK_PEAK|0.500000|", "REPLAYGAIN_ALBUM_GAIN|0.00 dB|",
-                                     "REPLAYGAIN_ALBUM_PEAK|0.000000|"}));
+                                     "REPLAYGAIN_TRACK_PEAK|0.500000|"}));
     QCOMPARE(frameData(bytes, "WXXX"), bytesOf("\0OFFICIAL_RELEASE\0http://r/\0"));
     QCOMPARE(frameData(bytes, "WXXX", 1), bytesOf("\0Shop\0http://s/\0"));
     // Deferred frames come last, in this order.
     const QStringList ids = idsOf(bytes);
-    QCOMPARE(ids.mid(ids.indexOf("TXXX")), (QStringList{"TXXX", "TXXX", "TXXX", "TXXX", "TXXX", "TXXX", "TXXX",
-                                                          "TXXX", "WXXX", "WXXX"}));
+    QCOMPARE(ids.mid(ids.indexOf("TXXX")),
+             (QStringList{"TXXX", "TXXX", "TXXX", "TXXX", "TXXX", "TXXX", "WXXX", "WXXX"}));
 
     // A podcast URL of its own: no WFED from the album.
     AudioTag podcast;

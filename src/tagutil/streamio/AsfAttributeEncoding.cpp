@@ -107,19 +107,29 @@ bool asfEncodingItemValue(const TagItem *item, const QString &format, int *dataT
         *dataType = 1;
         value->append(char(static_cast<int>(artwork->artworkType())));
         asfEncodingAppendLe32(*value, quint32(image.size()));
-        value->append(Text::utf16Text(artwork->image().mimeType()));
+        value->append(Text::utf16Text(artwork->mimeType()));
         value->append(Text::utf16Text(artwork->description()));
         value->append(image);
         return true;
     }
     case TagItemType::DiscToc: {
-        // The binary CD table of contents, as other WMA taggers store it; the reader decodes a
-        // byte-array value of this name as exactly that.
-        const QByteArray toc = static_cast<const DiscTocTagItem *>(item)->toBytes();
-        if (toc.isEmpty())
+        // Back in the form it was read in (binary, or text as Windows Media Player writes it). A
+        // new table goes as that player's text, which lists audio tracks only: one with data
+        // tracks goes binary, so that nothing is lost.
+        const auto *toc = static_cast<const DiscTocTagItem *>(item);
+        if (toc->isEmpty())
             return false;
+        const QList<DiscTocTagItem::TrackEntry> &entries = toc->entries();
+        const bool audioOnly = std::all_of(entries.begin(), entries.end(), [](const DiscTocTagItem::TrackEntry &e) {
+            return e.audio || e.trackNumber == DiscTocTagItem::leadOutTrackNumber;
+        });
         *dataType = 1;
-        *value = toc;
+        if (!toc->storedBytes().isEmpty())
+            *value = toc->storedBytes();
+        else if (audioOnly)
+            *value = Text::utf16Text(toc->toTocString(DiscTocTagItem::HexAudioTracks));
+        else
+            *value = toc->toBytes();
         return true;
     }
     case TagItemType::EncodingDate: {

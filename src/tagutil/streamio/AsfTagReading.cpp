@@ -337,7 +337,7 @@ private:
         case C::Picture: {
             const auto type = ArtworkTagType(quint8(value.readByte_E()));
             value.read_E(4); // the image size: the image is the rest of the value
-            asfReadingText_E(&value); // the MIME type: the format comes from the image bytes
+            const QString mimeType = asfReadingText_E(&value); // written back while the image stays
             const QString description = asfReadingText_E(&value);
             // Image bytes read apart follow the fields directly; those left in the value are copied.
             if (!_attribute.image.isEmpty() && value.device()->pos() != value.device()->size())
@@ -347,7 +347,11 @@ private:
                 Logger::warning(0xfdfa95c5_msg, {_stream->identifier()});
                 asfReadingFallback();
             }
-            keep(new ArtworkTagItem(image, type, description, &_owner));
+            auto *cover = new ArtworkTagItem(image, type, description, &_owner);
+            ArtworkTagItem::StoredFields stored;
+            stored.mimeType = mimeType;
+            cover->setStoredFields(stored);
+            keep(cover);
             break;
         }
         case C::DescribedText: {

@@ -109,6 +109,7 @@ struct FlacStreamIoPictureFields
     quint32 type = 0;
     QString mimeType;
     QByteArray description;
+    quint32 geometry[4] = {}; // width, height, colour depth, colours used
     QByteArray data;
 };
 
@@ -118,7 +119,8 @@ FlacStreamIoPictureFields readFlacPictureFields_E(IoStream *stream)
     fields.type = readFlacUInt32_E(stream);
     fields.mimeType = TextCodec::ascii->decode_E(readSizedBytes_E(stream), -1, false, TextCodec::Drop);
     fields.description = readSizedBytes_E(stream);
-    stream->read_E(16); // width, height, colour depth and colours used follow from the image itself
+    for (quint32 &value : fields.geometry)
+        value = readFlacUInt32_E(stream);
     fields.data = readSizedBytes_E(stream);
     return fields;
 }
@@ -168,9 +170,10 @@ bool parseFlacPictureFields(const FlacMetadataBlock &block, FlacStreamIoPictureF
     fields->mimeType = TextCodec::ascii->decode_E(mimeType, -1, false, TextCodec::Drop);
     if (!number(&length) || !field(length, &fields->description))
         return false;
-    if (size - position < 16)
-        return false;
-    position += 16;
+    for (quint32 &value : fields->geometry) {
+        if (!number(&value))
+            return false;
+    }
     if (!block.tail.isEmpty()) {
         // The reader split the block only where the image bytes fill the rest of it.
         if (!number(&length) || position != size || length != quint32(block.tail.size()))
@@ -197,7 +200,16 @@ ArtworkTagItem *flacPictureItem(const FlacStreamIoPictureFields &fields, const Q
         link.replace(QLatin1Char('\\'), QLatin1Char('/'));
         return new ArtworkTagItem(name, link, type, description, parent);
     }
-    return new ArtworkTagItem(CodedImage(fields.data), type, description, parent);
+    auto *item = new ArtworkTagItem(CodedImage(fields.data), type, description, parent);
+    ArtworkTagItem::StoredFields stored;
+    stored.mimeType = fields.mimeType;
+    stored.hasGeometry = true;
+    stored.width = fields.geometry[0];
+    stored.height = fields.geometry[1];
+    stored.depth = fields.geometry[2];
+    stored.colors = fields.geometry[3];
+    item->setStoredFields(stored);
+    return item;
 }
 
 void appendFlacUInt32(QByteArray &bytes, quint32 value)
@@ -208,13 +220,23 @@ void appendFlacUInt32(QByteArray &bytes, quint32 value)
 }
 
 // The body of a picture up to the length of its image bytes or link: type, MIME type, description,
-// and the image's size and depth.
+// and the image's size and depth as they were read, else as the image tells them (0 where it does
+// not decode).
 QByteArray flacPictureHead_E(const ArtworkTagItem *item, const QString &mimeType)
 {
     const CodedImage &image = item->image();
     const QByteArray mime = encodeFlacText_E(mimeType, TextCodec::ascii);
     const QByteArray description = encodeFlacText_E(item->description(), TextCodec::utf8);
-    const CodedImage::PixelDepth depth = image.pixelDepth();
+    const ArtworkTagItem::StoredFields &stored = item->storedFields();
+    quint32 geometry[4] = {stored.width, stored.height, stored.depth, stored.colors};
+    if (!stored.hasGeometry) {
+        const CodedImage::PixelDepth depth = image.pixelDepth();
+        const QSize size = image.size();
+        geometry[0] = quint32(qMax(size.width(), 0));
+        geometry[1] = quint32(qMax(size.height(), 0));
+        geometry[2] = quint32(depth.bitPlanes);
+        geometry[3] = quint32(depth.colors);
+    }
     QByteArray head;
     // Room for the length that follows too.
     head.reserve(32 + mime.size() + description.size());
@@ -223,10 +245,8 @@ QByteArray flacPictureHead_E(const ArtworkTagItem *item, const QString &mimeType
     head.append(mime);
     appendFlacUInt32(head, quint32(description.size()));
     head.append(description);
-    appendFlacUInt32(head, quint32(image.size().width()));
-    appendFlacUInt32(head, quint32(image.size().height()));
-    appendFlacUInt32(head, quint32(depth.bitPlanes));
-    appendFlacUInt32(head, quint32(depth.colors));
+    for (const quint32 value : geometry)
+        appendFlacUInt32(head, value);
     return head;
 }
 
@@ -238,7 +258,7 @@ bool encodeEmbeddedFlacPicture(const ArtworkTagItem *item, QByteArray *body, QBy
     const CodedImage &image = item->image();
     if (!item->link().isEmpty() || image.isEmpty())
         return false;
-    *body = flacPictureHead_E(item, image.mimeType());
+    *body = flacPictureHead_E(item, item->mimeType());
     appendFlacUInt32(*body, quint32(image.data().size()));
     *tail = image.data();
     return true;
@@ -265,7 +285,7 @@ void FlacStreamIo::writePictureBlock_E(IoStream *stream, ArtworkTagItem *item) c
     if (image.isEmpty() && !linked)
         throw Exception(0x9cad1826_msg, {stream->identifier()});
 
-    stream->write_E(flacPictureHead_E(item, linked ? linkMimeType : image.mimeType()));
+    stream->write_E(flacPictureHead_E(item, linked ? linkMimeType : item->mimeType()));
 
     if (linked) {
         item->updateLinkedArtwork_E(stream->name());
@@ -380,6 +400,7 @@ void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlo
 {
     const int oldTotal = FlacMetadataBlock::totalSize(blocks);
     QString vendorString;
+    bool keptComment = false;
     // From the last block to the first, so that the vendor string of the first comment wins.
     for (auto it = blocks.end(); it != blocks.begin();) {
         --it;
@@ -392,6 +413,7 @@ void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlo
             owned = isBlockReadable(stream, block, &vendor);
             if (owned && block.type == FlacMetadataBlock::VorbisComment)
                 vendorString = vendor;
+            keptComment = keptComment || (!owned && block.type == FlacMetadataBlock::VorbisComment);
         }
         if (owned)
             it = blocks.erase(it);
@@ -399,6 +421,10 @@ void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlo
     if (blocks.empty() || blocks.front()->type != FlacMetadataBlock::StreamInfo)
         throw Exception(0xa0b453b0_msg, {stream->identifier()});
 
+    // A new comment block beside the kept one would make two, which other readers refuse: the
+    // save fails before anything is written.
+    if (tag && keptComment)
+        throw Exception(0x8e1fc7f3_msg, {stream->identifier()});
     if (tag) {
         AudioTaggingOptions commentOptions = options;
         commentOptions.vorbisComment.coverArtType = int(VorbisCommentCoverArtType::None);

@@ -348,14 +348,12 @@ void encodeGroup_E(IoStream *stream, const AudioTag *tag, TagItemType type, cons
         break;
     }
     case TagItemType::VolumeAdjustment: {
-        const auto *gain = static_cast<const VolumeAdjustmentTagItem *>(group.first());
-        const auto decibels = [](double value) { return QString::number(value, 'f', 2) + QStringLiteral(" dB"); };
-        appendText(QStringLiteral("REPLAYGAIN_ALBUM_GAIN"), {decibels(gain->albumGain())}, ApeTagIo::TextItem);
-        appendText(QStringLiteral("REPLAYGAIN_ALBUM_PEAK"), {QString::number(gain->albumPeak(), 'f', 6)},
-                   ApeTagIo::TextItem);
-        appendText(QStringLiteral("REPLAYGAIN_TRACK_GAIN"), {decibels(gain->trackGain())}, ApeTagIo::TextItem);
-        appendText(QStringLiteral("REPLAYGAIN_TRACK_PEAK"), {QString::number(gain->trackPeak(), 'f', 6)},
-                   ApeTagIo::TextItem);
+        const QStringList &keys = TagItemText::replayGainKeys();
+        const QStringList values = TagItemText::replayGain(static_cast<const VolumeAdjustmentTagItem *>(group.first()));
+        for (int i = 0; i < values.size(); ++i) {
+            if (!values.at(i).isEmpty())
+                appendText(keys.at(i), {values.at(i)}, ApeTagIo::TextItem);
+        }
         break;
     }
     default: {

@@ -24,6 +24,7 @@
 #include "tagutil/InvolvedPeopleListTagItem.h"
 #include "tagutil/LanguageTagItem.h"
 #include "tagutil/LyricsTagItem.h"
+#include "tagutil/PlayCountTagItem.h"
 #include "tagutil/PrivateTagItem.h"
 #include "tagutil/ReleaseCountryTagItem.h"
 #include "tagutil/ScriptTagItem.h"
@@ -866,8 +867,8 @@ void Id3v2TagReader::readPicture_E(FrameData &data)
         // The image bytes were read apart; they count only where they follow the fields directly.
         if (!data.atEnd() || format == QLatin1String("-->"))
             throw FrameNeedsWhole();
-        appendItem(new ArtworkTagItem(CodedImage(_frameImage), static_cast<ArtworkTagType>(pictureType),
-                                      description));
+        appendItem(embeddedCover(CodedImage(_frameImage), format, static_cast<ArtworkTagType>(pictureType),
+                                 description));
         return;
     }
     if (data.atEnd())
@@ -877,9 +878,22 @@ void Id3v2TagReader::readPicture_E(FrameData &data)
         link.replace(QLatin1Char('\\'), QLatin1Char('/'));
         appendItem(linkedCover(link, static_cast<ArtworkTagType>(pictureType), description));
     } else {
-        appendItem(new ArtworkTagItem(CodedImage(data.readAll_E()), static_cast<ArtworkTagType>(pictureType),
-                                      description));
+        appendItem(embeddedCover(CodedImage(data.readAll_E()), format, static_cast<ArtworkTagType>(pictureType),
+                                 description));
     }
+}
+
+TagItem *Id3v2TagReader::embeddedCover(const CodedImage &image, const QString &format, ArtworkTagType type,
+                                       const QString &description) const
+{
+    auto *cover = new ArtworkTagItem(image, type, description);
+    // A MIME type goes back as it was; the image format of version 2.2 is no MIME type.
+    if (_tagVersion != 2) {
+        ArtworkTagItem::StoredFields stored;
+        stored.mimeType = format;
+        cover->setStoredFields(stored);
+    }
+    return cover;
 }
 
 TagItem *Id3v2TagReader::linkedCover(const QString &link, ArtworkTagType type, const QString &description) const
@@ -965,8 +979,7 @@ void Id3v2TagReader::readPlayCounter_E(FrameData &data)
     const qint64 size = data.remaining();
     if (size > 8)
         warnAndFail(0x4ae0079a_msg, _stream);
-    const quint64 count = readBigEndian_E(data, static_cast<int>(size));
-    appendInteger(TagItemType::PlayCount, static_cast<int>(qMin<quint64>(count, INT_MAX)));
+    appendItem(new PlayCountTagItem(readBigEndian_E(data, static_cast<int>(size))));
 }
 
 void Id3v2TagReader::readPopularimeter_E(FrameData &data)
@@ -979,7 +992,7 @@ void Id3v2TagReader::readPopularimeter_E(FrameData &data)
     if (size <= 8) {
         const quint64 count = readBigEndian_E(data, static_cast<int>(size));
         if (count > 0)
-            appendInteger(TagItemType::PlayCount, static_cast<int>(qMin<quint64>(count, INT_MAX)));
+            appendItem(new PlayCountTagItem(count));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 class AudioTag;
+class CodedImage;
 class IoStream;
 class MemoryStream;
 class TagItem;
@@ -56,6 +57,8 @@ private:
     void readUserTextFrame_E(FrameData &data);
     void readUserTextValue_E(const QString &key, const QString &description, const QString &value);
     void readPicture_E(FrameData &data);
+    TagItem *embeddedCover(const CodedImage &image, const QString &format, ArtworkTagType type,
+                           const QString &description) const;
     TagItem *linkedCover(const QString &link, ArtworkTagType type, const QString &description) const;
     void readComment_E(FrameData &data);
     void readEventTiming_E(FrameData &data);

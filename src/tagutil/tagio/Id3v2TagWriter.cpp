@@ -18,6 +18,7 @@
 #include "tagutil/FileIdentifierTagItem.h"
 #include "tagutil/FloatingPointTagItem.h"
 #include "tagutil/IntegerTagItem.h"
+#include "tagutil/PlayCountTagItem.h"
 #include "tagutil/LocalizedTextTagItem.h"
 #include "tagutil/PrivateTagItem.h"
 #include "tagutil/SynchronizedLyricsTagItem.h"
@@ -539,7 +540,7 @@ void Id3v2TagWriter::writePicture_E(const TagItem *item)
         return;
     const QString mime = linked ? QStringLiteral("-->")
                          : _options.version == 2 ? cover->image().shortMimeType()
-                                                 : cover->image().mimeType();
+                                                 : cover->mimeType();
     Encoder::appendEncodedText_E(_bytes, _target, _options, [&](const Encoder::CodecChoice &choice) {
         if (_options.version == 2)
             _bytes.append(mime.toLatin1().left(3) + QByteArray(qMax(0, 3 - mime.size()), '\0'));
@@ -676,10 +677,15 @@ void Id3v2TagWriter::writeRating_E(const TagItem *item)
 
 void Id3v2TagWriter::writePlayCount_E(const TagItem *item)
 {
-    const auto *count = dynamic_cast<const IntegerTagItem *>(item);
-    if (count)
-        Encoder::appendFrame_E(_bytes, _target, QStringLiteral("PCNT"),
-                               Encoder::bigEndian(static_cast<quint32>(count->intValue()), 4), _options);
+    const auto *playCount = dynamic_cast<const PlayCountTagItem *>(item);
+    if (!playCount)
+        return;
+    // Four bytes as most readers expect them, eight for a count that needs them.
+    const quint64 count = playCount->count();
+    const QByteArray counter = count > 0xFFFFFFFFu
+                                   ? Encoder::bigEndian(quint32(count >> 32), 4) + Encoder::bigEndian(quint32(count), 4)
+                                   : Encoder::bigEndian(quint32(count), 4);
+    Encoder::appendFrame_E(_bytes, _target, QStringLiteral("PCNT"), counter, _options);
 }
 
 void Id3v2TagWriter::writeLicense_E(const TagItem *item)
@@ -735,12 +741,12 @@ void Id3v2TagWriter::writeVolumeAdjustment(const TagItem *item)
     const auto *volume = dynamic_cast<const VolumeAdjustmentTagItem *>(item);
     if (!volume)
         return;
-    const auto gain = [](double value) { return QString::number(value, 'f', 2) + QStringLiteral(" dB"); };
-    const auto peak = [](double value) { return QString::number(value, 'f', 6); };
-    _userTexts.append({QStringLiteral("REPLAYGAIN_TRACK_GAIN"), gain(volume->trackGain())});
-    _userTexts.append({QStringLiteral("REPLAYGAIN_TRACK_PEAK"), peak(volume->trackPeak())});
-    _userTexts.append({QStringLiteral("REPLAYGAIN_ALBUM_GAIN"), gain(volume->albumGain())});
-    _userTexts.append({QStringLiteral("REPLAYGAIN_ALBUM_PEAK"), peak(volume->albumPeak())});
+    const QStringList &keys = TagItemText::replayGainKeys();
+    const QStringList values = TagItemText::replayGain(volume);
+    for (const int i : {2, 3, 0, 1}) { // the track's values first, as other taggers write them
+        if (!values.at(i).isEmpty())
+            _userTexts.append({keys.at(i), values.at(i)});
+    }
 }
 
 void Id3v2TagWriter::writeDeferredFrames()

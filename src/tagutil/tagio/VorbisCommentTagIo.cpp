@@ -646,7 +646,7 @@ private:
                     }
                     add(QStringLiteral("COVERARTFILE=") + item->link());
                 } else if (!item->image().isEmpty()) {
-                    add(QStringLiteral("COVERARTMIME=") + item->image().mimeType());
+                    add(QStringLiteral("COVERARTMIME=") + item->mimeType());
                     appendCoverComment(QByteArrayLiteral("COVERART="), item->image().data());
                 }
                 break;
@@ -689,17 +689,10 @@ private:
 
     void appendReplayGain(const QStringList &names, const VolumeAdjustmentTagItem *item)
     {
-        const auto gain = [](double value) { return QString::number(value, 'f', 2) + QStringLiteral(" dB"); };
-        const auto peak = [](double value) { return QString::number(value, 'f', 6); };
-        const QList<QPair<double, QString>> values = {
-            {item->albumGain(), gain(item->albumGain())},
-            {item->albumPeak(), peak(item->albumPeak())},
-            {item->trackGain(), gain(item->trackGain())},
-            {item->trackPeak(), peak(item->trackPeak())},
-        };
+        const QStringList values = TagItemText::replayGain(item);
         for (int i = 0; i < values.size(); ++i) {
-            if (values.at(i).first != 0)
-                add(names.at(i) + QLatin1Char('=') + values.at(i).second);
+            if (!values.at(i).isEmpty())
+                add(names.at(i) + QLatin1Char('=') + values.at(i));
         }
     }
 
