@@ -392,9 +392,12 @@ void FsMusicLibrary::addRelatedFile_E(const QString &source, const QString &dest
 {
     const bool samePath = fsLibrarySamePath(source, destination);
     if (!samePath && FileSystem::exists(destination) && fsLibrarySameContents(source, destination)) {
-        // The library has this file already.
-        if (move)
+        // The library has this file already; the source goes only when moving, and the log says
+        // why it went before its folder may go as well.
+        if (move) {
+            Logger::info(0xe1b3add4_msg, {fsLibraryNative(source), fsLibraryNative(destination)});
             FileSystem::remove_E(source, nullptr);
+        }
         return;
     }
     // A different file at the destination makes FileSystem refuse, which is reported.

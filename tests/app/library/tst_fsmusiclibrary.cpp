@@ -508,8 +508,22 @@ private slots:
         const QList<const AudioFile *> added = add(library, {a, b, c}, addOptions(true, true, true), &owner);
         QCOMPARE(added.size(), 3);
         QCOMPARE(readFile(_root + "/Artists/A/cover.jpg"), QByteArray("new cover"));
-        // The library had this very file: the source copy goes.
+        // The library had this very file: the source copy goes, and the log says so before the
+        // emptied folder goes.
         QVERIFY(!QFile::exists(_source + "/two"));
+        QCOMPARE(countOf(logger, 0xe1b3add4_msg), 1);
+        int identical = -1;
+        int folderRemoved = -1;
+        const QList<LogEvent> events = logger.events();
+        for (int i = 0; i < events.size(); ++i) {
+            const QString first = events.at(i).arguments().value(0).toString();
+            if (events.at(i).id() == 0xe1b3add4_msg && first == QDir::toNativeSeparators(_source + "/two/cover.jpg"))
+                identical = i;
+            if (events.at(i).id() == 0xde884aa9_msg && first.startsWith(QDir::toNativeSeparators(_source + "/two")))
+                folderRemoved = i;
+        }
+        QVERIFY(identical >= 0);
+        QVERIFY(folderRemoved > identical);
         // Another file of the same size is not the same file: both stay, and that is an error.
         QCOMPARE(logger.lastError().id(), 0x503e54b4_msg);
         QCOMPARE(readFile(_source + "/three/cover.jpg"), QByteArray("abcd"));
