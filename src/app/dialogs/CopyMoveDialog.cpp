@@ -121,8 +121,8 @@ QHash<const AudioFile *, QString> CopyMoveDialog::computeTargetPaths(bool absolu
         if (trim)
             folder = TsExpression::trimmed(folder, true);
         // Tag values must not lead out of the destination: "..", "~" and a leading "/" are
-        // neutralised and empty levels vanish, in the preview and on OK alike.
-        folder = FileSystem::safeRelativePath(folder);
+        // neutralised, no level is hidden and empty levels vanish, in the preview and on OK alike.
+        folder = FileSystem::safeRelativePath(TsExpression::withoutLeadingDots(folder));
         const QString name = FileSystem::fileName(file->stream()->name());
         const QString target = FileSystem::joinPath(absolute ? FileSystem::joinPath(cleanDestination, folder) : folder, name);
         if (!destination.isEmpty()) {

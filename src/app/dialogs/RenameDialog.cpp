@@ -93,8 +93,10 @@ void RenameDialog::computeTargetPaths()
         QString name = expression->evaluateAsFileSystemPath(file);
         if (trim)
             name = TsExpression::trimmed(name, false);
-        // An empty, blank, "." or ".." name would make a hidden file or point at the folder.
-        if (FileSystem::validateName(name).isEmpty()) {
+        // Without leading dots no name makes a hidden file; an empty, blank, "." or ".." name
+        // would point at the folder.
+        name = TsExpression::withoutLeadingDots(FileSystem::validateName(name));
+        if (name.isEmpty()) {
             ++keptNames;
             return path;
         }

@@ -259,7 +259,8 @@ private slots:
         QCOMPARE(dialog.conflictingPaths().size(), relativeConflicts.size());
     }
 
-    // Tag values never lead a file out of the destination, in the preview or on OK.
+    // Tag values never lead a file out of the destination nor into a hidden folder, in the preview
+    // or on OK.
     void hostileValuesStayInside_data()
     {
         QTest::addColumn<QString>("artist");
@@ -269,6 +270,7 @@ private slots:
         QTest::newRow("leading slash") << "/etc";
         QTest::newRow("backslashes") << "..\\..\\x";
         QTest::newRow("empty") << "";
+        QTest::newRow("hidden") << " .hidden";
     }
 
     void hostileValuesStayInside()
@@ -289,6 +291,8 @@ private slots:
             QCOMPARE(absolute, FileSystem::joinPath(root, relative));
             QVERIFY(!relative.startsWith(QLatin1Char('/')) && !relative.startsWith(QLatin1Char('~')));
             QVERIFY(!relative.split(QLatin1Char('/')).contains(QStringLiteral("..")));
+            for (const QString &level : relative.split(QLatin1Char('/')))
+                QVERIFY2(!level.startsWith(QLatin1Char('.')), qPrintable(relative));
         }
     }
 
@@ -399,21 +403,26 @@ private slots:
     }
 
     // An empty, blank, "." or ".." name keeps the present name and says so; the suffix keeps its
-    // letter case.
+    // letter case; leading dots are dropped as "/" is, so no name makes a hidden file.
     void renameEmptyNamesAndSuffixCase_data()
     {
+        QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("title") << "Song" << "Song.MP3" << false;
-        QTest::newRow("empty") << "" << "Orig.MP3" << true;
-        QTest::newRow("blank") << "   " << "Orig.MP3" << true;
-        QTest::newRow("dot") << "." << "Orig.MP3" << true;
-        QTest::newRow("dot dot") << ".." << "Orig.MP3" << true;
+        QTest::newRow("title") << "%title%" << "Song" << "Song.MP3" << false;
+        QTest::newRow("empty") << "%title%" << "" << "Orig.MP3" << true;
+        QTest::newRow("blank") << "%title%" << "   " << "Orig.MP3" << true;
+        QTest::newRow("dot") << "%title%" << "." << "Orig.MP3" << true;
+        QTest::newRow("dot dot") << "%title%" << ".." << "Orig.MP3" << true;
+        QTest::newRow("hidden title") << "%title%" << " . .Song" << "Song.MP3" << false;
+        QTest::newRow("parent and home in the pattern") << "../%title%/~%title%" << "AC-DC" << "AC-DC~AC-DC.MP3"
+                                                        << false;
     }
 
     void renameEmptyNamesAndSuffixCase()
     {
+        QFETCH(QString, pattern);
         QFETCH(QString, title);
         QFETCH(QString, name);
         QFETCH(bool, kept);
@@ -431,7 +440,7 @@ private slots:
         selectAll();
 
         RenameDialog dialog(_window);
-        dialog.patternEditor()->setPattern(patternOf({"%title%"}));
+        dialog.patternEditor()->setPattern(patternOf({pattern}));
         dialog.computeTargetPaths();
         QCOMPARE(dialog.targetPaths().value(file), folder.filePath(name));
         QCOMPARE(dialog.keptNameCount(), kept ? 1 : 0);
