@@ -237,10 +237,11 @@ void RenameDialog::accept()
         ++count;
         removed.append(const_cast<AudioFile *>(file));
         const QString target = _targetPaths.value(file);
-        fileOperation->moveFile(file->stream()->name(), target);
         // Owned by the insert operation until the store takes them over (see the move of
         // CopyMoveDialog::accept).
-        inserted.append(CopyMoveDialog::cloneAudioFile(file, target, insertOperation));
+        AudioFile *renamed = CopyMoveDialog::cloneAudioFile(file, target, insertOperation);
+        inserted.append(renamed);
+        fileOperation->moveFile(file->stream()->name(), target, const_cast<AudioFile *>(file), renamed);
     }
     compound->setDescription(UiString(0xd64ae9ad_msg).arg(count).toString(false));
     removeOperation->setAudioFiles(removed);
@@ -248,6 +249,7 @@ void RenameDialog::accept()
     compound->addOperation(removeOperation);
     compound->addOperation(fileOperation);
     compound->addOperation(insertOperation);
+    fileOperation->setModelOperations(removeOperation, insertOperation);
     window->operationQueue()->apply(compound);
 
     if (logger.lastError().type() == MessageType::None)
