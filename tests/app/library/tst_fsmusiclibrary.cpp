@@ -445,6 +445,42 @@ private slots:
         }
     }
 
+    // A planned duplicate put into the duplicate folder whose retagging then fails (the file was
+    // cut short after the plan): it is taken back, so it is where the table says it is; a copy goes.
+    void duplicateTakenBackWhenItsRetaggingFails_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move") << true;
+    }
+
+    void duplicateTakenBackWhenItsRetaggingFails()
+    {
+        QFETCH(bool, move);
+        QObject owner;
+        AudioFile *first = libraryFixture("library/track.flac", _source + "/a/track.flac", &owner);
+        AudioFile *second = libraryFixture("library/track.flac", _source + "/b/track.flac", &owner);
+        QVERIFY(first && second);
+        FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
+        auto *plan = new MusicLibraryProcessingData({first, second}, &owner);
+        plan->createProcessingData(library, nullptr);
+        QCOMPARE(plan->duplicateGroups().size(), 1);
+        QCOMPARE(plan->duplicateGroups().first()->fileSets().size(), 1);
+        const AudioFile *kept = plan->duplicateGroups().first()->fileSets().first().keptFile;
+        QVERIFY(kept == first || kept == second);
+        const QString duplicate = (kept == first ? second : first)->stream()->name();
+        const QByteArray cut = readFile(duplicate).left(60);
+        writeFile(duplicate, cut);
+        BufferedLogger logger;
+        AddRun run(library, plan, addOptions(move));
+        run.start();
+        run.wait();
+        QCOMPARE(run.result.size(), 1);
+        QCOMPARE(logger.lastError().id(), 0x916fcebf_msg);
+        QCOMPARE(readFile(duplicate), cut);
+        QCOMPARE(filesBelow(_root).filter(QStringLiteral("Duplicates")), QStringList());
+    }
+
     void plannedDuplicateStaysWhenItsKeptFileFails()
     {
         QObject owner;
