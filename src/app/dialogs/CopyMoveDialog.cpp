@@ -121,8 +121,8 @@ QHash<const AudioFile *, QString> CopyMoveDialog::computeTargetPaths(bool absolu
         if (trim)
             folder = TsExpression::trimmed(folder, true);
         // Tag values must not lead out of the destination: "..", "~" and a leading "/" are
-        // neutralised and empty levels vanish, in the preview and on OK alike.
-        folder = FileSystem::safeRelativePath(folder);
+        // neutralised, no level is hidden and empty levels vanish, in the preview and on OK alike.
+        folder = FileSystem::safeRelativePath(TsExpression::withoutLeadingDots(folder));
         const QString name = FileSystem::fileName(file->stream()->name());
         const QString target = FileSystem::joinPath(absolute ? FileSystem::joinPath(cleanDestination, folder) : folder, name);
         if (!destination.isEmpty()) {
@@ -307,10 +307,11 @@ void CopyMoveDialog::accept()
         if (_copy) {
             fileOperation->copyFile(file->stream()->name(), target);
         } else {
-            fileOperation->moveFile(file->stream()->name(), target);
             // The insert operation owns the new files until the store takes them over, so they
             // live as long as the undo step that lists them, also when its apply fails.
-            inserted.append(cloneAudioFile(file, target, insertOperation));
+            AudioFile *moved = cloneAudioFile(file, target, insertOperation);
+            inserted.append(moved);
+            fileOperation->moveFile(file->stream()->name(), target, const_cast<AudioFile *>(file), moved);
         }
     }
     compound->setDescription(UiString(_copy ? 0x1029544b_msg : 0x8786021c_msg).arg(count).toString(false));
@@ -322,6 +323,7 @@ void CopyMoveDialog::accept()
     if (!_copy) {
         insertOperation->setAudioFiles(inserted);
         compound->addOperation(insertOperation);
+        fileOperation->setModelOperations(removeOperation, insertOperation);
     }
     window->operationQueue()->apply(compound);
 

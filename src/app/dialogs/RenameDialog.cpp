@@ -93,8 +93,10 @@ void RenameDialog::computeTargetPaths()
         QString name = expression->evaluateAsFileSystemPath(file);
         if (trim)
             name = TsExpression::trimmed(name, false);
-        // An empty, blank, "." or ".." name would make a hidden file or point at the folder.
-        if (FileSystem::validateName(name).isEmpty()) {
+        // Without leading dots no name makes a hidden file; an empty, blank, "." or ".." name
+        // would point at the folder.
+        name = TsExpression::withoutLeadingDots(FileSystem::validateName(name));
+        if (name.isEmpty()) {
             ++keptNames;
             return path;
         }
@@ -235,10 +237,11 @@ void RenameDialog::accept()
         ++count;
         removed.append(const_cast<AudioFile *>(file));
         const QString target = _targetPaths.value(file);
-        fileOperation->moveFile(file->stream()->name(), target);
         // Owned by the insert operation until the store takes them over (see the move of
         // CopyMoveDialog::accept).
-        inserted.append(CopyMoveDialog::cloneAudioFile(file, target, insertOperation));
+        AudioFile *renamed = CopyMoveDialog::cloneAudioFile(file, target, insertOperation);
+        inserted.append(renamed);
+        fileOperation->moveFile(file->stream()->name(), target, const_cast<AudioFile *>(file), renamed);
     }
     compound->setDescription(UiString(0xd64ae9ad_msg).arg(count).toString(false));
     removeOperation->setAudioFiles(removed);
@@ -246,6 +249,7 @@ void RenameDialog::accept()
     compound->addOperation(removeOperation);
     compound->addOperation(fileOperation);
     compound->addOperation(insertOperation);
+    fileOperation->setModelOperations(removeOperation, insertOperation);
     window->operationQueue()->apply(compound);
 
     if (logger.lastError().type() == MessageType::None)

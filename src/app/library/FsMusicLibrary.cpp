@@ -70,6 +70,19 @@ bool fsLibrarySameContents(const QString &a, const QString &b)
     return second.atEnd();
 }
 
+// Undoes the placing of a file whose next step failed: a moved file goes back to its source, a
+// copy goes. What fails here stays as it is; the step's own failure is what gets reported.
+void fsLibraryTakeBack(const QString &placed, const QString &source, bool move)
+{
+    try {
+        if (move)
+            FileSystem::move_E(placed, source, nullptr);
+        else
+            FileSystem::remove_E(placed, nullptr);
+    } catch (const Exception &) {
+    }
+}
+
 } // namespace
 
 FsMusicLibrary::FsMusicLibrary(QObject *parent) : MusicLibrary(parent)
@@ -285,14 +298,7 @@ FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(const MusicLibraryPr
         }
         FileSystem::move_E(temporary, plannedPath, nullptr);
     } catch (const Exception &) {
-        // The source gets back what it had; the copy goes.
-        try {
-            if (move)
-                FileSystem::move_E(temporary, path, nullptr);
-            else
-                FileSystem::remove_E(temporary, nullptr);
-        } catch (const Exception &) {
-        }
+        fsLibraryTakeBack(temporary, path, move);
         throw;
     }
     return AddOutcome::Placed;
@@ -308,7 +314,13 @@ bool FsMusicLibrary::handlePlannedDuplicate_E(const AudioFile *file, const QStri
     case DuplicateResolutionStrategy::OrganizeInDuplicateFolder: {
         const QString target =
             putIntoDuplicateFolder_E(path, FileSystem::relativePath(rootPath(), plannedPath), move);
-        retag_E(target, file);
+        try {
+            retag_E(target, file);
+        } catch (const Exception &) {
+            // Reported as failed, so not where the run leaves it: the file stays where it was.
+            fsLibraryTakeBack(target, path, move);
+            throw;
+        }
         return true;
     }
     case DuplicateResolutionStrategy::Delete:
@@ -392,9 +404,12 @@ void FsMusicLibrary::addRelatedFile_E(const QString &source, const QString &dest
 {
     const bool samePath = fsLibrarySamePath(source, destination);
     if (!samePath && FileSystem::exists(destination) && fsLibrarySameContents(source, destination)) {
-        // The library has this file already.
-        if (move)
+        // The library has this file already; the source goes only when moving, and the log says
+        // why it went before its folder may go as well.
+        if (move) {
+            Logger::info(0xe1b3add4_msg, {fsLibraryNative(source), fsLibraryNative(destination)});
             FileSystem::remove_E(source, nullptr);
+        }
         return;
     }
     // A different file at the destination makes FileSystem refuse, which is reported.

@@ -122,11 +122,12 @@ void MusicLibraryProcessingData::planDestinations(const MusicLibrary *library, L
                 folder = TsExpression::trimmed(folder, true);
             // Tag values may hold "..", "~" or a leading "/", or be longer than a name may be; every
             // level is made harmless and short enough before it is joined to the root.
-            folder = FileSystem::validatePath(FileSystem::joinPath(root, FileSystem::safeRelativePath(folder)));
+            folder = FileSystem::validatePath(
+                FileSystem::joinPath(root, FileSystem::safeRelativePath(TsExpression::withoutLeadingDots(folder))));
             QString name = fileExpression->evaluateAsFileSystemPath(file);
             if (trim)
                 name = TsExpression::trimmed(name, false);
-            name = FileSystem::safeName(name);
+            name = FileSystem::safeName(TsExpression::withoutLeadingDots(FileSystem::validateName(name)));
             if (name.isEmpty()) {
                 // Without values every such file would compete for the same name.
                 Logger::warning(0x95502563_msg, {QDir::toNativeSeparators(sourcePath)});

@@ -14,6 +14,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 struct AudioFileProxyModel::CollationKeys
@@ -30,12 +31,30 @@ AudioFileProxyModel::AudioFileProxyModel(IAudioFileModel *source, QObject *paren
     // reset is reported: the collation keys are made before the toolkit's own handler runs (so
     // connected first) and dropped after it, instead of collating two texts per comparison.
     QAbstractItemModel *sourceItems = source->itemModel();
+    connect(sourceItems, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        _placesBeforeReset.clear();
+        if (!dynamicSortFilter() || sortColumn() < 0)
+            return;
+        const QList<AudioFile *> files = rows();
+        _placesBeforeReset.reserve(files.size());
+        for (int place = 0; place < files.size(); ++place)
+            _placesBeforeReset.insert(files.at(place), place);
+    });
     connect(sourceItems, &QAbstractItemModel::modelReset, this, [this] {
-        if (dynamicSortFilter() && sortColumn() >= 0)
-            _collationKeys = collationKeys(sortColumn());
+        if (!dynamicSortFilter() || sortColumn() < 0)
+            return;
+        _collationKeys = collationKeys(sortColumn());
+        const QList<AudioFile *> files = _source->rows();
+        _previousPlaces.assign(size_t(files.size()), std::numeric_limits<int>::max());
+        for (int row = 0; row < files.size(); ++row)
+            _previousPlaces[size_t(row)] = _placesBeforeReset.value(files.at(row), std::numeric_limits<int>::max());
     });
     setSourceModel(sourceItems);
-    connect(sourceItems, &QAbstractItemModel::modelReset, this, [this] { _collationKeys.reset(); });
+    connect(sourceItems, &QAbstractItemModel::modelReset, this, [this] {
+        _collationKeys.reset();
+        _placesBeforeReset.clear();
+        _previousPlaces.clear();
+    });
     // The toolkit re-sorts every changed row of a range that spans the sort column, whatever the
     // roles, and tells the views of a layout change: for a highlight that only recolours rows, that
     // re-lays out the whole table. Its handler then sees only the changes that can move rows.
@@ -175,15 +194,31 @@ std::unique_ptr<AudioFileProxyModel::CollationKeys> AudioFileProxyModel::collati
 
 bool AudioFileProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
+    const int order = compareKeys(left, right);
+    const size_t places = _previousPlaces.size();
+    if (order != 0 || size_t(left.row()) >= places || size_t(right.row()) >= places)
+        return order < 0;
+    // The toolkit sorts downwards by asking with the rows swapped: the earlier row still wins.
+    const int leftPlace = _previousPlaces[size_t(left.row())];
+    const int rightPlace = _previousPlaces[size_t(right.row())];
+    return sortOrder() == Qt::AscendingOrder ? leftPlace < rightPlace : leftPlace > rightPlace;
+}
+
+int AudioFileProxyModel::compareKeys(const QModelIndex &left, const QModelIndex &right) const
+{
     const CollationKeys *keys = _collationKeys.get();
     const auto rows = keys ? keys->ranks.size() : 0;
-    if (!keys || size_t(left.row()) >= rows || size_t(right.row()) >= rows)
-        return ExtSortFilterProxyModel::lessThan(left, right);
-    const int rightRank = keys->ranks[size_t(right.row())];
-    if (rightRank < 0)
-        return false;
+    if (!keys || size_t(left.row()) >= rows || size_t(right.row()) >= rows) {
+        if (ExtSortFilterProxyModel::lessThan(left, right))
+            return -1;
+        // Equal keys only matter while the rows' earlier order is known: the second comparison
+        // is spared otherwise.
+        return !_previousPlaces.empty() && ExtSortFilterProxyModel::lessThan(right, left) ? 1 : 0;
+    }
+    // No value (-1) comes first.
     const int leftRank = keys->ranks[size_t(left.row())];
-    return leftRank < 0 || leftRank < rightRank;
+    const int rightRank = keys->ranks[size_t(right.row())];
+    return leftRank < rightRank ? -1 : leftRank > rightRank ? 1 : 0;
 }
 QList<ModelDataType> AudioFileProxyModel::columns() const
 {

@@ -5,7 +5,10 @@
 
 #include <QItemSelection>
 
+#include <QHash>
+
 #include <memory>
+#include <vector>
 
 // The sorted view of the audio file table, over the table model: it sorts the rows by the clicked
 // column's sort key and passes every other request through, translating rows and selections
@@ -68,11 +71,18 @@ private:
     // The collation keys of the column's sort keys when all of them are texts or no value; null
     // otherwise (the comparison of the base class then decides).
     std::unique_ptr<CollationKeys> collationKeys(int column) const;
+    // Below zero when the left row's key comes first, above when the right one's, zero for equal keys.
+    int compareKeys(const QModelIndex &left, const QModelIndex &right) const;
 
     IAudioFileModel *_source;
     // While a sort runs over a column of texts, the collation key of every source row's sort key,
     // so that the comparisons ask neither the model nor the collator: they dominate a sort.
     std::unique_ptr<CollationKeys> _collationKeys;
+    // The files in the order the rows had before the source was reset, and while the reset is
+    // reported, each source row's place in that order (rows new to the table after all): the
+    // rows of equal keys keep their order through the re-sort instead of taking the source's.
+    QHash<const AudioFile *, int> _placesBeforeReset;
+    std::vector<int> _previousPlaces;
     // True when the toolkit's own handler of the source's value changes was replaced by
     // onSourceDataChanged, which hands it only the changes that can move or hide rows.
     bool _filtersValueChanges = false;

@@ -1,5 +1,8 @@
 #include "app/model/FileSystemOperation.h"
 
+#include "app/model/ModelInsertOperation.h"
+#include "app/model/ModelRemoveOperation.h"
+
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/Logger.h"
@@ -25,6 +28,23 @@ QString fileSystemOperationTarget(const QString &source, const QString &destinat
     if (FileSystem::isDir(destination))
         return FileSystem::joinPath(destination, FileSystem::fileName(source));
     return destination;
+}
+
+// Whether a move that failed still brought the file to its target: a failing step of a move
+// across file systems may leave it there and no longer at the source.
+bool fileSystemOperationArrived(const QString &source, const QString &target)
+{
+    return !FileSystem::exists(source) && FileSystem::exists(target);
+}
+
+// The list with the object of the other path replaced by the one on the file's path.
+QList<AudioFile *> fileSystemOperationFollowed(QList<AudioFile *> files, AudioFile *away, AudioFile *present)
+{
+    for (AudioFile *&file : files) {
+        if (file == away)
+            file = present;
+    }
+    return files;
 }
 
 } // namespace
@@ -63,6 +83,19 @@ void FileSystemOperation::moveFile(const QString &source, const QString &destina
     appendAction(MoveFile, source, destination);
 }
 
+void FileSystemOperation::moveFile(const QString &source, const QString &destination, AudioFile *atSource,
+                                   AudioFile *atTarget)
+{
+    moveFile(source, destination);
+    _followedMoves.append({_actions.last(), atSource, atTarget});
+}
+
+void FileSystemOperation::setModelOperations(ModelRemoveOperation *removal, ModelInsertOperation *insertion)
+{
+    _removal = removal;
+    _insertion = insertion;
+}
+
 void FileSystemOperation::createFolder(const QString &path)
 {
     appendAction(CreateFolder, path, QVariant());
@@ -81,10 +114,11 @@ void FileSystemOperation::apply_E()
             applyAction_E(*action);
         } catch (const Exception &) {
             // Logged when made; the action is skipped from now on, the others go on.
-            *action = Action{VoidAction, QVariant(), QVariant()};
+            *action = Action{VoidAction, QVariant(), QVariant(), action->done};
             success = false;
         }
     }
+    followMoves();
     if (!success)
         throw Exception(0x4d466f7a_msg);
 }
@@ -98,10 +132,11 @@ void FileSystemOperation::undo_E()
         try {
             undoAction_E(*action);
         } catch (const Exception &) {
-            *action = Action{VoidAction, QVariant(), QVariant()};
+            *action = Action{VoidAction, QVariant(), QVariant(), action->done};
             success = false;
         }
     }
+    followMoves();
     if (!success)
         throw Exception(0x5dce044e_msg);
 }
@@ -139,10 +174,18 @@ void FileSystemOperation::applyAction_E(Action &action)
         const QString second = action.second.toString();
         if (first.isEmpty() || second.isEmpty())
             throw Exception(copy ? 0xa24359ec_msg : 0xa69c091f_msg);
-        if (copy)
+        if (copy) {
             FileSystem::copy_E(first, second, nullptr);
-        else
-            FileSystem::move_E(first, second, nullptr);
+        } else {
+            const QString target = fileSystemOperationTarget(first, second);
+            try {
+                FileSystem::move_E(first, second, nullptr);
+            } catch (const Exception &) {
+                action.done = fileSystemOperationArrived(first, target);
+                throw;
+            }
+            action.done = true;
+        }
         Logger::info(copy ? 0xac3333df_msg : 0x648721ce_msg,
                      {fileSystemOperationNative(first), fileSystemOperationNative(second)});
         break;
@@ -208,10 +251,17 @@ void FileSystemOperation::undoAction_E(Action &action)
         if (first.isEmpty() || second.isEmpty())
             throw Exception(copy ? 0xfe07cc51_msg : 0xa56f2610_msg);
         const QString target = fileSystemOperationTarget(first, second);
-        if (copy)
+        if (copy) {
             FileSystem::remove_E(target, nullptr);
-        else
-            FileSystem::move_E(target, first, nullptr);
+        } else {
+            try {
+                FileSystem::move_E(target, first, nullptr);
+            } catch (const Exception &) {
+                action.done = !fileSystemOperationArrived(target, first);
+                throw;
+            }
+            action.done = false;
+        }
         Logger::info(copy ? 0x0d44f43a_msg : 0x29db21f6_msg,
                      {fileSystemOperationNative(first), fileSystemOperationNative(target)});
         break;
@@ -239,6 +289,27 @@ void FileSystemOperation::undoAction_E(Action &action)
     default:
         break;
     }
+}
+
+void FileSystemOperation::followMoves()
+{
+    for (const FollowedMove &move : qAsConst(_followedMoves)) {
+        AudioFile *present = move.action->done ? move.atTarget : move.atSource;
+        AudioFile *away = move.action->done ? move.atSource : move.atTarget;
+        if (_removal)
+            _removal->setAudioFiles(fileSystemOperationFollowed(_removal->audioFiles(), away, present));
+        if (_insertion)
+            _insertion->setAudioFiles(fileSystemOperationFollowed(_insertion->audioFiles(), away, present));
+    }
+}
+
+QSet<const AudioFile *> FileSystemOperation::referencedAudioFiles() const
+{
+    // Both objects of a followed move: either may be the one on the file's path after the next step.
+    QSet<const AudioFile *> files;
+    for (const FollowedMove &move : _followedMoves)
+        files << move.atSource << move.atTarget;
+    return files;
 }
 
 bool FileSystemOperation::canUndo() const

@@ -5,6 +5,9 @@
 #include <QList>
 #include <QVariant>
 
+class AudioFile;
+class ModelInsertOperation;
+class ModelRemoveOperation;
 class QByteArray;
 class QString;
 
@@ -34,6 +37,9 @@ public:
         qint32 type;
         QVariant first;
         QVariant second;
+        // For a move: whether the file is at its destination now, by what happened on disk. A
+        // voided action keeps it.
+        bool done = false;
     };
 
     explicit FileSystemOperation(QObject *parent = nullptr);
@@ -50,6 +56,12 @@ public:
     void deleteFile(const QString &path);
     void copyFile(const QString &source, const QString &destination);
     void moveFile(const QString &source, const QString &destination);
+    // A move whose file the table shows: atSource on the source path, atTarget on the destination.
+    // After every apply and undo, failed ones included, the removal and the insertion around this
+    // operation (see setModelOperations) list the one on the path where the file is on disk.
+    void moveFile(const QString &source, const QString &destination, AudioFile *atSource, AudioFile *atTarget);
+    // The removal that runs before this operation and the insertion that runs after it.
+    void setModelOperations(ModelRemoveOperation *removal, ModelInsertOperation *insertion);
     void createFolder(const QString &path);
     void deleteEmptyFolder(const QString &path);
 
@@ -61,14 +73,27 @@ public:
     void undo_E() override;
     bool canUndo() const override;
     bool canRedo() const override;
+    QSet<const AudioFile *> referencedAudioFiles() const override;
 
 private:
+    struct FollowedMove
+    {
+        const Action *action;
+        AudioFile *atSource;
+        AudioFile *atTarget;
+    };
+
     void appendAction(ActionType type, const QVariant &first, const QVariant &second);
     void applyAction_E(Action &action);
     void undoAction_E(Action &action);
+    // Lets the model operations list the object of each followed move that is on its file's path.
+    void followMoves();
     // The Yes/No question of undo and redo; true for Yes.
     bool confirm(unsigned int textId, unsigned int unnamedId) const;
 
     bool _keepFileData = false;
     QList<Action *> _actions;
+    QList<FollowedMove> _followedMoves;
+    ModelRemoveOperation *_removal = nullptr;
+    ModelInsertOperation *_insertion = nullptr;
 };

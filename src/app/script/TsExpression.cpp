@@ -4,6 +4,7 @@
 #include "coreutil/RegexUtil.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -89,4 +90,16 @@ QString TsExpression::trimmed(const QString &text, bool isPath)
     if (isPath)
         result.replace(p.aroundSlash, QStringLiteral("/"));
     return result;
+}
+
+QString TsExpression::withoutLeadingDots(const QString &path)
+{
+    QStringList levels = path.split(QLatin1Char('/'));
+    for (QString &level : levels) {
+        int start = 0;
+        while (start < level.size() && (level.at(start) == QLatin1Char('.') || isPatternSpace(level.at(start))))
+            ++start;
+        level.remove(0, start);
+    }
+    return levels.join(QLatin1Char('/'));
 }

@@ -26,6 +26,9 @@ public:
 
     // Cleans up separators left over by empty values in a generated name.
     static QString trimmed(const QString &text, bool isPath);
+    // The leading dots (and the white space around them) of every level dropped, as "/" is
+    // dropped from a name: no generated name makes a hidden file or folder, "." or "..".
+    static QString withoutLeadingDots(const QString &path);
 
     // The text a value contributes to a concatenation or a result.
     static QString displayText(const QVariant &value);

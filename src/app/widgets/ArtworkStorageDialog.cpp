@@ -168,7 +168,25 @@ QList<const AudioFile *> ArtworkStorageDialog::filesWithCover() const
 
 QString ArtworkStorageDialog::enteredName() const
 {
-    return QString(_nameEdit->text()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString name = QString(_nameEdit->text()).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // A typed path names the same image file as the one the browse button would have chosen.
+    if (FileSystem::isAbsolute(name)) {
+        const QString folder = commonFolder();
+        if (!folder.isEmpty() && FileSystem::liesUnder(folder, name))
+            return FileSystem::relativePath(folder, name);
+    }
+    return name;
+}
+
+QString ArtworkStorageDialog::commonFolder() const
+{
+    const QList<const AudioFile *> files = _editor->selectedAudioFiles();
+    const QString folder = files.isEmpty() ? QString() : artworkStorageFolder(files.first());
+    for (const AudioFile *file : files) {
+        if (artworkStorageFolder(file).compare(folder, FileSystem::caseSensitivity()) != 0)
+            return QString();
+    }
+    return folder;
 }
 
 void ArtworkStorageDialog::updateGui()
@@ -205,14 +223,7 @@ void ArtworkStorageDialog::onEditUndoButtonClicked()
 
 void ArtworkStorageDialog::onBrowseButtonClicked()
 {
-    const QList<const AudioFile *> files = _editor->selectedAudioFiles();
-    QString folder = files.isEmpty() ? QString() : artworkStorageFolder(files.first());
-    for (const AudioFile *file : files) {
-        if (artworkStorageFolder(file).compare(folder, FileSystem::caseSensitivity()) != 0) {
-            folder.clear();
-            break;
-        }
-    }
+    const QString folder = commonFolder();
     QString filter = UiString(0xa22e7fbb_msg).toString(false);
     if (!_extension.isEmpty())
         filter += QStringLiteral(" (*.%1)").arg(_extension);

@@ -37,8 +37,11 @@ private slots:
     void onBrowseButtonClicked();
 
 private:
-    // The name as typed, with forward slashes.
+    // The name as typed, with forward slashes; an absolute path inside the folder of the audio
+    // files made relative to it.
     QString enteredName() const;
+    // The folder of all selected audio files; empty when they lie in several.
+    QString commonFolder() const;
     // The files of the selection that hold a cover at the current index, in selection order.
     QList<const AudioFile *> filesWithCover() const;
 

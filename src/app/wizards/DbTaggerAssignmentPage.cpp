@@ -14,6 +14,7 @@
 #include "coreutil/FileSystem.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/PartialDateTime.h"
 #include "coreutil/Settings.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/UiString.h"
@@ -31,6 +32,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMultiMap>
+#include <QPair>
+#include <QVariant>
 #include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,6 +47,34 @@ const TagItem *dbTaggerFirstItem(const AudioTag *tag, TagItemType type)
 {
     const QList<TagItem *> items = tag->tagItems(type);
     return items.isEmpty() ? nullptr : items.first();
+}
+
+// What the wizard showed of the chosen release and track, as the automatic tagger writes it: the
+// service's answer then replaces the types it carries, but need not repeat the release.
+void dbTaggerWriteRelease(const DbTrack *track, AudioTag *tag)
+{
+    QList<QPair<TagItemType, QVariant>> values{{TagItemType::Title, track->name},
+                                               {TagItemType::Artist, track->artistCredit},
+                                               {TagItemType::TrackNumber, track->position}};
+    if (const DbMedium *medium = track->medium) {
+        values.append({TagItemType::TrackCount, int(medium->tracks().size())});
+        if (const DbAlbum *album = medium->album) {
+            values.append({TagItemType::Album, album->name});
+            values.append({TagItemType::AlbumArtist, album->artistCredit});
+            if (album->mediums().size() > 1)
+                values.append({TagItemType::DiscNumber, medium->position});
+            const PartialDateTime date = album->firstReleaseDate();
+            if (date.isValid()) {
+                values.append({TagItemType::ReleaseDate, QVariant::fromValue(date)});
+                // The country of the first release; releases without events are filed under "".
+                values.append({TagItemType::ReleaseCountry, album->releaseEvents.key(date)});
+            }
+        }
+    }
+    for (const auto &value : qAsConst(values)) {
+        if (value.second.userType() != QMetaType::QString || !value.second.toString().isEmpty())
+            tag->setTagValues(value.first, {value.second}, true);
+    }
 }
 
 } // namespace
@@ -189,8 +220,11 @@ ModelUpdateOperation *DbTaggerAssignmentPage::createOperation_E(QObject *parent)
 
     QMultiMap<int, AudioTag *> tags;
     for (int row = 0; row < _assignments.size(); ++row) {
-        if (const DbTrack *track = _assignments.at(row))
-            tags.insert(track->id, operation->newAudioTag(_audioFiles.at(row)));
+        if (const DbTrack *track = _assignments.at(row)) {
+            AudioTag *tag = operation->newAudioTag(_audioFiles.at(row));
+            dbTaggerWriteRelease(track, tag);
+            tags.insert(track->id, tag);
+        }
     }
     call->writeResult(tags, Settings::boolValue(ImageHandler::downloadArtworkSetting));
     operation->setParent(parent);

@@ -6,6 +6,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
+#include "support/TestFiles.h"
 #include "support/TestMain.h"
 #include "support/TestMetaTypes.h"
 
@@ -259,7 +260,8 @@ private slots:
         QCOMPARE(dialog.conflictingPaths().size(), relativeConflicts.size());
     }
 
-    // Tag values never lead a file out of the destination, in the preview or on OK.
+    // Tag values never lead a file out of the destination nor into a hidden folder, in the preview
+    // or on OK.
     void hostileValuesStayInside_data()
     {
         QTest::addColumn<QString>("artist");
@@ -269,6 +271,7 @@ private slots:
         QTest::newRow("leading slash") << "/etc";
         QTest::newRow("backslashes") << "..\\..\\x";
         QTest::newRow("empty") << "";
+        QTest::newRow("hidden") << " .hidden";
     }
 
     void hostileValuesStayInside()
@@ -289,6 +292,8 @@ private slots:
             QCOMPARE(absolute, FileSystem::joinPath(root, relative));
             QVERIFY(!relative.startsWith(QLatin1Char('/')) && !relative.startsWith(QLatin1Char('~')));
             QVERIFY(!relative.split(QLatin1Char('/')).contains(QStringLiteral("..")));
+            for (const QString &level : relative.split(QLatin1Char('/')))
+                QVERIFY2(!level.startsWith(QLatin1Char('.')), qPrintable(relative));
         }
     }
 
@@ -399,21 +404,26 @@ private slots:
     }
 
     // An empty, blank, "." or ".." name keeps the present name and says so; the suffix keeps its
-    // letter case.
+    // letter case; leading dots are dropped as "/" is, so no name makes a hidden file.
     void renameEmptyNamesAndSuffixCase_data()
     {
+        QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("title") << "Song" << "Song.MP3" << false;
-        QTest::newRow("empty") << "" << "Orig.MP3" << true;
-        QTest::newRow("blank") << "   " << "Orig.MP3" << true;
-        QTest::newRow("dot") << "." << "Orig.MP3" << true;
-        QTest::newRow("dot dot") << ".." << "Orig.MP3" << true;
+        QTest::newRow("title") << "%title%" << "Song" << "Song.MP3" << false;
+        QTest::newRow("empty") << "%title%" << "" << "Orig.MP3" << true;
+        QTest::newRow("blank") << "%title%" << "   " << "Orig.MP3" << true;
+        QTest::newRow("dot") << "%title%" << "." << "Orig.MP3" << true;
+        QTest::newRow("dot dot") << "%title%" << ".." << "Orig.MP3" << true;
+        QTest::newRow("hidden title") << "%title%" << " . .Song" << "Song.MP3" << false;
+        QTest::newRow("parent and home in the pattern") << "../%title%/~%title%" << "AC-DC" << "AC-DC~AC-DC.MP3"
+                                                        << false;
     }
 
     void renameEmptyNamesAndSuffixCase()
     {
+        QFETCH(QString, pattern);
         QFETCH(QString, title);
         QFETCH(QString, name);
         QFETCH(bool, kept);
@@ -431,7 +441,7 @@ private slots:
         selectAll();
 
         RenameDialog dialog(_window);
-        dialog.patternEditor()->setPattern(patternOf({"%title%"}));
+        dialog.patternEditor()->setPattern(patternOf({pattern}));
         dialog.computeTargetPaths();
         QCOMPARE(dialog.targetPaths().value(file), folder.filePath(name));
         QCOMPARE(dialog.keptNameCount(), kept ? 1 : 0);
@@ -685,6 +695,94 @@ private slots:
         for (const QString &folder : moved)
             movedFiles += QDir(scratch.filePath(folder)).entryList(QDir::Files).size();
         QCOMPARE(movedFiles, 1);
+    }
+
+    // A move, rename or copy whose target fails, or whose undo finds the way back taken: the table
+    // keeps the file at the path where it is on disk, through undo and redo, so it can be saved.
+    void failedOperationsLeaveTheTableOnDisk_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("undoFails");
+        QTest::newRow("move, target fails") << "move" << false;
+        QTest::newRow("rename, target fails") << "rename" << false;
+        QTest::newRow("copy, target fails") << "copy" << false;
+        QTest::newRow("move, undo fails") << "move" << true;
+        QTest::newRow("rename, undo fails") << "rename" << true;
+    }
+
+    void failedOperationsLeaveTheTableOnDisk()
+    {
+        QFETCH(QString, command);
+        QFETCH(bool, undoFails);
+        const bool renaming = command == QLatin1String("rename");
+        const bool copying = command == QLatin1String("copy");
+        // Even for root, a name longer than a file system takes fails, and so does a folder that
+        // is a file.
+        const QString title = renaming && !undoFails ? QString(300, QLatin1Char('t')) : QStringLiteral("Song");
+        const QList<AudioFile *> files = loadMp3s({{QStringLiteral("Artist"), QString(), title, 0}});
+        QCOMPARE(files.size(), 1);
+        const QString source = path(files.first());
+        QTemporaryDir scratch;
+        const QString destination = scratch.filePath(QStringLiteral("dest"));
+        if (!undoFails)
+            TestSupport::writeFile(destination + QStringLiteral("/Artist"), "a file where a folder would be");
+        const QString target = renaming ? FileSystem::parentPath(source) + QLatin1Char('/') + title + QStringLiteral(".mp3")
+                                        : destination + QStringLiteral("/Artist/") + FileSystem::fileName(source);
+
+        ModalAnswerer answerer;
+        const auto accept = [](QDialog *shown) {
+            QTest::mouseClick(static_cast<CommonDialog *>(shown)->okButton(), Qt::LeftButton);
+            return shown->result();
+        };
+        if (renaming) {
+            answerer.answerExec("RenameDialog", 0xe87de5bc_msg, [&](QDialog *shown) {
+                static_cast<RenameDialog *>(shown)->patternEditor()->setPattern(patternOf({"%title%"}));
+                return accept(shown);
+            });
+        } else {
+            answerer.answerExec("CopyMoveDialog", copying ? 0xb33c9778_msg : 0xa3f607ca_msg, [&](QDialog *shown) {
+                auto *dialog = static_cast<CopyMoveDialog *>(shown);
+                dialog->patternEditor()->setRootPath(destination);
+                dialog->patternEditor()->setPattern(patternOf({"%artist%"}));
+                return accept(shown);
+            });
+        }
+        if (!undoFails)
+            answerer.answerExec("LogMessageDialog", 0x5f94a363_msg, QDialog::Accepted);
+        const unsigned int done = renaming ? 0x3742e478_msg : copying ? 0x8aa613ec_msg : 0xc6917e28_msg;
+        const unsigned int failed = renaming ? 0x0cc6fcc5_msg : copying ? 0xb5f50bfe_msg : 0x1e7e96f6_msg;
+        answerer.answerExec("LogMessageDialog", undoFails ? done : failed, QDialog::Accepted);
+        (renaming ? ToolsActions::renameAction() : copying ? ToolsActions::copyToFolderAction()
+                                                           : ToolsActions::moveToFolderAction())
+            ->trigger();
+        QVERIFY(answerer.isDone());
+        const auto rows = [this] {
+            QStringList paths;
+            for (const AudioFile *file : _window->audioFileModel()->rows())
+                paths.append(path(file));
+            return paths;
+        };
+        QCOMPARE(QFile::exists(target), undoFails);
+        QCOMPARE(rows(), QStringList{undoFails ? target : source});
+
+        // The way back is taken by another file: the moved file stays where it is.
+        if (undoFails)
+            TestSupport::writeFile(source, "another file");
+        ModalAnswerer undoAnswerer;
+        undoAnswerer.answerQuestion(0xbf717970_msg, QMessageBox::Yes);
+        if (undoFails)
+            undoAnswerer.answerExec("LogMessageDialog", 0x485ad418_msg, QDialog::Accepted);
+        _window->operationQueue()->undo();
+        QVERIFY(undoAnswerer.isDone());
+        const QString where = undoFails ? target : source;
+        QVERIFY(QFile::exists(where));
+        QCOMPARE(rows(), QStringList{where});
+
+        ModalAnswerer redoAnswerer;
+        redoAnswerer.answerQuestion(0xd2fff5ea_msg, QMessageBox::Yes);
+        _window->operationQueue()->redo();
+        QVERIFY(redoAnswerer.isDone());
+        QCOMPARE(rows(), QStringList{where});
     }
 };
 

@@ -445,6 +445,42 @@ private slots:
         }
     }
 
+    // A planned duplicate put into the duplicate folder whose retagging then fails (the file was
+    // cut short after the plan): it is taken back, so it is where the table says it is; a copy goes.
+    void duplicateTakenBackWhenItsRetaggingFails_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::newRow("copy") << false;
+        QTest::newRow("move") << true;
+    }
+
+    void duplicateTakenBackWhenItsRetaggingFails()
+    {
+        QFETCH(bool, move);
+        QObject owner;
+        AudioFile *first = libraryFixture("library/track.flac", _source + "/a/track.flac", &owner);
+        AudioFile *second = libraryFixture("library/track.flac", _source + "/b/track.flac", &owner);
+        QVERIFY(first && second);
+        FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
+        auto *plan = new MusicLibraryProcessingData({first, second}, &owner);
+        plan->createProcessingData(library, nullptr);
+        QCOMPARE(plan->duplicateGroups().size(), 1);
+        QCOMPARE(plan->duplicateGroups().first()->fileSets().size(), 1);
+        const AudioFile *kept = plan->duplicateGroups().first()->fileSets().first().keptFile;
+        QVERIFY(kept == first || kept == second);
+        const QString duplicate = (kept == first ? second : first)->stream()->name();
+        const QByteArray cut = readFile(duplicate).left(60);
+        writeFile(duplicate, cut);
+        BufferedLogger logger;
+        AddRun run(library, plan, addOptions(move));
+        run.start();
+        run.wait();
+        QCOMPARE(run.result.size(), 1);
+        QCOMPARE(logger.lastError().id(), 0x916fcebf_msg);
+        QCOMPARE(readFile(duplicate), cut);
+        QCOMPARE(filesBelow(_root).filter(QStringLiteral("Duplicates")), QStringList());
+    }
+
     void plannedDuplicateStaysWhenItsKeptFileFails()
     {
         QObject owner;
@@ -508,8 +544,22 @@ private slots:
         const QList<const AudioFile *> added = add(library, {a, b, c}, addOptions(true, true, true), &owner);
         QCOMPARE(added.size(), 3);
         QCOMPARE(readFile(_root + "/Artists/A/cover.jpg"), QByteArray("new cover"));
-        // The library had this very file: the source copy goes.
+        // The library had this very file: the source copy goes, and the log says so before the
+        // emptied folder goes.
         QVERIFY(!QFile::exists(_source + "/two"));
+        QCOMPARE(countOf(logger, 0xe1b3add4_msg), 1);
+        int identical = -1;
+        int folderRemoved = -1;
+        const QList<LogEvent> events = logger.events();
+        for (int i = 0; i < events.size(); ++i) {
+            const QString first = events.at(i).arguments().value(0).toString();
+            if (events.at(i).id() == 0xe1b3add4_msg && first == QDir::toNativeSeparators(_source + "/two/cover.jpg"))
+                identical = i;
+            if (events.at(i).id() == 0xde884aa9_msg && first.startsWith(QDir::toNativeSeparators(_source + "/two")))
+                folderRemoved = i;
+        }
+        QVERIFY(identical >= 0);
+        QVERIFY(folderRemoved > identical);
         // Another file of the same size is not the same file: both stay, and that is an error.
         QCOMPARE(logger.lastError().id(), 0x503e54b4_msg);
         QCOMPARE(readFile(_source + "/three/cover.jpg"), QByteArray("abcd"));

@@ -242,6 +242,53 @@ private slots:
         TestSupport::saveScreenshot(_chain->view.get(), QStringLiteral("audiofilemodel-sorted"));
     }
 
+    // Rows with equal keys keep the order they had: by title, then by artist (either way) gives
+    // the titles of each artist in order, and so does the re-sort after files are added.
+    void sortIsStable_data()
+    {
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::newRow("ascending") << Qt::AscendingOrder;
+        QTest::newRow("descending") << Qt::DescendingOrder;
+    }
+
+    void sortIsStable()
+    {
+        QFETCH(Qt::SortOrder, order);
+        _chain->proxy->setColumns({titleType, artistType});
+        const auto load = [this](int count, int first) {
+            return _chain->load(repeated(count, QStringLiteral("mpeg/cbr128.mp3")), _dir->path(),
+                                [first](AudioFile *file, int i) {
+                                    const int n = first + i;
+                                    setValue(file, TagItemType::Title, QStringLiteral("t%1").arg(n, 2, 10, QLatin1Char('0')));
+                                    setValue(file, TagItemType::Artist, n % 3 ? QStringLiteral("B") : QStringLiteral("A"));
+                                });
+        };
+        QVERIFY2(load(24, 0).size() == 24, qPrintable(_chain->lastError()));
+        AudioFileProxyModel *proxy = _chain->proxy.get();
+        const auto shown = [proxy] {
+            QStringList rows;
+            for (int row = 0; row < proxy->rowCount(); ++row)
+                rows.append(proxy->index(row, 1).data().toString() + proxy->index(row, 0).data().toString());
+            return rows;
+        };
+        const auto expected = [&shown, order] {
+            QStringList rows = shown();
+            std::sort(rows.begin(), rows.end(), [order](const QString &a, const QString &b) {
+                // By artist in the sort order, then by title upwards.
+                if (a.at(0) != b.at(0))
+                    return order == Qt::AscendingOrder ? a.at(0) < b.at(0) : a.at(0) > b.at(0);
+                return a < b;
+            });
+            return rows;
+        };
+        proxy->sort(0, Qt::AscendingOrder);
+        proxy->sort(1, order);
+        QCOMPARE(shown(), expected());
+        QVERIFY2(load(2, 24).size() == 2, qPrintable(_chain->lastError()));
+        QCOMPARE(shown().size(), 26);
+        QCOMPARE(shown(), expected());
+    }
+
     // The texts of a column are read by one thread or by several, each finding the distinct texts
     // of its rows: equal texts of different threads' rows must still sort as one.
     void sortKeysWithoutValueComeFirst_data()

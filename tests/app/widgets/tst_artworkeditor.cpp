@@ -1587,6 +1587,13 @@ private slots:
         QTest::newRow("home") << QStringList{"A", "A"} << false << "~/cover.png" << outside << false << "";
         QTest::newRow("below, cleaned") << QStringList{"A", "A"} << false << "covers/ front./a.png" << linked << true
                                         << "covers/front/a.png";
+        // "<folder>" stands for the audio files' folder: a typed path inside it names what it names.
+        QTest::newRow("typed absolute, below") << QStringList{"A", "A"} << true << "<folder>/covers/a.png" << linked
+                                               << true << "covers/a.png";
+        QTest::newRow("typed absolute, in the folder") << QStringList{"A", "A"} << true << "<folder>/front" << linked
+                                                       << true << "front.png";
+        QTest::newRow("typed absolute, beside") << QStringList{"A", "A"} << true << "<folder>/../cover.png"
+                                                << outside << false << "";
     }
 
     void storageDialog()
@@ -1606,7 +1613,8 @@ private slots:
         QVERIFY(!dialog.nameEdit()->isEnabled());
         dialog.externalRadio()->click();
         QVERIFY(dialog.nameEdit()->isEnabled());
-        dialog.nameEdit()->setText(name);
+        dialog.nameEdit()->setText(
+            QString(name).replace(QLatin1String("<folder>"), FileSystem::parentPath(files.first()->stream()->name())));
         QCOMPARE(dialog.okButton()->isEnabled(), valid);
         QStringList texts;
         for (const UserNotification &shown : dialog.userNotifications())

@@ -250,6 +250,42 @@ private slots:
         QVERIFY(_window->operationQueue()->undoStack().isEmpty());
     }
 
+    // A move into a library whose target folder cannot be made (a file stands in its place): the
+    // files stay where they are, and the table keeps them there.
+    void moveWithFailingTarget()
+    {
+        addLibrary(QStringLiteral("Sorted"));
+        const QList<AudioFile *> files = load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(4));
+        QCOMPARE(files.size(), 4);
+        QStringList sources;
+        for (const AudioFile *file : files)
+            sources.append(file->stream()->name());
+        QFile blocker(_root + "/Artists");
+        QVERIFY(blocker.open(QIODevice::WriteOnly) && blocker.write("not a folder") > 0);
+        blocker.close();
+
+        ModalAnswerer answerer;
+        runCommand(FileActions::moveToLibraryAction(), moveTitleId,
+                   [&](AddToLibraryWizard *wizard) {
+                       QVERIFY(waitForPage(wizard, wizard->previewPage()));
+                       answerer.answerQuestion(confirmId, QMessageBox::Yes);
+                       wizard->okButton()->click();
+                       QVERIFY(waitForPage(wizard, wizard->finishedPage()));
+                       QVERIFY(wizard->finishedPage()->logWidget()->shownEvent().id() != addedAllId);
+                       wizard->okButton()->click();
+                   },
+                   answerer);
+        QVERIFY(answerer.isDone());
+        QStringList rows;
+        for (const AudioFile *file : _window->audioFileModel()->rows())
+            rows.append(file->stream()->name());
+        rows.sort();
+        sources.sort();
+        QCOMPARE(rows, sources);
+        for (const QString &source : qAsConst(sources))
+            QVERIFY2(QFile::exists(source), qPrintable(source));
+    }
+
     // Which page the wizard opens on by the libraries and the default, and the selection page's
     // road: back from the preview returns to it, and "use as default" stores the chosen library.
     void routes_data()

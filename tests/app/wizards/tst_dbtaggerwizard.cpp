@@ -9,6 +9,7 @@
 
 #include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
+#include "support/Oracle.h"
 #include "support/Screenshot.h"
 #include "support/Watchdog.h"
 
@@ -20,7 +21,11 @@
 #include "app/serverapi/ManualLookupApiCall.h"
 #include "app/serverapi/ServerApiCall.h"
 #include "app/widgets/AudioFileTableView.h"
+#include "app/model/AudioFileHandler.h"
 #include "app/model/ImageHandler.h"
+#include "app/model/UpdateSet.h"
+#include "app/widgets/TaggingPreviewWidget.h"
+#include "app/widgets/UpdateSetSelectorWidget.h"
 #include "app/model/OperationQueue.h"
 #include "app/serverapi/DbAlbumImage.h"
 #include "app/serverapi/DbAlbumImageType.h"
@@ -55,6 +60,9 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QListWidget>
 #include <QTabWidget>
@@ -919,6 +927,52 @@ private slots:
         QCOMPARE(tiles, (QMap<int, QSize>{{9, QSize(300, 275)}, {10, QSize(300, 212)}}));
         page->tabs()->setCurrentIndex(1);
         TestSupport::saveScreenshot(&wizard, QStringLiteral("dbtagger-covers-other"));
+    }
+
+    // The seven tracks of the release the page offers, tagged with "update all tags" and saved:
+    // the file holds what the wizard showed of the release (date, country, track count) and of its
+    // track, as the automatic tagger writes it, also where the service's answer does not repeat it.
+    void shownReleaseValuesSaved()
+    {
+        const QStringList titles{"Lowland",    "Flood Meadow", "Reed Cutter",        "Tide Mill",
+                                 "Drove Road", "Heron Light",  "Sluice Gate Lullaby"};
+        QList<FileTags> tags;
+        for (const QString &title : titles)
+            tags.append({"Ada Quill", "Lowland Songs", title});
+        load(tags);
+        DbTaggerWizard wizard(DbTaggerWizard::TagLookup, _window);
+        wizard.show();
+        wizard.nextButton()->click();
+        QVERIFY(waitForResult(wizard));
+        DbTaggerSelectionPage *page = wizard.selectionPage();
+        QCOMPARE(wizard.currentPage(), page);
+        QCOMPARE(shownRelease(page), QStringLiteral("Lowland Songs|CD|7|2009-05-04"));
+        QCOMPARE(page->infoLabel(DbTaggerSelectionPage::ReleaseCountryInfo)->text(), QStringLiteral("United Kingdom"));
+        wizard.nextButton()->click();
+        QCOMPARE(QByteArray(wizard.currentPage()->metaObject()->className()), QByteArray("DbTaggerAssignmentPage"));
+        wizard.nextButton()->click();
+        QCOMPARE(wizard.currentPage(), wizard.previewPage());
+        QCOMPARE(wizard.previewPage()->previewWidget()->updateSetSelector()->selectedUpdateSet().id,
+                 UpdateSet::updateAllSet().id);
+        wizard.okButton()->click();
+        const QList<const AudioFile *> files(wizard.audioFiles().cbegin(), wizard.audioFiles().cend());
+        QCOMPARE(files.size(), titles.size());
+        QVERIFY(AudioFileHandler::saveAudioFiles(files, false));
+
+        for (const AudioFile *file : files) {
+            const QJsonObject seen = TestSupport::Oracle::mutagen(file->stream()->name());
+            QVERIFY2(!seen.isEmpty(), qPrintable(TestSupport::Oracle::lastError()));
+            const QJsonObject frames = seen.value("id3").toObject().value("frames").toObject();
+            const auto text = [&frames](const char *key) { return frames.value(key).toArray().first().toString(); };
+            const QString title = text("TIT2");
+            QVERIFY2(titles.contains(title), qPrintable(QJsonDocument(frames).toJson()));
+            QCOMPARE(text("TRCK"), QStringLiteral("%1/7").arg(titles.indexOf(title) + 1));
+            QCOMPARE(text("TDRC"), QStringLiteral("2009-05-04"));
+            QCOMPARE(frames.value("TXXX:MusicBrainz Album Release Country").toObject().value("text").toArray(),
+                     QJsonArray{QStringLiteral("GB")});
+            QCOMPARE(text("TALB"), QStringLiteral("Lowland Songs"));
+            QCOMPARE(text("TPE1"), QStringLiteral("Ada Quill"));
+        }
     }
 
     void resultPages()
