@@ -258,6 +258,22 @@ bool FileSystem::isInvalidCharacter(uint c)
     return c < 0x80 && invalid[c];
 }
 
+bool FileSystem::holdsControlCharacter(const QString &path)
+{
+    return std::any_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() < 0x20; });
+}
+
+namespace {
+
+// Refuses a path that would name another file than its text.
+void checkNoControlCharacter_E(const QString &path)
+{
+    if (FileSystem::holdsControlCharacter(path))
+        throw Exception(0xad4217ab_msg, {QDir::toNativeSeparators(path)});
+}
+
+} // namespace
+
 const UnicodeChar &FileSystem::nativeSeparator()
 {
     static const UnicodeChar separator(QDir::separator().unicode());
@@ -791,6 +807,7 @@ void FileSystem::setPermissions_E(const QString &path, QFileDevice::Permissions 
 
 void FileSystem::createDir_E(const QString &path)
 {
+    checkNoControlCharacter_E(path);
     const QString cleaned = cleanPath(path);
     if (!QDir().mkpath(cleaned))
         throw Exception(0xbcd351a7_msg, {native(cleaned)});
@@ -798,6 +815,7 @@ void FileSystem::createDir_E(const QString &path)
 
 void FileSystem::rename_E(const QString &path, const QString &newName)
 {
+    checkNoControlCharacter_E(newName);
     const QString source = absolutePath(path);
     const QString target = joinPath(parentPath(source), newName);
     QFile file(source);
@@ -860,6 +878,7 @@ QString FileSystem::readTextFile_E(const QString &path, const TextCodec *codec)
 
 void FileSystem::writeFile_E(const QString &path, const QByteArray &data)
 {
+    checkNoControlCharacter_E(path);
     const QString shown = native(absolutePath(path));
     QSaveFile file(path);
     // Where no file can be made beside it (a folder that is not writable), the file is written

@@ -62,6 +62,10 @@ public:
     // The characters that are never allowed in a file or folder name.
     static const QList<UnicodeChar> &invalidCharacters();
     static bool isInvalidCharacter(uint c);
+    // Whether the path holds a control character (U+0000 to U+001F). The system ends a name at a
+    // NUL, so such a path would name another file than the text says; none of them belongs in a
+    // name made from a tag or a setting.
+    static bool holdsControlCharacter(const QString &path);
     static const UnicodeChar &nativeSeparator();
 
     // Arbitrary text made valid as one file or folder name: leading white space and trailing white

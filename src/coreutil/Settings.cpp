@@ -11,9 +11,12 @@
 #include <QDir>
 #include <QMutexLocker>
 
+#include <optional>
+
 QMap<QString, QString> Settings::_cache;
 QRecursiveMutex Settings::_mutex;
 QString Settings::_unreadableFile;
+QSet<QString> Settings::_setAside;
 
 namespace {
 
@@ -25,6 +28,21 @@ QDomDocument emptySettingsDocument()
 QString indexed(const QString &name, int index)
 {
     return QStringLiteral("%1[%2]").arg(name).arg(index);
+}
+
+// Start tags and empty-element tags, counted without parsing: a "<" in text must be escaped, so
+// every "<" that does not end an element or open a comment, a declaration or a processing
+// instruction starts one. One inside a comment or character data counts too, which errs on the
+// safe side.
+int elementCount(const QByteArray &data, int limit)
+{
+    int count = 0;
+    const char *const end = data.constData() + data.size();
+    for (const char *p = data.constData(); p + 1 < end && count <= limit; ++p) {
+        if (*p == '<' && p[1] != '/' && p[1] != '!' && p[1] != '?')
+            ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -87,7 +105,7 @@ QString Settings::queryPath(const QString &key, bool lastIndex)
 bool Settings::usesDefault(const QString &key)
 {
     QMutexLocker locker(&_mutex);
-    return XmlUtil::query(settings(), queryPath(key, false)).isEmpty();
+    return _setAside.contains(fullKey(key, 0)) || XmlUtil::query(settings(), queryPath(key, false)).isEmpty();
 }
 
 QString Settings::stringValue(const QString &key, int index)
@@ -115,6 +133,7 @@ bool Settings::setValue(const QString &key, const QString &value, int index)
 {
     QMutexLocker locker(&_mutex);
     _cache.clear();
+    _setAside.remove(fullKey(key, index));
     const QStringList segments = fullKey(key, index).split(QLatin1Char('/'));
     QDomNode current = XmlUtil::queryNode(settings(), QStringLiteral("settings"));
     try {
@@ -150,6 +169,7 @@ bool Settings::remove(const QString &key)
 {
     QMutexLocker locker(&_mutex);
     _cache.clear();
+    _setAside.remove(fullKey(key, 0));
     bool removed = true;
     const QList<QDomNode> nodes = XmlUtil::query(settings(), queryPath(key, key.endsWith(QLatin1Char(']'))));
     for (QDomNode node : nodes) {
@@ -180,18 +200,64 @@ QString Settings::filePath(QSettings::Scope scope)
                                 QStringLiteral("config/settings.xml"));
 }
 
+QString Settings::unusedAsideName(const QString &path)
+{
+    QString name = path + QStringLiteral(".unreadable");
+    for (int n = 2; FileSystem::exists(name); ++n)
+        name = QStringLiteral("%1.unreadable-%2").arg(path).arg(n);
+    return name;
+}
+
+QByteArray Settings::readBoundedFile_E(const QString &path)
+{
+    const qint64 size = FileSystem::size_E(path);
+    QByteArray data;
+    std::optional<Exception> refusal;
+    if (size > maxFileSize) {
+        refusal.emplace(0xc720d10b_msg, QList<QVariant>{QDir::toNativeSeparators(path), size, maxFileSize});
+    } else {
+        data = FileSystem::readFile_E(path);
+        if (elementCount(data, maxElementCount) > maxElementCount)
+            refusal.emplace(0x8353e028_msg, QList<QVariant>{QDir::toNativeSeparators(path), maxElementCount});
+    }
+    if (!refusal)
+        return data;
+    // Every start would refuse it again: out of the way, but kept for the user to look into.
+    const QString aside = unusedAsideName(path);
+    FileSystem::rename_E(path, aside);
+    Logger::warning(0xb7749c68_msg, {QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside)});
+    throw *refusal;
+}
+
 void Settings::load_E(const QString &path)
 {
     QMutexLocker locker(&_mutex);
     _cache.clear();
     try {
         // White-space values (a separator of a naming pattern, say) must read back as written.
-        settings() = XmlUtil::createDocumentFromFile_E(path, true);
+        settings() = XmlUtil::createDocumentFromByteArray_E(readBoundedFile_E(path), true);
         _unreadableFile.clear();
+        _setAside.clear();
     } catch (const Exception &) {
         _unreadableFile = FileSystem::cleanPath(path);
-        throw;
+        throw Exception(0xa4690abc_msg, {QDir::toNativeSeparators(path)});
     }
+}
+
+bool Settings::checkRange(const QString &key, int minimum, int maximum)
+{
+    QMutexLocker locker(&_mutex);
+    if (usesDefault(key))
+        return false;
+    const QString text = stringValue(key);
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok, 10);
+    if (ok && value >= minimum && value <= maximum)
+        return false;
+    _cache.clear();
+    _setAside.insert(fullKey(key, 0));
+    Logger::warning(0x7b369a12_msg, {key, text, minimum, maximum, stringValue(key)});
+    return true;
 }
 
 void Settings::loadDefaults_E(const QString &path)
@@ -207,9 +273,7 @@ void Settings::keepUnreadableFile_E(const QString &path)
         return;
     if (FileSystem::exists(path)) {
         // The user's file may be only a little damaged: never save over it without a copy.
-        QString copy = path + QStringLiteral(".unreadable");
-        for (int n = 2; FileSystem::exists(copy); ++n)
-            copy = QStringLiteral("%1.unreadable-%2").arg(path).arg(n);
+        const QString copy = unusedAsideName(path);
         FileSystem::copy_E(path, copy, nullptr);
         Logger::warning(0x0d7f49e6_msg, {QDir::toNativeSeparators(path), QDir::toNativeSeparators(copy)});
     }

@@ -3,6 +3,7 @@
 #include <QDomDocument>
 #include <QMap>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QSettings>
 #include <QString>
 
@@ -46,11 +47,25 @@ public:
     static bool removeChilds(const QString &key);
 
     static QString filePath(QSettings::Scope scope);
+    // A file larger than maxFileSize or with more than maxElementCount elements is refused before
+    // it is parsed and moved aside under a new name (never deleted); the user's document stays
+    // as it was.
     static void load_E(const QString &path);
     // Writes the user's document as the file's whole new content, replacing the old file only once
     // the new one is complete. A file that failed to load is first kept beside it under a new name.
     static void save_E(const QString &path);
     static void loadDefaults_E(const QString &path);
+
+    // Real settings fit many times over; parsing more would take long and gigabytes of memory.
+    // The queries of the store visit at most 100,000 nodes, so no more elements could be read.
+    static constexpr qint64 maxFileSize = 16 * 1024 * 1024;
+    static constexpr int maxElementCount = 100000;
+
+    // A value of the user's document that is no whole number from minimum to maximum is set aside:
+    // the key reads as its default, with one warning naming the key and the value, until a new
+    // value is set. The document keeps the value, so a save does not change it behind the user's
+    // back. True when the value was set aside.
+    static bool checkRange(const QString &key, int minimum, int maximum);
 
     // Key paths: exposed for the settings editors and tests.
     static KeySegment parseKeySegment(const QString &segment);
@@ -67,7 +82,12 @@ public:
 
 private:
     static void keepUnreadableFile_E(const QString &path);
+    static QString unusedAsideName(const QString &path);
+    // The file's bytes, unless it is too large or holds too many elements to be settings.
+    static QByteArray readBoundedFile_E(const QString &path);
 
     // The settings file that failed to load, until it was kept aside or loaded.
     static QString _unreadableFile;
+    // The full keys (fullKey) whose values in the user's document were set aside.
+    static QSet<QString> _setAside;
 };

@@ -186,6 +186,10 @@ CodedImage ArtworkTagItem::readLinkedImage(const QString &basePath, const QStrin
     const QString path = imageFilePath(basePath, link);
     if (path.isEmpty())
         return CodedImage();
+    if (FileSystem::holdsControlCharacter(link)) {
+        Logger::warning(0x00876ff3_msg, {link, QDir::toNativeSeparators(basePath)});
+        return CodedImage();
+    }
     if (!liesInLinkFolder(basePath, path)) {
         Logger::warning(0xc45edbf7_msg, {link, QDir::toNativeSeparators(basePath)});
         return CodedImage();
@@ -313,6 +317,10 @@ void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
         return;
     if (bytes.isEmpty()) {
         Logger::warning(0x69b4de62_msg, {_link});
+        return;
+    }
+    if (FileSystem::holdsControlCharacter(_link)) {
+        Logger::warning(0x00876ff3_msg, {_link, QDir::toNativeSeparators(newBasePath)});
         return;
     }
     if (!mayWriteLinkedImage(newBasePath, _link, newPath)) {

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -609,6 +610,47 @@ private slots:
         FileSystem::synchronize_E(dir.filePath(QStringLiteral("sub/f")));
         FileSystem::synchronize_E(dir.filePath(QStringLiteral("sub")));
         QCOMPARE(thrownId([&] { FileSystem::synchronize_E(dir.filePath(QStringLiteral("missing"))); }), 0x853e224c_msg);
+    }
+
+    // A name from a tag or a setting with a control character in it: the system would cut it at
+    // a NUL and make a file under the first part.
+    void controlCharactersInNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("NUL") << QStringLiteral("a%1b.jpg").arg(QChar(0)) << true;
+        QTest::newRow("NUL at the end") << QStringLiteral("a.jpg%1").arg(QChar(0)) << true;
+        QTest::newRow("line feed") << QStringLiteral("a\nb.jpg") << true;
+        QTest::newRow("unit separator") << QStringLiteral("a%1b.jpg").arg(QChar(0x1f)) << true;
+        QTest::newRow("space and non-ASCII") << QStringLiteral("a b\u00e9\u00a0.jpg") << false;
+    }
+
+    void controlCharactersInNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, refused);
+        QCOMPARE(FileSystem::holdsControlCharacter(name), refused);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("source")), "s");
+        const QString path = dir.filePath(name);
+        const auto attempts = {
+            std::function<void()>([&] { FileSystem::writeFile_E(path, "image"); }),
+            std::function<void()>([&] { FileSystem::createDir_E(dir.filePath(name + QStringLiteral("/sub"))); }),
+            std::function<void()>([&] { FileSystem::rename_E(dir.filePath(QStringLiteral("source")), name); }),
+        };
+        for (const std::function<void()> &attempt : attempts) {
+            BufferedLogger logger;
+            QCOMPARE(thrownId(attempt), refused ? 0xad4217ab_msg : 0u);
+            if (refused) {
+                QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                         QStringList{QStringLiteral("source")});
+            } else {
+                QVERIFY(QFileInfo::exists(path));
+                QVERIFY(QDir(dir.path()).removeRecursively());
+                QVERIFY(QDir().mkpath(dir.path()));
+                writeFile(dir.filePath(QStringLiteral("source")), "s");
+            }
+        }
     }
 
     // ---- whole files -----------------------------------------------------------------------

@@ -1,10 +1,12 @@
 // The settings store: key paths, the fallback to the defaults per name, the cache, lists, removal,
-// loading and saving (white-space values, the copy of an unreadable file), and many threads.
+// loading and saving (white-space values, the copy of an unreadable file, files refused before they
+// are parsed), values set aside for their defaults outside a range, and many threads.
 #include "support/TestMain.h"
 
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/XmlUtil.h"
@@ -39,6 +41,14 @@ QString userDocument()
     const QString text = QString::fromUtf8(XmlUtil::writeDocumentToByteArray(Settings::settings(), true));
     const int end = text.indexOf(QLatin1String("?>\n"));
     return end < 0 ? text : text.mid(end + 3);
+}
+
+int eventCount(const BufferedLogger &logger, unsigned int id)
+{
+    int count = 0;
+    for (const LogEvent &event : logger.events())
+        count += event.id() == id ? 1 : 0;
+    return count;
 }
 
 } // namespace
@@ -322,6 +332,116 @@ private slots:
         Settings::save_E(other);
         QVERIFY(!QFile::exists(other + QStringLiteral(".unreadable")));
         QVERIFY(!QFile::exists(path + QStringLiteral(".unreadable-3")));
+    }
+
+    void refusedBeforeParsing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<unsigned int>("reason"); // 0: read
+        const QByteArray value(int(Settings::maxFileSize), 'x');
+        QTest::newRow("one byte more than the limit")
+            << QByteArray("<settings><a>" + value.left(value.size() - 27) + "</a></settings>") << 0xc720d10b_msg;
+        QTest::newRow("a value as long as the limit")
+            << QByteArray("<settings><a>" + value + "</a></settings>") << 0xc720d10b_msg;
+        const QByteArray element("<a/>");
+        QTest::newRow("one element more than the limit")
+            << QByteArray("<settings>" + element.repeated(Settings::maxElementCount) + "</settings>") << 0x8353e028_msg;
+        QTest::newRow("as many elements as the limit")
+            << QByteArray("<settings><b>read</b><c>" + element.repeated(Settings::maxElementCount - 3) + "</c></settings>")
+            << 0u;
+    }
+
+    void refusedBeforeParsing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(unsigned int, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.xml"));
+        writeFile(path, content);
+        resetStore(QString(), QStringLiteral("<settings><b>before</b></settings>"));
+        BufferedLogger logger;
+        if (reason == 0) {
+            Settings::load_E(path);
+            QCOMPARE(Settings::stringValue(QStringLiteral("b")), QStringLiteral("read"));
+            QVERIFY(QFile::exists(path));
+            return;
+        }
+        QUAVERO_COMPARE_THROWN(Settings::load_E(path), 0xa4690abc_msg);
+        QCOMPARE(eventCount(logger, reason), 1);
+        QCOMPARE(logger.events().first().id(), reason);
+        // Kept aside under a new name, whole, so that the next start does not meet it again.
+        QCOMPARE(eventCount(logger, 0xb7749c68_msg), 1);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(readFile(path + QStringLiteral(".unreadable")), content);
+        QCOMPARE(Settings::stringValue(QStringLiteral("b")), QStringLiteral("before"));
+        // A save makes a new file beside the kept one.
+        Settings::save_E(path);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"settings.xml", "settings.xml.unreadable"}));
+    }
+
+    void valuesOutsideTheirRange_data()
+    {
+        QTest::addColumn<QString>("text"); // the user's value
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("inside") << "7" << false;
+        QTest::newRow("the lowest") << "2" << false;
+        QTest::newRow("the highest, in white space") << " 9\n" << false;
+        QTest::newRow("below") << "1" << true;
+        QTest::newRow("negative") << "-2000" << true;
+        QTest::newRow("above") << "10" << true;
+        QTest::newRow("beyond a 32-bit number") << "200000000000" << true;
+        QTest::newRow("a word") << "three" << true;
+        QTest::newRow("a fraction") << "3.5" << true;
+        QTest::newRow("hexadecimal") << "0x5" << true;
+        QTest::newRow("empty") << "" << true;
+    }
+
+    void valuesOutsideTheirRange()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, setAside);
+        const QString key = QStringLiteral("o/v");
+        resetStore(QStringLiteral("<settings><o><v>5</v></o></settings>"));
+        QVERIFY(Settings::setValue(key, text));
+        const QString document = userDocument();
+        BufferedLogger logger;
+        QCOMPARE(Settings::checkRange(key, 2, 9), setAside);
+        QCOMPARE(eventCount(logger, 0x7b369a12_msg), setAside ? 1 : 0);
+        QCOMPARE(Settings::stringValue(key), setAside ? QStringLiteral("5") : text);
+        QCOMPARE(Settings::intValue(key), setAside ? 5 : text.trimmed().toInt());
+        QCOMPARE(Settings::usesDefault(key), setAside);
+        QCOMPARE(Settings::count(key), 1);
+        if (setAside) {
+            const QList<QVariant> arguments = logger.events().first().arguments();
+            QCOMPARE(arguments.value(0).toString(), key);
+            QCOMPARE(arguments.value(1).toString(), text);
+            QCOMPARE(arguments.value(4).toString(), QStringLiteral("5"));
+        }
+        // The document keeps the value: saving writes what the user wrote until a new value is set.
+        QCOMPARE(userDocument(), document);
+        QVERIFY(!Settings::checkRange(key, 2, 9)); // once set aside, the key reads the default
+        QCOMPARE(eventCount(logger, 0x7b369a12_msg), setAside ? 1 : 0);
+        QVERIFY(Settings::setIntValue(key, 8));
+        QCOMPARE(Settings::stringValue(key), QStringLiteral("8"));
+        QVERIFY(!Settings::checkRange(key, 2, 9));
+        QVERIFY(Settings::remove(key));
+    }
+
+    void valueSetAsideUntilRemovedOrLoaded()
+    {
+        const QString key = QStringLiteral("o/v");
+        resetStore(QStringLiteral("<settings><o><v>5</v></o></settings>"), QStringLiteral("<settings><o><v>99</v></o></settings>"));
+        QVERIFY(Settings::checkRange(key, 0, 9));
+        QVERIFY(Settings::remove(key));
+        QVERIFY(Settings::setValue(key, QStringLiteral("42")));
+        QCOMPARE(Settings::intValue(key), 42);
+
+        QVERIFY(Settings::checkRange(key, 0, 9));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.xml"));
+        writeFile(path, "<settings><o><v>77</v></o></settings>");
+        Settings::load_E(path);
+        QCOMPARE(Settings::intValue(key), 77);
     }
 
     void manyThreads()

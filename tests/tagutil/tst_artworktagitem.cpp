@@ -319,6 +319,38 @@ private slots:
         QCOMPARE(readFile(elsewhere + QStringLiteral("/target.png")), QByteArray("keep"));
     }
 
+    // A link is text from a tag: a control character in it would make the system write or read
+    // the file named by the part before a NUL.
+    void linkWithControlCharacter_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("NUL") << QStringLiteral("a%1b.jpg").arg(QChar(0));
+        QTest::newRow("NUL before the folder") << QStringLiteral("sub%1/b.jpg").arg(QChar(0));
+        QTest::newRow("line feed") << QStringLiteral("a\nb.jpg");
+    }
+
+    void linkWithControlCharacter()
+    {
+        QFETCH(QString, link);
+        QTemporaryDir folder;
+        const QString audio = folder.filePath(QStringLiteral("song.mp3"));
+        ArtworkTagItem item{CodedImage(redPng())};
+        item.link(link);
+        BufferedLogger logger;
+        item.updateLinkedArtwork_E(audio);
+        QVERIFY(logger.containsId(0x00876ff3_msg));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QVERIFY(item.isModified());
+
+        // Nor is the file before the NUL read in its place.
+        writeFile(folder.filePath(QStringLiteral("a")), redPng());
+        writeFile(folder.filePath(QStringLiteral("a\nb.jpg")), redPng());
+        BufferedLogger readLogger;
+        const std::unique_ptr<ArtworkTagItem> read = linked(audio, link);
+        QVERIFY(read->image().data().isEmpty());
+        QVERIFY(readLogger.containsId(0x00876ff3_msg));
+    }
+
     void linkedImageWrittenOnlyOverImages_data()
     {
         QTest::addColumn<QString>("audioName");

@@ -37,7 +37,9 @@ QString LibraryGeneralSettingsPage::enteredRootPath(const QString &text)
 
 bool LibraryGeneralSettingsPage::isUsableRootPath(const QString &path)
 {
-    return !path.isEmpty() && !FileSystem::isRoot(path) && FileSystem::isAbsolute(path);
+    // A control character would make the system name another folder than the text says.
+    return !path.isEmpty() && !FileSystem::isRoot(path) && FileSystem::isAbsolute(path)
+           && !FileSystem::holdsControlCharacter(path);
 }
 
 bool LibraryGeneralSettingsPage::hasRootPathChanged(const QString &storedPath, const QString &enteredPath,
@@ -131,7 +133,7 @@ CommonDialogPage::InputStatus LibraryGeneralSettingsPage::inputStatus() const
     const QString path = enteredRootPath(_rootPathEdit->text());
     if (path.isEmpty()) {
         status.notifications.append({MessageType::Error, UiString(0x3bea9788_msg).toString(true)});
-    } else if (FileSystem::isRoot(path) || !FileSystem::isAbsolute(path)) {
+    } else if (!isUsableRootPath(path)) {
         status.notifications.append({MessageType::Error, UiString(0xb1160030_msg).toString(true)});
     } else if (FileSystem::exists(path)) {
         if (hasRootPathChanged(library()->rootPath(), path, FileSystem::caseSensitivity()) && FileSystem::isDir(path)

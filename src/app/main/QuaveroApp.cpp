@@ -3,6 +3,7 @@
 #include "app/AppResources.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/serverapi/GetAppVersionApiCall.h"
+#include "app/settings/SettingRangeTable.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "app/wizards/StartupWizard.h"
 #include "coreutil/BufferedLogger.h"
@@ -11,6 +12,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileLogger.h"
 #include "coreutil/FileSystem.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
@@ -156,6 +158,9 @@ void QuaveroApp::openLogs_E()
 
 void QuaveroApp::loadSettings_E()
 {
+    // The language is itself a setting: what loading reports must not show as bare message ids.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    UiString::createTranslations_E(english, english);
     Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
     const QString configFolder = FileSystem::parentPath(configFile());
     if (!FileSystem::exists(configFolder))
@@ -165,10 +170,21 @@ void QuaveroApp::loadSettings_E()
     BufferedLogger logger;
     try {
         Settings::load_E(configFile());
-    } catch (const Exception &) {
+    } catch (const Exception &exception) {
+        // The box says why, not only that: the reasons were logged before the file's own failure.
+        QStringList reasons;
+        for (const LogEvent &event : logger.events()) {
+            if (event.id() != exception.id())
+                reasons.append(event.message().toHtmlEscaped());
+        }
         Logger::warning(0x20f41137_msg, {QDir::toNativeSeparators(configFile())});
-        LogMessageDialog::showDialog(&logger, nullptr);
+        auto *dialog = new LogMessageDialog(&logger, nullptr);
+        dialog->setText(dialog->text() + QStringLiteral("<p>%1</p>").arg(reasons.join(QStringLiteral("<br>"))));
+        ModalUtil::exec(dialog, 0x20f41137_msg);
+        delete dialog;
+        return;
     }
+    SettingRangeTable::checkSettings();
 }
 
 void QuaveroApp::installTranslations_E()

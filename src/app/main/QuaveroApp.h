@@ -85,7 +85,9 @@ public:
     // The run's log file and, with the switch, the console.
     void openLogs_E();
     // The defaults, then the user's settings file when it exists; a file that cannot be read is
-    // logged and shown, and start-up goes on with the defaults.
+    // logged and shown with its reason, and start-up goes on with the defaults. Values outside
+    // the ranges of the settings pages are dropped for their defaults. Until the user's language
+    // is known, messages are in English.
     static void loadSettings_E();
     // The message catalogue of the user-interface locale and Qt's own translation for it.
     void installTranslations_E();

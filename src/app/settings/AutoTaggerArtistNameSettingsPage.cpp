@@ -2,6 +2,7 @@
 
 #include "app/identification/IdMainHandler.h"
 #include "app/settings/AutoTaggerLocalizationSettingsPage.h"
+#include "app/settings/SettingRangeTable.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "guiutil/BooleanSettingEditorWidget.h"
@@ -40,7 +41,8 @@ void AutoTaggerArtistNameSettingsPage::createSettingWidgets()
     const unsigned int formatTexts[] = {0xa9c81355_msg, 0x95002b07_msg, 0x31417f64_msg, 0x90e9b5a1_msg};
     _artistNameFormatEditor =
         new EnumSettingEditorWidget(IdMainHandler::artistNameFormatSetting, EnumSettingEditorWidget::RadioButtons);
-    for (int value = 0; value < 4; ++value)
+    const SettingRangeTable::Row formats = SettingRangeTable::row(IdMainHandler::artistNameFormatSetting);
+    for (int value = formats.minimum; value <= formats.maximum; ++value)
         _artistNameFormatEditor->addValue(UiString(formatTexts[value]).toString(true), value);
     connect(_artistNameFormatEditor, &SettingEditorWidget::valueChanged, this,
             &AutoTaggerArtistNameSettingsPage::updateGui);

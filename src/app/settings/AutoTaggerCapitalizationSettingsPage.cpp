@@ -2,6 +2,7 @@
 
 #include "app/identification/IdMainHandler.h"
 #include "app/model/ModelDataType.h"
+#include "app/settings/SettingRangeTable.h"
 #include "app/widgets/UpdateSetSettingEditorWidget.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
@@ -21,7 +22,8 @@ void AutoTaggerCapitalizationSettingsPage::createSettingWidgets()
                                                     EnumSettingEditorWidget::RadioButtons);
     const unsigned int styleTexts[] = {0xf2f0e411_msg, 0xf28f9e6f_msg, 0x97c4fe14_msg,
                                        0x469c459b_msg, 0xe8fb1727_msg, 0xe198d24b_msg};
-    for (int style = 0; style < 6; ++style)
+    const SettingRangeTable::Row styles = SettingRangeTable::row(IdMainHandler::capitalizationStyleSetting);
+    for (int style = styles.minimum; style <= styles.maximum; ++style)
         styleEditor->addValue(UiString(styleTexts[style]).toString(true), style);
     addSettingWidget(styleEditor, UiString(0x4d38d594_msg).toString(true), UiString(0xb8a31120_msg).toString(true));
 

@@ -1,5 +1,6 @@
 #include "app/settings/TaggingOptionsSettingsPage.h"
 
+#include "app/settings/SettingRangeTable.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "guiutil/BooleanSettingEditorWidget.h"
@@ -20,9 +21,6 @@
 #include "tagutil/tagio/TagFormatOptionTypes.h"
 
 namespace {
-
-// The largest padding a page offers: 16 MiB.
-constexpr int taggingOptionsMaximumPadding = 16777216;
 
 struct TaggingOptionsRowKind
 {
@@ -45,31 +43,21 @@ const TaggingOptionsRowKind taggingOptionsRowKinds[] = {
 
 using TaggingOptionsKind = TaggingOptionsSettingsPage::RowKind;
 
-// The choices of an enumeration row, in ascending value order.
-QList<QPair<QString, int>> taggingOptionsChoices(TaggingOptionsKind kind)
+// The text of a value of an enumeration row.
+QString taggingOptionsChoiceText(TaggingOptionsKind kind, int value)
 {
-    QList<QPair<QString, int>> choices;
     switch (kind) {
     case TaggingOptionsKind::Id3Version:
-        for (int value = 2; value <= 4; ++value)
-            choices.append({toUiString(Id3v2Version(value)), value});
-        break;
+        return toUiString(Id3v2Version(value));
     case TaggingOptionsKind::Id3v2TextEncoding:
-        for (int value = 0; value <= 6; ++value)
-            choices.append({toUiString(Id3v2TextEncoding(value)), value});
-        break;
+        return toUiString(Id3v2TextEncoding(value));
     case TaggingOptionsKind::Id3v1TextEncoding:
-        for (int value = 0; value <= 2; ++value)
-            choices.append({toUiString(Id3v1TextEncoding(value)), value});
-        break;
+        return toUiString(Id3v1TextEncoding(value));
     case TaggingOptionsKind::CoverArtType:
-        for (int value = 0; value <= 2; ++value)
-            choices.append({toUiString(VorbisCommentCoverArtType(value)), value});
-        break;
+        return toUiString(VorbisCommentCoverArtType(value));
     default:
-        break;
+        return QString();
     }
-    return choices;
 }
 
 } // namespace
@@ -181,7 +169,8 @@ void TaggingOptionsSettingsPage::createSettingWidgets()
         case RowKind::MaximumPaddingSize: {
             auto *editor = new ByteSizeSettingEditorWidget(key);
             addSettingWidget(editor, title, description);
-            editor->setRange(0, taggingOptionsMaximumPadding);
+            const SettingRangeTable::Row range = SettingRangeTable::row(key);
+            editor->setRange(range.minimum, range.maximum);
             break;
         }
         case RowKind::Unsynchronization:
@@ -191,8 +180,9 @@ void TaggingOptionsSettingsPage::createSettingWidgets()
             break;
         default: {
             auto *editor = new EnumSettingEditorWidget(key, EnumSettingEditorWidget::RadioButtons);
-            for (const QPair<QString, int> &choice : taggingOptionsChoices(row.kind))
-                editor->addValue(UiString::capitalized(choice.first), choice.second);
+            const SettingRangeTable::Row range = SettingRangeTable::row(key);
+            for (int value = range.minimum; value <= range.maximum; ++value)
+                editor->addValue(UiString::capitalized(taggingOptionsChoiceText(row.kind, value)), value);
             addSettingWidget(editor, title, description);
             break;
         }

@@ -1,5 +1,7 @@
 #include "app/widgets/ImageQualitySettingEditorWidget.h"
 
+#include "app/model/ImageHandler.h"
+#include "app/settings/SettingRangeTable.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
@@ -25,7 +27,9 @@ ImageQualitySettingEditorWidget::ImageQualitySettingEditorWidget(const QString &
     connect(_convertButton, &QRadioButton::clicked, this, &ImageQualitySettingEditorWidget::updateGui);
 
     _selector = new SliderSelector(this);
-    _selector->setRange(0, 100);
+    // The lowest value of the table, -1, is the button above.
+    const SettingRangeTable::Row range = SettingRangeTable::row(ImageHandler::forceArtworkQualitySetting);
+    _selector->setRange(range.minimum + 1, range.maximum);
     _selector->setDescription(UiString(0x315b82ac_msg).toString(true), UiString(0xe3525f3e_msg).toString(true));
     // Indented to line up with the texts of the radio buttons.
     _selector->setContentsMargins(style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth)
@@ -42,7 +46,7 @@ void ImageQualitySettingEditorWidget::readSetting()
         _notForcedButton->setChecked(true);
     } else {
         _convertButton->setChecked(true);
-        const int quality = qBound(0, value, 100);
+        const int quality = qBound(_selector->slider()->minimum(), value, _selector->slider()->maximum());
         _selector->slider()->setValue(quality);
         _selector->spinBox()->setValue(quality);
     }

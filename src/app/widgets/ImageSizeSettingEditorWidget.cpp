@@ -1,5 +1,7 @@
 #include "app/widgets/ImageSizeSettingEditorWidget.h"
 
+#include "app/model/ImageHandler.h"
+#include "app/settings/SettingRangeTable.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
@@ -41,7 +43,8 @@ ImageSizeSettingEditorWidget::ImageSizeSettingEditorWidget(const QString &key, Q
     _spinBox = new ExtSpinBox(container);
     _spinBox->setFocusPolicy(Qt::StrongFocus);
     _spinBox->setSuffix(QLatin1Char(' ') + UiString(0x498c26e4_msg).toString(false));
-    _spinBox->setRange(16, 2048);
+    const SettingRangeTable::Row range = SettingRangeTable::row(ImageHandler::preferredArtworkSizeSetting);
+    _spinBox->setRange(range.minimum, range.maximum);
     _spinBox->setValue(imageSizeMedium);
     containerLayout->addWidget(_spinBox);
     layout->addWidget(container);

@@ -161,6 +161,9 @@ private slots:
         QTest::newRow("empty path") << 3 << "Sorted" << "  " << QStringList{pathMissing} << false;
         QTest::newRow("root") << 3 << "Sorted" << "/" << QStringList{notAbsolute} << false;
         QTest::newRow("relative") << 3 << "Sorted" << "Music/Sorted" << QStringList{notAbsolute} << false;
+        QTest::newRow("NUL") << 3 << "Sorted" << QStringLiteral("$T/Sto%1red").arg(QChar(0)) << QStringList{notAbsolute}
+                             << false;
+        QTest::newRow("tab") << 3 << "Sorted" << "$T/New\tFolder" << QStringList{notAbsolute} << false;
         QTest::newRow("home") << 3 << "Sorted" << "~/quavero-no-such-folder-4d1e" << QStringList{created} << true;
         QTest::newRow("backslashes") << 3 << "Sorted" << "$T\\Stored\\" << QStringList() << true;
         QTest::newRow("other full folder") << 3 << "Sorted" << "$T/Full" << QStringList{notEmpty} << true;

@@ -6,6 +6,7 @@
 #include "support/AppTestMain.h"
 
 #include "support/ModalAnswerer.h"
+#include "support/Screenshot.h"
 #include "support/TestCatalogue.h"
 
 #include "app/serverapi/ServerApiCall.h"
@@ -13,13 +14,16 @@
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
+#include "coreutil/StreamLogger.h"
 #include "coreutil/UiString.h"
 #include "metadataservice/MetadataService.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QLocale>
+#include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -295,6 +299,117 @@ private slots:
         QCOMPARE(Settings::boolValue(QuaveroApp::firstStartSetting), firstStart);
         QCOMPARE(Settings::count(AppMainWindowColumnsKey()), 14);
         // Back to the defaults alone.
+        QDir(QFileInfo(QuaveroApp::configFile()).path()).removeRecursively();
+        QuaveroApp::loadSettings_E();
+    }
+
+    // A damaged settings file met before the catalogue of the user's language is there: the box
+    // says in English what is wrong with the file, and start-up goes on with the defaults. The
+    // files too large to be settings are not parsed and are moved aside whole.
+    void damagedSettingsFile_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("repeated"); // written count times after the head
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<QString>("reason"); // a part of the text that says what is wrong
+        QTest::addColumn<bool>("movedAside");
+        QTest::newRow("entity bomb")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE settings [<!ENTITY a \"aaaaaaaaaa\">"
+                          "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]>"
+                          "<settings><firstStart>")
+            << QByteArray("&c;") << 1000 << QByteArray("</firstStart></settings>")
+            << "Entity declarations are not accepted" << false;
+        QTest::newRow("2,000 levels deep") << QByteArray("<settings>") << QByteArray("<a>") << 2000 << QByteArray()
+                                           << "Elements are nested deeper than 512 levels" << false;
+        QTest::newRow("200,000 levels deep")
+            << QByteArray("<settings>") << QByteArray("<a>") << 200000 << QByteArray()
+            << "holds more than 100000 elements, more than a settings file can hold" << true;
+        QByteArray noise(4096, 0);
+        quint32 state = 2463534242u;
+        for (char &c : noise) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            c = char(state);
+        }
+        QTest::newRow("random bytes") << QByteArray() << noise << 16 << QByteArray() << "Failed to parse XML file. Line:"
+                                      << false;
+        QTest::newRow("a value of 200 MB") << QByteArray("<settings><firstStart>") << QByteArray(1 << 20, 'x') << 200
+                                           << QByteArray("</firstStart></settings>")
+                                           << "bytes long, more than the 16777216 bytes a settings file can hold" << true;
+        QTest::newRow("3 million elements") << QByteArray("<settings>") << QByteArray("<entry>12</entry>\n") << 3000000
+                                            << QByteArray("</settings>")
+                                            << "bytes long, more than the 16777216 bytes a settings file can hold" << true;
+        QTest::newRow("more elements than settings hold, in 400 kB")
+            << QByteArray("<settings>") << QByteArray("<e/>") << 100000 << QByteArray("</settings>")
+            << "holds more than 100000 elements, more than a settings file can hold" << true;
+    }
+
+    void damagedSettingsFile()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, repeated);
+        QFETCH(int, count);
+        QFETCH(QByteArray, tail);
+        QFETCH(QString, reason);
+        QFETCH(bool, movedAside);
+        QDir().mkpath(QFileInfo(QuaveroApp::configFile()).path());
+        resetUserSettings();
+        {
+            // In pieces: the test itself stays small for the 200 MB file.
+            QFile file(QuaveroApp::configFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QByteArray chunk;
+            file.write(head);
+            for (int i = 0; i < count; ++i) {
+                chunk += repeated;
+                if (chunk.size() >= (1 << 20) || i + 1 == count) {
+                    QCOMPARE(file.write(chunk), qint64(chunk.size()));
+                    chunk.clear();
+                }
+            }
+            file.write(tail);
+        }
+        const qint64 size = QFileInfo(QuaveroApp::configFile()).size();
+        UiString::_translations.clear(); // as at start-up, before the user's language is known
+
+        BufferedLogger logger;
+        // A log file gets each line when it comes.
+        auto *logLines = new QBuffer();
+        QVERIFY(logLines->open(QIODevice::WriteOnly));
+        StreamLogger lineLogger;
+        lineLogger.setStream(logLines); // owns it
+        lineLogger.setEnabled(true);
+        QString boxText;
+        {
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerExec("LogMessageDialog", 0x20f41137_msg, [&](QDialog *dialog) {
+                auto *box = qobject_cast<QMessageBox *>(dialog);
+                boxText = box ? box->text() : QString();
+                TestSupport::saveScreenshot(dialog, QStringLiteral("damaged-settings-%1")
+                                                        .arg(QString::fromLatin1(QTest::currentDataTag())
+                                                                 .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")),
+                                                                          QStringLiteral("-"))));
+                return int(QDialog::Accepted);
+            });
+            QuaveroApp::loadSettings_E();
+            QVERIFY(answerer.isDone());
+        }
+        QVERIFY2(boxText.contains(QLatin1String("Failed to load the settings file")), qPrintable(boxText));
+        QVERIFY2(boxText.contains(reason), qPrintable(boxText));
+        QCOMPARE(eventsWithId(logger, 0x20f41137_msg), 1);
+        // The log has the texts too, not only the ids.
+        lineLogger.setEnabled(false);
+        const QString lines = QString::fromUtf8(logLines->data());
+        QVERIFY2(lines.contains(QLatin1String("Failed to load the settings file")), qPrintable(lines));
+        QVERIFY2(lines.contains(reason), qPrintable(lines));
+        QCOMPARE(Settings::boolValue(QuaveroApp::firstStartSetting), true);
+        QCOMPARE(QFileInfo::exists(QuaveroApp::configFile()), !movedAside);
+        if (movedAside) {
+            QVERIFY2(boxText.contains(QLatin1String("was moved to")), qPrintable(boxText));
+            QCOMPARE(QFileInfo(QuaveroApp::configFile() + QStringLiteral(".unreadable")).size(), size);
+        }
         QDir(QFileInfo(QuaveroApp::configFile()).path()).removeRecursively();
         QuaveroApp::loadSettings_E();
     }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The whole-number settings with the values their settings pages offer. The pages' editors take
+// their minimum and maximum from here, and the values read from the settings file are checked
+// against the same rows, so that a hand-edited file cannot give a value that no page would.
+class SettingRangeTable
+{
+public:
+    SettingRangeTable() = delete;
+
+    struct Row
+    {
+        QString key; // the whole key path
+        int minimum = 0;
+        int maximum = 0;
+
+        bool isNull() const { return key.isEmpty(); }
+    };
+
+    static const QList<Row> &rows();
+    // The row of a key; a null row when the table has none.
+    static Row row(const QString &key);
+    // Each value of the user's settings outside its row is dropped for its default, with one
+    // warning each; the settings file keeps it until the next save. Returns how many were dropped.
+    static int checkSettings();
+};

@@ -1,0 +1,261 @@
+// The ranges of the whole-number settings: every value of a hand-edited settings file outside the
+// range its page offers (below, above, no number) reads as the default with one warning, the file
+// keeps the value until a new one is set, a save of each kind of audio file then writes the layout
+// of the defaults, and the pages offer exactly the table's values.
+#include "support/Fixtures.h"
+#include "support/Oracle.h"
+#include "support/TestFiles.h"
+#include "support/TestMain.h"
+
+#include "app/settings/SettingRangeTable.h"
+#include "app/settings/TaggingAiffSettingsPage.h"
+#include "app/settings/TaggingAsfSettingsPage.h"
+#include "app/settings/TaggingFlacSettingsPage.h"
+#include "app/settings/TaggingId3v1SettingsPage.h"
+#include "app/settings/TaggingId3v2SettingsPage.h"
+#include "app/settings/TaggingMp4SettingsPage.h"
+#include "app/settings/TaggingRiffSettingsPage.h"
+#include "app/settings/TaggingSpeexSettingsPage.h"
+#include "app/settings/TaggingVorbisSettingsPage.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/LogEvent.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
+#include "coreutil/XmlUtil.h"
+#include "guiutil/ByteSizeEditor.h"
+#include "guiutil/ByteSizeSettingEditorWidget.h"
+#include "guiutil/EnumSettingEditorWidget.h"
+#include "guiutil/IconProvider.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
+
+#include <QAbstractButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace SettingRangeTableTests {
+
+using TestSupport::Fixtures;
+using TestSupport::Oracle;
+
+namespace {
+
+const QString taggingGroup = QStringLiteral("tagging");
+
+int warnings(const BufferedLogger &logger)
+{
+    int count = 0;
+    for (const LogEvent &event : logger.events())
+        count += event.id() == 0x7b369a12_msg ? 1 : 0;
+    return count;
+}
+
+// The user's document, compact.
+QByteArray userDocument()
+{
+    QMutexLocker locker(&Settings::_mutex);
+    return XmlUtil::writeDocumentToByteArray(Settings::settings(), true);
+}
+
+// Saves the copy of a fixture with the options, with a changed title so that the tags are written.
+QByteArray savedWith(const QString &fixture, const QString &folder, const AudioTaggingOptions &options)
+{
+    QDir().mkpath(folder);
+    const QString path = Fixtures::copy(fixture, folder);
+    if (path.isEmpty())
+        return QByteArray();
+    auto file = std::make_unique<AudioFile>(new FileStream(path));
+    AudioTaggingOptions fixed = options;
+    fixed.updateTaggingDate = false;
+    file->setTaggingOptions(fixed);
+    file->readTag_E(AudioTagType::All, true);
+    AudioTag *combined = file->tag(AudioTagType::All);
+    if (!combined) {
+        combined = new AudioTag(nullptr);
+        file->setTag(combined, AudioTagType::All);
+    }
+    combined->setTagValues(TagItemType::Title, {QStringLiteral("Checked Title")}, false);
+    file->saveTag_E(AudioTagType::All);
+    file.reset();
+    return TestSupport::readFile(path);
+}
+
+using PageFactory = std::function<CommonDialogSettingsPage *()>;
+
+} // namespace
+
+class TestSettingRangeTable : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir _dir;
+
+    // An empty user document over the defaults, with the values given.
+    void loadUserSettings(const QList<QPair<QString, QString>> &values)
+    {
+        const QString path = _dir.filePath(QStringLiteral("settings.xml"));
+        TestSupport::writeFile(path, "<settings version=\"1\"/>");
+        Settings::load_E(path);
+        for (const auto &value : values)
+            QVERIFY(Settings::setValue(value.first, value.second));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_dir.isValid());
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        UiString::createTranslations_E(english, english);
+        Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
+        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+    }
+
+    void init() { loadUserSettings({}); }
+
+    // Every row's key has a default, inside the row; the tagging options of every format are there.
+    void table()
+    {
+        const QList<SettingRangeTable::Row> &rows = SettingRangeTable::rows();
+        QCOMPARE(rows.size(), 28);
+        QSet<QString> keys;
+        for (const SettingRangeTable::Row &row : rows) {
+            QVERIFY2(!keys.contains(row.key), qPrintable(row.key));
+            keys.insert(row.key);
+            bool ok = false;
+            const int value = Settings::stringValue(row.key).toInt(&ok);
+            QVERIFY2(ok && value >= row.minimum && value <= row.maximum, qPrintable(row.key));
+            QCOMPARE(SettingRangeTable::row(row.key).maximum, row.maximum);
+        }
+        for (const char *key : {"tagging/id3v2/version", "tagging/id3v2/preferredPaddingSize", "tagging/id3v1/textEncoding",
+                                "tagging/flac/maximumPaddingSize", "tagging/opus/preferredPaddingSize",
+                                "tagging/vorbisComment/coverArtType", "tagging/riff/id3Version",
+                                "artwork/size/preferredSize", "artwork/format/forcedQuality",
+                                "identification/capitalization/style"})
+            QVERIFY2(keys.contains(QString::fromLatin1(key)), key);
+        QVERIFY(SettingRangeTable::row(QStringLiteral("tagging/id3v2/useUnsync")).isNull());
+        QCOMPARE(SettingRangeTable::checkSettings(), 0); // the defaults alone
+    }
+
+    void valueOutsideItsRange_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        for (const SettingRangeTable::Row &row : SettingRangeTable::rows()) {
+            QTest::addRow("%s below", qPrintable(row.key)) << row.key << QString::number(qint64(row.minimum) - 1);
+            QTest::addRow("%s above", qPrintable(row.key)) << row.key << QString::number(qint64(row.maximum) + 1);
+            QTest::addRow("%s no number", qPrintable(row.key)) << row.key << QStringLiteral("large");
+        }
+        // The values that broke saves.
+        QTest::newRow("ID3v2 padding of 200 MB") << "tagging/id3v2/preferredPaddingSize" << "200000000";
+        QTest::newRow("ID3v2 padding of 2 GB") << "tagging/id3v2/maximumPaddingSize" << "2000000000";
+        QTest::newRow("ID3v2 version 99") << "tagging/id3v2/version" << "99";
+        QTest::newRow("FLAC padding -2000") << "tagging/flac/preferredPaddingSize" << "-2000";
+    }
+
+    void valueOutsideItsRange()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QString defaultValue = Settings::stringValue(key);
+        loadUserSettings({{key, value}});
+        const QByteArray document = userDocument();
+        BufferedLogger logger;
+        QCOMPARE(SettingRangeTable::checkSettings(), 1);
+        QCOMPARE(warnings(logger), 1);
+        const QList<QVariant> arguments = logger.events().first().arguments();
+        QCOMPARE(arguments.value(0).toString(), key);
+        QCOMPARE(arguments.value(1).toString(), value);
+        QCOMPARE(Settings::stringValue(key), defaultValue);
+        // The file is not rewritten behind the user's back: a save keeps what the user wrote.
+        QCOMPARE(userDocument(), document);
+    }
+
+    // A save of each kind of file with every tagging option out of range writes what the defaults
+    // write, and leaves the audio as it was.
+    void saveWithValuesOutOfRange_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::newRow("MP3") << "mpeg/cbr128.mp3";
+        QTest::newRow("FLAC") << "flac/tagged.flac";
+        QTest::newRow("Ogg Vorbis") << "ogg/vorbis.ogg";
+        QTest::newRow("MP4") << "mp4/items.m4a";
+    }
+
+    void saveWithValuesOutOfRange()
+    {
+        QFETCH(QString, fixture);
+        const QString md5 = Oracle::audioMd5(Fixtures::path(fixture));
+        QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
+        const QByteArray byDefaults =
+            savedWith(fixture, _dir.filePath(QStringLiteral("defaults")), AudioTaggingOptions::readFromSettings(taggingGroup));
+        QVERIFY2(!byDefaults.isEmpty(), qPrintable(Fixtures::lastError()));
+
+        QList<QPair<QString, QString>> values;
+        for (const SettingRangeTable::Row &row : SettingRangeTable::rows()) {
+            if (row.key.startsWith(taggingGroup + QLatin1Char('/')))
+                values.append({row.key, row.key.contains(QLatin1String("Padding")) ? QStringLiteral("200000000")
+                                                                                  : QStringLiteral("99")});
+        }
+        loadUserSettings(values);
+        BufferedLogger logger;
+        QCOMPARE(SettingRangeTable::checkSettings(), values.size());
+        const QString folder = _dir.filePath(QStringLiteral("checked"));
+        const QByteArray checked =
+            savedWith(fixture, folder, AudioTaggingOptions::readFromSettings(taggingGroup));
+        QCOMPARE(checked.size(), byDefaults.size());
+        QVERIFY(checked == byDefaults);
+        QCOMPARE(Oracle::audioMd5(QDir(folder).filePath(QFileInfo(fixture).fileName())), md5);
+        QDir(_dir.filePath(QStringLiteral("defaults"))).removeRecursively();
+        QDir(folder).removeRecursively();
+    }
+
+    // The pages take their limits from the table.
+    void pagesOfferTheTable_data()
+    {
+        QTest::addColumn<PageFactory>("make");
+        QTest::newRow("ID3v1") << PageFactory([] { return new TaggingId3v1SettingsPage("tagging/id3v1"); });
+        QTest::newRow("ID3v2") << PageFactory([] { return new TaggingId3v2SettingsPage("tagging/id3v2"); });
+        QTest::newRow("Vorbis") << PageFactory([] { return new TaggingVorbisSettingsPage("tagging/vorbis"); });
+        QTest::newRow("FLAC") << PageFactory([] { return new TaggingFlacSettingsPage("tagging/flac"); });
+        QTest::newRow("Speex") << PageFactory([] { return new TaggingSpeexSettingsPage("tagging/speex"); });
+        QTest::newRow("ASF") << PageFactory([] { return new TaggingAsfSettingsPage("tagging/asf"); });
+        QTest::newRow("MP4") << PageFactory([] { return new TaggingMp4SettingsPage("tagging/mp4"); });
+        QTest::newRow("RIFF") << PageFactory([] { return new TaggingRiffSettingsPage("tagging/riff"); });
+        QTest::newRow("AIFF") << PageFactory([] { return new TaggingAiffSettingsPage("tagging/aiff"); });
+    }
+
+    void pagesOfferTheTable()
+    {
+        QFETCH(PageFactory, make);
+        std::unique_ptr<CommonDialogSettingsPage> page(make());
+        page->load();
+        int checked = 0;
+        for (SettingEditorWidget *editor : page->settingWidgets()) {
+            const SettingRangeTable::Row row = SettingRangeTable::row(editor->settingKey());
+            if (auto *choices = qobject_cast<EnumSettingEditorWidget *>(editor)) {
+                QVERIFY2(!row.isNull(), qPrintable(editor->settingKey()));
+                QCOMPARE(choices->radioButtons().size(), row.maximum - row.minimum + 1);
+                ++checked;
+            } else if (auto *size = qobject_cast<ByteSizeSettingEditorWidget *>(editor)) {
+                QVERIFY2(!row.isNull(), qPrintable(editor->settingKey()));
+                size->editor()->setValue(row.maximum + 1);
+                QCOMPARE(size->editor()->value(), row.maximum);
+                size->editor()->setValue(row.minimum - 1);
+                QCOMPARE(size->editor()->value(), row.minimum);
+                ++checked;
+            }
+        }
+        QVERIFY(checked > 0);
+    }
+};
+
+} // namespace SettingRangeTableTests
+
+QUAVERO_TEST_MAIN(SettingRangeTableTests::TestSettingRangeTable)
+#include "tst_settingrangetable.moc"
