@@ -1,7 +1,8 @@
 // The main window in the interface language of the settings, as start-up picks it: menu titles,
 // menu entries, column headers, the tag editor's tabs and labels, tool tips, the tag-script popup,
 // the status bar, the log and Qt's standard buttons show that language's catalogue texts, and the
-// accelerators of one menu do not clash. The window is made once per process, so CTest runs the
+// accelerators of one menu do not clash and the command descriptions share one grammar. The window
+// is made once per process, so CTest runs the
 // program once in German (the default) and once with QUAVERO_TEST_GUI_LANGUAGE=en.
 #include "support/AppTestMain.h"
 #include "support/Fixtures.h"
@@ -349,7 +350,7 @@ private slots:
         QTest::newRow("artist") << TagItemType::Artist << quint32(0x3636b2e0) << "Interpret";
         QTest::newRow("album") << TagItemType::Album << quint32(0x61f0043f) << "Album";
         QTest::newRow("album artist") << TagItemType::AlbumArtist << quint32(0xcb14ef64) << "Album-Interpret";
-        QTest::newRow("track number") << TagItemType::TrackNumber << quint32(0x3ba6a241) << "Tracknummer";
+        QTest::newRow("track number") << TagItemType::TrackNumber << quint32(0x3ba6a241) << "Titelnummer";
         QTest::newRow("disc number") << TagItemType::DiscNumber << quint32(0x7353974a) << "CD-Nummer";
         QTest::newRow("genre") << TagItemType::Genre << quint32(0x3baebe2d) << "Genre";
         QTest::newRow("release date") << TagItemType::ReleaseDate << quint32(0xe8cf55cf) << "Erscheinungsdatum";
@@ -394,6 +395,28 @@ private slots:
     void shownTexts()
     {
         const QStringList strangers = strangeTexts();
+        QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QLatin1Char('\n'))));
+    }
+
+    // The descriptions of the commands speak in one grammar, the infinitive of German status tips
+    // ("Die Auswahl umkehren."): no "Sie" of the imperative, and the first sentence ends in its
+    // verb rather than starting with one in the third person ("Kehrt die Auswahl um.").
+    void commandDescriptionsInOneGrammar()
+    {
+        if (!german())
+            QSKIP("German grammar");
+        static const QRegularExpression sie(QStringLiteral("\\bSie\\b"));
+        static const QRegularExpression infinitiveEnd(QStringLiteral("\\p{Ll}+n$"));
+        QStringList strangers;
+        for (const QAction *action : _window->findChildren<QAction *>()) {
+            const QString description = action->whatsThis();
+            if (description.isEmpty())
+                continue;
+            const QString first = description.section(QStringLiteral(". "), 0, 0).remove(QRegularExpression(QStringLiteral("\\.$")));
+            if (first.contains(sie) || !first.contains(infinitiveEnd))
+                strangers << QStringLiteral("%1: \"%2\"").arg(plainText(action), description);
+        }
+        strangers.removeDuplicates();
         QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QLatin1Char('\n'))));
     }
 
