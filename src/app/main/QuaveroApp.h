@@ -87,8 +87,13 @@ public:
     // The defaults, then the user's settings file when it exists; a file that cannot be read is
     // logged and shown, and start-up goes on with the defaults.
     static void loadSettings_E();
-    // The message catalogue of the user-interface locale and Qt's own translation for it.
+    // The message catalogue of the user-interface locale and Qt's own translation for it; the
+    // locale becomes the default locale (applyGuiLocale).
     void installTranslations_E();
+    // Makes the locale of the interface language the default locale of the program, so that
+    // numbers, sizes, dates and sorting follow the language and not only the texts; the system
+    // locale when the setting is empty.
+    static void applyGuiLocale();
     // The application's style sheet for the palette and the style.
     static QString styleSheet(const QPalette &palette, const QStyle *style);
     // On a first start the start-up wizard over the window, which marks the first start as done;

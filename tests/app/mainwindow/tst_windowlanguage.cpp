@@ -1,8 +1,9 @@
 // The main window in the interface language of the settings, as start-up picks it: menu titles,
 // menu entries, column headers, the tag editor's tabs and labels, tool tips, the tag-script popup,
 // the status bar, the log and Qt's standard buttons show that language's catalogue texts, and the
-// accelerators of one menu do not clash and the command descriptions share one grammar. The window
-// is made once per process, so CTest runs the
+// accelerators of one menu do not clash, the command descriptions share one grammar, and numbers,
+// sizes and the table's sorting follow the language on a C system locale. The window is made once
+// per process, so CTest runs the
 // program once in German (the default) and once with QUAVERO_TEST_GUI_LANGUAGE=en.
 #include "support/AppTestMain.h"
 #include "support/Fixtures.h"
@@ -277,6 +278,9 @@ private slots:
         // language they name, then the window.
         qputenv("HOME", QFile::encodeName(_home.path()));
         QApplication::setQuitOnLastWindowClosed(false);
+        // The test environment's English default locale would hide what the language sets: start
+        // as the program starts, on the system locale of the run (LANG=C.UTF-8).
+        QLocale::setDefault(QLocale::system());
         QuaveroApp::loadSettings_E();
         Settings::setValue(QuaveroApp::guiLocaleSetting, language());
         app()->installTranslations_E();
@@ -490,6 +494,48 @@ private slots:
             TestSupport::saveScreenshot(menu, QStringLiteral("windowlanguage-%1-menu%2").arg(language()).arg(i));
             menu->hide();
         }
+        TestSupport::removeAllFiles(_window);
+    }
+
+    // The language sets the default locale, so a German reader on a C system locale sees German
+    // numbers and sizes and the table sorts umlauts with their letters, not after "Z".
+    void numbersAndSorting()
+    {
+        QCOMPARE(QLocale().toString(73512), german() ? QStringLiteral("73.512") : QStringLiteral("73,512"));
+        QVERIFY(UiString::fromDuration(73512, true).toString(true).endsWith(german() ? QStringLiteral("(73.512 ms)")
+                                                                                      : QStringLiteral("(73,512 ms)")));
+        QCOMPARE(UiString::fromSize(1457000, true).toString(true),
+                 german() ? QStringLiteral("1,39 MiB") : QStringLiteral("1.39 MiB"));
+
+        const QString folder = _files.filePath(QStringLiteral("sorting"));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList names = {QStringLiteral("Zebra"), QStringLiteral("Ölkanne"), QStringLiteral("Bär"),
+                                   QStringLiteral("Äpfel"), QStringLiteral("Apfel")};
+        for (const QString &name : names) {
+            const QString copy = TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v24.mp3"), folder);
+            QVERIFY2(!copy.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+            QVERIFY(QFile::rename(copy, QDir(folder).filePath(name + QStringLiteral(".mp3"))));
+        }
+        AudioFileHandler::addAudioFilesInFolders({folder}, false);
+        IAudioFileModel *model = _window->audioFileModel();
+        QCOMPARE(model->rows().size(), names.size());
+        const QList<ModelDataType> columns = model->columns();
+        model->setColumns(QList<ModelDataType>{ModelDataType(FileAttributeType::FileNameWithoutSuffix),
+                                               ModelDataType(FileAttributeType::FileSize)}
+                          + columns);
+        QAbstractItemModel *table = model->itemModel();
+        table->sort(0, Qt::AscendingOrder);
+        QStringList sorted;
+        for (int row = 0; row < table->rowCount(); ++row)
+            sorted << table->index(row, 0).data().toString();
+        QCOMPARE(sorted, QStringList({QStringLiteral("Apfel"), QStringLiteral("Äpfel"), QStringLiteral("Bär"),
+                                      QStringLiteral("Ölkanne"), QStringLiteral("Zebra")}));
+        const QString size = table->index(0, 1).data().toString();
+        QVERIFY2(size.contains(QRegularExpression(german() ? QStringLiteral("^\\d+,\\d KiB$")
+                                                           : QStringLiteral("^\\d+\\.\\d KiB$"))),
+                 qPrintable(size));
+        TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-numbersandsorting").arg(language()));
+        model->setColumns(columns);
         TestSupport::removeAllFiles(_window);
     }
 };
