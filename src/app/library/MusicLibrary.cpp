@@ -1,7 +1,7 @@
 #include "app/library/MusicLibrary.h"
 
-#include "app/library/DefaultNames.h"
 #include "app/library/FsMusicLibrary.h"
+#include "app/script/DefaultNames.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"

@@ -1,6 +1,6 @@
 #include "app/model/DataTypeModel.h"
 
-#include "app/library/DefaultNames.h"
+#include "app/script/DefaultNames.h"
 #include "app/script/TsFunction.h"
 #include "app/script/TsVariable.h"
 #include "coreutil/MessageId.h"

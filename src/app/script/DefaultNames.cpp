@@ -1,4 +1,4 @@
-#include "app/library/DefaultNames.h"
+#include "app/script/DefaultNames.h"
 
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
