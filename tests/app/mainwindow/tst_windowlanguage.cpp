@@ -1,9 +1,9 @@
 // The main window in the interface language of the settings, as start-up picks it: menu titles,
 // menu entries, column headers, the tag editor's tabs and labels, tool tips, the tag-script popup,
 // the status bar, the log and Qt's standard buttons show that language's catalogue texts, and the
-// accelerators of one menu do not clash, the command descriptions share one grammar, and numbers,
-// sizes and the table's sorting follow the language on a C system locale. The window is made once
-// per process, so CTest runs the
+// accelerators of one menu do not clash, the command descriptions share one grammar, cut column
+// headers end in an ellipsis, and numbers, sizes and the table's sorting follow the language on a
+// C system locale. The window is made once per process, so CTest runs the
 // program once in German (the default) and once with QUAVERO_TEST_GUI_LANGUAGE=en.
 #include "support/AppTestMain.h"
 #include "support/Fixtures.h"
@@ -31,6 +31,7 @@
 
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QDir>
 #include <QDomDocument>
@@ -39,6 +40,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -393,6 +395,24 @@ private slots:
                 strangers << header;
         }
         QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QStringLiteral(", "))));
+    }
+
+    // A header wider than its column ends in an ellipsis instead of being cut mid-word.
+    void cutHeadersAreElided()
+    {
+        const QHeaderView *header = _window->tableView()->horizontalHeader();
+        const QAbstractItemModel *model = _window->audioFileModel()->itemModel();
+        QStringList cut;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->sectionSizeHint(column) > header->sectionSize(column) && header->textElideMode() == Qt::ElideNone)
+                cut << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        QScrollBar *scrollBar = _window->tableView()->horizontalScrollBar();
+        scrollBar->setValue(scrollBar->maximum());
+        QCoreApplication::processEvents();
+        TestSupport::saveScreenshot(_window->tableView(), QStringLiteral("windowlanguage-%1-headers").arg(language()));
+        scrollBar->setValue(0);
     }
 
     // Every text that the window's widgets and actions show, before and after files are loaded.
