@@ -307,16 +307,27 @@ QSize CommonDialog::initialSize(const QSize &hint, const QSize &available)
     return QSize(limited(hint.width(), available.width()), limited(hint.height(), available.height()));
 }
 
+QSize CommonDialog::fittingMinimumSize(const QSize &minimum, const QSize &available)
+{
+    constexpr int frameReserve = 72; // a title bar and a panel
+    return minimum.boundedTo(QSize(available.width(), available.height() - frameReserve));
+}
+
 void CommonDialog::setVisible(bool visible)
 {
     if (visible) {
         LayoutUtil::forceUpdate(this);
-        if (!testAttribute(Qt::WA_Resized)) {
-            const QScreen *screen = this->screen();
-            if (!screen)
-                screen = QGuiApplication::primaryScreen();
-            if (screen)
-                resize(initialSize(sizeHint(), screen->availableGeometry().size()));
+        const QScreen *screen = this->screen();
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen) {
+            // A minimum taller than the screen puts the buttons out of reach.
+            const QSize available = screen->availableGeometry().size();
+            const QSize minimum = fittingMinimumSize(minimumSize(), available);
+            if (minimum != minimumSize())
+                setMinimumSize(minimum);
+            if (!testAttribute(Qt::WA_Resized))
+                resize(initialSize(sizeHint(), available));
         }
     }
     QDialog::setVisible(visible);

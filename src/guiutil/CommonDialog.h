@@ -69,6 +69,10 @@ public:
     // The size a dialog first opens at: its hint, each side at least 200 and at most three quarters
     // of the available screen (the upper limit wins).
     static QSize initialSize(const QSize &hint, const QSize &available);
+    // The largest minimum size that keeps a dialog with its title bar inside the available screen:
+    // the minimum, each side at most the available one less what a title bar and a panel that the
+    // screen does not report take (a 1366 x 768 laptop screen).
+    static QSize fittingMinimumSize(const QSize &minimum, const QSize &available);
 
     QPushButton *backButton() const { return _backButton; }
     QPushButton *nextButton() const { return _nextButton; }

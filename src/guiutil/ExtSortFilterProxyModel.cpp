@@ -12,6 +12,14 @@ ExtSortFilterProxyModel::ExtSortFilterProxyModel(QObject *parent)
     _collator.setNumericMode(true);
 }
 
+const QCollator &ExtSortFilterProxyModel::collator() const
+{
+    const QLocale locale;
+    if (_collator.locale() != locale)
+        _collator.setLocale(locale);
+    return _collator;
+}
+
 void ExtSortFilterProxyModel::setFilterValue(const QVariant &value)
 {
     _filterValue = value;
@@ -90,6 +98,6 @@ bool ExtSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelInde
     const QString leftText = leftData.toString();
     const QString rightText = rightData.toString();
     if (isSortLocaleAware())
-        return _collator.compare(leftText, rightText) < 0;
+        return collator().compare(leftText, rightText) < 0;
     return QString::compare(leftText, rightText, sortCaseSensitivity()) < 0;
 }

@@ -19,13 +19,14 @@ public:
     void setFilterValue(const QVariant &value);
 
 protected:
-    // The collation of locale-aware text comparison.
-    const QCollator &collator() const { return _collator; }
+    // The collation of locale-aware text comparison, in the default locale of the moment: the
+    // interface language sets it, also while the program runs.
+    const QCollator &collator() const;
 
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
     QVariant _filterValue;
-    QCollator _collator;
+    mutable QCollator _collator;
 };

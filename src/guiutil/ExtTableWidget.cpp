@@ -22,6 +22,8 @@ void ExtTableWidget::initialize()
     header->setStretchLastSection(true);
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Cut headers end in an ellipsis (a header view does not elide by default).
+    header->setTextElideMode(Qt::ElideRight);
     QHeaderView *rows = verticalHeader();
     rows->hide();
     rows->setHighlightSections(false);

@@ -1,6 +1,7 @@
 // The catalogue files against the sources: every message id that the code uses has a text in the
 // catalogue of its module or of a module below it, no id is defined twice, the texts of one entry
-// agree on their place marks, and every entry has a German text of its own.
+// agree on their place marks, every entry has a German text of its own, and the German texts use
+// the terms of the glossary (translations/glossary.tsv of coreutil).
 #include "support/TestMain.h"
 
 #include <QDirIterator>
@@ -68,7 +69,7 @@ const QList<GermanException> &germanExceptions()
          "names of media"},
         {false, {0xc49b2b35, 0xd1ed96c1, 0x9b46e9dd, 0x449d656d, 0xe90a2b21, 0x0375f687},
          "words that German uses as they are: OK, ID, Stereo, Mono, EP, live"},
-        {false, {0xfcfc794e, 0x8fd0cebd, 0x90bd31d9}, "patterns of place marks or script code without words"},
+        {false, {0xfcfc794e, 0x8fd0cebd}, "patterns of place marks without words"},
     };
     return exceptions;
 }
@@ -235,6 +236,42 @@ private slots:
             if (text.count(QLatin1Char('\n')) != entry.texts.value(english).count(QLatin1Char('\n')))
                 faults << name + QStringLiteral(": the German text \"%1\" has other line breaks").arg(text);
         }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // No German text holds a form that a row of the glossary rejects, except in the entries the row
+    // names; an excepted entry that no longer holds the form is a stale exception.
+    void germanTermsFollowGlossary()
+    {
+        QFile file(srcDir() + QStringLiteral("coreutil/translations/glossary.tsv"));
+        QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+        const QString german = QStringLiteral("ger-DE");
+        QStringList faults;
+        bool anyRow = false;
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            const QStringList columns = line.split(QLatin1Char('\t'));
+            QVERIFY2(columns.size() == 5, qPrintable(line));
+            const QRegularExpression rejected(columns.at(2));
+            QVERIFY2(rejected.isValid() && !columns.at(2).isEmpty(), qPrintable(line));
+            anyRow = true;
+            QSet<quint32> excepted;
+            for (const QString &id : columns.at(4).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                excepted.insert(id.trimmed().toUInt(nullptr, 16));
+            for (auto it = _entries.cbegin(); it != _entries.cend(); ++it) {
+                const QString text = it->texts.value(german);
+                const QRegularExpressionMatch match = rejected.match(text);
+                if (match.hasMatch() && !excepted.contains(it.key()))
+                    faults << QStringLiteral("0x%1 \"%2\": \"%3\" where the glossary says \"%4\" (%5)")
+                                  .arg(it.key(), 8, 16, QLatin1Char('0'))
+                                  .arg(text, match.captured(), columns.at(1), columns.at(0));
+                if (!match.hasMatch() && excepted.contains(it.key()))
+                    faults << QStringLiteral("0x%1: a stale exception of the glossary row \"%2\"")
+                                  .arg(it.key(), 8, 16, QLatin1Char('0')).arg(columns.at(0));
+            }
+        }
+        QVERIFY(anyRow);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 

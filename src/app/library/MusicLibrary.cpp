@@ -1,6 +1,7 @@
 #include "app/library/MusicLibrary.h"
 
 #include "app/library/FsMusicLibrary.h"
+#include "app/script/DefaultNames.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
@@ -158,6 +159,16 @@ void MusicLibrary::restoreDefaultSettings()
     const int id = _id;
     readData(libraryDefaultSettingsSetting);
     _id = id;
+    // The defaults name folders in English; a new library takes them in the interface language.
+    _name = DefaultNames::localized(_name);
+    for (NamingPattern *pattern : {&_singleArtistAlbumsPattern, &_variousArtistAlbumsPattern, &_nonAlbumTracksPattern}) {
+        pattern->subfolderPath = DefaultNames::localized(pattern->subfolderPath);
+        for (QStringList &level : pattern->folderPattern.levels) {
+            for (QString &part : level)
+                part = DefaultNames::localizedPart(part);
+        }
+    }
+    _duplicateSubfolderPath = DefaultNames::localized(_duplicateSubfolderPath);
     _rootPath = FileSystem::joinPath(QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
                                      FileSystem::validateName(_name));
 }

@@ -187,8 +187,15 @@ void QuaveroApp::loadSettings_E()
     SettingRangeTable::checkSettings();
 }
 
+void QuaveroApp::applyGuiLocale()
+{
+    const QString name = Settings::stringValue(guiLocaleSetting);
+    QLocale::setDefault(name.isEmpty() ? QLocale::system() : QLocale(name));
+}
+
 void QuaveroApp::installTranslations_E()
 {
+    applyGuiLocale();
     const QLocale locale = guiLocale();
     UiString::createTranslations_E(locale, QLocale(QLocale::English, QLocale::UnitedStates));
     if (locale.language() == QLocale::English)

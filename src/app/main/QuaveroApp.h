@@ -89,8 +89,13 @@ public:
     // the ranges of the settings pages are dropped for their defaults. Until the user's language
     // is known, messages are in English.
     static void loadSettings_E();
-    // The message catalogue of the user-interface locale and Qt's own translation for it.
+    // The message catalogue of the user-interface locale and Qt's own translation for it; the
+    // locale becomes the default locale (applyGuiLocale).
     void installTranslations_E();
+    // Makes the locale of the interface language the default locale of the program, so that
+    // numbers, sizes, dates and sorting follow the language and not only the texts; the system
+    // locale when the setting is empty.
+    static void applyGuiLocale();
     // The application's style sheet for the palette and the style.
     static QString styleSheet(const QPalette &palette, const QStyle *style);
     // On a first start the start-up wizard over the window, which marks the first start as done;

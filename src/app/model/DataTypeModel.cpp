@@ -1,5 +1,6 @@
 #include "app/model/DataTypeModel.h"
 
+#include "app/script/DefaultNames.h"
 #include "app/script/TsFunction.h"
 #include "app/script/TsVariable.h"
 #include "coreutil/MessageId.h"
@@ -258,8 +259,9 @@ void DataTypeModel::addTagScriptVariantItems(QStandardItem *parent, const ModelD
 
     if (dataTypeModelIsTag(dataType, {TagItemType::DiscNumber})) {
         addItem(parent, dataTypeModelLabel(0x90bd31d9_msg, name),
-                QStringLiteral("$ifgreater(%1,1,Disc %2,)")
-                    .arg(tagScriptIdentifier(ModelDataType(TagItemType::DiscCount)), identifier));
+                QStringLiteral("$ifgreater(%1,1,%2,)")
+                    .arg(tagScriptIdentifier(ModelDataType(TagItemType::DiscCount)),
+                         DefaultNames::discFolder(identifier)));
     }
 
     if (dataTypeModelIsTag(dataType, {TagItemType::FileSize}) || dataType == ModelDataType(FileAttributeType::FileSize)

@@ -170,6 +170,7 @@ void SettingsDialog::onRestoreAllDefaults()
 
 void SettingsDialog::accept()
 {
+    const QString language = Settings::stringValue(QuaveroApp::guiLocaleSetting);
     for (CommonDialogPage *page : registeredPages()) {
         auto *settingsPage = qobject_cast<CommonDialogSettingsPage *>(page);
         if (settingsPage && settingsPage->isLoaded())
@@ -183,6 +184,9 @@ void SettingsDialog::accept()
         LogMessageDialog::showDialog(&logger, this);
         return;
     }
+    // The texts change at the next start; numbers and sorting follow the language at once.
+    if (Settings::stringValue(QuaveroApp::guiLocaleSetting) != language)
+        QuaveroApp::applyGuiLocale();
     AppMainWindow::instance()->onSettingsChanged();
     QDialog::accept();
 }

@@ -101,6 +101,9 @@ AudioFileTableView::AudioFileTableView(OperationQueue *queue, IAudioFileModel *m
     header->setStretchLastSection(false);
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A header wider than its column shows that it goes on, rather than ending mid-word (a header
+    // view does not elide by default).
+    header->setTextElideMode(Qt::ElideRight);
     header->setSortIndicator(0, Qt::AscendingOrder);
     header->setContextMenuPolicy(Qt::CustomContextMenu);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

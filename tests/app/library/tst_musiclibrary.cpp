@@ -186,31 +186,64 @@ private slots:
         QCOMPARE(MusicLibrary::settingsKey(1234), QString());
     }
 
+    // The template takes the default names in the interface language of the moment; a library
+    // stored under an English default name keeps it in German.
+    void templateOfNewLibrary_data()
+    {
+        QTest::addColumn<QLocale::Language>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("duplicates");
+        QTest::addColumn<QStringList>("patterns");
+        QTest::newRow("English") << QLocale::English << "My Sorted Music Folder" << "Duplicates"
+                                 << QStringList{"Artists/$if(%albumArtist%,%artist%)/$date(%releaseDate%,yyyy) - %album%/"
+                                                "$ifgreater(%discCount%,1,Disc %discNumber%,)",
+                                                "$num(%trackNumber%,2) - %artist% - %album% - %title%",
+                                                "Compilations/%album%/$ifgreater(%discCount%,1,Disc %discNumber%,)",
+                                                "$num(%trackNumber%,2) - %album% - %artist% - %title%", "Artists/%artist%",
+                                                "%artist% - %title%"};
+        QTest::newRow("German") << QLocale::German << "Mein sortierter Musikordner" << "Duplikate"
+                                << QStringList{"Interpreten/$if(%albumArtist%,%artist%)/$date(%releaseDate%,yyyy) - %album%/"
+                                               "$ifgreater(%discCount%,1,CD %discNumber%,)",
+                                               "$num(%trackNumber%,2) - %artist% - %album% - %title%",
+                                               "Kompilationen/%album%/$ifgreater(%discCount%,1,CD %discNumber%,)",
+                                               "$num(%trackNumber%,2) - %album% - %artist% - %title%",
+                                               "Interpreten/%artist%", "%artist% - %title%"};
+    }
+
     void templateOfNewLibrary()
     {
+        QFETCH(QLocale::Language, language);
+        QFETCH(QString, name);
+        QFETCH(QString, duplicates);
+        QFETCH(QStringList, patterns);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        FsMusicLibrary englishLibrary;
+        englishLibrary.restoreDefaultSettings();
+        englishLibrary.writeData(QStringLiteral("test/stored"));
+        UiString::createTranslations_E(QLocale(language), english);
         FsMusicLibrary library;
         library.setId(42);
         library.restoreDefaultSettings();
+        FsMusicLibrary stored;
+        stored.readData(QStringLiteral("test/stored"));
+        UiString::createTranslations_E(english, english);
+        Settings::remove(QStringLiteral("test"));
         QCOMPARE(library.id(), 42);
-        QCOMPARE(library.name(), QStringLiteral("My Sorted Music Folder"));
+        QCOMPARE(library.name(), name);
         QCOMPARE(library.rootPath(),
-                 FileSystem::joinPath(QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
-                                      QStringLiteral("My Sorted Music Folder")));
+                 FileSystem::joinPath(QStandardPaths::writableLocation(QStandardPaths::MusicLocation), name));
         QVERIFY(library.retagFiles());
         QCOMPARE(library.duplicateDetectionStrategy(), 1);
         QCOMPARE(library.duplicateResolutionStrategy(), 1);
-        QCOMPARE(library.duplicateSubfolderPath(), QStringLiteral("Duplicates"));
+        QCOMPARE(library.duplicateSubfolderPath(), duplicates);
         QCOMPARE(library.duplicateResolutionConditions().size(), 1);
         QCOMPARE(library.duplicateResolutionConditions().first().dataType,
                  TsVariable::modelDataTypeForName("fileSize"));
         QCOMPARE(library.duplicateResolutionConditions().first().type, 1);
-        QCOMPARE(patternTexts(library),
-                 (QStringList{"Artists/$if(%albumArtist%,%artist%)/$date(%releaseDate%,yyyy) - %album%/"
-                              "$ifgreater(%discCount%,1,Disc %discNumber%,)",
-                              "$num(%trackNumber%,2) - %artist% - %album% - %title%",
-                              "Compilations/%album%/$ifgreater(%discCount%,1,Disc %discNumber%,)",
-                              "$num(%trackNumber%,2) - %album% - %artist% - %title%", "Artists/%artist%",
-                              "%artist% - %title%"}));
+        QCOMPARE(patternTexts(library), patterns);
+        QCOMPARE(stored.name(), englishLibrary.name());
+        QCOMPARE(stored.duplicateSubfolderPath(), englishLibrary.duplicateSubfolderPath());
+        QCOMPARE(patternTexts(stored), patternTexts(englishLibrary));
     }
 
     void everyFieldThroughASavedFile()

@@ -419,9 +419,10 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<bool>("qtTranslated");
         QTest::addColumn<QString>("missingName"); // the name logged when Qt has no file for it
-        QTest::newRow("English: no Qt translator") << "en" << false << "";
-        QTest::newRow("German: Qt's German texts") << "de" << true << "";
-        QTest::newRow("French in France: no Qt file") << "fr_FR" << false << "fr_FR";
+        QTest::addColumn<QString>("defaultLocale"); // numbers, dates and sorting follow the language
+        QTest::newRow("English: no Qt translator") << "en" << false << "" << "en_US";
+        QTest::newRow("German: Qt's German texts") << "de" << true << "" << "de_DE";
+        QTest::newRow("French in France: no Qt file") << "fr_FR" << false << "fr_FR" << "fr_FR";
     }
 
     void translations()
@@ -429,9 +430,12 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(bool, qtTranslated);
         QFETCH(QString, missingName);
+        QFETCH(QString, defaultLocale);
         Settings::setValue(QuaveroApp::guiLocaleSetting, locale);
         BufferedLogger logger;
+        QLocale::setDefault(QLocale::c());
         app()->installTranslations_E();
+        QCOMPARE(QLocale().name(), defaultLocale);
         QCOMPARE(app()->findChildren<QTranslator *>().size(), qtTranslated ? 1 : 0);
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"),
                  qtTranslated ? QStringLiteral("Abbrechen") : QStringLiteral("Cancel"));
@@ -448,6 +452,7 @@ private slots:
     void cleanupTestCase()
     {
         removeQtTranslators();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         UiString::createTranslations_E(QLocale(QLocale::English, QLocale::UnitedStates),
                                        QLocale(QLocale::English, QLocale::UnitedStates));
     }

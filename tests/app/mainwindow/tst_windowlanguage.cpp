@@ -1,7 +1,9 @@
 // The main window in the interface language of the settings, as start-up picks it: menu titles,
 // menu entries, column headers, the tag editor's tabs and labels, tool tips, the tag-script popup,
 // the status bar, the log and Qt's standard buttons show that language's catalogue texts, and the
-// accelerators of one menu do not clash. The window is made once per process, so CTest runs the
+// accelerators of one menu do not clash, the command descriptions share one grammar, cut column
+// headers end in an ellipsis, and numbers, sizes and the table's sorting follow the language on a
+// C system locale. The window is made once per process, so CTest runs the
 // program once in German (the default) and once with QUAVERO_TEST_GUI_LANGUAGE=en.
 #include "support/AppTestMain.h"
 #include "support/Fixtures.h"
@@ -29,6 +31,7 @@
 
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QDir>
 #include <QDomDocument>
@@ -37,6 +40,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -276,6 +280,9 @@ private slots:
         // language they name, then the window.
         qputenv("HOME", QFile::encodeName(_home.path()));
         QApplication::setQuitOnLastWindowClosed(false);
+        // The test environment's English default locale would hide what the language sets: start
+        // as the program starts, on the system locale of the run (LANG=C.UTF-8).
+        QLocale::setDefault(QLocale::system());
         QuaveroApp::loadSettings_E();
         Settings::setValue(QuaveroApp::guiLocaleSetting, language());
         app()->installTranslations_E();
@@ -349,7 +356,7 @@ private slots:
         QTest::newRow("artist") << TagItemType::Artist << quint32(0x3636b2e0) << "Interpret";
         QTest::newRow("album") << TagItemType::Album << quint32(0x61f0043f) << "Album";
         QTest::newRow("album artist") << TagItemType::AlbumArtist << quint32(0xcb14ef64) << "Album-Interpret";
-        QTest::newRow("track number") << TagItemType::TrackNumber << quint32(0x3ba6a241) << "Tracknummer";
+        QTest::newRow("track number") << TagItemType::TrackNumber << quint32(0x3ba6a241) << "Titelnummer";
         QTest::newRow("disc number") << TagItemType::DiscNumber << quint32(0x7353974a) << "CD-Nummer";
         QTest::newRow("genre") << TagItemType::Genre << quint32(0x3baebe2d) << "Genre";
         QTest::newRow("release date") << TagItemType::ReleaseDate << quint32(0xe8cf55cf) << "Erscheinungsdatum";
@@ -390,10 +397,50 @@ private slots:
         QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QStringLiteral(", "))));
     }
 
+    // A header wider than its column ends in an ellipsis instead of being cut mid-word.
+    void cutHeadersAreElided()
+    {
+        const QHeaderView *header = _window->tableView()->horizontalHeader();
+        const QAbstractItemModel *model = _window->audioFileModel()->itemModel();
+        QStringList cut;
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->sectionSizeHint(column) > header->sectionSize(column) && header->textElideMode() == Qt::ElideNone)
+                cut << model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+        QScrollBar *scrollBar = _window->tableView()->horizontalScrollBar();
+        scrollBar->setValue(scrollBar->maximum());
+        QCoreApplication::processEvents();
+        TestSupport::saveScreenshot(_window->tableView(), QStringLiteral("windowlanguage-%1-headers").arg(language()));
+        scrollBar->setValue(0);
+    }
+
     // Every text that the window's widgets and actions show, before and after files are loaded.
     void shownTexts()
     {
         const QStringList strangers = strangeTexts();
+        QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QLatin1Char('\n'))));
+    }
+
+    // The descriptions of the commands speak in one grammar, the infinitive of German status tips
+    // ("Die Auswahl umkehren."): no "Sie" of the imperative, and the first sentence ends in its
+    // verb rather than starting with one in the third person ("Kehrt die Auswahl um.").
+    void commandDescriptionsInOneGrammar()
+    {
+        if (!german())
+            QSKIP("German grammar");
+        static const QRegularExpression sie(QStringLiteral("\\bSie\\b"));
+        static const QRegularExpression infinitiveEnd(QStringLiteral("\\p{Ll}+n$"));
+        QStringList strangers;
+        for (const QAction *action : _window->findChildren<QAction *>()) {
+            const QString description = action->whatsThis();
+            if (description.isEmpty())
+                continue;
+            const QString first = description.section(QStringLiteral(". "), 0, 0).remove(QRegularExpression(QStringLiteral("\\.$")));
+            if (first.contains(sie) || !first.contains(infinitiveEnd))
+                strangers << QStringLiteral("%1: \"%2\"").arg(plainText(action), description);
+        }
+        strangers.removeDuplicates();
         QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QLatin1Char('\n'))));
     }
 
@@ -467,6 +514,48 @@ private slots:
             TestSupport::saveScreenshot(menu, QStringLiteral("windowlanguage-%1-menu%2").arg(language()).arg(i));
             menu->hide();
         }
+        TestSupport::removeAllFiles(_window);
+    }
+
+    // The language sets the default locale, so a German reader on a C system locale sees German
+    // numbers and sizes and the table sorts umlauts with their letters, not after "Z".
+    void numbersAndSorting()
+    {
+        QCOMPARE(QLocale().toString(73512), german() ? QStringLiteral("73.512") : QStringLiteral("73,512"));
+        QVERIFY(UiString::fromDuration(73512, true).toString(true).endsWith(german() ? QStringLiteral("(73.512 ms)")
+                                                                                      : QStringLiteral("(73,512 ms)")));
+        QCOMPARE(UiString::fromSize(1457000, true).toString(true),
+                 german() ? QStringLiteral("1,39 MiB") : QStringLiteral("1.39 MiB"));
+
+        const QString folder = _files.filePath(QStringLiteral("sorting"));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList names = {QStringLiteral("Zebra"), QStringLiteral("Ölkanne"), QStringLiteral("Bär"),
+                                   QStringLiteral("Äpfel"), QStringLiteral("Apfel")};
+        for (const QString &name : names) {
+            const QString copy = TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v24.mp3"), folder);
+            QVERIFY2(!copy.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+            QVERIFY(QFile::rename(copy, QDir(folder).filePath(name + QStringLiteral(".mp3"))));
+        }
+        AudioFileHandler::addAudioFilesInFolders({folder}, false);
+        IAudioFileModel *model = _window->audioFileModel();
+        QCOMPARE(model->rows().size(), names.size());
+        const QList<ModelDataType> columns = model->columns();
+        model->setColumns(QList<ModelDataType>{ModelDataType(FileAttributeType::FileNameWithoutSuffix),
+                                               ModelDataType(FileAttributeType::FileSize)}
+                          + columns);
+        QAbstractItemModel *table = model->itemModel();
+        table->sort(0, Qt::AscendingOrder);
+        QStringList sorted;
+        for (int row = 0; row < table->rowCount(); ++row)
+            sorted << table->index(row, 0).data().toString();
+        QCOMPARE(sorted, QStringList({QStringLiteral("Apfel"), QStringLiteral("Äpfel"), QStringLiteral("Bär"),
+                                      QStringLiteral("Ölkanne"), QStringLiteral("Zebra")}));
+        const QString size = table->index(0, 1).data().toString();
+        QVERIFY2(size.contains(QRegularExpression(german() ? QStringLiteral("^\\d+,\\d KiB$")
+                                                           : QStringLiteral("^\\d+\\.\\d KiB$"))),
+                 qPrintable(size));
+        TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-numbersandsorting").arg(language()));
+        model->setColumns(columns);
         TestSupport::removeAllFiles(_window);
     }
 };

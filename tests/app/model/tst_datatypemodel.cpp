@@ -8,7 +8,9 @@
 
 #include "app/model/DataTypeModel.h"
 #include "app/model/ModelDataType.h"
+#include "app/script/DefaultNames.h"
 #include "app/script/TsFunction.h"
+#include "coreutil/UiString.h"
 #include "guiutil/IconProvider.h"
 #include "tagutil/TagItemCategory.h"
 #include "tagutil/TagItemType.h"
@@ -76,6 +78,30 @@ private slots:
         ModelDataType::registerMetaType();
         if (!IconProvider::_iconRootPaths.contains(QStringLiteral(":/icons")))
             IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+    }
+
+    // The disc folder that the pattern editor offers is the one of a new library's default
+    // patterns in each interface language, so the editor finds it there.
+    void discFolderOfTheDefaultPatterns_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("English") << "en" << "$ifgreater(%discCount%,1,Disc %discNumber%,)";
+        QTest::newRow("German") << "de" << "$ifgreater(%discCount%,1,CD %discNumber%,)";
+    }
+
+    void discFolderOfTheDefaultPatterns()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, script);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        UiString::createTranslations_E(QLocale(language), english);
+        DataTypeModel model({ModelDataType(TagItemType::DiscNumber)}, DataTypeModelFlag::TagScriptVariants);
+        const QStringList texts = followingTexts(entryFor(model, TagItemType::DiscNumber), 3);
+        const QString defaultPart = DefaultNames::localizedPart(QStringLiteral("$ifgreater(%discCount%,1,Disc %discNumber%,)"));
+        UiString::createTranslations_E(english, english);
+        QCOMPARE(texts.value(1), script);
+        QCOMPARE(defaultPart, script);
     }
 
     void contentAssistTree()

@@ -15,6 +15,7 @@
 #include "app/settings/AutoTaggerArtistNameSettingsPage.h"
 #include "app/settings/InternetAccessSettingsPage.h"
 #include "app/settings/SettingsDialog.h"
+#include "app/settings/UserInterfaceLanguageSettingsPage.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
@@ -245,6 +246,37 @@ private slots:
         QVERIFY(saved.contains("<enabled>false</enabled>"));
         QVERIFY(saved.contains("<internetAccess>true</internetAccess>"));
         QVERIFY(!saved.contains("artistNameFormat"));
+    }
+
+    // OK with another interface language makes its locale the default one at once, so numbers and
+    // sorting follow it; the texts follow at the next start. An unchanged language leaves it.
+    void languageSetsDefaultLocale_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("chosen"); // the radio button's text
+        QTest::addColumn<QString>("defaultLocale");
+        QTest::newRow("German chosen") << "" << "Deutsch" << "de_DE";
+        QTest::newRow("English chosen") << "de" << "English" << "en_US";
+        QTest::newRow("unchanged") << "de" << "Deutsch" << "C";
+    }
+
+    void languageSetsDefaultLocale()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, chosen);
+        QFETCH(QString, defaultLocale);
+        if (!stored.isEmpty())
+            Settings::setValue(QuaveroApp::guiLocaleSetting, stored);
+        QLocale::setDefault(QLocale::c());
+        {
+            SettingsDialog dialog(_window);
+            dialog.setCurrentPageId(UserInterfaceLanguageSettingsPage::id);
+            checkButton(pageOf(&dialog, UserInterfaceLanguageSettingsPage::id)->findChildren<QAbstractButton *>(), chosen);
+            dialog.accept();
+        }
+        const QString name = QLocale().name();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(name, defaultLocale);
     }
 
     // A folder where the file goes: OK logs, shows the log and stays open; cancel then has no

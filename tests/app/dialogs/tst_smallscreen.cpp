@@ -1,0 +1,161 @@
+// The start-up wizard and the settings dialog on a 1366 x 768 screen, in German (the longer texts):
+// every page fits the screen's work area below a title bar, and every control it shows lies inside
+// the dialog (or inside a scroll area that shows it when scrolled to). CTest runs this program
+// under xvfb-run with a screen of that size; on another screen it skips. Screenshots of each page
+// go to $QUAVERO_TEST_ARTIFACTS.
+#include "support/AppTestMain.h"
+#include "support/Screenshot.h"
+
+#include "app/main/QuaveroApp.h"
+#include "app/mainwindow/AppMainWindow.h"
+#include "app/settings/SettingsDialog.h"
+#include "app/widgets/TagEditorWidgetEventFilter.h"
+#include "app/dialogs/LibraryGeneralSettingsPage.h"
+#include "app/wizards/AddNewLibraryConfigPage.h"
+#include "app/wizards/StartupWizard.h"
+#include "coreutil/Settings.h"
+#include "guiutil/CommonDialogPage.h"
+#include "guiutil/ExtLineEdit.h"
+#include "guiutil/IconProvider.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTemporaryDir>
+
+namespace SmallScreenTests {
+
+namespace {
+
+// The screen of the run, and what a desktop takes of it: a panel and the dialog's title bar.
+const QSize smallScreen(1366, 768);
+constexpr int panelAndTitleBarHeight = 72;
+
+bool isControl(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QLineEdit *>(widget)
+           || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+           || qobject_cast<const QAbstractItemView *>(widget)
+           || (qobject_cast<const QLabel *>(widget) && !static_cast<const QLabel *>(widget)->text().isEmpty());
+}
+
+// The scroll area whose viewport holds the widget, or null.
+const QScrollArea *scrollAreaOf(const QWidget *widget)
+{
+    for (const QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (const auto *area = qobject_cast<const QScrollArea *>(parent))
+            return area;
+    }
+    return nullptr;
+}
+
+// What does not fit: the dialog beyond the work area, a control outside the dialog or cut by it.
+QStringList misfits(const QDialog *dialog)
+{
+    QStringList faults;
+    const QSize size = dialog->frameGeometry().size();
+    if (size.width() > smallScreen.width() || size.height() + panelAndTitleBarHeight > smallScreen.height())
+        faults << QStringLiteral("the dialog is %1 x %2").arg(size.width()).arg(size.height());
+    const QRect inside = dialog->rect();
+    for (const QWidget *widget : dialog->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(dialog) || !isControl(widget))
+            continue;
+        const QScrollArea *area = scrollAreaOf(widget);
+        // In a scroll area it is enough that the area is shown; it scrolls to the control.
+        const QWidget *shown = area ? area : widget;
+        const QRect rect(shown->mapTo(dialog, QPoint(0, 0)), shown->size());
+        if (rect.isEmpty() || !inside.contains(rect))
+            faults << QStringLiteral("%1 \"%2\" at %3,%4 %5 x %6")
+                          .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
+                          .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+    }
+    return faults;
+}
+
+} // namespace
+
+class TestSmallScreen : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir _home;
+    QTemporaryDir _dir;
+    AppMainWindow *_window = nullptr;
+
+    static void checkPage(QDialog *dialog, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        TestSupport::saveScreenshot(dialog, QStringLiteral("smallscreen-%1").arg(name));
+        const QStringList faults = misfits(dialog);
+        QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen || screen->size() != smallScreen)
+            QSKIP("needs a 1366 x 768 screen (CTest runs this under xvfb-run)");
+        QVERIFY(_home.isValid() && _dir.isValid());
+        qputenv("HOME", QFile::encodeName(_home.path()));
+        QApplication::setQuitOnLastWindowClosed(false);
+        QuaveroApp::loadSettings_E();
+        Settings::setValue(QuaveroApp::guiLocaleSetting, QStringLiteral("de"));
+        qobject_cast<QuaveroApp *>(QCoreApplication::instance())->installTranslations_E();
+        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+        TagEditorWidgetEventFilter::instance()->setEnabled(true);
+        qApp->setStyleSheet(QuaveroApp::styleSheet(qApp->palette(), qApp->style()));
+        _window = AppMainWindow::instance();
+        _window->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(_window));
+    }
+
+    // Every page of the longest route: with a new destination folder, configured page by page.
+    void startupWizard()
+    {
+        StartupWizard wizard(_window);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        checkPage(&wizard, QStringLiteral("wizard-00"));
+        const QString steps = QStringLiteral("nnnncnnnnnn");
+        int shown = 1;
+        for (const QChar step : steps) {
+            if (step == QLatin1Char('c')) {
+                wizard.configPage()->configureButton()->click();
+                continue;
+            }
+            if (wizard.currentPage() == wizard.generalPage())
+                wizard.generalPage()->rootPathEdit()->setText(_dir.filePath(QStringLiteral("library")));
+            wizard.nextButton()->click();
+            checkPage(&wizard, QStringLiteral("wizard-%1").arg(shown++, 2, 10, QLatin1Char('0')));
+        }
+        QCOMPARE(shown, 11);
+        wizard.hide();
+    }
+
+    void settingsDialog()
+    {
+        SettingsDialog dialog(_window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QList<CommonDialogPage *> pages = dialog.registeredPages();
+        QVERIFY(!pages.isEmpty());
+        for (CommonDialogPage *page : pages) {
+            dialog.setCurrentPage(page);
+            checkPage(&dialog, QStringLiteral("settings-%1").arg(page->identifier()));
+        }
+        dialog.hide();
+    }
+};
+
+} // namespace SmallScreenTests
+
+QUAVERO_TEST_APP_MAIN(SmallScreenTests::TestSmallScreen)
+#include "tst_smallscreen.moc"
