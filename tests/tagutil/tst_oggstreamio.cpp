@@ -420,7 +420,7 @@ void TestOggStreamIo::joinAndPaginate()
 void TestOggStreamIo::growingHeaderRenumbers_data()
 {
     QTest::addColumn<qint64>("chunkSize");
-    QTest::newRow("one chunk") << qint64(OggStreamIo::rewriteChunkSize);
+    QTest::newRow("one chunk") << qint64(32 * 1024 * 1024);
     QTest::newRow("small chunks") << qint64(4096);
 }
 

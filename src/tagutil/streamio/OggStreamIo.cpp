@@ -8,6 +8,7 @@
 #include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/streamio/ChangedBytes.h"
 #include "tagutil/streamio/FlacStreamIo.h"
 #include "tagutil/streamio/IOggAudioStreamIo.h"
 #include "tagutil/streamio/OggPage.h"
@@ -566,56 +567,44 @@ void OggStreamIo::writeOggHeaderPackets_E(IoStream *stream, const QList<OggPage 
 
     if (finalPages.size() == oldPages.size()) {
         stream->seek_E(headerStart);
-        stream->replace_E(headerEnd - headerStart, encoded);
+        replaceChangedBytes_E(stream, headerEnd - headerStart, encoded);
         return;
     }
 
     // The header grew by pages: every later page of the stream gets a new number. All page headers
     // behind the header are decoded first, so a damaged or cut page refuses the file untouched
-    // instead of leaving it half rewritten. Renumbered pages keep their sizes, so the file ends
-    // exactly the header's growth longer: that room is taken before anything is written, and a
-    // full disk refuses the save with the file as it was.
+    // instead of leaving it half rewritten. The later pages keep their bytes and their sizes: they
+    // move behind the longer header as they are, and only the page header of each page of the
+    // stream (its number and checksum) is written again.
     const qint64 size = stream->device()->size();
+    QVector<qint64> renumbered;
     stream->seek_E(headerEnd);
     while (stream->device()->pos() < size) {
         ScopeOwner pageOwner;
         const OggPage *page = OggPage::decodePageHeader_E(stream, &pageOwner);
+        if (page->serialNumber() == serialNumber)
+            renumbered.append(page->offset());
         stream->seek_E(pageEnd(page));
     }
     const qint64 growth = encoded.size() - (headerEnd - headerStart);
-    stream->grow_E(size + growth);
+    stream->seek_E(headerStart);
+    replaceChangedBytes_E(stream, headerEnd - headerStart, encoded);
 
     quint32 nextSequence = 0;
     for (const OggPage *page : qAsConst(finalPages)) {
         if (page->serialNumber() == serialNumber)
             nextSequence = page->sequenceNumber() + 1;
     }
-    const qint64 chunk = qMin(rewriteChunkSize, stream->chunkSize());
-    QByteArray pending = encoded;
-    qint64 writePosition = headerStart;
-    qint64 readPosition = headerEnd;
-    while (readPosition < size) {
+    QByteArray bytes;
+    for (const qint64 offset : qAsConst(renumbered)) {
         ScopeOwner pageOwner;
-        stream->seek_E(readPosition);
+        stream->seek_E(offset + growth);
         OggPage *page = OggPage::decodePageHeader_E(stream, &pageOwner);
-        const qint64 extent = page->headerSize() + qint64(page->dataSize());
-        if (page->serialNumber() == serialNumber) {
-            page->readPageData_E(stream);
-            page->setSequenceNumber(nextSequence++);
-            page->appendEncodedPage(pending);
-        } else {
-            stream->seek_E(readPosition);
-            pending.append(stream->read_E(extent));
-        }
-        readPosition += extent;
-        while (pending.size() >= chunk && readPosition >= writePosition + chunk) {
-            stream->seek_E(writePosition);
-            stream->write_E(pending.constData(), chunk);
-            pending.remove(0, int(chunk));
-            writePosition += chunk;
-        }
+        page->readPageData_E(stream);
+        page->setSequenceNumber(nextSequence++);
+        bytes.clear();
+        page->appendEncodedPage(bytes);
+        stream->seek_E(offset + growth);
+        stream->write_E(bytes.constData(), page->headerSize());
     }
-    stream->seek_E(writePosition);
-    stream->write_E(pending);
-    stream->resize_E(writePosition + pending.size());
 }
