@@ -8,12 +8,14 @@
 #include "coreutil/EditStream.h"
 #include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
+#include "coreutil/MemoryStream.h"
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "tagutil/AudioStream.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagItemType.h"
+#include "tagutil/streamio/ChangedBytes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -81,6 +83,24 @@ PieceSums sums(const EditStream &edits)
     return result;
 }
 
+// Bytes that differ from their neighbours, so that a piece from a wrong offset shows.
+QByteArray patterned(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char((i * 7 + 3) % 251);
+    return bytes;
+}
+
+// The bytes at offset of the pattern with the bytes at the given places inverted.
+QByteArray changedAt(int offset, int count, std::initializer_list<int> places)
+{
+    QByteArray bytes = patterned(offset + count).mid(offset);
+    for (int place : places)
+        bytes[place] = char(~bytes.at(place));
+    return bytes;
+}
+
 // Every tag mutagen reads, the title left out (its key differs by format).
 QJsonObject tagsBesideTitle(const QString &path, const QString &title)
 {
@@ -102,6 +122,64 @@ class TestSaveEdits : public QObject
 
 private slots:
     void initTestCase() { QVERIFY2(!Fixtures::dir().isEmpty(), qPrintable(Fixtures::lastError())); }
+
+    // What the writers lay out again goes through these: only the runs that differ become new
+    // bytes, the rest stays the file's own at its own offset, and the content is what was written.
+    void changedBytes_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("added");
+        QTest::addColumn<qint64>("moved");
+        const QByteArray base = patterned(4096);
+        QTest::newRow("the same bytes") << false << 100 << 500 << base.mid(100, 500) << qint64(0) << qint64(0);
+        QTest::newRow("one byte") << false << 100 << 500 << changedAt(100, 500, {300}) << qint64(1) << qint64(0);
+        QTest::newRow("two bytes close, one run") << false << 100 << 500 << changedAt(100, 500, {300, 310})
+                                                  << qint64(11) << qint64(0);
+        QTest::newRow("two bytes apart, two runs") << false << 100 << 500 << changedAt(100, 500, {0, 400})
+                                                   << qint64(2) << qint64(0);
+        QTest::newRow("the last byte") << false << 0 << 4096 << changedAt(0, 4096, {4095}) << qint64(1) << qint64(0);
+        QTest::newRow("on past the end") << false << 4000 << 96 << base.mid(4000) + QByteArray(40, 'x') << qint64(40)
+                                         << qint64(0);
+        QTest::newRow("replaced, same size") << true << 1000 << 200 << changedAt(1000, 200, {50}) << qint64(1)
+                                             << qint64(0);
+        // An end that reads the same is written again rather than moved: nothing follows it.
+        QTest::newRow("grown at the end") << true << 3996 << 100
+                                          << base.mid(3996, 50) + QByteArray(20, 'x') + base.mid(4046, 50)
+                                          << qint64(70) << qint64(0);
+        QTest::newRow("grown in the middle") << true << 1000 << 100
+                                             << base.mid(1000, 50) + QByteArray(20, 'x') + base.mid(1050, 50)
+                                             << qint64(20) << qint64(4096 - 1050);
+        QTest::newRow("shrunk in the middle") << true << 1000 << 100 << base.mid(1000, 40) + base.mid(1050, 50)
+                                              << qint64(0) << qint64(4096 - 1050);
+    }
+
+    void changedBytes()
+    {
+        QFETCH(bool, replace);
+        QFETCH(int, offset);
+        QFETCH(int, count);
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, added);
+        QFETCH(qint64, moved);
+        const QByteArray base = patterned(4096);
+        MemoryStream memory(base, QIODevice::ReadOnly);
+        EditStream edits(&memory);
+        edits.seek_E(offset);
+        if (replace)
+            replaceChangedBytes_E(&edits, count, bytes);
+        else
+            writeChangedBytes_E(&edits, bytes);
+        QCOMPARE(edits.device()->pos(), qint64(offset + bytes.size()));
+        const QByteArray expected = base.left(offset) + bytes + base.mid(offset + count);
+        edits.seek_E(0);
+        QCOMPARE(edits.read_E(edits.size()), expected);
+        const PieceSums sum = sums(edits);
+        QCOMPARE(sum.added + sum.zeros, added);
+        QCOMPARE(sum.moved, moved);
+    }
 
     void secondSave_data()
     {

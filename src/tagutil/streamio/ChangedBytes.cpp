@@ -5,6 +5,8 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -14,14 +16,24 @@ constexpr qint64 changedBytesMinimumGap = 32;
 // The most old bytes held at once for the comparison.
 constexpr qint64 changedBytesBlockSize = 1024 * 1024;
 
+// The first place where a and b differ before aEnd, or aEnd. Equal stretches are passed a cache
+// line at a time: most of what a writer lays out again is what the file holds.
+const char *changedBytesFirstDifference(const char *a, const char *aEnd, const char *b)
+{
+    constexpr qint64 line = 64;
+    while (aEnd - a >= line && std::memcmp(a, b, line) == 0) {
+        a += line;
+        b += line;
+    }
+    return std::mismatch(a, aEnd, b).first;
+}
+
 } // namespace
 
 void writeChangedBytes_E(IoStream *stream, const char *data, qint64 count)
 {
     const qint64 start = stream->device()->pos();
     const qint64 held = std::clamp<qint64>(stream->device()->size() - start, 0, count);
-    QByteArray old;
-    qint64 blockStart = 0;
     // The run that differs and is not yet written: [runStart, runEnd), -1 for none.
     qint64 runStart = -1;
     qint64 runEnd = -1;
@@ -32,19 +44,28 @@ void writeChangedBytes_E(IoStream *stream, const char *data, qint64 count)
         stream->write_E(data + runStart, runEnd - runStart);
         runStart = -1;
     };
-    for (qint64 i = 0; i < held; ++i) {
-        if (i == blockStart + old.size()) {
-            blockStart = i;
-            stream->seek_E(start + i);
-            old = stream->read_E(std::min(changedBytesBlockSize, held - i));
+    for (qint64 blockStart = 0; blockStart < held; blockStart += changedBytesBlockSize) {
+        const qint64 blockSize = std::min(changedBytesBlockSize, held - blockStart);
+        stream->seek_E(start + blockStart);
+        const QByteArray old = stream->read_E(blockSize);
+        const char *oldEnd = old.constData() + blockSize;
+        const char *o = old.constData();
+        const char *n = data + blockStart;
+        while (o != oldEnd) {
+            const char *o2 = changedBytesFirstDifference(o, oldEnd, n);
+            if (o2 == oldEnd)
+                break;
+            const char *n2 = n + (o2 - o);
+            const qint64 i = blockStart + (o2 - old.constData());
+            if (runStart >= 0 && i - runEnd >= changedBytesMinimumGap)
+                flush();
+            if (runStart < 0)
+                runStart = i;
+            const auto [o3, n3] = std::mismatch(o2, oldEnd, n2, std::not_equal_to<char>());
+            runEnd = blockStart + (o3 - old.constData());
+            o = o3;
+            n = n3;
         }
-        if (old.at(int(i - blockStart)) == data[i])
-            continue;
-        if (runStart >= 0 && i - runEnd >= changedBytesMinimumGap)
-            flush();
-        if (runStart < 0)
-            runStart = i;
-        runEnd = i + 1;
     }
     flush();
     if (held < count) {
