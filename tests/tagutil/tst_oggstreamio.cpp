@@ -973,6 +973,17 @@ void TestOggStreamIo::realFiles()
         QVERIFY2(qAbs(attributes.duration - length) < 20,
                  qPrintable(QStringLiteral("%1 / %2").arg(attributes.duration).arg(length)));
         QVERIFY(attributes.bitrate > 0);
+        // A load reads both from one walk through the header, and finds the same.
+        stream.seek_E(0);
+        const IAudioStreamIo::TagsAndAttributes both =
+            testIo().readTagsAndAudioAttributes_E(&stream, {}, nullptr, &owner, nullptr);
+        QVERIFY(both.measured);
+        QCOMPARE(both.tags.size(), 1);
+        QCOMPARE(both.tags.first()->tagStrings(TagItemType::Title), QStringList{"Fixture Title"});
+        QCOMPARE(both.attributes.sampleRate, attributes.sampleRate);
+        QCOMPARE(both.attributes.channels, attributes.channels);
+        QCOMPARE(both.attributes.duration, attributes.duration);
+        QCOMPARE(both.attributes.bitrate, attributes.bitrate);
     }
     // Growing the header by pages and shrinking it again: the audio is untouched, the independent
     // readers see what was written.

@@ -272,6 +272,45 @@ QList<QByteArray> joinOggPacketsOfRun(const QList<OggPage *> &pages)
     return packets;
 }
 
+// The tags of the stream whose header was read, owned by parent.
+QList<AudioTag *> headerTags_E(IoStream *stream, const OggHeader &header, const QList<AudioTagType> &types,
+                               const AudioTaggingOptions *options, QObject *parent)
+{
+    if (!options)
+        options = &AudioTaggingOptions::defaultOptions();
+    ScopeOwner local;
+    stream->seek_E(header.audioStart);
+    const QList<AudioTag *> tags = header.id.streamIo->readOggTags_E(stream, header.packets, types, options, &local);
+    for (AudioTag *tag : tags)
+        tag->setParent(parent);
+    return tags;
+}
+
+// The attributes of the stream whose header was read: the codec's, with the duration from the
+// granule positions and the bit rate from the audio size where it leaves them 0.
+AudioAttributes headerAttributes_E(IoStream *stream, const OggHeader &header)
+{
+    stream->seek_E(header.audioStart);
+    const qint64 streamSize = stream->device()->size();
+    const qint64 audioSize = streamSize - header.audioStart;
+    AudioAttributes attributes = header.id.streamIo->readOggAudioAttributes_E(header.packets, streamSize, audioSize);
+    if (attributes.duration == 0) {
+        // Opus counts granules at 48 kHz whatever rate the input had.
+        const int granuleRate = attributes.codec == AudioCodecType::Opus ? 48000 : attributes.sampleRate;
+        if (granuleRate > 0) {
+            // The audio begins at the position the stream starts with (0 as encoders write it). The
+            // first audio page's position would be the end of that page, up to seconds into the
+            // audio.
+            const qint64 last = OggPage::readLastGranulePos_E(stream, header.id);
+            const qint64 first = OggPage::readFirstGranulePos_E(stream, header.streamStart, header.id);
+            attributes.duration = OggStreamIo::granuleDuration(first, last, granuleRate);
+        }
+    }
+    if (attributes.bitrate == 0 && attributes.duration != 0)
+        attributes.bitrate = toInt(double(audioSize) * 8.0 / (attributes.duration / 1000.0));
+    return attributes;
+}
+
 } // namespace
 
 OggStreamIo::OggStreamIo(const QList<const IOggAudioStreamIo *> &codecs)
@@ -304,15 +343,31 @@ QList<AudioTag *> OggStreamIo::readTags_E(IoStream *stream, const QList<AudioTag
 {
     if (!handlesTypes(types))
         return {};
-    if (!options)
-        options = &AudioTaggingOptions::defaultOptions();
+    ScopeOwner local;
+    return headerTags_E(stream, readHeader_E(this, stream, &local), types, options, parent);
+}
+
+IAudioStreamIo::TagsAndAttributes OggStreamIo::readTagsAndAudioAttributes_E(IoStream *stream,
+                                                                            const QList<AudioTagType> &types,
+                                                                            const AudioTaggingOptions *options,
+                                                                            QObject *parent, const ICodecIo *codec) const
+{
+    if (!handlesTypes(types))
+        return IAudioStreamIo::readTagsAndAudioAttributes_E(stream, types, options, parent, codec);
+    // One walk through the header pages serves both.
     ScopeOwner local;
     const OggHeader header = readHeader_E(this, stream, &local);
-    stream->seek_E(header.audioStart);
-    const QList<AudioTag *> tags = header.id.streamIo->readOggTags_E(stream, header.packets, types, options, &local);
-    for (AudioTag *tag : tags)
-        tag->setParent(parent);
-    return tags;
+    TagsAndAttributes result;
+    result.tags = headerTags_E(stream, header, types, options, parent);
+    result.measured = true;
+    try {
+        result.attributes = headerAttributes_E(stream, header);
+    } catch (const Exception &) {
+        // Logged where it was raised; the tags stay read.
+    } catch (const std::bad_alloc &) {
+        Exception(0x8e0a4f37_msg, {stream->identifier()});
+    }
+    return result;
 }
 
 void OggStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
@@ -341,27 +396,9 @@ void OggStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &type
 AudioAttributes OggStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
 {
     ScopeOwner local;
-    const OggHeader header = readHeader_E(this, stream, &local);
-    stream->seek_E(header.audioStart);
-    const qint64 streamSize = stream->device()->size();
-    const qint64 audioSize = streamSize - header.audioStart;
-    AudioAttributes attributes = header.id.streamIo->readOggAudioAttributes_E(header.packets, streamSize, audioSize);
-    if (attributes.duration == 0) {
-        // Opus counts granules at 48 kHz whatever rate the input had.
-        const int granuleRate = attributes.codec == AudioCodecType::Opus ? 48000 : attributes.sampleRate;
-        if (granuleRate > 0) {
-            // The audio begins at the position the stream starts with (0 as encoders write it). The
-            // first audio page's position would be the end of that page, up to seconds into the
-            // audio.
-            const qint64 last = OggPage::readLastGranulePos_E(stream, header.id);
-            const qint64 first = OggPage::readFirstGranulePos_E(stream, header.streamStart, header.id);
-            attributes.duration = granuleDuration(first, last, granuleRate);
-        }
-    }
-    if (attributes.bitrate == 0 && attributes.duration != 0)
-        attributes.bitrate = toInt(double(audioSize) * 8.0 / (attributes.duration / 1000.0));
-    return attributes;
+    return headerAttributes_E(stream, readHeader_E(this, stream, &local));
 }
+
 
 QList<TagItemType> OggStreamIo::supportedTags() const
 {

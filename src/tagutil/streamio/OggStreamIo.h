@@ -53,6 +53,10 @@ public:
     // The codec's attributes, with the duration from the granule positions and the bit rate from the
     // audio size where the codec leaves them 0. The probe is not used.
     AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const override;
+    // Both from one walk through the header pages (a load reads both).
+    TagsAndAttributes readTagsAndAudioAttributes_E(IoStream *stream, const QList<AudioTagType> &types,
+                                                   const AudioTaggingOptions *options, QObject *parent,
+                                                   const ICodecIo *codec) const override;
     // What a Vorbis comment holds: the tag of all four codecs.
     QList<TagItemType> supportedTags() const override;
 
