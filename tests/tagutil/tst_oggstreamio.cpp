@@ -9,7 +9,9 @@
 #include "support/WavFixture.h"
 
 #include "coreutil/ByteArrayUtil.h"
+#include "coreutil/EditStream.h"
 #include "coreutil/Exception.h"
+#include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
@@ -420,13 +422,18 @@ void TestOggStreamIo::joinAndPaginate()
 void TestOggStreamIo::growingHeaderRenumbers_data()
 {
     QTest::addColumn<qint64>("chunkSize");
-    QTest::newRow("one chunk") << qint64(32 * 1024 * 1024);
-    QTest::newRow("small chunks") << qint64(4096);
+    // Through an edit record, as a save writes: the later pages keep their data as the file's own
+    // bytes, and only their page headers are new.
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("one chunk") << qint64(32 * 1024 * 1024) << false;
+    QTest::newRow("small chunks") << qint64(4096) << false;
+    QTest::newRow("edit record") << qint64(4096) << true;
 }
 
 void TestOggStreamIo::growingHeaderRenumbers()
 {
     QFETCH(qint64, chunkSize);
+    QFETCH(bool, edited);
     const QString path = copyFixture(QStringLiteral("grow.ogg"));
     const QByteArray before = readFile(path);
     int oldHeaderPages = 0;
@@ -447,7 +454,23 @@ void TestOggStreamIo::growingHeaderRenumbers()
         for (const OggPage *page : OggStreamIo::paginateOggPackets_E(packets.mid(0, 1), header.serial, 0, 1, &owner)
                  + OggStreamIo::paginateOggPackets_E(packets.mid(1), header.serial, 1, oldHeaderPages - 1, &owner))
             newHeaderSize += page->encodePage_E().size();
-        OggStreamIo::writeOggHeaderPackets_E(&stream, header.headerPages, packets, header.serial);
+        if (!edited) {
+            OggStreamIo::writeOggHeaderPackets_E(&stream, header.headerPages, packets, header.serial);
+        } else {
+            EditStream edits(&stream);
+            OggStreamIo::writeOggHeaderPackets_E(&edits, header.headerPages, packets, header.serial);
+            qint64 added = 0;
+            for (const EditStream::Piece &piece : edits.pieces())
+                if (piece.kind != EditStream::PieceKind::Base)
+                    added += piece.length;
+            // The new header and a page header of each later page (at most 27 + 255 bytes); the
+            // rest of the later pages stays the file's own.
+            const qint64 laterPages = summarize(before).size() - oldHeaderPages;
+            QVERIFY2(added <= newHeaderSize + laterPages * 282, qPrintable(QString::number(added)));
+            QVERIFY2(edits.size() - added >= before.size() - oldHeaderEnd - laterPages * 282,
+                     qPrintable(QString::number(added)));
+            FileCommit::commit_E(edits, stream);
+        }
     }
     const QByteArray after = readFile(path);
     QCOMPARE(after.size(), before.size() - oldHeaderEnd + newHeaderSize);
