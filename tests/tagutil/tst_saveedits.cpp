@@ -33,7 +33,8 @@ using TestSupport::Oracle;
 namespace {
 
 const QString firstTitle = QStringLiteral("Renamed");
-const QString secondTitle = QStringLiteral("Renamed twenty more");
+// Twenty characters longer, as a user who names the track more fully.
+const QString secondTitle = firstTitle + QStringLiteral(" (twenty more chars)");
 
 // Loads the stream, sets the title and saves; the stream stays the caller's.
 void saveTitle_E(IoStream *stream, const QString &title)
@@ -191,7 +192,7 @@ private slots:
         // About the tag's own bytes: the headers, sizes and items that did change.
         QTest::newRow("WAVE, INFO before data") << "riff/info.wav" << 384 << true;
         QTest::newRow("WAVE, INFO last") << "riff/info-after-data.wav" << 192 << true;
-        QTest::newRow("AIFF, ID3 chunk") << "aiff/id3.aiff" << 192 << true;
+        QTest::newRow("AIFF, ID3 chunk") << "aiff/id3.aiff" << 256 << true;
         QTest::newRow("AIFF, text chunks") << "aiff/text.aiff" << 384 << true;
         QTest::newRow("MP3, ID3v2 and ID3v1") << "mpeg/id3v1-mutagen.mp3" << 256 << true;
         QTest::newRow("MP3 with a cover") << "artwork/one-cover.mp3" << 256 << true;
@@ -205,7 +206,9 @@ private slots:
         QTest::newRow("Opus") << "opus/tagged.opus" << 256 << true;
         QTest::newRow("Opus with covers") << "opus/rich.opus" << 256 << true;
         QTest::newRow("FLAC in Ogg") << "flac/ogg-flac.oga" << 256 << true;
-        QTest::newRow("WMA") << "asf/wma2.wma" << 512 << true;
+        // The first save left the padding that was over (50 bytes), less than the growth: the
+        // header takes the preferred padding and the data object moves.
+        QTest::newRow("WMA") << "asf/wma2.wma" << 4096 << false;
         QTest::newRow("WMA by mutagen") << "asf/mutagen.wma" << 1024 << true;
         QTest::newRow("MP4, moov last") << "mp4/aac.m4a" << 256 << true;
         QTest::newRow("MP4, moov first") << "mp4/faststart.m4a" << 256 << true;
