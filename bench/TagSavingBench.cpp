@@ -2,7 +2,8 @@
 // tags through AudioFile in one batch, set the title in the combined tag, save it), on one copy of
 // the folder, and in the same run lets TagLib do the same on a second copy. Prints microseconds per
 // file (load, change and save, wall time over the whole folder, one thread), the files that failed,
-// the files whose saved title TagLib does not read back, and the ratio Quavero / TagLib.
+// the files whose saved title TagLib does not read back, and the ratio Quavero / TagLib; for a folder
+// of several formats also the figures of each file suffix.
 //
 //   bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep] [--grow [--on-disk]]
 //
@@ -40,6 +41,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMap>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -161,17 +163,35 @@ QString titleReadByTagLib(const QString &path)
     return QString::fromStdString(file.tag()->title().to8Bit(true));
 }
 
-// The time of one round: save a new title into every file.
+// The nanoseconds of each file suffix (lower case) in one round.
+using SuffixTimes = QMap<QString, qint64>;
+
+// The time of one round: save a new title into every file. With bySuffix, the time of each save
+// also goes to its file's suffix.
 qint64 runRound(const QStringList &paths, int round, const std::function<bool(const QString &, const QString &)> &save,
-                int *failures)
+                int *failures, SuffixTimes *bySuffix = nullptr)
 {
     *failures = 0;
     QElapsedTimer timer;
     timer.start();
-    for (int i = 0; i < paths.size(); ++i)
+    qint64 last = 0;
+    for (int i = 0; i < paths.size(); ++i) {
         if (!flushed(paths.at(i), save(paths.at(i), titleOf(round, i))))
             ++*failures;
+        if (bySuffix) {
+            const qint64 now = timer.nsecsElapsed();
+            (*bySuffix)[QFileInfo(paths.at(i)).suffix().toLower()] += now - last;
+            last = now;
+        }
+    }
     return timer.nsecsElapsed();
+}
+
+// Keeps the best round of each suffix.
+void keepBest(SuffixTimes &best, const SuffixTimes &round)
+{
+    for (auto it = round.cbegin(); it != round.cend(); ++it)
+        best[it.key()] = best.contains(it.key()) ? std::min(best[it.key()], it.value()) : it.value();
 }
 
 // The files whose title, as TagLib reads it, is not the one the last round wrote.
@@ -343,15 +363,21 @@ int main(int argc, char *argv[])
     PassResult taglib;
     qint64 bestQuavero = -1;
     qint64 bestTagLib = -1;
+    SuffixTimes ourSuffixes;
+    SuffixTimes peerSuffixes;
     for (int round = 0; round < repeat; ++round) {
         qint64 ourTime = 0;
+        SuffixTimes ourRound;
+        SuffixTimes peerRound;
         if (runQuavero) {
             FolderArtworkCache cache;
             currentBatchCache = &cache;
-            ourTime = runRound(ours, round, saveWithQuavero, &quavero.failures);
+            ourTime = runRound(ours, round, saveWithQuavero, &quavero.failures, &ourRound);
             currentBatchCache = nullptr;
         }
-        const qint64 peerTime = runTagLib ? runRound(peers, round, saveWithTagLib, &taglib.failures) : 0;
+        const qint64 peerTime = runTagLib ? runRound(peers, round, saveWithTagLib, &taglib.failures, &peerRound) : 0;
+        keepBest(ourSuffixes, ourRound);
+        keepBest(peerSuffixes, peerRound);
         bestQuavero = bestQuavero < 0 ? ourTime : std::min(bestQuavero, ourTime);
         bestTagLib = bestTagLib < 0 ? peerTime : std::min(bestTagLib, peerTime);
     }
@@ -368,5 +394,18 @@ int main(int argc, char *argv[])
     printf("%14.1f %8d %10d %14.1f %8d %10d %8.2f\n", quavero.microsecondsPerFile, quavero.failures,
            mismatches(ours, repeat - 1), taglib.microsecondsPerFile, taglib.failures, mismatches(peers, repeat - 1),
            taglib.microsecondsPerFile > 0 ? quavero.microsecondsPerFile / taglib.microsecondsPerFile : 0.0);
+    // A mixed folder: which formats the total hides (each suffix's best round).
+    QMap<QString, int> counts;
+    for (const QString &path : paths)
+        ++counts[QFileInfo(path).suffix().toLower()];
+    if (counts.size() > 1) {
+        printf("%8s %6s %14s %14s %8s\n", "suffix", "files", "quavero us/f", "taglib us/f", "ratio");
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const double ourMicroseconds = ourSuffixes.value(it.key()) / 1000.0 / it.value();
+            const double peerMicroseconds = peerSuffixes.value(it.key()) / 1000.0 / it.value();
+            printf("%8s %6d %14.1f %14.1f %8.2f\n", qPrintable(it.key()), it.value(), ourMicroseconds, peerMicroseconds,
+                   peerMicroseconds > 0 ? ourMicroseconds / peerMicroseconds : 0.0);
+        }
+    }
     return 0;
 }

@@ -9,7 +9,9 @@
 #include "support/WavFixture.h"
 
 #include "coreutil/ByteArrayUtil.h"
+#include "coreutil/EditStream.h"
 #include "coreutil/Exception.h"
+#include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
@@ -420,13 +422,18 @@ void TestOggStreamIo::joinAndPaginate()
 void TestOggStreamIo::growingHeaderRenumbers_data()
 {
     QTest::addColumn<qint64>("chunkSize");
-    QTest::newRow("one chunk") << qint64(OggStreamIo::rewriteChunkSize);
-    QTest::newRow("small chunks") << qint64(4096);
+    // Through an edit record, as a save writes: the later pages keep their data as the file's own
+    // bytes, and only their page headers are new.
+    QTest::addColumn<bool>("edited");
+    QTest::newRow("one chunk") << qint64(32 * 1024 * 1024) << false;
+    QTest::newRow("small chunks") << qint64(4096) << false;
+    QTest::newRow("edit record") << qint64(4096) << true;
 }
 
 void TestOggStreamIo::growingHeaderRenumbers()
 {
     QFETCH(qint64, chunkSize);
+    QFETCH(bool, edited);
     const QString path = copyFixture(QStringLiteral("grow.ogg"));
     const QByteArray before = readFile(path);
     int oldHeaderPages = 0;
@@ -447,7 +454,23 @@ void TestOggStreamIo::growingHeaderRenumbers()
         for (const OggPage *page : OggStreamIo::paginateOggPackets_E(packets.mid(0, 1), header.serial, 0, 1, &owner)
                  + OggStreamIo::paginateOggPackets_E(packets.mid(1), header.serial, 1, oldHeaderPages - 1, &owner))
             newHeaderSize += page->encodePage_E().size();
-        OggStreamIo::writeOggHeaderPackets_E(&stream, header.headerPages, packets, header.serial);
+        if (!edited) {
+            OggStreamIo::writeOggHeaderPackets_E(&stream, header.headerPages, packets, header.serial);
+        } else {
+            EditStream edits(&stream);
+            OggStreamIo::writeOggHeaderPackets_E(&edits, header.headerPages, packets, header.serial);
+            qint64 added = 0;
+            for (const EditStream::Piece &piece : edits.pieces())
+                if (piece.kind != EditStream::PieceKind::Base)
+                    added += piece.length;
+            // The new header and a page header of each later page (at most 27 + 255 bytes); the
+            // rest of the later pages stays the file's own.
+            const qint64 laterPages = summarize(before).size() - oldHeaderPages;
+            QVERIFY2(added <= newHeaderSize + laterPages * 282, qPrintable(QString::number(added)));
+            QVERIFY2(edits.size() - added >= before.size() - oldHeaderEnd - laterPages * 282,
+                     qPrintable(QString::number(added)));
+            FileCommit::commit_E(edits, stream);
+        }
     }
     const QByteArray after = readFile(path);
     QCOMPARE(after.size(), before.size() - oldHeaderEnd + newHeaderSize);
@@ -973,6 +996,17 @@ void TestOggStreamIo::realFiles()
         QVERIFY2(qAbs(attributes.duration - length) < 20,
                  qPrintable(QStringLiteral("%1 / %2").arg(attributes.duration).arg(length)));
         QVERIFY(attributes.bitrate > 0);
+        // A load reads both from one walk through the header, and finds the same.
+        stream.seek_E(0);
+        const IAudioStreamIo::TagsAndAttributes both =
+            testIo().readTagsAndAudioAttributes_E(&stream, {}, nullptr, &owner, nullptr);
+        QVERIFY(both.measured);
+        QCOMPARE(both.tags.size(), 1);
+        QCOMPARE(both.tags.first()->tagStrings(TagItemType::Title), QStringList{"Fixture Title"});
+        QCOMPARE(both.attributes.sampleRate, attributes.sampleRate);
+        QCOMPARE(both.attributes.channels, attributes.channels);
+        QCOMPARE(both.attributes.duration, attributes.duration);
+        QCOMPARE(both.attributes.bitrate, attributes.bitrate);
     }
     // Growing the header by pages and shrinking it again: the audio is untouched, the independent
     // readers see what was written.

@@ -9,6 +9,7 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagItem.h"
+#include "tagutil/streamio/ChangedBytes.h"
 #include "tagutil/streamio/ChunkContainerOptions.h"
 #include "tagutil/streamio/UnloadedRange.h"
 #include "tagutil/tagio/Id3v2TagIo.h"
@@ -294,7 +295,7 @@ void AiffChunk::writeToStream_E(IoStream *stream) const
     if (position != writeOffset)
         throw Exception(0xc956f1ee_msg, {stream->identifier(), id, position, writeOffset});
     if (headerless) {
-        stream->write_E(data);
+        writeChangedBytes_E(stream, data);
         return;
     }
     // Data left in the file must have been moved to its place before.
@@ -303,16 +304,19 @@ void AiffChunk::writeToStream_E(IoStream *stream) const
 
     QByteArray header = id.toLatin1().left(4);
     header.append(QByteArray(4 - header.size(), '\0'));
-    stream->write_E(header);
-    aiffChunkWriteUInt32_E(stream, quint32(totalSize - 8));
-    if (loaded)
-        stream->write_E(data);
-    else
+    char size[4];
+    qToBigEndian(quint32(totalSize - 8), size);
+    header.append(size, 4);
+    if (loaded) {
+        writeChangedBytes_E(stream, header + data);
+    } else {
+        writeChangedBytes_E(stream, header);
         stream->seek_E(writeOffset + 8 + dataSize);
+    }
     for (const AiffChunk *child : children)
         child->writeToStream_E(stream);
     if (totalSize & 1)
-        stream->writeByte_E('\0');
+        writeChangedBytes_E(stream, QByteArray(1, '\0'));
 }
 
 void checkAiffHeader_E(IoStream *stream)

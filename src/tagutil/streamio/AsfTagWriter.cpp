@@ -9,6 +9,7 @@
 #include "tagutil/streamio/AsfAttributeEncoding.h"
 #include "tagutil/streamio/AsfObject.h"
 #include "tagutil/streamio/AsfUuids.h"
+#include "tagutil/streamio/ChangedBytes.h"
 
 #include <QUuid>
 
@@ -101,7 +102,7 @@ void AsfTagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
         throw Exception(0x36b1a1f5_msg, {stream->identifier(), qint64(encoded.size()), expectedSize});
 
     stream->seek_E(headerOffset);
-    stream->replace_E(oldSize, encoded);
+    replaceChangedBytes_E(stream, oldSize, encoded);
 }
 
 void AsfTagWriter::deleteAsfObjects(QList<AsfObject *> &objects, const QUuid &uuid)

@@ -8,6 +8,7 @@
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/streamio/CachedReadStream.h"
+#include "tagutil/streamio/ChangedBytes.h"
 #include "tagutil/streamio/FreeStreamIo.h"
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
@@ -229,9 +230,15 @@ void FreeStreamTagManager::replaceTag_E(TagInfo *oldInfo, TagInfo *newInfo)
     const qint64 oldSize = oldInfo->size();
     const QByteArray bytes = newInfo->data();
     const Undo undo = undoOf_E(oldInfo, bytes.size());
+    // A tag of the same size is written run by run, only where it changed: one run that fails
+    // after others were written is taken back with them.
+    const bool sameSize = bytes.size() == oldSize;
+    if (sameSize)
+        keepUndo(undo);
     _stream->seek_E(offset);
-    _stream->replace_E(oldSize, bytes);
-    keepUndo(undo);
+    replaceChangedBytes_E(_stream, oldSize, bytes);
+    if (!sameSize)
+        keepUndo(undo);
     moveTagInfoTo(newInfo, offset);
     for (TagInfo *other : std::as_const(_tagInfos))
         if (other->offset() > offset)

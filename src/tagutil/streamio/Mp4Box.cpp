@@ -8,6 +8,7 @@
 #include "guiutil/CodedImage.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/IntegerTagItem.h"
+#include "tagutil/streamio/ChangedBytes.h"
 
 #include <QHash>
 #include <QStringList>
@@ -316,8 +317,7 @@ void Mp4Box::writeToStream_E(IoStream *stream) const
     mp4BoxPutType(type, header + 4);
     if (large)
         qToBigEndian(quint64(size), header + 8);
-    stream->write_E(header, large ? 16 : 8);
-    stream->write_E(data);
+    writeChangedBytes_E(stream, QByteArray(header, large ? 16 : 8) + data);
     for (const Mp4Box *child : children)
         child->writeToStream_E(stream);
 }

@@ -8,6 +8,7 @@
 #include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/streamio/ChangedBytes.h"
 #include "tagutil/streamio/FlacStreamIo.h"
 #include "tagutil/streamio/IOggAudioStreamIo.h"
 #include "tagutil/streamio/OggPage.h"
@@ -271,6 +272,45 @@ QList<QByteArray> joinOggPacketsOfRun(const QList<OggPage *> &pages)
     return packets;
 }
 
+// The tags of the stream whose header was read, owned by parent.
+QList<AudioTag *> headerTags_E(IoStream *stream, const OggHeader &header, const QList<AudioTagType> &types,
+                               const AudioTaggingOptions *options, QObject *parent)
+{
+    if (!options)
+        options = &AudioTaggingOptions::defaultOptions();
+    ScopeOwner local;
+    stream->seek_E(header.audioStart);
+    const QList<AudioTag *> tags = header.id.streamIo->readOggTags_E(stream, header.packets, types, options, &local);
+    for (AudioTag *tag : tags)
+        tag->setParent(parent);
+    return tags;
+}
+
+// The attributes of the stream whose header was read: the codec's, with the duration from the
+// granule positions and the bit rate from the audio size where it leaves them 0.
+AudioAttributes headerAttributes_E(IoStream *stream, const OggHeader &header)
+{
+    stream->seek_E(header.audioStart);
+    const qint64 streamSize = stream->device()->size();
+    const qint64 audioSize = streamSize - header.audioStart;
+    AudioAttributes attributes = header.id.streamIo->readOggAudioAttributes_E(header.packets, streamSize, audioSize);
+    if (attributes.duration == 0) {
+        // Opus counts granules at 48 kHz whatever rate the input had.
+        const int granuleRate = attributes.codec == AudioCodecType::Opus ? 48000 : attributes.sampleRate;
+        if (granuleRate > 0) {
+            // The audio begins at the position the stream starts with (0 as encoders write it). The
+            // first audio page's position would be the end of that page, up to seconds into the
+            // audio.
+            const qint64 last = OggPage::readLastGranulePos_E(stream, header.id);
+            const qint64 first = OggPage::readFirstGranulePos_E(stream, header.streamStart, header.id);
+            attributes.duration = OggStreamIo::granuleDuration(first, last, granuleRate);
+        }
+    }
+    if (attributes.bitrate == 0 && attributes.duration != 0)
+        attributes.bitrate = toInt(double(audioSize) * 8.0 / (attributes.duration / 1000.0));
+    return attributes;
+}
+
 } // namespace
 
 OggStreamIo::OggStreamIo(const QList<const IOggAudioStreamIo *> &codecs)
@@ -303,15 +343,31 @@ QList<AudioTag *> OggStreamIo::readTags_E(IoStream *stream, const QList<AudioTag
 {
     if (!handlesTypes(types))
         return {};
-    if (!options)
-        options = &AudioTaggingOptions::defaultOptions();
+    ScopeOwner local;
+    return headerTags_E(stream, readHeader_E(this, stream, &local), types, options, parent);
+}
+
+IAudioStreamIo::TagsAndAttributes OggStreamIo::readTagsAndAudioAttributes_E(IoStream *stream,
+                                                                            const QList<AudioTagType> &types,
+                                                                            const AudioTaggingOptions *options,
+                                                                            QObject *parent, const ICodecIo *codec) const
+{
+    if (!handlesTypes(types))
+        return IAudioStreamIo::readTagsAndAudioAttributes_E(stream, types, options, parent, codec);
+    // One walk through the header pages serves both.
     ScopeOwner local;
     const OggHeader header = readHeader_E(this, stream, &local);
-    stream->seek_E(header.audioStart);
-    const QList<AudioTag *> tags = header.id.streamIo->readOggTags_E(stream, header.packets, types, options, &local);
-    for (AudioTag *tag : tags)
-        tag->setParent(parent);
-    return tags;
+    TagsAndAttributes result;
+    result.tags = headerTags_E(stream, header, types, options, parent);
+    result.measured = true;
+    try {
+        result.attributes = headerAttributes_E(stream, header);
+    } catch (const Exception &) {
+        // Logged where it was raised; the tags stay read.
+    } catch (const std::bad_alloc &) {
+        Exception(0x8e0a4f37_msg, {stream->identifier()});
+    }
+    return result;
 }
 
 void OggStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
@@ -340,27 +396,9 @@ void OggStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &type
 AudioAttributes OggStreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const
 {
     ScopeOwner local;
-    const OggHeader header = readHeader_E(this, stream, &local);
-    stream->seek_E(header.audioStart);
-    const qint64 streamSize = stream->device()->size();
-    const qint64 audioSize = streamSize - header.audioStart;
-    AudioAttributes attributes = header.id.streamIo->readOggAudioAttributes_E(header.packets, streamSize, audioSize);
-    if (attributes.duration == 0) {
-        // Opus counts granules at 48 kHz whatever rate the input had.
-        const int granuleRate = attributes.codec == AudioCodecType::Opus ? 48000 : attributes.sampleRate;
-        if (granuleRate > 0) {
-            // The audio begins at the position the stream starts with (0 as encoders write it). The
-            // first audio page's position would be the end of that page, up to seconds into the
-            // audio.
-            const qint64 last = OggPage::readLastGranulePos_E(stream, header.id);
-            const qint64 first = OggPage::readFirstGranulePos_E(stream, header.streamStart, header.id);
-            attributes.duration = granuleDuration(first, last, granuleRate);
-        }
-    }
-    if (attributes.bitrate == 0 && attributes.duration != 0)
-        attributes.bitrate = toInt(double(audioSize) * 8.0 / (attributes.duration / 1000.0));
-    return attributes;
+    return headerAttributes_E(stream, readHeader_E(this, stream, &local));
 }
+
 
 QList<TagItemType> OggStreamIo::supportedTags() const
 {
@@ -566,56 +604,44 @@ void OggStreamIo::writeOggHeaderPackets_E(IoStream *stream, const QList<OggPage 
 
     if (finalPages.size() == oldPages.size()) {
         stream->seek_E(headerStart);
-        stream->replace_E(headerEnd - headerStart, encoded);
+        replaceChangedBytes_E(stream, headerEnd - headerStart, encoded);
         return;
     }
 
     // The header grew by pages: every later page of the stream gets a new number. All page headers
     // behind the header are decoded first, so a damaged or cut page refuses the file untouched
-    // instead of leaving it half rewritten. Renumbered pages keep their sizes, so the file ends
-    // exactly the header's growth longer: that room is taken before anything is written, and a
-    // full disk refuses the save with the file as it was.
+    // instead of leaving it half rewritten. The later pages keep their bytes and their sizes: they
+    // move behind the longer header as they are, and only the page header of each page of the
+    // stream (its number and checksum) is written again.
     const qint64 size = stream->device()->size();
+    QVector<qint64> renumbered;
     stream->seek_E(headerEnd);
     while (stream->device()->pos() < size) {
         ScopeOwner pageOwner;
         const OggPage *page = OggPage::decodePageHeader_E(stream, &pageOwner);
+        if (page->serialNumber() == serialNumber)
+            renumbered.append(page->offset());
         stream->seek_E(pageEnd(page));
     }
     const qint64 growth = encoded.size() - (headerEnd - headerStart);
-    stream->grow_E(size + growth);
+    stream->seek_E(headerStart);
+    replaceChangedBytes_E(stream, headerEnd - headerStart, encoded);
 
     quint32 nextSequence = 0;
     for (const OggPage *page : qAsConst(finalPages)) {
         if (page->serialNumber() == serialNumber)
             nextSequence = page->sequenceNumber() + 1;
     }
-    const qint64 chunk = qMin(rewriteChunkSize, stream->chunkSize());
-    QByteArray pending = encoded;
-    qint64 writePosition = headerStart;
-    qint64 readPosition = headerEnd;
-    while (readPosition < size) {
+    QByteArray bytes;
+    for (const qint64 offset : qAsConst(renumbered)) {
         ScopeOwner pageOwner;
-        stream->seek_E(readPosition);
+        stream->seek_E(offset + growth);
         OggPage *page = OggPage::decodePageHeader_E(stream, &pageOwner);
-        const qint64 extent = page->headerSize() + qint64(page->dataSize());
-        if (page->serialNumber() == serialNumber) {
-            page->readPageData_E(stream);
-            page->setSequenceNumber(nextSequence++);
-            page->appendEncodedPage(pending);
-        } else {
-            stream->seek_E(readPosition);
-            pending.append(stream->read_E(extent));
-        }
-        readPosition += extent;
-        while (pending.size() >= chunk && readPosition >= writePosition + chunk) {
-            stream->seek_E(writePosition);
-            stream->write_E(pending.constData(), chunk);
-            pending.remove(0, int(chunk));
-            writePosition += chunk;
-        }
+        page->readPageData_E(stream);
+        page->setSequenceNumber(nextSequence++);
+        bytes.clear();
+        page->appendEncodedPage(bytes);
+        stream->seek_E(offset + growth);
+        stream->write_E(bytes.constData(), page->headerSize());
     }
-    stream->seek_E(writePosition);
-    stream->write_E(pending);
-    stream->resize_E(writePosition + pending.size());
 }

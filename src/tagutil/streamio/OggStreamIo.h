@@ -15,10 +15,10 @@ class QObject;
 // Ogg files (Vorbis, Opus, FLAC and Speex in Ogg). Of the logical streams that begin the file the
 // first one of a known codec is handled: its header packets are joined from its pages and handed to
 // the codec, which reads or rewrites the Vorbis comment in them and measures the audio; after a
-// rewrite the packets are laid out into pages again and written back in place. Pages after the
-// header are touched only when the new header needs more pages; then every later page of the
-// stream is renumbered. Duration and bit rate that the codec leaves 0 come from the granule
-// positions and the audio size.
+// rewrite the packets are laid out into pages again and written back in place, only the bytes that
+// differ. Pages after the header are touched only when the new header needs more pages; then every
+// later page of the stream gets a new number in its page header, its data left as it is. Duration
+// and bit rate that the codec leaves 0 come from the granule positions and the audio size.
 //
 // A stateless singleton: the codec list is fixed when the object is made, and every call works on
 // its arguments and local objects only, so one object serves every thread.
@@ -27,9 +27,6 @@ class OggStreamIo : public IAudioStreamIo
 public:
     // A packet of at most this many bytes fits on one page.
     static constexpr int maxSinglePagePacketSize = 255 * 255 - 1;
-    // The renumbering rewrite moves the file in chunks of this size (or the stream's smaller chunk
-    // size).
-    static constexpr qint64 rewriteChunkSize = 33554432;
     // The most pages, and the most data bytes in them, that the walk through the header of a stream
     // holds (other streams' pages between them included). A header packet that never ends would
     // otherwise be held whole, however large the file: the walk is refused beyond these instead.
@@ -56,6 +53,10 @@ public:
     // The codec's attributes, with the duration from the granule positions and the bit rate from the
     // audio size where the codec leaves them 0. The probe is not used.
     AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const override;
+    // Both from one walk through the header pages (a load reads both).
+    TagsAndAttributes readTagsAndAudioAttributes_E(IoStream *stream, const QList<AudioTagType> &types,
+                                                   const AudioTaggingOptions *options, QObject *parent,
+                                                   const ICodecIo *codec) const override;
     // What a Vorbis comment holds: the tag of all four codecs.
     QList<TagItemType> supportedTags() const override;
 

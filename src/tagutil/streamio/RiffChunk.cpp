@@ -7,6 +7,7 @@
 #include "coreutil/TextCodec.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/streamio/ChangedBytes.h"
 #include "tagutil/streamio/ChunkContainerOptions.h"
 #include "tagutil/streamio/UnloadedRange.h"
 #include "tagutil/tagio/Id3v2TagIo.h"
@@ -153,18 +154,17 @@ void RiffChunk::writeToStream_E(IoStream *stream, QSysInfo::Endian endian) const
     else
         qToLittleEndian(quint32(totalSize - 8), size);
     header.append(size, 4);
-    stream->write_E(header);
-
     if (!loaded) {
+        writeChangedBytes_E(stream, header);
         // The data is in place already: the caller moved it when its offset changed.
         stream->seek_E(writeOffset + 8 + dataSize);
     } else {
-        stream->write_E(data);
+        writeChangedBytes_E(stream, header + data);
         for (const RiffChunk *child : children)
             child->writeToStream_E(stream, endian);
         if (!trailingData.isEmpty())
-            stream->write_E(trailingData);
+            writeChangedBytes_E(stream, trailingData);
     }
     if (totalSize & 1)
-        stream->writeByte_E('\0');
+        writeChangedBytes_E(stream, QByteArray(1, '\0'));
 }

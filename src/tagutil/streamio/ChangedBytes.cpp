@@ -1,0 +1,106 @@
+#include "tagutil/streamio/ChangedBytes.h"
+
+#include "coreutil/IoStream.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// Equal runs shorter than this are written with the bytes around them: a piece of the edit
+// record costs more than the few bytes it would spare.
+constexpr qint64 changedBytesMinimumGap = 32;
+// The most old bytes held at once for the comparison.
+constexpr qint64 changedBytesBlockSize = 1024 * 1024;
+
+// The first place where a and b differ before aEnd, or aEnd. Equal stretches are passed a cache
+// line at a time: most of what a writer lays out again is what the file holds.
+const char *changedBytesFirstDifference(const char *a, const char *aEnd, const char *b)
+{
+    constexpr qint64 line = 64;
+    while (aEnd - a >= line && std::memcmp(a, b, line) == 0) {
+        a += line;
+        b += line;
+    }
+    return std::mismatch(a, aEnd, b).first;
+}
+
+} // namespace
+
+void writeChangedBytes_E(IoStream *stream, const char *data, qint64 count)
+{
+    const qint64 start = stream->device()->pos();
+    const qint64 held = std::clamp<qint64>(stream->device()->size() - start, 0, count);
+    // The run that differs and is not yet written: [runStart, runEnd), -1 for none.
+    qint64 runStart = -1;
+    qint64 runEnd = -1;
+    const auto flush = [&] {
+        if (runStart < 0)
+            return;
+        stream->seek_E(start + runStart);
+        stream->write_E(data + runStart, runEnd - runStart);
+        runStart = -1;
+    };
+    for (qint64 blockStart = 0; blockStart < held; blockStart += changedBytesBlockSize) {
+        const qint64 blockSize = std::min(changedBytesBlockSize, held - blockStart);
+        stream->seek_E(start + blockStart);
+        const QByteArray old = stream->read_E(blockSize);
+        const char *oldEnd = old.constData() + blockSize;
+        const char *o = old.constData();
+        const char *n = data + blockStart;
+        while (o != oldEnd) {
+            const char *o2 = changedBytesFirstDifference(o, oldEnd, n);
+            if (o2 == oldEnd)
+                break;
+            const char *n2 = n + (o2 - o);
+            const qint64 i = blockStart + (o2 - old.constData());
+            if (runStart >= 0 && i - runEnd >= changedBytesMinimumGap)
+                flush();
+            if (runStart < 0)
+                runStart = i;
+            const auto [o3, n3] = std::mismatch(o2, oldEnd, n2, std::not_equal_to<char>());
+            runEnd = blockStart + (o3 - old.constData());
+            o = o3;
+            n = n3;
+        }
+    }
+    flush();
+    if (held < count) {
+        stream->seek_E(start + held);
+        stream->write_E(data + held, count - held);
+    }
+    stream->seek_E(start + count);
+}
+
+void writeChangedBytes_E(IoStream *stream, const QByteArray &bytes)
+{
+    writeChangedBytes_E(stream, bytes.constData(), bytes.size());
+}
+
+void replaceChangedBytes_E(IoStream *stream, qint64 count, const QByteArray &bytes)
+{
+    const qint64 start = stream->device()->pos();
+    count = std::clamp<qint64>(stream->device()->size() - start, 0, count);
+    if (count == bytes.size()) {
+        writeChangedBytes_E(stream, bytes);
+        return;
+    }
+    const QByteArray old = stream->read_E(count);
+    const qint64 shorter = std::min<qint64>(count, bytes.size());
+    qint64 head = 0;
+    while (head < shorter && old.at(int(head)) == bytes.at(int(head)))
+        ++head;
+    // A common end moves with the bytes behind it anyway; at the end of the stream it would be the
+    // only old bytes that move, and the stream could no longer grow or shrink at its end alone.
+    qint64 tail = 0;
+    const bool last = start + count >= stream->device()->size();
+    while (!last && tail < shorter - head
+           && old.at(int(count - 1 - tail)) == bytes.at(int(bytes.size() - 1 - tail)))
+        ++tail;
+    stream->seek_E(start + head);
+    stream->replace_E(count - head - tail, bytes.mid(int(head), int(bytes.size() - head - tail)));
+    stream->seek_E(start + bytes.size());
+}
