@@ -421,7 +421,7 @@ private slots:
                     if (!box)
                         return int(QDialog::Rejected);
                     return box->text().contains(QLatin1String("version 3.4.10 from 2026-03-09"))
-                                   && box->text().contains(QLatin1String("<b>Www.quavero.invalid</b>"))
+                                   && box->text().contains(QLatin1String("<b>www.quavero.invalid</b>"))
                                    && box->windowTitle() == QLatin1String("Quavero")
                                ? int(QDialog::Accepted)
                                : int(QDialog::Rejected);
