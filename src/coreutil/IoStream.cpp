@@ -6,6 +6,7 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
+#include "coreutil/UiString.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -73,18 +74,16 @@ void IoStream::open_E(QIODevice::OpenMode mode)
 
 QString IoStream::modeWords(QIODevice::OpenMode mode)
 {
-    static const std::pair<QIODevice::OpenModeFlag, const char *> words[] = {
-        {QIODevice::ReadOnly, "read"},         {QIODevice::WriteOnly, "write"},
-        {QIODevice::Append, "append"},         {QIODevice::Truncate, "truncate"},
-        {QIODevice::Text, "text"},             {QIODevice::Unbuffered, "unbuffered"},
-        {QIODevice::NewOnly, "new only"},      {QIODevice::ExistingOnly, "existing only"},
-    };
-    QStringList result;
-    for (const auto &[flag, word] : words) {
-        if ((mode & flag) == flag)
-            result << QString::fromLatin1(word);
-    }
-    return result.isEmpty() ? QStringLiteral("unspecified") : result.join(QLatin1Char(' '));
+    // The log names the access the user can act on, not the flags of the open mode.
+    const bool read = mode & QIODevice::ReadOnly;
+    const bool write = mode & QIODevice::WriteOnly;
+    if (read && write)
+        return UiString(0x698ecc1e_msg).toString(false);
+    if (read)
+        return UiString(0x4255c4ae_msg).toString(false);
+    if (write)
+        return UiString(0x69505a09_msg).toString(false);
+    return UiString(0xdf5c7e06_msg).toString(false);
 }
 
 QString IoStream::identifier() const

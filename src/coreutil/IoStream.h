@@ -50,7 +50,7 @@ public:
 
     bool canOpen(QIODevice::OpenMode mode);
     void open_E(QIODevice::OpenMode mode);
-    // The mode words of an open mode as messages name it ("read write", "unspecified").
+    // The access an open mode asks for, as messages name it ("read and write access").
     static QString modeWords(QIODevice::OpenMode mode);
 
     // How messages name the stream: its name with native separators, or the device class and size.

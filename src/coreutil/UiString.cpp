@@ -74,6 +74,11 @@ UiString operator+(char c, const UiString &s)
     return UiString::fromText(QChar::fromLatin1(c) + s.toString(false));
 }
 
+unsigned int UiString::countedId(qlonglong count, unsigned int oneId, unsigned int otherId)
+{
+    return count == 1 ? oneId : otherId;
+}
+
 UiString UiString::enumString(int count)
 {
     QString pattern;

@@ -29,6 +29,10 @@ public:
     UiString &operator+=(const UiString &other);
     UiString operator+(const UiString &other) const;
 
+    // The catalogue form for a count: oneId for exactly one, otherId for any other count (the
+    // two forms English and German have).
+    static unsigned int countedId(qlonglong count, unsigned int oneId, unsigned int otherId);
+
     static UiString enumString(int count);
     static UiString enumString(int count, const QString &separator);
     static UiString fromSize(qint64 bytes, bool unitsOf1024);

@@ -4,14 +4,23 @@
 #include "guiutil/IconProvider.h"
 
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabWidget>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int treeViewDialogMinimumWidth = 250;
+
+} // namespace
 
 TreeViewDialog::TreeViewDialog(QWidget *parent, Qt::WindowFlags flags)
     : CommonDialog(parent, flags), _pageTree(new ExtTreeWidget())
 {
     setPanelWidget(_pageTree);
-    _pageTree->setMinimumWidth(250);
+    _pageTree->setMinimumWidth(treeViewDialogMinimumWidth);
     _pageTree->setIconSize(IconProvider::defaultIconSize());
     connect(_pageTree, &QTreeWidget::currentItemChanged, this, &TreeViewDialog::onCurrentItemChanged);
 }
@@ -53,6 +62,11 @@ void TreeViewDialog::setTopLevelPages(const QList<CommonDialogPage *> &pages)
         _pageTree->expandAll();
         _pageTree->setCurrentItem(nullptr);
     }
+    // The longest page name shows whole, in every language: the tree is at least as wide as it.
+    const int treeChrome = 2 * _pageTree->frameWidth() + _pageTree->verticalScrollBar()->sizeHint().width();
+    // QTreeView hides the width of a column's items that its base class offers.
+    const int itemsWidth = static_cast<const QAbstractItemView *>(_pageTree)->sizeHintForColumn(0);
+    _pageTree->setMinimumWidth(std::max(treeViewDialogMinimumWidth, itemsWidth + treeChrome));
     if (_pageTree->topLevelItemCount() > 0)
         _pageTree->setCurrentItem(_pageTree->topLevelItem(0));
 }

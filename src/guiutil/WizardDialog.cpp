@@ -120,11 +120,15 @@ void WizardDialog::updateDialogButtons()
     nextButton()->setEnabled(valid && canGoOn);
     okButton()->setVisible(last);
     okButton()->setEnabled(valid);
-    cancelButton()->setVisible(canBeCanceled() && onProgress);
+    // Every page offers a way out, not only the progress page.
+    cancelButton()->setVisible(canBeCanceled());
 
-    // The first button the user can press, in the order of going on, answers Return.
+    // The first button the user can press, in the order of going on, answers Return; Cancel only
+    // where it is the only one, so that Return never throws the input away.
     QPushButton *defaultButton = nullptr;
     for (QPushButton *button : {okButton(), nextButton(), backButton(), cancelButton()}) {
+        if (button == cancelButton() && !onProgress)
+            continue;
         if (!defaultButton && button->isVisible() && button->isEnabled())
             defaultButton = button;
     }

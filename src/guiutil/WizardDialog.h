@@ -7,7 +7,7 @@ class CommonDialogErrorPage;
 class CommonDialogProgressPage;
 
 // A dialog that steps through its top-level pages with Back and Next and ends on the last one with
-// OK, each page under a large title. Behind the given pages it keeps a progress page, on which a
+// OK, each page under a large title, with Cancel on every page when it can be canceled. Behind the given pages it keeps a progress page, on which a
 // subclass runs a worker thread, and an error page showing the newest problem of its own logger;
 // neither is reached by the default Back and Next, a subclass shows them itself. Subclasses route
 // through the pages by overriding the navigation operations. GUI thread only.

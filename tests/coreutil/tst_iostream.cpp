@@ -7,6 +7,7 @@
 #include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/UiString.h"
 #include "support/FaultyStream.h"
 #include "support/SmallFileSystem.h"
 #include "support/ThrownException.h"
@@ -800,22 +801,31 @@ private slots:
     void opening_data()
     {
         QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("german");
         QTest::addColumn<QString>("words");
-        QTest::newRow("read write") << int(QIODevice::ReadWrite) << "read write";
-        QTest::newRow("none") << 0 << "unspecified";
-        QTest::newRow("read") << int(QIODevice::ReadOnly) << "read";
-        QTest::newRow("all") << 0xff << "read write append truncate text unbuffered new only existing only";
-        QTest::newRow("write existing") << int(QIODevice::WriteOnly | QIODevice::ExistingOnly) << "write existing only";
+        QTest::newRow("read write") << int(QIODevice::ReadWrite) << false << "read and write access";
+        QTest::newRow("none") << 0 << false << "no access";
+        QTest::newRow("read") << int(QIODevice::ReadOnly) << false << "read access";
+        QTest::newRow("all") << 0xff << false << "read and write access";
+        QTest::newRow("write existing") << int(QIODevice::WriteOnly | QIODevice::ExistingOnly) << false
+                                        << "write access";
+        QTest::newRow("German write existing") << int(QIODevice::WriteOnly | QIODevice::ExistingOnly) << true
+                                               << "Schreibzugriff";
+        QTest::newRow("German read write") << int(QIODevice::ReadWrite) << true << "Lese- und Schreibzugriff";
     }
 
     void opening()
     {
         QFETCH(int, mode);
+        QFETCH(bool, german);
         QFETCH(QString, words);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        UiString::createTranslations_E(german ? QLocale(QLocale::German, QLocale::Germany) : english, english);
         const QString path = _dir.filePath(QStringLiteral("missing/folder/file.bin"));
         FileStream stream(path);
         QVERIFY(!stream.canOpen(QIODevice::OpenMode(mode)));
         const std::optional<Exception> thrown = thrownBy([&] { stream.open_E(QIODevice::OpenMode(mode)); });
+        UiString::_translations.clear();
         QVERIFY(thrown);
         QCOMPARE(QString::number(thrown->id(), 16), QStringLiteral("e4551ae1"));
         QCOMPARE(thrown->arguments().value(0).toString(), QDir::toNativeSeparators(path));

@@ -169,17 +169,17 @@ private slots:
         QTest::addColumn<bool>("deadEnd");
         QTest::addColumn<bool>("cancelable");
         QTest::addColumn<QString>("buttons");
-        QTest::newRow("first") << "A" << "" << false << true << "next*";
-        QTest::newRow("middle") << "B" << "" << false << true << "back next*";
-        QTest::newRow("last") << "C" << "" << false << true << "back ok*";
-        QTest::newRow("first, invalid") << "A" << "A" << false << true << "next-";
-        QTest::newRow("middle, invalid") << "B" << "B" << false << true << "back* next-";
-        QTest::newRow("last, invalid") << "C" << "C" << false << true << "back* ok-";
-        QTest::newRow("another page invalid") << "B" << "A" << false << true << "back next*";
-        QTest::newRow("dead end") << "B" << "" << true << true << "back* next-";
+        QTest::newRow("first") << "A" << "" << false << true << "next* cancel";
+        QTest::newRow("middle") << "B" << "" << false << true << "back next* cancel";
+        QTest::newRow("last") << "C" << "" << false << true << "back ok* cancel";
+        QTest::newRow("first, invalid") << "A" << "A" << false << true << "next- cancel";
+        QTest::newRow("middle, invalid") << "B" << "B" << false << true << "back* next- cancel";
+        QTest::newRow("last, invalid") << "C" << "C" << false << true << "back* ok- cancel";
+        QTest::newRow("another page invalid") << "B" << "A" << false << true << "back next* cancel";
+        QTest::newRow("dead end") << "B" << "" << true << true << "back* next- cancel";
         QTest::newRow("progress, can be canceled") << "progress" << "" << false << true << "cancel*";
         QTest::newRow("progress, cannot be canceled") << "progress" << "" << false << false << "";
-        QTest::newRow("error page") << "error" << "" << false << true << "back* next-";
+        QTest::newRow("error page") << "error" << "" << false << true << "back* next- cancel";
         QTest::newRow("middle, cannot be canceled") << "B" << "" << false << false << "back next*";
     }
 
@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(buttonState(wizard), QStringLiteral("cancel*"));
         wizard.worker->release = true;
         QTRY_COMPARE(wizard.currentPage(), wizard.pages.at(2));
-        QCOMPARE(buttonState(wizard), QStringLiteral("back ok*"));
+        QCOMPARE(buttonState(wizard), QStringLiteral("back ok* cancel"));
         QVERIFY(wizard.isVisible());
     }
 
@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(message->shownEvent().message(), QStringLiteral("Server did not answer"));
         QVERIFY(!message->isTableShown());
         QCOMPARE(wizard.logger()->lastErrorOrWarning().message(), QStringLiteral("Server did not answer"));
-        QCOMPARE(buttonState(wizard), QStringLiteral("back* next-"));
+        QCOMPARE(buttonState(wizard), QStringLiteral("back* next- cancel"));
         QApplication::processEvents();
         TestSupport::saveScreenshot(&wizard, QStringLiteral("wizard-errorpage"));
     }

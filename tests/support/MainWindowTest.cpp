@@ -13,6 +13,7 @@
 #include "app/model/OperationQueue.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
+#include "coreutil/Settings.h"
 #include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -40,6 +41,22 @@ void prepareMainWindowEnvironment(const QString &homePath)
 AppMainWindow *showMainWindow(const QString &homePath)
 {
     prepareMainWindowEnvironment(homePath);
+    AppMainWindow *window = AppMainWindow::instance();
+    window->show();
+    return QTest::qWaitForWindowExposed(window) ? window : nullptr;
+}
+
+AppMainWindow *showMainWindowInLanguage(const QString &homePath, const QString &language)
+{
+    // As start-up does it: the settings, then the catalogue and Qt's translation of the language
+    // they name, then the window.
+    qputenv("HOME", QFile::encodeName(homePath));
+    QApplication::setQuitOnLastWindowClosed(false);
+    QuaveroApp::loadSettings_E();
+    Settings::setValue(QuaveroApp::guiLocaleSetting, language);
+    qobject_cast<QuaveroApp *>(QCoreApplication::instance())->installTranslations_E();
+    IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+    TagEditorWidgetEventFilter::instance()->setEnabled(true);
     AppMainWindow *window = AppMainWindow::instance();
     window->show();
     return QTest::qWaitForWindowExposed(window) ? window : nullptr;

@@ -17,6 +17,9 @@ namespace TestSupport {
 void prepareMainWindowEnvironment(const QString &homePath);
 // Prepares the environment, makes the window and shows it; null when it is not shown in time.
 AppMainWindow *showMainWindow(const QString &homePath);
+// As start-up does it in an interface language ("de", "en"): the settings, the catalogue and Qt's
+// translation of that language, then the window, shown; null when it is not shown in time.
+AppMainWindow *showMainWindowInLanguage(const QString &homePath, const QString &language);
 // Ends an open cell editor, removes every file from the window's table as one operation and clears
 // the history, which releases the files: the next test starts from an empty window.
 void removeAllFiles(AppMainWindow *window);

@@ -27,9 +27,11 @@
 #include "guiutil/IconProvider.h"
 #include "guiutil/LogMessageDialog.h"
 #include "guiutil/ModalUtil.h"
+#include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
+#include "tagutil/TagItemType.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -235,6 +237,18 @@ AudioFile *CopyMoveDialog::cloneAudioFile(const AudioFile *file, const QString &
         const auto tagType = static_cast<AudioTagType>(type);
         if (const AudioTag *tag = file->tag(tagType))
             copy->setTag(tag->clone(copy), tagType);
+    }
+    // The image files of the source folder stay there: in another folder their covers are no
+    // longer the file's.
+    const QString sourceFolder = FileSystem::cleanPath(FileSystem::parentPath(file->stream()->name()));
+    AudioTag *combined = copy->tag(AudioTagType::All);
+    if (!combined || sourceFolder == FileSystem::cleanPath(FileSystem::parentPath(target)))
+        return copy;
+    const QList<TagItem *> covers = combined->tagItems(TagItemType::Artwork);
+    for (int i = covers.size() - 1; i >= 0; --i) {
+        const auto *cover = static_cast<const ArtworkTagItem *>(covers.at(i));
+        if (cover->isLinked() && FileSystem::cleanPath(cover->basePath()) == sourceFolder)
+            combined->removeTagItem(TagItemType::Artwork, i);
     }
     return copy;
 }

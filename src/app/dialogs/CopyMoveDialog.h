@@ -51,7 +51,8 @@ public:
     // Shared with the rename dialog. Asks to save the selected files with unsaved changes; false
     // when the user declines or the save fails (its messages then shown over parent).
     static bool saveUnsavedFiles(QWidget *parent, const AudioFileSelection &selection, const BufferedLogger *logger);
-    // A new file object on the target path carrying clones of every tag of the file.
+    // A new file object on the target path carrying clones of every tag of the file; in another
+    // folder without the covers of the source folder's image files.
     static AudioFile *cloneAudioFile(const AudioFile *file, const QString &target, QObject *parent);
     // Writes the settings file; logs the error id when that fails.
     static void saveSettings(unsigned int errorId);

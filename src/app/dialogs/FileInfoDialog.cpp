@@ -3,6 +3,7 @@
 #include "app/model/ModelAttributeTable.h"
 #include "app/model/ModelDataProvider.h"
 #include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
@@ -120,10 +121,18 @@ FileInfoDialog::FileInfoDialog(const AudioFileSelection &selection, QWidget *par
     setDialogWidget(_tabWidget);
     setHasFixedSize(true);
 
-    // The stored tags of every kind but the combined one.
+    // The tags of every kind but the combined one, as the file holds them now: those read at
+    // loading miss what a save since has written (an ID3v1 tag beside the ID3v2 one) and have
+    // moved. A file that cannot be read again shows what was read at loading.
     AudioFileSelection::Iterator files(_selection);
     while (files.hasNextAudioFile()) {
         const AudioFile *file = files.nextAudioFile();
+        try {
+            auto *onDisk = new AudioFile(new FileStream(file->stream()->name()), this);
+            onDisk->readTag_E(AudioTagType::All, false);
+            file = onDisk;
+        } catch (const Exception &) {
+        }
         for (int type = int(AudioTagType::Unknown); type <= int(AudioTagType::Matroska); ++type) {
             const AudioTag *tag = file->tag(static_cast<AudioTagType>(type));
             if (tag && tag->tagType() != AudioTagType::All)

@@ -17,8 +17,9 @@ class QTabWidget;
 // "File and tag information": read-only properties of the selected files. The first tab shows one
 // value per file and audio attribute for the whole selection (the common value, "different", or
 // for size and duration a total and for the bitrate an average); the second lists the kinds of
-// tags the files hold and how the chosen kind is stored. It keeps pointers to the files' tags, so
-// it lives only while they stay loaded. GUI thread only.
+// tags the files hold and how the chosen kind is stored, read from the files again when it opens.
+// It keeps pointers to the files' tags where that read fails, so it lives only while they stay
+// loaded. GUI thread only.
 class FileInfoDialog : public CommonDialog
 {
     Q_OBJECT

@@ -624,6 +624,8 @@ void FileTaggerDialog::updatePreviewTableHeaders()
         }
         _previewTable->setHorizontalHeaderItem(column, item);
     }
+    // A chosen field name, in bold, is often wider than the column made for the split parts.
+    LayoutUtil::resizeColumnsToContents(_previewTable);
 }
 
 void FileTaggerDialog::updatePreviewTableCells()

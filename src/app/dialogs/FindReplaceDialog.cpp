@@ -368,6 +368,7 @@ SearchQuery *FindReplaceDialog::query(QObject *owner) const
     }
 
     auto *query = new SearchQuery(value, scope, static_cast<SearchQueryComparisonOperator>(op), owner);
+    query->setTypedText(text);
     query->setWrapAround(_wrapBox->isChecked());
     if (_replaceEdit->isVisible())
         query->setReplaceText(_replaceEdit->text(), _regexBox->isChecked());
@@ -416,7 +417,8 @@ void FindReplaceDialog::onFindAllClicked()
     FindReplaceDockWidget *dock = AppMainWindow::instance()->findReplaceDockWidget();
     dock->show();
     dock->raise();
-    Logger::info(0xee032164_msg, {_searchHandler->resultSize(), _searchHandler->queryText()});
+    const int found = _searchHandler->resultSize();
+    Logger::info(UiString::countedId(found, 0x991a72a9_msg, 0xee032164_msg), {found, _searchHandler->queryText()});
     reject();
 }
 
@@ -429,7 +431,8 @@ void FindReplaceDialog::onReplaceAllClicked()
     const QString replaceText = current ? current->replaceText() : QString();
     const int count = _searchHandler->replaceAll();
     updateGui();
-    Logger::info(0x6bc3058a_msg, {count, findText, replaceText});
+    const unsigned int message = UiString::countedId(count, 0x4ad557c7_msg, 0x6bc3058a_msg);
+    Logger::info(message, {count, findText, replaceText});
     ModalUtil::information(this, windowTitle(), 0x6bc3058a_msg,
-                           UiString(0x6bc3058a_msg).arg(count).arg(findText).arg(replaceText).toString(true));
+                           UiString(message).arg(count).arg(findText).arg(replaceText).toString(true));
 }

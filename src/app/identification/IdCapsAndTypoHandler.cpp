@@ -10,6 +10,7 @@
 #include "app/identification/IdString.h"
 #include "app/identification/IdStringList.h"
 #include "app/identification/IdTable.h"
+#include "app/identification/IdVersionSignalPhrase.h"
 #include "app/identification/IdWord.h"
 #include "app/model/ModelDataType.h"
 #include "app/model/ModelUpdateOperation.h"
@@ -48,6 +49,41 @@ void idCapsAndTypoAppendRows(IdTable<IdSection *> *table, const IdStringList *li
         string->setSectionFlags(idCapsAndTypoSectionFlags);
         table->appendRow(string->regularSections());
     }
+}
+
+// The one-word phrases that name featured artists ("feat", "ft", "vs"), in lower case.
+const QSet<QString> &idCapsAndTypoFeaturingWords()
+{
+    static const QSet<QString> words = [] {
+        QSet<QString> result;
+        for (const IdVersionSignalPhrase *phrase : IdVersionSignalPhrase::phrases()) {
+            if (phrase->versionType() == IdVersionType::Featuring && phrase->words().size() == 1)
+                result.insert(phrase->words().first()->stringData().toLower());
+        }
+        return result;
+    }();
+    return words;
+}
+
+// The capitalised text with the words that name featured artists as the original wrote them:
+// "feat." is an abbreviation, not a word that starts or ends a phrase.
+QString idCapsAndTypoKeepFeaturing(const QString &original, QString capitalized)
+{
+    if (capitalized.size() != original.size())
+        return capitalized;
+    const QSet<QString> &words = idCapsAndTypoFeaturingWords();
+    int start = -1;
+    for (int i = 0; i <= original.size(); ++i) {
+        const bool letter = i < original.size() && original.at(i).isLetter();
+        if (letter && start < 0)
+            start = i;
+        if (letter || start < 0)
+            continue;
+        if (words.contains(original.mid(start, i - start).toLower()))
+            capitalized.replace(start, i - start, original.mid(start, i - start));
+        start = -1;
+    }
+    return capitalized;
 }
 
 bool idCapsAndTypoShareFile(const IdCapsAndTypoEntry *a, const IdCapsAndTypoEntry *b)
@@ -373,7 +409,8 @@ void IdCapsAndTypoHandler::fixCaps(const QList<const IdAudioFileGroup *> &groups
                 const QList<TagItem *> items = tag->tagItems(type);
                 for (int index = 0; index < items.size(); ++index) {
                     const QString text = items.at(index)->toString(TagItem::dataFormat);
-                    const QString capitalized = TextCapitalizer::capitalize(text, style, flags);
+                    const QString capitalized =
+                        idCapsAndTypoKeepFeaturing(text, TextCapitalizer::capitalize(text, style, flags));
                     if (capitalized == text)
                         continue;
                     // Through a clone, so that description, language and the other fields stay.

@@ -97,16 +97,16 @@ QString IdMainHandlerThread::progressText(int fileCount, double progress, qint64
 
     QString estimate;
     if (low >= 60 && high >= 60 && low / 60 == high / 60) {
-        estimate = UiString(0xa0c251f0_msg).arg(QStringLiteral("%1 minutes").arg(low / 60 + 1)).toString(false);
+        estimate = UiString(0xa0c251f0_msg).arg(UiString(0x2d800b59_msg).arg(low / 60 + 1)).toString(false);
     } else if (low >= 60 && high >= 60) {
         estimate = UiString(0x4f917072_msg)
-                       .arg(QStringLiteral("%1 minutes").arg(low / 60 + 1))
-                       .arg(QStringLiteral("%1 minutes").arg(high / 60 + 1))
+                       .arg(UiString(0x2d800b59_msg).arg(low / 60 + 1))
+                       .arg(UiString(0x2d800b59_msg).arg(high / 60 + 1))
                        .toString(false);
     } else if (low <= 10 || high <= 10) {
         estimate = UiString(0x6bb91474_msg).toString(false);
     } else {
-        estimate = UiString(0xa0c251f0_msg).arg(QStringLiteral("%1 seconds").arg((low + high) / 2)).toString(false);
+        estimate = UiString(0xa0c251f0_msg).arg(UiString(0xf072b4e7_msg).arg((low + high) / 2)).toString(false);
     }
     return UiString(0xc6f44fba_msg).arg(fileCount).toString(true) + QLatin1Char('\n') + estimate;
 }

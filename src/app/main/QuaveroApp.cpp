@@ -304,7 +304,7 @@ void QuaveroApp::checkForNewVersion(QWidget *window)
                                      .arg(QCoreApplication::applicationName())
                                      .arg(version)
                                      .arg(date)
-                                     .arg(UiString::capitalized(QCoreApplication::organizationDomain()))
+                                     .arg(QCoreApplication::organizationDomain())
                                      .toString(true);
             auto *box = new QMessageBox(QMessageBox::Information, window ? window->windowTitle() : QString(), text,
                                         QMessageBox::Ok, window);

@@ -178,8 +178,13 @@ void FindReplaceDockWidget::updateGui()
     } else {
         const int count = _searchHandler->resultSize();
         const UiString title = type == SearchQuery::FindAndList
-                                   ? UiString(0xf9368c95_msg).arg(findText).arg(count)
-                                   : UiString(0xaa7b6d1a_msg).arg(findText).arg(replaceText).arg(count);
+                                   ? UiString(UiString::countedId(count, 0xce28b5ee_msg, 0xf9368c95_msg))
+                                         .arg(findText)
+                                         .arg(count)
+                                   : UiString(UiString::countedId(count, 0x91f68305_msg, 0xaa7b6d1a_msg))
+                                         .arg(findText)
+                                         .arg(replaceText)
+                                         .arg(count);
         setWindowTitle(title.toString(true));
         fillResultTable(type);
         _stackedWidget->setCurrentIndex(ResultPage);
@@ -255,7 +260,11 @@ void FindReplaceDockWidget::onReplaceAll()
     const QString replaceText = _searchHandler->replaceText();
     const int count = _searchHandler->replaceAll();
     ModalUtil::information(this, window()->windowTitle(), 0x6bc3058a_msg,
-                           UiString(0x6bc3058a_msg).arg(count).arg(findText).arg(replaceText).toString(true));
+                           UiString(UiString::countedId(count, 0x4ad557c7_msg, 0x6bc3058a_msg))
+                               .arg(count)
+                               .arg(findText)
+                               .arg(replaceText)
+                               .toString(true));
 }
 
 void FindReplaceDockWidget::onRemoveMatches()

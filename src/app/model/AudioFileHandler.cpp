@@ -265,7 +265,7 @@ bool AudioFileHandler::saveAudioFiles(const QList<const AudioFile *> &files, boo
             Logger::warning(0x1d681f1f_msg, {files.size() - saved.size(), files.size()});
             LogMessageDialog::showDialog(&logger, window);
         } else if (logger.lastError().type() == MessageType::None) {
-            Logger::info(0xd136e266_msg, {saved.size()});
+            Logger::info(UiString::countedId(saved.size(), 0xd7fb2223_msg, 0xd136e266_msg), {saved.size()});
             result = true;
             if (showSuccess)
                 LogMessageDialog::showDialog(&logger, window);
@@ -274,7 +274,7 @@ bool AudioFileHandler::saveAudioFiles(const QList<const AudioFile *> &files, boo
             LogMessageDialog::showDialog(&logger, window);
         }
     } else {
-        Logger::info(0xbfc04bff_msg, {saved.size()});
+        Logger::info(UiString::countedId(saved.size(), 0xdb0a0b6c_msg, 0xbfc04bff_msg), {saved.size()});
     }
 
     if (!saved.isEmpty()) {

@@ -67,6 +67,8 @@ QString SearchHandler::queryText() const
 {
     if (!_query)
         return QString();
+    if (!_query->typedText().isEmpty())
+        return _query->typedText();
     const QVariant value = _query->value();
     if (value.userType() == QMetaType::QRegularExpression)
         return value.toRegularExpression().pattern();

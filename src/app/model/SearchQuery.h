@@ -43,6 +43,9 @@ public:
     bool isReplace() const { return _isReplace; }
     bool replaceWithEscapes() const { return _replaceWithEscapes; }
     QString replaceText() const { return _replaceText; }
+    // What the user typed, which messages show instead of the expression made from it.
+    QString typedText() const { return _typedText; }
+    void setTypedText(const QString &text) { _typedText = text; }
     void setReplaceText(const QString &text, bool escapes);
     // The list of the last findAll(), a child of the query; null before.
     SearchResult *result() const;
@@ -75,5 +78,6 @@ private:
     bool _isReplace = false;
     bool _replaceWithEscapes = false;
     QString _replaceText;
+    QString _typedText;
     QPointer<SearchResult> _result;
 };

@@ -749,12 +749,16 @@ void ArtworkTagEditorWidget::onExportArtwork()
     auto *dialog = new QFileDialog(this, UiString(0xf69feaee_msg).toString(true), QString(), filter);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(image.fileExtension());
     const bool accepted = ModalUtil::exec(dialog, 0xf69feaee_msg) == QDialog::Accepted;
     QString path = accepted ? dialog->selectedFiles().value(0) : QString();
     delete dialog;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (path.isEmpty())
         return;
+    // A name without a suffix gets the one of the image's format, so that other programs open it.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + image.fileExtension();
     BufferedLogger logger;
     try {
         // Written beside the target and renamed over it: a failure leaves an existing file whole.

@@ -124,13 +124,10 @@ void LyricsTagEditorWidget::setupEditor()
         languages.append(LocaleUtil::languageToCode(lyrics->language(), LocaleUtil::Iso639_2T));
         ++_lyricsItemCount;
     }
-    // The unset marker of an empty list counts as "no common value" as well.
-    const auto common = [](const QList<QVariant> &values) {
-        const QVariant value = VariantUtil::uniformize(values);
-        return value.userType() == qMetaTypeId<QVariant>() ? QVariant() : value;
-    };
-    _description = common(descriptions);
-    _language = common(languages);
+    // Without any lyrics the marker stays: no file holding them is one value too (none), not a
+    // difference.
+    _description = VariantUtil::uniformize(descriptions);
+    _language = VariantUtil::uniformize(languages);
 
     setTextUniformState(isUniform(0));
     if (isUniform(0) && !files.isEmpty()) {

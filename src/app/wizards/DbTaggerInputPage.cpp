@@ -41,7 +41,7 @@ DbTaggerInputPage::DbTaggerInputPage(DbTaggerWizard *wizard, QWidget *parent)
 ExtLineEdit *DbTaggerInputPage::addInputRow(QGridLayout *layout, TagItemType type, int row, const char *iconName)
 {
     layout->addWidget(LayoutUtil::iconLabel(IconProvider::icon(iconName), 32, this), row, 1);
-    layout->addWidget(new QLabel(toUiString(type), this), row, 2, Qt::AlignRight | Qt::AlignVCenter);
+    layout->addWidget(new QLabel(UiString::capitalized(toUiString(type)), this), row, 2, Qt::AlignRight | Qt::AlignVCenter);
     auto *edit = new ExtLineEdit(this);
     edit->setMinimumWidth(250);
     layout->addWidget(edit, row, 3);

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedLayout>
+#include <QScrollBar>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -415,7 +416,6 @@ void DbTaggerSelectionPage::selectAlbumVersion()
     layout->addWidget(table);
     dialog->setDialogLayout(layout);
     dialog->resize(700, 400);
-    LayoutUtil::resizeColumnsToContents(table);
     connect(table, &ExtTableWidget::cellDoubleClickReleased, dialog, &QDialog::accept);
     const int currentRow = albums.indexOf(_currentAlbum);
     if (currentRow >= 0)
@@ -424,6 +424,11 @@ void DbTaggerSelectionPage::selectAlbumVersion()
     table->sortByColumn(VersionCountryColumn, Qt::AscendingOrder);
     table->sortByColumn(VersionDateColumn, Qt::AscendingOrder);
     table->setSortingEnabled(true);
+    // Measured with the sort indicator, and wide enough for every column: the country, on the
+    // right, is what tells the versions apart.
+    LayoutUtil::resizeColumnsToContents(table);
+    table->setMinimumWidth(table->horizontalHeader()->length() + 2 * table->frameWidth()
+                           + table->verticalScrollBar()->sizeHint().width());
 
     if (ModalUtil::exec(dialog, 0xc94e1962_msg) == QDialog::Accepted && table->currentItem()) {
         bool ok = false;

@@ -25,6 +25,8 @@
 #include "guiutil/LogMessageDialog.h"
 #include "guiutil/ModalUtil.h"
 
+#include <QDir>
+
 StartupWizard::StartupWizard(QWidget *parent, Qt::WindowFlags flags) : WizardDialog(parent, flags)
 {
     _library = new FsMusicLibrary(this);
@@ -59,11 +61,41 @@ StartupWizard::StartupWizard(QWidget *parent, Qt::WindowFlags flags) : WizardDia
 
 CommonDialogPage *StartupWizard::nextPage(CommonDialogPage *page)
 {
+    CommonDialogPage *next = WizardDialog::nextPage(page);
     if (page == _addLibraryPage && _addLibraryPage->skipAddLibrary())
-        return _successPage;
+        next = _successPage;
     if (page == _configPage && _configPage->useDefaultSettings())
-        return _successPage;
-    return WizardDialog::nextPage(page);
+        next = _successPage;
+    // The success page says the folder is configured: where its root folder cannot be made, the
+    // general page shows the folder again instead.
+    if (next == _successPage && !_addLibraryPage->skipAddLibrary() && !rootFolderCanBeMade())
+        return _generalPage;
+    return next;
+}
+
+bool StartupWizard::rootFolderCanBeMade()
+{
+    const QString root =
+        FileSystem::cleanPath(LibraryGeneralSettingsPage::enteredRootPath(_generalPage->rootPathEdit()->text()));
+    // Made and taken away again: nothing is left on disk before OK, whose step makes it for good.
+    QStringList missing; // deepest first
+    for (QString folder = root; !folder.isEmpty() && !FileSystem::exists(folder);) {
+        missing.append(folder);
+        const QString parent = FileSystem::parentPath(folder);
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    BufferedLogger logger;
+    try {
+        FileSystem::createDir_E(root);
+    } catch (const Exception &) {
+        LogMessageDialog::showDialog(&logger, this);
+        return false;
+    }
+    for (const QString &folder : qAsConst(missing))
+        QDir().rmdir(folder);
+    return true;
 }
 
 CommonDialogPage *StartupWizard::previousPage(CommonDialogPage *page)

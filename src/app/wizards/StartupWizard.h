@@ -53,6 +53,9 @@ private:
     // Writes the chosen library pages into the library and stores it; false when its root folder
     // could not be made (the page has shown why) and nothing was stored.
     bool storeLibrary();
+    // Whether the root folder entered for the new library can be made; shows why not over the
+    // wizard.
+    bool rootFolderCanBeMade();
     // Shows a failure over the wizard; the changes stay in memory for the next save.
     void saveSettings();
 

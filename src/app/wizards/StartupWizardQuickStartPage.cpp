@@ -13,7 +13,9 @@ namespace {
 
 QString commandItem(const char *iconName, const QAction *action)
 {
-    return QStringLiteral("<li style='margin: 20px;'><img src='%1'/> %2</li>")
+    // A row of a table rather than a list item: the icon is the bullet, centred on its text, where
+    // a list's bullet stood on the icon's top edge.
+    return QStringLiteral("<tr><td valign='middle'><img src='%1'/></td><td valign='middle'>%2</td></tr>")
         .arg(IconProvider::iconUrl(iconName, 32), action->whatsThis());
 }
 
@@ -23,7 +25,7 @@ StartupWizardQuickStartPage::StartupWizardQuickStartPage(QWidget *parent) : Comm
 {
     setTitle(UiString(0x8fe7146e_msg).toString(true));
     auto *layout = new QGridLayout(this);
-    _textLabel = new QLabel(QStringLiteral("<p style='margin-bottom: 40px;'>%1</p><ul>%2%3%4</ul>")
+    _textLabel = new QLabel(QStringLiteral("<p style='margin-bottom: 40px;'>%1</p><table cellspacing='20'>%2%3%4</table>")
                                 .arg(UiString(0x93d93e18_msg).toString(true),
                                      commandItem("addFile", FileActions::addFileAction()),
                                      commandItem("addFolder", FileActions::addFolderAction()),

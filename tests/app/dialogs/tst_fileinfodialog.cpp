@@ -25,8 +25,11 @@
 #include "coreutil/UiString.h"
 #include "tagutil/AudioAttributes.h"
 #include "tagutil/AudioFile.h"
+#include "tagutil/AudioStreamType.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagItemType.h"
+#include "tagutil/WrittenTagType.h"
 
 #include <QAction>
 #include <QFile>
@@ -178,6 +181,31 @@ private slots:
         QCOMPARE(labelText(properties, Offset), QStringLiteral("0x0"));
         QCOMPARE(labelText(properties, Location), QStringLiteral("Prepended"));
         QCOMPARE(labelText(properties, ExtendedHeader), QStringLiteral("No"));
+    }
+
+    // A save that adds an ID3v1 tag beside the ID3v2 one: the dialog lists both, with the sizes
+    // and places they now have in the file.
+    void tagsWrittenSinceLoading()
+    {
+        const QList<AudioFile *> files = load({QStringLiteral("mpeg/id3v24-cbr64-3s.mp3")});
+        QCOMPARE(files.size(), 1);
+        AudioFile *file = files.first();
+        const QString path = file->stream()->name();
+        const QString audioBefore = Oracle::audioMd5(path);
+        QVERIFY2(!audioBefore.isEmpty(), qPrintable(Oracle::lastError()));
+        AudioTaggingOptions options = file->taggingOptions();
+        options.writtenTagTypes[AudioStreamType::Mpeg] = {{AudioTagType::Id3v2, WrittenTagUpdateType::Save},
+                                                          {AudioTagType::Id3v1, WrittenTagUpdateType::Save}};
+        file->setTaggingOptions(options);
+        file->saveTag_E(AudioTagType::All);
+        QVERIFY2(Oracle::mutagen(path).contains(QStringLiteral("id3v1")), qPrintable(Oracle::lastError()));
+        QCOMPARE(Oracle::audioMd5(path), audioBefore);
+
+        FileInfoDialog dialog(selectionOf(files), _window);
+        QListWidget *list = dialog.tagListWidget();
+        QCOMPARE(listTexts(list), (QStringList{"ID3 version 1", "ID3 version 2"}));
+        QCOMPARE(labelText(dialog.tagPropertyValueLabels(), Offset),
+                 QStringLiteral("0x") + QString::number(QFileInfo(path).size() - 128, 16));
     }
 
     // The properties command over two ID3v2.4 MP3s of different lengths and bitrates.

@@ -37,6 +37,8 @@
 
 #include <QAction>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -174,6 +176,39 @@ private slots:
     {
         QFETCH(QString, path);
         QTEST(TargetPathPlanner::numberedPath(path, 2), "numbered");
+    }
+
+    // The cover of an image file in the folder moves with a file only as far as the folder: a
+    // clone for another folder leaves it behind, one for the same folder (a rename) keeps it; the
+    // file's own embedded cover goes everywhere.
+    void cloneKeepsFolderCoversInTheirFolder_data()
+    {
+        QTest::addColumn<QString>("targetFolder");
+        QTest::addColumn<int>("covers");
+        QTest::newRow("other folder") << "moved" << 1;
+        QTest::newRow("same folder") << "" << 2;
+    }
+
+    void cloneKeepsFolderCoversInTheirFolder()
+    {
+        QFETCH(QString, targetFolder);
+        QFETCH(int, covers);
+        QTemporaryDir dir;
+        const QString source =
+            TestSupport::Fixtures::copy(QStringLiteral("ogg/vorbis-cover.ogg"), dir.path());
+        QVERIFY2(!source.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(dir.filePath(QStringLiteral("folder.png"))));
+        AudioFile file(new FileStream(source));
+        file.readTag_E(AudioTagType::All, true);
+        QCOMPARE(file.tag(AudioTagType::All)->tagItems(TagItemType::Artwork).size(), 2);
+
+        QObject owner;
+        const QString target = QDir(dir.filePath(targetFolder)).filePath(QStringLiteral("renamed.ogg"));
+        const AudioFile *clone = CopyMoveDialog::cloneAudioFile(&file, target, &owner);
+        QCOMPARE(clone->tag(AudioTagType::All)->tagItems(TagItemType::Artwork).size(), covers);
+        QCOMPARE(file.tag(AudioTagType::All)->tagItems(TagItemType::Artwork).size(), 2);
     }
 
     // Targets below a fresh destination, in the order of the planning walk, for both letter-case

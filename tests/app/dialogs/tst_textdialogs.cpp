@@ -342,15 +342,22 @@ private slots:
         QTest::addColumn<QString>("find");
         QTest::addColumn<QString>("replace");
         QTest::addColumn<bool>("regex");
+        QTest::addColumn<bool>("wholeWord");
+        QTest::addColumn<unsigned int>("messageId");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("titles");
         QTest::newRow("fixed text over titles")
-            << QStringLiteral("Fixture") << QStringLiteral("Test") << false
+            << QStringLiteral("Fixture") << QStringLiteral("Test") << false << false << 0x6bc3058a_msg
+            << QStringLiteral("Replaced 2 matches of 'Fixture' with 'Test'.")
+            << QStringList{QStringLiteral("Test Title"), QStringLiteral("Other"), QStringLiteral("more Test")};
+        // The message shows what the user typed, not the expression made of it.
+        QTest::newRow("whole words")
+            << QStringLiteral("Fixture") << QStringLiteral("Test") << false << true << 0x6bc3058a_msg
             << QStringLiteral("Replaced 2 matches of 'Fixture' with 'Test'.")
             << QStringList{QStringLiteral("Test Title"), QStringLiteral("Other"), QStringLiteral("more Test")};
         QTest::newRow("regular expression with a group")
-            << QStringLiteral("(\\w+) Title") << QStringLiteral("\\1 Name") << true
-            << QStringLiteral("Replaced 1 matches of '(\\w+) Title' with '\\1 Name'.")
+            << QStringLiteral("(\\w+) Title") << QStringLiteral("\\1 Name") << true << false << 0x4ad557c7_msg
+            << QStringLiteral("Replaced 1 match of '(\\w+) Title' with '\\1 Name'.")
             << QStringList{QStringLiteral("Fixture Name"), QStringLiteral("Other"), QStringLiteral("more Fixture")};
     }
 
@@ -359,6 +366,8 @@ private slots:
         QFETCH(QString, find);
         QFETCH(QString, replace);
         QFETCH(bool, regex);
+        QFETCH(bool, wholeWord);
+        QFETCH(unsigned int, messageId);
         QFETCH(QString, message);
         QFETCH(QStringList, titles);
         const QList<AudioFile *> files =
@@ -368,6 +377,7 @@ private slots:
         open(false, find);
         setCheckedByClick(QStringLiteral("Enable regular expressions"), regex);
         setCheckedByClick(QStringLiteral("Case sensitive"), true);
+        setCheckedByClick(QStringLiteral("Whole word"), wholeWord);
         replaceEdit()->setText(replace);
         // Titles only.
         auto *columns = dialog()->findChild<ExtComboBox *>();
@@ -384,7 +394,7 @@ private slots:
         button(QStringLiteral("Replace all"))->click();
         QVERIFY(answerer.isDone());
         QCOMPARE(shown, message);
-        QCOMPARE(lastEventText(0x6bc3058a_msg), message);
+        QCOMPARE(lastEventText(messageId), message);
         QCOMPARE(titlesOf(files), titles);
         // The dialog stays open; the query is gone, so the search scope cannot be chosen.
         QVERIFY(dialog()->isVisible());

@@ -75,6 +75,17 @@ class TestIdCapsAndTypos : public QObject
         return file->stringList(type)->strings().at(string)->sections().first();
     }
 
+    // The file read with its tags, the one file of the group and the one it updates.
+    AudioFile *readIntoGroup(const QString &path, IdAudioFileGroup *group)
+    {
+        auto *audioFile = new AudioFile(new FileStream(path), _root);
+        audioFile->readTag_E(AudioTagType::All, true);
+        auto *file = new IdAudioFile(audioFile, _root);
+        group->files = {file};
+        group->filesToUpdate = {file};
+        return audioFile;
+    }
+
     int _count = 0;
 
 private slots:
@@ -288,6 +299,39 @@ private slots:
         QCOMPARE(other.fixedPart(), QStringLiteral("Ada"));
     }
 
+    // The words that name featured artists stay as written in every style; other words change.
+    void fixCapsKeepsFeaturingWords_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("song title") << 0 << "song feat. someone" << "Song feat. Someone";
+        QTest::newRow("song title, ft") << 0 << "song (ft. someone)" << "Song (ft. Someone)";
+        QTest::newRow("each word") << 4 << "song featuring someone" << "Song featuring Someone";
+        QTest::newRow("upper case") << 5 << "song feat. someone" << "SONG feat. SOMEONE";
+        QTest::newRow("written in capitals") << 2 << "SONG FEAT. SOMEONE" << "song FEAT. someone";
+        QTest::newRow("a longer word") << 0 << "featured artist" << "Featured Artist";
+    }
+
+    void fixCapsKeepsFeaturingWords()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path());
+        QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+        IdAudioFileGroup group;
+        AudioFile *audioFile = readIntoGroup(path, &group);
+        QVERIFY(Settings::setIntValue(IdMainHandler::capitalizationStyleSetting, style));
+        UpdateSet::writeToSettings(UpdateSet::updateAllSet(), IdMainHandler::capitalizationUpdateSetSetting);
+        ModelUpdateOperation operation{AudioFileSelection()};
+        AudioTag *tag = operation.newAudioTag(audioFile);
+        QVERIFY(tag->setTagValue(TagItemType::Title, text, 0) >= 0);
+        IdCapsAndTypoHandler::fixCaps({&group}, &operation);
+        QCOMPARE(tag->tagString(TagItemType::Title, 0), expected);
+    }
+
     // Upper case over every tag field: the texts change, the other fields of each frame stay.
     void fixCapsKeepsFieldsOfSavedFile()
     {
@@ -300,12 +344,8 @@ private slots:
         const QJsonObject before = Oracle::mutagen(path).value("id3").toObject().value("frames").toObject();
         QVERIFY2(before.contains("TIPL"), qPrintable(Oracle::lastError()));
 
-        auto *audioFile = new AudioFile(new FileStream(path), _root);
-        audioFile->readTag_E(AudioTagType::All, true);
-        auto *file = new IdAudioFile(audioFile, _root);
         IdAudioFileGroup group;
-        group.files = {file};
-        group.filesToUpdate = {file};
+        AudioFile *audioFile = readIntoGroup(path, &group);
 
         QVERIFY(Settings::setIntValue(IdMainHandler::capitalizationStyleSetting, 1));
         UpdateSet::writeToSettings(UpdateSet::updateAllSet(), IdMainHandler::capitalizationUpdateSetSetting);

@@ -19,6 +19,7 @@
 #include "coreutil/FileStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
 #include "metadataservice/MetadataService.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTagType.h"
@@ -152,6 +153,26 @@ private slots:
         QFETCH(QString, estimate);
         const QString expected = QStringLiteral("Automatically identifying %1 audio files...\n").arg(files) + estimate;
         QCOMPARE(IdMainHandlerThread::progressText(files, progress, elapsedMs, artwork), expected);
+    }
+
+    // The units of the estimate come from the catalogue like the sentences around them.
+    void progressTextInGerman_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("estimate");
+        QTest::newRow("minutes") << 1000 << QStringLiteral("Die geschätzte Restzeit liegt zwischen 2 Minuten und 4 Minuten.");
+        QTest::newRow("seconds") << 200 << QStringLiteral("Die geschätzte Restzeit beträgt etwa 26 Sekunden.");
+    }
+
+    void progressTextInGerman()
+    {
+        QFETCH(int, files);
+        QFETCH(QString, estimate);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Germany), english);
+        const QString text = IdMainHandlerThread::progressText(files, 0.0, -1, false);
+        UiString::createTranslations_E(english, english);
+        QVERIFY2(text.endsWith(QLatin1Char('\n') + estimate), qPrintable(text));
     }
 
     // Made, not started: the text is there for the dialog, and there is no result.

@@ -107,7 +107,7 @@ shot edited
 step edited
 xdotool windowfocus --sync "$win"
 xdotool key ctrl+s
-wait_log d136e266 || fail "not saved"
+wait_log d7fb2223 || fail "not saved"
 step saved
 wait_windows 2 || fail "no success message"
 sleep 0.3
@@ -271,7 +271,7 @@ private slots:
         const QByteArray lines = log.readAll();
         QVERIFY(lines.contains("[a2e82d24] [INFO] Successfully started Quavero version 3.4.8."));
         QVERIFY(lines.contains("[163d0d79] [INFO] Successfully added 3 files."));
-        QVERIFY(lines.contains("[d136e266] [INFO] Successfully saved 1 files."));
+        QVERIFY(lines.contains("[d7fb2223] [INFO] Successfully saved 1 file."));
         QVERIFY(lines.contains("[2fe52668] [INFO] Successfully stopped Quavero version 3.4.8."));
         QVERIFY(!lines.contains("[ERROR]"));
     }

@@ -533,24 +533,27 @@ private slots:
         QWidget window;
         window.setWindowTitle(QStringLiteral("Quavero"));
         BufferedLogger logger;
+        QString shown;
         {
             TestSupport::ModalAnswerer answerer;
             if (boxShown) {
-                answerer.answerExec("QMessageBox", 0xc31ce124_msg, [](QDialog *dialog) {
+                answerer.answerExec("QMessageBox", 0xc31ce124_msg, [&shown](QDialog *dialog) {
                     auto *box = qobject_cast<QMessageBox *>(dialog);
-                    if (!box)
-                        return int(QDialog::Rejected);
-                    return box->text().contains(QLatin1String("version 3.4.10 from 2026-03-09"))
-                                   && box->text().contains(QLatin1String("<b>Www.quavero.invalid</b>"))
-                                   && box->windowTitle() == QLatin1String("Quavero")
-                               ? int(QDialog::Accepted)
-                               : int(QDialog::Rejected);
+                    if (box)
+                        shown = box->windowTitle() + QLatin1Char('|') + box->text();
+                    return int(QDialog::Accepted);
                 });
             }
             QuaveroApp::checkForNewVersion(&window);
             QVERIFY(answerer.isDone());
-            if (boxShown)
+            if (boxShown) {
                 QCOMPARE(answerer.calls().value(0).className, QStringLiteral("QMessageBox"));
+                // The web site as it is written, not with a capital first letter.
+                QVERIFY2(shown.startsWith(QLatin1String("Quavero|"))
+                             && shown.contains(QLatin1String("version 3.4.10 from 2026-03-09"))
+                             && shown.contains(QLatin1String("<b>www.quavero.invalid</b>")),
+                         qPrintable(shown));
+            }
         }
         QCOMPARE(TestSupport::settledLog(_service).entriesOf(MetadataService::appVersionApiId()).size(), asked ? 1 : 0);
         QCOMPARE(eventsWithId(logger, 0xb97cd368_msg), asked ? 1 : 0);

@@ -20,13 +20,11 @@
 #include "app/model/ModelDataType.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/MultiTagEditorWidget.h"
-#include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "app/widgets/TagScriptPopup.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
-#include "guiutil/IconProvider.h"
 #include "tagutil/TagItemType.h"
 
 #include <QDialogButtonBox>
@@ -49,11 +47,6 @@
 namespace WindowLanguageTests {
 
 namespace {
-
-QuaveroApp *app()
-{
-    return qobject_cast<QuaveroApp *>(QCoreApplication::instance());
-}
 
 // "de" or "en", the value of the interface language setting of this run.
 QString language()
@@ -276,24 +269,14 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_home.isValid() && _files.isValid());
-        // As start-up does it: the settings, then the catalogue and Qt's translation of the
-        // language they name, then the window.
-        qputenv("HOME", QFile::encodeName(_home.path()));
-        QApplication::setQuitOnLastWindowClosed(false);
         // The test environment's English default locale would hide what the language sets: start
         // as the program starts, on the system locale of the run (LANG=C.UTF-8).
         QLocale::setDefault(QLocale::system());
-        QuaveroApp::loadSettings_E();
-        Settings::setValue(QuaveroApp::guiLocaleSetting, language());
-        app()->installTranslations_E();
-        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
-        TagEditorWidgetEventFilter::instance()->setEnabled(true);
         _texts = catalogueTexts(german() ? QStringLiteral("ger-DE") : QStringLiteral("eng-US"));
         _otherTexts = catalogueTexts(german() ? QStringLiteral("eng-US") : QStringLiteral("ger-DE"));
         QVERIFY(!_texts.isEmpty());
-        _window = AppMainWindow::instance();
-        _window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(_window));
+        _window = TestSupport::showMainWindowInLanguage(_home.path(), language());
+        QVERIFY(_window);
     }
 
     void menuTitles()

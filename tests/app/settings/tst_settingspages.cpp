@@ -615,7 +615,7 @@ private slots:
         QCOMPARE(status.notifications.size(), 1);
         QCOMPARE(status.notifications.first().type, MessageType::Info);
         QCOMPARE(status.notifications.first().text,
-                 QStringLiteral("The app must be restarted for an user interface language change to take effect."));
+                 QStringLiteral("The app must be restarted for a user interface language change to take effect."));
         for (QAbstractButton *button : editor->radioButtons()) {
             if (button->text() == choose)
                 button->click();

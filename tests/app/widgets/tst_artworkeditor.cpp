@@ -1293,6 +1293,33 @@ private slots:
         QCOMPARE(queue()->undoStack().size(), steps);
     }
 
+    // A name without a suffix gets the one of the image's format; a name with one keeps it.
+    void exportedName_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "exported" << "exported.png";
+        QTest::newRow("own suffix") << "exported.jpg" << "exported.jpg";
+    }
+
+    void exportedName()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        const QList<AudioFile *> files = loadLetters({"A"});
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        QTemporaryDir dir;
+        {
+            ModalAnswerer answerer;
+            answerer.answerExec("QFileDialog", 0xf69feaee_msg, choosePath(dir.filePath(chosen)));
+            editor->exportAction()->trigger();
+            QVERIFY(answerer.isDone());
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+        QCOMPARE(fileBytes(dir.filePath(written)), letterCover('A').data());
+    }
+
     void resizeDialog_data()
     {
         QTest::addColumn<QList<QSize>>("sizes");

@@ -182,6 +182,8 @@ private slots:
     void lyricsLeftAlone();
     void lyricsSavedAsFile();
     void lyricsDetails();
+    void lyricsDetailsOfOneFile_data();
+    void lyricsDetailsOfOneFile();
 
 private:
     // Tag-less MP3 copies, one per entry, with combined tags made by the function.
@@ -830,6 +832,40 @@ void TestSpecialTagEditors::lyricsDetails()
         QCOMPARE(lyricsOf(_files.at(i).get())->language(), QLocale::German);
         QCOMPARE(lyricsOf(_files.at(i).get())->text(), QStringLiteral("Text %1").arg(i));
     }
+}
+
+// One file's lyrics properties are shown as they are, also when it holds no lyrics yet: never
+// as differing values.
+void TestSpecialTagEditors::lyricsDetailsOfOneFile_data()
+{
+    QTest::addColumn<bool>("hasLyrics");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("with lyrics") << true << "sung";
+    QTest::newRow("without lyrics") << false << "";
+}
+
+void TestSpecialTagEditors::lyricsDetailsOfOneFile()
+{
+    QFETCH(bool, hasLyrics);
+    QFETCH(QString, description);
+    loadFiles(1, [hasLyrics](AudioTag *tag, int) {
+        if (hasLyrics)
+            tag->appendTagItem(new LyricsTagItem(QStringLiteral("Text"), QStringLiteral("sung"), QLocale::English));
+    });
+    auto *editor = showEditor<LyricsTagEditorWidget>(TagItemType::Lyrics);
+    QVERIFY(editor);
+    bool shownWhole = false;
+    ModalAnswerer answerer;
+    answerer.answerExec("TagEditorDetailsDialog", 0x197abeeb_msg, [&](QDialog *dialog) {
+        auto *details = static_cast<TagEditorDetailsDialog *>(dialog);
+        auto *descriptionEdit = qobject_cast<QLineEdit *>(details->entryEditor(0));
+        shownWhole = descriptionEdit && descriptionEdit->isEnabled() && descriptionEdit->text() == description
+                     && details->entryEditor(1)->isEnabled();
+        return int(QDialog::Rejected);
+    });
+    editor->propertiesAction()->trigger();
+    QVERIFY(answerer.isDone());
+    QVERIFY(shownWhole);
 }
 
 } // namespace SpecialTagEditorsTests

@@ -350,12 +350,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&wizard));
         const QString root = blocker + QStringLiteral("/Library");
         enterLibrary(wizard, root, QStringLiteral("Blocked"));
-        walk(wizard, QStringLiteral("nnnnnn"));
-        QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.quickStartPage()));
+        walk(wizard, QStringLiteral("nnnn"));
+        QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.configPage()));
         TestSupport::ModalAnswerer answerer;
         answerer.answerExec("LogMessageDialog", 0xbcd351a7_msg, int(QDialog::Accepted));
-        wizard.okButton()->click();
+        // The success page never shows before the folder exists.
+        const QList<CommonDialogPage *> passed = walk(wizard, QStringLiteral("n"));
         QVERIFY(answerer.isDone());
+        QVERIFY(!passed.contains(wizard.successPage()));
         QVERIFY(wizard.isVisible());
         QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.generalPage()));
         QVERIFY(MusicLibrary::libraryMap().isEmpty());
@@ -366,6 +368,8 @@ private slots:
         const QString usable = newRoot();
         wizard.generalPage()->rootPathEdit()->setText(usable);
         walk(wizard, QStringLiteral("nnn"));
+        // Tried on the way to the success page, but made only by OK.
+        QVERIFY(!QFileInfo::exists(usable));
         wizard.okButton()->click();
         QCOMPARE(wizard.result(), int(QDialog::Accepted));
         QCOMPARE(MusicLibrary::libraryMap().size(), 1);
@@ -373,6 +377,30 @@ private slots:
         QVERIFY(QFileInfo(usable).isDir());
         QObject bin;
         wizard.library()->removeFromSettings(&bin);
+    }
+
+    // The welcome speaks of a first start only on one; run again it offers to change the settings.
+    void welcomeText_data()
+    {
+        QTest::addColumn<bool>("firstStart");
+        QTest::addColumn<unsigned int>("shown");
+        QTest::addColumn<unsigned int>("notShown");
+        QTest::newRow("first start") << true << 0x4bb7225f_msg << 0x927e7eb4_msg;
+        QTest::newRow("from the menu") << false << 0x927e7eb4_msg << 0x4bb7225f_msg;
+    }
+
+    void welcomeText()
+    {
+        QFETCH(bool, firstStart);
+        QFETCH(unsigned int, shown);
+        QFETCH(unsigned int, notShown);
+        Settings::setBoolValue(QuaveroApp::firstStartSetting, firstStart);
+        StartupWizard wizard(_window);
+        QString text;
+        for (const QLabel *label : wizard.startPage()->findChildren<QLabel *>())
+            text += label->text();
+        QVERIFY2(text.contains(UiString(shown).toString(true)), qPrintable(text));
+        QVERIFY(!text.contains(UiString(notShown).toString(true)));
     }
 
     // The notification follows the download check box at once.
@@ -452,16 +480,17 @@ private slots:
         QVERIFY(!QPixmap(StartupWizardSuccessPage::checkImageFile).isNull());
         // The three add commands with their pictures and what's-this texts.
         const QString quickStart = wizard.quickStartPage()->textLabel()->text();
-        QVERIFY(quickStart.startsWith(QStringLiteral("<p style='margin-bottom: 40px;'>%1</p><ul>")
+        QVERIFY(quickStart.startsWith(QStringLiteral("<p style='margin-bottom: 40px;'>%1</p><table")
                                           .arg(UiString(0x93d93e18_msg).toString(true))));
         for (const QAction *action :
              {FileActions::addFileAction(), FileActions::addFolderAction(), FileActions::addSubfolderAction()}) {
             QVERIFY(!action->whatsThis().isEmpty());
-            QVERIFY2(quickStart.contains(QStringLiteral("'/> ") + action->whatsThis() + QStringLiteral("</li>")),
+            QVERIFY2(quickStart.contains(QStringLiteral("'/></td><td valign='middle'>") + action->whatsThis()
+                                         + QStringLiteral("</td>")),
                      qPrintable(action->whatsThis()));
         }
         QVERIFY(quickStart.contains(IconProvider::iconUrl("addSubfolder", 32)));
-        QCOMPARE(quickStart.count(QStringLiteral("<li ")), 3);
+        QCOMPARE(quickStart.count(QStringLiteral("<tr>")), 3);
     }
 
     // The application menu runs the wizard over the window at any time: one more library, the
