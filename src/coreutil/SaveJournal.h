@@ -1,0 +1,88 @@
+#pragma once
+
+#include "coreutil/EditStream.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+class IoStream;
+
+// The journal of a save that edits a file in place: written and flushed before the first byte of
+// the file changes, it names the file (path, device, inode), its old and new size, the plan (the
+// pieces of the new content: base ranges with their old offsets, and new bytes, which the journal
+// holds), and the progress of the moves. A save and a recovery run the same plan, rolling forward:
+// base ranges move chunk by chunk in an order that never overwrites bytes still to be moved; a chunk
+// that overlaps its own source has its bytes recorded in the journal first, any other chunk only
+// its number, so that the last recorded chunk can always be done again and the rest goes on from
+// there. Then the new bytes go into the file, the file is cut to its new size and flushed, and the
+// journal goes. A journal without its complete mark belongs to a save that never touched the file.
+// The journal file stays locked (flock) while its save runs, so that a recovery never touches it.
+class SaveJournal
+{
+public:
+    // The largest chunk of a move: two records of this size make the most room a journal takes
+    // beyond its plan and new bytes.
+    static constexpr qint64 stepSize = 1024 * 1024;
+
+    SaveJournal() = default;
+    ~SaveJournal();
+    SaveJournal(const SaveJournal &) = delete;
+    SaveJournal &operator=(const SaveJournal &) = delete;
+
+    // Plans the edits of the open file at targetPath (the path its journal names) and writes the
+    // journal into folder, taking all its room first and flushing it: 0 on success, else the error
+    // number of a journal that could not be made (nothing is left of it then). Throws when the
+    // edits' new bytes cannot be read.
+    int create_E(const QString &folder, const QString &targetPath, EditStream &edits, int fileHandle);
+    // Opens and locks a journal that a save left: false when a running save holds it, it is gone,
+    // or it is not a journal.
+    bool open(const QString &journalPath);
+    // Whether the journal holds its whole plan (else its save never changed the file).
+    bool isComplete() const { return _complete; }
+    QString targetPath() const { return _targetPath; }
+    QString path() const { return _path; }
+    // Whether the open file is the one the journal names.
+    bool names(int fileHandle) const;
+    // Applies the plan to the file (open for reading and writing, with fileHandle below it) from
+    // where the journal says it stopped, and flushes it; the journal stays until remove().
+    void run_E(IoStream &file, int fileHandle);
+    // Removes the journal and lets go of its lock.
+    void remove();
+
+    // The folder that takes the journals of files whose own folder is not writable.
+    static QString stateFolder();
+
+private:
+    struct Move
+    {
+        qint64 source;
+        qint64 target;
+        qint64 length;
+    };
+
+    void plan(EditStream &edits);
+    std::vector<Move> moves() const;
+    qint64 planSize() const;
+    qint64 slotOffset(qint64 step) const;
+    QByteArray encodePlan() const;
+    bool decodePlan(const QByteArray &bytes);
+    // The last step the journal records (-1 for none), with the bytes it holds.
+    qint64 lastStep(QByteArray *bytes) const;
+    void recordStep_E(qint64 step, const QByteArray &bytes);
+    void syncJournal_E();
+
+    int _handle = -1;
+    QString _path;
+    QString _targetPath;
+    quint64 _device = 0;
+    quint64 _inode = 0;
+    qint64 _oldSize = 0;
+    qint64 _newSize = 0;
+    // Base pieces keep their old offset as source; new bytes have theirs in the journal's data.
+    std::vector<EditStream::Piece> _pieces;
+    qint64 _dataOffset = 0;
+    qint64 _dataSize = 0;
+    bool _complete = false;
+};
