@@ -385,15 +385,21 @@ QString resolvedPath_E(const FileStream &file)
 
 // Applies the edits to the file in place under a journal, beside the file or, where its folder
 // takes none, in the state folder; refuses the save before the file changes where neither has room.
-void commitJournaled_E(EditStream &edits, FileStream &file, const QString &targetPath)
+// A save that moves base ranges flushes the journal and each step, so that a power cut in the middle
+// of a move that takes seconds leaves a file that the journal finishes. A save that only writes new
+// bytes over old ones (a title: a few KiB in two places) flushes nothing: a flush costs milliseconds
+// on a disk, several times a save that writes the bytes alone, and the journal written before the
+// file in the page cache already makes a kill or a crash of the program leave the old file or the
+// new one, as a writer of tags that flushes nothing promises no more against a power cut.
+void commitJournaled_E(EditStream &edits, FileStream &file, const QString &targetPath, bool flushed)
 {
     const int handle = static_cast<QFile *>(file.device())->handle();
     SaveJournal journal;
-    int error = journal.create_E(FileSystem::parentPath(targetPath), targetPath, edits, handle);
+    int error = journal.create_E(FileSystem::parentPath(targetPath), targetPath, edits, handle, flushed);
     if (error == EACCES || error == EPERM || error == EROFS || isNoRoom(error)) {
         const QString state = SaveJournal::stateFolder();
         QDir().mkpath(state);
-        const int stateError = journal.create_E(state, targetPath, edits, handle);
+        const int stateError = journal.create_E(state, targetPath, edits, handle, flushed);
         // The reason of the file's own folder tells more where the other is not there at all.
         error = stateError == ENOENT || stateError == EACCES ? error : stateError;
     }
@@ -443,7 +449,7 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     if (keepsBaseOffsets(edits)) {
         // Only the changed ranges are written, whatever lies between them; the journal makes
         // several writes (or a growth at the end) one step for a kill.
-        commitJournaled_E(edits, file, targetName);
+        commitJournaled_E(edits, file, targetName, false);
         return Path::InPlace;
     }
     auto *device = static_cast<QFile *>(file.device());
@@ -477,7 +483,7 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         Logger::warning(reason, {file.identifier()});
     else
         Logger::info(reason, {file.identifier()});
-    commitJournaled_E(edits, file, targetName);
+    commitJournaled_E(edits, file, targetName, true);
 #else
     applyInPlace_E(edits, file);
 #endif

@@ -196,13 +196,15 @@ bool SaveJournal::decodePlan(const QByteArray &header)
            && pieceCount <= maxPieces && _oldSize >= 0 && _newSize >= 0 && _dataSize >= 0;
 }
 
-int SaveJournal::create_E(const QString &folder, const QString &targetPath, EditStream &edits, int fileHandle)
+int SaveJournal::create_E(const QString &folder, const QString &targetPath, EditStream &edits, int fileHandle,
+                          bool flushed)
 {
 #ifdef Q_OS_UNIX
     struct stat status;
     if (::fstat(fileHandle, &status) != 0)
         return errno;
     _targetPath = targetPath;
+    _flushed = flushed;
     _device = quint64(status.st_dev);
     _inode = quint64(status.st_ino);
     plan(edits);
@@ -264,13 +266,15 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
     if (const int failed =
             FileStream::Device::writeDescriptor(_handle, _dataOffset + _dataSize, trailer.constData(), trailer.size()))
         return fail(failed);
-    if (::fdatasync(_handle) != 0)
-        return fail(errno);
-    // The journal's name reaches the disk too: a recovery after a power cut must find it.
-    const int folderHandle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderHandle >= 0) {
-        ::fsync(folderHandle);
-        ::close(folderHandle);
+    if (flushed) {
+        if (::fdatasync(_handle) != 0)
+            return fail(errno);
+        // The journal's name reaches the disk too: a recovery after a power cut must find it.
+        const int folderHandle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderHandle >= 0) {
+            ::fsync(folderHandle);
+            ::close(folderHandle);
+        }
     }
     _complete = true;
     return 0;
@@ -420,7 +424,8 @@ void SaveJournal::recordStep_E(qint64 step, const QByteArray &bytes)
 
 void SaveJournal::syncJournal_E()
 {
-    syncOrThrow_E(_handle, _path);
+    if (_flushed)
+        syncOrThrow_E(_handle, _path);
 }
 
 void SaveJournal::run_E(IoStream &file, int fileHandle)
@@ -451,7 +456,8 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
             file.seek_E(move.target);
             file.write_E(bytes);
             // On the disk before the next record says it is done.
-            syncOrThrow_E(fileHandle, file.name());
+            if (_flushed)
+                syncOrThrow_E(fileHandle, file.name());
         }
         // The new bytes may cover sources of moves: a recovery must not move those again.
         if (count > 0)
@@ -480,8 +486,10 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
         }
         start += piece.length;
     }
-    file.resize_E(_newSize);
-    syncOrThrow_E(fileHandle, file.name());
+    if (file.device()->size() != _newSize)
+        file.resize_E(_newSize);
+    if (_flushed)
+        syncOrThrow_E(fileHandle, file.name());
 }
 
 void SaveJournal::remove()

@@ -32,10 +32,13 @@ public:
     SaveJournal &operator=(const SaveJournal &) = delete;
 
     // Plans the edits of the open file at targetPath (the path its journal names) and writes the
-    // journal into folder, taking all its room first and flushing it: 0 on success, else the error
-    // number of a journal that could not be made (nothing is left of it then). Throws when the
-    // edits' new bytes cannot be read.
-    int create_E(const QString &folder, const QString &targetPath, EditStream &edits, int fileHandle);
+    // journal into folder, taking all its room first: 0 on success, else the error number of a
+    // journal that could not be made (nothing is left of it then). Throws when the edits' new bytes
+    // cannot be read. With flushed, the journal, each step and the finished file reach the disk
+    // before the next step, so that a power cut too leaves what a recovery can finish; without it
+    // the order of the page cache protects against a kill or a crash of the program.
+    int create_E(const QString &folder, const QString &targetPath, EditStream &edits, int fileHandle,
+                 bool flushed = true);
     // Opens and locks a journal that a save left: false when a running save holds it, it is gone,
     // or it is not a journal.
     bool open(const QString &journalPath);
@@ -85,4 +88,6 @@ private:
     qint64 _dataOffset = 0;
     qint64 _dataSize = 0;
     bool _complete = false;
+    // A recovery always flushes: it is rare, and its file was left in the middle of a save.
+    bool _flushed = true;
 };
