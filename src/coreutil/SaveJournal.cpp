@@ -31,8 +31,8 @@ const char planMark[] = "QVJRNL01";
 const char completeMark[] = "COMPLETE";
 const char stepMark[] = "STEP";
 constexpr qint64 markLength = 8;
-// Magic, device, inode, old size, new size, path length, piece count, data size.
-constexpr qint64 fixedHeaderSize = markLength + 8 + 8 + 8 + 8 + 4 + 4 + 8;
+// Magic, device, inode, old size, new size, path length, piece count, data size, step size.
+constexpr qint64 fixedHeaderSize = markLength + 8 + 8 + 8 + 8 + 4 + 4 + 8 + 8;
 constexpr qint64 pieceRecordSize = 4 + 8 + 8;
 constexpr qint64 trailerSize = markLength + 4;
 // Mark, checksum, step, length.
@@ -138,14 +138,14 @@ std::vector<SaveJournal::Move> SaveJournal::moves() const
     for (const Move &range : ranges) {
         if (range.target > range.source)
             continue;
-        for (qint64 done = 0; done < range.length; done += stepSize)
-            result.push_back({range.source + done, range.target + done, std::min(stepSize, range.length - done)});
+        for (qint64 done = 0; done < range.length; done += _stepSize)
+            result.push_back({range.source + done, range.target + done, std::min(_stepSize, range.length - done)});
     }
     for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
         if (it->target < it->source)
             continue;
-        for (qint64 rest = it->length; rest > 0; rest -= stepSize) {
-            const qint64 n = std::min(stepSize, rest);
+        for (qint64 rest = it->length; rest > 0; rest -= _stepSize) {
+            const qint64 n = std::min(_stepSize, rest);
             result.push_back({it->source + rest - n, it->target + rest - n, n});
         }
     }
@@ -159,7 +159,7 @@ qint64 SaveJournal::planSize() const
 
 qint64 SaveJournal::slotOffset(qint64 step) const
 {
-    return planSize() + (step % 2) * (stepHeaderSize + stepSize);
+    return planSize() + (step % 2) * (stepHeaderSize + _stepSize);
 }
 
 QByteArray SaveJournal::encodePlan() const
@@ -173,6 +173,7 @@ QByteArray SaveJournal::encodePlan() const
     append<quint32>(bytes, quint32(path.size()));
     append<quint32>(bytes, quint32(_pieces.size()));
     append<qint64>(bytes, _dataSize);
+    append<qint64>(bytes, _stepSize);
     bytes += path;
     for (const EditStream::Piece &piece : _pieces) {
         append<quint32>(bytes, quint32(piece.kind));
@@ -192,8 +193,10 @@ bool SaveJournal::decodePlan(const QByteArray &header)
     const quint32 pathLength = take<quint32>(header, at);
     const quint32 pieceCount = take<quint32>(header, at);
     _dataSize = take<qint64>(header, at);
+    _stepSize = take<qint64>(header, at);
     return memcmp(header.constData(), planMark, size_t(markLength)) == 0 && pathLength <= maxPathLength
-           && pieceCount <= maxPieces && _oldSize >= 0 && _newSize >= 0 && _dataSize >= 0;
+           && pieceCount <= maxPieces && _oldSize >= 0 && _newSize >= 0 && _dataSize >= 0
+           && (_stepSize == stepSize || _stepSize == smallStepSize);
 }
 
 int SaveJournal::create_E(const QString &folder, const QString &targetPath, EditStream &edits, int fileHandle,
@@ -208,12 +211,6 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
     _device = quint64(status.st_dev);
     _inode = quint64(status.st_ino);
     plan(edits);
-    const QByteArray header = encodePlan();
-    _dataOffset = header.size();
-    qint64 largestStep = 0;
-    for (const Move &move : moves())
-        largestStep = std::max(largestStep, move.length);
-    const qint64 size = planSize() + (largestStep > 0 ? 2 * (stepHeaderSize + stepSize) : 0);
 
     int error = 0;
     _handle = FileCommit::createTemporary(folder, FileSystem::fileName(targetPath), &_path, &error,
@@ -225,8 +222,20 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
         return failed;
     };
     // All its room first: a disk without it refuses the save here, before the file changes.
-    if (const int failed = ::posix_fallocate(_handle, 0, off_t(size)))
-        return fail(failed);
+    QByteArray header;
+    for (const qint64 step : {stepSize, smallStepSize}) {
+        _stepSize = step;
+        header = encodePlan();
+        _dataOffset = header.size();
+        const qint64 size = planSize() + (moves().empty() ? 0 : 2 * (stepHeaderSize + _stepSize));
+        error = ::posix_fallocate(_handle, 0, off_t(size));
+        if (error == 0 || !(error == ENOSPC || error == EDQUOT) || step == smallStepSize)
+            break;
+        // Whatever part of the room the large size took goes back.
+        (void)::ftruncate(_handle, 0);
+    }
+    if (error != 0)
+        return fail(error);
     quint32 crc = checksum(0, header.constData(), header.size());
     if (const int failed = FileStream::Device::writeDescriptor(_handle, 0, header.constData(), header.size()))
         return fail(failed);
@@ -395,7 +404,7 @@ qint64 SaveJournal::lastStep(QByteArray *bytes) const
         const quint32 crc = take<quint32>(header, at);
         const qint64 step = take<qint64>(header, at);
         const qint64 length = take<qint64>(header, at);
-        if (step < 0 || step % 2 != slot || step <= last || length < 0 || length > stepSize)
+        if (step < 0 || step % 2 != slot || step <= last || length < 0 || length > _stepSize)
             continue;
         QByteArray data(int(length), '\0');
         if (FileStream::Device::readDescriptor(_handle, slotOffset(slot) + stepHeaderSize, data.data(), length, &error)

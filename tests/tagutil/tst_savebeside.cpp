@@ -381,7 +381,7 @@ private slots:
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("song.bin"));
         QByteArray original;
-        for (int i = 0; original.size() < 3 * int(SaveJournal::stepSize); ++i)
+        for (int i = 0; original.size() < int(SaveJournal::stepSize) + 5000; ++i)
             original += QByteArray::number(i) + ' ';
         writeFile(file, original);
         // New bytes in front move the rest towards the end, past the size of one step.
