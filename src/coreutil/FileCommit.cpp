@@ -4,6 +4,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
+#include "coreutil/KeptJournalFile.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/SaveJournal.h"
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -35,13 +37,21 @@ namespace {
 
 const char temporaryMark[] = ".quavero-save-";
 const char journalMark[] = ".quavero-journal-";
+const char keptJournalMark[] = ".quavero-kept-journal-";
 constexpr int temporaryRandomLength = 6;
 // The unit in which the kernel copies a write into its page cache.
 constexpr qint64 pageSize = 4096;
 
 const char *markOf(FileCommit::TemporaryKind kind)
 {
-    return kind == FileCommit::TemporaryKind::Journal ? journalMark : temporaryMark;
+    switch (kind) {
+    case FileCommit::TemporaryKind::Journal:
+        return journalMark;
+    case FileCommit::TemporaryKind::KeptJournal:
+        return keptJournalMark;
+    default:
+        return temporaryMark;
+    }
 }
 
 struct CommitPiece
@@ -395,18 +405,29 @@ void commitJournaled_E(EditStream &edits, FileStream &file, const QString &targe
 {
     const int handle = static_cast<QFile *>(file.device())->handle();
     SaveJournal journal;
-    int error = journal.create_E(FileSystem::parentPath(targetPath), targetPath, edits, handle, flushed);
-    if (error == EACCES || error == EPERM || error == EROFS || isNoRoom(error)) {
-        const QString state = SaveJournal::stateFolder();
-        QDir().mkpath(state);
-        const int stateError = journal.create_E(state, targetPath, edits, handle, flushed);
-        // The reason of the file's own folder tells more where the other is not there at all.
-        error = stateError == ENOENT || stateError == EACCES ? error : stateError;
+    KeptJournalFile *kept = flushed ? nullptr : KeptJournalFile::tryAcquire();
+    const auto release = qScopeGuard([&kept] {
+        if (kept)
+            kept->release();
+    });
+    if (kept && journal.createIn_E(kept->handle(), kept->path(), targetPath, edits, handle) != 0) {
+        kept->release();
+        kept = nullptr;
     }
-    if (isNoRoom(error))
-        throw Exception(0x9d28f9e2_msg, {file.identifier(), qt_error_string(error)});
-    if (error != 0)
-        throw Exception(0x3e0005a7_msg, {file.identifier(), qt_error_string(error)});
+    if (!kept) {
+        int error = journal.create_E(FileSystem::parentPath(targetPath), targetPath, edits, handle, flushed);
+        if (error == EACCES || error == EPERM || error == EROFS || isNoRoom(error)) {
+            const QString state = SaveJournal::stateFolder();
+            QDir().mkpath(state);
+            const int stateError = journal.create_E(state, targetPath, edits, handle, flushed);
+            // The reason of the file's own folder tells more where the other is not there at all.
+            error = stateError == ENOENT || stateError == EACCES ? error : stateError;
+        }
+        if (isNoRoom(error))
+            throw Exception(0x9d28f9e2_msg, {file.identifier(), qt_error_string(error)});
+        if (error != 0)
+            throw Exception(0x3e0005a7_msg, {file.identifier(), qt_error_string(error)});
+    }
     // The room first: a disk without it refuses here, and the file is as it was.
     try {
         file.grow_E(std::max(edits.baseSize(), edits.size()));
@@ -414,8 +435,17 @@ void commitJournaled_E(EditStream &edits, FileStream &file, const QString &targe
         journal.remove();
         throw;
     }
-    // A failure from here on leaves the journal, which the next load or save of the folder finishes.
-    journal.run_E(file, handle);
+    try {
+        journal.run_E(file, handle);
+    } catch (const Exception &) {
+        // The journal stays for the next load or save of the folder (a kept one for the next
+        // process, which finds it unlocked) to finish.
+        if (kept) {
+            kept->abandon();
+            kept = nullptr;
+        }
+        throw;
+    }
     journal.remove();
 }
 
@@ -444,14 +474,16 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         return Path::InPlace;
     }
 #ifdef Q_OS_UNIX
-    // A symbolic link is saved through to its target.
-    const QString targetName = resolvedPath_E(file);
     if (keepsBaseOffsets(edits)) {
         // Only the changed ranges are written, whatever lies between them; the journal makes
-        // several writes (or a growth at the end) one step for a kill.
-        commitJournaled_E(edits, file, targetName, false);
+        // several writes (or a growth at the end) one step for a kill. It names the file as it
+        // was opened: a recovery through a symbolic link reaches the same file, which the journal
+        // checks by its device and inode.
+        commitJournaled_E(edits, file, QDir::current().absoluteFilePath(file.name()), false);
         return Path::InPlace;
     }
+    // A symbolic link is saved through to its target.
+    const QString targetName = resolvedPath_E(file);
     auto *device = static_cast<QFile *>(file.device());
     struct stat status;
     if (::fstat(device->handle(), &status) != 0)
@@ -558,7 +590,8 @@ void FileCommit::removeLeftovers(const QString &folder)
         if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
             continue;
         const size_t nameLength = strlen(entry->d_name);
-        const bool journal = isTemporaryEncodedName(entry->d_name, nameLength, journalMark);
+        const bool journal = isTemporaryEncodedName(entry->d_name, nameLength, journalMark)
+                             || isTemporaryEncodedName(entry->d_name, nameLength, keptJournalMark);
         if (!journal && !isTemporaryEncodedName(entry->d_name, nameLength, temporaryMark))
             continue;
         path.truncate(folderLength);

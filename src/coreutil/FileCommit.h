@@ -23,8 +23,9 @@ class FileCommit
 {
 public:
     enum class Path { Unchanged, InPlace, Beside, InPlaceFallback };
-    // A copy of the file written beside it, or the journal of a save in place.
-    enum class TemporaryKind { Copy, Journal };
+    // A copy of the file written beside it, the journal of a save in place, or the journal file
+    // that a process keeps for its saves.
+    enum class TemporaryKind { Copy, Journal, KeptJournal };
 
     // The most bytes of the file one step of a commit holds in memory.
     static constexpr qint64 chunkSize = 4 * 1024 * 1024;

@@ -84,7 +84,7 @@ void syncOrThrow_E(int handle, const QString &name)
 SaveJournal::~SaveJournal()
 {
 #ifdef Q_OS_UNIX
-    if (_handle >= 0)
+    if (_handle >= 0 && _owned)
         ::close(_handle);
 #endif
 }
@@ -217,6 +217,48 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
                                           FileCommit::TemporaryKind::Journal);
     if (_handle < 0)
         return error;
+    _owned = true;
+    return write_E(folder, edits, fileHandle);
+#else
+    Q_UNUSED(folder)
+    Q_UNUSED(targetPath)
+    Q_UNUSED(edits)
+    Q_UNUSED(fileHandle)
+    Q_UNUSED(flushed)
+    return ENOSYS;
+#endif
+}
+
+int SaveJournal::createIn_E(int handle, const QString &path, const QString &targetPath, EditStream &edits,
+                            int fileHandle)
+{
+#ifdef Q_OS_UNIX
+    struct stat status;
+    if (::fstat(fileHandle, &status) != 0)
+        return errno;
+    _targetPath = targetPath;
+    _flushed = false;
+    _device = quint64(status.st_dev);
+    _inode = quint64(status.st_ino);
+    plan(edits);
+    _handle = handle;
+    _path = path;
+    _owned = false;
+    return write_E(FileSystem::parentPath(path), edits, fileHandle);
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(path)
+    Q_UNUSED(targetPath)
+    Q_UNUSED(edits)
+    Q_UNUSED(fileHandle)
+    return ENOSYS;
+#endif
+}
+
+int SaveJournal::write_E(const QString &folder, EditStream &edits, int fileHandle)
+{
+#ifdef Q_OS_UNIX
+    int error = 0;
     auto fail = [this](int failed) {
         remove();
         return failed;
@@ -228,7 +270,8 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
         header = encodePlan();
         _dataOffset = header.size();
         const qint64 size = planSize() + (moves().empty() ? 0 : 2 * (stepHeaderSize + _stepSize));
-        error = ::posix_fallocate(_handle, 0, off_t(size));
+        // A kept journal file holds no moves: a write that finds no room fails before the file changes.
+        error = _owned ? ::posix_fallocate(_handle, 0, off_t(size)) : 0;
         if (error == 0 || !(error == ENOSPC || error == EDQUOT) || step == smallStepSize)
             break;
         // Whatever part of the room the large size took goes back.
@@ -237,9 +280,18 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
     if (error != 0)
         return fail(error);
     quint32 crc = checksum(0, header.constData(), header.size());
-    if (const int failed = FileStream::Device::writeDescriptor(_handle, 0, header.constData(), header.size()))
-        return fail(failed);
-    QByteArray buffer;
+    // The plan, the new bytes and the trailer follow each other: gathered into writes of up to a
+    // chunk, which makes one write of the journal of a title. The mark comes last: a journal
+    // without it was never a plan (see open).
+    QByteArray out = header;
+    memset(out.data(), 0, size_t(markLength));
+    qint64 written = 0;
+    auto flush = [&]() {
+        const int failed = FileStream::Device::writeDescriptor(_handle, written, out.constData(), out.size());
+        written += out.size();
+        out.clear();
+        return failed;
+    };
     // The plan has one piece for each of the edits', in the same order.
     for (size_t i = 0; i < _pieces.size(); ++i) {
         const EditStream::Piece &piece = _pieces[i];
@@ -249,33 +301,36 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
         const EditStream::Piece &original = edits.pieces()[i];
         for (qint64 done = 0; done < piece.length;) {
             const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
-            buffer.resize(int(n));
+            const int at = out.size();
+            out.resize(at + int(n));
+            char *data = out.data() + at;
             if (original.kind == EditStream::PieceKind::Base) {
                 int readError = 0;
-                if (FileStream::Device::readDescriptor(fileHandle, original.source + done, buffer.data(), n, &readError)
-                    != n)
+                if (FileStream::Device::readDescriptor(fileHandle, original.source + done, data, n, &readError) != n)
                     return fail(readError ? readError : EIO);
             } else {
                 try {
-                    edits.readAdded_E(original.source + done, buffer.data(), n);
+                    edits.readAdded_E(original.source + done, data, n);
                 } catch (const Exception &) {
                     remove();
                     throw;
                 }
             }
-            crc = checksum(crc, buffer.constData(), n);
-            if (const int failed =
-                    FileStream::Device::writeDescriptor(_handle, _dataOffset + piece.source + done, buffer.constData(), n))
-                return fail(failed);
+            crc = checksum(crc, data, n);
+            if (out.size() >= FileCommit::chunkSize)
+                if (const int failed = flush())
+                    return fail(failed);
             done += n;
         }
     }
-    QByteArray trailer(completeMark, int(markLength));
-    append<quint32>(trailer, crc);
-    if (const int failed =
-            FileStream::Device::writeDescriptor(_handle, _dataOffset + _dataSize, trailer.constData(), trailer.size()))
+    out += completeMark;
+    append<quint32>(out, crc);
+    if (const int failed = flush())
         return fail(failed);
-    if (flushed) {
+    // One write within one page: a kill leaves it whole or not at all.
+    if (const int failed = FileStream::Device::writeDescriptor(_handle, 0, planMark, markLength))
+        return fail(failed);
+    if (_flushed) {
         if (::fdatasync(_handle) != 0)
             return fail(errno);
         // The journal's name reaches the disk too: a recovery after a power cut must find it.
@@ -289,7 +344,6 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
     return 0;
 #else
     Q_UNUSED(folder)
-    Q_UNUSED(targetPath)
     Q_UNUSED(edits)
     Q_UNUSED(fileHandle)
     return ENOSYS;
@@ -316,8 +370,9 @@ bool SaveJournal::open(const QString &journalPath)
     QByteArray header(int(fixedHeaderSize), '\0');
     _complete = false;
     int error = 0;
-    if (FileStream::Device::readDescriptor(_handle, 0, header.data(), fixedHeaderSize, &error) != fixedHeaderSize
-        || !decodePlan(header))
+    const qint64 headerRead = FileStream::Device::readDescriptor(_handle, 0, header.data(), fixedHeaderSize, &error);
+    _idle = headerRead <= 0 || memcmp(header.constData(), planMark, size_t(markLength)) != 0;
+    if (headerRead != fixedHeaderSize || !decodePlan(header))
         return true;
     int at = int(markLength) + 32;
     const quint32 pathLength = take<quint32>(header, at);
@@ -506,6 +561,13 @@ void SaveJournal::remove()
 #ifdef Q_OS_UNIX
     if (_handle < 0)
         return;
+    if (!_owned) {
+        // A journal file that stays for the next save: without its mark it holds no plan.
+        static const char cleared[markLength] = {};
+        (void)FileStream::Device::writeDescriptor(_handle, 0, cleared, markLength);
+        _handle = -1;
+        return;
+    }
     ::unlink(QFile::encodeName(_path).constData());
     ::close(_handle);
     _handle = -1;

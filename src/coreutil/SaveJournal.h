@@ -43,11 +43,17 @@ public:
     // the order of the page cache protects against a kill or a crash of the program.
     int create_E(const QString &folder, const QString &targetPath, EditStream &edits, int fileHandle,
                  bool flushed = true);
+    // create_E into an open and locked journal file that stays after the save (remove() clears it):
+    // saves that make and remove a journal file each pay for it in the file system. Never flushed.
+    int createIn_E(int handle, const QString &path, const QString &targetPath, EditStream &edits, int fileHandle);
     // Opens and locks a journal that a save left: false when a running save holds it, it is gone,
     // or it is not a journal.
     bool open(const QString &journalPath);
     // Whether the journal holds its whole plan (else its save never changed the file).
     bool isComplete() const { return _complete; }
+    // Whether the journal file holds no plan at all (a kept one between saves, or one whose save
+    // never got to write a plan).
+    bool isIdle() const { return _idle; }
     QString targetPath() const { return _targetPath; }
     QString path() const { return _path; }
     // Whether the open file is the one the journal names.
@@ -55,7 +61,7 @@ public:
     // Applies the plan to the file (open for reading and writing, with fileHandle below it) from
     // where the journal says it stopped, and flushes it; the journal stays until remove().
     void run_E(IoStream &file, int fileHandle);
-    // Removes the journal and lets go of its lock.
+    // Removes the journal and lets go of its lock; clears a kept one.
     void remove();
 
     // The folder that takes the journals of files whose own folder is not writable.
@@ -78,6 +84,7 @@ private:
     // The last step the journal records (-1 for none), with the bytes it holds.
     qint64 lastStep(QByteArray *bytes) const;
     void recordStep_E(qint64 step, const QByteArray &bytes);
+    int write_E(const QString &folder, EditStream &edits, int fileHandle);
     void syncJournal_E();
 
     int _handle = -1;
@@ -93,6 +100,9 @@ private:
     qint64 _dataSize = 0;
     qint64 _stepSize = stepSize;
     bool _complete = false;
+    bool _idle = false;
+    // Whether the journal file is this object's to close and remove.
+    bool _owned = true;
     // A recovery always flushes: it is rare, and its file was left in the middle of a save.
     bool _flushed = true;
 };

@@ -16,7 +16,9 @@ bool SaveRecovery::recover(const QString &journalPath)
     const QString journalName = QDir::toNativeSeparators(journalPath);
     if (!journal.isComplete()) {
         journal.remove();
-        Logger::info(0x9a278e00_msg, {journalName});
+        // A kept journal file of a program that ended holds nothing to tell.
+        if (!journal.isIdle())
+            Logger::info(0x9a278e00_msg, {journalName});
         return true;
     }
     const QString target = QDir::toNativeSeparators(journal.targetPath());
