@@ -142,7 +142,7 @@ qint64 bytesWrittenBySave(const QString &path, const QString &title)
 }
 
 enum class Setup { OneLink, HardLinks, SymbolicLink, ReadOnlyFolder, NoRoomForCopy };
-enum class Journal { NotStarted, Incomplete, FileReplaced, Held };
+enum class Journal { NotStarted, Incomplete, Unmarked, FileReplaced, Held };
 
 } // namespace
 
@@ -366,6 +366,8 @@ private slots:
         QTest::addColumn<quint32>("message");
         QTest::newRow("complete, file not yet changed") << Journal::NotStarted << true << true << quint32(0x713806c7_msg);
         QTest::newRow("incomplete") << Journal::Incomplete << false << true << quint32(0x9a278e00_msg);
+        QTest::newRow("without its mark (a kept one between saves)")
+            << Journal::Unmarked << false << true << quint32(0);
         QTest::newRow("file replaced") << Journal::FileReplaced << false << true << quint32(0x3d7afd49_msg);
         QTest::newRow("held by a running save") << Journal::Held << false << false << quint32(0);
     }
@@ -406,6 +408,11 @@ private slots:
         // Cut within the new bytes, before the mark that ends the plan.
         if (journal == Journal::Incomplete)
             QVERIFY(QFile::resize(journalPath, 4000));
+        if (journal == Journal::Unmarked) {
+            QFile cleared(journalPath);
+            QVERIFY(cleared.open(QIODevice::ReadWrite));
+            QCOMPARE(cleared.write(QByteArray(8, '\0')), qint64(8));
+        }
         if (journal == Journal::FileReplaced) {
             const QString other = dir.filePath(QStringLiteral("other.bin"));
             writeFile(other, original);
