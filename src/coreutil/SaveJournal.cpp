@@ -199,8 +199,7 @@ bool SaveJournal::decodePlan(const QByteArray &header)
            && (_stepSize == stepSize || _stepSize == smallStepSize);
 }
 
-int SaveJournal::create_E(const QString &folder, const QString &targetPath, EditStream &edits, int fileHandle,
-                          bool flushed)
+int SaveJournal::describe(const QString &targetPath, EditStream &edits, int fileHandle, bool flushed)
 {
 #ifdef Q_OS_UNIX
     struct stat status;
@@ -211,7 +210,22 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
     _device = quint64(status.st_dev);
     _inode = quint64(status.st_ino);
     plan(edits);
+    return 0;
+#else
+    Q_UNUSED(targetPath)
+    Q_UNUSED(edits)
+    Q_UNUSED(fileHandle)
+    Q_UNUSED(flushed)
+    return ENOSYS;
+#endif
+}
 
+int SaveJournal::create_E(const QString &folder, const QString &targetPath, EditStream &edits, int fileHandle,
+                          bool flushed)
+{
+#ifdef Q_OS_UNIX
+    if (const int failed = describe(targetPath, edits, fileHandle, flushed))
+        return failed;
     int error = 0;
     _handle = FileCommit::createTemporary(folder, FileSystem::fileName(targetPath), &_path, &error,
                                           FileCommit::TemporaryKind::Journal);
@@ -233,14 +247,8 @@ int SaveJournal::createIn_E(int handle, const QString &path, const QString &targ
                             int fileHandle)
 {
 #ifdef Q_OS_UNIX
-    struct stat status;
-    if (::fstat(fileHandle, &status) != 0)
-        return errno;
-    _targetPath = targetPath;
-    _flushed = false;
-    _device = quint64(status.st_dev);
-    _inode = quint64(status.st_ino);
-    plan(edits);
+    if (const int failed = describe(targetPath, edits, fileHandle, false))
+        return failed;
     _handle = handle;
     _path = path;
     _owned = false;

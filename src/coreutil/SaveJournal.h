@@ -75,6 +75,8 @@ private:
         qint64 length;
     };
 
+    // Names the file and plans the edits: 0, or the error number of a file that cannot be named.
+    int describe(const QString &targetPath, EditStream &edits, int fileHandle, bool flushed);
     void plan(EditStream &edits);
     std::vector<Move> moves() const;
     qint64 planSize() const;
