@@ -4,14 +4,18 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
+#include "coreutil/KeptJournalFile.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/SaveJournal.h"
+#include "coreutil/SaveRecovery.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cerrno>
@@ -32,10 +36,23 @@
 namespace {
 
 const char temporaryMark[] = ".quavero-save-";
+const char journalMark[] = ".quavero-journal-";
+const char keptJournalMark[] = ".quavero-kept-journal-";
 constexpr int temporaryRandomLength = 6;
-// One write of the changed bytes of a save in place spans at most this much, unchanged bytes
-// between them included, so that a kill leaves the old bytes or the new ones.
-constexpr qint64 maxSingleWriteSpan = 16 * 1024 * 1024;
+// The unit in which the kernel copies a write into its page cache.
+constexpr qint64 pageSize = 4096;
+
+const char *markOf(FileCommit::TemporaryKind kind)
+{
+    switch (kind) {
+    case FileCommit::TemporaryKind::Journal:
+        return journalMark;
+    case FileCommit::TemporaryKind::KeptJournal:
+        return keptJournalMark;
+    default:
+        return temporaryMark;
+    }
+}
 
 struct CommitPiece
 {
@@ -167,13 +184,13 @@ LeftoverShard &leftoverShard(const QString &folder)
 
 // Whether a name in the file system's encoding is one that createTemporary makes: a dot, at
 // least one byte, the mark and the random letters. Compared byte for byte, without a pattern.
-bool isTemporaryEncodedName(const char *name, size_t length)
+bool isTemporaryEncodedName(const char *name, size_t length, const char *mark)
 {
-    const size_t markLength = sizeof temporaryMark - 1;
+    const size_t markLength = strlen(mark);
     if (length < 2 + markLength + temporaryRandomLength || name[0] != '.')
         return false;
     const char *random = name + length - temporaryRandomLength;
-    if (memcmp(random - markLength, temporaryMark, markLength) != 0)
+    if (memcmp(random - markLength, mark, markLength) != 0)
         return false;
     for (int i = 0; i < temporaryRandomLength; ++i) {
         const char c = random[i];
@@ -190,40 +207,40 @@ qint64 changeTimeOf(const struct stat &status)
 }
 #endif
 
-// Writes the bytes the edits changed over the file's old ones: one write for all of them where they
-// lie close together, one per run of changed bytes otherwise.
-void writeInPlace_E(EditStream &edits, FileStream &file)
+// Whether the edits keep every base range at its old offset: the new content is the old file with
+// new bytes written over it, maybe extended or cut at its end.
+bool keepsBaseOffsets(const EditStream &edits)
 {
-    std::vector<std::pair<qint64, qint64>> runs;
+    for (const CommitPiece &placed : placedPieces(edits))
+        if (placed.piece.kind == EditStream::PieceKind::Base && placed.piece.source != placed.start)
+            return false;
+    return true;
+}
+
+// One write that lies within one page needs no journal: the kernel copies a write into the page
+// cache a page at a time and gives up on a fatal signal (a kill) only between pages, so that such a
+// write lands whole or not at all. A longer write, or two, could stop half way.
+bool isSingleWrite(const EditStream &edits, qint64 *start, qint64 *end)
+{
+    if (edits.size() != edits.baseSize())
+        return false;
+    *start = -1;
     for (const CommitPiece &placed : placedPieces(edits)) {
         if (placed.piece.kind == EditStream::PieceKind::Base)
             continue;
-        const qint64 end = placed.start + placed.piece.length;
-        if (!runs.empty() && runs.back().second == placed.start)
-            runs.back().second = end;
-        else
-            runs.emplace_back(placed.start, end);
+        if (*start >= 0 && placed.start != *end)
+            return false;
+        if (*start < 0)
+            *start = placed.start;
+        *end = placed.start + placed.piece.length;
     }
-    if (runs.empty())
-        return;
-    if (runs.back().second - runs.front().first <= maxSingleWriteSpan)
-        runs = {{runs.front().first, runs.back().second}};
-    IoStream &content = edits;
-    for (const auto &[start, end] : runs) {
-        for (qint64 offset = start; offset < end;) {
-            const qint64 n = std::min(end - offset, std::max(FileCommit::chunkSize, maxSingleWriteSpan));
-            content.seek_E(offset);
-            const QByteArray bytes = content.read_E(n);
-            file.seek_E(offset);
-            file.write_E(bytes);
-            offset += n;
-        }
-    }
+    return *start >= 0 && *start / pageSize == (*end - 1) / pageSize;
 }
 
-// Applies the edits to the file itself: the room first, then the base ranges that move (towards
-// the start front to back, towards the end back to front; ranges keep their order, so neither kind
-// overwrites bytes the other still has to move), then the new bytes, then the cut.
+// Applies the edits to a scratch file itself, without a journal: the room first, then the base
+// ranges that move (towards the start front to back, towards the end back to front; ranges keep
+// their order, so neither kind overwrites bytes the other still has to move), then the new bytes,
+// then the cut.
 void applyInPlace_E(EditStream &edits, FileStream &file)
 {
     const qint64 oldSize = file.device()->size();
@@ -365,6 +382,73 @@ bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QStrin
     return true;
 }
 
+// The path of the file itself, through symbolic links: the name a journal gives for its recovery.
+QString resolvedPath_E(const FileStream &file)
+{
+    char *resolved = ::realpath(QFile::encodeName(file.name()).constData(), nullptr);
+    if (!resolved)
+        throw Exception(0xc3a7eeb0_msg, {file.identifier(), qt_error_string(errno)});
+    const QString result = QFile::decodeName(resolved);
+    ::free(resolved);
+    return result;
+}
+
+// Applies the edits to the file in place under a journal, beside the file or, where its folder
+// takes none, in the state folder; refuses the save before the file changes where neither has room.
+// A save that moves base ranges flushes the journal and each step, so that a power cut in the middle
+// of a move that takes seconds leaves a file that the journal finishes. A save that only writes new
+// bytes over old ones (a title: a few KiB in two places) flushes nothing: a flush costs milliseconds
+// on a disk, several times a save that writes the bytes alone, and the journal written before the
+// file in the page cache already makes a kill or a crash of the program leave the old file or the
+// new one, as a writer of tags that flushes nothing promises no more against a power cut.
+void commitJournaled_E(EditStream &edits, FileStream &file, const QString &targetPath, bool flushed)
+{
+    const int handle = static_cast<QFile *>(file.device())->handle();
+    SaveJournal journal;
+    KeptJournalFile *kept = flushed ? nullptr : KeptJournalFile::tryAcquire();
+    const auto release = qScopeGuard([&kept] {
+        if (kept)
+            kept->release();
+    });
+    if (kept && journal.createIn_E(kept->handle(), kept->path(), targetPath, edits, handle) != 0) {
+        kept->release();
+        kept = nullptr;
+    }
+    if (!kept) {
+        int error = journal.create_E(FileSystem::parentPath(targetPath), targetPath, edits, handle, flushed);
+        if (error == EACCES || error == EPERM || error == EROFS || isNoRoom(error)) {
+            const QString state = SaveJournal::stateFolder();
+            QDir().mkpath(state);
+            const int stateError = journal.create_E(state, targetPath, edits, handle, flushed);
+            // The reason of the file's own folder tells more where the other is not there at all.
+            error = stateError == ENOENT || stateError == EACCES ? error : stateError;
+        }
+        if (isNoRoom(error))
+            throw Exception(0x9d28f9e2_msg, {file.identifier(), qt_error_string(error)});
+        if (error != 0)
+            throw Exception(0x3e0005a7_msg, {file.identifier(), qt_error_string(error)});
+    }
+    // The room first: a disk without it refuses here, and the file is as it was.
+    try {
+        file.grow_E(std::max(edits.baseSize(), edits.size()));
+    } catch (const Exception &) {
+        journal.remove();
+        throw;
+    }
+    try {
+        journal.run_E(file, handle);
+    } catch (const Exception &) {
+        // The journal stays for the next load or save of the folder (a kept one for the next
+        // process, which finds it unlocked) to finish.
+        if (kept) {
+            kept->abandon();
+            kept = nullptr;
+        }
+        throw;
+    }
+    journal.remove();
+}
+
 #endif
 
 } // namespace
@@ -373,16 +457,33 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
 {
     if (!edits.isChanged())
         return Path::Unchanged;
-    if (edits.isInPlace()) {
-        writeInPlace_E(edits, file);
-        return Path::InPlace;
-    }
     if (file.isScratch()) {
-        // Nothing of value to keep whole: the copy beside and its flushes would only cost time.
+        // Nothing of value to keep whole: the copy beside, a journal and their flushes would only
+        // cost time.
         applyInPlace_E(edits, file);
         return Path::InPlace;
     }
+    qint64 start = 0;
+    qint64 end = 0;
+    if (isSingleWrite(edits, &start, &end)) {
+        IoStream &content = edits;
+        content.seek_E(start);
+        const QByteArray bytes = content.read_E(end - start);
+        file.seek_E(start);
+        file.write_E(bytes);
+        return Path::InPlace;
+    }
 #ifdef Q_OS_UNIX
+    if (keepsBaseOffsets(edits)) {
+        // Only the changed ranges are written, whatever lies between them; the journal makes
+        // several writes (or a growth at the end) one step for a kill. It names the file as it
+        // was opened: a recovery through a symbolic link reaches the same file, which the journal
+        // checks by its device and inode.
+        commitJournaled_E(edits, file, QDir::current().absoluteFilePath(file.name()), false);
+        return Path::InPlace;
+    }
+    // A symbolic link is saved through to its target.
+    const QString targetName = resolvedPath_E(file);
     auto *device = static_cast<QFile *>(file.device());
     struct stat status;
     if (::fstat(device->handle(), &status) != 0)
@@ -392,13 +493,7 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         // A rename would leave the other names with the old file.
         reason = 0xa49e6a64_msg;
     } else {
-        // A symbolic link is saved through to its target.
-        char *resolved = ::realpath(QFile::encodeName(file.name()).constData(), nullptr);
-        if (!resolved)
-            throw Exception(0xc3a7eeb0_msg, {file.identifier(), qt_error_string(errno)});
-        const QByteArray target(resolved);
-        ::free(resolved);
-        const QString targetName = QFile::decodeName(target);
+        const QByteArray target = QFile::encodeName(targetName);
         const QString folder = FileSystem::parentPath(targetName);
         removeLeftoversOnChange(folder);
         QString temporary;
@@ -420,21 +515,25 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         Logger::warning(reason, {file.identifier()});
     else
         Logger::info(reason, {file.identifier()});
-#endif
+    commitJournaled_E(edits, file, targetName, true);
+#else
     applyInPlace_E(edits, file);
+#endif
     return Path::InPlaceFallback;
 }
 
-int FileCommit::createTemporary(const QString &folder, const QString &fileName, QString *path, int *error)
+int FileCommit::createTemporary(const QString &folder, const QString &fileName, QString *path, int *error,
+                                TemporaryKind kind)
 {
 #ifdef Q_OS_UNIX
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     // A long name is shortened so that the marks still fit into a name of NAME_MAX bytes.
     QString stem = fileName;
-    const int marks = 1 + int(sizeof temporaryMark) - 1 + temporaryRandomLength;
+    const char *mark = markOf(kind);
+    const int marks = 1 + int(strlen(mark)) + temporaryRandomLength;
     while (!stem.isEmpty() && QFile::encodeName(stem).size() + marks > NAME_MAX)
         stem.chop(stem.size() >= 2 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
-    const QString prefix = QDir(folder).filePath(QLatin1Char('.') + stem + QLatin1String(temporaryMark));
+    const QString prefix = QDir(folder).filePath(QLatin1Char('.') + stem + QLatin1String(mark));
     for (int attempt = 0; attempt < 100; ++attempt) {
         QString name = prefix;
         for (int i = 0; i < temporaryRandomLength; ++i)
@@ -464,15 +563,16 @@ int FileCommit::createTemporary(const QString &folder, const QString &fileName, 
     Q_UNUSED(folder)
     Q_UNUSED(fileName)
     Q_UNUSED(path)
+    Q_UNUSED(kind)
     *error = ENOSYS;
     return -1;
 #endif
 }
 
-bool FileCommit::isTemporaryName(const QString &fileName)
+bool FileCommit::isTemporaryName(const QString &fileName, TemporaryKind kind)
 {
     const QByteArray encoded = fileName.toUtf8();
-    return isTemporaryEncodedName(encoded.constData(), size_t(encoded.size()));
+    return isTemporaryEncodedName(encoded.constData(), size_t(encoded.size()), markOf(kind));
 }
 
 void FileCommit::removeLeftovers(const QString &folder)
@@ -489,10 +589,17 @@ void FileCommit::removeLeftovers(const QString &folder)
     while (const struct dirent *entry = ::readdir(listing)) {
         if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
             continue;
-        if (!isTemporaryEncodedName(entry->d_name, strlen(entry->d_name)))
+        const size_t nameLength = strlen(entry->d_name);
+        const bool journal = isTemporaryEncodedName(entry->d_name, nameLength, journalMark)
+                             || isTemporaryEncodedName(entry->d_name, nameLength, keptJournalMark);
+        if (!journal && !isTemporaryEncodedName(entry->d_name, nameLength, temporaryMark))
             continue;
         path.truncate(folderLength);
         path += entry->d_name;
+        if (journal) {
+            SaveRecovery::recover(QFile::decodeName(path));
+            continue;
+        }
         const int handle = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (handle < 0)
             continue;
@@ -510,7 +617,10 @@ void FileCommit::removeLeftovers(const QString &folder)
 #endif
 }
 
-void FileCommit::removeLeftoversOnChange(const QString &folder)
+namespace {
+
+// removeLeftovers, unless the folder did not change since this process last looked.
+void removeLeftoversInChanged(const QString &folder)
 {
 #ifdef Q_OS_UNIX
     if (folder.isEmpty())
@@ -527,7 +637,7 @@ void FileCommit::removeLeftoversOnChange(const QString &folder)
     }
     // Listed outside the lock: two readers that list the same folder at once remove each
     // leftover once, as the lock and the name check above make sure.
-    removeLeftovers(folder);
+    FileCommit::removeLeftovers(folder);
     if (::stat(encoded.constData(), &status) == 0) {
         QMutexLocker locker(&shard.mutex);
         shard.checkTimes.insert(folder, changeTimeOf(status));
@@ -535,4 +645,13 @@ void FileCommit::removeLeftoversOnChange(const QString &folder)
 #else
     Q_UNUSED(folder)
 #endif
+}
+
+} // namespace
+
+void FileCommit::removeLeftoversOnChange(const QString &folder)
+{
+    removeLeftoversInChanged(folder);
+    // One look more: journals of files whose own folder takes none.
+    removeLeftoversInChanged(SaveJournal::stateFolder());
 }

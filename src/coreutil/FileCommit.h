@@ -7,20 +7,25 @@ class FileStream;
 
 // Puts the content an EditStream recorded over a file into that file, so that a save interrupted
 // at any moment (a kill, a crash, a full disk) leaves the old file or the new one, never a mix.
-// A content that only overwrites bytes in place is written with one system call where it can. Any
-// other goes into a new file beside the old one (created exclusively, with a name that marks it as
+// A content that keeps every old byte at its offset (it changes bytes, or grows or shrinks at the
+// end) is written in place, each changed range by itself, under a journal where one write could
+// leave a mix. Any other goes into a new file beside the old one (created exclusively, with a name that marks it as
 // ours), which takes its whole room first, is flushed to the disk, gets the old file's permission
 // bits, owner and group where the process may, and extended attributes, and is then renamed over
 // the old one. A symbolic link is saved through to its target and stays a link. Where writing
 // beside is not possible or not right (more than one hard link, a folder that is not writable, no
-// room for a second copy) the content goes into the file in place, after one growth to the largest
-// size it needs, so that a full disk refuses it before any old byte changes; the reason is logged.
-// Temporary files that a killed save left are recognised by their names and removed by the next
-// save or load in their folder.
+// room for a second copy) the content goes into the file in place under a journal (SaveJournal),
+// after one growth to the largest size it needs, so that a full disk refuses it before any old byte
+// changes; the reason is logged. A save without room for its journal is refused before the file
+// changes. Temporary files that a killed save left are recognised by their names and removed, and
+// its journal finished, by the next save or load in their folder.
 class FileCommit
 {
 public:
     enum class Path { Unchanged, InPlace, Beside, InPlaceFallback };
+    // A copy of the file written beside it, the journal of a save in place, or the journal file
+    // that a process keeps for its saves.
+    enum class TemporaryKind { Copy, Journal, KeptJournal };
 
     // The most bytes of the file one step of a commit holds in memory.
     static constexpr qint64 chunkSize = 4 * 1024 * 1024;
@@ -30,11 +35,14 @@ public:
 
     // Creates a new file named like a temporary file of a save of fileName in folder, exclusively,
     // and locks it against removal as a leftover: its descriptor, or -1 with *error set.
-    static int createTemporary(const QString &folder, const QString &fileName, QString *path, int *error);
+    static int createTemporary(const QString &folder, const QString &fileName, QString *path, int *error,
+                               TemporaryKind kind = TemporaryKind::Copy);
     // Whether a file name is one that createTemporary makes.
-    static bool isTemporaryName(const QString &fileName);
-    // Removes the temporary files in folder that no running save holds.
+    static bool isTemporaryName(const QString &fileName, TemporaryKind kind = TemporaryKind::Copy);
+    // Removes the temporary files in folder that no running save holds, and finishes the saves in
+    // place whose journals are there.
     static void removeLeftovers(const QString &folder);
-    // removeLeftovers, unless the folder did not change since this process last looked.
+    // removeLeftovers, unless the folder did not change since this process last looked; the
+    // folder of journals of files in folders that are not writable is looked at too.
     static void removeLeftoversOnChange(const QString &folder);
 };

@@ -333,14 +333,15 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
 
     // The name costs a look at the working folder each time: taken once for the view and the covers.
     const QString name = _stream->name();
-    _stream->open_E(QIODevice::ReadOnly);
-    DeviceCloser closer(_stream);
     const QString nameFolder = name.isEmpty() ? QString() : folderOf(name);
-    // A save that was killed may have left its temporary file beside this one: a batch looks at
-    // its first file in the folder (a look costs every file a system call).
+    // A save that was killed may have left its temporary file or its journal beside this one: a
+    // batch looks at its first file in the folder (a look costs every file a system call). Before
+    // the open, so that the file is read as the finished save left it.
     if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty()
         && (!folderArtwork || folderArtwork->isFirstVisit(nameFolder)))
         FileCommit::removeLeftoversOnChange(nameFolder);
+    _stream->open_E(QIODevice::ReadOnly);
+    DeviceCloser closer(_stream);
     // The first reader of a folder in a batch reads its covers before the tags; the others read
     // their tags meanwhile and find the covers ready at the end.
     const QString folder = type == AudioTagType::All ? nameFolder : QString();
@@ -522,6 +523,9 @@ void AudioStream::saveTag_E(AudioTagType type) const
     // Whether a file is there is answered by opening it; only a refused open, or a stream on another
     // device that bears a name, asks the file system.
     constexpr QIODevice::OpenMode writeMode = QIODevice::ReadWrite | QIODevice::ExistingOnly;
+    // A save in place that was killed is finished before the writers read the file.
+    if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty())
+        FileCommit::removeLeftoversOnChange(folderOf(name));
     const bool opened = _stream->device()->open(writeMode);
     DeviceCloser closer(_stream);
     const bool known = opened && qobject_cast<const QFile *>(_stream->device());

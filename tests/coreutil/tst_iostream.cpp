@@ -300,12 +300,22 @@ private slots:
         }
         if (kind == QLatin1String("memory"))
             return;
+        // Edits that keep every old byte at its offset go in place; others beside, or with a
+        // second hard link in place with moves.
+        bool keepsOffsets = true;
+        if (auto *edits = qobject_cast<EditStream *>(stream.get())) {
+            qint64 start = 0;
+            for (const EditStream::Piece &piece : edits->pieces()) {
+                keepsOffsets = keepsOffsets && (piece.kind != EditStream::PieceKind::Base || piece.source == start);
+                start += piece.length;
+            }
+        }
         FileCommit::Path taken = FileCommit::Path::Unchanged;
         QVERIFY(committed(stream.get(), &taken) == model);
         if (kind == QLatin1String("edited"))
-            QCOMPARE(taken, FileCommit::Path::Beside);
+            QCOMPARE(taken, keepsOffsets ? FileCommit::Path::InPlace : FileCommit::Path::Beside);
         else if (kind == QLatin1String("edited, linked"))
-            QCOMPARE(taken, FileCommit::Path::InPlaceFallback);
+            QCOMPARE(taken, keepsOffsets ? FileCommit::Path::InPlace : FileCommit::Path::InPlaceFallback);
     }
 
     // Several edits of a larger file, committed beside it or, with a second hard link, in place:

@@ -1,14 +1,17 @@
 // Saves that move media data write the new file beside the old one and rename it over; where that
-// is not possible or not right they write in place after taking the room, and say why. The table
-// of cases tells the path by the file's inode (a rename gives the name a new one) and by the log.
-// Saves killed at random moments (by the kill-check tool) leave the old file or the new one.
+// is not possible or not right they write in place under a journal after taking the room, and say
+// why. The table of cases tells the path by the file's inode (a rename gives the name a new one)
+// and by the log. Saves killed at random moments (by the kill-check tool) leave the old file or the
+// new one, and journals left behind are finished or dropped by the next look at their folder.
 #include "support/TestMain.h"
 
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/EditStream.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/SaveJournal.h"
 #include "support/Fixtures.h"
 #include "support/SmallFileSystem.h"
 #include "support/TestCatalogue.h"
@@ -22,6 +25,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -80,12 +84,14 @@ ino_t inodeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
+// The copies and journals of saves in folder and in the folder of journals.
 QStringList temporaryFiles(const QString &folder)
 {
     QStringList result;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (FileCommit::isTemporaryName(name))
-            result << name;
+    for (const QString &dir : {folder, SaveJournal::stateFolder()})
+        for (const QString &name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (FileCommit::isTemporaryName(name) || FileCommit::isTemporaryName(name, FileCommit::TemporaryKind::Journal))
+                result << name;
     return result;
 }
 
@@ -94,12 +100,55 @@ QString savekillTool()
     return QStringLiteral(QUAVERO_BINARY_DIR "/tools/savekill/quavero-savekill");
 }
 
+// Large files of each container that the kill-check tool makes, once per run: path by suffix.
+QMap<QString, QString> &bigFiles()
+{
+    static QTemporaryDir filesDir;
+    static QMap<QString, QString> files;
+    if (files.isEmpty()) {
+        QProcess make;
+        make.start(savekillTool(), {QStringLiteral("make"), QStringLiteral("--dir"), filesDir.path(),
+                                    QStringLiteral("--size-mib"), QStringLiteral("4")});
+        if (make.waitForFinished(300000) && make.exitCode() == 0)
+            for (const QByteArray &line : make.readAllStandardOutput().split('\n'))
+                if (!line.isEmpty()) {
+                    const QString path = QString::fromUtf8(line.left(line.lastIndexOf(' ')));
+                    files.insert(QFileInfo(path).suffix(), path);
+                }
+    }
+    return files;
+}
+
+// Runs a save of the kill-check tool that sets a title, under strace: the bytes it wrote to files.
+qint64 bytesWrittenBySave(const QString &path, const QString &title)
+{
+    QTemporaryDir dir;
+    const QString trace = dir.filePath(QStringLiteral("trace"));
+    QProcess process;
+    process.start(QStringLiteral("strace"), {QStringLiteral("-f"), QStringLiteral("-o"), trace, QStringLiteral("-e"),
+                                             QStringLiteral("trace=write,pwrite64,pwritev,pwritev2,copy_file_range"),
+                                             savekillTool(), QStringLiteral("save"), QStringLiteral("--title"), title,
+                                             path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return -1;
+    qint64 total = 0;
+    for (const QByteArray &line : readFile(trace).split('\n')) {
+        // The tool's own output on stdout and stderr is not the save's.
+        if (line.contains("write(1,") || line.contains("write(2,") || !line.contains(") = "))
+            continue;
+        total += std::max<qint64>(0, line.mid(line.lastIndexOf(") = ") + 4).trimmed().toLongLong());
+    }
+    return total;
+}
+
 enum class Setup { OneLink, HardLinks, SymbolicLink, ReadOnlyFolder, NoRoomForCopy };
+enum class Journal { NotStarted, Incomplete, Unmarked, FileReplaced, Held };
 
 } // namespace
 
 } // namespace SaveBesideTests
 Q_DECLARE_METATYPE(SaveBesideTests::Setup)
+Q_DECLARE_METATYPE(SaveBesideTests::Journal)
 namespace SaveBesideTests {
 
 class TestSaveBeside : public QObject
@@ -139,21 +188,25 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         std::unique_ptr<SmallFileSystem> disk;
         if (setup == Setup::NoRoomForCopy) {
-            // 2 MiB: room for the file of 1.2 MB and its growth, not for a second copy.
-            disk = std::make_unique<SmallFileSystem>(folder, 2 * 1024 * 1024);
+            // 7 MiB: room for the file of 4 MiB, its growth and its journal, not for a second copy.
+            disk = std::make_unique<SmallFileSystem>(folder, 7 * 1024 * 1024);
             if (!disk->isMounted())
                 QSKIP(qPrintable(disk->errorString()));
         }
-        const QString file = QDir(folder).filePath(QStringLiteral("song.wav"));
-        const QByteArray original = makeWav(44100, setup == Setup::NoRoomForCopy ? 600000 : 20000);
+        // The new tag in front of the audio moves it: a save beside where it can.
+        const QString file = QDir(folder).filePath(QStringLiteral("song.mp3"));
+        const QByteArray original = readFile(setup == Setup::NoRoomForCopy
+                                                 ? bigFiles().value(QStringLiteral("mp3"))
+                                                 : QDir(Fixtures::dir()).filePath(QStringLiteral("mpeg/cbr128.mp3")));
+        QVERIFY(!original.isEmpty());
         writeFile(file, original);
         QString savedName = file;
         QString otherName;
         if (setup == Setup::HardLinks) {
-            otherName = QDir(folder).filePath(QStringLiteral("other name.wav"));
+            otherName = QDir(folder).filePath(QStringLiteral("other name.mp3"));
             QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(otherName).constData()), 0);
         } else if (setup == Setup::SymbolicLink) {
-            savedName = dir.filePath(QStringLiteral("link.wav"));
+            savedName = dir.filePath(QStringLiteral("link.mp3"));
             QVERIFY(QFile::link(file, savedName));
         }
         const ino_t inodeBefore = inodeOf(file);
@@ -173,6 +226,13 @@ private slots:
             QCOMPARE(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
             QProcess child;
             child.setProcessChannelMode(QProcess::MergedChannels);
+            // The journal goes into the saving user's state folder.
+            const QString state = dir.filePath(QStringLiteral("state"));
+            QVERIFY(QDir().mkpath(state));
+            QVERIFY(QFile::setPermissions(state, QFileDevice::Permissions(0x7777)));
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_DATA_HOME"), state);
+            child.setProcessEnvironment(environment);
             child.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                                     QStringLiteral("--clear-groups"), savekillTool(),
                                                     QStringLiteral("save"), file});
@@ -295,42 +355,195 @@ private slots:
         QVERIFY(!QFile::exists(late));
     }
 
+    // A journal that a save left is run to its end by the next look at its folder when it is
+    // complete, removed when it is not (its save never changed the file) or when its file was
+    // replaced, and left alone while its save holds it.
+    void journalRecovery_data()
+    {
+        QTest::addColumn<Journal>("journal");
+        QTest::addColumn<bool>("finished");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<quint32>("message");
+        QTest::newRow("complete, file not yet changed") << Journal::NotStarted << true << true << quint32(0x713806c7_msg);
+        QTest::newRow("incomplete") << Journal::Incomplete << false << true << quint32(0x9a278e00_msg);
+        QTest::newRow("without its mark (a kept one between saves)")
+            << Journal::Unmarked << false << true << quint32(0);
+        QTest::newRow("file replaced") << Journal::FileReplaced << false << true << quint32(0x3d7afd49_msg);
+        QTest::newRow("held by a running save") << Journal::Held << false << false << quint32(0);
+    }
+
+    void journalRecovery()
+    {
+        QFETCH(Journal, journal);
+        QFETCH(bool, finished);
+        QFETCH(bool, removed);
+        QFETCH(quint32, message);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QByteArray original;
+        for (int i = 0; original.size() < int(SaveJournal::stepSize) + 5000; ++i)
+            original += QByteArray::number(i) + ' ';
+        writeFile(file, original);
+        // New bytes in front move the rest towards the end, past the size of one step.
+        const QByteArray front(5000, 'N');
+        const QByteArray expected = front + original.mid(100) + "end";
+
+        auto journalFile = std::make_unique<SaveJournal>();
+        {
+            FileStream stream(file);
+            stream.open_E(QIODevice::ReadWrite);
+            EditStream edits(&stream);
+            edits.seek_E(0);
+            edits.replace_E(100, front);
+            edits.seek_E(edits.size());
+            edits.insert_E("end");
+            QCOMPARE(journalFile->create_E(dir.path(), file, edits, static_cast<QFile *>(stream.device())->handle()), 0);
+        }
+        const QString journalPath = journalFile->path();
+        QVERIFY(FileCommit::isTemporaryName(QFileInfo(journalPath).fileName(), FileCommit::TemporaryKind::Journal));
+        if (journal != Journal::Held)
+            journalFile.reset();
+        // Cut within the new bytes, before the mark that ends the plan.
+        if (journal == Journal::Incomplete)
+            QVERIFY(QFile::resize(journalPath, 4000));
+        if (journal == Journal::Unmarked) {
+            QFile cleared(journalPath);
+            QVERIFY(cleared.open(QIODevice::ReadWrite));
+            QCOMPARE(cleared.write(QByteArray(8, '\0')), qint64(8));
+        }
+        if (journal == Journal::FileReplaced) {
+            const QString other = dir.filePath(QStringLiteral("other.bin"));
+            writeFile(other, original);
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QFile::rename(other, file));
+        }
+
+        BufferedLogger logger;
+        FileCommit::removeLeftovers(dir.path());
+
+        QCOMPARE(readFile(file) == expected, finished);
+        QCOMPARE(readFile(file) == original, !finished);
+        QCOMPARE(!QFile::exists(journalPath), removed);
+        if (message)
+            QVERIFY(logger.containsId(message));
+    }
+
+    // Where even the journal finds no room, the save is refused before the file changes.
+    void noRoomForJournal()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("disk"));
+        SmallFileSystem disk(folder, 2 * 1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.errorString()));
+        const QString file = QDir(folder).filePath(QStringLiteral("song.wav"));
+        const QByteArray original = makeWav(44100, 200000);
+        writeFile(file, original);
+        // A second link keeps the save in place; the folder of journals lies on the full disk too.
+        QCOMPARE(::link(QFile::encodeName(file).constData(),
+                        QFile::encodeName(QDir(folder).filePath(QStringLiteral("link.wav"))).constData()),
+                 0);
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(folder));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+        QVERIFY(disk.fill());
+
+        BufferedLogger logger;
+        QVERIFY(thrownBy([&] { saveWithGrowingTag(file); }).has_value());
+        QVERIFY(logger.containsId(0x9d28f9e2_msg));
+        disk.empty();
+        QVERIFY(readFile(file) == original);
+        QVERIFY(temporaryFiles(folder).isEmpty());
+    }
+
+    // A second save of a changed title that fits writes the changed ranges (and their journal),
+    // not the bytes between them.
+    void secondSaveWritesLittle_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("MP3 with ID3v1") << QStringLiteral("mp3");
+        QTest::newRow("FLAC") << QStringLiteral("flac");
+    }
+
+    void secondSaveWritesLittle()
+    {
+        QFETCH(QString, suffix);
+        if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+            QSKIP("strace is missing: scripts/setup installs it");
+        const QString big = bigFiles().value(suffix);
+        QVERIFY(!big.isEmpty());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QFileInfo(big).fileName());
+        QVERIFY(QFile::copy(big, file));
+        // The first save gives the tag its room (and an MP3 its ID3v1 record).
+        QVERIFY(bytesWrittenBySave(file, QStringLiteral("A title")) > 0);
+        QVERIFY(bytesWrittenBySave(file, QStringLiteral("A title that is longer")) > 0);
+        const qint64 written = bytesWrittenBySave(file, QStringLiteral("A title that is longer by twenty more"));
+        QVERIFY(written > 0);
+        QVERIFY2(written < 64 * 1024, qPrintable(QString::number(written)));
+        AudioFile audio(new FileStream(file));
+        audio.readTag_E(AudioTagType::All, true);
+        QCOMPARE(audio.tag(AudioTagType::All)->tagString(TagItemType::Title, 0),
+                 QStringLiteral("A title that is longer by twenty more"));
+    }
+
     // Real saves of large files of each container, killed at random moments by the kill-check
-    // tool: each file is the old or the new one, and no temporary file outlives the next load.
+    // tool: each file is the old or the new one after the next load of its folder, and no
+    // temporary file or journal outlives it. Saves beside, saves in place of files with two hard
+    // links, on a disk without room for a copy, in a folder the saving user may not write, and
+    // saves that fit and write several ranges.
     void killedSaves_data()
     {
         QTest::addColumn<quint32>("seed");
-        QTest::newRow("seed 1") << quint32(1);
-        QTest::newRow("seed 2") << quint32(2);
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QStringList>("suffixes");
+        const QStringList all{QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("ogg"),
+                              QStringLiteral("m4a"), QStringLiteral("wav")};
+        const QStringList mp3Flac{QStringLiteral("mp3"), QStringLiteral("flac")};
+        QTest::newRow("beside, seed 1") << quint32(1) << QStringList() << all;
+        QTest::newRow("beside, seed 2") << quint32(2) << QStringList() << all;
+        QTest::newRow("two hard links") << quint32(3) << QStringList{QStringLiteral("--links"), QStringLiteral("2")}
+                                        << mp3Flac;
+        QTest::newRow("no room for a copy")
+            << quint32(4) << QStringList{QStringLiteral("--tmpfs-room-mib"), QStringLiteral("3")}
+            << QStringList{QStringLiteral("mp3")};
+        QTest::newRow("folder not writable") << quint32(5) << QStringList{QStringLiteral("--read-only-folder")}
+                                             << mp3Flac;
+        QTest::newRow("several ranges in place")
+            << quint32(6) << QStringList{QStringLiteral("--small")}
+            << QStringList{QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("wav")};
     }
 
     void killedSaves()
     {
         QFETCH(quint32, seed);
-        static QTemporaryDir filesDir;
-        static QStringList files;
+        QFETCH(QStringList, setup);
+        QFETCH(QStringList, suffixes);
         QVERIFY(QFile::exists(savekillTool()));
-        if (files.isEmpty()) {
-            QProcess make;
-            make.start(savekillTool(), {QStringLiteral("make"), QStringLiteral("--dir"), filesDir.path(),
-                                        QStringLiteral("--size-mib"), QStringLiteral("4")});
-            QVERIFY(make.waitForFinished(300000));
-            QVERIFY2(make.exitCode() == 0, make.readAllStandardError().constData());
-            for (const QByteArray &line : make.readAllStandardOutput().split('\n'))
-                if (!line.isEmpty())
-                    files << QString::fromUtf8(line.left(line.lastIndexOf(' ')));
-            QCOMPARE(files.size(), 5);
-        }
+        QStringList files;
+        for (const QString &suffix : qAsConst(suffixes))
+            files << bigFiles().value(suffix);
+        QVERIFY(!files.contains(QString()));
         QTemporaryDir work;
         QVERIFY(work.isValid());
+        // Reachable for a save as another user.
+        QVERIFY(QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                       | QFileDevice::ExeOther));
         QProcess check;
         check.setProcessChannelMode(QProcess::MergedChannels);
         check.start(savekillTool(), QStringList{QStringLiteral("check"), QStringLiteral("--rounds"), QStringLiteral("10"),
                                                 QStringLiteral("--seed"), QString::number(seed),
                                                 QStringLiteral("--work"), work.path()}
-                                        + files);
+                                        + setup + files);
         QVERIFY(check.waitForFinished(600000));
         const QByteArray output = check.readAll();
+        if (check.exitStatus() == QProcess::NormalExit && check.exitCode() == 77)
+            QSKIP(output.constData());
         QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0, output.constData());
         QVERIFY(output.contains("PASS"));
     }

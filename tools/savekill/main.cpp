@@ -2,9 +2,22 @@
 // new one, byte for byte, and that the next load of its folder leaves no temporary file behind.
 //
 //   quavero-savekill make --dir DIR [--size-mib 30]        makes a large file of each container
-//   quavero-savekill check [--rounds 200] [--seed 1] [--work DIR] FILE...
-//   quavero-savekill save FILE                              one save (the child of check); prints
-//                                                           its time and, on stderr, its memory
+//   quavero-savekill check [--rounds 200] [--seed 1] [--work DIR] [SETUP] FILE...
+//   quavero-savekill save [--title T] FILE                  one save (the child of check); prints
+//                                                           its time and, on stderr, its memory;
+//                                                           with a title, sets only that
+//
+// SETUP chooses what makes the save take its path in place (without it a growing save writes
+// beside the file and renames it over):
+//   --links 2             the file has that many hard links
+//   --tmpfs-room-mib N    each file lies on a tmpfs of its own size and N MiB more, too little for
+//                         a second copy (needs the right to mount: exits with 77 where refused)
+//   --read-only-folder    the file's folder is not writable for the saving user (nobody, through
+//                         setpriv; needs root: exits with 77 otherwise); journals go to the
+//                         state folder, which the load as root finds too
+//   --small               the save changes a short title instead of growing the tag: it fits in
+//                         place and writes several ranges. Each file is first given an ID3v1
+//                         record (MP3) and saved twice with other titles, which makes the room.
 //
 // make writes big.mp3, big.flac, big.ogg, big.m4a (media behind "moov") and big.wav into DIR with
 // ffmpeg, each about --size-mib large. check first saves a copy of each FILE to the end (the new
@@ -18,6 +31,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
+#include "coreutil/SaveJournal.h"
 #include "guiutil/GuiUtilResources.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -39,6 +53,10 @@
 #include <QThread>
 
 #include <memory>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -87,7 +105,23 @@ QString growingComment()
     return text;
 }
 
-int save(const QString &path)
+// The uid and gid of the user that saves in a folder that is not writable.
+constexpr int nobody = 65534;
+// The exit code of a check that cannot run here.
+constexpr int skipped = 77;
+
+struct Setup
+{
+    int links = 1;
+    int tmpfsRoomMib = 0;
+    bool readOnlyFolder = false;
+    bool small = false;
+};
+
+const QString firstTitle = QStringLiteral("Kill check, first");
+const QString secondTitle = QStringLiteral("Kill check, saved again twenty more");
+
+int save(const QString &path, const QString &title)
 {
     try {
         AudioFile audio(new FileStream(path));
@@ -100,9 +134,13 @@ int save(const QString &path)
             tag = new AudioTag;
             audio.setTag(tag, AudioTagType::All);
         }
-        // Lyrics too: some containers cut a comment short.
-        tag->setTagValues(TagItemType::Comment, {growingComment()}, false);
-        tag->setTagValues(TagItemType::Lyrics, {growingComment()}, false);
+        if (!title.isEmpty()) {
+            tag->setTagValues(TagItemType::Title, {title}, false);
+        } else {
+            // Lyrics too: some containers cut a comment short.
+            tag->setTagValues(TagItemType::Comment, {growingComment()}, false);
+            tag->setTagValues(TagItemType::Lyrics, {growingComment()}, false);
+        }
         // The peak of the resident memory starts again here, so that it tells the save's own.
         QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
         if (clearRefs.open(QIODevice::WriteOnly))
@@ -176,12 +214,24 @@ struct Child
 
 // Starts a save of path; with a delay of -1 lets it end, else kills it that many microseconds
 // after it said it begins to save.
-Child runSave(const QString &path, qint64 delay)
+Child runSave(const QString &path, qint64 delay, const Setup &setup)
 {
     Child child;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("save"), path});
+    QStringList arguments{QStringLiteral("save")};
+    if (setup.small)
+        arguments << QStringLiteral("--title") << secondTitle;
+    arguments << path;
+    if (setup.readOnlyFolder) {
+        // setpriv runs the save in its own process, which the kill reaches.
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=%1").arg(nobody), QStringLiteral("--regid=%1").arg(nobody),
+                                  QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath()}
+                          + arguments);
+    } else {
+        process.start(QCoreApplication::applicationFilePath(), arguments);
+    }
     QByteArray output;
     while (!output.contains("ready\n") && process.waitForReadyRead(60000))
         output += process.readAllStandardOutput();
@@ -199,29 +249,136 @@ Child runSave(const QString &path, qint64 delay)
     return child;
 }
 
+// The copies and journals of saves in folder and in the folder of journals.
 QStringList temporaryFiles(const QString &folder)
 {
     QStringList result;
-    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &name : names)
-        if (FileCommit::isTemporaryName(name))
-            result << name;
+    for (const QString &dir : {folder, SaveJournal::stateFolder()}) {
+        const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : names)
+            if (FileCommit::isTemporaryName(name) || FileCommit::isTemporaryName(name, FileCommit::TemporaryKind::Journal))
+                result << name;
+    }
     return result;
 }
 
-bool copyFresh(const QString &from, const QString &to)
+QString linkName(const QString &path)
 {
-    QFile::remove(to);
-    return QFile::copy(from, to);
+    return path + QStringLiteral(".link");
 }
 
-int check(const QStringList &files, int rounds, quint32 seed, const QString &workDir)
+// A fresh copy of the old file, with its setup: its other hard links, or its owner.
+bool copyFresh(const QString &from, const QString &to, const Setup &setup)
+{
+    QFile::remove(to);
+    for (int i = 1; i < setup.links; ++i)
+        QFile::remove(linkName(to) + QString::number(i));
+    if (!QFile::copy(from, to))
+        return false;
+    const QByteArray encoded = QFile::encodeName(to);
+    for (int i = 1; i < setup.links; ++i)
+        if (::link(encoded.constData(), QFile::encodeName(linkName(to) + QString::number(i)).constData()) != 0)
+            return false;
+    if (setup.readOnlyFolder && ::chown(encoded.constData(), nobody, nobody) != 0)
+        return false;
+    return true;
+}
+
+// Whether every other hard link of the copy is still the same file.
+bool linksKept(const QString &copy, const Setup &setup)
+{
+    const QFileInfo info(copy);
+    for (int i = 1; i < setup.links; ++i) {
+        struct stat own, other;
+        if (::stat(QFile::encodeName(copy).constData(), &own) != 0
+            || ::stat(QFile::encodeName(linkName(copy) + QString::number(i)).constData(), &other) != 0
+            || own.st_ino != other.st_ino)
+            return false;
+    }
+    return true;
+}
+
+// Makes a file that a short title fits: a copy with an ID3v1 record at the end (MP3), saved once.
+bool prepare(const QString &from, const QString &to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to))
+        return false;
+    if (to.endsWith(QLatin1String(".mp3"))) {
+        QFile file(to);
+        QByteArray record("TAG");
+        record += QByteArray("Kill check").leftJustified(30, '\0');
+        record += QByteArray(30 + 30 + 4 + 30, '\0');
+        record += char(255);
+        if (!file.open(QIODevice::Append) || file.write(record) != 128)
+            return false;
+    }
+    // The second save grows the tag, which gives it room.
+    if (save(to, firstTitle) != 0 || save(to, firstTitle + QStringLiteral(", with the room for more")) != 0) {
+        err() << "savekill: cannot prepare " << to << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+// The folders of the copies: plain ones, tmpfs mounts or folders only their owner (root) may write.
+class Folders
+{
+public:
+    ~Folders()
+    {
+        for (const QString &mounted : qAsConst(_mounted))
+            ::umount(QFile::encodeName(mounted).constData());
+    }
+
+    // Makes the folder for a file of size bytes; 0, 2 on a failure, or skipped.
+    int make(const QString &folder, qint64 size, const Setup &setup)
+    {
+        QDir().mkpath(folder);
+        if (setup.tmpfsRoomMib > 0) {
+            const qint64 bytes = size + qint64(setup.tmpfsRoomMib) * 1024 * 1024;
+            const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+            if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0) {
+                err() << "savekill: cannot mount a tmpfs: " << qt_error_string(errno) << Qt::endl;
+                return skipped;
+            }
+            _mounted << folder;
+        }
+        if (setup.readOnlyFolder) {
+            if (::geteuid() != 0) {
+                err() << "savekill: a folder that is not writable for the saving user needs root" << Qt::endl;
+                return skipped;
+            }
+            // Readable and searchable for the saving user up from the work folder, writable only for root.
+            if (!QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther))
+                return 2;
+        }
+        return 0;
+    }
+
+private:
+    QStringList _mounted;
+};
+
+int check(const QStringList &files, int rounds, quint32 seed, const QString &workDir, const Setup &setup)
 {
     QTemporaryDir work(QDir(workDir.isEmpty() ? QDir::tempPath() : workDir).filePath(QStringLiteral("savekill-XXXXXX")));
     if (!work.isValid() || files.isEmpty()) {
         err() << "savekill: no work folder or no files" << Qt::endl;
         return 2;
     }
+    if (setup.readOnlyFolder) {
+        // The saving user reaches the files, and writes its journals into a state folder of its
+        // own, which the children inherit and the loads of this process look at too.
+        QFile::setPermissions(work.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                               | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        const QString state = QDir(work.path()).filePath(QStringLiteral("state"));
+        QDir().mkpath(state);
+        QFile::setPermissions(state, QFileDevice::Permissions(0x7777));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(state));
+    }
+    Folders folders;
     struct Subject
     {
         QString original;
@@ -229,21 +386,28 @@ int check(const QStringList &files, int rounds, quint32 seed, const QString &wor
         QByteArray oldHash;
         QByteArray newHash;
         qint64 microseconds = 0;
-        int old = 0, saved = 0, neither = 0, leftovers = 0, kept = 0;
+        int old = 0, saved = 0, neither = 0, leftovers = 0, kept = 0, unlinked = 0;
     };
     QList<Subject> subjects;
     for (const QString &file : files) {
         Subject subject;
         subject.original = file;
         const QString folder = QDir(work.path()).filePath(QString::number(subjects.size()));
-        QDir().mkpath(folder);
+        if (const int failed = folders.make(folder, QFileInfo(file).size(), setup))
+            return failed;
         subject.copy = QDir(folder).filePath(QFileInfo(file).fileName());
-        subject.oldHash = fileHash(file);
-        if (!copyFresh(file, subject.copy)) {
+        if (setup.small) {
+            subject.original = QDir(work.path()).filePath(QStringLiteral("prepared-%1-").arg(subjects.size())
+                                                          + QFileInfo(file).fileName());
+            if (!prepare(file, subject.original))
+                return 2;
+        }
+        subject.oldHash = fileHash(subject.original);
+        if (!copyFresh(subject.original, subject.copy, setup)) {
             err() << "savekill: cannot copy " << file << Qt::endl;
             return 2;
         }
-        const Child child = runSave(subject.copy, -1);
+        const Child child = runSave(subject.copy, -1, setup);
         subject.newHash = fileHash(subject.copy);
         subject.microseconds = child.microseconds;
         if (!child.finished || subject.newHash == subject.oldHash || subject.microseconds < 0) {
@@ -258,34 +422,40 @@ int check(const QStringList &files, int rounds, quint32 seed, const QString &wor
     QRandomGenerator random(seed);
     for (int round = 0; round < rounds; ++round) {
         Subject &subject = subjects[round % subjects.size()];
-        if (!copyFresh(subject.original, subject.copy)) {
+        if (!copyFresh(subject.original, subject.copy, setup)) {
             err() << "savekill: cannot copy " << subject.original << Qt::endl;
             return 2;
         }
         // Up to a fifth past the measured length: some saves end before the kill.
         const qint64 delay = qint64(random.bounded(double(subject.microseconds) * 1.2));
-        const Child child = runSave(subject.copy, delay);
+        const Child child = runSave(subject.copy, delay, setup);
         const QByteArray hash = fileHash(subject.copy);
         const QString folder = QFileInfo(subject.copy).path();
         const int left = temporaryFiles(folder).size();
         QString verdict;
-        if (hash == subject.oldHash) {
-            ++subject.old;
-            verdict = QStringLiteral("old");
-        } else if (hash == subject.newHash) {
-            ++subject.saved;
-            verdict = QStringLiteral("new");
-        } else {
-            ++subject.neither;
-            verdict = QStringLiteral("NEITHER");
-        }
-        subject.leftovers += left;
-        // The next load of the folder removes what the kill left.
+        // The journal of a save killed in place is finished by the next load: that is what
+        // counts, and the file is compared after it.
         try {
             AudioFile audio(new FileStream(subject.copy));
             audio.readTag_E(AudioTagType::All, true);
         } catch (const Exception &) {
         }
+        const QByteArray loadedHash = fileHash(subject.copy);
+        if (!linksKept(subject.copy, setup))
+            ++subject.unlinked;
+        if (loadedHash != hash)
+            verdict = QStringLiteral("finished by the load: ");
+        if (loadedHash == subject.oldHash) {
+            ++subject.old;
+            verdict += QStringLiteral("old");
+        } else if (loadedHash == subject.newHash) {
+            ++subject.saved;
+            verdict += QStringLiteral("new");
+        } else {
+            ++subject.neither;
+            verdict += QStringLiteral("NEITHER");
+        }
+        subject.leftovers += left;
         const int kept = temporaryFiles(folder).size();
         subject.kept += kept;
         out() << "round " << round << ": " << QFileInfo(subject.copy).fileName() << " killed after "
@@ -297,8 +467,8 @@ int check(const QStringList &files, int rounds, quint32 seed, const QString &wor
     for (const Subject &subject : qAsConst(subjects)) {
         out() << QFileInfo(subject.original).fileName() << ": old " << subject.old << ", new " << subject.saved
               << ", neither " << subject.neither << ", temporary files left by kills " << subject.leftovers
-              << ", after the load " << subject.kept << Qt::endl;
-        passed = passed && subject.neither == 0 && subject.kept == 0;
+              << ", after the load " << subject.kept << ", hard links lost " << subject.unlinked << Qt::endl;
+        passed = passed && subject.neither == 0 && subject.kept == 0 && subject.unlinked == 0;
     }
     out() << (passed ? "PASS" : "FAIL") << Qt::endl;
     return passed ? 0 : 1;
@@ -324,17 +494,35 @@ int main(int argc, char *argv[])
                                         QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption workOption(QStringLiteral("work"), QStringLiteral("Folder for the copies."),
                                         QStringLiteral("dir"));
-    parser.addOptions({dirOption, sizeOption, roundsOption, seedOption, workOption});
+    const QCommandLineOption linksOption(QStringLiteral("links"), QStringLiteral("Hard links of each copy."),
+                                         QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption tmpfsOption(QStringLiteral("tmpfs-room-mib"),
+                                         QStringLiteral("Put each copy on a tmpfs with this much room beside it."),
+                                         QStringLiteral("mib"), QStringLiteral("0"));
+    const QCommandLineOption readOnlyOption(QStringLiteral("read-only-folder"),
+                                            QStringLiteral("Save as nobody in a folder only root may write."));
+    const QCommandLineOption smallOption(QStringLiteral("small"), QStringLiteral("Change a short title only."));
+    const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("The title a save sets."),
+                                         QStringLiteral("text"));
+    parser.addOptions({dirOption, sizeOption, roundsOption, seedOption, workOption, linksOption, tmpfsOption,
+                       readOnlyOption, smallOption, titleOption});
     parser.addHelpOption();
     parser.process(application);
     const QStringList arguments = parser.positionalArguments();
     const QString command = arguments.value(0);
     if (command == QLatin1String("save") && arguments.size() == 2)
-        return save(arguments.at(1));
+        return save(arguments.at(1), parser.value(titleOption));
     if (command == QLatin1String("make") && parser.isSet(dirOption))
         return make(parser.value(dirOption), parser.value(sizeOption).toDouble());
     if (command == QLatin1String("check"))
+    {
+        Setup setup;
+        setup.links = std::max(1, parser.value(linksOption).toInt());
+        setup.tmpfsRoomMib = parser.value(tmpfsOption).toInt();
+        setup.readOnlyFolder = parser.isSet(readOnlyOption);
+        setup.small = parser.isSet(smallOption);
         return check(arguments.mid(1), parser.value(roundsOption).toInt(), parser.value(seedOption).toUInt(),
-                     parser.value(workOption));
+                     parser.value(workOption), setup);
+    }
     parser.showHelp(2);
 }

@@ -1,0 +1,583 @@
+#include "coreutil/SaveJournal.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/FileCommit.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/MessageId.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char planMark[] = "QVJRNL01";
+const char completeMark[] = "COMPLETE";
+const char stepMark[] = "STEP";
+constexpr qint64 markLength = 8;
+// Magic, device, inode, old size, new size, path length, piece count, data size, step size.
+constexpr qint64 fixedHeaderSize = markLength + 8 + 8 + 8 + 8 + 4 + 4 + 8 + 8;
+constexpr qint64 pieceRecordSize = 4 + 8 + 8;
+constexpr qint64 trailerSize = markLength + 4;
+// Mark, checksum, step, length.
+constexpr qint64 stepHeaderSize = 4 + 4 + 8 + 8;
+// No path or plan of a journal that this program writes comes near these.
+constexpr quint32 maxPathLength = 1 << 16;
+constexpr quint32 maxPieces = 1 << 20;
+
+template <typename T>
+void append(QByteArray &bytes, T value)
+{
+    const T little = qToLittleEndian(value);
+    bytes.append(reinterpret_cast<const char *>(&little), int(sizeof little));
+}
+
+template <typename T>
+T take(const QByteArray &bytes, int &at)
+{
+    T value;
+    memcpy(&value, bytes.constData() + at, sizeof value);
+    at += int(sizeof value);
+    return qFromLittleEndian(value);
+}
+
+quint32 checksum(quint32 crc, const char *data, qint64 count)
+{
+    while (count > 0) {
+        const auto n = uInt(std::min<qint64>(count, 1 << 30));
+        crc = quint32(::crc32(crc, reinterpret_cast<const Bytef *>(data), n));
+        data += n;
+        count -= n;
+    }
+    return crc;
+}
+
+void syncOrThrow_E(int handle, const QString &name)
+{
+#ifdef Q_OS_UNIX
+    if (::fdatasync(handle) != 0)
+        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(name), qt_error_string(errno)});
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(name)
+#endif
+}
+
+} // namespace
+
+SaveJournal::~SaveJournal()
+{
+#ifdef Q_OS_UNIX
+    if (_handle >= 0 && _owned)
+        ::close(_handle);
+#endif
+}
+
+QString SaveJournal::stateFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("journals"));
+}
+
+void SaveJournal::plan(EditStream &edits)
+{
+    _oldSize = edits.baseSize();
+    _newSize = edits.size();
+    _pieces.clear();
+    // Moves in the order of moves() are safe while the base ranges keep their order and do not
+    // share bytes; a range that breaks it (a writer that reorders the file) goes into the journal
+    // with the new bytes instead.
+    qint64 baseEnd = 0;
+    _dataSize = 0;
+    for (const EditStream::Piece &piece : edits.pieces()) {
+        EditStream::Piece planned = piece;
+        if (piece.kind == EditStream::PieceKind::Base) {
+            if (piece.source >= baseEnd) {
+                baseEnd = piece.source + piece.length;
+                _pieces.push_back(planned);
+                continue;
+            }
+            planned.kind = EditStream::PieceKind::Added;
+        }
+        if (planned.kind == EditStream::PieceKind::Added) {
+            // The source of a new piece becomes its offset in the journal's data.
+            planned.source = _dataSize;
+            _dataSize += planned.length;
+        }
+        _pieces.push_back(planned);
+    }
+}
+
+std::vector<SaveJournal::Move> SaveJournal::moves() const
+{
+    // Towards the start front to back, then towards the end back to front, each range in chunks
+    // in the same direction: a chunk only overwrites bytes already moved, or its own source.
+    std::vector<Move> ranges;
+    qint64 start = 0;
+    for (const EditStream::Piece &piece : _pieces) {
+        if (piece.kind == EditStream::PieceKind::Base && piece.source != start)
+            ranges.push_back({piece.source, start, piece.length});
+        start += piece.length;
+    }
+    std::vector<Move> result;
+    for (const Move &range : ranges) {
+        if (range.target > range.source)
+            continue;
+        for (qint64 done = 0; done < range.length; done += _stepSize)
+            result.push_back({range.source + done, range.target + done, std::min(_stepSize, range.length - done)});
+    }
+    for (auto it = ranges.rbegin(); it != ranges.rend(); ++it) {
+        if (it->target < it->source)
+            continue;
+        for (qint64 rest = it->length; rest > 0; rest -= _stepSize) {
+            const qint64 n = std::min(_stepSize, rest);
+            result.push_back({it->source + rest - n, it->target + rest - n, n});
+        }
+    }
+    return result;
+}
+
+qint64 SaveJournal::planSize() const
+{
+    return _dataOffset + _dataSize + trailerSize;
+}
+
+qint64 SaveJournal::slotOffset(qint64 step) const
+{
+    return planSize() + (step % 2) * (stepHeaderSize + _stepSize);
+}
+
+QByteArray SaveJournal::encodePlan() const
+{
+    const QByteArray path = QFile::encodeName(_targetPath);
+    QByteArray bytes(planMark, int(markLength));
+    append<quint64>(bytes, _device);
+    append<quint64>(bytes, _inode);
+    append<qint64>(bytes, _oldSize);
+    append<qint64>(bytes, _newSize);
+    append<quint32>(bytes, quint32(path.size()));
+    append<quint32>(bytes, quint32(_pieces.size()));
+    append<qint64>(bytes, _dataSize);
+    append<qint64>(bytes, _stepSize);
+    bytes += path;
+    for (const EditStream::Piece &piece : _pieces) {
+        append<quint32>(bytes, quint32(piece.kind));
+        append<qint64>(bytes, piece.length);
+        append<qint64>(bytes, piece.source);
+    }
+    return bytes;
+}
+
+bool SaveJournal::decodePlan(const QByteArray &header)
+{
+    int at = int(markLength);
+    _device = take<quint64>(header, at);
+    _inode = take<quint64>(header, at);
+    _oldSize = take<qint64>(header, at);
+    _newSize = take<qint64>(header, at);
+    const quint32 pathLength = take<quint32>(header, at);
+    const quint32 pieceCount = take<quint32>(header, at);
+    _dataSize = take<qint64>(header, at);
+    _stepSize = take<qint64>(header, at);
+    return memcmp(header.constData(), planMark, size_t(markLength)) == 0 && pathLength <= maxPathLength
+           && pieceCount <= maxPieces && _oldSize >= 0 && _newSize >= 0 && _dataSize >= 0
+           && (_stepSize == stepSize || _stepSize == smallStepSize);
+}
+
+int SaveJournal::describe(const QString &targetPath, EditStream &edits, int fileHandle, bool flushed)
+{
+#ifdef Q_OS_UNIX
+    struct stat status;
+    if (::fstat(fileHandle, &status) != 0)
+        return errno;
+    _targetPath = targetPath;
+    _flushed = flushed;
+    _device = quint64(status.st_dev);
+    _inode = quint64(status.st_ino);
+    plan(edits);
+    return 0;
+#else
+    Q_UNUSED(targetPath)
+    Q_UNUSED(edits)
+    Q_UNUSED(fileHandle)
+    Q_UNUSED(flushed)
+    return ENOSYS;
+#endif
+}
+
+int SaveJournal::create_E(const QString &folder, const QString &targetPath, EditStream &edits, int fileHandle,
+                          bool flushed)
+{
+#ifdef Q_OS_UNIX
+    if (const int failed = describe(targetPath, edits, fileHandle, flushed))
+        return failed;
+    int error = 0;
+    _handle = FileCommit::createTemporary(folder, FileSystem::fileName(targetPath), &_path, &error,
+                                          FileCommit::TemporaryKind::Journal);
+    if (_handle < 0)
+        return error;
+    _owned = true;
+    return write_E(folder, edits, fileHandle);
+#else
+    Q_UNUSED(folder)
+    Q_UNUSED(targetPath)
+    Q_UNUSED(edits)
+    Q_UNUSED(fileHandle)
+    Q_UNUSED(flushed)
+    return ENOSYS;
+#endif
+}
+
+int SaveJournal::createIn_E(int handle, const QString &path, const QString &targetPath, EditStream &edits,
+                            int fileHandle)
+{
+#ifdef Q_OS_UNIX
+    if (const int failed = describe(targetPath, edits, fileHandle, false))
+        return failed;
+    _handle = handle;
+    _path = path;
+    _owned = false;
+    return write_E(FileSystem::parentPath(path), edits, fileHandle);
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(path)
+    Q_UNUSED(targetPath)
+    Q_UNUSED(edits)
+    Q_UNUSED(fileHandle)
+    return ENOSYS;
+#endif
+}
+
+int SaveJournal::write_E(const QString &folder, EditStream &edits, int fileHandle)
+{
+#ifdef Q_OS_UNIX
+    int error = 0;
+    auto fail = [this](int failed) {
+        remove();
+        return failed;
+    };
+    // All its room first: a disk without it refuses the save here, before the file changes.
+    QByteArray header;
+    for (const qint64 step : {stepSize, smallStepSize}) {
+        _stepSize = step;
+        header = encodePlan();
+        _dataOffset = header.size();
+        const qint64 size = planSize() + (moves().empty() ? 0 : 2 * (stepHeaderSize + _stepSize));
+        // A kept journal file holds no moves: a write that finds no room fails before the file changes.
+        error = _owned ? ::posix_fallocate(_handle, 0, off_t(size)) : 0;
+        if (error == 0 || !(error == ENOSPC || error == EDQUOT) || step == smallStepSize)
+            break;
+        // Whatever part of the room the large size took goes back.
+        (void)::ftruncate(_handle, 0);
+    }
+    if (error != 0)
+        return fail(error);
+    quint32 crc = checksum(0, header.constData(), header.size());
+    // The plan, the new bytes and the trailer follow each other: gathered into writes of up to a
+    // chunk, which makes one write of the journal of a title. The mark comes last: a journal
+    // without it was never a plan (see open).
+    QByteArray out = header;
+    memset(out.data(), 0, size_t(markLength));
+    qint64 written = 0;
+    auto flush = [&]() {
+        const int failed = FileStream::Device::writeDescriptor(_handle, written, out.constData(), out.size());
+        written += out.size();
+        out.clear();
+        return failed;
+    };
+    // The plan has one piece for each of the edits', in the same order.
+    for (size_t i = 0; i < _pieces.size(); ++i) {
+        const EditStream::Piece &piece = _pieces[i];
+        if (piece.kind != EditStream::PieceKind::Added)
+            continue;
+        // A base range that the plan turned into new bytes is read from the file itself.
+        const EditStream::Piece &original = edits.pieces()[i];
+        for (qint64 done = 0; done < piece.length;) {
+            const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
+            const int at = out.size();
+            out.resize(at + int(n));
+            char *data = out.data() + at;
+            if (original.kind == EditStream::PieceKind::Base) {
+                int readError = 0;
+                if (FileStream::Device::readDescriptor(fileHandle, original.source + done, data, n, &readError) != n)
+                    return fail(readError ? readError : EIO);
+            } else {
+                try {
+                    edits.readAdded_E(original.source + done, data, n);
+                } catch (const Exception &) {
+                    remove();
+                    throw;
+                }
+            }
+            crc = checksum(crc, data, n);
+            if (out.size() >= FileCommit::chunkSize)
+                if (const int failed = flush())
+                    return fail(failed);
+            done += n;
+        }
+    }
+    out += completeMark;
+    append<quint32>(out, crc);
+    if (const int failed = flush())
+        return fail(failed);
+    // One write within one page: a kill leaves it whole or not at all.
+    if (const int failed = FileStream::Device::writeDescriptor(_handle, 0, planMark, markLength))
+        return fail(failed);
+    if (_flushed) {
+        if (::fdatasync(_handle) != 0)
+            return fail(errno);
+        // The journal's name reaches the disk too: a recovery after a power cut must find it.
+        const int folderHandle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderHandle >= 0) {
+            ::fsync(folderHandle);
+            ::close(folderHandle);
+        }
+    }
+    _complete = true;
+    return 0;
+#else
+    Q_UNUSED(folder)
+    Q_UNUSED(edits)
+    Q_UNUSED(fileHandle)
+    return ENOSYS;
+#endif
+}
+
+bool SaveJournal::open(const QString &journalPath)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray encoded = QFile::encodeName(journalPath);
+    _handle = ::open(encoded.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (_handle < 0)
+        return false;
+    _path = journalPath;
+    // A save that runs holds its lock; a journal removed meanwhile shows as another file or none.
+    struct stat own, named;
+    if (::flock(_handle, LOCK_EX | LOCK_NB) != 0 || ::fstat(_handle, &own) != 0 || !S_ISREG(own.st_mode)
+        || ::lstat(encoded.constData(), &named) != 0 || own.st_ino != named.st_ino || own.st_dev != named.st_dev) {
+        ::close(_handle);
+        _handle = -1;
+        return false;
+    }
+    const qint64 journalSize = own.st_size;
+    QByteArray header(int(fixedHeaderSize), '\0');
+    _complete = false;
+    int error = 0;
+    const qint64 headerRead = FileStream::Device::readDescriptor(_handle, 0, header.data(), fixedHeaderSize, &error);
+    _idle = headerRead <= 0 || memcmp(header.constData(), planMark, size_t(markLength)) != 0;
+    if (headerRead != fixedHeaderSize || !decodePlan(header))
+        return true;
+    int at = int(markLength) + 32;
+    const quint32 pathLength = take<quint32>(header, at);
+    const quint32 pieceCount = take<quint32>(header, at);
+    const qint64 rest = pathLength + qint64(pieceCount) * pieceRecordSize;
+    if (fixedHeaderSize + rest + _dataSize + trailerSize > journalSize)
+        return true;
+    header.resize(int(fixedHeaderSize + rest));
+    if (FileStream::Device::readDescriptor(_handle, fixedHeaderSize, header.data() + fixedHeaderSize, rest, &error)
+        != rest)
+        return true;
+    _targetPath = QFile::decodeName(header.mid(int(fixedHeaderSize), int(pathLength)));
+    at = int(fixedHeaderSize + pathLength);
+    _pieces.clear();
+    qint64 newSize = 0;
+    qint64 dataSize = 0;
+    for (quint32 i = 0; i < pieceCount; ++i) {
+        EditStream::Piece piece;
+        const quint32 kind = take<quint32>(header, at);
+        piece.length = take<qint64>(header, at);
+        piece.source = take<qint64>(header, at);
+        if (kind > quint32(EditStream::PieceKind::Zero) || piece.length <= 0 || piece.source < 0)
+            return true;
+        piece.kind = EditStream::PieceKind(kind);
+        if (piece.kind == EditStream::PieceKind::Base && piece.source + piece.length > _oldSize)
+            return true;
+        if (piece.kind == EditStream::PieceKind::Added) {
+            if (piece.source != dataSize)
+                return true;
+            dataSize += piece.length;
+        }
+        newSize += piece.length;
+        _pieces.push_back(piece);
+    }
+    if (newSize != _newSize || dataSize != _dataSize)
+        return true;
+    _dataOffset = header.size();
+    // The checksum over the plan and the data proves that the whole plan was written.
+    quint32 crc = checksum(0, header.constData(), header.size());
+    QByteArray buffer;
+    for (qint64 done = 0; done < _dataSize;) {
+        const qint64 n = std::min(_dataSize - done, FileCommit::chunkSize);
+        buffer.resize(int(n));
+        if (FileStream::Device::readDescriptor(_handle, _dataOffset + done, buffer.data(), n, &error) != n)
+            return true;
+        crc = checksum(crc, buffer.constData(), n);
+        done += n;
+    }
+    QByteArray trailer(int(trailerSize), '\0');
+    if (FileStream::Device::readDescriptor(_handle, _dataOffset + _dataSize, trailer.data(), trailerSize, &error)
+        != trailerSize)
+        return true;
+    at = int(markLength);
+    _complete = memcmp(trailer.constData(), completeMark, size_t(markLength)) == 0 && take<quint32>(trailer, at) == crc;
+    return true;
+#else
+    Q_UNUSED(journalPath)
+    return false;
+#endif
+}
+
+bool SaveJournal::names(int fileHandle) const
+{
+#ifdef Q_OS_UNIX
+    struct stat status;
+    return ::fstat(fileHandle, &status) == 0 && quint64(status.st_dev) == _device && quint64(status.st_ino) == _inode;
+#else
+    Q_UNUSED(fileHandle)
+    return false;
+#endif
+}
+
+qint64 SaveJournal::lastStep(QByteArray *bytes) const
+{
+    qint64 last = -1;
+    for (qint64 slot = 0; slot < 2; ++slot) {
+        QByteArray header(int(stepHeaderSize), '\0');
+        int error = 0;
+        if (FileStream::Device::readDescriptor(_handle, slotOffset(slot), header.data(), stepHeaderSize, &error)
+            != stepHeaderSize
+            || memcmp(header.constData(), stepMark, 4) != 0)
+            continue;
+        int at = 4;
+        const quint32 crc = take<quint32>(header, at);
+        const qint64 step = take<qint64>(header, at);
+        const qint64 length = take<qint64>(header, at);
+        if (step < 0 || step % 2 != slot || step <= last || length < 0 || length > _stepSize)
+            continue;
+        QByteArray data(int(length), '\0');
+        if (FileStream::Device::readDescriptor(_handle, slotOffset(slot) + stepHeaderSize, data.data(), length, &error)
+                != length
+            || checksum(checksum(0, header.constData() + 8, 16), data.constData(), length) != crc)
+            continue;
+        last = step;
+        *bytes = data;
+    }
+    return last;
+}
+
+void SaveJournal::recordStep_E(qint64 step, const QByteArray &bytes)
+{
+    QByteArray record(stepMark, 4);
+    QByteArray fields;
+    append<qint64>(fields, step);
+    append<qint64>(fields, bytes.size());
+    append<quint32>(record, checksum(checksum(0, fields.constData(), fields.size()), bytes.constData(), bytes.size()));
+    record += fields;
+    record += bytes;
+    if (const int error = FileStream::Device::writeDescriptor(_handle, slotOffset(step), record.constData(), record.size()))
+        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), qt_error_string(error)});
+    syncJournal_E();
+}
+
+void SaveJournal::syncJournal_E()
+{
+    if (_flushed)
+        syncOrThrow_E(_handle, _path);
+}
+
+void SaveJournal::run_E(IoStream &file, int fileHandle)
+{
+    const std::vector<Move> planned = moves();
+    const auto count = qint64(planned.size());
+    QByteArray recorded;
+    const qint64 last = planned.empty() ? -1 : lastStep(&recorded);
+    file.grow_E(std::max(_oldSize, _newSize));
+    if (last < count) {
+        // The last recorded chunk is done again (its write may have stopped half way), from the
+        // journal where it overwrote its own source; the others are recorded before they are done.
+        for (qint64 step = std::max<qint64>(last, 0); step < count; ++step) {
+            const Move &move = planned[size_t(step)];
+            QByteArray bytes;
+            if (step == last) {
+                bytes = recorded;
+            } else {
+                file.seek_E(move.source);
+                bytes = file.read_E(move.length);
+                const bool overlaps = std::abs(move.target - move.source) < move.length;
+                recordStep_E(step, overlaps ? bytes : QByteArray());
+            }
+            if (bytes.isEmpty()) {
+                file.seek_E(move.source);
+                bytes = file.read_E(move.length);
+            }
+            file.seek_E(move.target);
+            file.write_E(bytes);
+            // On the disk before the next record says it is done.
+            if (_flushed)
+                syncOrThrow_E(fileHandle, file.name());
+        }
+        // The new bytes may cover sources of moves: a recovery must not move those again.
+        if (count > 0)
+            recordStep_E(count, QByteArray());
+    }
+    QByteArray buffer;
+    qint64 start = 0;
+    for (const EditStream::Piece &piece : _pieces) {
+        if (piece.kind == EditStream::PieceKind::Zero) {
+            file.seek_E(start);
+            file.write_E('\0', piece.length);
+        } else if (piece.kind == EditStream::PieceKind::Added) {
+            for (qint64 done = 0; done < piece.length;) {
+                const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
+                buffer.resize(int(n));
+                int error = 0;
+                if (FileStream::Device::readDescriptor(_handle, _dataOffset + piece.source + done, buffer.data(), n,
+                                                       &error)
+                    != n)
+                    throw Exception(0x3e0005a7_msg,
+                                    {QDir::toNativeSeparators(_path), qt_error_string(error ? error : EIO)});
+                file.seek_E(start + done);
+                file.write_E(buffer.constData(), n);
+                done += n;
+            }
+        }
+        start += piece.length;
+    }
+    if (file.device()->size() != _newSize)
+        file.resize_E(_newSize);
+    if (_flushed)
+        syncOrThrow_E(fileHandle, file.name());
+}
+
+void SaveJournal::remove()
+{
+#ifdef Q_OS_UNIX
+    if (_handle < 0)
+        return;
+    if (!_owned) {
+        // A journal file that stays for the next save: without its mark it holds no plan.
+        static const char cleared[markLength] = {};
+        (void)FileStream::Device::writeDescriptor(_handle, 0, cleared, markLength);
+        _handle = -1;
+        return;
+    }
+    ::unlink(QFile::encodeName(_path).constData());
+    ::close(_handle);
+    _handle = -1;
+#endif
+}
