@@ -626,22 +626,21 @@ void removeLeftoversInChanged(const QString &folder)
     if (folder.isEmpty())
         return;
     const QByteArray encoded = QFile::encodeName(folder);
+    LeftoverShard &shard = leftoverShard(folder);
     struct stat status;
     if (::stat(encoded.constData(), &status) != 0)
         return;
-    LeftoverShard &shard = leftoverShard(folder);
-    {
-        QMutexLocker locker(&shard.mutex);
-        if (shard.checkTimes.value(folder, -1) == changeTimeOf(status))
-            return;
-    }
-    // Listed outside the lock: two readers that list the same folder at once remove each
-    // leftover once, as the lock and the name check above make sure.
+    // Listed under the lock: a reader of another file of the folder waits here until the first
+    // one has finished the journals it found, instead of reading a file that a recovery is still
+    // writing. The folder is looked at again under the lock, since that recovery changes it.
+    QMutexLocker locker(&shard.mutex);
+    if (shard.checkTimes.value(folder, -1) == changeTimeOf(status))
+        return;
+    if (::stat(encoded.constData(), &status) != 0 || shard.checkTimes.value(folder, -1) == changeTimeOf(status))
+        return;
     FileCommit::removeLeftovers(folder);
-    if (::stat(encoded.constData(), &status) == 0) {
-        QMutexLocker locker(&shard.mutex);
+    if (::stat(encoded.constData(), &status) == 0)
         shard.checkTimes.insert(folder, changeTimeOf(status));
-    }
 #else
     Q_UNUSED(folder)
 #endif
