@@ -619,14 +619,21 @@ void FileCommit::removeLeftovers(const QString &folder)
 
 namespace {
 
-// removeLeftovers, unless the folder did not change since this process last looked.
-void removeLeftoversInChanged(const QString &folder)
+// removeLeftovers, unless the folder did not change since this process last looked (or, with
+// onlyFirst, unless this process has looked at it at all).
+void removeLeftoversInChanged(const QString &folder, bool onlyFirst = false)
 {
 #ifdef Q_OS_UNIX
     if (folder.isEmpty())
         return;
     const QByteArray encoded = QFile::encodeName(folder);
     LeftoverShard &shard = leftoverShard(folder);
+    if (onlyFirst) {
+        // Waits for a look that another reader is taking, without asking the file system.
+        QMutexLocker locker(&shard.mutex);
+        if (shard.checkTimes.contains(folder))
+            return;
+    }
     struct stat status;
     if (::stat(encoded.constData(), &status) != 0)
         return;
@@ -653,4 +660,10 @@ void FileCommit::removeLeftoversOnChange(const QString &folder)
     removeLeftoversInChanged(folder);
     // One look more: journals of files whose own folder takes none.
     removeLeftoversInChanged(SaveJournal::stateFolder());
+}
+
+void FileCommit::removeLeftoversOnFirstLook(const QString &folder)
+{
+    removeLeftoversInChanged(folder, true);
+    removeLeftoversInChanged(SaveJournal::stateFolder(), true);
 }

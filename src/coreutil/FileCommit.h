@@ -45,4 +45,8 @@ public:
     // removeLeftovers, unless the folder did not change since this process last looked; the
     // folder of journals of files in folders that are not writable is looked at too.
     static void removeLeftoversOnChange(const QString &folder);
+    // removeLeftoversOnChange for a folder this process has not looked at yet; for one it has, it
+    // only waits until a look another thread is taking has finished the journals there. For the
+    // files of a batch after the first of their folder: a system call less each.
+    static void removeLeftoversOnFirstLook(const QString &folder);
 };

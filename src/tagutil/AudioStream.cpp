@@ -335,11 +335,15 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     const QString name = _stream->name();
     const QString nameFolder = name.isEmpty() ? QString() : folderOf(name);
     // A save that was killed may have left its temporary file or its journal beside this one: a
-    // batch looks at its first file in the folder (a look costs every file a system call). Before
-    // the open, so that the file is read as the finished save left it.
-    if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty()
-        && (!folderArtwork || folderArtwork->isFirstVisit(nameFolder)))
-        FileCommit::removeLeftoversOnChange(nameFolder);
+    // batch looks at its first file in the folder (a look costs every file a system call), and its
+    // other files wait for that look to end. Before the open, so that the file is read as the
+    // finished save left it.
+    if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty()) {
+        if (!folderArtwork || folderArtwork->isFirstVisit(nameFolder))
+            FileCommit::removeLeftoversOnChange(nameFolder);
+        else
+            FileCommit::removeLeftoversOnFirstLook(nameFolder);
+    }
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
     // The first reader of a folder in a batch reads its covers before the tags; the others read
@@ -487,9 +491,14 @@ AudioAttributes AudioStream::attributes_E() const
     if (_attributesMissing)
         throw Exception(0xbf81483d_msg, {_stream->identifier()});
     Logger::info(0x849349e6_msg, {_stream->identifier()});
+    const QString name = _stream->name();
+    // As for the tags: a save in place that was killed is finished before the file is read. A
+    // folder whose tags were read was looked at then, and costs nothing here.
+    if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty())
+        FileCommit::removeLeftoversOnFirstLook(folderOf(name));
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
-    std::unique_ptr<IoStream> view = readView(_stream, _stream->name());
+    std::unique_ptr<IoStream> view = readView(_stream, name);
     IoStream *source = view ? view.get() : _stream;
     // A container reads its attributes from its own data, which may stand behind tags that other
     // programs put in front of it; a free stream finds its audio range itself.

@@ -45,6 +45,26 @@ using namespace TestSupport;
 
 namespace {
 
+// Writes a file and the complete journal of a save in place that was killed before it changed a
+// byte of it: new bytes in front move the rest towards the end, past the size of one step.
+bool journalOfAnInterruptedSave(const QString &file, SaveJournal *journal, QByteArray *original,
+                                QByteArray *expected)
+{
+    for (int i = 0; original->size() < int(SaveJournal::stepSize) + 5000; ++i)
+        *original += QByteArray::number(i) + ' ';
+    writeFile(file, *original);
+    const QByteArray front(5000, 'N');
+    *expected = front + original->mid(100) + "end";
+    FileStream stream(file);
+    stream.open_E(QIODevice::ReadWrite);
+    EditStream edits(&stream);
+    edits.seek_E(0);
+    edits.replace_E(100, front);
+    edits.seek_E(edits.size());
+    edits.insert_E("end");
+    return journal->create_E(QFileInfo(file).path(), file, edits, static_cast<QFile *>(stream.device())->handle()) == 0;
+}
+
 QString growingComment()
 {
     QString text;
@@ -382,25 +402,9 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("song.bin"));
-        QByteArray original;
-        for (int i = 0; original.size() < int(SaveJournal::stepSize) + 5000; ++i)
-            original += QByteArray::number(i) + ' ';
-        writeFile(file, original);
-        // New bytes in front move the rest towards the end, past the size of one step.
-        const QByteArray front(5000, 'N');
-        const QByteArray expected = front + original.mid(100) + "end";
-
+        QByteArray original, expected;
         auto journalFile = std::make_unique<SaveJournal>();
-        {
-            FileStream stream(file);
-            stream.open_E(QIODevice::ReadWrite);
-            EditStream edits(&stream);
-            edits.seek_E(0);
-            edits.replace_E(100, front);
-            edits.seek_E(edits.size());
-            edits.insert_E("end");
-            QCOMPARE(journalFile->create_E(dir.path(), file, edits, static_cast<QFile *>(stream.device())->handle()), 0);
-        }
+        QVERIFY(journalOfAnInterruptedSave(file, journalFile.get(), &original, &expected));
         const QString journalPath = journalFile->path();
         QVERIFY(FileCommit::isTemporaryName(QFileInfo(journalPath).fileName(), FileCommit::TemporaryKind::Journal));
         if (journal != Journal::Held)
@@ -428,6 +432,38 @@ private slots:
         QCOMPARE(!QFile::exists(journalPath), removed);
         if (message)
             QVERIFY(logger.containsId(message));
+    }
+
+    // Every read of a file through the library finishes the journal of its folder first: the
+    // first look at a folder by a later reader of a batch, and the audio properties read alone.
+    void journalFinishedBeforeEveryRead_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::newRow("first look at the folder") << QStringLiteral("look");
+        QTest::newRow("audio properties") << QStringLiteral("attributes");
+    }
+
+    void journalFinishedBeforeEveryRead()
+    {
+        QFETCH(QString, read);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QByteArray original, expected;
+        {
+            SaveJournal journal;
+            QVERIFY(journalOfAnInterruptedSave(file, &journal, &original, &expected));
+        }
+        BufferedLogger logger;
+        if (read == QLatin1String("look")) {
+            FileCommit::removeLeftoversOnFirstLook(dir.path());
+        } else {
+            // No audio in it: the properties are refused, after the file was finished.
+            AudioFile audio(new FileStream(file));
+            QVERIFY_EXCEPTION_THROWN(audio.attributes_E(), Exception);
+        }
+        QVERIFY(readFile(file) == expected);
+        QVERIFY(logger.containsId(0x713806c7_msg));
     }
 
     // Where even the journal finds no room, the save is refused before the file changes.
