@@ -9,6 +9,8 @@
 
 #include <QStandardPaths>
 
+#include <limits>
+
 namespace {
 
 // The registry's libraries live as long as the process; they go with it at exit.
@@ -129,8 +131,11 @@ void MusicLibrary::writeToSettings()
         int next = 1;
         if (Settings::count(librariesNextIdSetting) > 0)
             next = qMax(Settings::intValue(librariesNextIdSetting), 1);
+        // A counter edited by hand may name a stored library, whose entry would then be written over.
+        while (next < std::numeric_limits<int>::max() && (libraryMap().contains(next) || !settingsKey(next).isEmpty()))
+            ++next;
         _id = next;
-        Settings::setIntValue(librariesNextIdSetting, next + 1);
+        Settings::setValue(librariesNextIdSetting, QString::number(qint64(next) + 1));
         libraryMap().insert(_id, this);
         key = entryKey(Settings::count(librariesSetting));
     } else {

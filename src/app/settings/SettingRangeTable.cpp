@@ -6,6 +6,7 @@
 #include "app/library/MusicLibrary.h"
 #include "app/main/QuaveroApp.h"
 #include "app/model/ImageHandler.h"
+#include "app/model/UpdateSet.h"
 #include "app/settings/TaggingOptionsSettingsPage.h"
 #include "coreutil/Settings.h"
 #include "tagutil/AudioTaggingOptions.h"
@@ -84,8 +85,11 @@ QList<SettingRangeTable::Row> buildSettingRanges()
     const QString updateSetType = QStringLiteral("/type");
     rows.append({IdMainHandler::updateSetSetting + updateSetType, 0, 1});
     rows.append({IdMainHandler::capitalizationUpdateSetSetting + updateSetType, 0, 1});
-    // A day number; no page shows it, a missing value means never.
-    rows.append({QuaveroApp::lastVersionCheckSetting, 0, std::numeric_limits<int>::max()});
+    // Kept by the program, shown by no page; each reads a missing value in its own way.
+    constexpr int largest = std::numeric_limits<int>::max();
+    rows.append({QuaveroApp::lastVersionCheckSetting, 0, largest}); // a day number
+    rows.append({MusicLibrary::librariesNextIdSetting, 1, largest});
+    rows.append({UpdateSet::updateSetsNextIdSetting, 1, largest});
     return rows;
 }
 
