@@ -147,6 +147,28 @@ class TestSettingRangeTable : public QObject
             QVERIFY(Settings::setValue(value.first, value.second));
     }
 
+    static void addOutOfRangeRows(const SettingRangeTable::Row &row, const QString &key)
+    {
+        QTest::addRow("%s below", qPrintable(key)) << key << QString::number(qint64(row.minimum) - 1);
+        QTest::addRow("%s above", qPrintable(key)) << key << QString::number(qint64(row.maximum) + 1);
+        QTest::addRow("%s no number", qPrintable(key)) << key << QStringLiteral("large");
+    }
+
+    // The value of the key is the only one set aside, with one warning naming key and value.
+    static void checkSetsAside(const QString &key, const QString &value, const QString &defaultValue)
+    {
+        const QByteArray document = userDocument();
+        BufferedLogger logger;
+        QCOMPARE(SettingRangeTable::checkSettings(), 1);
+        QCOMPARE(warnings(logger), 1);
+        const QList<QVariant> arguments = logger.events().first().arguments();
+        QCOMPARE(arguments.value(0).toString(), key);
+        QCOMPARE(arguments.value(1).toString(), value);
+        QCOMPARE(Settings::stringValue(key), defaultValue);
+        // The file is not rewritten behind the user's back: a save keeps what the user wrote.
+        QCOMPARE(userDocument(), document);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -200,11 +222,8 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        for (const SettingRangeTable::Row &row : SettingRangeTable::rows()) {
-            QTest::addRow("%s below", qPrintable(row.key)) << row.key << QString::number(qint64(row.minimum) - 1);
-            QTest::addRow("%s above", qPrintable(row.key)) << row.key << QString::number(qint64(row.maximum) + 1);
-            QTest::addRow("%s no number", qPrintable(row.key)) << row.key << QStringLiteral("large");
-        }
+        for (const SettingRangeTable::Row &row : SettingRangeTable::rows())
+            addOutOfRangeRows(row, row.key);
         // The values that broke saves.
         QTest::newRow("ID3v2 padding of 200 MB") << "tagging/id3v2/preferredPaddingSize" << "200000000";
         QTest::newRow("ID3v2 padding of 2 GB") << "tagging/id3v2/maximumPaddingSize" << "2000000000";
@@ -218,16 +237,7 @@ private slots:
         QFETCH(QString, value);
         const QString defaultValue = Settings::stringValue(key);
         loadUserSettings({{key, value}});
-        const QByteArray document = userDocument();
-        BufferedLogger logger;
-        QCOMPARE(SettingRangeTable::checkSettings(), 1);
-        QCOMPARE(warnings(logger), 1);
-        const QList<QVariant> arguments = logger.events().first().arguments();
-        QCOMPARE(arguments.value(0).toString(), key);
-        QCOMPARE(arguments.value(1).toString(), value);
-        QCOMPARE(Settings::stringValue(key), defaultValue);
-        // The file is not rewritten behind the user's back: a save keeps what the user wrote.
-        QCOMPARE(userDocument(), document);
+        checkSetsAside(key, value, defaultValue);
     }
 
     // The same for a library's settings, in the template of new libraries and in a stored library,
@@ -238,12 +248,8 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         for (const QString &entry : {storedLibrary, MusicLibrary::libraryDefaultSettingsSetting}) {
-            for (const SettingRangeTable::Row &row : SettingRangeTable::libraryRows()) {
-                const QString key = libraryKey(entry, row.key);
-                QTest::addRow("%s below", qPrintable(key)) << key << QString::number(qint64(row.minimum) - 1);
-                QTest::addRow("%s above", qPrintable(key)) << key << QString::number(qint64(row.maximum) + 1);
-                QTest::addRow("%s no number", qPrintable(key)) << key << QStringLiteral("delete");
-            }
+            for (const SettingRangeTable::Row &row : SettingRangeTable::libraryRows())
+                addOutOfRangeRows(row, libraryKey(entry, row.key));
         }
     }
 
@@ -256,15 +262,9 @@ private slots:
         QVERIFY(Settings::remove(key));
         const QString defaultValue = Settings::stringValue(key);
         QVERIFY(Settings::setValue(key, value));
-        const QByteArray document = userDocument();
-        BufferedLogger logger;
-        QCOMPARE(SettingRangeTable::checkSettings(), 1);
-        QCOMPARE(warnings(logger), 1);
-        const QList<QVariant> arguments = logger.events().first().arguments();
-        QCOMPARE(arguments.value(0).toString(), key);
-        QCOMPARE(arguments.value(1).toString(), value);
-        QCOMPARE(Settings::stringValue(key), defaultValue);
-        QCOMPARE(userDocument(), document);
+        checkSetsAside(key, value, defaultValue);
+        if (QTest::currentTestFailed())
+            return;
         // A stored library reads the value as missing: 0.
         if (key.startsWith(storedLibrary)) {
             QCOMPARE(Settings::intValue(key), 0);
