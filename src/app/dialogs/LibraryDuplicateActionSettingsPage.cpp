@@ -2,6 +2,7 @@
 
 #include "app/library/DuplicateResolutionStrategy.h"
 #include "app/library/MusicLibrary.h"
+#include "app/settings/SettingRangeTable.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
@@ -33,7 +34,9 @@ void LibraryDuplicateActionSettingsPage::createEditorWidgets()
     auto *strategyWidget = new QWidget();
     auto *strategyLayout = new QVBoxLayout(strategyWidget);
     strategyLayout->setContentsMargins(0, 0, 0, 0);
-    for (int strategy = 0; strategy <= 3; ++strategy) {
+    const SettingRangeTable::Row strategies =
+        SettingRangeTable::libraryRow(MusicLibrary::duplicateResolutionStrategySetting);
+    for (int strategy = strategies.minimum; strategy <= strategies.maximum; ++strategy) {
         auto *button = new ExtRadioButton(
             toUiString(static_cast<DuplicateResolutionStrategy>(strategy)).toString(true), strategyWidget);
         button->setWordWrap(true);

@@ -9,6 +9,8 @@
 
 #include <QStandardPaths>
 
+#include <limits>
+
 namespace {
 
 // The registry's libraries live as long as the process; they go with it at exit.
@@ -20,7 +22,7 @@ struct MusicLibraryRegistry
     {
         const int count = Settings::count(MusicLibrary::librariesSetting);
         for (int i = 0; i < count; ++i) {
-            const QString key = QStringLiteral("%1[%2]").arg(MusicLibrary::librariesSetting).arg(i);
+            const QString key = MusicLibrary::entryKey(i);
             const QString type = Settings::stringValue(key + '/' + MusicLibrary::typeSetting);
             if (type != FsMusicLibrary::typeIdConstant) {
                 Logger::warning(0x62ab1031_msg, {type});
@@ -36,11 +38,6 @@ struct MusicLibraryRegistry
 
     ~MusicLibraryRegistry() { qDeleteAll(map); }
 };
-
-QString musicLibraryEntryKey(int index)
-{
-    return QStringLiteral("%1[%2]").arg(MusicLibrary::librariesSetting).arg(index);
-}
 
 } // namespace
 
@@ -96,11 +93,16 @@ QMap<int, MusicLibrary *> &MusicLibrary::libraryMap()
     return registry.map;
 }
 
+QString MusicLibrary::entryKey(int index)
+{
+    return QStringLiteral("%1[%2]").arg(librariesSetting).arg(index);
+}
+
 QString MusicLibrary::settingsKey(int id)
 {
     const int count = Settings::count(librariesSetting);
     for (int i = 0; i < count; ++i) {
-        const QString key = musicLibraryEntryKey(i);
+        const QString key = entryKey(i);
         if (Settings::count(key + '/' + idSetting) > 0 && Settings::intValue(key + '/' + idSetting) == id)
             return key;
     }
@@ -129,10 +131,13 @@ void MusicLibrary::writeToSettings()
         int next = 1;
         if (Settings::count(librariesNextIdSetting) > 0)
             next = qMax(Settings::intValue(librariesNextIdSetting), 1);
+        // A counter edited by hand may name a stored library, whose entry would then be written over.
+        while (next < std::numeric_limits<int>::max() && (libraryMap().contains(next) || !settingsKey(next).isEmpty()))
+            ++next;
         _id = next;
-        Settings::setIntValue(librariesNextIdSetting, next + 1);
+        Settings::setValue(librariesNextIdSetting, QString::number(qint64(next) + 1));
         libraryMap().insert(_id, this);
-        key = musicLibraryEntryKey(Settings::count(librariesSetting));
+        key = entryKey(Settings::count(librariesSetting));
     } else {
         key = settingsKey(_id);
     }

@@ -117,6 +117,8 @@ public:
     static QMap<int, MusicLibrary *> &libraryMap();
     // The key of the first stored entry of the id; empty when there is none.
     static QString settingsKey(int id);
+    // The key of the stored entry at the position.
+    static QString entryKey(int index);
     static MusicLibrary *defaultLibrary();
     // Null removes the setting. False when the settings store refuses.
     static bool setDefaultLibrary(MusicLibrary *library);

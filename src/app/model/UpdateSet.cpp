@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 const QString UpdateSet::updateSetsSetting = QStringLiteral("updateSets/updateSet");
 const QString UpdateSet::updateSetsNextIdSetting = QStringLiteral("updateSets/nextId");
 const QString UpdateSet::idSetting = QStringLiteral("id");
@@ -79,7 +81,10 @@ void UpdateSet::writeToSettings()
         bool ok = false;
         const int next = Settings::stringValue(updateSetsNextIdSetting).toInt(&ok);
         id = ok && next >= 1 ? next : 1;
-        Settings::setIntValue(updateSetsNextIdSetting, id + 1);
+        // A counter edited by hand may name a stored set, whose entry would then be written over.
+        while (id < std::numeric_limits<int>::max() && (registry.contains(id) || !settingsKey(id).isNull()))
+            ++id;
+        Settings::setValue(updateSetsNextIdSetting, QString::number(qint64(id) + 1));
         key = entryKey(Settings::count(updateSetsSetting));
     } else {
         key = settingsKey(id);

@@ -1,8 +1,12 @@
 #include "app/settings/SettingRangeTable.h"
 
 #include "app/identification/IdMainHandler.h"
+#include "app/library/DuplicateResolutionCondition.h"
+#include "app/library/DuplicateResolutionStrategy.h"
+#include "app/library/MusicLibrary.h"
 #include "app/main/QuaveroApp.h"
 #include "app/model/ImageHandler.h"
+#include "app/model/UpdateSet.h"
 #include "app/settings/TaggingOptionsSettingsPage.h"
 #include "coreutil/Settings.h"
 #include "tagutil/AudioTaggingOptions.h"
@@ -10,6 +14,8 @@
 #include "tagutil/tagio/VorbisCommentTagIoOptions.h"
 
 #include <QHash>
+
+#include <limits>
 
 namespace {
 
@@ -75,7 +81,38 @@ QList<SettingRangeTable::Row> buildSettingRanges()
     rows.append({IdMainHandler::sortableArtistNameFormatSetting, 1, 3});
     rows.append({IdMainHandler::preferOriginalReleasesSetting, 0, 2});
     rows.append({IdMainHandler::capitalizationStyleSetting, 0, 5});
+    // How a tagger's update set is given: 0 a stored set by id, 1 the set itself.
+    const QString updateSetType = QStringLiteral("/type");
+    rows.append({IdMainHandler::updateSetSetting + updateSetType, 0, 1});
+    rows.append({IdMainHandler::capitalizationUpdateSetSetting + updateSetType, 0, 1});
+    // Kept by the program, shown by no page; each reads a missing value in its own way.
+    constexpr int largest = std::numeric_limits<int>::max();
+    rows.append({QuaveroApp::lastVersionCheckSetting, 0, largest}); // a day number
+    rows.append({MusicLibrary::librariesNextIdSetting, 1, largest});
+    rows.append({UpdateSet::updateSetsNextIdSetting, 1, largest});
     return rows;
+}
+
+QString conditionTypeKey()
+{
+    return QStringLiteral("%1/%2").arg(MusicLibrary::duplicateResolutionConditionsSetting,
+                                        DuplicateResolutionCondition::typeSetting);
+}
+
+QList<SettingRangeTable::Row> buildLibraryRanges()
+{
+    return {{MusicLibrary::duplicateDetectionStrategySetting, 0, MusicLibrary::detectByDestinationPath},
+            {MusicLibrary::duplicateResolutionStrategySetting, int(DuplicateResolutionStrategy::LeaveInPlace),
+             int(DuplicateResolutionStrategy::Delete)},
+            {conditionTypeKey(), DuplicateResolutionCondition::KeepLower, DuplicateResolutionCondition::KeepClosest}};
+}
+
+QHash<QString, SettingRangeTable::Row> rowsByKey(const QList<SettingRangeTable::Row> &rows)
+{
+    QHash<QString, SettingRangeTable::Row> hash;
+    for (const SettingRangeTable::Row &row : rows)
+        hash.insert(row.key, row);
+    return hash;
 }
 
 } // namespace
@@ -88,13 +125,41 @@ const QList<SettingRangeTable::Row> &SettingRangeTable::rows()
 
 SettingRangeTable::Row SettingRangeTable::row(const QString &key)
 {
-    static const QHash<QString, Row> byKey = [] {
-        QHash<QString, Row> hash;
-        for (const Row &row : rows())
-            hash.insert(row.key, row);
-        return hash;
-    }();
+    static const QHash<QString, Row> byKey = rowsByKey(rows());
     return byKey.value(key);
+}
+
+const QList<SettingRangeTable::Row> &SettingRangeTable::libraryRows()
+{
+    static const QList<Row> table = buildLibraryRanges();
+    return table;
+}
+
+SettingRangeTable::Row SettingRangeTable::libraryRow(const QString &key)
+{
+    static const QHash<QString, Row> byKey = rowsByKey(libraryRows());
+    return byKey.value(key);
+}
+
+int SettingRangeTable::checkLibrary(const QString &entryKey)
+{
+    const QString conditionPrefix = MusicLibrary::duplicateResolutionConditionsSetting + QLatin1Char('/');
+    const QString conditions = entryKey + QLatin1Char('/') + MusicLibrary::duplicateResolutionConditionsSetting;
+    const int conditionCount = Settings::count(conditions);
+    int dropped = 0;
+    for (const Row &row : libraryRows()) {
+        QStringList keys;
+        if (row.key.startsWith(conditionPrefix)) {
+            const QString name = row.key.mid(conditionPrefix.size());
+            for (int n = 0; n < conditionCount; ++n)
+                keys.append(QStringLiteral("%1[%2]/%3").arg(conditions).arg(n).arg(name));
+        } else {
+            keys.append(entryKey + QLatin1Char('/') + row.key);
+        }
+        for (const QString &key : qAsConst(keys))
+            dropped += Settings::checkRange(key, row.minimum, row.maximum) ? 1 : 0;
+    }
+    return dropped;
 }
 
 int SettingRangeTable::checkSettings()
@@ -102,5 +167,9 @@ int SettingRangeTable::checkSettings()
     int dropped = 0;
     for (const Row &row : rows())
         dropped += Settings::checkRange(row.key, row.minimum, row.maximum) ? 1 : 0;
+    dropped += checkLibrary(MusicLibrary::libraryDefaultSettingsSetting);
+    const int libraries = Settings::count(MusicLibrary::librariesSetting);
+    for (int i = 0; i < libraries; ++i)
+        dropped += checkLibrary(MusicLibrary::entryKey(i));
     return dropped;
 }

@@ -23,7 +23,15 @@ public:
     static const QList<Row> &rows();
     // The row of a key; a null row when the table has none.
     static Row row(const QString &key);
+    // The settings of one music library, by key below a library's entry: they are checked in the
+    // template of new libraries and in every stored library. A key below the duplicate conditions
+    // stands for that key of each condition.
+    static const QList<Row> &libraryRows();
+    static Row libraryRow(const QString &key);
     // Each value of the user's settings outside its row is dropped for its default, with one
     // warning each; the settings file keeps it until the next save. Returns how many were dropped.
     static int checkSettings();
+
+private:
+    static int checkLibrary(const QString &entryKey);
 };

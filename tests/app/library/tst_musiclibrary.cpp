@@ -119,6 +119,10 @@ private slots:
         QTest::newRow("zero") << "0" << 1;
         QTest::newRow("negative") << "-4" << 1;
         QTest::newRow("stored") << "7" << 7;
+        // Ids of stored entries are never given again, those of other types included.
+        QTest::newRow("names a stored library") << "5" << 6;
+        QTest::newRow("names stored entries in a row") << "3" << 6;
+        QTest::newRow("the largest") << "2147483647" << 2147483647;
     }
 
     void newIds()
@@ -138,7 +142,7 @@ private slots:
         QCOMPARE(library->id(), id);
         QCOMPARE(library->parent(), nullptr);
         QCOMPARE(MusicLibrary::libraryMap().value(id), library);
-        QCOMPARE(Settings::intValue("libraries/nextId"), id + 1);
+        QCOMPARE(Settings::stringValue("libraries/nextId"), QString::number(qint64(id) + 1));
         QCOMPARE(Settings::count("libraries/library"), count + 1);
         QCOMPARE(Settings::stringValue(entry(count) + "/name"), QStringLiteral("New"));
         QCOMPARE(Settings::stringValue(entry(count) + "/type"), QStringLiteral("fs"));

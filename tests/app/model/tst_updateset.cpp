@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <limits>
+
 namespace UpdateSetTests {
 
 namespace {
@@ -152,6 +154,36 @@ private slots:
         builtIn.removeFromSettings();
         QCOMPARE(builtIn.id, 0);
         QVERIFY(UpdateSet::updateSetMap().contains(0));
+    }
+
+    // A counter that names a stored set, or the largest id, never makes a set take another's id.
+    void newIdNamesStoredSet_data()
+    {
+        QTest::addColumn<bool>("namesStoredSet");
+        QTest::newRow("names a stored set") << true;
+        QTest::newRow("the largest") << false;
+    }
+
+    void newIdNamesStoredSet()
+    {
+        QFETCH(bool, namesStoredSet);
+        UpdateSet stored;
+        stored.name = QStringLiteral("Stored");
+        stored.writeToSettings();
+        const int count = Settings::count(UpdateSet::updateSetsSetting);
+        const int next = namesStoredSet ? stored.id : std::numeric_limits<int>::max();
+        Settings::setIntValue(UpdateSet::updateSetsNextIdSetting, next);
+        UpdateSet added;
+        added.name = QStringLiteral("Added");
+        added.writeToSettings();
+        QCOMPARE(added.id, namesStoredSet ? stored.id + 1 : next);
+        QCOMPARE(Settings::stringValue(UpdateSet::updateSetsNextIdSetting), QString::number(qint64(added.id) + 1));
+        QCOMPARE(Settings::count(UpdateSet::updateSetsSetting), count + 1);
+        QCOMPARE(Settings::stringValue(UpdateSet::settingsKey(stored.id) + QStringLiteral("/name")), stored.name);
+        QCOMPARE(UpdateSet::updateSetMap().value(stored.id).name, stored.name);
+        QCOMPARE(UpdateSet::updateSetMap().value(added.id).name, added.name);
+        added.removeFromSettings();
+        stored.removeFromSettings();
     }
 
     void references_data()

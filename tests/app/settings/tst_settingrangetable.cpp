@@ -7,6 +7,8 @@
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
+#include "app/dialogs/LibraryDuplicateActionSettingsPage.h"
+#include "app/library/FsMusicLibrary.h"
 #include "app/settings/SettingRangeTable.h"
 #include "app/settings/TaggingAiffSettingsPage.h"
 #include "app/settings/TaggingAsfSettingsPage.h"
@@ -88,6 +90,45 @@ QByteArray savedWith(const QString &fixture, const QString &folder, const AudioT
 
 using PageFactory = std::function<CommonDialogSettingsPage *()>;
 
+// Whether the key reads inside the row, an empty value as 0.
+bool readsInside(const SettingRangeTable::Row &row, const QString &key)
+{
+    const QString text = Settings::stringValue(key);
+    bool ok = text.isEmpty();
+    const int value = ok ? 0 : text.toInt(&ok);
+    return ok && value >= row.minimum && value <= row.maximum;
+}
+
+const QString storedLibrary = QStringLiteral("libraries/library[0]");
+
+// The key of a library row below the entry; a condition's key is that of the second condition.
+QString libraryKey(const QString &entry, const QString &rowKey)
+{
+    const QString conditions = MusicLibrary::duplicateResolutionConditionsSetting;
+    QString key = rowKey;
+    if (key.startsWith(conditions + QLatin1Char('/')))
+        key.insert(conditions.size(), QLatin1String("[1]"));
+    return entry + QLatin1Char('/') + key;
+}
+
+// A stored library with two conditions and every library row inside its range.
+QList<QPair<QString, QString>> storedLibraryValues()
+{
+    QList<QPair<QString, QString>> values = {{storedLibrary + QStringLiteral("/id"), QStringLiteral("1")},
+                                             {storedLibrary + QStringLiteral("/type"), QStringLiteral("fs")}};
+    for (const QString &entry : {storedLibrary, MusicLibrary::libraryDefaultSettingsSetting}) {
+        for (int n = 0; n < 2; ++n) {
+            const QString condition =
+                QStringLiteral("%1/%2[%3]").arg(entry, MusicLibrary::duplicateResolutionConditionsSetting).arg(n);
+            values.append({condition + QStringLiteral("/dataType"), QStringLiteral("fileSize")});
+            values.append({condition + QStringLiteral("/type"), QStringLiteral("1")});
+        }
+        values.append({entry + QLatin1Char('/') + MusicLibrary::duplicateDetectionStrategySetting, QStringLiteral("1")});
+        values.append({entry + QLatin1Char('/') + MusicLibrary::duplicateResolutionStrategySetting, QStringLiteral("2")});
+    }
+    return values;
+}
+
 } // namespace
 
 class TestSettingRangeTable : public QObject
@@ -106,6 +147,28 @@ class TestSettingRangeTable : public QObject
             QVERIFY(Settings::setValue(value.first, value.second));
     }
 
+    static void addOutOfRangeRows(const SettingRangeTable::Row &row, const QString &key)
+    {
+        QTest::addRow("%s below", qPrintable(key)) << key << QString::number(qint64(row.minimum) - 1);
+        QTest::addRow("%s above", qPrintable(key)) << key << QString::number(qint64(row.maximum) + 1);
+        QTest::addRow("%s no number", qPrintable(key)) << key << QStringLiteral("large");
+    }
+
+    // The value of the key is the only one set aside, with one warning naming key and value.
+    static void checkSetsAside(const QString &key, const QString &value, const QString &defaultValue)
+    {
+        const QByteArray document = userDocument();
+        BufferedLogger logger;
+        QCOMPARE(SettingRangeTable::checkSettings(), 1);
+        QCOMPARE(warnings(logger), 1);
+        const QList<QVariant> arguments = logger.events().first().arguments();
+        QCOMPARE(arguments.value(0).toString(), key);
+        QCOMPARE(arguments.value(1).toString(), value);
+        QCOMPARE(Settings::stringValue(key), defaultValue);
+        // The file is not rewritten behind the user's back: a save keeps what the user wrote.
+        QCOMPARE(userDocument(), document);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -122,21 +185,34 @@ private slots:
     void table()
     {
         const QList<SettingRangeTable::Row> &rows = SettingRangeTable::rows();
-        QCOMPARE(rows.size(), 28);
+        QCOMPARE(rows.size(), 33);
         QSet<QString> keys;
         for (const SettingRangeTable::Row &row : rows) {
             QVERIFY2(!keys.contains(row.key), qPrintable(row.key));
             keys.insert(row.key);
-            bool ok = false;
-            const int value = Settings::stringValue(row.key).toInt(&ok);
-            QVERIFY2(ok && value >= row.minimum && value <= row.maximum, qPrintable(row.key));
+            // A key without a default is read as the code reads a missing value.
+            QVERIFY2(Settings::stringValue(row.key).isEmpty() || readsInside(row, row.key), qPrintable(row.key));
             QCOMPARE(SettingRangeTable::row(row.key).maximum, row.maximum);
+        }
+        // A library's template holds a default inside each row; a stored library missing a value
+        // reads it as 0, which every row allows.
+        QCOMPARE(SettingRangeTable::libraryRows().size(), 3);
+        for (const SettingRangeTable::Row &row : SettingRangeTable::libraryRows()) {
+            const QString key = row.key.startsWith(MusicLibrary::duplicateResolutionConditionsSetting)
+                                    ? libraryKey(MusicLibrary::libraryDefaultSettingsSetting, row.key).replace(
+                                        QLatin1String("[1]"), QLatin1String("[0]"))
+                                    : libraryKey(MusicLibrary::libraryDefaultSettingsSetting, row.key);
+            QVERIFY2(!Settings::stringValue(key).isEmpty() && readsInside(row, key), qPrintable(key));
+            QVERIFY2(readsInside(row, libraryKey(storedLibrary, row.key)), qPrintable(row.key));
+            QCOMPARE(SettingRangeTable::libraryRow(row.key).maximum, row.maximum);
         }
         for (const char *key : {"tagging/id3v2/version", "tagging/id3v2/preferredPaddingSize", "tagging/id3v1/textEncoding",
                                 "tagging/flac/maximumPaddingSize", "tagging/opus/preferredPaddingSize",
                                 "tagging/vorbisComment/coverArtType", "tagging/riff/id3Version",
                                 "artwork/size/preferredSize", "artwork/format/forcedQuality",
-                                "identification/capitalization/style"})
+                                "identification/capitalization/style", "identification/updateSet/type",
+                                "identification/capitalization/updateSet/type", "lastVersionCheck",
+                                "libraries/nextId", "updateSets/nextId"})
             QVERIFY2(keys.contains(QString::fromLatin1(key)), key);
         QVERIFY(SettingRangeTable::row(QStringLiteral("tagging/id3v2/useUnsync")).isNull());
         QCOMPARE(SettingRangeTable::checkSettings(), 0); // the defaults alone
@@ -146,11 +222,8 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        for (const SettingRangeTable::Row &row : SettingRangeTable::rows()) {
-            QTest::addRow("%s below", qPrintable(row.key)) << row.key << QString::number(qint64(row.minimum) - 1);
-            QTest::addRow("%s above", qPrintable(row.key)) << row.key << QString::number(qint64(row.maximum) + 1);
-            QTest::addRow("%s no number", qPrintable(row.key)) << row.key << QStringLiteral("large");
-        }
+        for (const SettingRangeTable::Row &row : SettingRangeTable::rows())
+            addOutOfRangeRows(row, row.key);
         // The values that broke saves.
         QTest::newRow("ID3v2 padding of 200 MB") << "tagging/id3v2/preferredPaddingSize" << "200000000";
         QTest::newRow("ID3v2 padding of 2 GB") << "tagging/id3v2/maximumPaddingSize" << "2000000000";
@@ -164,16 +237,46 @@ private slots:
         QFETCH(QString, value);
         const QString defaultValue = Settings::stringValue(key);
         loadUserSettings({{key, value}});
-        const QByteArray document = userDocument();
-        BufferedLogger logger;
-        QCOMPARE(SettingRangeTable::checkSettings(), 1);
-        QCOMPARE(warnings(logger), 1);
-        const QList<QVariant> arguments = logger.events().first().arguments();
-        QCOMPARE(arguments.value(0).toString(), key);
-        QCOMPARE(arguments.value(1).toString(), value);
-        QCOMPARE(Settings::stringValue(key), defaultValue);
-        // The file is not rewritten behind the user's back: a save keeps what the user wrote.
-        QCOMPARE(userDocument(), document);
+        checkSetsAside(key, value, defaultValue);
+    }
+
+    // The same for a library's settings, in the template of new libraries and in a stored library,
+    // where a value without a default reads as 0 as when it is missing; a condition other than the
+    // first is checked too.
+    void libraryValueOutsideItsRange_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        for (const QString &entry : {storedLibrary, MusicLibrary::libraryDefaultSettingsSetting}) {
+            for (const SettingRangeTable::Row &row : SettingRangeTable::libraryRows())
+                addOutOfRangeRows(row, libraryKey(entry, row.key));
+        }
+    }
+
+    void libraryValueOutsideItsRange()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        loadUserSettings(storedLibraryValues());
+        QCOMPARE(SettingRangeTable::checkSettings(), 0);
+        QVERIFY(Settings::remove(key));
+        const QString defaultValue = Settings::stringValue(key);
+        QVERIFY(Settings::setValue(key, value));
+        checkSetsAside(key, value, defaultValue);
+        if (QTest::currentTestFailed())
+            return;
+        // A stored library reads the value as missing: 0.
+        if (key.startsWith(storedLibrary)) {
+            QCOMPARE(Settings::intValue(key), 0);
+            FsMusicLibrary library;
+            library.readData(storedLibrary);
+            // In the order of the library rows.
+            const QList<int> read = {library.duplicateDetectionStrategy(), library.duplicateResolutionStrategy(),
+                                     library.duplicateResolutionConditions().value(1).type};
+            const QList<SettingRangeTable::Row> &rows = SettingRangeTable::libraryRows();
+            for (int i = 0; i < rows.size(); ++i)
+                QCOMPARE(read.at(i), Settings::intValue(libraryKey(storedLibrary, rows.at(i).key)));
+        }
     }
 
     // A save of each kind of file with every tagging option out of range writes what the defaults
@@ -252,6 +355,24 @@ private slots:
             }
         }
         QVERIFY(checked > 0);
+    }
+
+    // The duplicate action page offers one choice for each strategy of the table.
+    void libraryPageOffersTheTable()
+    {
+        FsMusicLibrary library;
+        library.restoreDefaultSettings();
+        LibraryDuplicateActionSettingsPage page(&library, nullptr);
+        page.load();
+        const SettingRangeTable::Row row =
+            SettingRangeTable::libraryRow(MusicLibrary::duplicateResolutionStrategySetting);
+        QList<int> offered;
+        for (const QAbstractButton *button : page.strategyButtons())
+            offered.append(button->property("value").toInt());
+        QList<int> expected;
+        for (int strategy = row.minimum; strategy <= row.maximum; ++strategy)
+            expected.append(strategy);
+        QCOMPARE(offered, expected);
     }
 };
 
