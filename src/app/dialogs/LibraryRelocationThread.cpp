@@ -190,7 +190,9 @@ void LibraryRelocationThread::moveBack(const QStringList &files, int moved, cons
     if (stranded == 0) {
         // A failure before the first file has said all there is to say.
         if (moved > 0 || canceled)
-            Logger::warning(canceled ? 0x8b9ce98e_msg : 0x655ec318_msg, {moved, files.size(), oldRoot});
+            Logger::warning(canceled ? UiString::countedId(moved, 0xb2584b46_msg, 0x8b9ce98e_msg)
+                                     : UiString::countedId(moved, 0x7f50660f_msg, 0x655ec318_msg),
+                            {moved, files.size(), oldRoot});
         return;
     }
     const QString newRoot = QDir::toNativeSeparators(FileSystem::cleanPath(_newRootPath));
