@@ -198,5 +198,8 @@ void LibraryRelocationThread::moveBack(const QStringList &files, int moved, cons
     const QString newRoot = QDir::toNativeSeparators(FileSystem::cleanPath(_newRootPath));
     const int left = files.size() - stranded;
     _relocated = stranded > left;
-    Logger::error(0x0e46ac2e_msg, {left, oldRoot, stranded, newRoot, _relocated ? newRoot : oldRoot});
+    // Each of the two counts takes its own form.
+    const unsigned int id = UiString::countedId(left, UiString::countedId(stranded, 0x4f800f33_msg, 0xae5f08f1_msg),
+                                                UiString::countedId(stranded, 0xa46b2245_msg, 0x0e46ac2e_msg));
+    Logger::error(id, {left, oldRoot, stranded, newRoot, _relocated ? newRoot : oldRoot});
 }
