@@ -154,12 +154,27 @@ UiString UiString::fromDuration(qint64 milliseconds, bool showMilliseconds)
     return text;
 }
 
+namespace {
+
+// A first word written with a capital inside it (iTunes, iPod, eBay) is a name in its own form; a
+// capital after a hyphen begins a word of its own (mix-DJ).
+bool hasInnerCapital(const QString &text)
+{
+    for (int i = 1; i < text.size() && text.at(i).isLetter(); ++i) {
+        if (text.at(i).category() == QChar::Letter_Uppercase)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString UiString::capitalized(const QString &text)
 {
     if (text.isEmpty())
         return text;
     const uint first = StringUtil::unicodeAt(text, 0);
-    if (QChar::category(first) == QChar::Letter_Uppercase)
+    if (QChar::category(first) == QChar::Letter_Uppercase || hasInnerCapital(text))
         return text;
     uint upper = QChar::toUpper(first);
     if (upper >= 0x110000)

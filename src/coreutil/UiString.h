@@ -41,7 +41,8 @@ public:
     // For sums of durations, which pass 596 hours long before they pass a qint64.
     static UiString fromDuration(qint64 milliseconds, bool showMilliseconds);
 
-    // The first code point upper-cased unless it already is an upper-case letter.
+    // The first code point upper-cased unless it already is an upper-case letter or the first word
+    // holds a capital after its first letter (iTunes keeps its form).
     static QString capitalized(const QString &text);
     // How many place marks ("%1", "%L1", ...) a text holds.
     static int placeMarkCount(const QString &text);

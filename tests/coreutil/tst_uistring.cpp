@@ -61,6 +61,12 @@ private slots:
                                          << (UnicodeChar(0x10400).toString() + QStringLiteral("x"));
         // Only an upper-case letter is left alone; a title-case letter is upper-cased too.
         QTest::newRow("title case") << QStringLiteral("\u01C5x") << QStringLiteral("\u01C4x");
+        // A first word with a capital inside is a name written its own way; a later word's is not.
+        QTest::newRow("capital inside") << QStringLiteral("iTunes stores") << QStringLiteral("iTunes stores");
+        QTest::newRow("capital inside, one word") << QStringLiteral("eBay") << QStringLiteral("eBay");
+        QTest::newRow("capital before a hyphen") << QStringLiteral("iTunes-Format") << QStringLiteral("iTunes-Format");
+        QTest::newRow("capital after a hyphen") << QStringLiteral("mix-DJ") << QStringLiteral("Mix-DJ");
+        QTest::newRow("capital in a later word") << QStringLiteral("the iPod") << QStringLiteral("The iPod");
     }
 
     void capitalize()

@@ -218,8 +218,9 @@ bool CopyMoveDialog::saveUnsavedFiles(QWidget *parent, const AudioFileSelection 
     }
     if (unsaved.isEmpty())
         return true;
-    const QString text = UiString(0x70679716_msg).arg(int(unsaved.size())).toString(true);
-    if (ModalUtil::question(parent, parent->windowTitle(), 0x70679716_msg, text, QMessageBox::Save | QMessageBox::Cancel,
+    const unsigned int textId = UiString::countedId(unsaved.size(), 0xf91bb32c_msg, 0x70679716_msg);
+    const QString text = UiString(textId).arg(int(unsaved.size())).toString(true);
+    if (ModalUtil::question(parent, parent->windowTitle(), textId, text, QMessageBox::Save | QMessageBox::Cancel,
                             QMessageBox::Save)
         != QMessageBox::Save)
         return false;
@@ -328,7 +329,10 @@ void CopyMoveDialog::accept()
             fileOperation->moveFile(file->stream()->name(), target, const_cast<AudioFile *>(file), moved);
         }
     }
-    compound->setDescription(UiString(_copy ? 0x1029544b_msg : 0x8786021c_msg).arg(count).toString(false));
+    compound->setDescription(UiString(_copy ? UiString::countedId(count, 0xd7d7ba43_msg, 0x1029544b_msg)
+                                            : UiString::countedId(count, 0xf8d84cff_msg, 0x8786021c_msg))
+                                 .arg(count)
+                                 .toString(false));
     if (!_copy) {
         removeOperation->setAudioFiles(removed);
         compound->addOperation(removeOperation);
@@ -342,7 +346,9 @@ void CopyMoveDialog::accept()
     window->operationQueue()->apply(compound);
 
     if (logger.lastError().type() == MessageType::None)
-        Logger::info(_copy ? 0x8aa613ec_msg : 0xc6917e28_msg, {count});
+        Logger::info(_copy ? UiString::countedId(count, 0x7eb92191_msg, 0x8aa613ec_msg)
+                           : UiString::countedId(count, 0x14d1784a_msg, 0xc6917e28_msg),
+                     {count});
     else
         Logger::error(_copy ? 0xb5f50bfe_msg : 0x1e7e96f6_msg);
     LogMessageDialog::showDialog(&logger, this);

@@ -50,14 +50,6 @@ QGroupBox *findReplaceGroup(unsigned int titleId, QWidget *parent)
     return new QGroupBox(findReplaceText(titleId), parent);
 }
 
-QString findReplaceColumnName(const ModelDataType &type)
-{
-    QString name = toUiString(type);
-    if (!name.isEmpty())
-        name[0] = name.at(0).toUpper();
-    return name;
-}
-
 } // namespace
 
 FindReplaceDialog::FindReplaceDialog(IAudioFileModel *model, SearchHandler *searchHandler, QWidget *parent,
@@ -221,7 +213,7 @@ void FindReplaceDialog::setVisible(bool visible)
         _columnsBox->clear();
         _columnsBox->addItem(findReplaceText(0x57186e76_msg), -1);
         for (int i = 0; i < _searchableColumns.size(); ++i)
-            _columnsBox->addItem(findReplaceColumnName(_searchableColumns.at(i)), i);
+            _columnsBox->addItem(UiString::capitalized(toUiString(_searchableColumns.at(i))), i);
         updateGui();
         _findEdit->setFocus();
     }

@@ -190,11 +190,16 @@ void LibraryRelocationThread::moveBack(const QStringList &files, int moved, cons
     if (stranded == 0) {
         // A failure before the first file has said all there is to say.
         if (moved > 0 || canceled)
-            Logger::warning(canceled ? 0x8b9ce98e_msg : 0x655ec318_msg, {moved, files.size(), oldRoot});
+            Logger::warning(canceled ? UiString::countedId(moved, 0xb2584b46_msg, 0x8b9ce98e_msg)
+                                     : UiString::countedId(moved, 0x7f50660f_msg, 0x655ec318_msg),
+                            {moved, files.size(), oldRoot});
         return;
     }
     const QString newRoot = QDir::toNativeSeparators(FileSystem::cleanPath(_newRootPath));
     const int left = files.size() - stranded;
     _relocated = stranded > left;
-    Logger::error(0x0e46ac2e_msg, {left, oldRoot, stranded, newRoot, _relocated ? newRoot : oldRoot});
+    // Each of the two counts takes its own form.
+    const unsigned int id = UiString::countedId(left, UiString::countedId(stranded, 0x4f800f33_msg, 0xae5f08f1_msg),
+                                                UiString::countedId(stranded, 0xa46b2245_msg, 0x0e46ac2e_msg));
+    Logger::error(id, {left, oldRoot, stranded, newRoot, _relocated ? newRoot : oldRoot});
 }

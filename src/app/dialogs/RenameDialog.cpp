@@ -135,8 +135,10 @@ CommonDialogPage::InputStatus RenameDialog::inputStatus() const
         if (parses && !_conflictingPaths.isEmpty())
             status.notifications.append(UserNotification(MessageType::Warning, UiString(0x2aeb80de_msg).toString(true)));
         if (parses && _keptNameCount > 0)
-            status.notifications.append(
-                UserNotification(MessageType::Warning, UiString(0x3e2c5479_msg).arg(_keptNameCount).toString(true)));
+            status.notifications.append(UserNotification(
+                MessageType::Warning, UiString(UiString::countedId(_keptNameCount, 0xbbe49b0d_msg, 0x3e2c5479_msg))
+                                          .arg(_keptNameCount)
+                                          .toString(true)));
     }
     status.notifications.append(UserNotification(MessageType::Info, UiString(0x393c981c_msg)
                                                                         .arg(UiString(0xba0bca83_msg).toString(false))
@@ -243,7 +245,8 @@ void RenameDialog::accept()
         inserted.append(renamed);
         fileOperation->moveFile(file->stream()->name(), target, const_cast<AudioFile *>(file), renamed);
     }
-    compound->setDescription(UiString(0xd64ae9ad_msg).arg(count).toString(false));
+    compound->setDescription(
+        UiString(UiString::countedId(count, 0x4c2ff5a3_msg, 0xd64ae9ad_msg)).arg(count).toString(false));
     removeOperation->setAudioFiles(removed);
     insertOperation->setAudioFiles(inserted);
     compound->addOperation(removeOperation);
@@ -253,7 +256,7 @@ void RenameDialog::accept()
     window->operationQueue()->apply(compound);
 
     if (logger.lastError().type() == MessageType::None)
-        Logger::info(0x3742e478_msg, {count});
+        Logger::info(UiString::countedId(count, 0x81c55874_msg, 0x3742e478_msg), {count});
     else
         Logger::error(0x0cc6fcc5_msg);
     LogMessageDialog::showDialog(&logger, this);

@@ -63,7 +63,7 @@ TagEditorDetailsDialog::TagEditorDetailsDialog(const QMap<TagEditorDetail, QVari
         }
     }
     if (filesToUpdate < filesSelected)
-        _notificationText = UiString(0xf054f712_msg)
+        _notificationText = UiString(UiString::countedId(filesToUpdate, 0xbb652bfe_msg, 0xf054f712_msg))
                                 .arg(filesToUpdate)
                                 .arg(filesSelected)
                                 .arg(toUiString(itemType))

@@ -108,5 +108,6 @@ QString IdMainHandlerThread::progressText(int fileCount, double progress, qint64
     } else {
         estimate = UiString(0xa0c251f0_msg).arg(UiString(0xf072b4e7_msg).arg((low + high) / 2)).toString(false);
     }
-    return UiString(0xc6f44fba_msg).arg(fileCount).toString(true) + QLatin1Char('\n') + estimate;
+    return UiString(UiString::countedId(fileCount, 0xc08a39cd_msg, 0xc6f44fba_msg)).arg(fileCount).toString(true)
+           + QLatin1Char('\n') + estimate;
 }

@@ -248,9 +248,10 @@ void AppMainWindow::onSelectionUpdated()
 {
     _selection = _audioFileModel->audioFileSelection(_tableView->itemSelection());
     _actionTree->updateActions();
-    statusBar()->showMessage(UiString(0x0854a4be_msg)
+    const int rows = _audioFileModel->itemModel()->rowCount();
+    statusBar()->showMessage(UiString(UiString::countedId(rows, 0xc3514a6f_msg, 0x0854a4be_msg))
                                  .arg(_selection.fileIndex().size())
-                                 .arg(_audioFileModel->itemModel()->rowCount())
+                                 .arg(rows)
                                  .toString(true));
     // The docks read the tags of every selected file. A large insertion changes the selection
     // twice in one pass of the event loop (the insertion itself, then the view's report, queued):
@@ -356,9 +357,10 @@ void AppMainWindow::closeEvent(QCloseEvent *event)
     finishEditing();
     const QList<const AudioFile *> files = unsavedAudioFiles();
     if (!files.isEmpty()) {
-        const QMessageBox::StandardButton answer = ModalUtil::question(
-            this, windowTitle(), 0x5450b26c_msg, UiString(0x5450b26c_msg).arg(files.size()).toString(true),
-            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        const unsigned int textId = UiString::countedId(files.size(), 0xffec6ee3_msg, 0x5450b26c_msg);
+        const QMessageBox::StandardButton answer =
+            ModalUtil::question(this, windowTitle(), textId, UiString(textId).arg(files.size()).toString(true),
+                                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
         if (answer == QMessageBox::Save) {
             // A save that failed or was canceled keeps the window open with its changes.
             if (!AudioFileHandler::saveAudioFiles(files, false)) {

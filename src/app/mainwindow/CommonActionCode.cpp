@@ -88,7 +88,8 @@ void CommonActionCode::autoTagSelectedFiles()
     const AudioFileSelection selection = window->selection();
     if (!checkInternetAccess())
         return;
-    Logger::info(0x1089c226_msg, {selection.audioFiles().size()});
+    Logger::info(UiString::countedId(selection.audioFiles().size(), 0x608ab9a3_msg, 0x1089c226_msg),
+                 {selection.audioFiles().size()});
 
     window->setCursor(Qt::WaitCursor);
     try {

@@ -478,7 +478,11 @@ bool EditActions::swapSelection(const AudioFileSelection &selection, const Model
     }
     if (swapped == 0)
         return false;
-    operation->setDescription(UiString(0x9de131e0_msg).arg(selectedName).arg(otherName).arg(files.size()).toString(false));
+    operation->setDescription(UiString(UiString::countedId(files.size(), 0x90a1ab33_msg, 0x9de131e0_msg))
+                                  .arg(selectedName)
+                                  .arg(otherName)
+                                  .arg(files.size())
+                                  .toString(false));
     operation->setSelectModifiedSelection(true);
     AppMainWindow::instance()->operationQueue()->apply(operation);
     return true;

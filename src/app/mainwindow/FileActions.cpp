@@ -310,9 +310,10 @@ void FileActions::onRemove()
     QList<AudioFile *> files;
     for (const AudioFile *file : window->selection().audioFiles())
         files.append(const_cast<AudioFile *>(file));
-    const QMessageBox::StandardButton answer = ModalUtil::question(
-        window, window->windowTitle(), 0xc9fb5c98_msg, UiString(0xc9fb5c98_msg).arg(files.size()).toString(true),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const unsigned int textId = UiString::countedId(files.size(), 0x94f2afc4_msg, 0xc9fb5c98_msg);
+    const QMessageBox::StandardButton answer =
+        ModalUtil::question(window, window->windowTitle(), textId, UiString::fillMessage(textId, {files.size()}),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         removeAudioFiles(files);
 }
@@ -321,9 +322,10 @@ void FileActions::onRemoveAll()
 {
     AppMainWindow *window = AppMainWindow::instance();
     const QList<AudioFile *> files = window->audioFileModel()->dataSource()->modelAudioFiles().values();
-    const QMessageBox::StandardButton answer = ModalUtil::question(
-        window, window->windowTitle(), 0x5571210e_msg, UiString(0x5571210e_msg).arg(files.size()).toString(true),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    const unsigned int textId = UiString::countedId(files.size(), 0x5bd74a55_msg, 0x5571210e_msg);
+    const QMessageBox::StandardButton answer =
+        ModalUtil::question(window, window->windowTitle(), textId, UiString::fillMessage(textId, {files.size()}),
+                            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         removeAudioFiles(files);
 }
@@ -337,7 +339,7 @@ void FileActions::removeAudioFiles(const QList<AudioFile *> &files)
     operation->setDescription(UiString(0xfbf87cc3_msg).arg(toUiString(named)).toString(false));
     operation->setAudioFiles(files);
     window->operationQueue()->apply(operation);
-    Logger::info(0x14a5ba24_msg, {files.size()});
+    Logger::info(UiString::countedId(files.size(), 0x143b6aaf_msg, 0x14a5ba24_msg), {files.size()});
 }
 
 void FileActions::onOpenInFileManager()

@@ -75,6 +75,14 @@ QString handlerNativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The message for files that failed out of a batch: a batch of one names its file's failure alone,
+// otherwise the failed count chooses the form (German "1 von 3 Dateien konnte ...").
+unsigned int handlerFailedOfId(qlonglong failed, qlonglong total, unsigned int onlyId, unsigned int oneId,
+                               unsigned int otherId)
+{
+    return total == 1 ? onlyId : UiString::countedId(failed, oneId, otherId);
+}
+
 } // namespace
 
 void AudioFileHandler::addAudioFiles(const QStringList &paths, const QString &folder)
@@ -117,8 +125,9 @@ void AudioFileHandler::addAudioFiles(const QStringList &paths, const QString &fo
         threads.append(reader);
     }
     BufferedLogger logger;
-    if (!ProgressDialog::executeProgressThreads(threads, UiString(0x36f65a2f_msg).arg(count).toString(true), true,
-                                                window))
+    if (!ProgressDialog::executeProgressThreads(
+            threads, UiString(UiString::countedId(count, 0x3313fd0e_msg, 0x36f65a2f_msg)).arg(count).toString(true),
+            true, window))
         return;
 
     QList<AudioFile *> files;
@@ -129,12 +138,17 @@ void AudioFileHandler::addAudioFiles(const QStringList &paths, const QString &fo
         if (!files.isEmpty()) {
             auto *operation = new ModelInsertOperation(window->selection(), &owner);
             if (!folder.isEmpty()) {
-                operation->setDescription(
-                    UiString(0x301f55ee_msg).arg(files.size()).arg(handlerNativePath(folder)).toString(false));
-                Logger::info(0x54db796d_msg, {files.size(), handlerNativePath(folder)});
+                operation->setDescription(UiString(UiString::countedId(files.size(), 0xae6cee1f_msg, 0x301f55ee_msg))
+                                              .arg(files.size())
+                                              .arg(handlerNativePath(folder))
+                                              .toString(false));
+                Logger::info(UiString::countedId(files.size(), 0xc10e5ac7_msg, 0x54db796d_msg),
+                             {files.size(), handlerNativePath(folder)});
             } else {
-                operation->setDescription(UiString(0xe1d99461_msg).arg(files.size()).toString(false));
-                Logger::info(0x163d0d79_msg, {files.size()});
+                operation->setDescription(UiString(UiString::countedId(files.size(), 0x136b4857_msg, 0xe1d99461_msg))
+                                              .arg(files.size())
+                                              .toString(false));
+                Logger::info(UiString::countedId(files.size(), 0x68a23dbf_msg, 0x163d0d79_msg), {files.size()});
             }
             operation->setAudioFiles(files);
             window->operationQueue()->apply(operation);
@@ -142,7 +156,8 @@ void AudioFileHandler::addAudioFiles(const QStringList &paths, const QString &fo
     }
 
     if (files.size() < count) {
-        Logger::warning(0xaba815f2_msg, {count - files.size(), count});
+        Logger::warning(handlerFailedOfId(count - files.size(), count, 0xf570760a_msg, 0x5521dd57_msg, 0xaba815f2_msg),
+                        {count - files.size(), count});
         LogMessageDialog::showDialog(&logger, window);
     } else if (Settings::boolValue(QuaveroApp::showAutoTaggerHintSetting)) {
         showAutoTaggerHint();
@@ -262,7 +277,9 @@ bool AudioFileHandler::saveAudioFiles(const QList<const AudioFile *> &files, boo
     bool result = false;
     if (finished) {
         if (saved.size() < files.size()) {
-            Logger::warning(0x1d681f1f_msg, {files.size() - saved.size(), files.size()});
+            Logger::warning(handlerFailedOfId(files.size() - saved.size(), files.size(), 0xd0530b80_msg, 0xe3ffb6f0_msg,
+                                              0x1d681f1f_msg),
+                            {files.size() - saved.size(), files.size()});
             LogMessageDialog::showDialog(&logger, window);
         } else if (logger.lastError().type() == MessageType::None) {
             Logger::info(UiString::countedId(saved.size(), 0xd7fb2223_msg, 0xd136e266_msg), {saved.size()});
@@ -270,7 +287,7 @@ bool AudioFileHandler::saveAudioFiles(const QList<const AudioFile *> &files, boo
             if (showSuccess)
                 LogMessageDialog::showDialog(&logger, window);
         } else {
-            Logger::warning(0x26968e5e_msg, {files.size()});
+            Logger::warning(UiString::countedId(files.size(), 0x948515a3_msg, 0x26968e5e_msg), {files.size()});
             LogMessageDialog::showDialog(&logger, window);
         }
     } else {

@@ -104,7 +104,10 @@ ArtworkConverterDialog::ArtworkConverterDialog(ArtworkTagEditorWidget *editor, Q
         }
     }
     if (covers < state.images.size())
-        _note = UiString(0x71180ba0_msg).arg(covers).arg(state.images.size()).toString(true);
+        _note = UiString(UiString::countedId(covers, 0x3d7128e6_msg, 0x71180ba0_msg))
+                    .arg(covers)
+                    .arg(state.images.size())
+                    .toString(true);
 
     formatGroup->setMinimumWidth(sizeHint().width());
     for (QAbstractButton *radio : _formatRadios)

@@ -126,7 +126,11 @@ void ArtworkDetailsWidget::updateGui()
         if (uniform)
             label->setText(text(state.value(property)));
     };
-    const auto pixels = [](const QVariant &value) { return UiString(0x82f00016_msg).arg(value.toInt()).toString(true); };
+    const auto pixels = [](const QVariant &value) {
+        return UiString(UiString::countedId(value.toInt(), 0xde446c91_msg, 0x82f00016_msg))
+            .arg(value.toInt())
+            .toString(true);
+    };
     valueRow(ArtworkProperty::Width, _widthLabel, pixels);
     valueRow(ArtworkProperty::Height, _heightLabel, pixels);
     valueRow(ArtworkProperty::ByteSize, _sizeLabel,

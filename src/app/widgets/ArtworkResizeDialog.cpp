@@ -75,7 +75,10 @@ ArtworkResizeDialog::ArtworkResizeDialog(ArtworkTagEditorWidget *editor, Qt::Win
     setDialogLayout(page);
 
     if (covers < state.images.size())
-        _note = UiString(0x71180ba0_msg).arg(covers).arg(state.images.size()).toString(true);
+        _note = UiString(UiString::countedId(covers, 0x3d7128e6_msg, 0x71180ba0_msg))
+                    .arg(covers)
+                    .arg(state.images.size())
+                    .toString(true);
 
     connect(_pixelsRadio, &QRadioButton::toggled, this, &ArtworkResizeDialog::resizeModeChanged);
     connect(_percentRadio, &QRadioButton::toggled, this, &ArtworkResizeDialog::resizeModeChanged);

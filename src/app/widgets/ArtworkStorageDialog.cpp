@@ -268,8 +268,11 @@ CommonDialogPage::InputStatus ArtworkStorageDialog::inputStatus() const
         const int covered = filesWithCover().size();
         const int files = _editor->selectedAudioFiles().size();
         if (covered < files)
-            status.notifications.append(
-                UserNotification(MessageType::Info, UiString(0x71180ba0_msg).arg(covered).arg(files).toString(true)));
+            status.notifications.append(UserNotification(
+                MessageType::Info, UiString(UiString::countedId(covered, 0x3d7128e6_msg, 0x71180ba0_msg))
+                                       .arg(covered)
+                                       .arg(files)
+                                       .toString(true)));
     }
     if (_externalRadio->isChecked())
         status.notifications.append(UserNotification(MessageType::Info, UiString(0xd6e486f0_msg).toString(true)));

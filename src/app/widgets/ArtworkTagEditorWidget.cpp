@@ -895,8 +895,11 @@ void ArtworkTagEditorWidget::onShowArtworkInfo()
             ++covered;
     }
     if (covered < files.size())
-        dialog->setUserNotifications({UserNotification(
-            MessageType::Info, UiString(0x71180ba0_msg).arg(covered).arg(files.size()).toString(true))});
+        dialog->setUserNotifications(
+            {UserNotification(MessageType::Info, UiString(UiString::countedId(covered, 0x3d7128e6_msg, 0x71180ba0_msg))
+                                                     .arg(covered)
+                                                     .arg(files.size())
+                                                     .toString(true))});
     const bool accepted = ModalUtil::exec(dialog, 0x5e32e612_msg) == QDialog::Accepted;
     if (accepted)
         details->updateData();

@@ -20,15 +20,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QString duplicatePageLabel(const QString &text)
-{
-    return text.isEmpty() ? text : text.left(1).toUpper() + text.mid(1);
-}
-
-} // namespace
-
 AddToLibraryDuplicatePage::AddToLibraryDuplicatePage(AddToLibraryWizard *wizard, QWidget *parent)
     : CommonDialogPage(parent), _wizard(wizard), _duplicateTree(new ExtTreeWidget(this)),
       _keepButton(new QToolButton(this))
@@ -89,7 +80,7 @@ void AddToLibraryDuplicatePage::updatePage(UpdateReason reason)
     }
     QStringList labels{UiString(0xf87233c3_msg).toString(true)};
     for (const ModelDataType &type : qAsConst(_columnDataTypes))
-        labels.append(duplicatePageLabel(toUiString(type)));
+        labels.append(UiString::capitalized(toUiString(type)));
     labels.append(UiString(0x7ef6dd0e_msg).toString(true));
     _duplicateTree->setColumnCount(labels.size());
     _duplicateTree->setHeaderLabels(labels);

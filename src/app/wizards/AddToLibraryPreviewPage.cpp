@@ -116,8 +116,10 @@ CommonDialogPage::InputStatus AddToLibraryPreviewPage::inputStatus() const
         status.valid = false;
     }
     if (_incompleteFileCount > 0) {
-        status.notifications.append(
-            UserNotification(MessageType::Warning, UiString(0x36579a66_msg).arg(_incompleteFileCount).toString(true)));
+        status.notifications.append(UserNotification(
+            MessageType::Warning, UiString(UiString::countedId(_incompleteFileCount, 0x292d639c_msg, 0x36579a66_msg))
+                                      .arg(_incompleteFileCount)
+                                      .toString(true)));
     }
     return status;
 }

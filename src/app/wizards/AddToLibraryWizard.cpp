@@ -182,14 +182,16 @@ void AddToLibraryWizard::accept()
     if (!_library || !_processingData)
         return;
     const int count = _audioFiles.size();
-    if (ModalUtil::question(this, windowTitle(), 0x1531efe5_msg, UiString(0x1531efe5_msg).arg(count).toString(true),
+    const unsigned int textId = UiString::countedId(count, 0x951dc2c1_msg, 0x1531efe5_msg);
+    if (ModalUtil::question(this, windowTitle(), textId, UiString(textId).arg(count).toString(true),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
     if (page == _previewPage)
         _previewPage->saveSettings();
     logger()->reset();
-    progressPage()->setTitle(UiString(0x61c3091e_msg).arg(count).toString(true));
+    progressPage()->setTitle(
+        UiString(UiString::countedId(count, 0xd63f6da0_msg, 0x61c3091e_msg)).arg(count).toString(true));
     progressPage()->startWorkerThread(
         new AddToLibraryWorkerThread(_library, _processingData, _addFileOptions, count, this));
     showPage(progressPage(), CommonDialogPage::DirectUpdate);

@@ -15,11 +15,11 @@ AddToLibraryWorkerThread::AddToLibraryWorkerThread(MusicLibrary *library, const 
 void AddToLibraryWorkerThread::logSummary(int addedCount, int selectedCount)
 {
     if (addedCount == selectedCount)
-        Logger::info(0x3f4154e4_msg, {selectedCount});
+        Logger::info(UiString::countedId(selectedCount, 0xc82030c3_msg, 0x3f4154e4_msg), {selectedCount});
     else if (addedCount == 0)
-        Logger::error(0x5ea35058_msg, {selectedCount});
+        Logger::error(UiString::countedId(selectedCount, 0x15e3a141_msg, 0x5ea35058_msg), {selectedCount});
     else
-        Logger::warning(0x344bf8e1_msg, {addedCount, selectedCount});
+        Logger::warning(UiString::countedId(addedCount, 0x20737def_msg, 0x344bf8e1_msg), {addedCount, selectedCount});
 }
 
 void AddToLibraryWorkerThread::run()

@@ -168,9 +168,10 @@ void DbTaggerImageSelectionPage::createTabs()
 void DbTaggerImageSelectionPage::updateDownloadLinkLabel()
 {
     const int missing = _result.covers.size() - _result.downloadedImageCount();
-    const QString text = QStringLiteral("%1 <a href='.'>%2</a>")
-                             .arg(UiString(0xa8ab12ea_msg).arg(missing).toString(true),
-                                  UiString(0x8c958192_msg).toString(true));
+    const QString text =
+        QStringLiteral("%1 <a href='.'>%2</a>")
+            .arg(UiString(UiString::countedId(missing, 0xb6940bad_msg, 0xa8ab12ea_msg)).arg(missing).toString(true),
+                 UiString(0x8c958192_msg).toString(true));
     _downloadLinkLabel->setText(UserNotification(MessageType::Info, text).toRichText());
     _downloadLinkLabel->setVisible(missing > 0);
 }

@@ -480,7 +480,8 @@ private slots:
         dialog.computeTargetPaths();
         QCOMPARE(dialog.targetPaths().value(file), folder.filePath(name));
         QCOMPARE(dialog.keptNameCount(), kept ? 1 : 0);
-        const QString warning = UiString(0x3e2c5479_msg).arg(1).toString(true);
+        const QString warning =
+            QStringLiteral("1 audio file keeps its present name, as the name pattern gives it an empty file name.");
         const CommonDialogPage::InputStatus status = dialog.inputStatus();
         QCOMPARE(notificationTexts(status).contains(warning), kept);
         QVERIFY(status.valid);
@@ -577,7 +578,7 @@ private slots:
             QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
             return dialog->result();
         });
-        answerer.answerExec("LogMessageDialog", 0x8aa613ec_msg, QDialog::Accepted);
+        answerer.answerExec("LogMessageDialog", 0x7eb92191_msg, QDialog::Accepted); // "copied 1 audio file"
         ToolsActions::copyToFolderAction()->trigger();
         QVERIFY(answerer.isDone());
         QCOMPARE(sha1(folder + QStringLiteral("/id3v24 (2).mp3")), sha1(source));
@@ -693,7 +694,7 @@ private slots:
             stayedOpen = dialog->isVisible() && dialog->result() != QDialog::Accepted;
             return int(QDialog::Rejected);
         });
-        answerer.answerQuestion(0x70679716_msg, QMessageBox::Cancel);
+        answerer.answerQuestion(0xf91bb32c_msg, QMessageBox::Cancel); // one file: the singular text
         ToolsActions::moveToFolderAction()->trigger();
         QVERIFY(answerer.isDone());
         QVERIFY(stayedOpen);
@@ -784,7 +785,8 @@ private slots:
         }
         if (!undoFails)
             answerer.answerExec("LogMessageDialog", 0x5f94a363_msg, QDialog::Accepted);
-        const unsigned int done = renaming ? 0x3742e478_msg : copying ? 0x8aa613ec_msg : 0xc6917e28_msg;
+        // One file: the texts of one.
+        const unsigned int done = renaming ? 0x81c55874_msg : copying ? 0x7eb92191_msg : 0x14d1784a_msg;
         const unsigned int failed = renaming ? 0x0cc6fcc5_msg : copying ? 0xb5f50bfe_msg : 0x1e7e96f6_msg;
         answerer.answerExec("LogMessageDialog", undoFails ? done : failed, QDialog::Accepted);
         (renaming ? ToolsActions::renameAction() : copying ? ToolsActions::copyToFolderAction()

@@ -364,14 +364,18 @@ private slots:
     {
         QTest::addColumn<int>("cancelAt");
         QTest::addColumn<bool>("newRootHoldsMost");
-        QTest::newRow("most moved") << 150 << true;
-        QTest::newRow("most left") << 50 << false;
+        QTest::addColumn<unsigned int>("errorId"); // the forms of the two counts
+        QTest::newRow("most moved") << 150 << true << 0x0e46ac2e_msg;
+        QTest::newRow("most left") << 50 << false << 0x0e46ac2e_msg;
+        QTest::newRow("one moved") << 1 << false << 0xa46b2245_msg;
+        QTest::newRow("one left") << 199 << true << 0xae5f08f1_msg;
     }
 
     void failedMovingBack()
     {
         QFETCH(int, cancelAt);
         QFETCH(bool, newRootHoldsMost);
+        QFETCH(unsigned int, errorId);
         QTemporaryDir dir;
         const QString oldPath = dir.filePath(QStringLiteral("R"));
         const QString newPath = dir.filePath(QStringLiteral("S"));
@@ -386,7 +390,7 @@ private slots:
         QCOMPARE(thread.progressObject()->state(), ProgressObject::Canceled);
         QCOMPARE(thread.isRelocated(), newRootHoldsMost);
         const LogEvent error = logger.lastError();
-        QCOMPARE(error.id(), 0x0e46ac2e_msg);
+        QCOMPARE(error.id(), errorId);
         const QString oldShown = QDir::toNativeSeparators(oldPath);
         const QString newShown = QDir::toNativeSeparators(newPath);
         QCOMPARE(error.arguments(), (QList<QVariant>{200 - cancelAt, oldShown, cancelAt, newShown,

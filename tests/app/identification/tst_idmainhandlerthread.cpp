@@ -131,6 +131,7 @@ private slots:
         QTest::newRow("1,000 files with covers") << 1000 << 0.0 << qint64(-1) << true
                                                  << QStringLiteral("Estimated time left is between 4 minutes and 11 minutes.");
         QTest::newRow("0 files") << 0 << 0.0 << qint64(-1) << false << fewSeconds;
+        QTest::newRow("1 file") << 1 << 0.0 << qint64(-1) << false << fewSeconds;
         // 13 and 40 seconds.
         QTest::newRow("seconds") << 200 << 0.0 << qint64(-1) << false
                                  << QStringLiteral("Estimated time left is about 26 seconds.");
@@ -151,7 +152,9 @@ private slots:
         QFETCH(qint64, elapsedMs);
         QFETCH(bool, artwork);
         QFETCH(QString, estimate);
-        const QString expected = QStringLiteral("Automatically identifying %1 audio files...\n").arg(files) + estimate;
+        const QString expected = (files == 1 ? QStringLiteral("Automatically identifying 1 audio file...\n")
+                                             : QStringLiteral("Automatically identifying %1 audio files...\n").arg(files))
+                                 + estimate;
         QCOMPARE(IdMainHandlerThread::progressText(files, progress, elapsedMs, artwork), expected);
     }
 

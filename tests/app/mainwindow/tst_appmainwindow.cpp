@@ -314,10 +314,17 @@ private slots:
         QTest::addColumn<int>("selectedFiles"); // 0: remove all
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("description"); // %1: the first file's name
-        QTest::newRow("three selected") << 3 << int(QMessageBox::Yes) << "remove 3 files from the program";
-        QTest::newRow("one selected") << 1 << int(QMessageBox::Yes) << "remove file %1 from the program";
-        QTest::newRow("all") << 0 << int(QMessageBox::Yes) << "remove 3 files from the program";
-        QTest::newRow("declined") << 3 << int(QMessageBox::No) << "";
+        QTest::addColumn<unsigned int>("questionId");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("three selected") << 3 << int(QMessageBox::Yes) << "remove 3 files from the program"
+                                        << 0xc9fb5c98_msg
+                                        << "Do you really want to remove the 3 selected files from the program?";
+        QTest::newRow("one selected") << 1 << int(QMessageBox::Yes) << "remove file %1 from the program" << 0x94f2afc4_msg
+                                      << "Do you really want to remove the selected file from the program?";
+        QTest::newRow("all") << 0 << int(QMessageBox::Yes) << "remove 3 files from the program" << 0x5571210e_msg
+                             << "Do you really want to remove all 3 files from the program?";
+        QTest::newRow("declined") << 3 << int(QMessageBox::No) << "" << 0xc9fb5c98_msg
+                                  << "Do you really want to remove the 3 selected files from the program?";
     }
 
     void removeFiles()
@@ -325,6 +332,8 @@ private slots:
         QFETCH(int, selectedFiles);
         QFETCH(int, answer);
         QFETCH(QString, description);
+        QFETCH(unsigned int, questionId);
+        QFETCH(QString, question);
         const QList<AudioFile *> files =
             load({QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("mpeg/id3v23.mp3"), QStringLiteral("mpeg/id3v1.mp3")});
         QCOMPARE(files.size(), 3);
@@ -333,13 +342,12 @@ private slots:
             cells.append(cell(files.at(i), TagItemType::Title));
         select(cells);
         const int steps = _window->operationQueue()->undoStack().size();
-        const unsigned int questionId = selectedFiles ? 0xc9fb5c98_msg : 0x5571210e_msg;
         {
             TestSupport::ModalAnswerer answerer;
             answerer.answerQuestion(questionId, QMessageBox::StandardButton(answer));
             (selectedFiles ? FileActions::removeAction() : FileActions::removeAllAction())->trigger();
             QVERIFY(answerer.isDone());
-            QVERIFY(answerer.calls().first().text.contains(QString::number(selectedFiles ? selectedFiles : 3)));
+            QCOMPARE(answerer.calls().first().text, question);
             QCOMPARE(answerer.calls().first().title, _window->windowTitle());
         }
         if (answer != QMessageBox::Yes) {
@@ -601,14 +609,14 @@ private slots:
         {
             TestSupport::ModalAnswerer answerer;
             if (answer)
-                answerer.answerQuestion(0x5450b26c_msg, QMessageBox::StandardButton(answer));
+                answerer.answerQuestion(0xffec6ee3_msg, QMessageBox::StandardButton(answer));
             if (answer == QMessageBox::Save && !closes)
-                answerer.answerExec("LogMessageDialog", 0x1d681f1f_msg, QDialog::Accepted);
+                answerer.answerExec("LogMessageDialog", 0xd0530b80_msg, QDialog::Accepted);
             QCOMPARE(closeWindow(), closes);
             QVERIFY(answerer.isDone());
             if (answer) {
                 QCOMPARE(answerer.calls().first().text,
-                         QStringLiteral("There are 1 audio files with unsaved changes. Do you want to save or "
+                         QStringLiteral("There is 1 audio file with unsaved changes. Do you want to save or "
                                         "discard these changes before closing?"));
             }
         }

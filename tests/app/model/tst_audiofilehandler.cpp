@@ -69,6 +69,14 @@ public:
         }
         return {};
     }
+    QString messageOf(unsigned int id) const
+    {
+        for (const LogEvent &event : _logger.events()) {
+            if (event.id() == id)
+                return event.message();
+        }
+        return {};
+    }
 
 private:
     BufferedLogger _logger;
@@ -184,7 +192,7 @@ private slots:
         QVERIFY(answerer.isDone());
         QVERIFY(text.contains(QStringLiteral("To automatically identify and fix the tags")));
         QVERIFY(!Settings::boolValue(QuaveroApp::showAutoTaggerHintSetting));
-        QCOMPARE(_window->operationQueue()->undoStack().last()->description(), QStringLiteral("add 1 files"));
+        QCOMPARE(_window->operationQueue()->undoStack().last()->description(), QStringLiteral("add 1 file"));
     }
 
     void emptyFolderSaysSo_data()
@@ -248,6 +256,58 @@ private slots:
             QCOMPARE(log.argumentsOf(0xaba815f2_msg), (QVariantList{count, count}));
     }
 
+    // One file is told as one, in the undo step, the log and the failure of a batch.
+    void addTextsCountFiles_data()
+    {
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<int>("missing");
+        QTest::addColumn<QString>("description"); // empty: nothing added
+        QTest::addColumn<unsigned int>("addedId");
+        QTest::addColumn<QString>("added");
+        QTest::addColumn<unsigned int>("failedId"); // 0: nothing fails
+        QTest::addColumn<QString>("failed");
+        QTest::newRow("one added") << 1 << 0 << "add 1 file" << 0x68a23dbf_msg << "Successfully added 1 file." << 0u
+                                   << "";
+        QTest::newRow("two added") << 2 << 0 << "add 2 files" << 0x163d0d79_msg << "Successfully added 2 files."
+                                   << 0u << "";
+        QTest::newRow("the only one fails") << 0 << 1 << "" << 0u << "" << 0xf570760a_msg
+                                            << "Failed to load the audio file.";
+        QTest::newRow("one of two fails") << 1 << 1 << "add 1 file" << 0x68a23dbf_msg << "Successfully added 1 file."
+                                          << 0x5521dd57_msg << "Failed to load 1 out of 2 audio files.";
+        QTest::newRow("two of three fail") << 1 << 2 << "add 1 file" << 0x68a23dbf_msg << "Successfully added 1 file."
+                                           << 0xaba815f2_msg << "Failed to load 2 out of 3 audio files.";
+    }
+
+    void addTextsCountFiles()
+    {
+        QFETCH(int, existing);
+        QFETCH(int, missing);
+        QFETCH(QString, description);
+        QFETCH(unsigned int, addedId);
+        QFETCH(QString, added);
+        QFETCH(unsigned int, failedId);
+        QFETCH(QString, failed);
+        const QString root = makeFolder();
+        QStringList paths;
+        for (const QString &name : QDir(root).entryList(QDir::Files, QDir::Name).mid(0, existing))
+            paths.append(QDir(root).filePath(name));
+        for (int i = 0; i < missing; ++i)
+            paths.append(_dir->filePath(QStringLiteral("missing/%1.mp3").arg(i)));
+        ModalAnswerer answerer;
+        if (failedId)
+            answerer.answerExec("LogMessageDialog", failedId, int(QDialog::Accepted));
+        EventLog log;
+        AudioFileHandler::addAudioFiles(paths, QString());
+        QVERIFY(answerer.isDone());
+        QCOMPARE(modelFileCount(), existing);
+        if (existing) {
+            QCOMPARE(_window->operationQueue()->undoStack().last()->description(), description);
+            QCOMPARE(log.messageOf(addedId), added);
+        }
+        if (failedId)
+            QCOMPARE(log.messageOf(failedId), failed);
+    }
+
     void dropNamesItsOneFolder()
     {
         const QString root = makeFolder();
@@ -271,7 +331,8 @@ private slots:
         QTest::addColumn<unsigned int>("dialogId"); // 0: no dialog
         QTest::newRow("all saved, success shown") << true << false << true << 0xd136e266_msg;
         QTest::newRow("all saved, quietly") << false << false << true << 0u;
-        QTest::newRow("one fails") << false << true << false << 0x1d681f1f_msg;
+        // German makes its verb singular for one failed file of several.
+        QTest::newRow("one fails") << false << true << false << 0xe3ffb6f0_msg;
     }
 
     void saveOutcomes()

@@ -319,6 +319,9 @@ private slots:
         QCOMPARE(choiceTexts(version), (QStringList{"ID3 version 2.2", "ID3 version 2.3", "ID3 version 2.4"}));
         QVERIFY(!editorOf<BooleanSettingEditorWidget>(&page, QStringLiteral("tagging/id3v2/useUnsync"))->value());
         QVERIFY(!editorOf<BooleanSettingEditorWidget>(&page, QStringLiteral("tagging/id3v2/iTunesTags"))->value());
+        // A description that starts with a name written with an inner capital keeps it.
+        QVERIFY(labelTexts(&page).filter(QStringLiteral("tag items in a different format")).value(0).startsWith(
+            QLatin1String("iTunes stores")));
         QCOMPARE(shownSize(editorOf<ByteSizeSettingEditorWidget>(&page, QStringLiteral("tagging/id3v2/preferredPaddingSize"))),
                  QStringLiteral("2 KiB"));
         QCOMPARE(shownSize(editorOf<ByteSizeSettingEditorWidget>(&page, QStringLiteral("tagging/id3v2/maximumPaddingSize"))),

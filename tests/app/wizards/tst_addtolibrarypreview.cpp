@@ -177,6 +177,10 @@ private slots:
         QTest::newRow("some") << 2 << 5 << int(MessageType::Warning) << 0x344bf8e1_msg << QVariantList{2, 5};
         QTest::newRow("none") << 0 << 5 << int(MessageType::Error) << 0x5ea35058_msg << QVariantList{5};
         QTest::newRow("empty") << 0 << 0 << int(MessageType::Info) << 0x3f4154e4_msg << QVariantList{0};
+        // One file has texts of its own; so has one added of several, whose German verb is singular.
+        QTest::newRow("the only one") << 1 << 1 << int(MessageType::Info) << 0xc82030c3_msg << QVariantList{1};
+        QTest::newRow("one of five") << 1 << 5 << int(MessageType::Warning) << 0x20737def_msg << QVariantList{1, 5};
+        QTest::newRow("none of one") << 0 << 1 << int(MessageType::Error) << 0x15e3a141_msg << QVariantList{1};
     }
 
     void summary()
@@ -200,7 +204,7 @@ private slots:
         QTest::addColumn<int>("strategy");
         QTest::addColumn<int>("added");
         QTest::addColumn<unsigned int>("summary");
-        QTest::newRow("leave in place") << 0 << 1 << 0x344bf8e1_msg;
+        QTest::newRow("leave in place") << 0 << 1 << 0x20737def_msg;
         QTest::newRow("duplicate folder") << 1 << 2 << 0x3f4154e4_msg;
     }
 
