@@ -199,10 +199,11 @@ private slots:
         QTest::newRow("True Audio, APE") << "truaudio/tagged.tta" << 256 << true;
         QTest::newRow("WavPack, APE") << "wavpack/tagged.wv" << 256 << true;
         QTest::newRow("MusePack, APE") << "musepack/tagged.mpc" << 256 << true;
-        // A Vorbis or Speex comment has no padding: the audio moves by the growth.
-        QTest::newRow("Vorbis") << "ogg/vorbis.ogg" << 512 << false;
-        QTest::newRow("Vorbis with cover") << "ogg/vorbis-cover.ogg" << 768 << false;
-        QTest::newRow("Speex") << "speex/tagged.spx" << 256 << false;
+        // The first save padded the comment packet: the header pages keep their length.
+        QTest::newRow("Vorbis") << "ogg/vorbis.ogg" << 256 << true;
+        QTest::newRow("Vorbis by ffmpeg") << "ogg/ffmpeg.ogg" << 256 << true;
+        QTest::newRow("Vorbis with cover") << "ogg/vorbis-cover.ogg" << 256 << true;
+        QTest::newRow("Speex") << "speex/tagged.spx" << 256 << true;
         QTest::newRow("Opus") << "opus/tagged.opus" << 256 << true;
         QTest::newRow("Opus with covers") << "opus/rich.opus" << 256 << true;
         QTest::newRow("FLAC in Ogg") << "flac/ogg-flac.oga" << 256 << true;
@@ -241,6 +242,50 @@ private slots:
         saveTitle_E(&edits, secondTitle);
         if (QTest::currentTestFailed())
             return;
+        checkEdits(edits, fixture, newBytes, inPlace);
+        if (QTest::currentTestFailed())
+            return;
+        commitAndCheck(&edits, &file, path, md5, &others, secondTitle);
+    }
+
+    // A comment that a tagger left padded takes the new title in that padding at the first save.
+    void firstSaveUsesPadding_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        // The first save lays the comment out in its own order, so more of it may be new than the
+        // title: at most the comment's size, while no byte behind it moves.
+        QTest::addColumn<int>("newBytes");
+        QTest::newRow("Vorbis padded by mutagen") << "ogg/vorbis-cover.ogg" << 1024;
+        QTest::newRow("Vorbis with covers padded by mutagen") << "ogg/rich.oga" << 2048;
+    }
+
+    void firstSaveUsesPadding()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, newBytes);
+        QTemporaryDir dir;
+        const QString path = Fixtures::copy(fixture, dir.path());
+        QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+        const QString md5 = Oracle::audioMd5(path);
+        QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
+
+        FileStream file(path);
+        file.open_E(QIODevice::ReadWrite);
+        EditStream edits(&file);
+        saveTitle_E(&edits, secondTitle);
+        if (QTest::currentTestFailed())
+            return;
+        checkEdits(edits, fixture, newBytes, true);
+        if (QTest::currentTestFailed())
+            return;
+        commitAndCheck(&edits, &file, path, md5, nullptr, secondTitle);
+    }
+
+private:
+    // The edit record of a save: at most newBytes new bytes, the rest the file's own, each at its
+    // own offset when inPlace.
+    static void checkEdits(const EditStream &edits, const QString &fixture, int newBytes, bool inPlace)
+    {
         const PieceSums sum = sums(edits);
         const QString summary = QStringLiteral("%1 new bytes, %2 zero bytes, %3 base bytes of %4 (%5 moved), %6 pieces")
                                     .arg(sum.added).arg(sum.zeros).arg(sum.base).arg(edits.baseSize()).arg(sum.moved)
@@ -251,18 +296,29 @@ private slots:
             QVERIFY2(sum.moved == 0, qPrintable(summary));
         // What the file held beside the tag is still the file's own bytes.
         QVERIFY2(sum.base >= edits.baseSize() - newBytes, qPrintable(summary));
+    }
 
-        if (!edits.device()->isOpen())
-            edits.device()->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
-        FileCommit::commit_E(edits, file);
-        file.device()->close();
+    // Commits the edits and asks the independent readers: the audio decodes as before, the title is
+    // the new one and every other tag reads as before (unless others is null: a first save writes
+    // the names and fields in its own form).
+    static void commitAndCheck(EditStream *edits, FileStream *file, const QString &path, const QString &md5,
+                               const QJsonObject *others, const QString &title)
+    {
+        if (!edits->device()->isOpen())
+            edits->device()->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+        FileCommit::commit_E(*edits, *file);
+        file->device()->close();
 
         QCOMPARE(Oracle::audioMd5(path), md5);
-        const QJsonObject after = tagsBesideTitle(path, secondTitle);
-        QVERIFY2(after == others, qPrintable(QJsonDocument(after).toJson(QJsonDocument::Compact) + " against "
-                                             + QJsonDocument(others).toJson(QJsonDocument::Compact)));
+        const QJsonObject after = tagsBesideTitle(path, title);
+        if (others)
+            QVERIFY2(after == *others, qPrintable(QJsonDocument(after).toJson(QJsonDocument::Compact) + " against "
+                                                  + QJsonDocument(*others).toJson(QJsonDocument::Compact)));
+        // mutagen reads the new title: its field was left out above.
+        QVERIFY(after.size() < Oracle::mutagen(path)[QStringLiteral("file")].toObject()[QStringLiteral("tags")]
+                                   .toObject().size());
         const QJsonObject ffprobe = Oracle::ffprobe(path);
-        QVERIFY2(QJsonDocument(ffprobe).toJson().contains(secondTitle.toUtf8()), qPrintable(Oracle::lastError()));
+        QVERIFY2(QJsonDocument(ffprobe).toJson().contains(title.toUtf8()), qPrintable(Oracle::lastError()));
     }
 };
 
