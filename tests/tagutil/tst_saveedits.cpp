@@ -236,16 +236,7 @@ private slots:
         QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
         const QJsonObject others = tagsBesideTitle(path, firstTitle);
 
-        FileStream file(path);
-        file.open_E(QIODevice::ReadWrite);
-        EditStream edits(&file);
-        saveTitle_E(&edits, secondTitle);
-        if (QTest::currentTestFailed())
-            return;
-        checkEdits(edits, fixture, newBytes, inPlace);
-        if (QTest::currentTestFailed())
-            return;
-        commitAndCheck(&edits, &file, path, md5, &others, secondTitle);
+        saveThroughEdits(path, fixture, newBytes, inPlace, md5, &others);
     }
 
     // A comment that a tagger left padded takes the new title in that padding at the first save.
@@ -269,23 +260,24 @@ private slots:
         const QString md5 = Oracle::audioMd5(path);
         QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
 
+        saveThroughEdits(path, fixture, newBytes, true, md5, nullptr);
+    }
+
+private:
+    // Saves the second title through an edit record over the file and checks the record: at most
+    // newBytes new bytes, the rest the file's own, each at its own offset when inPlace. Then commits
+    // it and asks the independent readers: the audio decodes as before (md5), the title is the new
+    // one and every other tag reads as before (unless others is null: a first save writes the names
+    // and fields in its own form).
+    static void saveThroughEdits(const QString &path, const QString &fixture, int newBytes, bool inPlace,
+                                 const QString &md5, const QJsonObject *others)
+    {
         FileStream file(path);
         file.open_E(QIODevice::ReadWrite);
         EditStream edits(&file);
         saveTitle_E(&edits, secondTitle);
         if (QTest::currentTestFailed())
             return;
-        checkEdits(edits, fixture, newBytes, true);
-        if (QTest::currentTestFailed())
-            return;
-        commitAndCheck(&edits, &file, path, md5, nullptr, secondTitle);
-    }
-
-private:
-    // The edit record of a save: at most newBytes new bytes, the rest the file's own, each at its
-    // own offset when inPlace.
-    static void checkEdits(const EditStream &edits, const QString &fixture, int newBytes, bool inPlace)
-    {
         const PieceSums sum = sums(edits);
         const QString summary = QStringLiteral("%1 new bytes, %2 zero bytes, %3 base bytes of %4 (%5 moved), %6 pieces")
                                     .arg(sum.added).arg(sum.zeros).arg(sum.base).arg(edits.baseSize()).arg(sum.moved)
@@ -296,21 +288,14 @@ private:
             QVERIFY2(sum.moved == 0, qPrintable(summary));
         // What the file held beside the tag is still the file's own bytes.
         QVERIFY2(sum.base >= edits.baseSize() - newBytes, qPrintable(summary));
-    }
 
-    // Commits the edits and asks the independent readers: the audio decodes as before, the title is
-    // the new one and every other tag reads as before (unless others is null: a first save writes
-    // the names and fields in its own form).
-    static void commitAndCheck(EditStream *edits, FileStream *file, const QString &path, const QString &md5,
-                               const QJsonObject *others, const QString &title)
-    {
-        if (!edits->device()->isOpen())
-            edits->device()->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
-        FileCommit::commit_E(*edits, *file);
-        file->device()->close();
+        if (!edits.device()->isOpen())
+            edits.device()->open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+        FileCommit::commit_E(edits, file);
+        file.device()->close();
 
         QCOMPARE(Oracle::audioMd5(path), md5);
-        const QJsonObject after = tagsBesideTitle(path, title);
+        const QJsonObject after = tagsBesideTitle(path, secondTitle);
         if (others)
             QVERIFY2(after == *others, qPrintable(QJsonDocument(after).toJson(QJsonDocument::Compact) + " against "
                                                   + QJsonDocument(*others).toJson(QJsonDocument::Compact)));
@@ -318,7 +303,7 @@ private:
         QVERIFY(after.size() < Oracle::mutagen(path)[QStringLiteral("file")].toObject()[QStringLiteral("tags")]
                                    .toObject().size());
         const QJsonObject ffprobe = Oracle::ffprobe(path);
-        QVERIFY2(QJsonDocument(ffprobe).toJson().contains(title.toUtf8()), qPrintable(Oracle::lastError()));
+        QVERIFY2(QJsonDocument(ffprobe).toJson().contains(secondTitle.toUtf8()), qPrintable(Oracle::lastError()));
     }
 };
 
