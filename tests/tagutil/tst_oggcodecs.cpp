@@ -1,5 +1,5 @@
 // The Ogg codecs Vorbis, Opus and Speex on their header packets: the comment read from and written
-// into its packet (vendor kept, requested types, cover forms, the Opus padding rule), the audio
+// into its packet (vendor kept, requested types, cover forms, the padding rule), the audio
 // properties of the identification packets, and Speex as a plain stream outside Ogg.
 #include "support/TestMain.h"
 
@@ -190,8 +190,8 @@ private slots:
     void vorbisAttributes_data();
     void vorbisAttributes();
 
-    void opusPadding_data();
-    void opusPadding();
+    void commentPadding_data();
+    void commentPadding();
     void opusNegativePaddingLeavesPacket();
     void opusAttributes_data();
     void opusAttributes();
@@ -292,23 +292,25 @@ void TestOggCodecs::writeKeepsVendorAndOtherPackets()
     const Block block = parseBlock(written.at(1), offset);
     QCOMPARE(block.vendor, old.vendor);
     QCOMPARE(block.comments, QList<QByteArray>({QStringLiteral("TITLE=Grüße").toUtf8()}));
-    // Vorbis and Speex end the comment with the framing byte; Opus has none but pads.
-    if (name == QLatin1String("opus"))
-        QCOMPARE(written.at(1).size(), packets.at(1).size());
-    else
-        QCOMPARE(block.rest, QByteArray(1, '\x01'));
+    // The comment shrank: the packet keeps its length, the leftover padded with zero bytes behind
+    // the framing byte that Vorbis and Speex end the comment with (Opus has none).
+    QCOMPARE(written.at(1).size(), packets.at(1).size());
+    const int framing = name == QLatin1String("opus") ? 0 : 1;
+    QCOMPARE(block.rest.left(framing), QByteArray(framing, '\x01'));
+    QCOMPARE(block.rest.mid(framing), QByteArray(block.rest.size() - framing, '\0'));
 
     QObject parent;
     const QList<AudioTag *> tags = codec(name)->readOggTags_E(&file, written, {}, nullptr, &parent);
     QCOMPARE(tags.size(), 1);
     QCOMPARE(tags.first()->tagString(TagItemType::Title, 0), QStringLiteral("Grüße"));
 
-    // Bytes that followed the old comment of Vorbis and Speex are gone once it is rewritten.
+    // Bytes that are not padding right behind the old comment and its framing byte stay behind the
+    // new one (Opus, whose encoder pads, has its own rule: see commentPadding).
     if (name != QLatin1String("opus")) {
         QList<QByteArray> extra = packets;
-        extra[1] += QByteArray("trailing bytes");
+        extra[1] += QByteArray("some data");
         codec(name)->writeOggTags_E(&file, extra, tag.get(), {}, nullptr);
-        QCOMPARE(extra.at(1), written.at(1));
+        QCOMPARE(parseBlock(extra.at(1), offset).rest, QByteArray(framing, '\x01') + "some data");
     }
 }
 
@@ -323,13 +325,10 @@ void TestOggCodecs::deleteLeavesVendorOnly()
     const Block block = parseBlock(written.at(1), offset);
     QCOMPARE(block.vendor, parseBlock(packets.at(1), offset).vendor);
     QVERIFY(block.comments.isEmpty());
-    if (name == QLatin1String("opus")) {
-        // The comment shrank within the packet: the leftover is padding of zero bytes.
-        QCOMPARE(written.at(1).size(), packets.at(1).size());
-        QCOMPARE(block.rest, QByteArray(block.rest.size(), '\0'));
-    } else {
-        QCOMPARE(block.rest, QByteArray(1, '\x01'));
-    }
+    // The comment shrank within the packet: the leftover is padding of zero bytes.
+    QCOMPARE(written.at(1).size(), packets.at(1).size());
+    const int framing = name == QLatin1String("opus") ? 0 : 1;
+    QCOMPARE(block.rest, QByteArray(framing, '\x01') + QByteArray(block.rest.size() - framing, '\0'));
 }
 
 void TestOggCodecs::coverForms_data()
@@ -446,8 +445,9 @@ void TestOggCodecs::vorbisAttributes()
     QCOMPARE(real.bitrateType, BitrateType::Unknown); // oggenc -q leaves maximum and minimum 0
 }
 
-void TestOggCodecs::opusPadding_data()
+void TestOggCodecs::commentPadding_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<int>("oldLength");
     QTest::addColumn<QByteArray>("trailing");
     QTest::addColumn<int>("newLength");
@@ -455,41 +455,80 @@ void TestOggCodecs::opusPadding_data()
     QTest::addColumn<QByteArray>("expectedRest");
 
     const QByteArray kept("\x01" "other program's data", 21);
-    QTest::newRow("leftover kept as padding") << 10 << QByteArray(100, '\0') << 50 << 2048 << QByteArray(60, '\0');
-    QTest::newRow("data behind the comment kept") << 10 << kept << 50 << 2048 << kept;
-    QTest::newRow("bit 0 clear is padding") << 10 << QByteArray("\x02xyz", 4) << 10 << 2048 << QByteArray(4, '\0');
-    QTest::newRow("exact fit") << 10 << QByteArray(40, '\0') << 50 << 2048 << QByteArray();
-    QTest::newRow("growth past the packet") << 10 << QByteArray(20, '\0') << 50 << 2048 << QByteArray(2048, '\0');
-    QTest::newRow("growth without old padding") << 10 << QByteArray() << 11 << 2048 << QByteArray(2048, '\0');
-    QTest::newRow("shrinking without old padding") << 50 << QByteArray() << 10 << 2048 << QByteArray(40, '\0');
-    QTest::newRow("leftover of the maximum") << 10 << QByteArray(8192, '\0') << 10 << 2048 << QByteArray(8192, '\0');
-    QTest::newRow("leftover above the maximum") << 10 << QByteArray(8193, '\0') << 10 << 2048 << QByteArray(2048, '\0');
-    QTest::newRow("growth, no preferred padding") << 10 << QByteArray() << 50 << 0 << QByteArray();
+    const QByteArray unmarked("\x02xyz", 4);
+    QTest::newRow("leftover kept as padding") << "opus" << 10 << QByteArray(100, '\0') << 50 << 2048
+                                              << QByteArray(60, '\0');
+    QTest::newRow("data behind the comment kept") << "opus" << 10 << kept << 50 << 2048 << kept;
+    QTest::newRow("bit 0 clear is padding") << "opus" << 10 << unmarked << 10 << 2048 << QByteArray(4, '\0');
+    QTest::newRow("exact fit") << "opus" << 10 << QByteArray(40, '\0') << 50 << 2048 << QByteArray();
+    QTest::newRow("growth past the packet") << "opus" << 10 << QByteArray(20, '\0') << 50 << 2048
+                                            << QByteArray(2048, '\0');
+    QTest::newRow("growth without old padding") << "opus" << 10 << QByteArray() << 11 << 2048
+                                                << QByteArray(2048, '\0');
+    QTest::newRow("shrinking without old padding") << "opus" << 50 << QByteArray() << 10 << 2048
+                                                   << QByteArray(40, '\0');
+    QTest::newRow("leftover of the maximum") << "opus" << 10 << QByteArray(8192, '\0') << 10 << 2048
+                                             << QByteArray(8192, '\0');
+    QTest::newRow("leftover above the maximum") << "opus" << 10 << QByteArray(8193, '\0') << 10 << 2048
+                                                << QByteArray(2048, '\0');
+    QTest::newRow("growth, no preferred padding") << "opus" << 10 << QByteArray() << 50 << 0 << QByteArray();
+    // Vorbis and Speex pad behind the framing byte with the same fixed sizes, whatever the Opus
+    // settings; with no mark to tell data from padding, any byte that is not zero is data.
+    for (const char *codecName : {"vorbis", "speex"}) {
+        const QString name = QString::fromLatin1(codecName);
+        const auto row = [codecName](const char *what) -> QTestData & {
+            return QTest::addRow("%s, %s", codecName, what);
+        };
+        row("leftover kept as padding") << name << 10 << QByteArray(100, '\0') << 50 << 0 << QByteArray(60, '\0');
+        row("data behind the comment kept") << name << 10 << unmarked << 50 << 0 << unmarked;
+        row("exact fit") << name << 10 << QByteArray(40, '\0') << 50 << 0 << QByteArray();
+        row("growth past the packet") << name << 10 << QByteArray(20, '\0') << 50 << 0 << QByteArray(2048, '\0');
+        row("growth without old padding") << name << 10 << QByteArray() << 11 << 0 << QByteArray(2048, '\0');
+        row("leftover of the maximum") << name << 10 << QByteArray(8192, '\0') << 10 << 0
+                                       << QByteArray(8192, '\0');
+        row("leftover above the maximum") << name << 10 << QByteArray(8193, '\0') << 10 << 0
+                                          << QByteArray(2048, '\0');
+    }
 }
 
-void TestOggCodecs::opusPadding()
+void TestOggCodecs::commentPadding()
 {
+    QFETCH(QString, name);
     QFETCH(int, oldLength);
     QFETCH(QByteArray, trailing);
     QFETCH(int, newLength);
     QFETCH(int, preferred);
     QFETCH(QByteArray, expectedRest);
-    const QByteArray oldComment = commentBlock("vendor", {"TITLE=" + QByteArray(oldLength, 'a')});
-    QList<QByteArray> packets{opusHead(1, 2, 48000), "OpusTags" + oldComment + trailing};
+    const bool opus = name == QLatin1String("opus");
+    // The framing byte is Vorbis's own: Opus never writes it, Vorbis and Speex end the comment with it.
+    const QByteArray framing = opus ? QByteArray() : QByteArray(1, '\x01');
+    const int offset = commentOffset(name);
+    QByteArray prefix;
+    QList<QByteArray> packets;
+    if (name == QLatin1String("vorbis")) {
+        prefix = QByteArray("\x03vorbis", 7);
+        packets = {vorbisIdentification(0, 2, 44100, 0, 0), QByteArray(), QByteArray("\x05vorbis", 7)};
+    } else if (opus) {
+        prefix = "OpusTags";
+        packets = {opusHead(1, 2, 48000), QByteArray()};
+    } else {
+        packets = {speexHeader("Speex   ", 16000, 1, 16800, 0), QByteArray()};
+    }
+    QCOMPARE(prefix.size(), offset);
+    packets[1] = prefix + commentBlock("vendor", {"TITLE=" + QByteArray(oldLength, 'a')}) + framing + trailing;
     const int oldSize = packets.at(1).size();
 
     AudioTaggingOptions options;
     options.opus.preferredPaddingSize = preferred;
-    // The framing byte is Vorbis's own: Opus never writes it.
     options.vorbisComment.framingBit = true;
     const auto tag = titleTag(QString(newLength, QLatin1Char('b')));
     MemoryStream file;
-    OpusStreamIo::instance()->writeOggTags_E(&file, packets, tag.get(), {}, &options);
-    QCOMPARE(packets.at(1).left(8), QByteArray("OpusTags"));
-    const Block block = parseBlock(packets.at(1), 8);
+    codec(name)->writeOggTags_E(&file, packets, tag.get(), {}, &options);
+    QCOMPARE(packets.at(1).left(offset), prefix);
+    const Block block = parseBlock(packets.at(1), offset);
     QCOMPARE(block.vendor, QByteArray("vendor"));
     QCOMPARE(block.comments, QList<QByteArray>({"TITLE=" + QByteArray(newLength, 'b')}));
-    QCOMPARE(block.rest, expectedRest);
+    QCOMPARE(block.rest, framing + expectedRest);
     if (expectedRest.size() == trailing.size() + oldLength - newLength)
         QCOMPARE(packets.at(1).size(), oldSize);
 }

@@ -199,10 +199,11 @@ private slots:
         QTest::newRow("True Audio, APE") << "truaudio/tagged.tta" << 256 << true;
         QTest::newRow("WavPack, APE") << "wavpack/tagged.wv" << 256 << true;
         QTest::newRow("MusePack, APE") << "musepack/tagged.mpc" << 256 << true;
-        // A Vorbis or Speex comment has no padding: the audio moves by the growth.
-        QTest::newRow("Vorbis") << "ogg/vorbis.ogg" << 512 << false;
-        QTest::newRow("Vorbis with cover") << "ogg/vorbis-cover.ogg" << 768 << false;
-        QTest::newRow("Speex") << "speex/tagged.spx" << 256 << false;
+        // The first save padded the comment packet: the header pages keep their length.
+        QTest::newRow("Vorbis") << "ogg/vorbis.ogg" << 256 << true;
+        QTest::newRow("Vorbis by ffmpeg") << "ogg/ffmpeg.ogg" << 256 << true;
+        QTest::newRow("Vorbis with cover") << "ogg/vorbis-cover.ogg" << 256 << true;
+        QTest::newRow("Speex") << "speex/tagged.spx" << 256 << true;
         QTest::newRow("Opus") << "opus/tagged.opus" << 256 << true;
         QTest::newRow("Opus with covers") << "opus/rich.opus" << 256 << true;
         QTest::newRow("FLAC in Ogg") << "flac/ogg-flac.oga" << 256 << true;
@@ -235,6 +236,42 @@ private slots:
         QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
         const QJsonObject others = tagsBesideTitle(path, firstTitle);
 
+        saveThroughEdits(path, fixture, newBytes, inPlace, md5, &others);
+    }
+
+    // A comment that a tagger left padded takes the new title in that padding at the first save.
+    void firstSaveUsesPadding_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        // The first save lays the comment out in its own order, so more of it may be new than the
+        // title: at most the comment's size, while no byte behind it moves.
+        QTest::addColumn<int>("newBytes");
+        QTest::newRow("Vorbis padded by mutagen") << "ogg/vorbis-cover.ogg" << 1024;
+        QTest::newRow("Vorbis with covers padded by mutagen") << "ogg/rich.oga" << 2048;
+    }
+
+    void firstSaveUsesPadding()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, newBytes);
+        QTemporaryDir dir;
+        const QString path = Fixtures::copy(fixture, dir.path());
+        QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+        const QString md5 = Oracle::audioMd5(path);
+        QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
+
+        saveThroughEdits(path, fixture, newBytes, true, md5, nullptr);
+    }
+
+private:
+    // Saves the second title through an edit record over the file and checks the record: at most
+    // newBytes new bytes, the rest the file's own, each at its own offset when inPlace. Then commits
+    // it and asks the independent readers: the audio decodes as before (md5), the title is the new
+    // one and every other tag reads as before (unless others is null: a first save writes the names
+    // and fields in its own form).
+    static void saveThroughEdits(const QString &path, const QString &fixture, int newBytes, bool inPlace,
+                                 const QString &md5, const QJsonObject *others)
+    {
         FileStream file(path);
         file.open_E(QIODevice::ReadWrite);
         EditStream edits(&file);
@@ -259,8 +296,12 @@ private slots:
 
         QCOMPARE(Oracle::audioMd5(path), md5);
         const QJsonObject after = tagsBesideTitle(path, secondTitle);
-        QVERIFY2(after == others, qPrintable(QJsonDocument(after).toJson(QJsonDocument::Compact) + " against "
-                                             + QJsonDocument(others).toJson(QJsonDocument::Compact)));
+        if (others)
+            QVERIFY2(after == *others, qPrintable(QJsonDocument(after).toJson(QJsonDocument::Compact) + " against "
+                                                  + QJsonDocument(*others).toJson(QJsonDocument::Compact)));
+        // mutagen reads the new title: its field was left out above.
+        QVERIFY(after.size() < Oracle::mutagen(path)[QStringLiteral("file")].toObject()[QStringLiteral("tags")]
+                                   .toObject().size());
         const QJsonObject ffprobe = Oracle::ffprobe(path);
         QVERIFY2(QJsonDocument(ffprobe).toJson().contains(secondTitle.toUtf8()), qPrintable(Oracle::lastError()));
     }

@@ -8,9 +8,35 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
+#include "tagutil/streamio/ContainerPaddingOptions.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
 #include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+bool isKeptData(const QByteArray &trailing, OggCodecPackets::TrailingData kind)
+{
+    if (trailing.isEmpty())
+        return false;
+    if (kind == OggCodecPackets::TrailingData::FirstBitMarked)
+        return (quint8(trailing.at(0)) & 1) != 0;
+    return std::any_of(trailing.cbegin(), trailing.cend(), [](char byte) { return byte != 0; });
+}
+
+// The zero bytes to put after a comment that ends at position end, in a packet that was oldSize
+// bytes long: the leftover of the old packet while it is not too large, else a fresh amount.
+qint64 paddingSize(qint64 end, qint64 oldSize, const ContainerPaddingOptions &options)
+{
+    if (end > oldSize)
+        return options.preferredPaddingSize;
+    const qint64 leftover = oldSize - end;
+    return leftover <= options.maximumPaddingSize ? leftover : options.preferredPaddingSize;
+}
+
+} // namespace
 
 bool OggCodecPackets::isRequested(const QList<AudioTagType> &types)
 {
@@ -60,32 +86,40 @@ QList<AudioTag *> OggCodecPackets::readComment_E(const IoStream *stream, const Q
     return {tag};
 }
 
-void OggCodecPackets::writeComment_E(IoStream *packet, qint64 offset, const AudioTag *tag,
-                                     const AudioTaggingOptions &options, int coverArtType, bool framingBit)
+void OggCodecPackets::replacePaddedComment_E(const IoStream *stream, QList<QByteArray> &packets, int offset,
+                                             const AudioTag *tag, const AudioTaggingOptions &options,
+                                             int coverArtType, bool framingBit, TrailingData trailingData,
+                                             const ContainerPaddingOptions &padding)
 {
+    ScopeOwner owner;
+    const QByteArray &oldPacket = packet_E(stream, packets, 1);
+    const qint64 oldSize = oldPacket.size();
+    MemoryStream *packet = packetStream(stream, oldPacket, &owner);
+    packet->seek_E(offset);
+
+    QByteArray trailing;
+    if (const TagInfo *located = VorbisCommentTagIo::instance()->locateTag_E(packet, true, &owner)) {
+        qint64 end = located->offset() + located->size();
+        // An old framing byte is written anew with the comment, not kept as data; a byte other
+        // than 1 there is no framing byte and stays.
+        if (framingBit && end < oldSize && oldPacket.at(int(end)) == 1)
+            ++end;
+        if (oldSize > end)
+            trailing = oldPacket.mid(int(end));
+    }
+
     packet->seek_E(offset);
     const QString vendor = VorbisCommentTagIo::instance()->readVendorString_E(packet);
     const AudioTaggingOptions written = writeOptions(options, coverArtType, vendor, framingBit);
     const AudioTag empty;
     packet->seek_E(offset);
     VorbisCommentTagIo::instance()->writeTag_E(packet, tag ? tag : &empty, &written);
-}
 
-void OggCodecPackets::replaceComment_E(const IoStream *stream, QList<QByteArray> &packets, int offset,
-                                       const AudioTag *tag, const AudioTaggingOptions &options, int coverArtType)
-{
-    ScopeOwner owner;
-    const QByteArray &oldPacket = packet_E(stream, packets, 1);
-    // The old packet is only read (for its vendor string); the new one is written from its first
-    // offset bytes on, without a copy of the whole old packet to write over.
-    MemoryStream *old = packetStream(stream, oldPacket, &owner);
-    old->seek_E(offset);
-    const QString vendor = VorbisCommentTagIo::instance()->readVendorString_E(old);
-    const AudioTaggingOptions written = writeOptions(options, coverArtType, vendor, options.vorbisComment.framingBit);
-    const AudioTag empty;
-    MemoryStream *packet = packetStream(stream, oldPacket.left(offset), &owner);
-    packet->seek_E(offset);
-    VorbisCommentTagIo::instance()->writeTag_E(packet, tag ? tag : &empty, &written);
+    if (isKeptData(trailing, trailingData))
+        packet->write_E(trailing);
+    else
+        packet->write_E(char(0), paddingSize(packet->device()->pos(), oldSize, padding));
+    packet->resize_E(packet->device()->pos());
     packets[1] = packet->data_E();
 }
 

@@ -9,6 +9,7 @@
 
 class AudioTag;
 class AudioTaggingOptions;
+struct ContainerPaddingOptions;
 class IoStream;
 class MemoryStream;
 class QObject;
@@ -37,16 +38,20 @@ public:
     // offset.
     static QList<AudioTag *> readComment_E(const IoStream *stream, const QByteArray &packet, int offset,
                                            const AudioTaggingOptions &options, QObject *parent);
-    // Writes the tag (null: no fields) over the comment at offset of the packet stream, keeping
-    // its vendor string, with the codec's cover-art choice and framing bit; leaves the stream
-    // behind the new comment, the old bytes after it untouched.
-    static void writeComment_E(IoStream *packet, qint64 offset, const AudioTag *tag,
-                               const AudioTaggingOptions &options, int coverArtType, bool framingBit);
+    // What of the bytes behind a packet's comment is data to keep as it stands rather than padding:
+    // Opus marks such data by bit 0 of its first byte; Vorbis and Speex have no mark, so any byte
+    // that is not zero is data.
+    enum class TrailingData { FirstBitMarked, NotAllZero };
+
     // Packet 1 becomes its first offset bytes and the tag's comment (null: no fields) with the old
-    // vendor string, the codec's cover-art choice and the options' framing bit; whatever followed
-    // the old comment is gone.
-    static void replaceComment_E(const IoStream *stream, QList<QByteArray> &packets, int offset, const AudioTag *tag,
-                                 const AudioTaggingOptions &options, int coverArtType);
+    // vendor string, the codec's cover-art choice and the framing bit, then either the data that
+    // followed the old comment, or zero padding: the leftover of the old packet while the comment
+    // fits and the leftover is at most the maximum, else the preferred size. A packet that keeps
+    // its length keeps the header pages, so the audio behind them does not move.
+    static void replacePaddedComment_E(const IoStream *stream, QList<QByteArray> &packets, int offset,
+                                       const AudioTag *tag, const AudioTaggingOptions &options, int coverArtType,
+                                       bool framingBit, TrailingData trailingData,
+                                       const ContainerPaddingOptions &padding);
     // A copy of the options whose Vorbis comment settings are the codec's cover-art choice, the
     // vendor string of the old comment and the framing bit.
     static AudioTaggingOptions writeOptions(const AudioTaggingOptions &options, int coverArtType,

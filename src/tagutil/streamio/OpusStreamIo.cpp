@@ -1,10 +1,8 @@
 #include "tagutil/streamio/OpusStreamIo.h"
 
 #include "coreutil/MemoryStream.h"
-#include "coreutil/ScopeOwner.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
-#include "tagutil/TagInfo.h"
 #include "tagutil/streamio/OggCodecPackets.h"
 #include "tagutil/tagio/TagFormatOptionTypes.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
@@ -13,16 +11,6 @@ namespace {
 
 // "OpusHead" and "OpusTags" take the first 8 bytes of their packets.
 constexpr int magicSize = 8;
-
-// The zero bytes to put after a comment that ends at position end, in a packet that was oldSize
-// bytes long: the leftover of the old packet while it is not too large, else a fresh amount.
-qint64 paddingSize(qint64 end, qint64 oldSize, const ContainerPaddingOptions &options)
-{
-    if (end > oldSize)
-        return options.preferredPaddingSize;
-    const qint64 leftover = oldSize - end;
-    return leftover <= options.maximumPaddingSize ? leftover : options.preferredPaddingSize;
-}
 
 } // namespace
 
@@ -51,28 +39,9 @@ void OpusStreamIo::writeOggTags_E(const IoStream *stream, QList<QByteArray> &hea
     if (!OggCodecPackets::isRequested(types))
         return;
     const AudioTaggingOptions &effective = OggCodecPackets::effective(options);
-    ScopeOwner owner;
-    const QByteArray &oldPacket = OggCodecPackets::packet_E(stream, headerPackets, 1);
-    const qint64 oldSize = oldPacket.size();
-    MemoryStream *packet = OggCodecPackets::packetStream(stream, oldPacket, &owner);
-    packet->seek_E(magicSize);
-
-    QByteArray trailing;
-    if (const TagInfo *located = VorbisCommentTagIo::instance()->locateTag_E(packet, true, &owner)) {
-        const qint64 end = located->offset() + located->size();
-        if (oldSize > end)
-            trailing = oldPacket.mid(int(end));
-    }
-
-    OggCodecPackets::writeComment_E(packet, magicSize, tag, effective,
-                                    int(VorbisCommentCoverArtType::MetadataBlockPicture), false);
-
-    if (!trailing.isEmpty() && (quint8(trailing.at(0)) & 1) != 0)
-        packet->write_E(trailing);
-    else
-        packet->write_E(char(0), paddingSize(packet->device()->pos(), oldSize, effective.opus));
-    packet->resize_E(packet->device()->pos());
-    headerPackets[1] = packet->data_E();
+    OggCodecPackets::replacePaddedComment_E(stream, headerPackets, magicSize, tag, effective,
+                                            int(VorbisCommentCoverArtType::MetadataBlockPicture), false,
+                                            OggCodecPackets::TrailingData::FirstBitMarked, effective.opus);
 }
 
 void OpusStreamIo::deleteOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets,

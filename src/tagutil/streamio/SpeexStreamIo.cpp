@@ -7,6 +7,7 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
+#include "tagutil/streamio/ContainerPaddingOptions.h"
 #include "tagutil/streamio/OggCodecPackets.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
@@ -151,7 +152,9 @@ void SpeexStreamIo::writeOggTags_E(const IoStream *stream, QList<QByteArray> &he
     if (!OggCodecPackets::isRequested(types))
         return;
     const AudioTaggingOptions &effective = OggCodecPackets::effective(options);
-    OggCodecPackets::replaceComment_E(stream, headerPackets, 0, tag, effective, effective.speex.coverArtType);
+    OggCodecPackets::replacePaddedComment_E(stream, headerPackets, 0, tag, effective, effective.speex.coverArtType,
+                                            effective.vorbisComment.framingBit,
+                                            OggCodecPackets::TrailingData::NotAllZero, ContainerPaddingOptions());
 }
 
 void SpeexStreamIo::deleteOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets,

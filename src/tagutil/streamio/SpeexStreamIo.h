@@ -36,7 +36,8 @@ public:
     QList<AudioTag *> readOggTags_E(const IoStream *stream, const QList<QByteArray> &headerPackets,
                                     const QList<AudioTagType> &types, const AudioTaggingOptions *options,
                                     QObject *parent) const override;
-    // The comment packet is written anew: bytes the old one had after its comment are gone.
+    // Zero bytes behind the comment are padding that keeps the packet's length while the new comment
+    // fits; other bytes there are kept behind it.
     void writeOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets, const AudioTag *tag,
                         const QList<AudioTagType> &types, const AudioTaggingOptions *options) const override;
     void deleteOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets, const QList<AudioTagType> &types,

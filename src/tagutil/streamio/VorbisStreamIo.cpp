@@ -3,6 +3,7 @@
 #include "coreutil/MemoryStream.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/streamio/ContainerPaddingOptions.h"
 #include "tagutil/streamio/OggCodecPackets.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
@@ -35,8 +36,9 @@ void VorbisStreamIo::writeOggTags_E(const IoStream *stream, QList<QByteArray> &h
     if (!OggCodecPackets::isRequested(types))
         return;
     const AudioTaggingOptions &effective = OggCodecPackets::effective(options);
-    OggCodecPackets::replaceComment_E(stream, headerPackets, packetPrefixSize, tag, effective,
-                                      effective.vorbis.coverArtType);
+    OggCodecPackets::replacePaddedComment_E(stream, headerPackets, packetPrefixSize, tag, effective,
+                                            effective.vorbis.coverArtType, effective.vorbisComment.framingBit,
+                                            OggCodecPackets::TrailingData::NotAllZero, ContainerPaddingOptions());
 }
 
 void VorbisStreamIo::deleteOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets,

@@ -18,8 +18,9 @@ public:
     QList<AudioTag *> readOggTags_E(const IoStream *stream, const QList<QByteArray> &headerPackets,
                                     const QList<AudioTagType> &types, const AudioTaggingOptions *options,
                                     QObject *parent) const override;
-    // Keeps the vendor string of the file and the packet's prefix; bytes the old packet had after
-    // its comment are gone.
+    // Keeps the vendor string of the file and the packet's prefix. Zero bytes behind the framing
+    // byte are padding that keeps the packet's length while the new comment fits (decoders read
+    // nothing behind the framing bit); other bytes there are kept behind it.
     void writeOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets, const AudioTag *tag,
                         const QList<AudioTagType> &types, const AudioTaggingOptions *options) const override;
     void deleteOggTags_E(const IoStream *stream, QList<QByteArray> &headerPackets, const QList<AudioTagType> &types,
