@@ -99,10 +99,8 @@ bool EditStream::isChanged() const
            || (_pieces.size() == 1 && (_pieces[0].kind != PieceKind::Base || _pieces[0].source != 0));
 }
 
-bool EditStream::isInPlace() const
+bool EditStream::keepsBaseOffsets() const
 {
-    if (_size != _baseSize)
-        return false;
     for (size_t i = 0; i < _pieces.size(); ++i)
         if (_pieces[i].kind == PieceKind::Base && _pieces[i].source != _starts[i])
             return false;

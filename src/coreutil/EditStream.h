@@ -54,9 +54,9 @@ public:
     const std::vector<Piece> &pieces() const { return _pieces; }
     // Whether the content differs from the base in anything but bytes that read the same.
     bool isChanged() const;
-    // Whether the content keeps the base's size and every base range at its own offset, so that
-    // writing the new bytes over the old ones makes the base the content.
-    bool isInPlace() const;
+    // Whether every base range stays at its own offset, so that writing the new bytes over the old
+    // ones (and extending or cutting the end) makes the base the content.
+    bool keepsBaseOffsets() const;
     // The pieces now, which rollBack takes the content back to: a writer that failed half way
     // leaves nothing of its edits for the next one. New bytes stored so far stay as they are.
     std::vector<Piece> checkpoint();

@@ -207,16 +207,6 @@ qint64 changeTimeOf(const struct stat &status)
 }
 #endif
 
-// Whether the edits keep every base range at its old offset: the new content is the old file with
-// new bytes written over it, maybe extended or cut at its end.
-bool keepsBaseOffsets(const EditStream &edits)
-{
-    for (const CommitPiece &placed : placedPieces(edits))
-        if (placed.piece.kind == EditStream::PieceKind::Base && placed.piece.source != placed.start)
-            return false;
-    return true;
-}
-
 // One write that lies within one page needs no journal: the kernel copies a write into the page
 // cache a page at a time and gives up on a fatal signal (a kill) only between pages, so that such a
 // write lands whole or not at all. A longer write, or two, could stop half way.
@@ -474,7 +464,7 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         return Path::InPlace;
     }
 #ifdef Q_OS_UNIX
-    if (keepsBaseOffsets(edits)) {
+    if (edits.keepsBaseOffsets()) {
         // Only the changed ranges are written, whatever lies between them; the journal makes
         // several writes (or a growth at the end) one step for a kill. It names the file as it
         // was opened: a recovery through a symbolic link reaches the same file, which the journal
