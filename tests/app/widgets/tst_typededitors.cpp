@@ -323,6 +323,16 @@ void TestTypedEditors::editedValues_data()
     QTest::newRow("integer 0 removes") << TagItemType::TrackNumber << cell << both(7) << "7" << "0" << "<none>";
     QTest::newRow("integer emptied") << TagItemType::TrackNumber << single << both(7) << "7" << "" << "<none>";
     QTest::newRow("integer none") << TagItemType::DiscNumber << single << both(none) << "" << "3" << "3";
+    // Play counts keep 64 bits, past what a spin box holds; a digit that would pass 2^64 - 1 is refused.
+    const QVariant wideCount = QVariant::fromValue(Q_UINT64_C(5000000000));
+    QTest::newRow("play count past int") << TagItemType::PlayCount << single << both(wideCount) << "5000000000"
+                                         << "18446744073709551615" << "18446744073709551615";
+    QTest::newRow("play count past int kept") << TagItemType::PlayCount << cell << both(wideCount) << "5000000000"
+                                              << QString() << "5000000000";
+    QTest::newRow("play count past 2^64 refused") << TagItemType::PlayCount << single << both(none) << ""
+                                                  << "184467440737095516159" << "18446744073709551615";
+    QTest::newRow("play count 0 removes") << TagItemType::PlayCount << cell << both(wideCount) << "5000000000"
+                                          << "0" << "<none>";
     QTest::newRow("string") << TagItemType::Title << single << both("Old") << "Old" << "New Title" << "New Title";
     QTest::newRow("string blank removes") << TagItemType::Title << cell << both("Old") << "Old" << "   "
                                           << "<none>";
