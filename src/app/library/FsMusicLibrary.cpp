@@ -71,7 +71,8 @@ bool fsLibrarySameContents(const QString &a, const QString &b)
 }
 
 // Undoes the placing of a file whose next step failed: a moved file goes back to its source, a
-// copy goes. What fails here stays as it is; the step's own failure is what gets reported.
+// copy goes. What fails here stays as it is; the step's own failure is what gets reported, and a
+// moved file that cannot go back is the user's only copy, so the log says where it is.
 void fsLibraryTakeBack(const QString &placed, const QString &source, bool move)
 {
     try {
@@ -80,6 +81,8 @@ void fsLibraryTakeBack(const QString &placed, const QString &source, bool move)
         else
             FileSystem::remove_E(placed, nullptr);
     } catch (const Exception &) {
+        if (move)
+            Logger::error(0x3f795503_msg, {fsLibraryNative(source), fsLibraryNative(placed)});
     }
 }
 

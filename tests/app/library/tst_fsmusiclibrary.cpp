@@ -9,6 +9,7 @@
 #include "support/TestMain.h"
 
 #include "app/library/DuplicateGroup.h"
+#include "app/library/DuplicateResolutionStrategy.h"
 #include "app/library/FsMusicLibrary.h"
 #include "app/library/MusicLibraryProcessingData.h"
 #include "coreutil/BufferedLogger.h"
@@ -29,6 +30,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace FsMusicLibraryTests {
 
@@ -71,23 +74,24 @@ QString mutagenValue(const QString &path, const QString &key)
     return Oracle::mutagen(path).value("file").toObject().value("tags").toObject().value(key).toArray().first().toString();
 }
 
-// Cancels the progress object, in the logging thread, when a message of the id comes the n-th time.
-class CancelingLogger : public BufferedLogger
+// Runs a step in the logging thread when a message of the id comes the n-th time: the test acts at
+// a known point of the run.
+class ActingLogger : public BufferedLogger
 {
 public:
-    CancelingLogger(ProgressObject *progress, quint32 id, int n) : _progress(progress), _id(id), _left(n) {}
+    ActingLogger(quint32 id, int n, std::function<void()> step) : _id(id), _left(n), _step(std::move(step)) {}
 
     void log(const LogEvent *event) override
     {
         BufferedLogger::log(event);
         if (event->id() == _id && --_left == 0)
-            _progress->cancel();
+            _step();
     }
 
 private:
-    ProgressObject *_progress;
     quint32 _id;
     int _left;
+    std::function<void()> _step;
 };
 
 int countOf(const BufferedLogger &logger, quint32 id)
@@ -481,6 +485,42 @@ private slots:
         QCOMPARE(filesBelow(_root).filter(QStringLiteral("Duplicates")), QStringList());
     }
 
+    // A moved file whose add fails after it left its folder, and whose way back is taken meanwhile
+    // (here: deleting the library's duplicate fails, and another file took the old name): it stays
+    // whole at the library's temporary name, and the log says where.
+    void strandedFileIsNamedInTheLog()
+    {
+        QObject owner;
+        const QString inLibrary = _root + "/Artists/Artist A/Artist A - Song.mp3";
+        QVERIFY(libraryFixture("library/track.mp3", inLibrary, &owner));
+        AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
+        QVERIFY(flac);
+        FsMusicLibrary *library = plainLibrary(_root, int(DuplicateResolutionStrategy::Delete), &owner);
+        auto *plan = new MusicLibraryProcessingData({flac}, &owner);
+        plan->createProcessingData(library, nullptr);
+        QVERIFY(plan->isDuplicateAudioFilePath(inLibrary));
+        const QString source = _source + "/track.flac";
+        ActingLogger logger(0x8fdd2f00_msg, 1, [&] {
+            QVERIFY(QFile::remove(inLibrary));
+            writeFile(source, "taken");
+        });
+        AddRun run(library, plan, addOptions(true));
+        run.start();
+        run.wait();
+        QVERIFY(run.result.isEmpty());
+        QCOMPARE(logger.lastError().id(), 0x916fcebf_msg);
+        const QStringList placed = filesBelow(_root);
+        QCOMPARE(placed.size(), 1);
+        const QString stranded = QDir::toNativeSeparators(_root + "/" + placed.first());
+        QVERIFY2(QFileInfo(stranded).fileName().startsWith(QLatin1Char('.')), qPrintable(stranded));
+        QCOMPARE(readFile(source), QByteArray("taken"));
+        QCOMPARE(countOf(logger, 0x3f795503_msg), 1);
+        for (const LogEvent &event : logger.events()) {
+            if (event.id() == 0x3f795503_msg)
+                QCOMPARE(event.arguments(), (QList<QVariant>{QDir::toNativeSeparators(source), stranded}));
+        }
+    }
+
     void plannedDuplicateStaysWhenItsKeptFileFails()
     {
         QObject owner;
@@ -516,7 +556,7 @@ private slots:
         AddRun run(library, plan, addOptions(true, true, true));
         CombinedProgressObject *progress = run.progressObject();
         // The user cancels while the second file moves; the run stops after it.
-        CancelingLogger logger(progress, 0x80057a66_msg, 2);
+        ActingLogger logger(0x80057a66_msg, 2, [progress] { progress->cancel(); });
         run.start();
         run.wait();
         QVERIFY(progress->isCanceled());
