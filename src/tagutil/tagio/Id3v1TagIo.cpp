@@ -9,6 +9,7 @@
 #include "coreutil/TextCodec.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/DateTimeTagItem.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/tagio/Id3v1GenreTable.h"
@@ -110,6 +111,25 @@ void putTextField(char *field, const QString &text, int width, Id3v1TextEncoding
         return;
     const QByteArray bytes = codec->encode_E(crlfText, width, width, false, false, TextCodec::Drop);
     std::copy_n(bytes.constData(), std::min(width, int(bytes.size())), field);
+}
+
+// Puts the year of a release date item into the zero-filled field, as its "yyyy" text: four digits
+// for a year up to 9999, nothing for none. A date item gives its year without that text.
+void putYearField(char *field, const TagItem *item)
+{
+    if (const auto *date = dynamic_cast<const DateTimeTagItem *>(item)) {
+        const int year = date->dateTime().year();
+        if (year == -1 || year > 9999)
+            return;
+        if (year >= 0) {
+            for (int i = yearWidth - 1, rest = year; i >= 0; --i, rest /= 10)
+                field[i] = char('0' + rest % 10);
+            return;
+        }
+    }
+    const QByteArray year = TextCodec::ascii->encode_E(item ? item->toString(QStringLiteral("yyyy")) : QString(),
+                                                       yearWidth, yearWidth, false, false, TextCodec::Drop);
+    std::copy_n(year.constData(), std::min(yearWidth, int(year.size())), field);
 }
 
 // The byte a one-byte decoder read as c: ISO 8859-1, or Windows-1252 for its letters in 0x80-0x9F;
@@ -376,9 +396,7 @@ void Id3v1TagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTa
     putTextField(bytes + titleOffset, firstText(tag, TagItemType::Title), textWidth, encoding);
     putTextField(bytes + artistOffset, firstText(tag, TagItemType::Artist), textWidth, encoding);
     putTextField(bytes + albumOffset, firstText(tag, TagItemType::Album), textWidth, encoding);
-    const QByteArray year = TextCodec::ascii->encode_E(firstText(tag, TagItemType::ReleaseDate, QStringLiteral("yyyy")),
-                                                       yearWidth, yearWidth, false, false, TextCodec::Drop);
-    std::copy_n(year.constData(), std::min(yearWidth, int(year.size())), bytes + yearOffset);
+    putYearField(bytes + yearOffset, firstItem(tag, TagItemType::ReleaseDate));
     // With a track number the comment keeps 28 bytes; encoding it to that width keeps a character
     // from being cut in half by the track bytes.
     const int commentWidth = v11 ? textWidth - 2 : textWidth;
