@@ -10,6 +10,8 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/DateTimeTagItem.h"
+#include "tagutil/IntegerTagItem.h"
+#include "tagutil/StringTagItem.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/tagio/Id3v1GenreTable.h"
@@ -57,13 +59,25 @@ QString readTextField(const char *record, int recordSize, int offset, int width,
     return StringUtil::convertNewlines(text, stream->readLineBreakType());
 }
 
-void appendItem(AudioTag *tag, TagItemType type, const QVariant &value)
+// Appends an item of the type holding the value. An item of the value class Item takes it through
+// set, as its setValue would after the detour through a QVariant; any other through setValue.
+template <typename Item, typename Value, typename Set>
+void appendItem(AudioTag *tag, TagItemType type, const Value &value, Set set)
 {
     TagItem *item = TagItem::create(type, nullptr);
-    if (item && item->setValue(value))
+    if (auto *typed = dynamic_cast<Item *>(item)) {
+        set(typed, value);
         tag->appendTagItem(item);
-    else
+    } else if (item && item->setValue(QVariant::fromValue(value))) {
+        tag->appendTagItem(item);
+    } else {
         delete item;
+    }
+}
+
+void appendText(AudioTag *tag, TagItemType type, const QString &text)
+{
+    appendItem<StringTagItem>(tag, type, text, [](StringTagItem *item, const QString &value) { item->setText(value); });
 }
 
 const TagItem *firstItem(const AudioTag *tag, TagItemType type)
@@ -362,21 +376,23 @@ AudioTag *Id3v1TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
     for (const auto &field : textFields) {
         const QString text = readTextField(record, recordSize, field.offset, textWidth, stream);
         if (!text.trimmed().isEmpty())
-            appendItem(tag.get(), field.type, text);
+            appendText(tag.get(), field.type, text);
     }
     const QString year = TextCodec::ascii->decode_E(record + yearOffset, yearWidth, TextCodec::Drop);
     const PartialDateTime date(year, QStringLiteral("yyyy"));
     if (date.isValid())
-        appendItem(tag.get(), TagItemType::ReleaseDate, QVariant::fromValue(date));
+        appendItem<DateTimeTagItem>(tag.get(), TagItemType::ReleaseDate, date,
+                                    [](DateTimeTagItem *item, const PartialDateTime &value) { item->setDateTime(value); });
     const QString comment = readTextField(record, recordSize, commentOffset, textWidth, stream);
     if (!comment.trimmed().isEmpty())
-        appendItem(tag.get(), TagItemType::Comment, comment);
+        appendText(tag.get(), TagItemType::Comment, comment);
     const uchar track = static_cast<uchar>(record[trackOffset]);
     if (record[trackMarkerOffset] == '\0' && track != 0)
-        appendItem(tag.get(), TagItemType::TrackNumber, static_cast<int>(track));
+        appendItem<IntegerTagItem>(tag.get(), TagItemType::TrackNumber, static_cast<int>(track),
+                                   [](IntegerTagItem *item, int value) { item->setIntValue(value); });
     const QString genre = _genreIndexHash().value(static_cast<uchar>(record[genreOffset]));
     if (!genre.isEmpty())
-        appendItem(tag.get(), TagItemType::Genre, genre);
+        appendText(tag.get(), TagItemType::Genre, genre);
     tag->setInfo(tagInfo);
     tag->setParent(parent);
     return tag.release();
