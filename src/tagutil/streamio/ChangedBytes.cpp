@@ -28,12 +28,12 @@ const char *changedBytesFirstDifference(const char *a, const char *aEnd, const c
     return std::mismatch(a, aEnd, b).first;
 }
 
-} // namespace
-
-void writeChangedBytes_E(IoStream *stream, const char *data, qint64 count)
+// Writes count bytes over the stream at its position as writeChangedBytes_E does, of which the
+// first held bytes lie over old ones: oldBlock(from, size) answers those from the position + from.
+template <typename OldBlock>
+void writeChangedBytesOver_E(IoStream *stream, const char *data, qint64 count, qint64 held, OldBlock oldBlock)
 {
     const qint64 start = stream->device()->pos();
-    const qint64 held = std::clamp<qint64>(stream->device()->size() - start, 0, count);
     // The run that differs and is not yet written: [runStart, runEnd), -1 for none.
     qint64 runStart = -1;
     qint64 runEnd = -1;
@@ -46,8 +46,7 @@ void writeChangedBytes_E(IoStream *stream, const char *data, qint64 count)
     };
     for (qint64 blockStart = 0; blockStart < held; blockStart += changedBytesBlockSize) {
         const qint64 blockSize = std::min(changedBytesBlockSize, held - blockStart);
-        stream->seek_E(start + blockStart);
-        const QByteArray old = stream->read_E(blockSize);
+        const QByteArray old = oldBlock(blockStart, blockSize);
         const char *oldEnd = old.constData() + blockSize;
         const char *o = old.constData();
         const char *n = data + blockStart;
@@ -73,6 +72,27 @@ void writeChangedBytes_E(IoStream *stream, const char *data, qint64 count)
         stream->write_E(data + held, count - held);
     }
     stream->seek_E(start + count);
+}
+
+} // namespace
+
+void writeChangedBytes_E(IoStream *stream, const char *data, qint64 count)
+{
+    const qint64 start = stream->device()->pos();
+    const qint64 held = std::clamp<qint64>(stream->device()->size() - start, 0, count);
+    writeChangedBytesOver_E(stream, data, count, held, [stream, start](qint64 from, qint64 size) {
+        stream->seek_E(start + from);
+        return stream->read_E(size);
+    });
+}
+
+void writeChangedBytes_E(IoStream *stream, const QByteArray &bytes, const QByteArray &old)
+{
+    // Views of the caller's bytes, which outlive the write: nothing is read or copied.
+    const qint64 held = std::min<qint64>(old.size(), bytes.size());
+    writeChangedBytesOver_E(stream, bytes.constData(), bytes.size(), held, [&old](qint64 from, qint64 size) {
+        return QByteArray::fromRawData(old.constData() + from, int(size));
+    });
 }
 
 void writeChangedBytes_E(IoStream *stream, const QByteArray &bytes)

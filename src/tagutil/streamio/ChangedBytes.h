@@ -14,6 +14,9 @@ class IoStream;
 // same; bytes past the end are appended. Leaves the stream behind the bytes.
 void writeChangedBytes_E(IoStream *stream, const char *data, qint64 count);
 void writeChangedBytes_E(IoStream *stream, const QByteArray &bytes);
+// The same over bytes the caller knows the stream to hold at its position (old, as long as bytes or
+// shorter; the bytes beyond it are written as they are): they are compared without a read.
+void writeChangedBytes_E(IoStream *stream, const QByteArray &bytes, const QByteArray &old);
 // Puts bytes in place of the count bytes at the stream position: a start that reads the same stays
 // as it is, and so does an end with bytes behind it; with equal sizes only the differing runs are
 // written. Leaves the stream behind the new bytes.

@@ -236,7 +236,11 @@ void FreeStreamTagManager::replaceTag_E(TagInfo *oldInfo, TagInfo *newInfo)
     if (sameSize)
         keepUndo(undo);
     _stream->seek_E(offset);
-    replaceChangedBytes_E(_stream, oldSize, bytes);
+    // The undo holds the old bytes as the stream has them: compared with those, not read again.
+    if (sameSize && undo.bytes.size() == oldSize)
+        writeChangedBytes_E(_stream, bytes, undo.bytes);
+    else
+        replaceChangedBytes_E(_stream, oldSize, bytes);
     if (!sameSize)
         keepUndo(undo);
     moveTagInfoTo(newInfo, offset);

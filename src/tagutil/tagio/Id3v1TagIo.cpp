@@ -9,6 +9,9 @@
 #include "coreutil/TextCodec.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
+#include "tagutil/DateTimeTagItem.h"
+#include "tagutil/IntegerTagItem.h"
+#include "tagutil/StringTagItem.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/TagItem.h"
 #include "tagutil/tagio/Id3v1GenreTable.h"
@@ -56,13 +59,25 @@ QString readTextField(const char *record, int recordSize, int offset, int width,
     return StringUtil::convertNewlines(text, stream->readLineBreakType());
 }
 
-void appendItem(AudioTag *tag, TagItemType type, const QVariant &value)
+// Appends an item of the type holding the value. An item of the value class Item takes it through
+// set, as its setValue would after the detour through a QVariant; any other through setValue.
+template <typename Item, typename Value, typename Set>
+void appendItem(AudioTag *tag, TagItemType type, const Value &value, Set set)
 {
     TagItem *item = TagItem::create(type, nullptr);
-    if (item && item->setValue(value))
+    if (auto *typed = dynamic_cast<Item *>(item)) {
+        set(typed, value);
         tag->appendTagItem(item);
-    else
+    } else if (item && item->setValue(QVariant::fromValue(value))) {
+        tag->appendTagItem(item);
+    } else {
         delete item;
+    }
+}
+
+void appendText(AudioTag *tag, TagItemType type, const QString &text)
+{
+    appendItem<StringTagItem>(tag, type, text, [](StringTagItem *item, const QString &value) { item->setText(value); });
 }
 
 const TagItem *firstItem(const AudioTag *tag, TagItemType type)
@@ -110,6 +125,25 @@ void putTextField(char *field, const QString &text, int width, Id3v1TextEncoding
         return;
     const QByteArray bytes = codec->encode_E(crlfText, width, width, false, false, TextCodec::Drop);
     std::copy_n(bytes.constData(), std::min(width, int(bytes.size())), field);
+}
+
+// Puts the year of a release date item into the zero-filled field, as its "yyyy" text: four digits
+// for a year up to 9999, nothing for none. A date item gives its year without that text.
+void putYearField(char *field, const TagItem *item)
+{
+    if (const auto *date = dynamic_cast<const DateTimeTagItem *>(item)) {
+        const int year = date->dateTime().year();
+        if (year == -1 || year > 9999)
+            return;
+        if (year >= 0) {
+            for (int i = yearWidth - 1, rest = year; i >= 0; --i, rest /= 10)
+                field[i] = char('0' + rest % 10);
+            return;
+        }
+    }
+    const QByteArray year = TextCodec::ascii->encode_E(item ? item->toString(QStringLiteral("yyyy")) : QString(),
+                                                       yearWidth, yearWidth, false, false, TextCodec::Drop);
+    std::copy_n(year.constData(), std::min(yearWidth, int(year.size())), field);
 }
 
 // The byte a one-byte decoder read as c: ISO 8859-1, or Windows-1252 for its letters in 0x80-0x9F;
@@ -342,21 +376,23 @@ AudioTag *Id3v1TagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, const AudioT
     for (const auto &field : textFields) {
         const QString text = readTextField(record, recordSize, field.offset, textWidth, stream);
         if (!text.trimmed().isEmpty())
-            appendItem(tag.get(), field.type, text);
+            appendText(tag.get(), field.type, text);
     }
     const QString year = TextCodec::ascii->decode_E(record + yearOffset, yearWidth, TextCodec::Drop);
     const PartialDateTime date(year, QStringLiteral("yyyy"));
     if (date.isValid())
-        appendItem(tag.get(), TagItemType::ReleaseDate, QVariant::fromValue(date));
+        appendItem<DateTimeTagItem>(tag.get(), TagItemType::ReleaseDate, date,
+                                    [](DateTimeTagItem *item, const PartialDateTime &value) { item->setDateTime(value); });
     const QString comment = readTextField(record, recordSize, commentOffset, textWidth, stream);
     if (!comment.trimmed().isEmpty())
-        appendItem(tag.get(), TagItemType::Comment, comment);
+        appendText(tag.get(), TagItemType::Comment, comment);
     const uchar track = static_cast<uchar>(record[trackOffset]);
     if (record[trackMarkerOffset] == '\0' && track != 0)
-        appendItem(tag.get(), TagItemType::TrackNumber, static_cast<int>(track));
+        appendItem<IntegerTagItem>(tag.get(), TagItemType::TrackNumber, static_cast<int>(track),
+                                   [](IntegerTagItem *item, int value) { item->setIntValue(value); });
     const QString genre = _genreIndexHash().value(static_cast<uchar>(record[genreOffset]));
     if (!genre.isEmpty())
-        appendItem(tag.get(), TagItemType::Genre, genre);
+        appendText(tag.get(), TagItemType::Genre, genre);
     tag->setInfo(tagInfo);
     tag->setParent(parent);
     return tag.release();
@@ -376,9 +412,7 @@ void Id3v1TagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTa
     putTextField(bytes + titleOffset, firstText(tag, TagItemType::Title), textWidth, encoding);
     putTextField(bytes + artistOffset, firstText(tag, TagItemType::Artist), textWidth, encoding);
     putTextField(bytes + albumOffset, firstText(tag, TagItemType::Album), textWidth, encoding);
-    const QByteArray year = TextCodec::ascii->encode_E(firstText(tag, TagItemType::ReleaseDate, QStringLiteral("yyyy")),
-                                                       yearWidth, yearWidth, false, false, TextCodec::Drop);
-    std::copy_n(year.constData(), std::min(yearWidth, int(year.size())), bytes + yearOffset);
+    putYearField(bytes + yearOffset, firstItem(tag, TagItemType::ReleaseDate));
     // With a track number the comment keeps 28 bytes; encoding it to that width keeps a character
     // from being cut in half by the track bytes.
     const int commentWidth = v11 ? textWidth - 2 : textWidth;

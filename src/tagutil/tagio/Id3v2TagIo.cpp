@@ -125,6 +125,23 @@ bool readSplitTagBytes_E(IoStream *stream, const char *header, qint64 totalSize,
     return false;
 }
 
+// A frame name of one to four Latin-1 characters other than zero as a number (its length and its
+// characters), so that equal names, and only they, give equal numbers; 0 for any other name.
+quint64 packedFrameIdentifier(const QString &identifier)
+{
+    const int length = identifier.size();
+    if (length == 0 || length > 4)
+        return 0;
+    quint64 key = quint64(length) << 32;
+    for (int i = 0; i < length; ++i) {
+        const ushort unit = identifier.at(i).unicode();
+        if (unit == 0 || unit > 0xFF)
+            return 0;
+        key |= quint64(unit) << (8 * i);
+    }
+    return key;
+}
+
 } // namespace
 
 const Id3v2TagIo *Id3v2TagIo::instance()
@@ -362,6 +379,20 @@ QString Id3v2TagIo::frameIdentifierForVersion(const QString &identifier, int ver
                         hash.insert(name, i);
             return hash;
         }();
+        // The same rows by the name packed into a number, for the names of three or four Latin-1
+        // characters that every frame of a save and a read asks for: no string hash to compute.
+        static const QHash<quint64, int> packedRows = [] {
+            QHash<quint64, int> hash;
+            for (auto row = rows.cbegin(); row != rows.cend(); ++row)
+                if (const quint64 key = packedFrameIdentifier(row.key()))
+                    hash.insert(key, row.value());
+            return hash;
+        }();
+        if (const quint64 key = packedFrameIdentifier(identifier)) {
+            const auto packed = packedRows.constFind(key);
+            if (packed != packedRows.constEnd())
+                return _frameIdentifiers().at(*packed)[version - 2];
+        }
         // The table's names are upper-case letters and digits: a name found as it stands is its own
         // trimmed, upper-case form.
         auto row = rows.constFind(identifier);

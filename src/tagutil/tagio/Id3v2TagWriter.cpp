@@ -33,7 +33,10 @@
 #include <QDir>
 #include <QVarLengthArray>
 
+#include <array>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -163,6 +166,39 @@ const QHash<TagItemType, QString> &peopleRoles()
     return roles;
 }
 
+// How a group of a type is written when one of the tables above names the type: the table and the
+// frame identifier, description or role it gives.
+struct Id3v2GroupRule
+{
+    enum class Kind : quint8 { Other, Text, Url, UserText, UserLink, Role };
+    Kind kind = Kind::Other;
+    QString name;
+};
+
+// The rule of every type, indexed by type: each group of each save asks it, and a look-up in each
+// of the tables in turn cost the writer more than some of its frames. The tables stay the source.
+const Id3v2GroupRule &id3v2GroupRule(TagItemType type)
+{
+    using Kind = Id3v2GroupRule::Kind;
+    static const std::array<Id3v2GroupRule, tagItemTypeCount> rules = [] {
+        std::array<Id3v2GroupRule, tagItemTypeCount> result;
+        const std::pair<Kind, const QHash<TagItemType, QString> *> tables[] = {
+            {Kind::Text, &textFrames()},          {Kind::Url, &urlFrames()},
+            {Kind::UserText, &userTextDescriptions()}, {Kind::UserLink, &userLinkDescriptions()},
+            {Kind::Role, &peopleRoles()},
+        };
+        // The first table that names a type decides, as the order of the look-ups did.
+        for (auto table = std::rbegin(tables); table != std::rend(tables); ++table)
+            for (auto it = table->second->cbegin(); it != table->second->cend(); ++it)
+                if (int(it.key()) >= 0 && int(it.key()) < tagItemTypeCount)
+                    result[size_t(it.key())] = {table->first, it.value()};
+        return result;
+    }();
+    static const Id3v2GroupRule other;
+    const int index = static_cast<int>(type);
+    return index >= 0 && index < tagItemTypeCount ? rules[size_t(index)] : other;
+}
+
 bool anyTrue(const QList<TagItem *> &items)
 {
     for (const TagItem *item : items) {
@@ -240,21 +276,22 @@ void Id3v2TagWriter::guarded(Write write)
 void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &items)
 {
     const Id3v2TagIoOptions &o = _options;
-    // Every group asks these tables in turn: one look-up each.
-    if (const auto frame = textFrames().constFind(type); frame != textFrames().constEnd()) {
-        Encoder::writeItemTextFrame_E(_bytes, _target, *frame, items, o);
-    } else if (const auto url = urlFrames().constFind(type); url != urlFrames().constEnd()) {
-        Encoder::writeUrlFrame_E(_bytes, _target, *url, items, o);
-    } else if (const auto text = userTextDescriptions().constFind(type); text != userTextDescriptions().constEnd()) {
-        collectUserTextPairs(_userTexts, *text, items, false);
-    } else if (const auto link = userLinkDescriptions().constFind(type); link != userLinkDescriptions().constEnd()) {
+    using Kind = Id3v2GroupRule::Kind;
+    const Id3v2GroupRule &rule = id3v2GroupRule(type);
+    if (rule.kind == Kind::Text) {
+        Encoder::writeItemTextFrame_E(_bytes, _target, rule.name, items, o);
+    } else if (rule.kind == Kind::Url) {
+        Encoder::writeUrlFrame_E(_bytes, _target, rule.name, items, o);
+    } else if (rule.kind == Kind::UserText) {
+        collectUserTextPairs(_userTexts, rule.name, items, false);
+    } else if (rule.kind == Kind::UserLink) {
         for (const TagItem *item : items) {
             const QString address = item->toString(QString()).trimmed();
             if (!address.isEmpty())
-                _userLinks.append({*link, address});
+                _userLinks.append({rule.name, address});
         }
-    } else if (const auto role = peopleRoles().constFind(type); role != peopleRoles().constEnd()) {
-        collectInvolvedPeople(_people, *role, items);
+    } else if (rule.kind == Kind::Role) {
+        collectInvolvedPeople(_people, rule.name, items);
     } else {
         switch (type) {
         case TagItemType::Artist:
