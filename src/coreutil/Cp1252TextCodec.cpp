@@ -41,6 +41,9 @@ const Cp1252Tables &tables()
 
 int Cp1252TextCodec::byteOf(uint codePoint)
 {
+    // Outside 0x80 to 0x9F a byte is its own code point, as the table has it.
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+        return int(codePoint);
     const auto &fromUnicode = tables().fromUnicode;
     const auto it = fromUnicode.constFind(codePoint);
     return it == fromUnicode.constEnd() ? -1 : *it;

@@ -92,8 +92,23 @@ PartialDateTime::PartialDateTime(const QString &text, const QString &format)
         const int position = positions[i];
         if (position < 0 || text.size() < position + pattern.size())
             continue;
+        // Plain ASCII digits, what tags hold nearly always, are read here: the number conversion
+        // goes through the C locale and an allocation each time. Anything else (signs, blanks,
+        // other characters) takes that way.
+        const QChar *digits = text.constData() + position;
+        int value = 0;
+        bool plain = true;
+        for (int k = 0; k < pattern.size() && plain; ++k) {
+            const ushort c = digits[k].unicode();
+            plain = c >= '0' && c <= '9';
+            value = value * 10 + (c - '0');
+        }
+        if (plain) {
+            _parts[i] = value;
+            continue;
+        }
         bool ok = false;
-        const int value = text.midRef(position, pattern.size()).toInt(&ok, 10);
+        value = text.midRef(position, pattern.size()).toInt(&ok, 10);
         if (ok)
             _parts[i] = value;
     }

@@ -467,7 +467,16 @@ QString TextCodec::decodeUtf16_E(const char *bytes, int size, bool stopAtZero, E
 
 bool TextCodec::canEncodeString(const QString &text) const
 {
+    // A codec that takes ASCII as itself takes each ASCII character, as encoding relies on too:
+    // the runs of them need no call per character.
+    const bool asciiRuns = decodesAsciiAsItself();
+    const QChar *characters = text.constData();
     for (int index = 0; index < text.size();) {
+        if (asciiRuns) {
+            index += textCodecAsciiRun(characters + index, characters + text.size());
+            if (index == text.size())
+                break;
+        }
         int units = 1;
         if (!canEncodeCharacter(UnicodeChar(codePointAt(text, index, &units))))
             return false;

@@ -26,6 +26,7 @@
 
 #include <QFile>
 #include <QFileDevice>
+#include <QHash>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -120,6 +121,11 @@ QString folderOf(const QString &name)
     return lastSlash == 0 ? QStringLiteral("/") : name.left(lastSlash);
 }
 
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
 // A reader that runs out of memory (a file stating sizes that pass every check, on a small machine)
 // fails like one that meets bad bytes: with an Exception, logged, that names the file.
 Exception outOfMemory(const IoStream *stream)
@@ -181,6 +187,20 @@ const AudioStream::StreamDescription *AudioStream::streamDescription(IoStream *s
 {
     const QString suffix = FileSystem::fileSuffix(stream->name());
     if (!suffix.isEmpty()) {
+        // Every file opened asks: an ASCII suffix, the usual one, is looked up in its lower case
+        // form; the entries' suffixes are lower-case ASCII, which any other suffix only meets
+        // through Unicode case folding, as the search of the table finds.
+        if (isAscii(suffix)) {
+            static const QHash<QString, const StreamDescription *> bySuffix = [] {
+                QHash<QString, const StreamDescription *> result;
+                for (const StreamDescription *description : streamDescriptions())
+                    for (const QString &entry : description->suffixes)
+                        if (!result.contains(entry.toLower()))
+                            result.insert(entry.toLower(), description);
+                return result;
+            }();
+            return bySuffix.value(suffix.toLower());
+        }
         for (const StreamDescription *description : streamDescriptions())
             if (description->suffixes.contains(suffix, Qt::CaseInsensitive))
                 return description;
@@ -296,7 +316,8 @@ void AudioStream::storeReadTag_E(AudioTag *tag, bool cleanUp, TagTypes &readType
         throw Exception(0x8e6a4e5a_msg, {_stream->identifier(), maximumTagItemCount});
     const AudioTagType type = tag->tagType();
     AudioTag *stored = tag;
-    if (readTypes.contains(type)) {
+    const bool merged = readTypes.contains(type);
+    if (merged) {
         // A second tag of one type in one stream (an ID3v2 or APE tag both before and after the
         // audio): merging keeps the fields of both, where replacing would lose the first tag's
         // fields at the next save. The earlier tag's items come first and its TagInfo stays.
@@ -314,9 +335,12 @@ void AudioStream::storeReadTag_E(AudioTag *tag, bool cleanUp, TagTypes &readType
     ThreadUtil::setParentOfOwn(stored, this);
     insertTag(type, stored);
     if (cleanUp) {
-        stored->trimStringTagItems();
-        stored->removeEmptyTagItems();
-        stored->removeDuplicateTagItems();
+        // A tag stored as read was cleaned up above: unless trimming again changes an item (an
+        // identifier in two pairs of braces), it holds no empty and no equal items.
+        if (stored->trimStringTagItems() || merged) {
+            stored->removeEmptyTagItems();
+            stored->removeDuplicateTagItems();
+        }
         stored->reorderMultipleArtistTagItems();
     }
 }

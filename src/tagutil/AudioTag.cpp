@@ -570,7 +570,7 @@ void AudioTag::removeEmptyTagItems()
     removeWhere([](const TagItem *item) { return item->isEmpty(); });
 }
 
-void AudioTag::trimStringTagItems()
+bool AudioTag::trimStringTagItems()
 {
     const auto isIdentifier = [](TagItemType type) {
         switch (type) {
@@ -588,6 +588,7 @@ void AudioTag::trimStringTagItems()
             return false;
         }
     };
+    bool changed = false;
     for (TagItem *item : qAsConst(_items)) {
         if (item->dataType() != TagItemDataType::String)
             continue;
@@ -601,9 +602,12 @@ void AudioTag::trimStringTagItems()
                 text.chop(1);
         }
         // Both steps only take characters away: a text of the same length is the same text.
-        if (text.size() != original.size())
+        if (text.size() != original.size()) {
             stringItem->setText(text);
+            changed = true;
+        }
     }
+    return changed;
 }
 
 void AudioTag::clear()
@@ -799,10 +803,12 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         const QString text = items[i]->toString(QString());
         keys[i] = TruncationCandidates::keysOf(text);
         candidates.insert(i, keys[i]);
-        // A locale item compares its code with the others' names: it meets every item.
-        indexed[i] = dynamic_cast<const StringTagItem *>(items[i]) && !dynamic_cast<const LocaleTagItem *>(items[i])
-                     && from[i] != AudioTagType::Id3v1 && from[i] != AudioTagType::Ape
-                     && from[i] != AudioTagType::Riff && from[i] != AudioTagType::Aiff;
+        // A locale item compares its code with the others' names: it meets every item. The string
+        // items are the items of the string data type, which a virtual call tells at less cost
+        // than a search of the class tree.
+        indexed[i] = from[i] != AudioTagType::Id3v1 && from[i] != AudioTagType::Ape && from[i] != AudioTagType::Riff
+                     && from[i] != AudioTagType::Aiff && items[i]->dataType() == TagItemDataType::String
+                     && !dynamic_cast<const LocaleTagItem *>(items[i]);
     }
     // From the last item to the first, each against those still there: of a chain of copies the
     // fullest stays.

@@ -67,8 +67,9 @@ public:
     bool removeTagItem(TagItemType type, int index);
     void removeTagItems(TagItemType type);
     void removeEmptyTagItems();
-    // Trims every string item; identifier items also lose one enclosing "{" and "}".
-    void trimStringTagItems();
+    // Trims every string item; identifier items also lose one enclosing "{" and "}". Returns
+    // whether any item changed.
+    bool trimStringTagItems();
     // Deletes every item; the TagInfo stays.
     void clear();
     void copyTagItemsFrom(const AudioTag *other);
