@@ -481,6 +481,26 @@ bool AudioStream::readAttributesFrom(IoStream *source, qint64 start, int firstIo
     return false;
 }
 
+void AudioStream::addCoversOfItsFolder(FolderArtworkCache *folderArtwork)
+{
+    const QString name = _stream->name();
+    if (name.isEmpty())
+        return;
+    AudioTag *combined = tag(AudioTagType::All);
+    std::unique_ptr<AudioTag> made;
+    if (!combined) {
+        made = std::make_unique<AudioTag>();
+        combined = made.get();
+    }
+    // A folder the move is still to make holds no covers yet; reading it would report it missing.
+    const QString folder = folderOf(name);
+    if (!FileSystem::isDir(folder))
+        return;
+    addFolderArtwork(combined, folder, folderArtwork);
+    if (made && !made->tagItems().isEmpty())
+        setTag(made.release(), AudioTagType::All);
+}
+
 void AudioStream::addFolderArtwork(AudioTag *combined, const QString &folder, FolderArtworkCache *cache) const
 {
     if (folder.isEmpty())

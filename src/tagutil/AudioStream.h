@@ -57,6 +57,10 @@ public:
     // The cover images of the stream's folder join the combined tag; a loader of many files passes
     // the cache of its batch so that each folder is read once per batch, not once per file.
     void readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache *folderArtwork = nullptr);
+    // Adds the cover images of the folder the stream now lies in that its combined tag lacks, as a
+    // read would have found them (a file that moved into another folder). A missing or unreadable
+    // folder adds none.
+    void addCoversOfItsFolder(FolderArtworkCache *folderArtwork = nullptr);
     // The audio properties, read once and then cached.
     AudioAttributes attributes_E() const;
     // Stores tag under type (taking it as child) and deletes what was there; a null tag deletes the

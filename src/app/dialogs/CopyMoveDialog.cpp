@@ -31,6 +31,7 @@
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
+#include "tagutil/FolderArtworkCache.h"
 #include "tagutil/TagItemType.h"
 
 #include <QGroupBox>
@@ -230,7 +231,8 @@ bool CopyMoveDialog::saveUnsavedFiles(QWidget *parent, const AudioFileSelection 
     return false;
 }
 
-AudioFile *CopyMoveDialog::cloneAudioFile(const AudioFile *file, const QString &target, QObject *parent)
+AudioFile *CopyMoveDialog::cloneAudioFile(const AudioFile *file, const QString &target, QObject *parent,
+                                          FolderArtworkCache *folderArtwork)
 {
     auto *copy = new AudioFile(new FileStream(target), parent);
     copy->setTaggingOptions(file->taggingOptions());
@@ -240,17 +242,19 @@ AudioFile *CopyMoveDialog::cloneAudioFile(const AudioFile *file, const QString &
             copy->setTag(tag->clone(copy), tagType);
     }
     // The image files of the source folder stay there: in another folder their covers are no
-    // longer the file's.
+    // longer the file's, and those of the other folder are.
     const QString sourceFolder = FileSystem::cleanPath(FileSystem::parentPath(file->stream()->name()));
-    AudioTag *combined = copy->tag(AudioTagType::All);
-    if (!combined || sourceFolder == FileSystem::cleanPath(FileSystem::parentPath(target)))
+    if (sourceFolder == FileSystem::cleanPath(FileSystem::parentPath(target)))
         return copy;
-    const QList<TagItem *> covers = combined->tagItems(TagItemType::Artwork);
-    for (int i = covers.size() - 1; i >= 0; --i) {
-        const auto *cover = static_cast<const ArtworkTagItem *>(covers.at(i));
-        if (cover->isLinked() && FileSystem::cleanPath(cover->basePath()) == sourceFolder)
-            combined->removeTagItem(TagItemType::Artwork, i);
+    if (AudioTag *combined = copy->tag(AudioTagType::All)) {
+        const QList<TagItem *> covers = combined->tagItems(TagItemType::Artwork);
+        for (int i = covers.size() - 1; i >= 0; --i) {
+            const auto *cover = static_cast<const ArtworkTagItem *>(covers.at(i));
+            if (cover->isLinked() && FileSystem::cleanPath(cover->basePath()) == sourceFolder)
+                combined->removeTagItem(TagItemType::Artwork, i);
+        }
     }
+    copy->addCoversOfItsFolder(folderArtwork);
     return copy;
 }
 
@@ -294,6 +298,8 @@ void CopyMoveDialog::accept()
     QList<AudioFile *> inserted;
     QSet<QString> createdFolders;
     int count = 0;
+    // Each target folder's covers are read once for the files moving there.
+    FolderArtworkCache folderArtwork;
     AudioFileSelection::Iterator it(selection);
     while (it.hasNextAudioFile()) {
         const AudioFile *file = it.nextAudioFile();
@@ -324,7 +330,7 @@ void CopyMoveDialog::accept()
         } else {
             // The insert operation owns the new files until the store takes them over, so they
             // live as long as the undo step that lists them, also when its apply fails.
-            AudioFile *moved = cloneAudioFile(file, target, insertOperation);
+            AudioFile *moved = cloneAudioFile(file, target, insertOperation, &folderArtwork);
             inserted.append(moved);
             fileOperation->moveFile(file->stream()->name(), target, const_cast<AudioFile *>(file), moved);
         }

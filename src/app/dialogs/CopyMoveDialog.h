@@ -10,6 +10,7 @@
 class AudioFile;
 class AudioFileSelection;
 class BufferedLogger;
+class FolderArtworkCache;
 class FileSystemPreviewWidget;
 class QBoxLayout;
 class FolderPatternEditorWidget;
@@ -52,8 +53,10 @@ public:
     // when the user declines or the save fails (its messages then shown over parent).
     static bool saveUnsavedFiles(QWidget *parent, const AudioFileSelection &selection, const BufferedLogger *logger);
     // A new file object on the target path carrying clones of every tag of the file; in another
-    // folder without the covers of the source folder's image files.
-    static AudioFile *cloneAudioFile(const AudioFile *file, const QString &target, QObject *parent);
+    // folder with the covers of that folder's image files in place of the source folder's. One
+    // cache for the files of one run reads each folder once.
+    static AudioFile *cloneAudioFile(const AudioFile *file, const QString &target, QObject *parent,
+                                     FolderArtworkCache *folderArtwork = nullptr);
     // Writes the settings file; logs the error id when that fails.
     static void saveSettings(unsigned int errorId);
     // The "preview" group with its file-system preview, added to the dialog's layout.

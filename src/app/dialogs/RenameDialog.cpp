@@ -26,6 +26,7 @@
 #include "guiutil/IconProvider.h"
 #include "guiutil/LogMessageDialog.h"
 #include "tagutil/AudioFile.h"
+#include "tagutil/FolderArtworkCache.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -233,6 +234,8 @@ void RenameDialog::accept()
     QList<AudioFile *> removed;
     QList<AudioFile *> inserted;
     int count = 0;
+    // Each target folder's covers are read once for the files moving there.
+    FolderArtworkCache folderArtwork;
     AudioFileSelection::Iterator it(selection);
     while (it.hasNextAudioFile()) {
         const AudioFile *file = it.nextAudioFile();
@@ -241,7 +244,7 @@ void RenameDialog::accept()
         const QString target = _targetPaths.value(file);
         // Owned by the insert operation until the store takes them over (see the move of
         // CopyMoveDialog::accept).
-        AudioFile *renamed = CopyMoveDialog::cloneAudioFile(file, target, insertOperation);
+        AudioFile *renamed = CopyMoveDialog::cloneAudioFile(file, target, insertOperation, &folderArtwork);
         inserted.append(renamed);
         fileOperation->moveFile(file->stream()->name(), target, const_cast<AudioFile *>(file), renamed);
     }

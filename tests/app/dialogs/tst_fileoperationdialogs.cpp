@@ -24,12 +24,14 @@
 #include "app/widgets/FilePatternEditorWidget.h"
 #include "app/widgets/FileSystemPreviewWidget.h"
 #include "app/widgets/FolderPatternEditorWidget.h"
+#include "coreutil/BufferedLogger.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ColorUtil.h"
+#include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
@@ -179,19 +181,24 @@ private slots:
     }
 
     // The cover of an image file in the folder moves with a file only as far as the folder: a
-    // clone for another folder leaves it behind, one for the same folder (a rename) keeps it; the
-    // file's own embedded cover goes everywhere.
+    // clone for another folder leaves it behind and takes that folder's covers instead, one for
+    // the same folder (a rename) keeps it; the file's own embedded cover goes everywhere. A folder
+    // the move is still to make adds nothing and logs nothing.
     void cloneKeepsFolderCoversInTheirFolder_data()
     {
         QTest::addColumn<QString>("targetFolder");
+        QTest::addColumn<bool>("targetHasCover");
         QTest::addColumn<int>("covers");
-        QTest::newRow("other folder") << "moved" << 1;
-        QTest::newRow("same folder") << "" << 2;
+        QTest::newRow("other folder") << "moved" << false << 1;
+        QTest::newRow("other folder with a cover") << "moved" << true << 2;
+        QTest::newRow("folder still to make") << "new" << false << 1;
+        QTest::newRow("same folder") << "" << false << 2;
     }
 
     void cloneKeepsFolderCoversInTheirFolder()
     {
         QFETCH(QString, targetFolder);
+        QFETCH(bool, targetHasCover);
         QFETCH(int, covers);
         QTemporaryDir dir;
         const QString source =
@@ -200,15 +207,28 @@ private slots:
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(Qt::red);
         QVERIFY(image.save(dir.filePath(QStringLiteral("folder.png"))));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("moved")));
+        QImage otherImage(4, 4, QImage::Format_RGB32);
+        otherImage.fill(Qt::blue);
+        if (targetHasCover)
+            QVERIFY(otherImage.save(dir.filePath(QStringLiteral("moved/cover.png"))));
         AudioFile file(new FileStream(source));
         file.readTag_E(AudioTagType::All, true);
         QCOMPARE(file.tag(AudioTagType::All)->tagItems(TagItemType::Artwork).size(), 2);
 
         QObject owner;
+        BufferedLogger logger;
         const QString target = QDir(dir.filePath(targetFolder)).filePath(QStringLiteral("renamed.ogg"));
         const AudioFile *clone = CopyMoveDialog::cloneAudioFile(&file, target, &owner);
-        QCOMPARE(clone->tag(AudioTagType::All)->tagItems(TagItemType::Artwork).size(), covers);
+        const QList<TagItem *> cloned = clone->tag(AudioTagType::All)->tagItems(TagItemType::Artwork);
+        QCOMPARE(cloned.size(), covers);
         QCOMPARE(file.tag(AudioTagType::All)->tagItems(TagItemType::Artwork).size(), 2);
+        if (targetHasCover) {
+            const auto *taken = static_cast<const ArtworkTagItem *>(cloned.last());
+            QVERIFY(taken->isLinked());
+            QCOMPARE(QDir::cleanPath(taken->basePath()), QDir::cleanPath(dir.filePath(QStringLiteral("moved"))));
+        }
+        QCOMPARE(logger.lastErrorOrWarning().message(), QString());
     }
 
     // Targets below a fresh destination, in the order of the planning walk, for both letter-case
