@@ -7,6 +7,7 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -91,7 +92,32 @@ SaveJournal::~SaveJournal()
 
 QString SaveJournal::stateFolder()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("journals"));
+    // Every load and save asks, and QStandardPaths builds the path anew each time (the home folder
+    // cleaned, the names appended). Kept with all that it is made of: the data and home folders of
+    // the environment, the test mode and the application's names, any of which may change while
+    // the process runs.
+    struct Made
+    {
+        QByteArray dataHome;
+        QByteArray home;
+        QString organization;
+        QString application;
+        bool testMode = false;
+        QString folder;
+    };
+    thread_local Made made;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray home = qgetenv("HOME");
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    const bool testMode = QStandardPaths::isTestModeEnabled();
+    if (made.folder.isEmpty() || made.dataHome != dataHome || made.home != home || made.organization != organization
+        || made.application != application || made.testMode != testMode) {
+        made = {dataHome, home, organization, application, testMode,
+                QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                    .filePath(QStringLiteral("journals"))};
+    }
+    return made.folder;
 }
 
 void SaveJournal::plan(EditStream &edits)
