@@ -359,6 +359,10 @@ int SaveJournal::write_E(const QString &folder, EditStream &edits, int fileHandl
     }
     out += completeMark;
     append<quint32>(out, crc);
+    // A journal written at once (a title's) stays in memory too: the save takes its new bytes from
+    // there instead of reading them back.
+    if (written == 0)
+        _written = out;
     if (const int failed = flush())
         return fail(failed);
     // One write within one page: a kill leaves it whole or not at all.
@@ -568,13 +572,18 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
             file.seek_E(start);
             file.write_E('\0', piece.length);
         } else if (piece.kind == EditStream::PieceKind::Added) {
-            for (qint64 done = 0; done < piece.length;) {
+            const qint64 at = _dataOffset + piece.source;
+            // Still in memory where this object wrote the journal at once; else read back from it.
+            const bool held = at + piece.length <= _written.size();
+            if (held) {
+                file.seek_E(start);
+                file.write_E(_written.constData() + at, piece.length);
+            }
+            for (qint64 done = held ? piece.length : 0; done < piece.length;) {
                 const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
                 buffer.resize(int(n));
                 int error = 0;
-                if (FileStream::Device::readDescriptor(_handle, _dataOffset + piece.source + done, buffer.data(), n,
-                                                       &error)
-                    != n)
+                if (FileStream::Device::readDescriptor(_handle, at + done, buffer.data(), n, &error) != n)
                     throw Exception(0x3e0005a7_msg,
                                     {QDir::toNativeSeparators(_path), qt_error_string(error ? error : EIO)});
                 file.seek_E(start + done);
@@ -593,6 +602,7 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
 void SaveJournal::remove()
 {
 #ifdef Q_OS_UNIX
+    _written.clear();
     if (_handle < 0)
         return;
     if (!_owned) {

@@ -99,6 +99,9 @@ private:
     // Base pieces keep their old offset as source; new bytes have theirs in the journal's data.
     std::vector<EditStream::Piece> _pieces;
     qint64 _dataOffset = 0;
+    // The journal's bytes as this object wrote them with one write (empty for a larger one or
+    // one that was opened): the new bytes of the plan from _dataOffset on.
+    QByteArray _written;
     qint64 _dataSize = 0;
     qint64 _stepSize = stepSize;
     bool _complete = false;
