@@ -17,10 +17,14 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace IoStreamTests {
@@ -842,31 +846,64 @@ private slots:
         QCOMPARE(thrown->arguments().value(1).toString(), words);
     }
 
-    // A file stream keeps the bytes it read and the file's size only while it is open: what another
-    // writer changed while it was closed is seen, also by a closed stream's size.
+    // A file stream keeps the bytes it read over a close only for the same file, unchanged: what
+    // another writer changed while it was closed is seen, also by a closed stream's size, whatever
+    // the change kept of the file's size and times.
+    void reopeningSeesChangesMadeWhileClosed_data()
+    {
+        QTest::addColumn<int>("secondSize");
+        QTest::addColumn<bool>("keepTime");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("grown") << 30000 << false << false;
+        QTest::newRow("same size, modification time put back") << 20000 << true << false;
+        QTest::newRow("replaced by a file of the same size and time") << 20000 << true << true;
+    }
+
     void reopeningSeesChangesMadeWhileClosed()
     {
+        QFETCH(int, secondSize);
+        QFETCH(bool, keepTime);
+        QFETCH(bool, replace);
         const QString path = _dir.filePath(QStringLiteral("reopened.bin"));
-        const auto writeWhole = [&path](const QByteArray &bytes) {
-            QFile file(path);
+        const QByteArray encoded = QFile::encodeName(path);
+        const auto writeWhole = [](const QString &name, const QByteArray &bytes) {
+            QFile file(name);
             return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
         };
         const QByteArray first = pattern(20000);
-        QVERIFY(writeWhole(first));
+        QVERIFY(writeWhole(path, first));
+        struct stat written;
+        QVERIFY(::stat(encoded.constData(), &written) == 0);
+        // A file changed within the present tick of the clock is never kept over a close: the
+        // first open waits until the tick has passed, so that its blocks are.
+        for (struct timespec now {}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0
+                                     && (now.tv_sec < written.st_ctim.tv_sec
+                                         || (now.tv_sec == written.st_ctim.tv_sec
+                                             && now.tv_nsec <= written.st_ctim.tv_nsec));)
+            QThread::yieldCurrentThread();
         FileStream stream(path);
         stream.open_E(QIODevice::ReadWrite);
         QCOMPARE(stream.device()->size(), qint64(first.size()));
+        QCOMPARE(stream.read_E(10), first.left(10));
         stream.seek_E(19990);
         QCOMPARE(stream.read_E(10), first.right(10));
         stream.device()->close();
 
-        const QByteArray second = pattern(30000, 5);
-        QVERIFY(writeWhole(second));
+        const QByteArray second = pattern(secondSize, 5);
+        const QString writtenPath = replace ? path + QStringLiteral(".new") : path;
+        QVERIFY(writeWhole(writtenPath, second));
+        if (keepTime) {
+            const struct timespec times[2] = {written.st_atim, written.st_mtim};
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(writtenPath).constData(), times, 0) == 0);
+        }
+        if (replace)
+            QVERIFY(::rename(QFile::encodeName(writtenPath).constData(), encoded.constData()) == 0);
         QCOMPARE(stream.device()->size(), qint64(second.size()));
         stream.open_E(QIODevice::ReadOnly);
         QCOMPARE(stream.device()->size(), qint64(second.size()));
+        QCOMPARE(stream.read_E(10), second.left(10));
         stream.seek_E(19990);
-        QCOMPARE(stream.read_E(20), second.mid(19990, 20));
+        QCOMPARE(stream.read_E(10), second.mid(19990, 10));
         QCOMPARE(stream.data_E(), second);
     }
 
