@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -191,7 +192,12 @@ qint64 SaveJournal::slotOffset(qint64 step) const
 QByteArray SaveJournal::encodePlan() const
 {
     const QByteArray path = QFile::encodeName(_targetPath);
-    QByteArray bytes(planMark, int(markLength));
+    QByteArray bytes;
+    // Room for the data and the trailer that follow the plan in the journal's first write too.
+    bytes.reserve(int(std::min<qint64>(fixedHeaderSize + path.size() + qint64(_pieces.size()) * pieceRecordSize
+                                           + _dataSize + trailerSize,
+                                       FileCommit::chunkSize)));
+    bytes.append(planMark, int(markLength));
     append<quint64>(bytes, _device);
     append<quint64>(bytes, _inode);
     append<qint64>(bytes, _oldSize);
@@ -258,7 +264,7 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
     if (_handle < 0)
         return error;
     _owned = true;
-    return write_E(folder, edits, fileHandle);
+    return write_E(edits, fileHandle);
 #else
     Q_UNUSED(folder)
     Q_UNUSED(targetPath)
@@ -278,7 +284,7 @@ int SaveJournal::createIn_E(int handle, const QString &path, const QString &targ
     _handle = handle;
     _path = path;
     _owned = false;
-    return write_E(FileSystem::parentPath(path), edits, fileHandle);
+    return write_E(edits, fileHandle);
 #else
     Q_UNUSED(handle)
     Q_UNUSED(path)
@@ -289,7 +295,7 @@ int SaveJournal::createIn_E(int handle, const QString &path, const QString &targ
 #endif
 }
 
-int SaveJournal::write_E(const QString &folder, EditStream &edits, int fileHandle)
+int SaveJournal::write_E(EditStream &edits, int fileHandle)
 {
 #ifdef Q_OS_UNIX
     int error = 0;
@@ -317,7 +323,7 @@ int SaveJournal::write_E(const QString &folder, EditStream &edits, int fileHandl
     // The plan, the new bytes and the trailer follow each other: gathered into writes of up to a
     // chunk, which makes one write of the journal of a title. The mark comes last: a journal
     // without it was never a plan (see open).
-    QByteArray out = header;
+    QByteArray out = std::move(header);
     memset(out.data(), 0, size_t(markLength));
     qint64 written = 0;
     auto flush = [&]() {
@@ -372,7 +378,8 @@ int SaveJournal::write_E(const QString &folder, EditStream &edits, int fileHandl
         if (::fdatasync(_handle) != 0)
             return fail(errno);
         // The journal's name reaches the disk too: a recovery after a power cut must find it.
-        const int folderHandle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folderHandle =
+            ::open(QFile::encodeName(FileSystem::parentPath(_path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folderHandle >= 0) {
             ::fsync(folderHandle);
             ::close(folderHandle);
@@ -381,7 +388,6 @@ int SaveJournal::write_E(const QString &folder, EditStream &edits, int fileHandl
     _complete = true;
     return 0;
 #else
-    Q_UNUSED(folder)
     Q_UNUSED(edits)
     Q_UNUSED(fileHandle)
     return ENOSYS;

@@ -86,7 +86,7 @@ private:
     // The last step the journal records (-1 for none), with the bytes it holds.
     qint64 lastStep(QByteArray *bytes) const;
     void recordStep_E(qint64 step, const QByteArray &bytes);
-    int write_E(const QString &folder, EditStream &edits, int fileHandle);
+    int write_E(EditStream &edits, int fileHandle);
     void syncJournal_E();
 
     int _handle = -1;
