@@ -489,6 +489,14 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         applyInPlace_E(edits, file);
         return Path::InPlace;
     }
+    const bool keepsOffsets = edits.keepsBaseOffsets();
+    if (keepsOffsets) {
+        // Writers rewrite whole blocks for a title: only the bytes that differ are written (and
+        // journaled), often one write within a page that needs no journal.
+        edits.keepUnchangedBase_E();
+        if (!edits.isChanged())
+            return Path::InPlace;
+    }
     qint64 start = 0;
     qint64 end = 0;
     if (isSingleWrite(edits, &start, &end)) {
@@ -500,7 +508,7 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         return Path::InPlace;
     }
 #ifdef Q_OS_UNIX
-    if (edits.keepsBaseOffsets()) {
+    if (keepsOffsets) {
         // Only the changed ranges are written, whatever lies between them; the journal makes
         // several writes (or a growth at the end) one step for a kill. It names the file as it
         // was opened: a recovery through a symbolic link reaches the same file, which the journal

@@ -697,6 +697,54 @@ private slots:
         QCOMPARE(stream.device()->pos(), qint64(12));
     }
 
+    // A writer that rewrites a whole block for a few changed bytes: the commit in place writes the
+    // bytes that differ (and those between two changes near each other), and the file ends up as
+    // the content says.
+    void commitKeepsUnchangedBytes_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QList<int>>("changes");
+        QTest::addColumn<qint64>("newBytes");
+        QTest::newRow("nothing changed") << 1000 << 3000 << QList<int>() << qint64(0);
+        QTest::newRow("one byte in the middle") << 1000 << 3000 << QList<int>{1500} << qint64(1);
+        QTest::newRow("first and last byte") << 1000 << 3000 << QList<int>{0, 2999} << qint64(2);
+        QTest::newRow("two bytes near each other") << 1000 << 3000 << QList<int>{1500, 1600} << qint64(101);
+        QTest::newRow("two bytes apart") << 1000 << 3000 << QList<int>{100, 2900} << qint64(2);
+        QTest::newRow("change near a slice's end") << 1000 << 3000 << QList<int>{63, 64, 1000} << qint64(3);
+        QTest::newRow("short block") << 1000 << 100 << QList<int>{50} << qint64(100);
+        QTest::newRow("growing past the end") << 19000 << 2000 << QList<int>{10} << qint64(1001);
+    }
+
+    void commitKeepsUnchangedBytes()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, length);
+        QFETCH(QList<int>, changes);
+        QFETCH(qint64, newBytes);
+        const QByteArray base = pattern(20000);
+        QByteArray written = base.mid(offset, length);
+        written += QByteArray(length - written.size(), 'x');
+        for (const int at : changes)
+            written[at] = char(written.at(at) ^ 0x55);
+        QByteArray model = base;
+        model.replace(offset, length, written);
+
+        std::unique_ptr<IoStream> stream = makeStream(QStringLiteral("edited"), base, _dir);
+        QVERIFY(stream);
+        auto *edits = qobject_cast<EditStream *>(stream.get());
+        edits->seek_E(offset);
+        edits->write_E(written);
+        edits->keepUnchangedBase_E();
+        qint64 added = 0;
+        for (const EditStream::Piece &piece : edits->pieces())
+            added += piece.kind == EditStream::PieceKind::Base ? 0 : piece.length;
+        QCOMPARE(added, newBytes);
+        QVERIFY(edits->keepsBaseOffsets());
+        QCOMPARE(edits->data_E(), model);
+        QCOMPARE(committed(stream.get()), model);
+    }
+
     void wholeContent()
     {
         const QString path = _dir.filePath(QStringLiteral("whole.bin"));
