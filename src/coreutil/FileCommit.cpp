@@ -30,7 +30,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -229,17 +228,6 @@ FolderStamp stampOf(const struct stat &status)
 {
     return {quint64(status.st_dev), quint64(status.st_ino),
             qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
-}
-
-// The file system's clock (the one that times changes) now, in the resolution of its stamps.
-qint64 fileClockNow()
-{
-    struct timespec now;
-#ifdef CLOCK_REALTIME_COARSE
-    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
-#endif
-        ::clock_gettime(CLOCK_REALTIME, &now);
-    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 #endif
 
@@ -688,7 +676,7 @@ void removeLeftoversInChanged(const QString &folder, bool onlyFirst = false)
     FolderLook &look = shard.looks[folder];
     if (look.stamp.changeTime >= 0 && stampOf(status) == look.stamp)
         return;
-    const qint64 now = fileClockNow();
+    const qint64 now = FileStream::Device::fileClockNow();
     if (::stat(encoded.constData(), &status) != 0)
         return;
     const FolderStamp before = stampOf(status);

@@ -4,6 +4,7 @@
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QMutex>
 
@@ -28,17 +29,6 @@ FileStream::Device *keptClosed[keptClosedDevices] = {};
 qint64 nanoseconds(const struct timespec &time)
 {
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
-// The clock that times the changes of files now, in the resolution of their stamps.
-qint64 fileClockNow()
-{
-    struct timespec now;
-#ifdef CLOCK_REALTIME_COARSE
-    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
-#endif
-        ::clock_gettime(CLOCK_REALTIME, &now);
-    return nanoseconds(now);
 }
 #endif
 
@@ -88,6 +78,20 @@ FileStream::Device::Device(const QString &name, QObject *parent)
 FileStream::Device::~Device()
 {
     takeKeptBlocks();
+}
+
+qint64 FileStream::Device::fileClockNow()
+{
+#ifdef Q_OS_UNIX
+    struct timespec now;
+#ifdef CLOCK_REALTIME_COARSE
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+#endif
+        ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+#else
+    return QDateTime::currentMSecsSinceEpoch() * 1000000;
+#endif
 }
 
 bool FileStream::Device::Identity::operator==(const Identity &other) const

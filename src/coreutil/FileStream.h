@@ -58,6 +58,9 @@ public:
         // nothing). *written, when given, gets the count written.
         static int writeDescriptor(int handle, qint64 offset, const char *data, qint64 count,
                                    qint64 *written = nullptr);
+        // The clock that times the changes of files, now, in nanoseconds and the resolution of
+        // their stamps: a change after this call gets a later time than a stamp before it.
+        static qint64 fileClockNow();
 
     protected:
         qint64 readData(char *data, qint64 maxSize) override;
