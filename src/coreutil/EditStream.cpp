@@ -310,6 +310,102 @@ void EditStream::overwrite_E(qint64 offset, const char *data, qint64 count)
     replaceRange(offset, count, {Piece{PieceKind::Added, count, source}});
 }
 
+void EditStream::keepUnchangedBase_E()
+{
+    // Compared in slices: a slice of equal bytes between changed ones stays new where the run is
+    // shorter than keptRun (a write more costs more than the bytes).
+    constexpr qint64 slice = 64;
+    constexpr qint64 keptRun = 4 * slice;
+    std::vector<Piece> result;
+    result.reserve(_pieces.size() + 2);
+    auto add = [&result](const Piece &piece) {
+        if (piece.length <= 0)
+            return;
+        if (!result.empty()) {
+            Piece &last = result.back();
+            if (last.kind == piece.kind && (piece.kind == PieceKind::Zero || last.source + last.length == piece.source)) {
+                last.length += piece.length;
+                return;
+            }
+        }
+        result.push_back(piece);
+    };
+    // A piece from offset `from` to `to` of the given piece, which starts at start.
+    auto part = [](const Piece &piece, qint64 start, qint64 from, qint64 to) {
+        Piece result = piece;
+        result.length = to - from;
+        if (piece.kind != PieceKind::Zero)
+            result.source += from - start;
+        return result;
+    };
+    QByteArray now;
+    QByteArray old;
+    for (size_t i = 0; i < _pieces.size(); ++i) {
+        const Piece &piece = _pieces[i];
+        const qint64 start = _starts[i];
+        const qint64 overlap = std::min(piece.length, _baseSize - start);
+        if (piece.kind == PieceKind::Base || overlap < keptRun || overlap > FileCommit::chunkSize) {
+            add(piece);
+            continue;
+        }
+        now.resize(int(overlap));
+        if (piece.kind == PieceKind::Added)
+            readAdded_E(piece.source, now.data(), overlap);
+        else
+            now.fill('\0');
+        old.resize(int(overlap));
+        QIODevice *base = _base->device();
+        if (!base->seek(start) || base->read(old.data(), overlap) != overlap)
+            throw Exception(0xcc0808e7_msg, {overlap, start, _base->identifier(), base->errorString()});
+        auto sameSlice = [&](qint64 at) {
+            return memcmp(now.constData() + at, old.constData() + at, size_t(std::min(slice, overlap - at))) == 0;
+        };
+        // Runs of equal slices of at least keptRun bytes become base ranges, trimmed to the bytes
+        // that differ around them; so do shorter ones at an end of the piece that meets a base
+        // range, which makes a write shorter, not one more.
+        const bool baseBefore = result.empty() || result.back().kind == PieceKind::Base;
+        const bool baseAfter =
+            overlap == piece.length && (i + 1 == _pieces.size() || _pieces[i + 1].kind == PieceKind::Base);
+        auto sameByte = [&](qint64 at) { return now.at(int(at)) == old.at(int(at)); };
+        qint64 changedFrom = 0;
+        if (baseBefore && !sameSlice(0)) {
+            while (changedFrom < overlap && sameByte(changedFrom))
+                ++changedFrom;
+            add({PieceKind::Base, changedFrom, start});
+        }
+        for (qint64 at = 0; at < overlap;) {
+            if (!sameSlice(at)) {
+                at += slice;
+                continue;
+            }
+            qint64 end = at;
+            while (end < overlap && sameSlice(end))
+                end = std::min(end + slice, overlap);
+            qint64 from = at;
+            while (from > changedFrom && sameByte(from - 1))
+                --from;
+            qint64 to = end;
+            while (to < overlap && sameByte(to))
+                ++to;
+            if (to - from >= keptRun || (from == 0 && baseBefore) || (to == overlap && baseAfter)) {
+                add(part(piece, start, start + changedFrom, start + from));
+                add({PieceKind::Base, to - from, start + from});
+                changedFrom = to;
+            }
+            at = end;
+        }
+        qint64 changedTo = piece.length;
+        if (baseAfter) {
+            while (changedTo > changedFrom && sameByte(changedTo - 1))
+                --changedTo;
+        }
+        add(part(piece, start, start + changedFrom, start + changedTo));
+        add({PieceKind::Base, piece.length - changedTo, start + changedTo});
+    }
+    _pieces = std::move(result);
+    updateStarts(0);
+}
+
 void EditStream::resize_E(qint64 size)
 {
     if (size < 0)

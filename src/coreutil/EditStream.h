@@ -61,6 +61,10 @@ public:
     // leaves nothing of its edits for the next one. New bytes stored so far stay as they are.
     std::vector<Piece> checkpoint();
     void rollBack(const std::vector<Piece> &pieces);
+    // Turns new bytes (and zero runs) that equal the base bytes at the same offset back into base
+    // ranges, where a run of them is long enough to save a write: a writer that wrote a whole block
+    // for a title then leaves a commit in place the title's bytes alone. Throws on a failed read.
+    void keepUnchangedBase_E();
     // Copies count new bytes from the store at source; throws on a failed read of the scratch file.
     void readAdded_E(qint64 source, char *data, qint64 count) const;
 

@@ -74,6 +74,9 @@ const FileBlockCache::Run *FileBlockCache::runAt(qint64 index, qint64 lastWanted
     while (last < wanted && !isKept(last + 1))
         ++last;
     makeRoom(last - index + 1, fileSize);
+    // A tag reader keeps a run at the head, one at the tail and few others.
+    if (_runs.capacity() == 0)
+        _runs.reserve(4);
     const qint64 offset = index * blockSize;
     if (last > index) {
         const qint64 size = std::min(fileSize, (last + 1) * blockSize) - offset;

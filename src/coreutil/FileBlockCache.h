@@ -53,6 +53,7 @@ public:
     // Drops the blocks that a change of the bytes from offset to end makes stale.
     void drop(qint64 offset, qint64 end);
     void clear();
+    bool isEmpty() const { return _runs.empty(); }
 
 private:
     // Blocks first to first + count - 1, read with one call: the bytes are short only where the

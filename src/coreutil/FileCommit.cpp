@@ -168,12 +168,35 @@ int copyAttributes(int from, int to)
 
 #endif
 
-// The folders already looked at, with the change time each had then, spread over shards so
-// that readers of different folders do not wait for each other.
+// How a folder stood when it was listed: its device, inode and change time. A folder that another
+// replaced, or whose entries changed, shows another stamp.
+struct FolderStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 changeTime = -1;
+
+    bool operator==(const FolderStamp &other) const
+    {
+        return changeTime == other.changeTime && inode == other.inode && device == other.device;
+    }
+};
+
+// A folder this process looked at: its name in the file system's encoding (made once), whether it
+// was listed, and the stamp of that listing where the stamp tells every later change.
+struct FolderLook
+{
+    QByteArray encoded;
+    bool listed = false;
+    FolderStamp stamp;
+};
+
+// The folders already looked at, spread over shards so that readers of different folders do not
+// wait for each other.
 struct LeftoverShard
 {
     QMutex mutex;
-    QHash<QString, qint64> checkTimes;
+    QHash<QString, FolderLook> looks;
 };
 
 LeftoverShard &leftoverShard(const QString &folder)
@@ -201,9 +224,10 @@ bool isTemporaryEncodedName(const char *name, size_t length, const char *mark)
 }
 
 #ifdef Q_OS_UNIX
-qint64 changeTimeOf(const struct stat &status)
+FolderStamp stampOf(const struct stat &status)
 {
-    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return {quint64(status.st_dev), quint64(status.st_ino),
+            qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 #endif
 
@@ -453,6 +477,14 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         applyInPlace_E(edits, file);
         return Path::InPlace;
     }
+    const bool keepsOffsets = edits.keepsBaseOffsets();
+    if (keepsOffsets) {
+        // Writers rewrite whole blocks for a title: only the bytes that differ are written (and
+        // journaled), often one write within a page that needs no journal.
+        edits.keepUnchangedBase_E();
+        if (!edits.isChanged())
+            return Path::InPlace;
+    }
     qint64 start = 0;
     qint64 end = 0;
     if (isSingleWrite(edits, &start, &end)) {
@@ -464,12 +496,13 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         return Path::InPlace;
     }
 #ifdef Q_OS_UNIX
-    if (edits.keepsBaseOffsets()) {
+    if (keepsOffsets) {
         // Only the changed ranges are written, whatever lies between them; the journal makes
         // several writes (or a growth at the end) one step for a kill. It names the file as it
         // was opened: a recovery through a symbolic link reaches the same file, which the journal
-        // checks by its device and inode.
-        commitJournaled_E(edits, file, QDir::current().absoluteFilePath(file.name()), false);
+        // checks by its device and inode. The stream's name is absolute already: no look at the
+        // working folder.
+        commitJournaled_E(edits, file, file.name(), false);
         return Path::InPlace;
     }
     // A symbolic link is saved through to its target.
@@ -616,30 +649,49 @@ void removeLeftoversInChanged(const QString &folder, bool onlyFirst = false)
 #ifdef Q_OS_UNIX
     if (folder.isEmpty())
         return;
-    const QByteArray encoded = QFile::encodeName(folder);
     LeftoverShard &shard = leftoverShard(folder);
-    if (onlyFirst) {
-        // Waits for a look that another reader is taking, without asking the file system.
+    QByteArray encoded;
+    FolderStamp seen;
+    {
+        // Waits for a look that another reader is taking.
         QMutexLocker locker(&shard.mutex);
-        if (shard.checkTimes.contains(folder))
+        FolderLook &look = shard.looks[folder];
+        if (onlyFirst && look.listed)
             return;
+        if (look.encoded.isEmpty())
+            look.encoded = QFile::encodeName(folder);
+        encoded = look.encoded;
+        seen = look.stamp;
     }
     struct stat status;
     if (::stat(encoded.constData(), &status) != 0)
+        return;
+    // A stamp is only kept once the listing that it belongs to has finished its journals.
+    if (seen.changeTime >= 0 && stampOf(status) == seen)
         return;
     // Listed under the lock: a reader of another file of the folder waits here until the first
     // one has finished the journals it found, instead of reading a file that a recovery is still
     // writing. The folder is looked at again under the lock, since that recovery changes it.
     QMutexLocker locker(&shard.mutex);
-    if (shard.checkTimes.value(folder, -1) == changeTimeOf(status))
+    FolderLook &look = shard.looks[folder];
+    if (look.stamp.changeTime >= 0 && stampOf(status) == look.stamp)
         return;
-    if (::stat(encoded.constData(), &status) != 0 || shard.checkTimes.value(folder, -1) == changeTimeOf(status))
+    const qint64 now = FileStream::Device::fileClockNow();
+    if (::stat(encoded.constData(), &status) != 0)
+        return;
+    const FolderStamp before = stampOf(status);
+    if (look.stamp.changeTime >= 0 && before == look.stamp)
         return;
     FileCommit::removeLeftovers(folder);
-    if (::stat(encoded.constData(), &status) == 0)
-        shard.checkTimes.insert(folder, changeTimeOf(status));
+    look.listed = true;
+    // The stamp from before the listing: an entry made while it ran changed the folder after it,
+    // and the next look lists again. A folder changed within the present tick of the clock that
+    // times changes may change again without its time moving: its stamp tells nothing, and the
+    // next look lists again too.
+    look.stamp = before.changeTime < now ? before : FolderStamp();
 #else
     Q_UNUSED(folder)
+    Q_UNUSED(onlyFirst)
 #endif
 }
 

@@ -4,15 +4,35 @@
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QMutex>
 
 #include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #endif
+
+namespace {
+
+// The closed devices whose blocks stay for their next open, the latest first. A few: a load and
+// the save after it are near each other, and thousands of closed streams hold no blocks.
+constexpr int keptClosedDevices = 4;
+QMutex keptClosedMutex;
+FileStream::Device *keptClosed[keptClosedDevices] = {};
+
+#ifdef Q_OS_UNIX
+qint64 nanoseconds(const struct timespec &time)
+{
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+#endif
+
+} // namespace
 
 FileStream::FileStream(const QString &path, QObject *parent)
     : IoStream(parent)
@@ -55,11 +75,59 @@ FileStream::Device::Device(const QString &name, QObject *parent)
 {
 }
 
+FileStream::Device::~Device()
+{
+    takeKeptBlocks();
+}
+
+qint64 FileStream::Device::fileClockNow()
+{
+#ifdef Q_OS_UNIX
+    struct timespec now;
+#ifdef CLOCK_REALTIME_COARSE
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+#endif
+        ::clock_gettime(CLOCK_REALTIME, &now);
+    return nanoseconds(now);
+#else
+    return QDateTime::currentMSecsSinceEpoch() * 1000000;
+#endif
+}
+
+bool FileStream::Device::Identity::operator==(const Identity &other) const
+{
+    return changed == other.changed && modified == other.modified && size == other.size && inode == other.inode
+           && device == other.device;
+}
+
 void FileStream::Device::forget()
 {
     _positional = false;
     _size = -1;
+    _keepable = false;
     _blocks.clear();
+}
+
+void FileStream::Device::keepBlocks()
+{
+    QMutexLocker locker(&keptClosedMutex);
+    // The oldest drops its blocks: its owner touches them only after taking it out, under the lock.
+    if (Device *oldest = keptClosed[keptClosedDevices - 1])
+        oldest->_blocks.clear();
+    std::copy_backward(keptClosed, keptClosed + keptClosedDevices - 1, keptClosed + keptClosedDevices);
+    keptClosed[0] = this;
+}
+
+bool FileStream::Device::takeKeptBlocks()
+{
+    QMutexLocker locker(&keptClosedMutex);
+    Device **end = keptClosed + keptClosedDevices;
+    Device **found = std::find(keptClosed, end, this);
+    if (found == end)
+        return false;
+    std::copy(found + 1, end, found);
+    *(end - 1) = nullptr;
+    return true;
 }
 
 bool FileStream::Device::open(OpenMode mode)
@@ -67,25 +135,52 @@ bool FileStream::Device::open(OpenMode mode)
     // An open file stays as it is (QFile refuses the second open).
     if (isOpen())
         return QFile::open(mode | Unbuffered);
-    forget();
+    const bool kept = takeKeptBlocks();
+    const Identity before = _identity;
+    _positional = false;
+    _size = -1;
+    _keepable = false;
+    _identity = Identity();
+#ifdef Q_OS_UNIX
+    // Taken before the file is looked at: a change of it after that gets a later change time.
+    const qint64 now = fileClockNow();
+#endif
     // Unbuffered: QIODevice's read-ahead would keep bytes that a write or a resize beside it changes.
-    if (!QFile::open(mode | Unbuffered))
+    if (!QFile::open(mode | Unbuffered)) {
+        _blocks.clear();
         return false;
+    }
 #ifdef Q_OS_UNIX
     // Appending writes at the end whatever the position says: that stays QFile's way.
     struct stat status;
     if (!(mode & Append) && ::fstat(handle(), &status) == 0 && S_ISREG(status.st_mode)) {
         _positional = true;
         _size = qint64(status.st_size);
+        _identity = {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                     nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+        // A file changed within the present tick of the clock may change again without its change
+        // time moving: its identity would not tell, and its blocks go with the close.
+        _keepable = _identity.changed < now;
     }
 #endif
+    // The blocks of the last open stay where the file is the same one, unchanged since then.
+    if (!kept || !_positional || !(before == _identity))
+        _blocks.clear();
     return true;
 }
 
 void FileStream::Device::close()
 {
+    const bool keep = _keepable && !_blocks.isEmpty();
     QFile::close();
-    forget();
+    if (!keep) {
+        forget();
+        return;
+    }
+    _positional = false;
+    _size = -1;
+    _keepable = false;
+    keepBlocks();
 }
 
 bool FileStream::Device::isSequential() const
@@ -138,10 +233,12 @@ bool FileStream::Device::resize(qint64 size)
     if (result != 0) {
         failed(errno);
         _size = -1; // taken again when asked: a refused cut may still have changed the file
+        _keepable = false;
         _blocks.clear();
         return false;
     }
     _size = size;
+    _keepable = false;
     _blocks.drop(std::min(oldSize, size), std::max(oldSize, size));
     if (pos() > size)
         QIODevice::seek(size);
@@ -253,6 +350,8 @@ qint64 FileStream::Device::writeFile(qint64 offset, const char *data, qint64 cou
 {
 #ifdef Q_OS_UNIX
     qint64 done = 0;
+    // The file changes: its identity from the open no longer tells its blocks.
+    _keepable = false;
     if (const int error = writeDescriptor(handle(), offset, data, count, &done))
         failed(error);
     if (done > 0) {

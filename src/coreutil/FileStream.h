@@ -19,10 +19,13 @@ public:
     // file that were read (as FileBlockCache chooses them) up to date with its own writes and
     // resizes until it is closed. It has no read-ahead buffer that could go stale. Other files
     // (pipes, devices) behave as a plain QFile, unbuffered.
+    // The blocks also outlive a close for a next open of the same, unchanged file (a save right
+    // after the load), as long as the device is among the last few closed ones.
     class Device : public QFile
     {
     public:
         explicit Device(const QString &name, QObject *parent = nullptr);
+        ~Device() override;
 
         bool open(OpenMode mode) override;
         void close() override;
@@ -55,6 +58,9 @@ public:
         // nothing). *written, when given, gets the count written.
         static int writeDescriptor(int handle, qint64 offset, const char *data, qint64 count,
                                    qint64 *written = nullptr);
+        // The clock that times the changes of files, now, in nanoseconds and the resolution of
+        // their stamps: a change after this call gets a later time than a stamp before it.
+        static qint64 fileClockNow();
 
     protected:
         qint64 readData(char *data, qint64 maxSize) override;
@@ -62,7 +68,25 @@ public:
         qint64 readLineData(char *data, qint64 maxSize) override;
 
     private:
+        // What tells whether a file changed since it was opened: any write changes its change
+        // time, and with it mostly its size and modification time.
+        struct Identity
+        {
+            quint64 device = 0;
+            quint64 inode = 0;
+            qint64 size = -1;
+            qint64 modified = 0;
+            qint64 changed = 0;
+
+            bool operator==(const Identity &other) const;
+        };
+
         void forget();
+        // Puts the blocks among those of the last closed devices, where the first that does not
+        // fit drops its own.
+        void keepBlocks();
+        // Takes the device out of those: whether its blocks were still kept.
+        bool takeKeptBlocks();
         qint64 readFile(qint64 offset, char *data, qint64 count);
         static qint64 readBlocks(void *device, qint64 offset, char *data, qint64 count);
         qint64 writeFile(qint64 offset, const char *data, qint64 count);
@@ -72,6 +96,10 @@ public:
         mutable qint64 _size = -1;
         // Patched by the device's own writes and cut by its resizes.
         FileBlockCache _blocks;
+        // The file as the open found it, and whether the blocks may outlive the close: only while
+        // the device wrote nothing and a change after the open must show in the identity.
+        Identity _identity;
+        bool _keepable = false;
     };
 
     explicit FileStream(const QString &path, QObject *parent = nullptr);

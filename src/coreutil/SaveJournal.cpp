@@ -7,6 +7,7 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -91,7 +93,32 @@ SaveJournal::~SaveJournal()
 
 QString SaveJournal::stateFolder()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("journals"));
+    // Every load and save asks, and QStandardPaths builds the path anew each time (the home folder
+    // cleaned, the names appended). Kept with all that it is made of: the data and home folders of
+    // the environment, the test mode and the application's names, any of which may change while
+    // the process runs.
+    struct Made
+    {
+        QByteArray dataHome;
+        QByteArray home;
+        QString organization;
+        QString application;
+        bool testMode = false;
+        QString folder;
+    };
+    thread_local Made made;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+    const QByteArray home = qgetenv("HOME");
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    const bool testMode = QStandardPaths::isTestModeEnabled();
+    if (made.folder.isEmpty() || made.dataHome != dataHome || made.home != home || made.organization != organization
+        || made.application != application || made.testMode != testMode) {
+        made = {dataHome, home, organization, application, testMode,
+                QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                    .filePath(QStringLiteral("journals"))};
+    }
+    return made.folder;
 }
 
 void SaveJournal::plan(EditStream &edits)
@@ -165,7 +192,12 @@ qint64 SaveJournal::slotOffset(qint64 step) const
 QByteArray SaveJournal::encodePlan() const
 {
     const QByteArray path = QFile::encodeName(_targetPath);
-    QByteArray bytes(planMark, int(markLength));
+    QByteArray bytes;
+    // Room for the data and the trailer that follow the plan in the journal's first write too.
+    bytes.reserve(int(std::min<qint64>(fixedHeaderSize + path.size() + qint64(_pieces.size()) * pieceRecordSize
+                                           + _dataSize + trailerSize,
+                                       FileCommit::chunkSize)));
+    bytes.append(planMark, int(markLength));
     append<quint64>(bytes, _device);
     append<quint64>(bytes, _inode);
     append<qint64>(bytes, _oldSize);
@@ -232,7 +264,7 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
     if (_handle < 0)
         return error;
     _owned = true;
-    return write_E(folder, edits, fileHandle);
+    return write_E(edits, fileHandle);
 #else
     Q_UNUSED(folder)
     Q_UNUSED(targetPath)
@@ -252,7 +284,7 @@ int SaveJournal::createIn_E(int handle, const QString &path, const QString &targ
     _handle = handle;
     _path = path;
     _owned = false;
-    return write_E(FileSystem::parentPath(path), edits, fileHandle);
+    return write_E(edits, fileHandle);
 #else
     Q_UNUSED(handle)
     Q_UNUSED(path)
@@ -263,7 +295,7 @@ int SaveJournal::createIn_E(int handle, const QString &path, const QString &targ
 #endif
 }
 
-int SaveJournal::write_E(const QString &folder, EditStream &edits, int fileHandle)
+int SaveJournal::write_E(EditStream &edits, int fileHandle)
 {
 #ifdef Q_OS_UNIX
     int error = 0;
@@ -291,7 +323,7 @@ int SaveJournal::write_E(const QString &folder, EditStream &edits, int fileHandl
     // The plan, the new bytes and the trailer follow each other: gathered into writes of up to a
     // chunk, which makes one write of the journal of a title. The mark comes last: a journal
     // without it was never a plan (see open).
-    QByteArray out = header;
+    QByteArray out = std::move(header);
     memset(out.data(), 0, size_t(markLength));
     qint64 written = 0;
     auto flush = [&]() {
@@ -333,6 +365,10 @@ int SaveJournal::write_E(const QString &folder, EditStream &edits, int fileHandl
     }
     out += completeMark;
     append<quint32>(out, crc);
+    // A journal written at once (a title's) stays in memory too: the save takes its new bytes from
+    // there instead of reading them back.
+    if (written == 0)
+        _written = out;
     if (const int failed = flush())
         return fail(failed);
     // One write within one page: a kill leaves it whole or not at all.
@@ -342,7 +378,8 @@ int SaveJournal::write_E(const QString &folder, EditStream &edits, int fileHandl
         if (::fdatasync(_handle) != 0)
             return fail(errno);
         // The journal's name reaches the disk too: a recovery after a power cut must find it.
-        const int folderHandle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folderHandle =
+            ::open(QFile::encodeName(FileSystem::parentPath(_path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folderHandle >= 0) {
             ::fsync(folderHandle);
             ::close(folderHandle);
@@ -351,7 +388,6 @@ int SaveJournal::write_E(const QString &folder, EditStream &edits, int fileHandl
     _complete = true;
     return 0;
 #else
-    Q_UNUSED(folder)
     Q_UNUSED(edits)
     Q_UNUSED(fileHandle)
     return ENOSYS;
@@ -542,13 +578,18 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
             file.seek_E(start);
             file.write_E('\0', piece.length);
         } else if (piece.kind == EditStream::PieceKind::Added) {
-            for (qint64 done = 0; done < piece.length;) {
+            const qint64 at = _dataOffset + piece.source;
+            // Still in memory where this object wrote the journal at once; else read back from it.
+            const bool held = at + piece.length <= _written.size();
+            if (held) {
+                file.seek_E(start);
+                file.write_E(_written.constData() + at, piece.length);
+            }
+            for (qint64 done = held ? piece.length : 0; done < piece.length;) {
                 const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
                 buffer.resize(int(n));
                 int error = 0;
-                if (FileStream::Device::readDescriptor(_handle, _dataOffset + piece.source + done, buffer.data(), n,
-                                                       &error)
-                    != n)
+                if (FileStream::Device::readDescriptor(_handle, at + done, buffer.data(), n, &error) != n)
                     throw Exception(0x3e0005a7_msg,
                                     {QDir::toNativeSeparators(_path), qt_error_string(error ? error : EIO)});
                 file.seek_E(start + done);
@@ -567,6 +608,7 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
 void SaveJournal::remove()
 {
 #ifdef Q_OS_UNIX
+    _written.clear();
     if (_handle < 0)
         return;
     if (!_owned) {

@@ -86,7 +86,7 @@ private:
     // The last step the journal records (-1 for none), with the bytes it holds.
     qint64 lastStep(QByteArray *bytes) const;
     void recordStep_E(qint64 step, const QByteArray &bytes);
-    int write_E(const QString &folder, EditStream &edits, int fileHandle);
+    int write_E(EditStream &edits, int fileHandle);
     void syncJournal_E();
 
     int _handle = -1;
@@ -99,6 +99,9 @@ private:
     // Base pieces keep their old offset as source; new bytes have theirs in the journal's data.
     std::vector<EditStream::Piece> _pieces;
     qint64 _dataOffset = 0;
+    // The journal's bytes as this object wrote them with one write (empty for a larger one or
+    // one that was opened): the new bytes of the plan from _dataOffset on.
+    QByteArray _written;
     qint64 _dataSize = 0;
     qint64 _stepSize = stepSize;
     bool _complete = false;

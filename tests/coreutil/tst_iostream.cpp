@@ -17,10 +17,14 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace IoStreamTests {
@@ -693,6 +697,54 @@ private slots:
         QCOMPARE(stream.device()->pos(), qint64(12));
     }
 
+    // A writer that rewrites a whole block for a few changed bytes: the commit in place writes the
+    // bytes that differ (and those between two changes near each other), and the file ends up as
+    // the content says.
+    void commitKeepsUnchangedBytes_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QList<int>>("changes");
+        QTest::addColumn<qint64>("newBytes");
+        QTest::newRow("nothing changed") << 1000 << 3000 << QList<int>() << qint64(0);
+        QTest::newRow("one byte in the middle") << 1000 << 3000 << QList<int>{1500} << qint64(1);
+        QTest::newRow("first and last byte") << 1000 << 3000 << QList<int>{0, 2999} << qint64(2);
+        QTest::newRow("two bytes near each other") << 1000 << 3000 << QList<int>{1500, 1600} << qint64(101);
+        QTest::newRow("two bytes apart") << 1000 << 3000 << QList<int>{100, 2900} << qint64(2);
+        QTest::newRow("change near a slice's end") << 1000 << 3000 << QList<int>{63, 64, 1000} << qint64(3);
+        QTest::newRow("short block") << 1000 << 100 << QList<int>{50} << qint64(100);
+        QTest::newRow("growing past the end") << 19000 << 2000 << QList<int>{10} << qint64(1001);
+    }
+
+    void commitKeepsUnchangedBytes()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, length);
+        QFETCH(QList<int>, changes);
+        QFETCH(qint64, newBytes);
+        const QByteArray base = pattern(20000);
+        QByteArray written = base.mid(offset, length);
+        written += QByteArray(length - written.size(), 'x');
+        for (const int at : changes)
+            written[at] = char(written.at(at) ^ 0x55);
+        QByteArray model = base;
+        model.replace(offset, length, written);
+
+        std::unique_ptr<IoStream> stream = makeStream(QStringLiteral("edited"), base, _dir);
+        QVERIFY(stream);
+        auto *edits = qobject_cast<EditStream *>(stream.get());
+        edits->seek_E(offset);
+        edits->write_E(written);
+        edits->keepUnchangedBase_E();
+        qint64 added = 0;
+        for (const EditStream::Piece &piece : edits->pieces())
+            added += piece.kind == EditStream::PieceKind::Base ? 0 : piece.length;
+        QCOMPARE(added, newBytes);
+        QVERIFY(edits->keepsBaseOffsets());
+        QCOMPARE(edits->data_E(), model);
+        QCOMPARE(committed(stream.get()), model);
+    }
+
     void wholeContent()
     {
         const QString path = _dir.filePath(QStringLiteral("whole.bin"));
@@ -842,31 +894,64 @@ private slots:
         QCOMPARE(thrown->arguments().value(1).toString(), words);
     }
 
-    // A file stream keeps the bytes it read and the file's size only while it is open: what another
-    // writer changed while it was closed is seen, also by a closed stream's size.
+    // A file stream keeps the bytes it read over a close only for the same file, unchanged: what
+    // another writer changed while it was closed is seen, also by a closed stream's size, whatever
+    // the change kept of the file's size and times.
+    void reopeningSeesChangesMadeWhileClosed_data()
+    {
+        QTest::addColumn<int>("secondSize");
+        QTest::addColumn<bool>("keepTime");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("grown") << 30000 << false << false;
+        QTest::newRow("same size, modification time put back") << 20000 << true << false;
+        QTest::newRow("replaced by a file of the same size and time") << 20000 << true << true;
+    }
+
     void reopeningSeesChangesMadeWhileClosed()
     {
+        QFETCH(int, secondSize);
+        QFETCH(bool, keepTime);
+        QFETCH(bool, replace);
         const QString path = _dir.filePath(QStringLiteral("reopened.bin"));
-        const auto writeWhole = [&path](const QByteArray &bytes) {
-            QFile file(path);
+        const QByteArray encoded = QFile::encodeName(path);
+        const auto writeWhole = [](const QString &name, const QByteArray &bytes) {
+            QFile file(name);
             return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
         };
         const QByteArray first = pattern(20000);
-        QVERIFY(writeWhole(first));
+        QVERIFY(writeWhole(path, first));
+        struct stat written;
+        QVERIFY(::stat(encoded.constData(), &written) == 0);
+        // A file changed within the present tick of the clock is never kept over a close: the
+        // first open waits until the tick has passed, so that its blocks are.
+        for (struct timespec now {}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0
+                                     && (now.tv_sec < written.st_ctim.tv_sec
+                                         || (now.tv_sec == written.st_ctim.tv_sec
+                                             && now.tv_nsec <= written.st_ctim.tv_nsec));)
+            QThread::yieldCurrentThread();
         FileStream stream(path);
         stream.open_E(QIODevice::ReadWrite);
         QCOMPARE(stream.device()->size(), qint64(first.size()));
+        QCOMPARE(stream.read_E(10), first.left(10));
         stream.seek_E(19990);
         QCOMPARE(stream.read_E(10), first.right(10));
         stream.device()->close();
 
-        const QByteArray second = pattern(30000, 5);
-        QVERIFY(writeWhole(second));
+        const QByteArray second = pattern(secondSize, 5);
+        const QString writtenPath = replace ? path + QStringLiteral(".new") : path;
+        QVERIFY(writeWhole(writtenPath, second));
+        if (keepTime) {
+            const struct timespec times[2] = {written.st_atim, written.st_mtim};
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(writtenPath).constData(), times, 0) == 0);
+        }
+        if (replace)
+            QVERIFY(::rename(QFile::encodeName(writtenPath).constData(), encoded.constData()) == 0);
         QCOMPARE(stream.device()->size(), qint64(second.size()));
         stream.open_E(QIODevice::ReadOnly);
         QCOMPARE(stream.device()->size(), qint64(second.size()));
+        QCOMPARE(stream.read_E(10), second.left(10));
         stream.seek_E(19990);
-        QCOMPARE(stream.read_E(20), second.mid(19990, 20));
+        QCOMPARE(stream.read_E(10), second.mid(19990, 10));
         QCOMPARE(stream.data_E(), second);
     }
 
