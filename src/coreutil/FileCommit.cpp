@@ -687,8 +687,8 @@ void removeLeftoversInChanged(const QString &folder, bool onlyFirst = false)
     // The stamp from before the listing: an entry made while it ran changed the folder after it,
     // and the next look lists again. A folder changed within the present tick of the clock that
     // times changes may change again without its time moving: its stamp tells nothing, and the
-    // next look lists again too.
-    look.stamp = before.changeTime < now ? before : FolderStamp();
+    // next look lists again too, and so does one on a file system whose stamps are coarse.
+    look.stamp = before.changeTime < now && FileStream::Device::stampsChangesFinely(-1, encoded) ? before : FolderStamp();
 #else
     Q_UNUSED(folder)
     Q_UNUSED(onlyFirst)

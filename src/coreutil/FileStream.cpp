@@ -16,6 +16,10 @@
 #include <time.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace {
 
@@ -94,6 +98,31 @@ qint64 FileStream::Device::fileClockNow()
 #endif
 }
 
+bool FileStream::Device::stampsChangesFinely(int handle, const QByteArray &encodedPath)
+{
+#ifdef Q_OS_LINUX
+    constexpr unsigned long xfsMagic = 0x58465342;
+    constexpr unsigned long f2fsMagic = 0xF2F52010;
+    struct statfs status;
+    if ((handle >= 0 ? ::fstatfs(handle, &status) : ::statfs(encodedPath.constData(), &status)) != 0)
+        return false;
+    switch (static_cast<unsigned long>(status.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case xfsMagic:
+    case f2fsMagic:
+        return true;
+    default:
+        return false;
+    }
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(encodedPath)
+    return false;
+#endif
+}
+
 bool FileStream::Device::Identity::operator==(const Identity &other) const
 {
     return changed == other.changed && modified == other.modified && size == other.size && inode == other.inode
@@ -160,7 +189,7 @@ bool FileStream::Device::open(OpenMode mode)
                      nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
         // A file changed within the present tick of the clock may change again without its change
         // time moving: its identity would not tell, and its blocks go with the close.
-        _keepable = _identity.changed < now;
+        _keepable = _identity.changed < now && stampsChangesFinely(handle(), QByteArray());
     }
 #endif
     // The blocks of the last open stay where the file is the same one, unchanged since then.

@@ -61,6 +61,11 @@ public:
         // The clock that times the changes of files, now, in nanoseconds and the resolution of
         // their stamps: a change after this call gets a later time than a stamp before it.
         static qint64 fileClockNow();
+        // Whether the file system of the open handle (or, for a handle below 0, of the path) stamps
+        // every change with that clock to the nanosecond, so that a change after a tick of it always
+        // gets a later change time. FAT keeps 2 seconds and network shares take the server's clock:
+        // there a file or folder changed again soon after can keep its stamps, and none is trusted.
+        static bool stampsChangesFinely(int handle, const QByteArray &encodedPath);
 
     protected:
         qint64 readData(char *data, qint64 maxSize) override;
