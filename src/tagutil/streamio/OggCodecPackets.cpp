@@ -91,9 +91,37 @@ void OggCodecPackets::replacePaddedComment_E(const IoStream *stream, QList<QByte
                                              int coverArtType, bool framingBit, TrailingData trailingData,
                                              const ContainerPaddingOptions &padding)
 {
-    ScopeOwner owner;
     const QByteArray &oldPacket = packet_E(stream, packets, 1);
     const qint64 oldSize = oldPacket.size();
+    // A well-formed comment (nearly every save) is measured and made from the bytes as they lie,
+    // without streams over copies of the packet.
+    QString vendor;
+    int commentSize = 0;
+    const AudioTag empty;
+    if (stream && offset <= oldSize
+        && VorbisCommentTagIo::instance()->isReadable(
+            QByteArray::fromRawData(oldPacket.constData() + offset, int(oldSize - offset)), &vendor, &commentSize)) {
+        qint64 end = offset + commentSize;
+        if (framingBit && end < oldSize && oldPacket.at(int(end)) == 1)
+            ++end;
+        const QByteArray trailing = QByteArray::fromRawData(oldPacket.constData() + end, int(oldSize - end));
+        const AudioTaggingOptions written = writeOptions(options, coverArtType, vendor, framingBit);
+        QByteArray packet = oldPacket.left(offset);
+        packet += VorbisCommentTagIo::instance()->encodeTag_E(stream, tag ? tag : &empty, &written);
+        if (isKeptData(trailing, trailingData)) {
+            packet += trailing;
+        } else {
+            const qint64 zeros = paddingSize(packet.size(), oldSize, padding);
+            // Refused as writing the zeros to a stream refuses it.
+            if (zeros < 0)
+                throw Exception(0x60e3e649_msg, {zeros});
+            packet += QByteArray(int(zeros), '\0');
+        }
+        packets[1] = packet;
+        return;
+    }
+
+    ScopeOwner owner;
     MemoryStream *packet = packetStream(stream, oldPacket, &owner);
     packet->seek_E(offset);
 
@@ -109,9 +137,8 @@ void OggCodecPackets::replacePaddedComment_E(const IoStream *stream, QList<QByte
     }
 
     packet->seek_E(offset);
-    const QString vendor = VorbisCommentTagIo::instance()->readVendorString_E(packet);
+    vendor = VorbisCommentTagIo::instance()->readVendorString_E(packet);
     const AudioTaggingOptions written = writeOptions(options, coverArtType, vendor, framingBit);
-    const AudioTag empty;
     packet->seek_E(offset);
     VorbisCommentTagIo::instance()->writeTag_E(packet, tag ? tag : &empty, &written);
 
