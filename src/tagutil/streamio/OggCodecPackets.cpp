@@ -68,19 +68,25 @@ MemoryStream *OggCodecPackets::packetStream(const IoStream *stream, const QByteA
 QList<AudioTag *> OggCodecPackets::readComment_E(const IoStream *stream, const QByteArray &packet, int offset,
                                                    const AudioTaggingOptions &options, QObject *parent)
 {
-    ScopeOwner owner;
-    MemoryStream *comment = packetStream(stream, packet, &owner);
     if (offset > packet.size())
         return {};
-    comment->seek_E(offset);
-    const TagInfo *located = VorbisCommentTagIo::instance()->locateTag_E(comment, true, &owner);
-    if (!located)
+    // The comment is measured from its length fields where it lies, as locating it in a stream
+    // would measure it.
+    int size = 0;
+    if (!VorbisCommentTagIo::instance()->isReadable(
+            QByteArray::fromRawData(packet.constData() + offset, packet.size() - offset), nullptr, &size))
         return {};
-    // Positions inside a packet would be taken for positions in the file.
-    // A copy of the slots, without a map of all properties made for it.
-    TagInfo *info = located->clone(&owner);
-    info->remove(TagInfo::OffsetKey);
-    info->remove(TagInfo::BodyOffsetKey);
+    ScopeOwner owner;
+    MemoryStream *comment = packetStream(stream, packet, &owner);
+    comment->seek_E(offset);
+    // Without offsets: positions inside a packet would be taken for positions in the file. The
+    // body follows the vendor string and its length field, which the walk found within the comment.
+    auto *info = new TagInfo(&owner);
+    info->setTagType(int(AudioTagType::VorbisComment));
+    info->setPrepended(true);
+    info->setSize(size);
+    info->setBodySize(size - 4 - int(qFromLittleEndian<quint32>(packet.constData() + offset)));
+    info->setData(packet.mid(offset, size));
     AudioTag *tag = VorbisCommentTagIo::instance()->readTag_E(comment, info, &options, &owner);
     ThreadUtil::setParentOfOwn(tag, parent);
     return {tag};
