@@ -3,6 +3,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
+#include "tagutil/streamio/ChangedBytes.h"
 
 #include <QtEndian>
 
@@ -191,29 +192,45 @@ QByteArray FlacMetadataBlock::encodeFlacMetadataBlocks_E(IoStream *stream, const
 void FlacMetadataBlock::writeFlacMetadataBlocksTo_E(IoStream *stream, const FlacMetadataBlockList &blocks)
 {
     checkFlacBlockList_E(stream, blocks);
-    // Headers and small pieces are gathered, so that a few writes take the whole list.
+    // Headers and small pieces are gathered, so that a few comparisons take the whole list.
     constexpr int directPieceSize = 4096;
     // Its room is taken once and kept when it is emptied (reserved room survives a resize to 0).
     QByteArray gathered;
     gathered.reserve(2 * directPieceSize);
+    const auto flush = [&] {
+        if (gathered.isEmpty())
+            return;
+        writeChangedBytes_E(stream, gathered);
+        gathered.resize(0);
+    };
     const auto put = [&](const QByteArray &piece) {
         if (piece.size() < directPieceSize) {
             gathered.append(piece);
             return;
         }
-        if (!gathered.isEmpty()) {
-            stream->write_E(gathered);
-            gathered.resize(0);
-        }
-        stream->write_E(piece);
+        flush();
+        writeChangedBytes_E(stream, piece);
     };
+    // Where the next block goes.
+    qint64 position = stream->device()->pos();
     for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const FlacMetadataBlock &block = *blocks[i];
         appendFlacBlock(blocks, i, gathered, false);
-        put(blocks[i]->body);
-        put(blocks[i]->tail);
+        position += headerSize;
+        if (block.offset >= 0 && block.offset + headerSize == position && block.type != Padding) {
+            // A block read from this stream that goes back where it was read holds the stream's
+            // own bytes: they stay unwritten (mostly the stream info and seek table in front of
+            // the comment). Padding may have been read as zeros it does not hold.
+            flush();
+            position += block.size();
+            stream->seek_E(position);
+            continue;
+        }
+        put(block.body);
+        put(block.tail);
+        position += block.size();
     }
-    if (!gathered.isEmpty())
-        stream->write_E(gathered);
+    flush();
 }
 
 int FlacMetadataBlock::totalSize(const FlacMetadataBlockList &blocks)

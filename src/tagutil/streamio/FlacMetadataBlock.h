@@ -74,9 +74,11 @@ public:
     static QList<QByteArray> writeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks);
     // The same blocks joined, as they lie in the stream.
     static QByteArray encodeFlacMetadataBlocks_E(IoStream *stream, const FlacMetadataBlockList &blocks);
-    // Writes the bytes of encodeFlacMetadataBlocks_E at the position, without joining them first:
-    // large bodies (covers, padding) go out from where they lie. Refuses what encoding refuses
-    // before it writes anything.
+    // Puts the bytes of encodeFlacMetadataBlocks_E at the position, without joining them first:
+    // large bodies (covers, padding) go out from where they lie. Only the runs that differ from
+    // what the stream holds are written, and a block read from this stream (offset set) that goes
+    // back to its own offset is not looked at: a save of one changed title writes a few bytes,
+    // not the whole list. Refuses what encoding refuses before it writes anything.
     static void writeFlacMetadataBlocksTo_E(IoStream *stream, const FlacMetadataBlockList &blocks);
     // The sum of size() + 4 over the list.
     static int totalSize(const FlacMetadataBlockList &blocks);

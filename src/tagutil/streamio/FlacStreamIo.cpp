@@ -430,12 +430,9 @@ void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlo
         commentOptions.vorbisComment.coverArtType = int(VorbisCommentCoverArtType::None);
         commentOptions.vorbisComment.vendorString = vendorString;
         commentOptions.vorbisComment.framingBit = false;
-        MemoryStream comment;
-        comment.setName(stream->name());
-        VorbisCommentTagIo::instance()->writeTag_E(&comment, tag, &commentOptions);
-
         FlacMetadataBlockList written;
-        written.push_back(std::make_unique<FlacMetadataBlock>(FlacMetadataBlock::VorbisComment, comment.data_E()));
+        written.push_back(std::make_unique<FlacMetadataBlock>(
+            FlacMetadataBlock::VorbisComment, VorbisCommentTagIo::instance()->encodeTag_E(stream, tag, &commentOptions)));
         for (TagItem *item : tag->tagItems(TagItemType::Artwork)) {
             auto *cover = static_cast<ArtworkTagItem *>(item);
             QByteArray body;

@@ -68,19 +68,25 @@ MemoryStream *OggCodecPackets::packetStream(const IoStream *stream, const QByteA
 QList<AudioTag *> OggCodecPackets::readComment_E(const IoStream *stream, const QByteArray &packet, int offset,
                                                    const AudioTaggingOptions &options, QObject *parent)
 {
-    ScopeOwner owner;
-    MemoryStream *comment = packetStream(stream, packet, &owner);
     if (offset > packet.size())
         return {};
-    comment->seek_E(offset);
-    const TagInfo *located = VorbisCommentTagIo::instance()->locateTag_E(comment, true, &owner);
-    if (!located)
+    // The comment is measured from its length fields where it lies, as locating it in a stream
+    // would measure it.
+    int size = 0;
+    if (!VorbisCommentTagIo::instance()->isReadable(
+            QByteArray::fromRawData(packet.constData() + offset, packet.size() - offset), nullptr, &size))
         return {};
-    // Positions inside a packet would be taken for positions in the file.
-    // A copy of the slots, without a map of all properties made for it.
-    TagInfo *info = located->clone(&owner);
-    info->remove(TagInfo::OffsetKey);
-    info->remove(TagInfo::BodyOffsetKey);
+    ScopeOwner owner;
+    MemoryStream *comment = packetStream(stream, packet, &owner);
+    comment->seek_E(offset);
+    // Without offsets: positions inside a packet would be taken for positions in the file. The
+    // body follows the vendor string and its length field, which the walk found within the comment.
+    auto *info = new TagInfo(&owner);
+    info->setTagType(int(AudioTagType::VorbisComment));
+    info->setPrepended(true);
+    info->setSize(size);
+    info->setBodySize(size - 4 - int(qFromLittleEndian<quint32>(packet.constData() + offset)));
+    info->setData(packet.mid(offset, size));
     AudioTag *tag = VorbisCommentTagIo::instance()->readTag_E(comment, info, &options, &owner);
     ThreadUtil::setParentOfOwn(tag, parent);
     return {tag};
@@ -91,9 +97,37 @@ void OggCodecPackets::replacePaddedComment_E(const IoStream *stream, QList<QByte
                                              int coverArtType, bool framingBit, TrailingData trailingData,
                                              const ContainerPaddingOptions &padding)
 {
-    ScopeOwner owner;
     const QByteArray &oldPacket = packet_E(stream, packets, 1);
     const qint64 oldSize = oldPacket.size();
+    // A well-formed comment (nearly every save) is measured and made from the bytes as they lie,
+    // without streams over copies of the packet.
+    QString vendor;
+    int commentSize = 0;
+    const AudioTag empty;
+    if (stream && offset <= oldSize
+        && VorbisCommentTagIo::instance()->isReadable(
+            QByteArray::fromRawData(oldPacket.constData() + offset, int(oldSize - offset)), &vendor, &commentSize)) {
+        qint64 end = offset + commentSize;
+        if (framingBit && end < oldSize && oldPacket.at(int(end)) == 1)
+            ++end;
+        const QByteArray trailing = QByteArray::fromRawData(oldPacket.constData() + end, int(oldSize - end));
+        const AudioTaggingOptions written = writeOptions(options, coverArtType, vendor, framingBit);
+        QByteArray packet = oldPacket.left(offset);
+        packet += VorbisCommentTagIo::instance()->encodeTag_E(stream, tag ? tag : &empty, &written);
+        if (isKeptData(trailing, trailingData)) {
+            packet += trailing;
+        } else {
+            const qint64 zeros = paddingSize(packet.size(), oldSize, padding);
+            // Refused as writing the zeros to a stream refuses it.
+            if (zeros < 0)
+                throw Exception(0x60e3e649_msg, {zeros});
+            packet += QByteArray(int(zeros), '\0');
+        }
+        packets[1] = packet;
+        return;
+    }
+
+    ScopeOwner owner;
     MemoryStream *packet = packetStream(stream, oldPacket, &owner);
     packet->seek_E(offset);
 
@@ -109,9 +143,8 @@ void OggCodecPackets::replacePaddedComment_E(const IoStream *stream, QList<QByte
     }
 
     packet->seek_E(offset);
-    const QString vendor = VorbisCommentTagIo::instance()->readVendorString_E(packet);
+    vendor = VorbisCommentTagIo::instance()->readVendorString_E(packet);
     const AudioTaggingOptions written = writeOptions(options, coverArtType, vendor, framingBit);
-    const AudioTag empty;
     packet->seek_E(offset);
     VorbisCommentTagIo::instance()->writeTag_E(packet, tag ? tag : &empty, &written);
 

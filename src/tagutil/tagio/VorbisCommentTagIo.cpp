@@ -545,7 +545,7 @@ QString itemText(const TagItem *item)
 class CommentWriter
 {
 public:
-    CommentWriter(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions &options)
+    CommentWriter(const IoStream *stream, const AudioTag *tag, const AudioTaggingOptions &options)
         : _stream(stream), _tag(tag), _options(options)
     {
     }
@@ -696,7 +696,7 @@ private:
         }
     }
 
-    IoStream *_stream;
+    const IoStream *_stream;
     const AudioTag *_tag;
     const AudioTaggingOptions &_options;
 };
@@ -775,11 +775,17 @@ AudioTag *VorbisCommentTagIo::readTag_E(IoStream *stream, TagInfo *tagInfo, cons
 
 void VorbisCommentTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const
 {
+    stream->write_E(encodeTag_E(stream, tag, options));
+}
+
+QByteArray VorbisCommentTagIo::encodeTag_E(const IoStream *stream, const AudioTag *tag,
+                                           const AudioTaggingOptions *options) const
+{
     const AudioTaggingOptions &effective = options ? *options : AudioTaggingOptions::defaultOptions();
 
     CommentWriter writer(stream, tag, effective);
-    // The block goes out in one write, made in memory in room for the usual comments: the vendor,
-    // the count (set at the end) and the comments as they are made.
+    // The block is made in memory in room for the usual comments: the vendor, the count (set at
+    // the end) and the comments as they are made.
     const QByteArray vendor = encodeComment(effective.vorbisComment.vendorString);
     writer.encoded.reserve(int(2 * fieldSize) + vendor.size() + 1024);
     appendSized(writer.encoded, vendor);
@@ -799,7 +805,7 @@ void VorbisCommentTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const
     qToLittleEndian(writer.count, writer.encoded.data() + countOffset);
     if (effective.vorbisComment.framingBit)
         writer.encoded.append(char(1));
-    stream->write_E(writer.encoded);
+    return writer.encoded;
 }
 
 QList<TagItemType> VorbisCommentTagIo::supportedTags() const
@@ -827,37 +833,39 @@ QString VorbisCommentTagIo::readVendorString_E(IoStream *stream) const
     return readUtf8_E(stream, readVorbisUInt32_E(stream));
 }
 
-bool VorbisCommentTagIo::isReadable(const QByteArray &block, QString *vendorString) const
+bool VorbisCommentTagIo::isReadable(const QByteArray &block, QString *vendorString, int *size) const
 {
     // The steps of readTag_E that can throw, in its order: a length field cut short, the vendor
     // string within the bytes left, the count within them, and a length field for every comment
     // (each length is cut to what is left, which never throws).
     const char *bytes = block.constData();
-    const qint64 size = block.size();
+    const qint64 held = block.size();
     qint64 position = 0;
     const auto readField = [&](quint32 *value) {
-        if (size - position < fieldSize)
+        if (held - position < fieldSize)
             return false;
         *value = qFromLittleEndian<quint32>(bytes + position);
         position += fieldSize;
         return true;
     };
     quint32 vendorLength = 0;
-    if (!readField(&vendorLength) || qint64(vendorLength) > size - position)
+    if (!readField(&vendorLength) || qint64(vendorLength) > held - position)
         return false;
     const qint64 vendorStart = position;
     position += vendorLength;
     quint32 count = 0;
     if (!readField(&count))
         return false;
-    if (qint32(count) > 0 && qint64(count) * fieldSize > size - position)
+    if (qint32(count) > 0 && qint64(count) * fieldSize > held - position)
         return false;
     for (qint32 i = 0; i < qint32(count); ++i) {
         quint32 length = 0;
         if (!readField(&length))
             return false;
-        position += std::min<qint64>(length, size - position);
+        position += std::min<qint64>(length, held - position);
     }
+    if (size)
+        *size = int(position);
     if (vendorString) {
         *vendorString = vendorLength == 0
             ? QString()

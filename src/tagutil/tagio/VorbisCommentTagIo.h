@@ -41,6 +41,9 @@ public:
     // Writes the whole block at the stream position and leaves the position behind it; neither
     // truncates nor pads. tag must not be null.
     void writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const override;
+    // The bytes writeTag_E writes, made without a stream to write them to; the stream only names
+    // the file in messages and is the base path of linked covers.
+    QByteArray encodeTag_E(const IoStream *stream, const AudioTag *tag, const AudioTaggingOptions *options) const;
     // The 79 types that writeTag_E writes, in type order.
     QList<TagItemType> supportedTags() const override;
 
@@ -53,8 +56,9 @@ public:
     // Whether readTag_E (without a framing byte) reads the comment block held in the bytes, found
     // from its length fields alone: no item is made. A writer that must keep the blocks the reader
     // refused asks this instead of reading the block again. For a readable block the vendor
-    // string is given too, when asked for.
-    bool isReadable(const QByteArray &block, QString *vendorString = nullptr) const;
+    // string is given too, when asked for, and the bytes the block takes up to the end of its last
+    // comment (readTag_E leaves the stream there).
+    bool isReadable(const QByteArray &block, QString *vendorString = nullptr, int *size = nullptr) const;
 
     // "fieldName=text" for each item with a text after trimming, by the item text rules of the
     // format (flags as 1 or 0, the ISO codes of the locale items, ratings on the scale 1 to 5),
