@@ -95,6 +95,8 @@ enum class RiffTreeUse {
     Tags,
     // The format chunk at the top.
     Attributes,
+    // Both of the above: a load reads the tags and measures the audio from one tree.
+    TagsAndAttributes,
 };
 
 // Whether a chunk that is neither a container nor audio or padding is read whole; the others keep
@@ -108,6 +110,9 @@ bool riffStreamIoLoadsBody(RiffTreeUse use, const QString &id, int level)
         return level > 2 || riffStreamIoIsId3Id(id);
     case RiffTreeUse::Attributes:
         return level == 2 && id == QLatin1String("fmt ");
+    case RiffTreeUse::TagsAndAttributes:
+        return riffStreamIoLoadsBody(RiffTreeUse::Tags, id, level)
+               || riffStreamIoLoadsBody(RiffTreeUse::Attributes, id, level);
     }
     return true;
 }
@@ -344,11 +349,41 @@ QList<AudioTag *> RiffStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
     const bool wantsId3v2 = riffStreamIoWantsId3v2(types);
     if (!wantsRiff && !wantsId3v2)
         return {};
-    const AudioTaggingOptions *effective = options ? options : &AudioTaggingOptions::defaultOptions();
 
     ScopeOwner owner;
     QSysInfo::Endian endian;
     const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0x94645165_msg, RiffTreeUse::Tags);
+    return readTreeTags_E(stream, chunks, types, options, parent);
+}
+
+IAudioStreamIo::TagsAndAttributes RiffStreamIo::readTagsAndAudioAttributes_E(IoStream *stream,
+                                                                            const QList<AudioTagType> &types,
+                                                                            const AudioTaggingOptions *options,
+                                                                            QObject *parent, const ICodecIo *) const
+{
+    ScopeOwner owner;
+    QSysInfo::Endian endian;
+    const QList<RiffChunk *> chunks =
+        riffStreamIoReadTree_E(stream, &owner, endian, 0x94645165_msg, RiffTreeUse::TagsAndAttributes);
+    TagsAndAttributes result;
+    result.tags = readTreeTags_E(stream, chunks, types, options, parent);
+    result.measured = true;
+    try {
+        result.attributes = readTreeAudioAttributes_E(stream, chunks, endian);
+    } catch (const Exception &) {
+        // Logged where it was raised; the tags stay read.
+    }
+    return result;
+}
+
+QList<AudioTag *> RiffStreamIo::readTreeTags_E(IoStream *stream, const QList<RiffChunk *> &chunks,
+                                               const QList<AudioTagType> &types, const AudioTaggingOptions *options,
+                                               QObject *parent)
+{
+    const bool wantsRiff = riffStreamIoWantsRiff(types);
+    const bool wantsId3v2 = riffStreamIoWantsId3v2(types);
+    const AudioTaggingOptions *effective = options ? options : &AudioTaggingOptions::defaultOptions();
+    ScopeOwner owner;
     auto *riffTag = new AudioTag(&owner);
     QList<AudioTag *> id3v2Tags;
     QList<const RiffChunk *> lists;
@@ -530,6 +565,12 @@ AudioAttributes RiffStreamIo::readAudioAttributes_E(IoStream *stream, const ICod
     ScopeOwner owner;
     QSysInfo::Endian endian;
     const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0xcb3bee4f_msg, RiffTreeUse::Attributes);
+    return readTreeAudioAttributes_E(stream, chunks, endian);
+}
+
+AudioAttributes RiffStreamIo::readTreeAudioAttributes_E(IoStream *stream, const QList<RiffChunk *> &chunks,
+                                                        QSysInfo::Endian endian)
+{
     const RiffChunk *data = nullptr;
     const RiffChunk *format = nullptr;
     for (const RiffChunk *child : qAsConst(chunks.first()->children)) {
