@@ -304,10 +304,19 @@ qint64 Mp4Box::prepareToWrite(qint64 &offset)
 
 void Mp4Box::writeToStream_E(IoStream *stream) const
 {
-    const qint64 position = stream->device()->pos();
+    QByteArray pending;
+    appendToStream_E(stream, pending);
+    writeChangedBytes_E(stream, pending);
+}
+
+void Mp4Box::appendToStream_E(IoStream *stream, QByteArray &pending) const
+{
+    const qint64 position = stream->device()->pos() + pending.size();
     if (position != writeOffset)
         throw Exception(0x104419c0_msg, {stream->identifier(), type, position, writeOffset});
     if (!loaded) {
+        writeChangedBytes_E(stream, pending);
+        pending.clear();
         stream->seek_E(position + size);
         return;
     }
@@ -317,9 +326,10 @@ void Mp4Box::writeToStream_E(IoStream *stream) const
     mp4BoxPutType(type, header + 4);
     if (large)
         qToBigEndian(quint64(size), header + 8);
-    writeChangedBytes_E(stream, QByteArray(header, large ? 16 : 8) + data);
+    pending.append(header, large ? 16 : 8);
+    pending += data;
     for (const Mp4Box *child : children)
-        child->writeToStream_E(stream);
+        child->appendToStream_E(stream, pending);
 }
 
 std::unique_ptr<Mp4Box> Mp4Box::createDataBox_E(const QByteArray &payload, int typeIndicator)
