@@ -91,6 +91,9 @@ QString riffStreamIoChunkId(const char *bytes)
 enum class RiffTreeUse {
     // Every body but audio and padding: the tree is written back.
     Whole,
+    // The same for a write that replaces the RIFF tag: the "INFO" lists among the first chunk's
+    // children, which it drops, are read without their own children.
+    WholeButInfo,
     // Those a tag read looks at: "id3 " chunks at the top and everything inside a list.
     Tags,
     // The format chunk at the top.
@@ -105,6 +108,7 @@ bool riffStreamIoLoadsBody(RiffTreeUse use, const QString &id, int level)
 {
     switch (use) {
     case RiffTreeUse::Whole:
+    case RiffTreeUse::WholeButInfo:
         return true;
     case RiffTreeUse::Tags:
         return level > 2 || riffStreamIoIsId3Id(id);
@@ -148,10 +152,17 @@ QList<RiffChunk *> riffStreamIoReadLevel_E(IoStream *stream, qint64 size, QSysIn
         if (RiffChunk::isContainerId(chunk->id) && chunkSize >= 4) {
             chunk->data = stream->read_E(4);
             chunk->dataSize = 4;
-            QByteArray trailing;
-            chunk->appendChilds(
-                riffStreamIoReadLevel_E(stream, chunkSize - 4, endian, chunk, level + 1, &trailing, chunkCount, use));
-            chunk->trailingData = trailing;
+            if (use != RiffTreeUse::WholeButInfo || level != 2 || !riffStreamIoIsInfoList(chunk)) {
+                // Only the lists of the file's first chunk are dropped: every other container is
+                // read whole.
+                const bool root = level == 1 && offset == 0;
+                const RiffTreeUse childUse =
+                    use == RiffTreeUse::WholeButInfo && !root ? RiffTreeUse::Whole : use;
+                QByteArray trailing;
+                chunk->appendChilds(riffStreamIoReadLevel_E(stream, chunkSize - 4, endian, chunk, level + 1, &trailing,
+                                                            chunkCount, childUse));
+                chunk->trailingData = trailing;
+            }
             stream->seek_E(dataStart + chunkSize);
         } else if (riffStreamIoIsUnloadedId(chunk->id)) {
             chunk->loaded = false;
@@ -481,7 +492,8 @@ void RiffStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
 
     ScopeOwner owner;
     QSysInfo::Endian endian;
-    const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0xcf6650fb_msg, RiffTreeUse::Whole);
+    const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(
+        stream, &owner, endian, 0xcf6650fb_msg, wantsRiff ? RiffTreeUse::WholeButInfo : RiffTreeUse::Whole);
     RiffChunk *root = chunks.first();
 
     // From the last child to the first, so that the first "data" chunk of the file wins and the
