@@ -4,6 +4,7 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/StringUtil.h"
 #include "coreutil/ScopeOwner.h"
 #include "coreutil/TextCodec.h"
 #include "tagutil/AudioTag.h"
@@ -178,12 +179,10 @@ void AiffChunk::setCommentClock(Clock clock)
 
 AiffChunk *AiffChunk::createTextChunk_E(const QString &id, const QString &text, QObject *parent)
 {
-    MemoryStream memory(QByteArray(), QIODevice::ReadWrite);
-    memory.setWriteLineBreakType(LineBreakType::Cr);
-    memory.writeString_E(text, TextCodec::utf8, SizeFieldType::None, -1, -1, false, false);
     auto *chunk = new AiffChunk(parent);
     chunk->id = id;
-    chunk->data = memory.data_E();
+    chunk->data = TextCodec::utf8->encode_E(StringUtil::convertNewlines(text, LineBreakType::Cr), -1, -1, false,
+                                            false, TextCodec::Drop);
     chunk->dataSize = chunk->data.size();
     return chunk;
 }
@@ -291,32 +290,41 @@ qint64 AiffChunk::prepareToWrite_E(IoStream *stream, qint64 &offset)
 
 void AiffChunk::writeToStream_E(IoStream *stream) const
 {
-    const qint64 position = stream->device()->pos();
+    QByteArray pending;
+    appendToStream_E(stream, pending);
+    writeChangedBytes_E(stream, pending);
+}
+
+void AiffChunk::appendToStream_E(IoStream *stream, QByteArray &pending) const
+{
+    const qint64 position = stream->device()->pos() + pending.size();
     if (position != writeOffset)
         throw Exception(0xc956f1ee_msg, {stream->identifier(), id, position, writeOffset});
     if (headerless) {
-        writeChangedBytes_E(stream, data);
+        pending += data;
         return;
     }
     // Data left in the file must have been moved to its place before.
     if (!loaded && streamOffset != writeOffset)
         throw Exception(0xc956f1ee_msg, {stream->identifier(), id, streamOffset, writeOffset});
 
-    QByteArray header = id.toLatin1().left(4);
-    header.append(QByteArray(4 - header.size(), '\0'));
-    char size[4];
-    qToBigEndian(quint32(totalSize - 8), size);
-    header.append(size, 4);
+    char header[8] = {};
+    // As QString::toLatin1 has it: '?' for a character beyond Latin-1.
+    for (int i = 0; i < 4 && i < id.size(); ++i)
+        header[i] = id.at(i).unicode() < 0x100 ? char(id.at(i).unicode()) : '?';
+    qToBigEndian(quint32(totalSize - 8), header + 4);
+    pending.append(header, 8);
     if (loaded) {
-        writeChangedBytes_E(stream, header + data);
+        pending += data;
     } else {
-        writeChangedBytes_E(stream, header);
+        writeChangedBytes_E(stream, pending);
+        pending.clear();
         stream->seek_E(writeOffset + 8 + dataSize);
     }
     for (const AiffChunk *child : children)
-        child->writeToStream_E(stream);
+        child->appendToStream_E(stream, pending);
     if (totalSize & 1)
-        writeChangedBytes_E(stream, QByteArray(1, '\0'));
+        pending += '\0';
 }
 
 void checkAiffHeader_E(IoStream *stream)

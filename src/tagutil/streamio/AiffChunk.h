@@ -72,6 +72,12 @@ public:
     // what it returns. Null (the default) reads the current local time; tests set a fixed one.
     using Clock = QDateTime (*)();
     static void setCommentClock(Clock clock);
+
+private:
+    // The output pass on bytes that lie at the stream position: the chunk's header and loaded bytes
+    // join them, and they are written (only what changed, in one pass) where the sound data breaks
+    // the run, so that a tree of small chunks costs one comparison and not one a chunk.
+    void appendToStream_E(IoStream *stream, QByteArray &pending) const;
 };
 
 // Which chunks a reader needs the data of; the others are left in the stream like the sound data.

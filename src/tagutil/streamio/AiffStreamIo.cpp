@@ -64,6 +64,12 @@ bool aiffStreamIoCommonChunkFilter(const QString &id)
     return id == aiffCommonId;
 }
 
+// A load reads the tags and measures the audio from one tree.
+bool aiffStreamIoTagAndCommonChunkFilter(const QString &id)
+{
+    return aiffStreamIoTagChunkFilter(id) || aiffStreamIoCommonChunkFilter(id);
+}
+
 bool aiffStreamIoAllZero(const QByteArray &bytes)
 {
     for (char byte : bytes) {
@@ -181,11 +187,40 @@ QList<AudioTag *> AiffStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
     const bool readId3 = types.isEmpty() || types.contains(AudioTagType::Id3v2);
     if (!readAiff && !readId3)
         return {};
-    const AudioTaggingOptions *effective = options ? options : &AudioTaggingOptions::defaultOptions();
 
     ScopeOwner owner;
     const AiffChunk *form =
         aiffStreamIoReadTree_E(stream, &owner, aiffStreamIoTagChunkFilter, 0xd09c0137_msg).first();
+    return readTreeTags_E(stream, form, types, options, parent);
+}
+
+IAudioStreamIo::TagsAndAttributes AiffStreamIo::readTagsAndAudioAttributes_E(IoStream *stream,
+                                                                            const QList<AudioTagType> &types,
+                                                                            const AudioTaggingOptions *options,
+                                                                            QObject *parent, const ICodecIo *) const
+{
+    ScopeOwner owner;
+    const AiffChunk *form =
+        aiffStreamIoReadTree_E(stream, &owner, aiffStreamIoTagAndCommonChunkFilter, 0xd09c0137_msg).first();
+    TagsAndAttributes result;
+    result.tags = readTreeTags_E(stream, form, types, options, parent);
+    result.measured = true;
+    try {
+        result.attributes = readTreeAudioAttributes_E(stream, form);
+    } catch (const Exception &) {
+        // Logged where it was raised; the tags stay read.
+    }
+    return result;
+}
+
+QList<AudioTag *> AiffStreamIo::readTreeTags_E(IoStream *stream, const AiffChunk *form,
+                                               const QList<AudioTagType> &types, const AudioTaggingOptions *options,
+                                               QObject *parent)
+{
+    const bool readAiff = types.isEmpty() || types.contains(AudioTagType::Aiff);
+    const bool readId3 = types.isEmpty() || types.contains(AudioTagType::Id3v2);
+    const AudioTaggingOptions *effective = options ? options : &AudioTaggingOptions::defaultOptions();
+    ScopeOwner owner;
     auto *aiffTag = new AudioTag(&owner);
     qint64 soundOffset = -1;
     QList<const AiffChunk *> aiffChunks;
@@ -356,7 +391,11 @@ AudioAttributes AiffStreamIo::readAudioAttributes_E(IoStream *stream, const ICod
     ScopeOwner owner;
     const AiffChunk *form =
         aiffStreamIoReadTree_E(stream, &owner, aiffStreamIoCommonChunkFilter, 0x10154ed4_msg).first();
+    return readTreeAudioAttributes_E(stream, form);
+}
 
+AudioAttributes AiffStreamIo::readTreeAudioAttributes_E(IoStream *stream, const AiffChunk *form)
+{
     AudioAttributes attributes;
     attributes.valid = true;
     attributes.containerType = AudioContainerType::Aiff;

@@ -36,6 +36,10 @@ public:
     // failure stay.
     QList<AudioTag *> readTags_E(IoStream *stream, const QList<AudioTagType> &types,
                                  const AudioTaggingOptions *options, QObject *parent) const override;
+    // One tree read for both: the tag chunks and the COMM chunk are taken in the same pass.
+    TagsAndAttributes readTagsAndAudioAttributes_E(IoStream *stream, const QList<AudioTagType> &types,
+                                                   const AudioTaggingOptions *options, QObject *parent,
+                                                   const ICodecIo *codec) const override;
     void writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
                      const AudioTaggingOptions *options) const override;
     // Writing no tag: the text chunks and ID3 chunks go; of the comments only those attached to
@@ -49,6 +53,12 @@ public:
 
 private:
     AiffStreamIo() = default;
+
+    // The tags and the audio properties from the FORM chunk of a tree read with the chunks each
+    // needs loaded.
+    static QList<AudioTag *> readTreeTags_E(IoStream *stream, const AiffChunk *form, const QList<AudioTagType> &types,
+                                            const AudioTaggingOptions *options, QObject *parent);
+    static AudioAttributes readTreeAudioAttributes_E(IoStream *stream, const AiffChunk *form);
 };
 
 // Appends a chunk with the id holding the display text of the first item of the type to the FORM

@@ -48,8 +48,13 @@ QList<AsfObject *> asfObjectReadLevel_E(IoStream *stream, qint64 size, QObject *
         const qint64 start = device->pos();
         if (++objectCount > AsfObject::maximumObjectCount)
             throw Exception(0x48596f43_msg, {stream->identifier(), AsfObject::maximumObjectCount});
-        const QUuid uuid = stream->readUuid_E(QSysInfo::LittleEndian);
-        const auto sizeRead = qFromLittleEndian<qint64>(stream->read_E(8).constData());
+        // The GUID and the size in one read: a tree read makes one per object.
+        uchar objectHeader[AsfObject::headerSize];
+        stream->read_E(reinterpret_cast<char *>(objectHeader), AsfObject::headerSize);
+        const uchar *g = objectHeader;
+        const QUuid uuid(qFromLittleEndian<quint32>(g), qFromLittleEndian<quint16>(g + 4),
+                         qFromLittleEndian<quint16>(g + 6), g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
+        const auto sizeRead = qFromLittleEndian<qint64>(objectHeader + 16);
         const qint64 payloadStart = start + AsfObject::headerSize;
         if (sizeRead < AsfObject::headerSize)
             throw Exception(0x9c48bfed_msg, {stream->identifier(), sizeRead, payloadStart});

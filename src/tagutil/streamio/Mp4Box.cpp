@@ -34,55 +34,94 @@ void mp4BoxPutType(const QString &type, char *bytes)
     }
 }
 
-bool mp4BoxIsPlainContainer(const QString &type, const QString &parentType)
+// A box type as a number, so that a tree read sorts each box by comparing numbers and not texts:
+// the four bytes of the header big-endian, mp4BoxNoType for the empty type (above the top level)
+// and mp4BoxOtherType for any text that four header bytes cannot hold.
+constexpr qint64 mp4BoxNoType = -1;
+constexpr qint64 mp4BoxOtherType = -2;
+
+constexpr qint64 mp4BoxCode(const char (&type)[5])
 {
-    static const QStringList types{QStringLiteral("moov"), QStringLiteral("udta"), QStringLiteral("ilst"),
-                                   QStringLiteral("trak"), QStringLiteral("mdia"), QStringLiteral("minf"),
-                                   QStringLiteral("stbl")};
-    return types.contains(type) || parentType == QLatin1String("ilst");
+    return (qint64(quint8(type[0])) << 24) | (qint64(quint8(type[1])) << 16) | (qint64(quint8(type[2])) << 8)
+           | qint64(quint8(type[3]));
+}
+
+qint64 mp4BoxCode(const QString &type)
+{
+    if (type.isEmpty())
+        return mp4BoxNoType;
+    if (type.size() != 4)
+        return mp4BoxOtherType;
+    qint64 code = 0;
+    for (const QChar c : type) {
+        if (c.unicode() > 0xFF)
+            return mp4BoxOtherType;
+        code = (code << 8) | c.unicode();
+    }
+    return code;
+}
+
+bool mp4BoxIsPlainContainer(qint64 type, qint64 parentType)
+{
+    switch (type) {
+    case mp4BoxCode("moov"):
+    case mp4BoxCode("udta"):
+    case mp4BoxCode("ilst"):
+    case mp4BoxCode("trak"):
+    case mp4BoxCode("mdia"):
+    case mp4BoxCode("minf"):
+    case mp4BoxCode("stbl"):
+        return true;
+    default:
+        return parentType == mp4BoxCode("ilst");
+    }
 }
 
 // The bytes of fixed fields in front of a container's children, or -1 for any other type.
-int mp4BoxFixedFieldSize(const QString &type)
+int mp4BoxFixedFieldSize(qint64 type)
 {
-    if (type == QLatin1String("meta"))
+    switch (type) {
+    case mp4BoxCode("meta"):
         return 4;
-    if (type == QLatin1String("stsd"))
+    case mp4BoxCode("stsd"):
         return 8;
-    if (type == QLatin1String("mp4a") || type == QLatin1String("drms") || type == QLatin1String("alac"))
+    case mp4BoxCode("mp4a"):
+    case mp4BoxCode("drms"):
+    case mp4BoxCode("alac"):
         return 28;
-    return -1;
+    default:
+        return -1;
+    }
 }
 
-bool mp4BoxIsUnloaded(const QString &type)
+bool mp4BoxIsUnloaded(qint64 type)
 {
-    return type == QLatin1String("mdat") || type == QLatin1String("free") || type == QLatin1String("skip");
+    return type == mp4BoxCode("mdat") || type == mp4BoxCode("free") || type == mp4BoxCode("skip");
 }
 
 // Whether a leaf is left in the stream by a read that serves tags and audio properties only:
 // what neither reader looks at (the sample tables but the time-to-sample table, top-level boxes
 // besides the file type, the headers and other leaves of the movie, track, media and user data
 // boxes), and cover bytes. Every box of an item stays: an item kept as unknown keeps them all.
-bool mp4BoxIsSkippedLeaf(const QString &type, const QString &parentType, const QString &grandParentType,
-                         Mp4ReadScope scope)
+bool mp4BoxIsSkippedLeaf(qint64 type, qint64 parentType, qint64 grandParentType, Mp4ReadScope scope)
 {
     if (scope == Mp4ReadScope::Whole)
         return false;
     // A cover's bytes are read by the tag reader straight into the buffer the image keeps.
-    if (parentType == QLatin1String("covr"))
-        return type == QLatin1String("data");
-    if (parentType == QLatin1String("stbl"))
-        return type != QLatin1String("stts");
-    if (parentType.isEmpty())
-        return type != QLatin1String("ftyp");
-    if (grandParentType == QLatin1String("ilst"))
+    if (parentType == mp4BoxCode("covr"))
+        return type == mp4BoxCode("data");
+    if (parentType == mp4BoxCode("stbl"))
+        return type != mp4BoxCode("stts");
+    if (parentType == mp4BoxNoType)
+        return type != mp4BoxCode("ftyp");
+    if (grandParentType == mp4BoxCode("ilst"))
         return false;
-    if (parentType == QLatin1String("mdia"))
-        return type != QLatin1String("mdhd");
-    if (parentType == QLatin1String("meta"))
-        return type != QLatin1String("ID32") && type != QLatin1String("id32");
-    return parentType == QLatin1String("moov") || parentType == QLatin1String("trak")
-           || parentType == QLatin1String("minf") || parentType == QLatin1String("udta");
+    if (parentType == mp4BoxCode("mdia"))
+        return type != mp4BoxCode("mdhd");
+    if (parentType == mp4BoxCode("meta"))
+        return type != mp4BoxCode("ID32") && type != mp4BoxCode("id32");
+    return parentType == mp4BoxCode("moov") || parentType == mp4BoxCode("trak") || parentType == mp4BoxCode("minf")
+           || parentType == mp4BoxCode("udta");
 }
 
 quint32 mp4BoxUInt32(const char *bytes)
@@ -119,11 +158,11 @@ struct Mp4TreeReading
 };
 
 // Appends the boxes of one level to parent, each before its own children are read: whoever owns
-// the tree's root deletes what a throw leaves half read. grandParentType is the type of parent's
-// parent (empty at the top).
-void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, const QString &grandParentType, int depth)
+// the tree's root deletes what a throw leaves half read. parentType and grandParentType are the
+// codes of parent's type and of its parent's (mp4BoxNoType above the top).
+void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, qint64 parentType, qint64 grandParentType,
+                    int depth)
 {
-    const QString &parentType = parent->type;
     IoStream *stream = reading.stream;
     QIODevice *device = stream->device();
     // The callers hand the whole stream's size also when the tree starts behind a tag in front of
@@ -137,6 +176,7 @@ void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, const 
         stream->read_E(header, 8);
         qint64 boxSize = mp4BoxUInt32(header);
         const QString type = mp4BoxType(header + 4);
+        const qint64 typeCode = mp4BoxUInt32(header + 4);
         int headerSize = 8;
         if (boxSize == 1) {
             if (offset + 16 > end)
@@ -157,13 +197,13 @@ void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, const 
         boxSize = std::min(boxSize, end - offset);
         const qint64 bodySize = boxSize - headerSize;
 
-        const int fixedSize = mp4BoxFixedFieldSize(type);
+        const int fixedSize = mp4BoxFixedFieldSize(typeCode);
         // One block for the children of most boxes instead of growing it box by box.
         if (parent->children.isEmpty())
             parent->children.reserve(8);
-        if (mp4BoxIsPlainContainer(type, parentType) || (fixedSize >= 0 && bodySize >= fixedSize)) {
+        if (mp4BoxIsPlainContainer(typeCode, parentType) || (fixedSize >= 0 && bodySize >= fixedSize)) {
             QByteArray fixed;
-            if (type == QLatin1String("meta")) {
+            if (typeCode == mp4BoxCode("meta")) {
                 // A "meta" box in the QuickTime layout has no version and flags: its first child
                 // ("hdlr") begins the body, and it is entered there.
                 fixed = stream->read_E(std::min<qint64>(bodySize, 8));
@@ -174,8 +214,9 @@ void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, const 
             }
             Mp4Box *box =
                 parent->appendChild(std::make_unique<Mp4Box>(type, fixed, true, offset, boxSize, headerSize));
-            readMp4Level_E(reading, bodySize - fixed.size(), box, parentType, depth + 1);
-        } else if (mp4BoxIsUnloaded(type) || mp4BoxIsSkippedLeaf(type, parentType, grandParentType, reading.scope)) {
+            readMp4Level_E(reading, bodySize - fixed.size(), box, typeCode, parentType, depth + 1);
+        } else if (mp4BoxIsUnloaded(typeCode)
+                   || mp4BoxIsSkippedLeaf(typeCode, parentType, grandParentType, reading.scope)) {
             parent->appendChild(std::make_unique<Mp4Box>(type, QByteArray(), false, offset, boxSize, headerSize));
         } else {
             // A fixed-field container too short for its fixed fields is kept whole as a leaf, so
@@ -304,10 +345,19 @@ qint64 Mp4Box::prepareToWrite(qint64 &offset)
 
 void Mp4Box::writeToStream_E(IoStream *stream) const
 {
-    const qint64 position = stream->device()->pos();
+    QByteArray pending;
+    appendToStream_E(stream, pending);
+    writeChangedBytes_E(stream, pending);
+}
+
+void Mp4Box::appendToStream_E(IoStream *stream, QByteArray &pending) const
+{
+    const qint64 position = stream->device()->pos() + pending.size();
     if (position != writeOffset)
         throw Exception(0x104419c0_msg, {stream->identifier(), type, position, writeOffset});
     if (!loaded) {
+        writeChangedBytes_E(stream, pending);
+        pending.clear();
         stream->seek_E(position + size);
         return;
     }
@@ -317,9 +367,10 @@ void Mp4Box::writeToStream_E(IoStream *stream) const
     mp4BoxPutType(type, header + 4);
     if (large)
         qToBigEndian(quint64(size), header + 8);
-    writeChangedBytes_E(stream, QByteArray(header, large ? 16 : 8) + data);
+    pending.append(header, large ? 16 : 8);
+    pending += data;
     for (const Mp4Box *child : children)
-        child->writeToStream_E(stream);
+        child->appendToStream_E(stream, pending);
 }
 
 std::unique_ptr<Mp4Box> Mp4Box::createDataBox_E(const QByteArray &payload, int typeIndicator)
@@ -427,7 +478,7 @@ void readMp4BoxTree_E(IoStream *stream, qint64 size, Mp4Box *parent, Mp4ReadScop
     Mp4TreeReading reading{stream, stream->device()->size(), scope};
     // Read under a stand-in of parent's type, so that a throw leaves parent as it was.
     Mp4Box level(parent->type, QByteArray());
-    readMp4Level_E(reading, size, &level, QString(), 0);
+    readMp4Level_E(reading, size, &level, mp4BoxCode(parent->type), mp4BoxNoType, 0);
     parent->children += level.children;
     level.children.clear();
 }
@@ -470,7 +521,7 @@ std::unique_ptr<Mp4Box> readMp4File_E(IoStream *stream, Mp4ReadScope scope)
 {
     auto root = std::make_unique<Mp4Box>(QString(), QByteArray());
     Mp4TreeReading reading{stream, stream->device()->size(), scope};
-    readMp4Level_E(reading, reading.deviceSize, root.get(), QString(), 0);
+    readMp4Level_E(reading, reading.deviceSize, root.get(), mp4BoxNoType, mp4BoxNoType, 0);
     checkMp4FileType_E(stream, root.get());
     return root;
 }

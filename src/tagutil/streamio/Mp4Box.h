@@ -105,6 +105,12 @@ public:
     static constexpr int maxNestingDepth = 32;
     // The most boxes one tree may hold: each costs far more memory than its 8 header bytes.
     static constexpr int maxBoxCount = 262144;
+
+private:
+    // The write pass on bytes that lie at the stream position: the box's header and loaded bytes
+    // join them, and they are written (only what changed, in one pass) where a box left in the
+    // stream breaks the run, so that a tree of small boxes costs one comparison and not one a box.
+    void appendToStream_E(IoStream *stream, QByteArray &pending) const;
 };
 
 // What a tree read leaves in the stream besides media data and free space.

@@ -4,6 +4,7 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/StringUtil.h"
 #include "coreutil/TextCodec.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/AudioTaggingOptions.h"
@@ -69,11 +70,14 @@ bool RiffChunk::isContainerId(const QString &id)
 
 RiffChunk *RiffChunk::createTextChunk_E(const QString &id, const QString &text, QObject *parent)
 {
-    const TextCodec *codec = TextCodec::cp1252->canEncodeString(text) ? TextCodec::cp1252 : TextCodec::utf8;
-    MemoryStream bytes;
-    bytes.setWriteLineBreakType(LineBreakType::CrLf);
-    bytes.writeString_E(text, codec, SizeFieldType::None, -1, -1, false, true);
-    return new RiffChunk(id, bytes.data_E(), parent);
+    const QString converted = StringUtil::convertNewlines(text, LineBreakType::CrLf);
+    // The encoding says whether CP-1252 held every character: one pass for the usual text.
+    QByteArray bytes;
+    if (!TextCodec::cp1252->appendEncoded(bytes, converted, false, true)) {
+        bytes.clear();
+        TextCodec::utf8->appendEncoded(bytes, converted, false, true);
+    }
+    return new RiffChunk(id, bytes, parent);
 }
 
 RiffChunk *RiffChunk::createInfoListChunk_E(QObject *parent)
@@ -142,29 +146,37 @@ void RiffChunk::unloadedRanges(QVector<UnloadedRange> &ranges) const
 
 void RiffChunk::writeToStream_E(IoStream *stream, QSysInfo::Endian endian) const
 {
-    const qint64 position = stream->device()->pos();
+    QByteArray pending;
+    appendToStream_E(stream, endian, pending);
+    writeChangedBytes_E(stream, pending);
+}
+
+void RiffChunk::appendToStream_E(IoStream *stream, QSysInfo::Endian endian, QByteArray &pending) const
+{
+    const qint64 position = stream->device()->pos() + pending.size();
     if (position != writeOffset)
         throw Exception(0x39020fb9_msg, {stream->identifier(), id, position, writeOffset});
 
-    QByteArray header = id.toLatin1().left(4);
-    header.append(QByteArray(4 - header.size(), '\0'));
-    char size[4];
+    char header[8] = {};
+    // As QString::toLatin1 has it: '?' for a character beyond Latin-1.
+    for (int i = 0; i < 4 && i < id.size(); ++i)
+        header[i] = id.at(i).unicode() < 0x100 ? char(id.at(i).unicode()) : '?';
     if (endian == QSysInfo::BigEndian)
-        qToBigEndian(quint32(totalSize - 8), size);
+        qToBigEndian(quint32(totalSize - 8), header + 4);
     else
-        qToLittleEndian(quint32(totalSize - 8), size);
-    header.append(size, 4);
+        qToLittleEndian(quint32(totalSize - 8), header + 4);
+    pending.append(header, 8);
     if (!loaded) {
-        writeChangedBytes_E(stream, header);
+        writeChangedBytes_E(stream, pending);
+        pending.clear();
         // The data is in place already: the caller moved it when its offset changed.
         stream->seek_E(writeOffset + 8 + dataSize);
     } else {
-        writeChangedBytes_E(stream, header + data);
+        pending += data;
         for (const RiffChunk *child : children)
-            child->writeToStream_E(stream, endian);
-        if (!trailingData.isEmpty())
-            writeChangedBytes_E(stream, trailingData);
+            child->appendToStream_E(stream, endian, pending);
+        pending += trailingData;
     }
     if (totalSize & 1)
-        writeChangedBytes_E(stream, QByteArray(1, '\0'));
+        pending += '\0';
 }

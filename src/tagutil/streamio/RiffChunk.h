@@ -74,4 +74,10 @@ public:
     // unloaded chunk gets its header written, its data skipped (it is already in place) and its pad
     // byte written.
     void writeToStream_E(IoStream *stream, QSysInfo::Endian endian) const;
+
+private:
+    // The output pass on bytes that lie at the stream position: the chunk's header and loaded bytes
+    // join them, and they are written (only what changed, in one pass) where an unloaded chunk's
+    // data breaks the run, so that a tree of small chunks costs one comparison and not one a chunk.
+    void appendToStream_E(IoStream *stream, QSysInfo::Endian endian, QByteArray &pending) const;
 };

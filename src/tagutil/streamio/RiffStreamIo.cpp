@@ -91,10 +91,15 @@ QString riffStreamIoChunkId(const char *bytes)
 enum class RiffTreeUse {
     // Every body but audio and padding: the tree is written back.
     Whole,
+    // The same for a write that replaces the RIFF tag: the "INFO" lists among the first chunk's
+    // children, which it drops, are read without their own children.
+    WholeButInfo,
     // Those a tag read looks at: "id3 " chunks at the top and everything inside a list.
     Tags,
     // The format chunk at the top.
     Attributes,
+    // Both of the above: a load reads the tags and measures the audio from one tree.
+    TagsAndAttributes,
 };
 
 // Whether a chunk that is neither a container nor audio or padding is read whole; the others keep
@@ -103,11 +108,15 @@ bool riffStreamIoLoadsBody(RiffTreeUse use, const QString &id, int level)
 {
     switch (use) {
     case RiffTreeUse::Whole:
+    case RiffTreeUse::WholeButInfo:
         return true;
     case RiffTreeUse::Tags:
         return level > 2 || riffStreamIoIsId3Id(id);
     case RiffTreeUse::Attributes:
         return level == 2 && id == QLatin1String("fmt ");
+    case RiffTreeUse::TagsAndAttributes:
+        return riffStreamIoLoadsBody(RiffTreeUse::Tags, id, level)
+               || riffStreamIoLoadsBody(RiffTreeUse::Attributes, id, level);
     }
     return true;
 }
@@ -143,10 +152,17 @@ QList<RiffChunk *> riffStreamIoReadLevel_E(IoStream *stream, qint64 size, QSysIn
         if (RiffChunk::isContainerId(chunk->id) && chunkSize >= 4) {
             chunk->data = stream->read_E(4);
             chunk->dataSize = 4;
-            QByteArray trailing;
-            chunk->appendChilds(
-                riffStreamIoReadLevel_E(stream, chunkSize - 4, endian, chunk, level + 1, &trailing, chunkCount, use));
-            chunk->trailingData = trailing;
+            if (use != RiffTreeUse::WholeButInfo || level != 2 || !riffStreamIoIsInfoList(chunk)) {
+                // Only the lists of the file's first chunk are dropped: every other container is
+                // read whole.
+                const bool root = level == 1 && offset == 0;
+                const RiffTreeUse childUse =
+                    use == RiffTreeUse::WholeButInfo && !root ? RiffTreeUse::Whole : use;
+                QByteArray trailing;
+                chunk->appendChilds(riffStreamIoReadLevel_E(stream, chunkSize - 4, endian, chunk, level + 1, &trailing,
+                                                            chunkCount, childUse));
+                chunk->trailingData = trailing;
+            }
             stream->seek_E(dataStart + chunkSize);
         } else if (riffStreamIoIsUnloadedId(chunk->id)) {
             chunk->loaded = false;
@@ -344,11 +360,41 @@ QList<AudioTag *> RiffStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
     const bool wantsId3v2 = riffStreamIoWantsId3v2(types);
     if (!wantsRiff && !wantsId3v2)
         return {};
-    const AudioTaggingOptions *effective = options ? options : &AudioTaggingOptions::defaultOptions();
 
     ScopeOwner owner;
     QSysInfo::Endian endian;
     const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0x94645165_msg, RiffTreeUse::Tags);
+    return readTreeTags_E(stream, chunks, types, options, parent);
+}
+
+IAudioStreamIo::TagsAndAttributes RiffStreamIo::readTagsAndAudioAttributes_E(IoStream *stream,
+                                                                            const QList<AudioTagType> &types,
+                                                                            const AudioTaggingOptions *options,
+                                                                            QObject *parent, const ICodecIo *) const
+{
+    ScopeOwner owner;
+    QSysInfo::Endian endian;
+    const QList<RiffChunk *> chunks =
+        riffStreamIoReadTree_E(stream, &owner, endian, 0x94645165_msg, RiffTreeUse::TagsAndAttributes);
+    TagsAndAttributes result;
+    result.tags = readTreeTags_E(stream, chunks, types, options, parent);
+    result.measured = true;
+    try {
+        result.attributes = readTreeAudioAttributes_E(stream, chunks, endian);
+    } catch (const Exception &) {
+        // Logged where it was raised; the tags stay read.
+    }
+    return result;
+}
+
+QList<AudioTag *> RiffStreamIo::readTreeTags_E(IoStream *stream, const QList<RiffChunk *> &chunks,
+                                               const QList<AudioTagType> &types, const AudioTaggingOptions *options,
+                                               QObject *parent)
+{
+    const bool wantsRiff = riffStreamIoWantsRiff(types);
+    const bool wantsId3v2 = riffStreamIoWantsId3v2(types);
+    const AudioTaggingOptions *effective = options ? options : &AudioTaggingOptions::defaultOptions();
+    ScopeOwner owner;
     auto *riffTag = new AudioTag(&owner);
     QList<AudioTag *> id3v2Tags;
     QList<const RiffChunk *> lists;
@@ -446,7 +492,8 @@ void RiffStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
 
     ScopeOwner owner;
     QSysInfo::Endian endian;
-    const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0xcf6650fb_msg, RiffTreeUse::Whole);
+    const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(
+        stream, &owner, endian, 0xcf6650fb_msg, wantsRiff ? RiffTreeUse::WholeButInfo : RiffTreeUse::Whole);
     RiffChunk *root = chunks.first();
 
     // From the last child to the first, so that the first "data" chunk of the file wins and the
@@ -530,6 +577,12 @@ AudioAttributes RiffStreamIo::readAudioAttributes_E(IoStream *stream, const ICod
     ScopeOwner owner;
     QSysInfo::Endian endian;
     const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(stream, &owner, endian, 0xcb3bee4f_msg, RiffTreeUse::Attributes);
+    return readTreeAudioAttributes_E(stream, chunks, endian);
+}
+
+AudioAttributes RiffStreamIo::readTreeAudioAttributes_E(IoStream *stream, const QList<RiffChunk *> &chunks,
+                                                        QSysInfo::Endian endian)
+{
     const RiffChunk *data = nullptr;
     const RiffChunk *format = nullptr;
     for (const RiffChunk *child : qAsConst(chunks.first()->children)) {

@@ -42,6 +42,10 @@ public:
                                  const AudioTaggingOptions *options, QObject *parent) const override;
     void writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,
                      const AudioTaggingOptions *options) const override;
+    // One tree read for both: the tag chunks and the format chunk are taken in the same pass.
+    TagsAndAttributes readTagsAndAudioAttributes_E(IoStream *stream, const QList<AudioTagType> &types,
+                                                   const AudioTaggingOptions *options, QObject *parent,
+                                                   const ICodecIo *codec) const override;
     void deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
                       const AudioTaggingOptions *options) const override;
     // PCM from its header fields, MPEG audio through the MPEG probe, other formats from the byte
@@ -59,6 +63,13 @@ public:
 
 private:
     RiffStreamIo() = default;
+
+    // The tags and the audio properties from a tree read with the chunks each needs loaded.
+    static QList<AudioTag *> readTreeTags_E(IoStream *stream, const QList<RiffChunk *> &chunks,
+                                            const QList<AudioTagType> &types, const AudioTaggingOptions *options,
+                                            QObject *parent);
+    static AudioAttributes readTreeAudioAttributes_E(IoStream *stream, const QList<RiffChunk *> &chunks,
+                                                     QSysInfo::Endian endian);
 };
 
 // The byte order of the file from its first 12 bytes: little-endian for "RIFF", big-endian for
