@@ -202,15 +202,8 @@ IAudioStreamIo::TagsAndAttributes AiffStreamIo::readTagsAndAudioAttributes_E(IoS
     ScopeOwner owner;
     const AiffChunk *form =
         aiffStreamIoReadTree_E(stream, &owner, aiffStreamIoTagAndCommonChunkFilter, 0xd09c0137_msg).first();
-    TagsAndAttributes result;
-    result.tags = readTreeTags_E(stream, form, types, options, parent);
-    result.measured = true;
-    try {
-        result.attributes = readTreeAudioAttributes_E(stream, form);
-    } catch (const Exception &) {
-        // Logged where it was raised; the tags stay read.
-    }
-    return result;
+    return withMeasuredAttributes(stream, readTreeTags_E(stream, form, types, options, parent),
+                                  [&] { return readTreeAudioAttributes_E(stream, form); });
 }
 
 QList<AudioTag *> AiffStreamIo::readTreeTags_E(IoStream *stream, const AiffChunk *form,

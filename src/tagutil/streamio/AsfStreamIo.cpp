@@ -456,18 +456,12 @@ IAudioStreamIo::TagsAndAttributes AsfStreamIo::readTagsAndAudioAttributes_E(IoSt
                                                                             const AudioTaggingOptions *,
                                                                             QObject *parent, const ICodecIo *) const
 {
-    TagsAndAttributes result;
     ScopeOwner owner;
     const QList<AsfObject *> tree = asfIoReadCheckedTree_E(stream, &owner);
+    QList<AudioTag *> tags;
     if (types.isEmpty() || types.contains(AudioTagType::Asf))
-        result.tags = asfIoReadTreeTags_E(stream, tree, parent);
-    result.measured = true;
-    try {
-        result.attributes = asfIoTreeAttributes(stream, tree);
-    } catch (const Exception &) {
-        // Logged where it was raised; the tags stay read.
-    }
-    return result;
+        tags = asfIoReadTreeTags_E(stream, tree, parent);
+    return withMeasuredAttributes(stream, tags, [&] { return asfIoTreeAttributes(stream, tree); });
 }
 
 void AsfStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,

@@ -145,25 +145,16 @@ IAudioStreamIo::TagsAndAttributes FreeStreamIo::readTagsAndAudioAttributes_E(IoS
 {
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
-    TagsAndAttributes result;
     std::unique_ptr<FreeStreamTagManager> manager;
     try {
         manager = std::make_unique<FreeStreamTagManager>(stream, nullptr);
     } catch (const std::bad_alloc &) {
         Exception(0x8e0a4f37_msg, {stream->identifier()});
-        return result;
+        return {};
     }
-    result.tags = readLocatedTags(stream, *manager, types, options, parent);
     // The tags were located once: the audio lies between them.
-    result.measured = true;
-    try {
-        result.attributes = measureBetweenTags_E(stream, *manager, codec);
-    } catch (const Exception &) {
-        // Logged where it was raised; the tags stay read.
-    } catch (const std::bad_alloc &) {
-        Exception(0x8e0a4f37_msg, {stream->identifier()});
-    }
-    return result;
+    return withMeasuredAttributes(stream, readLocatedTags(stream, *manager, types, options, parent),
+                                  [&] { return measureBetweenTags_E(stream, *manager, codec); });
 }
 
 void writeFreeStreamTag_E(FreeStreamTagManager *manager, const AudioTag *tag, const ITagIo *tagIo,

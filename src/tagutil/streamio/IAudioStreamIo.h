@@ -6,6 +6,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class AudioTag;
 class AudioTaggingOptions;
 class ICodecIo;
@@ -65,4 +67,10 @@ public:
 protected:
     // The singletons are never deleted through the interface.
     ~IAudioStreamIo() = default;
+
+    // What a readTagsAndAudioAttributes_E that shares its read gives: the tags read, and the audio
+    // properties that measure takes from the same read. A measurement that fails (logged where it
+    // was raised, or here when memory ran out) leaves the tags read.
+    static TagsAndAttributes withMeasuredAttributes(IoStream *stream, QList<AudioTag *> tags,
+                                                    const std::function<AudioAttributes()> &measure);
 };

@@ -253,18 +253,9 @@ IAudioStreamIo::TagsAndAttributes Mp4StreamIo::readTagsAndAudioAttributes_E(IoSt
                                                                            const AudioTaggingOptions *options,
                                                                            QObject *parent, const ICodecIo *) const
 {
-    TagsAndAttributes result;
     const std::unique_ptr<Mp4Box> root = readMp4File_E(stream, Mp4ReadScope::TagsAndAttributes);
-    result.tags = readTreeTags_E(stream, root.get(), types, options, parent);
-    result.measured = true;
-    try {
-        result.attributes = readTreeAudioAttributes_E(stream, root.get());
-    } catch (const Exception &) {
-        // Logged where it was raised; the tags stay read.
-    } catch (const std::bad_alloc &) {
-        Exception(0x8e0a4f37_msg, {stream->identifier()});
-    }
-    return result;
+    return withMeasuredAttributes(stream, readTreeTags_E(stream, root.get(), types, options, parent),
+                                  [&] { return readTreeAudioAttributes_E(stream, root.get()); });
 }
 
 AudioAttributes Mp4StreamIo::readAudioAttributes_E(IoStream *stream, const ICodecIo *) const

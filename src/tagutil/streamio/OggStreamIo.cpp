@@ -357,17 +357,8 @@ IAudioStreamIo::TagsAndAttributes OggStreamIo::readTagsAndAudioAttributes_E(IoSt
     // One walk through the header pages serves both.
     ScopeOwner local;
     const OggHeader header = readHeader_E(this, stream, &local);
-    TagsAndAttributes result;
-    result.tags = headerTags_E(stream, header, types, options, parent);
-    result.measured = true;
-    try {
-        result.attributes = headerAttributes_E(stream, header);
-    } catch (const Exception &) {
-        // Logged where it was raised; the tags stay read.
-    } catch (const std::bad_alloc &) {
-        Exception(0x8e0a4f37_msg, {stream->identifier()});
-    }
-    return result;
+    return withMeasuredAttributes(stream, headerTags_E(stream, header, types, options, parent),
+                                  [&] { return headerAttributes_E(stream, header); });
 }
 
 void OggStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &types,

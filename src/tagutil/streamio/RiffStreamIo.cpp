@@ -376,15 +376,8 @@ IAudioStreamIo::TagsAndAttributes RiffStreamIo::readTagsAndAudioAttributes_E(IoS
     QSysInfo::Endian endian;
     const QList<RiffChunk *> chunks =
         riffStreamIoReadTree_E(stream, &owner, endian, 0x94645165_msg, RiffTreeUse::TagsAndAttributes);
-    TagsAndAttributes result;
-    result.tags = readTreeTags_E(stream, chunks, types, options, parent);
-    result.measured = true;
-    try {
-        result.attributes = readTreeAudioAttributes_E(stream, chunks, endian);
-    } catch (const Exception &) {
-        // Logged where it was raised; the tags stay read.
-    }
-    return result;
+    return withMeasuredAttributes(stream, readTreeTags_E(stream, chunks, types, options, parent),
+                                  [&] { return readTreeAudioAttributes_E(stream, chunks, endian); });
 }
 
 QList<AudioTag *> RiffStreamIo::readTreeTags_E(IoStream *stream, const QList<RiffChunk *> &chunks,
