@@ -3,6 +3,8 @@
 #include "coreutil/Static.h"
 #include "coreutil/StringUtil.h"
 
+#include <algorithm>
+
 namespace {
 
 using CodeTable = QMap<QPair<int, int>, QString>;
@@ -93,8 +95,13 @@ QString LocaleUtil::languageToCode(QLocale::Language language, LanguageCodeType 
 QLocale::Language LocaleUtil::codeToLanguage(const QString &code)
 {
     const auto &reverse = Static::constant([] { return reverseTable(languageTable()); });
-    return QLocale::Language(reverse.value(code.section(QLatin1Char('-'), 0, 0).toLower(),
-                                           QLocale::AnyLanguage));
+    // Tag readers ask for a code of every comment and lyrics item, nearly always one as the table
+    // holds it (ASCII lower case, no region): that one is looked up without making a copy.
+    const bool asInTable = std::all_of(code.cbegin(), code.cend(), [](QChar c) {
+        return c.unicode() < 0x80 && c != QLatin1Char('-') && !(c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+    });
+    const QString key = asInTable ? code : code.section(QLatin1Char('-'), 0, 0).toLower();
+    return QLocale::Language(reverse.value(key, QLocale::AnyLanguage));
 }
 
 QString LocaleUtil::countryToCode(QLocale::Country country, CountryCodeType type)

@@ -255,7 +255,7 @@ int SaveJournal::describe(const QString &targetPath, EditStream &edits, int file
 int SaveJournal::create_E(const QString &folder, const QString &targetPath, EditStream &edits, int fileHandle,
                           bool flushed)
 {
-#ifdef Q_OS_UNIX
+    // Without the system calls a journal needs, describe fails (ENOSYS) before anything is made.
     if (const int failed = describe(targetPath, edits, fileHandle, flushed))
         return failed;
     int error = 0;
@@ -265,34 +265,17 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
         return error;
     _owned = true;
     return write_E(edits, fileHandle);
-#else
-    Q_UNUSED(folder)
-    Q_UNUSED(targetPath)
-    Q_UNUSED(edits)
-    Q_UNUSED(fileHandle)
-    Q_UNUSED(flushed)
-    return ENOSYS;
-#endif
 }
 
 int SaveJournal::createIn_E(int handle, const QString &path, const QString &targetPath, EditStream &edits,
                             int fileHandle)
 {
-#ifdef Q_OS_UNIX
     if (const int failed = describe(targetPath, edits, fileHandle, false))
         return failed;
     _handle = handle;
     _path = path;
     _owned = false;
     return write_E(edits, fileHandle);
-#else
-    Q_UNUSED(handle)
-    Q_UNUSED(path)
-    Q_UNUSED(targetPath)
-    Q_UNUSED(edits)
-    Q_UNUSED(fileHandle)
-    return ENOSYS;
-#endif
 }
 
 int SaveJournal::write_E(EditStream &edits, int fileHandle)

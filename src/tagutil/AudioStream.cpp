@@ -121,11 +121,6 @@ QString folderOf(const QString &name)
     return lastSlash == 0 ? QStringLiteral("/") : name.left(lastSlash);
 }
 
-bool isAscii(const QString &text)
-{
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-}
-
 // A reader that runs out of memory (a file stating sizes that pass every check, on a small machine)
 // fails like one that meets bad bytes: with an Exception, logged, that names the file.
 Exception outOfMemory(const IoStream *stream)
@@ -187,24 +182,17 @@ const AudioStream::StreamDescription *AudioStream::streamDescription(IoStream *s
 {
     const QString suffix = FileSystem::fileSuffix(stream->name());
     if (!suffix.isEmpty()) {
-        // Every file opened asks: an ASCII suffix, the usual one, is looked up in its lower case
-        // form; the entries' suffixes are lower-case ASCII, which any other suffix only meets
-        // through Unicode case folding, as the search of the table finds.
-        if (isAscii(suffix)) {
-            static const QHash<QString, const StreamDescription *> bySuffix = [] {
-                QHash<QString, const StreamDescription *> result;
-                for (const StreamDescription *description : streamDescriptions())
-                    for (const QString &entry : description->suffixes)
-                        if (!result.contains(entry.toLower()))
-                            result.insert(entry.toLower(), description);
-                return result;
-            }();
-            return bySuffix.value(suffix.toLower());
-        }
-        for (const StreamDescription *description : streamDescriptions())
-            if (description->suffixes.contains(suffix, Qt::CaseInsensitive))
-                return description;
-        return nullptr;
+        // Every file opened asks: looked up by the case-folded suffix, which is what comparing
+        // without letter case compares; the first entry of a suffix wins.
+        static const QHash<QString, const StreamDescription *> bySuffix = [] {
+            QHash<QString, const StreamDescription *> result;
+            for (const StreamDescription *description : streamDescriptions())
+                for (const QString &entry : description->suffixes)
+                    if (!result.contains(entry.toCaseFolded()))
+                        result.insert(entry.toCaseFolded(), description);
+            return result;
+        }();
+        return bySuffix.value(suffix.toCaseFolded());
     }
     // Without a suffix only magic bytes could tell the type. No entry has any today, but the
     // device is still left as it was found.
@@ -486,16 +474,16 @@ void AudioStream::addCoversOfItsFolder(FolderArtworkCache *folderArtwork)
     const QString name = _stream->name();
     if (name.isEmpty())
         return;
+    // A folder the move is still to make holds no covers yet; reading it would report it missing.
+    const QString folder = folderOf(name);
+    if (!FileSystem::isDir(folder))
+        return;
     AudioTag *combined = tag(AudioTagType::All);
     std::unique_ptr<AudioTag> made;
     if (!combined) {
         made = std::make_unique<AudioTag>();
         combined = made.get();
     }
-    // A folder the move is still to make holds no covers yet; reading it would report it missing.
-    const QString folder = folderOf(name);
-    if (!FileSystem::isDir(folder))
-        return;
     addFolderArtwork(combined, folder, folderArtwork);
     if (made && !made->tagItems().isEmpty())
         setTag(made.release(), AudioTagType::All);

@@ -137,32 +137,6 @@ const QHash<QString, Id3v2TagReader::TextFrameRule> &Id3v2TagReader::textFrameRu
 
 namespace {
 
-// The language of a frame's language code, as LocaleUtil::codeToLanguage answers it. Nearly every
-// comment, lyrics and terms frame names one of a few codes, and the answer depends on the code
-// alone: each thread keeps those it found (a few hundred at most) instead of asking again.
-QLocale::Language id3v2LanguageOfCode(const QString &code)
-{
-    const int size = code.size();
-    quint32 key = 0;
-    bool packable = size <= 3;
-    for (int i = 0; packable && i < size; ++i) {
-        const ushort unit = code.at(i).unicode();
-        packable = unit > 0 && unit < 0x100;
-        key |= quint32(unit) << (8 * i);
-    }
-    if (!packable)
-        return LocaleUtil::codeToLanguage(code);
-    thread_local QHash<quint32, QLocale::Language> known;
-    const auto found = known.constFind(key);
-    if (found != known.constEnd())
-        return *found;
-    const QLocale::Language language = LocaleUtil::codeToLanguage(code);
-    if (known.size() >= 256)
-        known.clear();
-    known.insert(key, language);
-    return language;
-}
-
 // The URL frames other than WXXX.
 const QHash<QString, TagItemType> &urlFrameTypes()
 {
@@ -932,7 +906,7 @@ TagItem *Id3v2TagReader::linkedCover(const QString &link, ArtworkTagType type, c
 void Id3v2TagReader::readComment_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
-    const QLocale::Language language = id3v2LanguageOfCode(readLanguageCode_E(data));
+    const QLocale::Language language = LocaleUtil::codeToLanguage(readLanguageCode_E(data));
     const QString description = readString_E(data, codec);
     const QString text = readString_E(data, codec);
     if (text.trimmed().isEmpty())
@@ -1087,7 +1061,7 @@ void Id3v2TagReader::readRelativeVolume_E(FrameData &data)
 void Id3v2TagReader::readSynchronizedLyrics_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
-    const QLocale::Language language = id3v2LanguageOfCode(readLanguageCode_E(data));
+    const QLocale::Language language = LocaleUtil::codeToLanguage(readLanguageCode_E(data));
     data.readByte_E();
     const auto contentType = static_cast<SynchronizedLyricsType>(static_cast<uchar>(data.readByte_E()));
     const QString description = readString_E(data, codec);
@@ -1127,7 +1101,7 @@ void Id3v2TagReader::readTermsOfUse_E(FrameData &data)
 void Id3v2TagReader::readLyrics_E(FrameData &data)
 {
     const TextCodec *codec = readEncoding_E(data);
-    const QLocale::Language language = id3v2LanguageOfCode(readLanguageCode_E(data));
+    const QLocale::Language language = LocaleUtil::codeToLanguage(readLanguageCode_E(data));
     const QString description = readString_E(data, codec);
     const QString text = readString_E(data, codec);
     appendItem(new LyricsTagItem(text, description, language));
