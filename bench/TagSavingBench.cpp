@@ -5,7 +5,12 @@
 // the files whose saved title TagLib does not read back, and the ratio Quavero / TagLib; for a folder
 // of several formats also the figures of each file suffix.
 //
-//   bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep] [--grow [--on-disk]]
+//   bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep] [--peer-tags-only]
+//                   [--grow [--on-disk]]
+//
+// Both sides read the audio properties with the tags, as a tagger that shows a file's length and
+// bitrate in its list must (TagLib as the loading bench has it: AudioProperties::Average);
+// --peer-tags-only lets TagLib skip them, which spares it the walk to the last page or frame.
 //
 // --only runs one side, so that an instruction or system-call count (callgrind, strace -c) of the
 // run holds only that side's saves; the ratio is then not printed. --keep leaves the saved copies
@@ -94,6 +99,7 @@ QString growingComment;
 const bool verboseRounds = qEnvironmentVariableIsSet("BENCH_ROUNDS");
 qint64 peakSaveKiB = 0;
 bool flushEachSave = false;
+bool peerReadsProperties = true;
 
 // With --on-disk, waits until the saved file is on the disk, as a save beside does before its rename.
 bool flushed(const QString &path, bool saved)
@@ -145,7 +151,7 @@ bool saveWithQuavero(const QString &path, const QString &title)
 bool saveWithTagLib(const QString &path, const QString &title)
 {
     const QByteArray name = QFile::encodeName(path);
-    TagLib::FileRef file(name.constData(), false);
+    TagLib::FileRef file(name.constData(), peerReadsProperties, TagLib::AudioProperties::Average);
     if (file.isNull() || !file.tag())
         return false;
     file.tag()->setTitle(TagLib::String(title.toUtf8().constData(), TagLib::String::UTF8));
@@ -286,7 +292,8 @@ int runGrowing(const QString &folder, const QStringList &paths, const QString &w
 int usage()
 {
     fprintf(stderr,
-            "usage: bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep] [--grow [--on-disk]]\n");
+            "usage: bench_tagsaving FOLDER [--repeat 3] [--work DIR] [--only quavero|taglib] [--keep] [--peer-tags-only]\n"
+            "                       [--grow [--on-disk]]\n");
     return 2;
 }
 
@@ -317,6 +324,8 @@ int main(int argc, char *argv[])
             keep = true;
         else if (argument == QLatin1String("--grow"))
             grow = true;
+        else if (argument == QLatin1String("--peer-tags-only"))
+            peerReadsProperties = false;
         else if (argument == QLatin1String("--on-disk"))
             flushEachSave = true;
         else if (argument == QLatin1String("--only") && i + 1 < arguments.size())
