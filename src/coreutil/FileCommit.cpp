@@ -39,8 +39,7 @@ const char temporaryMark[] = ".quavero-save-";
 const char journalMark[] = ".quavero-journal-";
 const char keptJournalMark[] = ".quavero-kept-journal-";
 constexpr int temporaryRandomLength = 6;
-// The unit in which the kernel copies a write into its page cache.
-constexpr qint64 pageSize = 4096;
+constexpr qint64 pageSize = FileCommit::pageSize;
 
 const char *markOf(FileCommit::TemporaryKind kind)
 {

@@ -29,6 +29,9 @@ public:
 
     // The most bytes of the file one step of a commit holds in memory.
     static constexpr qint64 chunkSize = 4 * 1024 * 1024;
+    // The unit in which the kernel copies a write into its page cache: a kill stops a write only
+    // between two of them, so one write within one page lands whole or not at all.
+    static constexpr qint64 pageSize = 4096;
 
     // The file must be the open base of the edits, open for reading and writing.
     static Path commit_E(EditStream &edits, FileStream &file);

@@ -350,13 +350,19 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
     append<quint32>(out, crc);
     // A journal written at once (a title's) stays in memory too: the save takes its new bytes from
     // there instead of reading them back.
-    if (written == 0)
+    const bool atOnce = written == 0;
+    // Within one page the mark goes along: one write within one page lands whole or not at all.
+    const bool markAlong = atOnce && out.size() <= FileCommit::pageSize;
+    if (markAlong)
+        memcpy(out.data(), planMark, size_t(markLength));
+    if (atOnce)
         _written = out;
     if (const int failed = flush())
         return fail(failed);
-    // One write within one page: a kill leaves it whole or not at all.
-    if (const int failed = FileStream::Device::writeDescriptor(_handle, 0, planMark, markLength))
-        return fail(failed);
+    // The mark alone, one write within one page too.
+    if (!markAlong)
+        if (const int failed = FileStream::Device::writeDescriptor(_handle, 0, planMark, markLength))
+            return fail(failed);
     if (_flushed) {
         if (::fdatasync(_handle) != 0)
             return fail(errno);

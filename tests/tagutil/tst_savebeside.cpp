@@ -46,22 +46,33 @@ using namespace TestSupport;
 namespace {
 
 // Writes a file and the complete journal of a save in place that was killed before it changed a
-// byte of it: new bytes in front move the rest towards the end, past the size of one step.
+// byte of it: new bytes in front move the rest towards the end, past the size of one step. A small
+// one only changes a byte at each end, as a title changed in both tags of an MP3 does: its journal
+// fits one page and is written at once.
 bool journalOfAnInterruptedSave(const QString &file, SaveJournal *journal, QByteArray *original,
-                                QByteArray *expected)
+                                QByteArray *expected, bool small = false)
 {
-    for (int i = 0; original->size() < int(SaveJournal::stepSize) + 5000; ++i)
+    for (int i = 0; original->size() < (small ? 9000 : int(SaveJournal::stepSize) + 5000); ++i)
         *original += QByteArray::number(i) + ' ';
     writeFile(file, *original);
-    const QByteArray front(5000, 'N');
-    *expected = front + original->mid(100) + "end";
     FileStream stream(file);
     stream.open_E(QIODevice::ReadWrite);
     EditStream edits(&stream);
-    edits.seek_E(0);
-    edits.replace_E(100, front);
-    edits.seek_E(edits.size());
-    edits.insert_E("end");
+    if (small) {
+        *expected = *original;
+        for (const int at : {10, 8990}) {
+            (*expected)[at] = 'N';
+            edits.seek_E(at);
+            edits.replace_E(1, "N");
+        }
+    } else {
+        const QByteArray front(5000, 'N');
+        *expected = front + original->mid(100) + "end";
+        edits.seek_E(0);
+        edits.replace_E(100, front);
+        edits.seek_E(edits.size());
+        edits.insert_E("end");
+    }
     return journal->create_E(QFileInfo(file).path(), file, edits, static_cast<QFile *>(stream.device())->handle()) == 0;
 }
 
@@ -384,12 +395,16 @@ private slots:
         QTest::addColumn<bool>("finished");
         QTest::addColumn<bool>("removed");
         QTest::addColumn<quint32>("message");
-        QTest::newRow("complete, file not yet changed") << Journal::NotStarted << true << true << quint32(0x713806c7_msg);
-        QTest::newRow("incomplete") << Journal::Incomplete << false << true << quint32(0x9a278e00_msg);
+        QTest::addColumn<bool>("small");
+        QTest::newRow("complete, file not yet changed")
+            << Journal::NotStarted << true << true << quint32(0x713806c7_msg) << false;
+        QTest::newRow("complete in one page, file not yet changed")
+            << Journal::NotStarted << true << true << quint32(0x713806c7_msg) << true;
+        QTest::newRow("incomplete") << Journal::Incomplete << false << true << quint32(0x9a278e00_msg) << false;
         QTest::newRow("without its mark (a kept one between saves)")
-            << Journal::Unmarked << false << true << quint32(0);
-        QTest::newRow("file replaced") << Journal::FileReplaced << false << true << quint32(0x3d7afd49_msg);
-        QTest::newRow("held by a running save") << Journal::Held << false << false << quint32(0);
+            << Journal::Unmarked << false << true << quint32(0) << false;
+        QTest::newRow("file replaced") << Journal::FileReplaced << false << true << quint32(0x3d7afd49_msg) << false;
+        QTest::newRow("held by a running save") << Journal::Held << false << false << quint32(0) << false;
     }
 
     void journalRecovery()
@@ -398,13 +413,14 @@ private slots:
         QFETCH(bool, finished);
         QFETCH(bool, removed);
         QFETCH(quint32, message);
+        QFETCH(bool, small);
 
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("song.bin"));
         QByteArray original, expected;
         auto journalFile = std::make_unique<SaveJournal>();
-        QVERIFY(journalOfAnInterruptedSave(file, journalFile.get(), &original, &expected));
+        QVERIFY(journalOfAnInterruptedSave(file, journalFile.get(), &original, &expected, small));
         const QString journalPath = journalFile->path();
         QVERIFY(FileCommit::isTemporaryName(QFileInfo(journalPath).fileName(), FileCommit::TemporaryKind::Journal));
         if (journal != Journal::Held)
