@@ -232,22 +232,25 @@ FolderStamp stampOf(const struct stat &status)
 
 // One write that lies within one page needs no journal: the kernel copies a write into the page
 // cache a page at a time and gives up on a fatal signal (a kill) only between pages, so that such a
-// write lands whole or not at all. A longer write, or two, could stop half way.
+// write lands whole or not at all. A longer write, or two, could stop half way. Changes that all lie
+// within one page (an Ogg page's checksum and the title after it) go as one write from the first
+// to the last, the unchanged bytes between them written as they are.
 bool isSingleWrite(const EditStream &edits, qint64 *start, qint64 *end)
 {
     if (edits.size() != edits.baseSize())
         return false;
     *start = -1;
     for (const CommitPiece &placed : placedPieces(edits)) {
-        if (placed.piece.kind == EditStream::PieceKind::Base)
+        // A base range elsewhere than its source is a move, no unchanged byte.
+        if (placed.piece.kind == EditStream::PieceKind::Base && placed.piece.source == placed.start)
             continue;
-        if (*start >= 0 && placed.start != *end)
-            return false;
         if (*start < 0)
             *start = placed.start;
         *end = placed.start + placed.piece.length;
+        if (*start / pageSize != (*end - 1) / pageSize)
+            return false;
     }
-    return *start >= 0 && *start / pageSize == (*end - 1) / pageSize;
+    return *start >= 0;
 }
 
 // Applies the edits to a scratch file itself, without a journal: the room first, then the base

@@ -334,6 +334,8 @@ private slots:
             {1, 1000, 3000, 1, 7000, 500, 1, 20000, 7000},
             {0, 1000, 3000, 1, 9000, 2000, 0, 20000, 100, 1, 30000, 5000, 0, 35000, 9000},
             {1, 0, 10, 0, 39000, 20000},
+            // The size stays, and the only new bytes lie within the first page: all the rest moves.
+            {0, 0, 5, 1, 40000, 5},
         };
         for (const char *kind : {"edited", "edited, linked"})
             for (int i = 0; i < scripts.size(); ++i)

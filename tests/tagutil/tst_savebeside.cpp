@@ -151,7 +151,7 @@ QMap<QString, QString> &bigFiles()
 }
 
 // Runs a save of the kill-check tool that sets a title, under strace: the bytes it wrote to files.
-qint64 bytesWrittenBySave(const QString &path, const QString &title)
+qint64 bytesWrittenBySave(const QString &path, const QString &title, int *writes = nullptr)
 {
     QTemporaryDir dir;
     const QString trace = dir.filePath(QStringLiteral("trace"));
@@ -163,12 +163,16 @@ qint64 bytesWrittenBySave(const QString &path, const QString &title)
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return -1;
     qint64 total = 0;
+    int count = 0;
     for (const QByteArray &line : readFile(trace).split('\n')) {
         // The tool's own output on stdout and stderr is not the save's.
         if (line.contains("write(1,") || line.contains("write(2,") || !line.contains(") = "))
             continue;
         total += std::max<qint64>(0, line.mid(line.lastIndexOf(") = ") + 4).trimmed().toLongLong());
+        ++count;
     }
+    if (writes)
+        *writes = count;
     return total;
 }
 
@@ -516,13 +520,19 @@ private slots:
     void secondSaveWritesLittle_data()
     {
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("MP3 with ID3v1") << QStringLiteral("mp3");
-        QTest::newRow("FLAC") << QStringLiteral("flac");
+        // The writes of the third save: a journal of two ranges, written, then cleared (four), or
+        // one write that needs no journal, for changes within one page (an Ogg page's checksum and
+        // the title after it).
+        QTest::addColumn<int>("writes");
+        QTest::newRow("MP3 with ID3v1") << QStringLiteral("mp3") << 4;
+        QTest::newRow("FLAC") << QStringLiteral("flac") << 1;
+        QTest::newRow("Ogg Vorbis") << QStringLiteral("ogg") << 1;
     }
 
     void secondSaveWritesLittle()
     {
         QFETCH(QString, suffix);
+        QFETCH(int, writes);
         if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
             QSKIP("strace is missing: scripts/setup installs it");
         const QString big = bigFiles().value(suffix);
@@ -534,9 +544,11 @@ private slots:
         // The first save gives the tag its room (and an MP3 its ID3v1 record).
         QVERIFY(bytesWrittenBySave(file, QStringLiteral("A title")) > 0);
         QVERIFY(bytesWrittenBySave(file, QStringLiteral("A title that is longer")) > 0);
-        const qint64 written = bytesWrittenBySave(file, QStringLiteral("A title that is longer by twenty more"));
+        int count = 0;
+        const qint64 written = bytesWrittenBySave(file, QStringLiteral("A title that is longer by twenty more"), &count);
         QVERIFY(written > 0);
         QVERIFY2(written < 64 * 1024, qPrintable(QString::number(written)));
+        QCOMPARE(count, writes);
         AudioFile audio(new FileStream(file));
         audio.readTag_E(AudioTagType::All, true);
         QCOMPARE(audio.tag(AudioTagType::All)->tagString(TagItemType::Title, 0),
