@@ -34,12 +34,13 @@
 #include "tagutil/tagio/TagItemText.h"
 
 #include <QHash>
-#include <QVector>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -77,7 +78,9 @@ const KeyTables &keyTables()
 
 quint32 readApeUInt32_E(IoStream *stream)
 {
-    return qFromLittleEndian<quint32>(stream->read_E(4).constData());
+    char bytes[4];
+    stream->readBytes_E(bytes, sizeof bytes);
+    return qFromLittleEndian<quint32>(bytes);
 }
 
 // ----- Reading ------------------------------------------------------------------------------------
@@ -542,52 +545,70 @@ void ApeTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTagg
 {
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
+    // The items in the order they were encoded, group by group; ranges[k] is the first item of
+    // the k-th group that writes one item per tag item (and so is read back as one each).
     QList<QByteArray> encoded;
-    QList<int> groupOf; // of each encoded item, its group's number
+    std::vector<std::pair<int, int>> orderedRanges;
     const QMap<TagItemType, QList<TagItem *>> groups = tag->tagItemGroups();
+    QList<QByteArray> groupItems;
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
         // A group that fails is left out; its exception has been logged.
-        QList<QByteArray> groupItems;
+        groupItems.clear();
         try {
             encodeGroup_E(stream, tag, group.key(), group.value(), options->multipleArtistsInExtraFieldOnly,
                           groupItems);
         } catch (const Exception &) {
             continue;
         }
-        // Groups that write one item per tag item, each read back as one.
-        static const QList<TagItemType> ordered = {TagItemType::Artwork,        TagItemType::DiscToc,
-                                                   TagItemType::InvolvedPeopleList, TagItemType::UnknownApeData,
-                                                   TagItemType::UserDefinedLink, TagItemType::UserDefinedText};
-        for (int i = 0; i < groupItems.size(); ++i)
-            groupOf.append(ordered.contains(group.key()) ? int(group.key()) : -1 - int(encoded.size()) - i);
+        switch (group.key()) {
+        case TagItemType::Artwork:
+        case TagItemType::DiscToc:
+        case TagItemType::InvolvedPeopleList:
+        case TagItemType::UnknownApeData:
+        case TagItemType::UserDefinedLink:
+        case TagItemType::UserDefinedText:
+            if (groupItems.size() > 1)
+                orderedRanges.emplace_back(int(encoded.size()), int(encoded.size() + groupItems.size()));
+            break;
+        default:
+            break;
+        }
         encoded += groupItems;
     }
     // Smallest first; but the items of a group of one item per tag item fill the places the sort
     // gives the group in their own order, so that covers and user texts read back in tag order.
-    QList<int> order;
-    for (int i = 0; i < encoded.size(); ++i)
-        order.append(i);
-    std::stable_sort(order.begin(), order.end(),
+    const int count = int(encoded.size());
+    std::vector<int> itemAt(static_cast<size_t>(count)); // by place, the item written there
+    for (int i = 0; i < count; ++i)
+        itemAt[size_t(i)] = i;
+    std::stable_sort(itemAt.begin(), itemAt.end(),
                      [&encoded](int a, int b) { return encoded.at(a).size() < encoded.at(b).size(); });
-    QHash<int, QList<int>> places;
-    for (int place = 0; place < order.size(); ++place)
-        places[groupOf.at(order.at(place))].append(place);
-    QVector<QByteArray> items(encoded.size());
-    QHash<int, int> used;
-    for (int i = 0; i < encoded.size(); ++i)
-        items[places.value(groupOf.at(i)).at(used[groupOf.at(i)]++)] = encoded.at(i);
+    if (!orderedRanges.empty()) {
+        std::vector<int> placeOf(static_cast<size_t>(count));
+        for (int place = 0; place < count; ++place)
+            placeOf[size_t(itemAt[size_t(place)])] = place;
+        std::vector<int> places;
+        for (const auto &[first, last] : orderedRanges) {
+            places.assign(placeOf.begin() + first, placeOf.begin() + last);
+            std::sort(places.begin(), places.end());
+            for (int i = first; i < last; ++i)
+                itemAt[size_t(places[size_t(i - first)])] = i;
+        }
+    }
 
     qint64 itemsSize = 0;
-    for (const QByteArray &item : qAsConst(items))
+    for (const QByteArray &item : qAsConst(encoded))
         itemsSize += item.size();
     const auto tagSize = quint32(itemsSize + ApeTagHeader::size);
-    const auto count = quint32(items.size());
-    QByteArray bytes = ApeTagHeader(ApeTagHeader::version2, tagSize, count,
-                                    ApeTagHeader::hasHeaderFlag | ApeTagHeader::isHeaderFlag)
-                           .toBytes();
-    for (const QByteArray &item : qAsConst(items))
-        bytes += item;
-    bytes += ApeTagHeader(ApeTagHeader::version2, tagSize, count, ApeTagHeader::hasHeaderFlag).toBytes();
+    const auto itemCount = quint32(count);
+    QByteArray bytes;
+    bytes.reserve(int(itemsSize + 2 * ApeTagHeader::size));
+    bytes += ApeTagHeader(ApeTagHeader::version2, tagSize, itemCount,
+                          ApeTagHeader::hasHeaderFlag | ApeTagHeader::isHeaderFlag)
+                 .toBytes();
+    for (const int item : itemAt)
+        bytes += encoded.at(item);
+    bytes += ApeTagHeader(ApeTagHeader::version2, tagSize, itemCount, ApeTagHeader::hasHeaderFlag).toBytes();
     stream->write_E(bytes);
 }
 
@@ -648,11 +669,16 @@ QByteArray ApeTagIo::encodeItem_E(const QString &key, const QByteArray &value, i
 {
     if (kind != TextItem && kind != BinaryItem && kind != LinkItem)
         throw Exception(0x105b2d27_msg, {kind});
-    QByteArray item(itemHeaderSize, '\0');
+    const QByteArray keyBytes = TextCodec::latin1->encode_E(key, -1, -1, false, true, TextCodec::Drop);
+    // One allocation: a cover's bytes are copied once here.
+    QByteArray item;
+    item.reserve(itemHeaderSize + keyBytes.size() + value.size());
+    item.resize(itemHeaderSize);
     qToLittleEndian(quint32(value.size()), item.data());
     qToLittleEndian(writtenItemFlags | quint32(kind << 1), item.data() + 4);
-    item += TextCodec::latin1->encode_E(key, -1, -1, false, true, TextCodec::Drop);
-    return item + value;
+    item += keyBytes;
+    item += value;
+    return item;
 }
 
 QByteArray ApeTagIo::encodeTextItem_E(const QString &key, const QStringList &values, int kind)
