@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -313,18 +314,21 @@ AudioAttributes MpegCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size
     qint64 count = 0;
     int previousBitrate = 0;
     // Hundreds of frames to a file: their headers come from a window read in large steps, each as
-    // large as a file stream reads straight from the file.
+    // large as a file stream reads straight from the file. The thread keeps the window's memory
+    // from file to file: freed each time, it would mostly go back to the system and come again.
     constexpr qint64 windowSize = 65536;
-    QByteArray window;
+    thread_local std::vector<char> window(static_cast<size_t>(windowSize));
     qint64 windowStart = 0;
+    qint64 windowLength = 0;
     while (position + 4 <= rangeEnd) {
         // The walk only goes forward: a window is read again once the next header passes its end.
-        if (position + 4 > windowStart + window.size()) {
+        if (position + 4 > windowStart + windowLength) {
             windowStart = position;
+            windowLength = qMin(windowSize, rangeEnd - position);
             stream->seek_E(position);
-            window = stream->read_E(qMin(windowSize, rangeEnd - position));
+            stream->read_E(window.data(), windowLength);
         }
-        const char *frameHeader = window.constData() + (position - windowStart);
+        const char *frameHeader = window.data() + (position - windowStart);
         const quint8 frameByte2 = quint8(frameHeader[2]);
         const int index = bitrateIndex(frameByte2);
         const bool synchronized = quint8(frameHeader[0]) == 0xFF && (quint8(frameHeader[1]) & 0xE0) == 0xE0;
