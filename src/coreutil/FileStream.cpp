@@ -188,8 +188,10 @@ bool FileStream::Device::open(OpenMode mode)
         _identity = {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
                      nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
         // A file changed within the present tick of the clock may change again without its change
-        // time moving: its identity would not tell, and its blocks go with the close.
-        _keepable = _identity.changed < now && stampsChangesFinely(handle(), QByteArray());
+        // time moving: its identity would not tell, and its blocks go with the close. Whether its
+        // file system stamps changes finely enough is asked at the close, and only of a device that
+        // wrote nothing (a save writes: its blocks go anyway).
+        _keepable = _identity.changed < now;
     }
 #endif
     // The blocks of the last open stay where the file is the same one, unchanged since then.
@@ -200,7 +202,7 @@ bool FileStream::Device::open(OpenMode mode)
 
 void FileStream::Device::close()
 {
-    const bool keep = _keepable && !_blocks.isEmpty();
+    const bool keep = _keepable && !_blocks.isEmpty() && stampsChangesFinely(handle(), QByteArray());
     QFile::close();
     if (!keep) {
         forget();
