@@ -37,6 +37,13 @@ public:
 
         // Whether the file is open and read and written at the position (a regular file).
         bool isPositional() const { return _positional; }
+        // The device and inode of the open file, as its open found them; false while not positional.
+        bool fileId(quint64 *device, quint64 *inode) const
+        {
+            *device = _identity.device;
+            *inode = _identity.inode;
+            return _positional;
+        }
         // Whether device is such a file: it keeps the blocks it read, so views and windows of
         // their own over it would only read it twice.
         static bool isPositional(const QIODevice *device)

@@ -234,13 +234,17 @@ bool SaveJournal::decodePlan(const QByteArray &header)
 int SaveJournal::describe(const QString &targetPath, EditStream &edits, int fileHandle, bool flushed)
 {
 #ifdef Q_OS_UNIX
-    struct stat status;
-    if (::fstat(fileHandle, &status) != 0)
-        return errno;
+    // The file stream under the edits knows its file from the open already.
+    const auto *file = dynamic_cast<const FileStream::Device *>(edits.base() ? edits.base()->device() : nullptr);
+    if (!file || file->handle() != fileHandle || !file->fileId(&_device, &_inode)) {
+        struct stat status;
+        if (::fstat(fileHandle, &status) != 0)
+            return errno;
+        _device = quint64(status.st_dev);
+        _inode = quint64(status.st_ino);
+    }
     _targetPath = targetPath;
     _flushed = flushed;
-    _device = quint64(status.st_dev);
-    _inode = quint64(status.st_ino);
     plan(edits);
     return 0;
 #else
