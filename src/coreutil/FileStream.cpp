@@ -129,11 +129,16 @@ bool FileStream::Device::Identity::operator==(const Identity &other) const
            && device == other.device;
 }
 
-void FileStream::Device::forget()
+void FileStream::Device::resetOpenState()
 {
     _positional = false;
     _size = -1;
     _keepable = false;
+}
+
+void FileStream::Device::forget()
+{
+    resetOpenState();
     _blocks.clear();
 }
 
@@ -166,9 +171,7 @@ bool FileStream::Device::open(OpenMode mode)
         return QFile::open(mode | Unbuffered);
     const bool kept = takeKeptBlocks();
     const Identity before = _identity;
-    _positional = false;
-    _size = -1;
-    _keepable = false;
+    resetOpenState();
     _identity = Identity();
 #ifdef Q_OS_UNIX
     // Taken before the file is looked at: a change of it after that gets a later change time.
@@ -208,9 +211,7 @@ void FileStream::Device::close()
         forget();
         return;
     }
-    _positional = false;
-    _size = -1;
-    _keepable = false;
+    resetOpenState();
     keepBlocks();
 }
 

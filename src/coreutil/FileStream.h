@@ -93,6 +93,8 @@ public:
             bool operator==(const Identity &other) const;
         };
 
+        // What an open found out of the file goes; forget drops the blocks too.
+        void resetOpenState();
         void forget();
         // Puts the blocks among those of the last closed devices, where the first that does not
         // fit drops its own.

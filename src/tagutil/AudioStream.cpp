@@ -187,9 +187,11 @@ const AudioStream::StreamDescription *AudioStream::streamDescription(IoStream *s
         static const QHash<QString, const StreamDescription *> bySuffix = [] {
             QHash<QString, const StreamDescription *> result;
             for (const StreamDescription *description : streamDescriptions())
-                for (const QString &entry : description->suffixes)
-                    if (!result.contains(entry.toCaseFolded()))
-                        result.insert(entry.toCaseFolded(), description);
+                for (const QString &entry : description->suffixes) {
+                    const QString key = entry.toCaseFolded();
+                    if (!result.contains(key))
+                        result.insert(key, description);
+                }
             return result;
         }();
         return bySuffix.value(suffix.toCaseFolded());

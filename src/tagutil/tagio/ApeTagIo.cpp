@@ -545,8 +545,8 @@ void ApeTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTagg
 {
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
-    // The items in the order they were encoded, group by group; ranges[k] is the first item of
-    // the k-th group that writes one item per tag item (and so is read back as one each).
+    // The items in the order they were encoded, group by group, and the ranges [first, last) of
+    // those of each group of several that writes one item per tag item (each read back as one).
     QList<QByteArray> encoded;
     std::vector<std::pair<int, int>> orderedRanges;
     const QMap<TagItemType, QList<TagItem *>> groups = tag->tagItemGroups();
