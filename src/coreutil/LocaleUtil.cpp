@@ -3,6 +3,8 @@
 #include "coreutil/Static.h"
 #include "coreutil/StringUtil.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -30,10 +32,11 @@ const QMap<QLocale::Script, QString> &scriptTable()
     });
 }
 
-// Code to enumeration number over every kind; a code met again takes the later number.
-QMap<QString, int> reverseTable(const CodeTable &table)
+// Code to enumeration number over every kind; a code met again takes the later number. Hashed:
+// tag readers look up the language of every comment and lyrics item.
+QHash<QString, int> reverseTable(const CodeTable &table)
 {
-    QMap<QString, int> reverse;
+    QHash<QString, int> reverse;
     for (auto it = table.cbegin(); it != table.cend(); ++it) {
         if (!it.value().isEmpty())
             reverse.insert(it.value(), it.key().first);
