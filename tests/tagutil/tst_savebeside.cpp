@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -162,13 +163,25 @@ qint64 bytesWrittenBySave(const QString &path, const QString &title, int *writes
                                              path});
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return -1;
+    // The save's own writes come after the tool says it is ready, on descriptors other than its
+    // output; strace pads short calls before their result.
+    static const QRegularExpression call(
+        QStringLiteral("^\\d+ (write|pwrite64|pwritev2?|copy_file_range)\\((\\d+),.*\\)\\s+=\\s+(-?\\d+)$"));
     qint64 total = 0;
     int count = 0;
+    bool ready = false;
     for (const QByteArray &line : readFile(trace).split('\n')) {
-        // The tool's own output on stdout and stderr is not the save's.
-        if (line.contains("write(1,") || line.contains("write(2,") || !line.contains(") = "))
+        const QRegularExpressionMatch match = call.match(QString::fromLatin1(line));
+        if (!match.hasMatch())
             continue;
-        total += std::max<qint64>(0, line.mid(line.lastIndexOf(") = ") + 4).trimmed().toLongLong());
+        const int descriptor = match.captured(2).toInt();
+        if (descriptor == 1 || descriptor == 2) {
+            ready = ready || line.contains("\"ready\\n\"");
+            continue;
+        }
+        if (!ready)
+            continue;
+        total += std::max<qint64>(0, match.captured(3).toLongLong());
         ++count;
     }
     if (writes)
@@ -520,13 +533,20 @@ private slots:
     void secondSaveWritesLittle_data()
     {
         QTest::addColumn<QString>("suffix");
-        // The writes of the third save: a journal of two ranges, written, then cleared (four), or
-        // one write that needs no journal, for changes within one page (an Ogg page's checksum and
-        // the title after it).
+        // The writes of the third save: the journal, each changed range, the journal cleared (two
+        // ranges make four), or one write that needs no journal, for changes within one page (an
+        // Ogg page's checksum and the title after it).
         QTest::addColumn<int>("writes");
         QTest::newRow("MP3 with ID3v1") << QStringLiteral("mp3") << 4;
+        QTest::newRow("TrueAudio with ID3v1") << QStringLiteral("tta") << 4;
         QTest::newRow("FLAC") << QStringLiteral("flac") << 1;
         QTest::newRow("Ogg Vorbis") << QStringLiteral("ogg") << 1;
+        QTest::newRow("Opus") << QStringLiteral("opus") << 1;
+        QTest::newRow("WMA") << QStringLiteral("wma") << 1;
+        // The sizes of the container and of the chunks or atoms around the tag change too.
+        QTest::newRow("WAVE") << QStringLiteral("wav") << 6;
+        QTest::newRow("AIFF") << QStringLiteral("aiff") << 5;
+        QTest::newRow("MP4") << QStringLiteral("m4a") << 8;
     }
 
     void secondSaveWritesLittle()
@@ -579,7 +599,8 @@ private slots:
                                              << mp3Flac;
         QTest::newRow("several ranges in place")
             << quint32(6) << QStringList{QStringLiteral("--small")}
-            << QStringList{QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("wav")};
+            << QStringList{QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("wav"), QStringLiteral("aiff"),
+                           QStringLiteral("tta"), QStringLiteral("m4a")};
     }
 
     void killedSaves()

@@ -19,8 +19,8 @@
 //                         place and writes several ranges. Each file is first given an ID3v1
 //                         record (MP3) and saved twice with other titles, which makes the room.
 //
-// make writes big.mp3, big.flac, big.ogg, big.m4a (media behind "moov") and big.wav into DIR with
-// ffmpeg, each about --size-mib large. check first saves a copy of each FILE to the end (the new
+// make writes big.mp3, big.flac, big.ogg, big.m4a (media behind "moov"), big.wav, big.aiff,
+// big.tta, big.opus and big.wma into DIR with ffmpeg, each about --size-mib large. check first saves a copy of each FILE to the end (the new
 // file), then runs the rounds over the files in turn: a fresh copy of the old file, a child that
 // saves it with a comment that makes the tag grow, SIGKILL after a random delay between the start
 // of the save and a little past its measured length, then the comparison and a load of the folder.
@@ -188,6 +188,10 @@ int make(const QString &dir, double sizeMib)
         {"big.ogg", 60000, {QStringLiteral("-c:a"), QStringLiteral("libvorbis"), QStringLiteral("-q:a"), QStringLiteral("10")}},
         {"big.m4a", 40000, {QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"), QStringLiteral("320k")}},
         {"big.wav", 176400, {QStringLiteral("-c:a"), QStringLiteral("pcm_s16le")}},
+        {"big.aiff", 176400, {QStringLiteral("-c:a"), QStringLiteral("pcm_s16be")}},
+        {"big.tta", 170000, {QStringLiteral("-c:a"), QStringLiteral("tta")}},
+        {"big.opus", 32000, {QStringLiteral("-c:a"), QStringLiteral("libopus"), QStringLiteral("-b:a"), QStringLiteral("256k")}},
+        {"big.wma", 24000, {QStringLiteral("-c:a"), QStringLiteral("wmav2"), QStringLiteral("-b:a"), QStringLiteral("192k")}},
     };
     for (const Kind &kind : kinds) {
         const QString path = QDir(dir).filePath(QString::fromLatin1(kind.name));
