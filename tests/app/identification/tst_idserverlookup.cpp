@@ -31,6 +31,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -156,6 +157,19 @@ class TestIdServerLookup : public QObject
         if (!operation.audioFiles().contains(file->audioFile()))
             return QStringLiteral("(untouched)");
         return operation.newAudioTag(file->audioFile())->tagStrings(TagItemType::Title).join(QLatin1Char('|'));
+    }
+
+    // Sets a handler of the automatic lookup that uses the test's locals. The stand-in runs it on
+    // its own thread, where it may still be at work after the lookup gave up on its answer: the
+    // guard returned waits for it and puts the plain handler back, so that the locals outlive
+    // every call of it however the test ends. Keep the guard after the locals it protects.
+    [[nodiscard]] auto setLocalLookupHandler(const metadataservice::MetadataService::CallHandler &handler)
+    {
+        _service.setCallHandler(AutomaticLookup::apiId(), handler);
+        return qScopeGuard([this] {
+            _service.waitForExchanges(TestSupport::lookupServiceWaitLimit);
+            _service.setCallHandler(AutomaticLookup::apiId(), &AutomaticLookup::answer);
+        });
     }
 
     static bool hasArtwork(ModelUpdateOperation &operation, const IdAudioFile *file)
@@ -317,12 +331,12 @@ private slots:
         }
         CombinedProgressObject progress;
         std::atomic<int> requests{0};
-        _service.setCallHandler(AutomaticLookup::apiId(),
-                                [&](const metadataservice::ServiceCall &call, const MetadataService &service) {
-                                    if (++requests == 2)
-                                        progress.cancel();
-                                    return AutomaticLookup::answer(call, service);
-                                });
+        const auto restore =
+            setLocalLookupHandler([&](const metadataservice::ServiceCall &call, const MetadataService &service) {
+                if (++requests == 2)
+                    progress.cancel();
+                return AutomaticLookup::answer(call, service);
+            });
         ModelUpdateOperation operation{AudioFileSelection()};
         IdServerLookupHandler::performServerLookup_E(groups, &progress, &operation);
         QCOMPARE(requests.load(), 2);
@@ -339,14 +353,14 @@ private slots:
         const QList<IdAudioFile *> files = {makeFile(harbourTrack(QStringLiteral("Lantern Light"), 1)),
                                             makeFile(harbourTrack(QStringLiteral("Fog Bell"), 6))};
         std::atomic<int> requests{0};
-        _service.setCallHandler(AutomaticLookup::apiId(),
-                                [&](const metadataservice::ServiceCall &call, const MetadataService &service) {
-                                    if (++requests == 1)
-                                        return AutomaticLookup::answer(call, service);
-                                    MetadataService::CallResult refused;
-                                    refused.errorCode = MetadataService::unknownApiError();
-                                    return refused;
-                                });
+        const auto restore =
+            setLocalLookupHandler([&](const metadataservice::ServiceCall &call, const MetadataService &service) {
+                if (++requests == 1)
+                    return AutomaticLookup::answer(call, service);
+                MetadataService::CallResult refused;
+                refused.errorCode = MetadataService::unknownApiError();
+                return refused;
+            });
         ModelUpdateOperation operation{AudioFileSelection()};
         QVERIFY_EXCEPTION_THROWN(IdServerLookupHandler::performServerLookup_E(
                                      {makeGroup(IdAudioFileGroup::singleArtistKind, {files.at(0)}),
