@@ -204,6 +204,16 @@ LeftoverShard &leftoverShard(const QString &folder)
     return shards[qHash(folder) % 64];
 }
 
+// The next look at folder lists it, whether or not it changed.
+void forgetLook(const QString &folder)
+{
+    LeftoverShard &shard = leftoverShard(folder);
+    QMutexLocker locker(&shard.mutex);
+    const auto found = shard.looks.find(folder);
+    if (found != shard.looks.end())
+        found->stamp = FolderStamp();
+}
+
 // Whether a name in the file system's encoding is one that createTemporary makes: a dot, at
 // least one byte, the mark and the random letters. Compared byte for byte, without a pattern.
 bool isTemporaryEncodedName(const char *name, size_t length, const char *mark)
@@ -454,11 +464,13 @@ void commitJournaled_E(EditStream &edits, FileStream &file, const QString &targe
     try {
         journal.run_E(file, handle);
     } catch (const Exception &) {
-        // The journal stays for the next load or save of the folder (a kept one for the next
-        // process, which finds it unlocked) to finish.
+        // The journal stays for the next load or save of the folder to finish. A kept one goes
+        // unlocked, and the folder of journals does not change with that: its next look lists it
+        // all the same, in this process as in the next one.
         if (kept) {
             kept->abandon();
             kept = nullptr;
+            forgetLook(SaveJournal::stateFolder());
         }
         throw;
     }
@@ -600,14 +612,15 @@ bool FileCommit::isTemporaryName(const QString &fileName, TemporaryKind kind)
     return isTemporaryEncodedName(encoded.constData(), size_t(encoded.size()), markOf(kind));
 }
 
-void FileCommit::removeLeftovers(const QString &folder)
+bool FileCommit::removeLeftovers(const QString &folder)
 {
 #ifdef Q_OS_UNIX
     // One plain listing: this runs for the first file of every folder a load reads.
     QByteArray path = QFile::encodeName(folder);
     DIR *listing = ::opendir(path.constData());
     if (!listing)
-        return;
+        return true;
+    bool settled = true;
     if (!path.endsWith('/'))
         path += '/';
     const int folderLength = path.size();
@@ -622,7 +635,14 @@ void FileCommit::removeLeftovers(const QString &folder)
         path.truncate(folderLength);
         path += entry->d_name;
         if (journal) {
-            SaveRecovery::recover(QFile::decodeName(path));
+            const QString journalPath = QFile::decodeName(path);
+            const SaveRecovery::Outcome outcome = SaveRecovery::recover(journalPath);
+            // This process holds its kept journal file as long as it lives: that one waits for
+            // nothing. A journal of a running save, or one that could not be finished, is looked
+            // for again, even if the folder does not change once the save ends or is killed.
+            if (outcome == SaveRecovery::Outcome::Stays
+                || (outcome == SaveRecovery::Outcome::Held && !KeptJournalFile::isHeldHere(journalPath)))
+                settled = false;
             continue;
         }
         const int handle = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -630,15 +650,19 @@ void FileCommit::removeLeftovers(const QString &folder)
             continue;
         // A save that runs holds its lock; one that was killed holds none.
         struct stat own, named;
-        if (::flock(handle, LOCK_EX | LOCK_NB) == 0 && ::fstat(handle, &own) == 0 && S_ISREG(own.st_mode)
-            && ::lstat(path.constData(), &named) == 0 && own.st_ino == named.st_ino && own.st_dev == named.st_dev
-            && ::unlink(path.constData()) == 0)
+        if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+            settled = false;
+        } else if (::fstat(handle, &own) == 0 && S_ISREG(own.st_mode) && ::lstat(path.constData(), &named) == 0
+                   && own.st_ino == named.st_ino && own.st_dev == named.st_dev && ::unlink(path.constData()) == 0) {
             Logger::info(0xd60527df_msg, {QDir::toNativeSeparators(QFile::decodeName(path))});
+        }
         ::close(handle);
     }
     ::closedir(listing);
+    return settled;
 #else
     Q_UNUSED(folder)
+    return true;
 #endif
 }
 
@@ -684,13 +708,16 @@ void removeLeftoversInChanged(const QString &folder, bool onlyFirst = false)
     const FolderStamp before = stampOf(status);
     if (look.stamp.changeTime >= 0 && before == look.stamp)
         return;
-    FileCommit::removeLeftovers(folder);
+    const bool settled = FileCommit::removeLeftovers(folder);
     look.listed = true;
     // The stamp from before the listing: an entry made while it ran changed the folder after it,
     // and the next look lists again. A folder changed within the present tick of the clock that
     // times changes may change again without its time moving: its stamp tells nothing, and the
-    // next look lists again too, and so does one on a file system whose stamps are coarse.
-    look.stamp = before.changeTime < now && FileStream::Device::stampsChangesFinely(-1, encoded) ? before : FolderStamp();
+    // next look lists again too, and so does one on a file system whose stamps are coarse, and
+    // one that holds what a later look must see again.
+    look.stamp = settled && before.changeTime < now && FileStream::Device::stampsChangesFinely(-1, encoded)
+                     ? before
+                     : FolderStamp();
 #else
     Q_UNUSED(folder)
     Q_UNUSED(onlyFirst)

@@ -43,10 +43,13 @@ public:
     // Whether a file name is one that createTemporary makes.
     static bool isTemporaryName(const QString &fileName, TemporaryKind kind = TemporaryKind::Copy);
     // Removes the temporary files in folder that no running save holds, and finishes the saves in
-    // place whose journals are there.
-    static void removeLeftovers(const QString &folder);
-    // removeLeftovers, unless the folder did not change since this process last looked; the
-    // folder of journals of files in folders that are not writable is looked at too.
+    // place whose journals are there. False when something stays that a later look must see again:
+    // a temporary file or journal of a running save (this process's kept journal file aside), or a
+    // journal whose file could not be finished.
+    static bool removeLeftovers(const QString &folder);
+    // removeLeftovers, unless the folder did not change since this process last looked and the
+    // look then left nothing to see again; the folder of journals of files in folders that are
+    // not writable is looked at too.
     static void removeLeftoversOnChange(const QString &folder);
     // removeLeftoversOnChange for a folder this process has not looked at yet; for one it has, it
     // only waits until a look another thread is taking has finished the journals there. For the

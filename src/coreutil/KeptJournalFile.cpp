@@ -10,19 +10,36 @@
 #include <unistd.h>
 #endif
 
-KeptJournalFile *KeptJournalFile::tryAcquire()
+KeptJournalFile &KeptJournalFile::instance()
 {
     static KeptJournalFile file;
+    return file;
+}
+
+KeptJournalFile *KeptJournalFile::tryAcquire()
+{
+    KeptJournalFile &file = instance();
     if (!file._mutex.tryLock())
         return nullptr;
+    const QString folder = SaveJournal::stateFolder();
+    if (folder != file._folder) {
+        // The folder of journals is another one now (its environment changed): a recovery looks
+        // there, so the file goes there too. The old one holds no plan between saves.
+        file.removeFile();
+        file._failed = false;
+        file._folder = folder;
+    }
     if (file._handle < 0 && !file._failed) {
-        const QString folder = SaveJournal::stateFolder();
         int error = 0;
         if (QDir().mkpath(folder))
             file._handle = FileCommit::createTemporary(folder, QStringLiteral("kept"), &file._path, &error,
                                                        FileCommit::TemporaryKind::KeptJournal);
         // Tried once: saves go on with journals of their own.
         file._failed = file._handle < 0;
+        if (file._handle >= 0) {
+            QMutexLocker locker(&file._heldPathMutex);
+            file._heldPath = QDir::cleanPath(file._path);
+        }
     }
     if (file._handle < 0) {
         file._mutex.unlock();
@@ -36,8 +53,19 @@ void KeptJournalFile::release()
     _mutex.unlock();
 }
 
+bool KeptJournalFile::isHeldHere(const QString &path)
+{
+    const KeptJournalFile &file = instance();
+    QMutexLocker locker(&file._heldPathMutex);
+    return !file._heldPath.isEmpty() && file._heldPath == QDir::cleanPath(path);
+}
+
 void KeptJournalFile::abandon()
 {
+    {
+        QMutexLocker locker(&_heldPathMutex);
+        _heldPath.clear();
+    }
 #ifdef Q_OS_UNIX
     ::close(_handle);
 #endif
@@ -46,12 +74,22 @@ void KeptJournalFile::abandon()
     _mutex.unlock();
 }
 
-KeptJournalFile::~KeptJournalFile()
+void KeptJournalFile::removeFile()
 {
+    {
+        QMutexLocker locker(&_heldPathMutex);
+        _heldPath.clear();
+    }
 #ifdef Q_OS_UNIX
     if (_handle >= 0) {
         ::unlink(QFile::encodeName(_path).constData());
         ::close(_handle);
     }
 #endif
+    _handle = -1;
+}
+
+KeptJournalFile::~KeptJournalFile()
+{
+    removeFile();
 }

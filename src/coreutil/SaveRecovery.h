@@ -9,6 +9,13 @@
 class SaveRecovery
 {
 public:
-    // Recovers from the journal at journalPath; false when there was nothing to do (held, gone).
-    static bool recover(const QString &journalPath);
+    enum class Outcome
+    {
+        Settled, // finished, removed, or gone already: nothing left to do
+        Held,    // a running save holds it
+        Stays,   // the file could not be finished: the journal stays for a later try
+    };
+
+    // Recovers from the journal at journalPath.
+    static Outcome recover(const QString &journalPath);
 };

@@ -25,18 +25,23 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <memory>
 
+#include <csignal>
 #include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +107,31 @@ void saveWithGrowingTag(const QString &path)
     audio.saveTag_E(AudioTagType::All);
 }
 
+// Reads the file, sets the title and saves it.
+void saveTitle(const QString &path, const QString &title)
+{
+    AudioFile audio(new FileStream(path));
+    AudioTaggingOptions options;
+    options.updateTaggingDate = false;
+    audio.setTaggingOptions(options);
+    audio.readTag_E(AudioTagType::All, true);
+    AudioTag *tag = audio.tag(AudioTagType::All);
+    if (!tag) {
+        tag = new AudioTag;
+        audio.setTag(tag, AudioTagType::All);
+    }
+    tag->setTagValue(TagItemType::Title, title, 0);
+    audio.saveTag_E(AudioTagType::All);
+}
+
+// The title in the ID3v1 record at the end of the file, as it is stored.
+QByteArray id3v1Title(const QString &path)
+{
+    const QByteArray record = readFile(path).right(128);
+    return record.startsWith("TAG") ? QByteArray(record.constData() + 3, int(qstrnlen(record.constData() + 3, 30)))
+                                    : QByteArray();
+}
+
 QString commentOf(const QString &path)
 {
     AudioFile audio(new FileStream(path));
@@ -161,16 +191,28 @@ qint64 bytesWrittenBySave(const QString &path, const QString &title, int *writes
                                              QStringLiteral("trace=write,pwrite64,pwritev,pwritev2,copy_file_range"),
                                              savekillTool(), QStringLiteral("save"), QStringLiteral("--title"), title,
                                              path});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning().noquote() << "the save under strace failed:" << process.readAllStandardError();
         return -1;
+    }
     // The save's own writes come after the tool says it is ready, on descriptors other than its
-    // output; strace pads short calls before their result.
+    // output; strace pads short thread numbers and short calls before their result, and splits a
+    // call that another thread interrupts into its start and its end.
     static const QRegularExpression call(
-        QStringLiteral("^\\d+ (write|pwrite64|pwritev2?|copy_file_range)\\((\\d+),.*\\)\\s+=\\s+(-?\\d+)$"));
+        QStringLiteral("^\\d+\\s+(write|pwrite64|pwritev2?|copy_file_range)\\((\\d+),.*\\)\\s+=\\s+(-?\\d+)$"));
     qint64 total = 0;
     int count = 0;
     bool ready = false;
-    for (const QByteArray &line : readFile(trace).split('\n')) {
+    QHash<QByteArray, QByteArray> started; // by thread
+    for (const QByteArray &part : readFile(trace).split('\n')) {
+        const QByteArray thread = part.left(part.indexOf(' '));
+        const int unfinished = part.indexOf(" <unfinished ...>");
+        if (unfinished >= 0) {
+            started.insert(thread, part.left(unfinished));
+            continue;
+        }
+        const int resumed = part.indexOf(" resumed>");
+        const QByteArray line = resumed >= 0 ? started.take(thread) + part.mid(resumed + 9) : part;
         const QRegularExpressionMatch match = call.match(QString::fromLatin1(line));
         if (!match.hasMatch())
             continue;
@@ -631,6 +673,78 @@ private slots:
             QSKIP(output.constData());
         QVERIFY2(check.exitStatus() == QProcess::NormalExit && check.exitCode() == 0, output.constData());
         QVERIFY(output.contains("PASS"));
+    }
+
+    // A journal that a running save held when its folder was looked at is finished by the next
+    // look once that save was killed, though the folder did not change since.
+    void heldJournalLookedForAgain()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QByteArray original, expected;
+        auto held = std::make_unique<SaveJournal>();
+        QVERIFY(journalOfAnInterruptedSave(file, held.get(), &original, &expected, true));
+        // Past the tick of the clock in which the journal changed the folder.
+        QThread::msleep(50);
+        FileCommit::removeLeftoversOnChange(dir.path());
+        QVERIFY(readFile(file) == original);
+        held.reset();
+
+        BufferedLogger logger;
+        FileCommit::removeLeftoversOnChange(dir.path());
+        QVERIFY(readFile(file) == expected);
+        QVERIFY(logger.containsId(0x713806c7_msg));
+    }
+
+    // A save in place whose writes fail half way leaves the file to its journal, in the file this
+    // process keeps for journals: the next look of the process finishes the file, though neither
+    // folder changed. The kept file follows the folder of journals where its environment changes.
+    // (Last here: this process makes journals of its own from then on.)
+    void failedSaveFinishedByNextLook()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.mp3"));
+        writeFile(file, readFile(QDir(Fixtures::dir()).filePath(QStringLiteral("mpeg/cbr128.mp3"))));
+        // The first save makes the room and the ID3v1 record; the second fits and writes in place,
+        // under the kept journal file.
+        saveTitle(file, QStringLiteral("A title"));
+        saveTitle(file, QStringLiteral("A second title"));
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        saveTitle(file, QStringLiteral("A third title"));
+        QCOMPARE(id3v1Title(file), QByteArray("A third title"));
+        QThread::msleep(50);
+        FileCommit::removeLeftoversOnChange(dir.path());
+
+        // Writes at the ID3v1 record and beyond fail: the save ends after the title at the front.
+        struct rlimit limit;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        {
+            const auto restore = qScopeGuard([&] {
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, oldSignal);
+            });
+            struct rlimit lowered = limit;
+            lowered.rlim_cur = rlim_t(QFileInfo(file).size() - 128);
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+            QVERIFY(thrownBy([&] { saveTitle(file, QStringLiteral("A fourth title")); }).has_value());
+        }
+        QCOMPARE(id3v1Title(file), QByteArray("A third title"));
+
+        BufferedLogger logger;
+        FileCommit::removeLeftoversOnChange(dir.path());
+        QCOMPARE(id3v1Title(file), QByteArray("A fourth title"));
+        QVERIFY(logger.containsId(0x713806c7_msg));
+        AudioFile audio(new FileStream(file));
+        audio.readTag_E(AudioTagType::All, true);
+        QCOMPARE(audio.tag(AudioTagType::All)->tagStrings(TagItemType::Title),
+                 QStringList{QStringLiteral("A fourth title")});
     }
 };
 
