@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 #include <csignal>
@@ -90,8 +91,8 @@ QString growingComment()
     return text;
 }
 
-// Reads the file, adds a comment larger than any padding and saves it.
-void saveWithGrowingTag(const QString &path)
+// Reads the file, lets edit change its tag and saves it.
+void saveEdited(const QString &path, const std::function<void(AudioTag *)> &edit)
 {
     AudioFile audio(new FileStream(path));
     AudioTaggingOptions options;
@@ -103,25 +104,19 @@ void saveWithGrowingTag(const QString &path)
         tag = new AudioTag;
         audio.setTag(tag, AudioTagType::All);
     }
-    tag->setTagValues(TagItemType::Comment, {growingComment()}, false);
+    edit(tag);
     audio.saveTag_E(AudioTagType::All);
 }
 
-// Reads the file, sets the title and saves it.
+// Adds a comment larger than any padding.
+void saveWithGrowingTag(const QString &path)
+{
+    saveEdited(path, [](AudioTag *tag) { tag->setTagValues(TagItemType::Comment, {growingComment()}, false); });
+}
+
 void saveTitle(const QString &path, const QString &title)
 {
-    AudioFile audio(new FileStream(path));
-    AudioTaggingOptions options;
-    options.updateTaggingDate = false;
-    audio.setTaggingOptions(options);
-    audio.readTag_E(AudioTagType::All, true);
-    AudioTag *tag = audio.tag(AudioTagType::All);
-    if (!tag) {
-        tag = new AudioTag;
-        audio.setTag(tag, AudioTagType::All);
-    }
-    tag->setTagValue(TagItemType::Title, title, 0);
-    audio.saveTag_E(AudioTagType::All);
+    saveEdited(path, [&title](AudioTag *tag) { tag->setTagValue(TagItemType::Title, title, 0); });
 }
 
 // The title in the ID3v1 record at the end of the file, as it is stored.
