@@ -25,7 +25,7 @@ KeptJournalFile *KeptJournalFile::tryAcquire()
     if (folder != file._folder) {
         // The folder of journals is another one now (its environment changed): a recovery looks
         // there, so the file goes there too. The old one holds no plan between saves.
-        file.removeFile();
+        file.closeFile(true);
         file._failed = false;
         file._folder = folder;
     }
@@ -62,19 +62,12 @@ bool KeptJournalFile::isHeldHere(const QString &path)
 
 void KeptJournalFile::abandon()
 {
-    {
-        QMutexLocker locker(&_heldPathMutex);
-        _heldPath.clear();
-    }
-#ifdef Q_OS_UNIX
-    ::close(_handle);
-#endif
-    _handle = -1;
+    closeFile(false);
     _failed = true;
     _mutex.unlock();
 }
 
-void KeptJournalFile::removeFile()
+void KeptJournalFile::closeFile(bool remove)
 {
     {
         QMutexLocker locker(&_heldPathMutex);
@@ -82,7 +75,8 @@ void KeptJournalFile::removeFile()
     }
 #ifdef Q_OS_UNIX
     if (_handle >= 0) {
-        ::unlink(QFile::encodeName(_path).constData());
+        if (remove)
+            ::unlink(QFile::encodeName(_path).constData());
         ::close(_handle);
     }
 #endif
@@ -91,5 +85,5 @@ void KeptJournalFile::removeFile()
 
 KeptJournalFile::~KeptJournalFile()
 {
-    removeFile();
+    closeFile(true);
 }

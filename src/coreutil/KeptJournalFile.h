@@ -31,8 +31,8 @@ public:
 private:
     KeptJournalFile() = default;
     static KeptJournalFile &instance();
-    // Unlinks and closes the file, if there is one.
-    void removeFile();
+    // Closes the file, if there is one, and with remove unlinks it too.
+    void closeFile(bool remove);
 
     QMutex _mutex; // held by the save that uses the file
     int _handle = -1;

@@ -26,3 +26,14 @@ QByteArray TestSupport::linkText(const QString &path)
     const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
     return length < 0 ? QByteArray() : QByteArray(buffer, int(length));
 }
+
+TestSupport::HomeFolder::HomeFolder(const QString &path)
+    : _old(qgetenv("HOME"))
+{
+    qputenv("HOME", QFile::encodeName(path));
+}
+
+TestSupport::HomeFolder::~HomeFolder()
+{
+    qputenv("HOME", _old);
+}

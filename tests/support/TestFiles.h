@@ -12,4 +12,17 @@ QByteArray readFile(const QString &path);
 // The text of a symbolic link as it was written; empty for anything else.
 QByteArray linkText(const QString &path);
 
+// Points HOME, and the folders derived from it, somewhere else for the life of the object.
+class HomeFolder
+{
+public:
+    explicit HomeFolder(const QString &path);
+    ~HomeFolder();
+    HomeFolder(const HomeFolder &) = delete;
+    HomeFolder &operator=(const HomeFolder &) = delete;
+
+private:
+    QByteArray _old;
+};
+
 } // namespace TestSupport

@@ -124,17 +124,6 @@ QMap<QString, QByteArray> snapshot(const QString &folder)
     return files;
 }
 
-// Points HOME somewhere else for the life of the object.
-class HomeFolder
-{
-public:
-    explicit HomeFolder(const QString &path) : _old(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(path)); }
-    ~HomeFolder() { qputenv("HOME", _old); }
-
-private:
-    QByteArray _old;
-};
-
 } // namespace
 
 class TestCoverLinks : public QObject
@@ -183,7 +172,7 @@ void TestCoverLinks::linksOutOfTheFolderReadNothing()
     // A symbolic link to an image outside, and a subfolder that is a symbolic link to a folder outside.
     QVERIFY(QFile::link(elsewhere + QStringLiteral("/x.png"), music + QStringLiteral("/link.png")));
     QVERIFY(QFile::link(elsewhere, music + QStringLiteral("/sub")));
-    const HomeFolder homeFolder(home);
+    const TestSupport::HomeFolder homeFolder(home);
 
     QString link;
     if (form == QLatin1String("absolute"))

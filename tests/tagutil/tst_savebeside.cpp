@@ -552,9 +552,7 @@ private slots:
         QCOMPARE(::link(QFile::encodeName(file).constData(),
                         QFile::encodeName(QDir(folder).filePath(QStringLiteral("link.wav"))).constData()),
                  0);
-        const QByteArray home = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(folder));
-        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", home); });
+        const HomeFolder homeFolder(folder);
         QVERIFY(disk.fill());
 
         BufferedLogger logger;
@@ -708,9 +706,7 @@ private slots:
         saveTitle(file, QStringLiteral("A second title"));
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        const QByteArray oldHome = qgetenv("HOME");
-        qputenv("HOME", QFile::encodeName(home.path()));
-        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        const HomeFolder homeFolder(home.path());
         saveTitle(file, QStringLiteral("A third title"));
         QCOMPARE(id3v1Title(file), QByteArray("A third title"));
         QThread::msleep(50);

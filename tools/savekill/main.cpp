@@ -20,10 +20,11 @@
 //                         record (MP3) and saved twice with other titles, which makes the room.
 //
 // make writes big.mp3, big.flac, big.ogg, big.m4a (media behind "moov"), big.wav, big.aiff,
-// big.tta, big.opus and big.wma into DIR with ffmpeg, each about --size-mib large. check first saves a copy of each FILE to the end (the new
-// file), then runs the rounds over the files in turn: a fresh copy of the old file, a child that
-// saves it with a comment that makes the tag grow, SIGKILL after a random delay between the start
-// of the save and a little past its measured length, then the comparison and a load of the folder.
+// big.tta, big.opus and big.wma into DIR with ffmpeg, each about --size-mib large. check first saves
+// a copy of each FILE to the end (the new file), then runs the rounds over the files in turn: a
+// fresh copy of the old file, a child that saves it with a comment that makes the tag grow, SIGKILL
+// after a random delay between the start of the save and a little past its measured length, then
+// the comparison and a load of the folder.
 // It prints one line per round and per file a count of old, new and neither, and exits with 0 only
 // when no file was neither and no temporary file outlived the load.
 
