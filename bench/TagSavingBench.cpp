@@ -10,7 +10,8 @@
 //
 // Both sides read the audio properties with the tags, as a tagger that shows a file's length and
 // bitrate in its list must (TagLib as the loading bench has it: AudioProperties::Average);
-// --peer-tags-only lets TagLib skip them, which spares it the walk to the last page or frame.
+// --peer-tags-only lets TagLib skip them, which spares it the walk to the last page or frame. An
+// ".aac" file (ADTS) goes to TagLib's MPEG reader, which reads its tags but not its properties.
 //
 // --only runs one side, so that an instruction or system-call count (callgrind, strace -c) of the
 // run holds only that side's saves; the ratio is then not printed. --keep leaves the saved copies
@@ -52,6 +53,7 @@
 #include <QTemporaryDir>
 
 #include <taglib/fileref.h>
+#include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 
 #include <algorithm>
@@ -148,10 +150,21 @@ bool saveWithQuavero(const QString &path, const QString &title)
     return true;
 }
 
-bool saveWithTagLib(const QString &path, const QString &title)
+// TagLib's file by its suffix. FileRef knows no ".aac", but its MPEG reader takes the ID3v2 and
+// ID3v1 tags of an ADTS stream: that is the yardstick of those files. It reads the tags only, as
+// with --peer-tags-only: its MPEG properties know no ADTS frames, and looking for MPEG ones walks
+// the whole stream (milliseconds a file) to answer a length of zero.
+TagLib::FileRef openWithTagLib(const QString &path, bool readProperties)
 {
     const QByteArray name = QFile::encodeName(path);
-    TagLib::FileRef file(name.constData(), peerReadsProperties, TagLib::AudioProperties::Average);
+    if (path.endsWith(QLatin1String(".aac"), Qt::CaseInsensitive))
+        return TagLib::FileRef(new TagLib::MPEG::File(name.constData(), false));
+    return TagLib::FileRef(name.constData(), readProperties, TagLib::AudioProperties::Average);
+}
+
+bool saveWithTagLib(const QString &path, const QString &title)
+{
+    TagLib::FileRef file = openWithTagLib(path, peerReadsProperties);
     if (file.isNull() || !file.tag())
         return false;
     file.tag()->setTitle(TagLib::String(title.toUtf8().constData(), TagLib::String::UTF8));
@@ -162,8 +175,7 @@ bool saveWithTagLib(const QString &path, const QString &title)
 
 QString titleReadByTagLib(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    TagLib::FileRef file(name.constData(), false);
+    TagLib::FileRef file = openWithTagLib(path, false);
     if (file.isNull() || !file.tag())
         return QString();
     return QString::fromStdString(file.tag()->title().to8Bit(true));
