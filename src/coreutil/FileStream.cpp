@@ -123,6 +123,40 @@ bool FileStream::Device::stampsChangesFinely(int handle, const QByteArray &encod
 #endif
 }
 
+bool FileStream::Device::deviceStampsChangesFinely(quint64 device, int handle)
+{
+#ifdef Q_OS_LINUX
+    // The answer for the last device asked holds for a second: a load closes thousands of files of
+    // one file system, and asking it costs as much as reading the file. Another file system takes
+    // a device number over only after an unmount, and kept blocks serve only the same file again
+    // (the same inode, size and stamps).
+    struct Answer
+    {
+        quint64 device = 0;
+        qint64 until = 0;
+        bool finely = false;
+    };
+    static QMutex mutex;
+    static Answer last;
+    struct timespec now;
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
+        return stampsChangesFinely(handle, QByteArray());
+    const qint64 moment = nanoseconds(now);
+    {
+        QMutexLocker locker(&mutex);
+        if (last.device == device && moment < last.until)
+            return last.finely;
+    }
+    const bool finely = stampsChangesFinely(handle, QByteArray());
+    QMutexLocker locker(&mutex);
+    last = {device, moment + 1000000000, finely};
+    return finely;
+#else
+    Q_UNUSED(device)
+    return stampsChangesFinely(handle, QByteArray());
+#endif
+}
+
 bool FileStream::Device::Identity::operator==(const Identity &other) const
 {
     return changed == other.changed && modified == other.modified && size == other.size && inode == other.inode
@@ -205,7 +239,7 @@ bool FileStream::Device::open(OpenMode mode)
 
 void FileStream::Device::close()
 {
-    const bool keep = _keepable && !_blocks.isEmpty() && stampsChangesFinely(handle(), QByteArray());
+    const bool keep = _keepable && !_blocks.isEmpty() && deviceStampsChangesFinely(_identity.device, handle());
     QFile::close();
     if (!keep) {
         forget();

@@ -101,6 +101,8 @@ public:
         void keepBlocks();
         // Takes the device out of those: whether its blocks were still kept.
         bool takeKeptBlocks();
+        // stampsChangesFinely for the open file, whose file system is the one of the device number.
+        static bool deviceStampsChangesFinely(quint64 device, int handle);
         qint64 readFile(qint64 offset, char *data, qint64 count);
         static qint64 readBlocks(void *device, qint64 offset, char *data, qint64 count);
         qint64 writeFile(qint64 offset, const char *data, qint64 count);
