@@ -153,8 +153,16 @@ IAudioStreamIo::TagsAndAttributes FreeStreamIo::readTagsAndAudioAttributes_E(IoS
         return {};
     }
     // The tags were located once: the audio lies between them.
-    return withMeasuredAttributes(stream, readLocatedTags(stream, *manager, types, options, parent),
-                                  [&] { return measureBetweenTags_E(stream, *manager, codec); });
+    return withMeasuredAttributes(stream, readLocatedTags(stream, *manager, types, options, parent), [&] {
+        // A stream type without a probe (raw AAC) is reported as measureBetweenTags_E reports it,
+        // without a throw: every load of such a file comes here, and unwinding costs more than the
+        // rest of the load.
+        if (!codec) {
+            Exception(0x704c90f7_msg, {stream->identifier()});
+            return AudioAttributes();
+        }
+        return measureBetweenTags_E(stream, *manager, codec);
+    });
 }
 
 void writeFreeStreamTag_E(FreeStreamTagManager *manager, const AudioTag *tag, const ITagIo *tagIo,
