@@ -2,8 +2,11 @@
 // side of the audio, where new tags go, replacing, deleting and reordering whole tags in place,
 // files that are almost all tags, text "TAG" that is no ID3v1 record, and the audio range handed to
 // the codec probe. After every edit the audio bytes must be exactly those the file started with.
+// Last, a raw AAC file, the one stream type without a probe, loaded and saved whole.
 #include "support/TestMain.h"
 
+#include "support/Fixtures.h"
+#include "support/Oracle.h"
 #include "support/TagIoCalls.h"
 #include "support/TestCatalogue.h"
 #include "support/TestFiles.h"
@@ -15,6 +18,7 @@
 #include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
+#include "tagutil/AudioFile.h"
 #include "tagutil/AudioStream.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
@@ -29,6 +33,8 @@
 #include "tagutil/tagio/Id3v2TagIo.h"
 #include "tagutil/tagio/Lyrics3TagIo.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -257,6 +263,7 @@ private slots:
     void textTagIsNoId3v1Record_data();
     void textTagIsNoId3v1Record();
     void errorsOfTheReaderWriter();
+    void rawAacIsReadAndSavedWithoutAttributes();
     void containerWithId3v2InFront();
     void registryHandsOutTheFreeStreamIo();
 };
@@ -596,6 +603,51 @@ void TestFreeStreamIo::errorsOfTheReaderWriter()
     FreeStreamIo::instance()->readAudioAttributes_E(&shortStream, &codec);
     QCOMPARE(codec.position, qint64(0));
     QCOMPARE(codec.size, qint64(40));
+}
+
+void TestFreeStreamIo::rawAacIsReadAndSavedWithoutAttributes()
+{
+    // A load reads the tags and says once that the audio cannot be measured; asking for the
+    // attributes afterwards fails without reading the file again. A save writes the tags the table
+    // gives raw AAC (ID3v2 and ID3v1) around ADTS frames that stay as they were.
+    QTemporaryDir dir;
+    const QString path = TestSupport::Fixtures::copy(QStringLiteral("aac/id3v24.aac"), dir.path());
+    QVERIFY2(!path.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+    const QByteArray frames = TestSupport::readFile(TestSupport::Fixtures::path(QStringLiteral("aac/plain.aac")));
+    QVERIFY(!frames.isEmpty());
+    const auto titleOf = [](const AudioFile &file) {
+        const AudioTag *tag = file.tag(AudioTagType::All);
+        return tag ? tag->tagString(TagItemType::Title, 0) : QString();
+    };
+    {
+        AudioFile file(new FileStream(path));
+        BufferedLogger logger;
+        logger.setEnabled(true);
+        file.readTag_E(AudioTagType::All, true);
+        QCOMPARE(titleOf(file), QStringLiteral("Fixture Title"));
+        QUAVERO_COMPARE_THROWN(file.attributes_E(), 0xbf81483d_msg);
+        logger.setEnabled(false);
+        int unmeasured = 0;
+        for (const LogEvent &event : logger.events())
+            unmeasured += event.id() == 0x704c90f7_msg ? 1 : 0;
+        QCOMPARE(unmeasured, 1);
+        QVERIFY(file.tag(AudioTagType::All)->setTagValues(TagItemType::Title, {QStringLiteral("Edited Title")}, false));
+        file.saveTag_E(AudioTagType::All);
+    }
+    QVERIFY(TestSupport::readFile(path).contains(frames));
+    AudioFile reloaded(new FileStream(path));
+    reloaded.readTag_E(AudioTagType::All, true);
+    QCOMPARE(titleOf(reloaded), QStringLiteral("Edited Title"));
+
+    const QJsonObject seen = TestSupport::Oracle::mutagen(path);
+    QVERIFY2(!seen.isEmpty(), qPrintable(TestSupport::Oracle::lastError()));
+    const auto first = [](const QJsonValue &value) {
+        return value.isArray() ? value.toArray().first().toString() : value.toString();
+    };
+    const QJsonObject id3v2 = seen[QStringLiteral("id3")].toObject()[QStringLiteral("frames")].toObject();
+    QCOMPARE(first(id3v2[QStringLiteral("TIT2")]), QStringLiteral("Edited Title"));
+    QCOMPARE(first(id3v2[QStringLiteral("TPE1")]), QStringLiteral("Fixture Artist"));
+    QCOMPARE(first(seen[QStringLiteral("id3v1")].toObject()[QStringLiteral("TIT2")]), QStringLiteral("Edited Title"));
 }
 
 void TestFreeStreamIo::containerWithId3v2InFront()
