@@ -468,9 +468,10 @@ void commitJournaled_E(EditStream &edits, FileStream &file, const QString &targe
         // unlocked, and the folder of journals does not change with that: its next look lists it
         // all the same, in this process as in the next one.
         if (kept) {
+            const QString folder = kept->folder();
             kept->abandon();
             kept = nullptr;
-            forgetLook(SaveJournal::stateFolder());
+            forgetLook(folder);
         }
         throw;
     }

@@ -21,6 +21,8 @@ public:
 
     int handle() const { return _handle; }
     QString path() const { return _path; }
+    // The folder of journals it lies in, as SaveJournal::stateFolder named it.
+    QString folder() const { return _folder; }
 
     // Whether path names this process's file while it holds it: a look for the journals of
     // interrupted saves finds it held, as it finds those of saves that still run.

@@ -641,13 +641,11 @@ void TestFreeStreamIo::rawAacIsReadAndSavedWithoutAttributes()
 
     const QJsonObject seen = TestSupport::Oracle::mutagen(path);
     QVERIFY2(!seen.isEmpty(), qPrintable(TestSupport::Oracle::lastError()));
-    const auto first = [](const QJsonValue &value) {
-        return value.isArray() ? value.toArray().first().toString() : value.toString();
-    };
     const QJsonObject id3v2 = seen[QStringLiteral("id3")].toObject()[QStringLiteral("frames")].toObject();
-    QCOMPARE(first(id3v2[QStringLiteral("TIT2")]), QStringLiteral("Edited Title"));
-    QCOMPARE(first(id3v2[QStringLiteral("TPE1")]), QStringLiteral("Fixture Artist"));
-    QCOMPARE(first(seen[QStringLiteral("id3v1")].toObject()[QStringLiteral("TIT2")]), QStringLiteral("Edited Title"));
+    const QJsonObject id3v1 = seen[QStringLiteral("id3v1")].toObject();
+    QCOMPARE(id3v2[QStringLiteral("TIT2")].toArray().first().toString(), QStringLiteral("Edited Title"));
+    QCOMPARE(id3v2[QStringLiteral("TPE1")].toArray().first().toString(), QStringLiteral("Fixture Artist"));
+    QCOMPARE(id3v1[QStringLiteral("TIT2")].toArray().first().toString(), QStringLiteral("Edited Title"));
 }
 
 void TestFreeStreamIo::containerWithId3v2InFront()

@@ -99,11 +99,10 @@ QList<AudioTag *> readLocatedTags(IoStream *stream, const FreeStreamTagManager &
     return tags;
 }
 
-// The probe's result for the bytes between the located tags before and after the audio.
-AudioAttributes measureBetweenTags_E(IoStream *stream, const FreeStreamTagManager &manager, const ICodecIo *codec)
+// The probe's result for the bytes between the located tags before and after the audio. The
+// callers report a stream type without a probe themselves.
+AudioAttributes measureBetweenTags_E(IoStream *stream, const FreeStreamTagManager &manager, const ICodecIo &codec)
 {
-    if (!codec)
-        throw Exception(0x704c90f7_msg, {stream->identifier()});
     const qint64 size = stream->device()->size();
     qint64 begin = 0;
     qint64 end = size;
@@ -116,7 +115,7 @@ AudioAttributes measureBetweenTags_E(IoStream *stream, const FreeStreamTagManage
     if (end < begin || end > size)
         throw Exception(0xe918012a_msg, {stream->identifier(), begin, end, size});
     stream->seek_E(begin);
-    return codec->readAudioAttributes_E(stream, end - begin);
+    return codec.readAudioAttributes_E(stream, end - begin);
 }
 
 } // namespace
@@ -154,14 +153,14 @@ IAudioStreamIo::TagsAndAttributes FreeStreamIo::readTagsAndAudioAttributes_E(IoS
     }
     // The tags were located once: the audio lies between them.
     return withMeasuredAttributes(stream, readLocatedTags(stream, *manager, types, options, parent), [&] {
-        // A stream type without a probe (raw AAC) is reported as measureBetweenTags_E reports it,
-        // without a throw: every load of such a file comes here, and unwinding costs more than the
-        // rest of the load.
+        // A stream type without a probe (raw AAC) is reported as readAudioAttributes_E reports it,
+        // but without a throw: every load of such a file comes here, and unwinding costs more than
+        // the rest of the load.
         if (!codec) {
             Exception(0x704c90f7_msg, {stream->identifier()});
             return AudioAttributes();
         }
-        return measureBetweenTags_E(stream, *manager, codec);
+        return measureBetweenTags_E(stream, *manager, *codec);
     });
 }
 
@@ -306,7 +305,7 @@ AudioAttributes FreeStreamIo::readAudioAttributes_E(IoStream *stream, const ICod
         throw Exception(0x704c90f7_msg, {stream->identifier()});
     // Where the tags lie, not what they hold: a tag with a large cover is not read again.
     const FreeStreamTagManager manager(stream, nullptr, true);
-    return measureBetweenTags_E(stream, manager, codec);
+    return measureBetweenTags_E(stream, manager, *codec);
 }
 
 QList<TagItemType> FreeStreamIo::supportedTags() const
