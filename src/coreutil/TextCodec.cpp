@@ -512,19 +512,10 @@ const TextCodec *TextCodec::likelyCodecOfData(const QByteArray &data)
     // ends as UTF-8 below as well: no byte order mark of a wide codec, no UTF-32 unit within
     // U+10FFFF, and every UTF-16 unit U+0303 or higher. Saves the passes of the other candidates.
     const bool utf8Valid = utf8->canDecodeString(data);
-    if (utf8Valid && std::all_of(data.cbegin(), data.cend(), [](char c) { return uchar(c) >= 0x03; }))
+    const bool noLowControls = std::all_of(data.cbegin(), data.cend(), [](char c) { return uchar(c) >= 0x03; });
+    if (utf8Valid && noLowControls)
         return utf8;
-    const std::array<const TextCodec *, 7> candidates = {utf32Be, utf32Le, utf16Be, utf16Le,
-                                                         utf8,    latin1,  cp1252};
     const TextCodecOneByteVerdicts &oneByte = textCodecOneByteVerdicts();
-    std::array<bool, 7> valid{};
-    std::array<bool, 4> latinOnly{};
-    for (size_t k = 0; k < 4; ++k) {
-        const TextCodecWideVerdict verdict = textCodecWideVerdict(candidates[k], data);
-        valid[k] = verdict.valid;
-        latinOnly[k] = verdict.latinOnly;
-    }
-    valid[4] = utf8Valid;
     int latin1Printable = 0;
     int cp1252Printable = 0;
     bool cp1252Valid = true;
@@ -534,6 +525,28 @@ const TextCodec *TextCodec::likelyCodecOfData(const QByteArray &data)
         cp1252Printable += oneByte.cp1252Printable[byte];
         cp1252Valid = cp1252Valid && oneByte.cp1252Valid[byte];
     }
+    // The one-byte codecs qualify when at least 95 % of the characters are printable; the one with
+    // more of them wins, Latin-1 on a tie.
+    const auto qualifies = [&data](int printable) { return 100LL * printable >= 95LL * data.size(); };
+    const TextCodec *bestOneByte = qualifies(latin1Printable) ? latin1 : nullptr;
+    if (cp1252Valid && qualifies(cp1252Printable) && (!bestOneByte || cp1252Printable > latin1Printable))
+        bestOneByte = cp1252;
+    // Text in a one-byte codec (an ID3v1 field with accents): without the bytes 0x00 to 0x02 no
+    // UTF-32 unit is valid and every UTF-16 unit is U+0303 or higher, so a wide codec can only win
+    // below through a UTF-16 byte order mark, or when no one-byte codec qualifies. Saves the two
+    // passes of UTF-16 over the data.
+    if (bestOneByte && noLowControls && !data.startsWith("\xFE\xFF") && !data.startsWith("\xFF\xFE"))
+        return bestOneByte;
+    const std::array<const TextCodec *, 7> candidates = {utf32Be, utf32Le, utf16Be, utf16Le,
+                                                         utf8,    latin1,  cp1252};
+    std::array<bool, 7> valid{};
+    std::array<bool, 4> latinOnly{};
+    for (size_t k = 0; k < 4; ++k) {
+        const TextCodecWideVerdict verdict = textCodecWideVerdict(candidates[k], data);
+        valid[k] = verdict.valid;
+        latinOnly[k] = verdict.latinOnly;
+    }
+    valid[4] = utf8Valid;
     valid[5] = true;
     valid[6] = cp1252Valid;
     int validCount = 0;
@@ -567,20 +580,8 @@ const TextCodec *TextCodec::likelyCodecOfData(const QByteArray &data)
         if (isValid(codec))
             return codec;
     }
-    // The one-byte codecs qualify when at least 95 % of the characters are printable.
-    int best = -1;
-    const TextCodec *bestCodec = nullptr;
-    for (const auto &[codec, printable] : {std::pair<const TextCodec *, int>(latin1, latin1Printable),
-                                           std::pair<const TextCodec *, int>(cp1252, cp1252Printable)}) {
-        if (!isValid(codec))
-            continue;
-        if (100LL * printable >= 95LL * data.size() && printable > best) {
-            best = printable;
-            bestCodec = codec;
-        }
-    }
-    if (bestCodec)
-        return bestCodec;
+    if (bestOneByte)
+        return bestOneByte;
     if (isValid(utf16Be) || isValid(utf16Le)) {
         const ByteOrder order = utf16->byteOrder(data);
         if (!order.first && order.second == QSysInfo::BigEndian && isValid(utf16Be))

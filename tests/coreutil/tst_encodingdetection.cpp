@@ -92,6 +92,10 @@ private slots:
         QTest::newRow("utf16le with a later CJK letter") << hex("4100 2D4E") << TextCodec::utf8;
         QTest::newRow("utf16le mark") << hex("FFFE 4100") << TextCodec::utf16Le;
         QTest::newRow("utf16be mark") << hex("FEFF 4E2D") << TextCodec::utf16Be;
+        // Without a zero byte too: Latin-1 would print each of these bytes.
+        QTest::newRow("utf16le mark, no zero byte") << hex("FFFE 4142") << TextCodec::utf16Le;
+        // An even-sized Latin-1 name that UTF-16 reads as well, as CJK letters.
+        QTest::newRow("latin1 name of even size") << QByteArray("Bj\xF6rk Sample") << TextCodec::latin1;
         QTest::newRow("utf32le mark before utf16le") << hex("FFFE0000") << TextCodec::utf32Le;
         QTest::newRow("utf32be mark") << hex("0000FEFF 00000041") << TextCodec::utf32Be;
         QTest::newRow("utf8 mark") << hex("EFBBBF 61") << TextCodec::utf8;
