@@ -72,8 +72,9 @@ bool fsLibrarySameContents(const QString &a, const QString &b)
 
 // Undoes the placing of a file whose next step failed: a moved file goes back to its source, a
 // copy goes. What fails here stays as it is; the step's own failure is what gets reported, and a
-// moved file that cannot go back is the user's only copy, so the log says where it is.
-void fsLibraryTakeBack(const QString &placed, const QString &source, bool move)
+// moved file that cannot go back is the user's only copy, so the log says where it is, and so
+// does strandedAt, for the list that still shows the file at its source.
+void fsLibraryTakeBack(const QString &placed, const QString &source, bool move, QString *strandedAt)
 {
     try {
         if (move)
@@ -81,8 +82,10 @@ void fsLibraryTakeBack(const QString &placed, const QString &source, bool move)
         else
             FileSystem::remove_E(placed, nullptr);
     } catch (const Exception &) {
-        if (move)
+        if (move) {
             Logger::error(0x3f795503_msg, {fsLibraryNative(source), fsLibraryNative(placed)});
+            *strandedAt = placed;
+        }
     }
 }
 
@@ -117,7 +120,8 @@ QString FsMusicLibrary::temporaryPath(const QString &destination)
 
 QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingData *data,
                                                   const AddFileOptions &options, CombinedProgressObject *progress,
-                                                  QList<const AudioFile *> *leftInPlace)
+                                                  QList<const AudioFile *> *leftInPlace,
+                                                  QHash<const AudioFile *, QString> *stranded)
 {
     const auto stayed = [leftInPlace](const AudioFile *file) {
         if (leftInPlace)
@@ -151,18 +155,19 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
     const bool deleting = duplicateResolutionStrategy() == int(DuplicateResolutionStrategy::Delete);
     for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
         const AudioFile *file = it.key();
+        QString strandedAt;
         try {
             if (const AudioFile *kept = fsLibraryKeptInstead(data, file)) {
                 Logger::info(0xf6e95883_msg, {fsLibraryNative(fsLibraryPathOf(file))});
                 if (deleting && options.move && paths.contains(kept) && !placed.contains(kept))
                     pendingDeletes.append(qMakePair(file, kept));
                 else {
-                    if (!handlePlannedDuplicate_E(file, it.value(), options.move))
+                    if (!handlePlannedDuplicate_E(file, it.value(), options.move, &strandedAt))
                         stayed(file);
                     result.append(file);
                 }
             } else {
-                switch (addPlannedFile_E(data, file, it.value(), options.move)) {
+                switch (addPlannedFile_E(data, file, it.value(), options.move, &strandedAt)) {
                 case AddOutcome::Placed:
                     placed.insert(file);
                     result.append(file);
@@ -177,6 +182,8 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
             }
         } catch (const Exception &) {
             Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(file)), fsLibraryNative(it.value())});
+            if (stranded && !strandedAt.isEmpty())
+                stranded->insert(file, strandedAt);
         }
         if (canceled(filesProgress))
             return result;
@@ -184,15 +191,18 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
     }
     for (const auto &pending : qAsConst(pendingDeletes)) {
         // A duplicate whose kept file did not get into place stays where it is.
+        QString strandedAt;
         try {
             if (placed.contains(pending.second))
-                handlePlannedDuplicate_E(pending.first, paths.value(pending.first), true);
+                handlePlannedDuplicate_E(pending.first, paths.value(pending.first), true, &strandedAt);
             else
                 stayed(pending.first);
             result.append(pending.first);
         } catch (const Exception &) {
             Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(pending.first)),
                                            fsLibraryNative(paths.value(pending.first))});
+            if (stranded && !strandedAt.isEmpty())
+                stranded->insert(pending.first, strandedAt);
         }
     }
 
@@ -240,7 +250,7 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
 
 FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(const MusicLibraryProcessingData *data,
                                                             const AudioFile *file, const QString &plannedPath,
-                                                            bool move)
+                                                            bool move, QString *strandedAt)
 {
     const QString path = fsLibraryPathOf(file);
     const int strategy = duplicateResolutionStrategy();
@@ -301,13 +311,14 @@ FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(const MusicLibraryPr
         }
         FileSystem::move_E(temporary, plannedPath, nullptr);
     } catch (const Exception &) {
-        fsLibraryTakeBack(temporary, path, move);
+        fsLibraryTakeBack(temporary, path, move, strandedAt);
         throw;
     }
     return AddOutcome::Placed;
 }
 
-bool FsMusicLibrary::handlePlannedDuplicate_E(const AudioFile *file, const QString &plannedPath, bool move)
+bool FsMusicLibrary::handlePlannedDuplicate_E(const AudioFile *file, const QString &plannedPath, bool move,
+                                              QString *strandedAt)
 {
     const QString path = fsLibraryPathOf(file);
     switch (DuplicateResolutionStrategy(duplicateResolutionStrategy())) {
@@ -321,7 +332,7 @@ bool FsMusicLibrary::handlePlannedDuplicate_E(const AudioFile *file, const QStri
             retag_E(target, file);
         } catch (const Exception &) {
             // Reported as failed, so not where the run leaves it: the file stays where it was.
-            fsLibraryTakeBack(target, path, move);
+            fsLibraryTakeBack(target, path, move, strandedAt);
             throw;
         }
         return true;

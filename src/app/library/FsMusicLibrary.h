@@ -19,7 +19,8 @@ public:
     // file renamed into place. A failure before that leaves the library as it was. Never throws.
     QList<const AudioFile *> addFiles(const MusicLibraryProcessingData *data, const AddFileOptions &options,
                                       CombinedProgressObject *progress,
-                                      QList<const AudioFile *> *leftInPlace = nullptr) override;
+                                      QList<const AudioFile *> *leftInPlace = nullptr,
+                                      QHash<const AudioFile *, QString> *stranded = nullptr) override;
     QList<const AudioFile *> updateFiles(const MusicLibraryProcessingData *data,
                                          CombinedProgressObject *progress) override;
     QList<const AudioFile *> removeFiles(const QList<const AudioFile *> &files, const RemoveFileOptions &options,
@@ -33,11 +34,12 @@ private:
     enum class AddOutcome { Placed, DestinationTaken, LeftInPlace };
 
     // Adds one planned file that is not a planned duplicate. Library duplicates are dealt with on
-    // the way.
+    // the way. When it throws after a moved file left its place and the file cannot go back,
+    // strandedAt says where the file is.
     AddOutcome addPlannedFile_E(const MusicLibraryProcessingData *data, const AudioFile *file, const QString &plannedPath,
-                          bool move);
-    // False when the strategy leaves the file where it is.
-    bool handlePlannedDuplicate_E(const AudioFile *file, const QString &plannedPath, bool move);
+                          bool move, QString *strandedAt);
+    // False when the strategy leaves the file where it is. strandedAt as for addPlannedFile_E.
+    bool handlePlannedDuplicate_E(const AudioFile *file, const QString &plannedPath, bool move, QString *strandedAt);
     void handleLibraryDuplicate_E(const AudioFile *file);
     // Moves or copies the file into the duplicate folder at the relative path, under a free
     // name; returns where it went.

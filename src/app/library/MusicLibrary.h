@@ -4,6 +4,7 @@
 #include "app/script/NamingPattern.h"
 #include "tagutil/AudioTaggingOptions.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -101,10 +102,13 @@ public:
     virtual void writeData(const QString &key) const;
     virtual QString typeId() const = 0;
     // Carries out the plan; returns the planned files that were handled without error. Those of
-    // them that the duplicate rules left where they were also go into leftInPlace when given.
+    // them that the duplicate rules left where they were also go into leftInPlace when given. A
+    // moved file that failed and could not go back to where it was goes into stranded (when
+    // given) with the path where it is now.
     virtual QList<const AudioFile *> addFiles(const MusicLibraryProcessingData *data, const AddFileOptions &options,
                                               CombinedProgressObject *progress,
-                                              QList<const AudioFile *> *leftInPlace = nullptr) = 0;
+                                              QList<const AudioFile *> *leftInPlace = nullptr,
+                                              QHash<const AudioFile *, QString> *stranded = nullptr) = 0;
     virtual QList<const AudioFile *> updateFiles(const MusicLibraryProcessingData *data,
                                                  CombinedProgressObject *progress) = 0;
     // Returns the files that were removed.

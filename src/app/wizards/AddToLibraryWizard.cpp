@@ -4,7 +4,11 @@
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/model/AudioFileSelection.h"
+#include "app/model/CompoundOperation.h"
+#include "app/model/ModelInsertOperation.h"
 #include "app/model/ModelRemoveOperation.h"
+#include "app/model/ModelUpdateOperation.h"
+#include "app/model/ModifiedSelectionTracker.h"
 #include "app/model/OperationQueue.h"
 #include "app/wizards/AddToLibraryCreatePreviewThread.h"
 #include "app/wizards/AddToLibraryDuplicatePage.h"
@@ -14,6 +18,7 @@
 #include "app/wizards/AddToLibraryWorkerThread.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
@@ -24,6 +29,8 @@
 #include "guiutil/ModalUtil.h"
 #include "guiutil/ProgressDialog.h"
 #include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/FolderArtworkCache.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -266,20 +273,77 @@ void AddToLibraryWizard::waitForThreadEnd(ProgressThread *thread)
 void AddToLibraryWizard::finishRun(AddToLibraryWorkerThread *thread)
 {
     thread->wait();
-    removeAddedFilesFromList(thread);
+    updateListAfterRun(thread);
     AppMainWindow::instance()->operationQueue()->clear();
 }
 
-void AddToLibraryWizard::removeAddedFilesFromList(const AddToLibraryWorkerThread *thread) const
+void AddToLibraryWizard::updateListAfterRun(const AddToLibraryWorkerThread *thread) const
 {
-    if (!thread->isFinished() || thread->addedAudioFiles().isEmpty())
+    const QHash<const AudioFile *, QString> &stranded = thread->strandedAudioFiles();
+    if (!thread->isFinished() || (thread->addedAudioFiles().isEmpty() && stranded.isEmpty()))
         return;
     AppMainWindow *window = AppMainWindow::instance();
-    QList<AudioFile *> files;
-    for (const AudioFile *file : thread->addedAudioFiles())
-        files.append(const_cast<AudioFile *>(file));
     QObject owner;
-    auto *operation = new ModelRemoveOperation(window->selection(), &owner);
-    operation->setAudioFiles(files);
-    window->operationQueue()->apply(operation);
+    QList<AudioFile *> removed;
+    for (const AudioFile *file : thread->addedAudioFiles())
+        removed.append(const_cast<AudioFile *>(file));
+    // The insert operation owns the files read again until the store takes them over.
+    auto *insertion = new ModelInsertOperation(window->selection(), &owner);
+    QList<AudioFile *> inserted;
+    // The unsaved edits of a stranded file's entry, which its retagging did not write: a copy of
+    // its tag, and the fields that differed from the file.
+    struct Edits
+    {
+        AudioFile *file;
+        const AudioTag *tag;
+        QSet<ModelDataType> fields;
+    };
+    QList<Edits> edits;
+    const AudioFileSelection unsaved = window->modifiedSelectionTracker()->modifiedSelection();
+    const AudioFileSelection::FileIndex &modified = unsaved.fileIndex();
+    FolderArtworkCache folderArtwork;
+    for (auto it = stranded.cbegin(); it != stranded.cend(); ++it) {
+        removed.append(const_cast<AudioFile *>(it.key()));
+        // What the file holds: read again from where it is.
+        auto *found = new AudioFile(new FileStream(it.value()), insertion);
+        try {
+            found->readTag_E(AudioTagType::All, true, &folderArtwork);
+            found->attributes_E();
+        } catch (const Exception &) {
+            // The log of the run says where the file is.
+            delete found;
+            continue;
+        }
+        inserted.append(found);
+        const QSet<ModelDataType> fields = modified.value(it.key());
+        const AudioTag *tag = it.key()->tag(AudioTagType::All);
+        if (!fields.isEmpty() && tag)
+            edits.append({found, tag->clone(&owner), fields});
+    }
+    auto *removal = new ModelRemoveOperation(window->selection(), &owner);
+    removal->setAudioFiles(removed);
+    if (inserted.isEmpty()) {
+        window->operationQueue()->apply(removal);
+        return;
+    }
+    insertion->setAudioFiles(inserted);
+    auto *compound = new CompoundOperation(&owner);
+    compound->addOperation(removal);
+    compound->addOperation(insertion);
+    window->operationQueue()->apply(compound);
+    if (edits.isEmpty())
+        return;
+    // Applied as an edit, so that the fields show as changed and unsaved, as they were.
+    auto *update = new ModelUpdateOperation(window->selection(), &owner);
+    for (const Edits &edit : qAsConst(edits)) {
+        AudioTag *tag = update->newAudioTag(edit.file);
+        for (const ModelDataType &field : edit.fields) {
+            if (field.category() != ModelDataTypeCategory::TagField)
+                continue;
+            const auto type = static_cast<TagItemType>(field.type());
+            tag->removeTagItems(type);
+            tag->copyTagItemsFrom(edit.tag, type);
+        }
+    }
+    window->operationQueue()->apply(update);
 }

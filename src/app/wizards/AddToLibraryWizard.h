@@ -57,8 +57,10 @@ public:
     AddToLibraryDuplicatePage *duplicatePage() const { return _duplicatePage; }
     AddToLibraryFinishedPage *finishedPage() const { return _finishedPage; }
 
-    // Removes the files the ended run added from the table as one operation.
-    void removeAddedFilesFromList(const AddToLibraryWorkerThread *thread) const;
+    // Brings the table up to date with the ended run, as one operation: the files it added leave
+    // the table, and a file it stranded (moved away, failed and not moved back) is shown where it
+    // is now, read again from there, instead of at a path that now names another file or none.
+    void updateListAfterRun(const AddToLibraryWorkerThread *thread) const;
     // Shows the error page over the wizard's log; Back leads to the page given, if any.
     void showError(CommonDialogPage *returnPage);
     // Keeps the user waiting until a canceled thread has ended: it still reads the selected files.

@@ -31,7 +31,8 @@ void AddToLibraryWorkerThread::run()
     }
     try {
         QList<const AudioFile *> leftInPlace;
-        QList<const AudioFile *> handled = _library->addFiles(_plan, _options, progress, &leftInPlace);
+        QList<const AudioFile *> handled =
+            _library->addFiles(_plan, _options, progress, &leftInPlace, &_strandedAudioFiles);
         for (const AudioFile *file : qAsConst(leftInPlace))
             handled.removeOne(file);
         _addedAudioFiles = handled;

@@ -3,6 +3,7 @@
 #include "app/library/MusicLibrary.h"
 #include "coreutil/ProgressThread.h"
 
+#include <QHash>
 #include <QList>
 
 class AudioFile;
@@ -23,6 +24,9 @@ public:
     // The files now in the library, in the duplicate folder or removed as duplicates; files the
     // duplicate rules left where they were are not among them. Read only after the thread ended.
     const QList<const AudioFile *> &addedAudioFiles() const { return _addedAudioFiles; }
+    // Moved files that failed and could not go back, with the paths where they are now. Read only
+    // after the thread ended.
+    const QHash<const AudioFile *, QString> &strandedAudioFiles() const { return _strandedAudioFiles; }
 
     // Logs the summary of a run that added the files out of the selected ones.
     static void logSummary(int addedCount, int selectedCount);
@@ -36,4 +40,5 @@ private:
     const MusicLibrary::AddFileOptions _options;
     const int _selectedCount;
     QList<const AudioFile *> _addedAudioFiles;
+    QHash<const AudioFile *, QString> _strandedAudioFiles;
 };

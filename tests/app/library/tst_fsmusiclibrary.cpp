@@ -48,10 +48,11 @@ public:
     {
     }
 
-    void run() override { result = _library->addFiles(_plan, _options, progressObject(), &leftInPlace); }
+    void run() override { result = _library->addFiles(_plan, _options, progressObject(), &leftInPlace, &stranded); }
 
     QList<const AudioFile *> result;
     QList<const AudioFile *> leftInPlace;
+    QHash<const AudioFile *, QString> stranded;
 
 private:
     MusicLibrary *_library;
@@ -439,6 +440,7 @@ private slots:
             run.start();
             run.wait();
             QVERIFY(run.result.isEmpty());
+            QVERIFY(run.stranded.isEmpty());
             QCOMPARE(logger.lastError().id(), 0x916fcebf_msg);
             QCOMPARE(filesBelow(_root), (QStringList{"Artists/Artist A/Artist A - Song.mp3"}));
             QCOMPARE(readFile(inLibrary), readFile(Fixtures::path("library/track.mp3")));
@@ -487,7 +489,7 @@ private slots:
 
     // A moved file whose add fails after it left its folder, and whose way back is taken meanwhile
     // (here: deleting the library's duplicate fails, and another file took the old name): it stays
-    // whole at the library's temporary name, and the log says where.
+    // whole at the library's temporary name, and the log and the run's result say where.
     void strandedFileIsNamedInTheLog()
     {
         QObject owner;
@@ -519,6 +521,8 @@ private slots:
             if (event.id() == 0x3f795503_msg)
                 QCOMPARE(event.arguments(), (QList<QVariant>{QDir::toNativeSeparators(source), stranded}));
         }
+        QCOMPARE(run.stranded.keys(), QList<const AudioFile *>{flac});
+        QCOMPARE(QDir::toNativeSeparators(run.stranded.value(flac)), stranded);
     }
 
     void plannedDuplicateStaysWhenItsKeptFileFails()

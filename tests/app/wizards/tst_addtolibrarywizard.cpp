@@ -7,6 +7,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
+#include "support/TestFiles.h"
 #include "support/TestMain.h"
 
 #include "app/library/FsMusicLibrary.h"
@@ -18,6 +19,8 @@
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
 #include "app/model/ModelInsertOperation.h"
+#include "app/model/ModelUpdateOperation.h"
+#include "app/model/ModifiedSelectionTracker.h"
 #include "app/model/OperationQueue.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/LibraryListWidget.h"
@@ -45,7 +48,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QLabel>
@@ -54,6 +59,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItem>
+
+#include <memory>
 
 namespace AddToLibraryWizardTests {
 
@@ -72,9 +79,33 @@ class UnreachableLibrary : public FsMusicLibrary
 {
 public:
     QList<const AudioFile *> addFiles(const MusicLibraryProcessingData *, const AddFileOptions &,
-                                      CombinedProgressObject *, QList<const AudioFile *> *) override
+                                      CombinedProgressObject *, QList<const AudioFile *> *,
+                                      QHash<const AudioFile *, QString> *) override
     {
         throw Exception(0xd2010c73_msg, {rootPath(), rootPath(), QStringLiteral("gone")});
+    }
+};
+
+// A library whose run strands the first planned file, as a moved file whose retagging fails and
+// whose way back is taken meanwhile: it lies at the library's temporary name, and the old name
+// belongs to another file now.
+class StrandingLibrary : public FsMusicLibrary
+{
+public:
+    QList<const AudioFile *> addFiles(const MusicLibraryProcessingData *data, const AddFileOptions &,
+                                      CombinedProgressObject *progress, QList<const AudioFile *> *,
+                                      QHash<const AudioFile *, QString> *stranded) override
+    {
+        const AudioFile *file = data->newAudioFilePaths().firstKey();
+        const QString at = temporaryPath(data->newAudioFilePaths().first());
+        const QString source = file->stream()->name();
+        if (QDir().mkpath(QFileInfo(at).path()) && QFile::rename(source, at)) {
+            QFile other(source);
+            if (other.open(QIODevice::WriteOnly) && other.write("another file") > 0 && stranded)
+                stranded->insert(file, at);
+        }
+        progress->finish();
+        return {};
     }
 };
 
@@ -131,6 +162,19 @@ class TestAddToLibraryWizard : public QObject
         library->setName(name);
         library->writeToSettings();
         return library;
+    }
+
+    // The library, with the patterns of a plain one, as the only one of the registry.
+    void addCustomLibrary(FsMusicLibrary *library, const QString &name)
+    {
+        const std::unique_ptr<FsMusicLibrary> plain(plainLibrary(_root, 1));
+        library->setName(name);
+        library->setRootPath(_root);
+        library->setSingleArtistAlbumsPattern(plain->singleArtistAlbumsPattern());
+        library->setVariousArtistAlbumsPattern(plain->variousArtistAlbumsPattern());
+        library->setNonAlbumTracksPattern(plain->nonAlbumTracksPattern());
+        library->setId(7);
+        MusicLibrary::libraryMap().insert(7, library);
     }
 
     int tableFileCount() const { return _window->audioFileModel()->dataSource()->modelAudioFiles().size(); }
@@ -577,16 +621,7 @@ private slots:
     // history cleaned up as after any run.
     void runFailure()
     {
-        FsMusicLibrary *plain = plainLibrary(_root, 1, this);
-        auto *library = new UnreachableLibrary();
-        library->setName(QStringLiteral("Gone"));
-        library->setRootPath(_root);
-        library->setSingleArtistAlbumsPattern(plain->singleArtistAlbumsPattern());
-        library->setVariousArtistAlbumsPattern(plain->variousArtistAlbumsPattern());
-        library->setNonAlbumTracksPattern(plain->nonAlbumTracksPattern());
-        delete plain;
-        library->setId(7);
-        MusicLibrary::libraryMap().insert(7, library);
+        addCustomLibrary(new UnreachableLibrary(), QStringLiteral("Gone"));
         QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(2)).size(), 2);
 
         AddToLibraryWizard wizard(false, _window);
@@ -605,6 +640,53 @@ private slots:
         QVERIFY(_window->operationQueue()->undoStack().isEmpty());
         wizard.okButton()->click();
         QVERIFY(!wizard.isVisible());
+    }
+
+    // A file that the run strands is shown where it is now and no longer at its old path, where
+    // another file lies now: its tags as the file holds them, and the entry's unsaved edits on top,
+    // still unsaved. The other file stays as it was.
+    void strandedFileFollowed()
+    {
+        addCustomLibrary(new StrandingLibrary(), QStringLiteral("Stranding"));
+        const QList<AudioFile *> files = load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(2));
+        QCOMPARE(files.size(), 2);
+        QStringList before;
+        auto *edit = new ModelUpdateOperation(AudioFileSelection(_window->audioFileModel()));
+        for (const AudioFile *file : files) {
+            before.append(file->stream()->name());
+            edit->newAudioTag(file)->setTagValue(TagItemType::Title, QStringLiteral("Edited %1").arg(before.size()), 0);
+        }
+        _window->operationQueue()->apply(edit);
+
+        AddToLibraryWizard wizard(true, _window);
+        wizard.show();
+        QVERIFY(waitForPage(&wizard, wizard.previewPage()));
+        ModalAnswerer answerer;
+        answerer.answerQuestion(confirmId, QMessageBox::Yes);
+        wizard.okButton()->click();
+        QVERIFY(waitForPage(&wizard, wizard.finishedPage()));
+        wizard.okButton()->click();
+
+        const QStringList placed = filesBelow(_root);
+        QCOMPARE(placed.size(), 1);
+        const QString stranded = _root + "/" + placed.first();
+        QVERIFY2(QFileInfo(stranded).fileName().startsWith(QLatin1Char('.')), qPrintable(stranded));
+        QHash<QString, const AudioFile *> rows;
+        for (const AudioFile *file : _window->audioFileModel()->rows())
+            rows.insert(file->stream()->name(), file);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY2(rows.contains(stranded), qPrintable(QStringList(rows.keys()).join(", ")));
+        const int moved = rows.contains(before.first()) ? 1 : 0;
+        QVERIFY(rows.contains(before.at(1 - moved)));
+        QCOMPARE(readFile(before.at(moved)), QByteArray("another file"));
+        const AudioTag *tag = rows.value(stranded)->tag(AudioTagType::All);
+        QVERIFY(tag);
+        QCOMPARE(tag->tagValue(TagItemType::Title, 0).toString(), QStringLiteral("Edited %1").arg(moved + 1));
+        // Not edited: as the file holds it, not as the entry showed it.
+        QCOMPARE(tag->tagValue(TagItemType::Artist, 0).toString(), QStringLiteral("Artist A"));
+        const AudioFileSelection unsaved = _window->modifiedSelectionTracker()->modifiedSelection();
+        QCOMPARE(unsaved.fileIndex().value(rows.value(stranded)), QSet<ModelDataType>{ModelDataType(TagItemType::Title)});
+        QVERIFY(_window->operationQueue()->undoStack().isEmpty());
     }
 
     // Without a library the command asks first; Yes runs the new-library wizard, stores the new
