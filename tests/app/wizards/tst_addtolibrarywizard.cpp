@@ -114,6 +114,18 @@ bool waitForPage(AddToLibraryWizard *wizard, CommonDialogPage *page)
     return QTest::qWaitFor([wizard, page] { return wizard->currentPage() == page; }, 60000);
 }
 
+// Shows the wizard, confirms the run on the preview page and waits for the finished page.
+bool runToFinishedPage(AddToLibraryWizard *wizard)
+{
+    wizard->show();
+    if (!waitForPage(wizard, wizard->previewPage()))
+        return false;
+    ModalAnswerer answerer;
+    answerer.answerQuestion(confirmId, QMessageBox::Yes);
+    wizard->okButton()->click();
+    return waitForPage(wizard, wizard->finishedPage());
+}
+
 } // namespace
 
 class TestAddToLibraryWizard : public QObject
@@ -625,12 +637,7 @@ private slots:
         QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(2)).size(), 2);
 
         AddToLibraryWizard wizard(false, _window);
-        wizard.show();
-        QVERIFY(waitForPage(&wizard, wizard.previewPage()));
-        ModalAnswerer answerer;
-        answerer.answerQuestion(confirmId, QMessageBox::Yes);
-        wizard.okButton()->click();
-        QVERIFY(waitForPage(&wizard, wizard.finishedPage()));
+        QVERIFY(runToFinishedPage(&wizard));
         const LogEvent shown = wizard.finishedPage()->logWidget()->shownEvent();
         QCOMPARE(shown.id(), 0xd2010c73_msg);
         QCOMPARE(shown.type(), MessageType::Error);
@@ -659,12 +666,7 @@ private slots:
         _window->operationQueue()->apply(edit);
 
         AddToLibraryWizard wizard(true, _window);
-        wizard.show();
-        QVERIFY(waitForPage(&wizard, wizard.previewPage()));
-        ModalAnswerer answerer;
-        answerer.answerQuestion(confirmId, QMessageBox::Yes);
-        wizard.okButton()->click();
-        QVERIFY(waitForPage(&wizard, wizard.finishedPage()));
+        QVERIFY(runToFinishedPage(&wizard));
         wizard.okButton()->click();
 
         const QStringList placed = filesBelow(_root);
