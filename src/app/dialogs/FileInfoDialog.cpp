@@ -5,10 +5,14 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
+#include "coreutil/LinearProgressObject.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ProgressThread.h"
+#include "coreutil/ThreadUtil.h"
 #include "coreutil/UiString.h"
 #include "coreutil/VariantUtil.h"
 #include "guiutil/IconProvider.h"
+#include "guiutil/ProgressDialog.h"
 #include "tagutil/AudioAttributes.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -17,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -26,6 +31,58 @@
 #include <optional>
 
 namespace {
+
+// Reads the tags of the files again, as the files hold them now, off the GUI thread: a step a file,
+// cancelable after each. A file that cannot be read has no entry.
+class FileInfoTagReader : public ProgressThread
+{
+public:
+    FileInfoTagReader(const QStringList &paths, QObject *parent)
+        : ProgressThread(parent), _paths(paths), _progress(new LinearProgressObject())
+    {
+        _progress->setTargetValue(_paths.size());
+        progressObject()->addChildProgress(_progress, 1.0, true);
+    }
+
+    // The files read, by their position among the paths, handed over to the new parent; empty
+    // while the thread runs.
+    QHash<int, AudioFile *> takeAudioFiles(QObject *newParent)
+    {
+        if (isRunning())
+            return {};
+        const QHash<int, AudioFile *> files = std::move(_files);
+        _files.clear();
+        for (AudioFile *file : files)
+            ThreadUtil::setParent(file, newParent);
+        return files;
+    }
+
+protected:
+    void run() override
+    {
+        // Holds the files read until the run ends, when it goes into the GUI thread with them.
+        auto *read = new QObject;
+        for (int i = 0; i < _paths.size() && !_progress->isCanceled(); ++i) {
+            auto *file = new AudioFile(new FileStream(_paths.at(i)), read);
+            try {
+                file->readTag_E(AudioTagType::All, false);
+                _files.insert(i, file);
+            } catch (const Exception &) {
+                delete file;
+            }
+            _progress->increaseCurrentValue(1);
+        }
+        ThreadUtil::setParent(read, this);
+        // Nothing to read never reaches a target.
+        if (_paths.isEmpty())
+            progressObject()->finish();
+    }
+
+private:
+    const QStringList _paths;
+    LinearProgressObject *_progress;
+    QHash<int, AudioFile *> _files;
+};
 
 // The rows of the second tab, in order.
 enum FileInfoDialogTagProperty {
@@ -124,15 +181,26 @@ FileInfoDialog::FileInfoDialog(const AudioFileSelection &selection, QWidget *par
     // The tags of every kind but the combined one, as the file holds them now: those read at
     // loading miss what a save since has written (an ID3v1 tag beside the ID3v2 one) and have
     // moved. A file that cannot be read again shows what was read at loading.
+    QList<const AudioFile *> loaded;
+    QStringList paths;
     AudioFileSelection::Iterator files(_selection);
     while (files.hasNextAudioFile()) {
-        const AudioFile *file = files.nextAudioFile();
-        try {
-            auto *onDisk = new AudioFile(new FileStream(file->stream()->name()), this);
-            onDisk->readTag_E(AudioTagType::All, false);
-            file = onDisk;
-        } catch (const Exception &) {
-        }
+        loaded.append(files.nextAudioFile());
+        paths.append(loaded.last()->stream()->name());
+    }
+    QHash<int, AudioFile *> onDisk;
+    {
+        QObject owner;
+        auto *reader = new FileInfoTagReader(paths, &owner);
+        reader->progressObject()->setText(
+            UiString(UiString::countedId(paths.size(), 0x3313fd0e_msg, 0x36f65a2f_msg)).arg(paths.size()).toString(true));
+        _complete = ProgressDialog::executeProgressThread(reader, true, parentWidget());
+        // A canceled reader has gone with what it read.
+        if (_complete)
+            onDisk = reader->takeAudioFiles(this);
+    }
+    for (int i = 0; i < loaded.size(); ++i) {
+        const AudioFile *file = onDisk.contains(i) ? onDisk.value(i) : loaded.at(i);
         for (int type = int(AudioTagType::Unknown); type <= int(AudioTagType::Matroska); ++type) {
             const AudioTag *tag = file->tag(static_cast<AudioTagType>(type));
             if (tag && tag->tagType() != AudioTagType::All)

@@ -17,9 +17,10 @@ class QTabWidget;
 // "File and tag information": read-only properties of the selected files. The first tab shows one
 // value per file and audio attribute for the whole selection (the common value, "different", or
 // for size and duration a total and for the bitrate an average); the second lists the kinds of
-// tags the files hold and how the chosen kind is stored, read from the files again when it opens.
-// It keeps pointers to the files' tags where that read fails, so it lives only while they stay
-// loaded. GUI thread only.
+// tags the files hold and how the chosen kind is stored, read from the files again when it opens,
+// on a worker thread behind a progress dialog that can cancel it. It keeps pointers to the files'
+// tags where that read fails or was canceled, so it lives only while they stay loaded. GUI thread
+// only.
 class FileInfoDialog : public CommonDialog
 {
     Q_OBJECT
@@ -28,6 +29,9 @@ public:
     explicit FileInfoDialog(const AudioFileSelection &selection, QWidget *parent = nullptr,
                             Qt::WindowFlags flags = Qt::WindowFlags());
     ~FileInfoDialog() override;
+
+    // False when the user canceled the reading of the files: the caller need not show the dialog.
+    bool isComplete() const { return _complete; }
 
     // The data types of the first tab's rows, in order.
     static const QList<ModelDataType> &fileInfoDataTypes();
@@ -53,4 +57,5 @@ private:
     QListWidget *_tagListWidget = nullptr;
     QList<QLabel *> _fileInfoValueLabels;
     QList<QLabel *> _tagPropertyValueLabels;
+    bool _complete = false;
 };

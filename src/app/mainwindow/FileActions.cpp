@@ -365,6 +365,8 @@ void FileActions::onShowProperties()
     QCoreApplication::processEvents();
     auto *dialog = new FileInfoDialog(window->selection(), window);
     window->unsetCursor();
-    ModalUtil::exec(dialog, 0x0a4e5ed7_msg);
+    // Canceled while the files were read again: nothing to show.
+    if (dialog->isComplete())
+        ModalUtil::exec(dialog, 0x0a4e5ed7_msg);
     delete dialog;
 }

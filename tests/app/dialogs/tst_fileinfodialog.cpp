@@ -23,6 +23,7 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
+#include "guiutil/ProgressDialog.h"
 #include "tagutil/AudioAttributes.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioStreamType.h"
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace FileInfoDialogTests {
 
@@ -202,10 +204,34 @@ private slots:
         QCOMPARE(Oracle::audioMd5(path), audioBefore);
 
         FileInfoDialog dialog(selectionOf(files), _window);
+        QVERIFY(dialog.isComplete());
         QListWidget *list = dialog.tagListWidget();
         QCOMPARE(listTexts(list), (QStringList{"ID3 version 1", "ID3 version 2"}));
         QCOMPARE(labelText(dialog.tagPropertyValueLabels(), Offset),
                  QStringLiteral("0x") + QString::number(QFileInfo(path).size() - 128, 16));
+    }
+
+    // The files are read again behind a progress dialog; canceled there, the dialog knows it (the
+    // command then shows nothing) and lists the tags read at loading.
+    void readCanceled()
+    {
+        // Enough files that the read is still running when the first events are processed.
+        QStringList fixtures;
+        for (int i = 0; i < 1000; ++i)
+            fixtures.append(QStringLiteral("mpeg/id3v24-cbr64-3s.mp3"));
+        const QList<AudioFile *> files = load(fixtures);
+        QCOMPARE(files.size(), 1000);
+        QTimer canceler;
+        canceler.setInterval(0);
+        connect(&canceler, &QTimer::timeout, this, [this] {
+            for (ProgressDialog *progress : _window->findChildren<ProgressDialog *>())
+                progress->reject();
+        });
+        canceler.start();
+        FileInfoDialog dialog(selectionOf(files), _window);
+        canceler.stop();
+        QVERIFY(!dialog.isComplete());
+        QCOMPARE(listTexts(dialog.tagListWidget()), QStringList{"ID3 version 2 (all 1000 files)"});
     }
 
     // The properties command over two ID3v2.4 MP3s of different lengths and bitrates.
