@@ -98,9 +98,14 @@ public:
 
 } // namespace
 
-QAbstractItemView *ContentAssistLineEdit::popupView() const
+QWidget *ContentAssistLineEdit::popupWidget() const
 {
     return _popup ? _popupView.data() : nullptr;
+}
+
+QAbstractItemView *ContentAssistLineEdit::popupView() const
+{
+    return static_cast<QAbstractItemView *>(popupWidget());
 }
 
 IContentAssistPopup *ContentAssistLineEdit::contentAssistPopup() const
@@ -269,8 +274,8 @@ bool ContentAssistLineEdit::eventFilter(QObject *object, QEvent *event)
             break;
         case QEvent::FocusOut: {
             // Opening the popup takes the focus away for a moment; the field keeps it meanwhile.
-            QAbstractItemView *view = popupView();
-            if (_holdFocus && view && view->isVisible())
+            QWidget *popup = popupWidget();
+            if (_holdFocus && popup && popup->isVisible())
                 return true;
             break;
         }
@@ -283,13 +288,13 @@ bool ContentAssistLineEdit::eventFilter(QObject *object, QEvent *event)
         }
         return ExtLineEdit::eventFilter(object, event);
     }
-    QAbstractItemView *view = popupView();
-    if (view && object == view && filterPopupEvent(view, event))
+    QWidget *popup = popupWidget();
+    if (popup && object == popup && filterPopupEvent(popup, event))
         return true;
     return ExtLineEdit::eventFilter(object, event);
 }
 
-bool ContentAssistLineEdit::filterPopupEvent(QAbstractItemView *view, QEvent *event)
+bool ContentAssistLineEdit::filterPopupEvent(QWidget *popup, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::ToolTip:
@@ -299,7 +304,7 @@ bool ContentAssistLineEdit::filterPopupEvent(QAbstractItemView *view, QEvent *ev
         QCoreApplication::sendEvent(this, event);
         return false;
     case QEvent::MouseButtonPress:
-        if (view->testAttribute(Qt::WA_UnderMouse))
+        if (popup->testAttribute(Qt::WA_UnderMouse))
             return false;
         hideContentAssist(); // a popup sees the presses outside itself
         return true;
@@ -309,6 +314,8 @@ bool ContentAssistLineEdit::filterPopupEvent(QAbstractItemView *view, QEvent *ev
         return false;
     }
 
+    // A key reaches a whole view only.
+    QAbstractItemView *view = popupView();
     auto *keyEvent = static_cast<QKeyEvent *>(event);
     const int key = keyEvent->key();
     switch (key) {

@@ -36,13 +36,16 @@ private slots:
 
 private:
     QAbstractItemView *popupView() const;
-    bool filterPopupEvent(QAbstractItemView *view, QEvent *event);
+    // The popup as a widget: all the event filter may take it for, since a view that is being
+    // deleted still sends events while it is no longer an item view.
+    QWidget *popupWidget() const;
+    bool filterPopupEvent(QWidget *popup, QEvent *event);
     void moveCurrentEntry(QAbstractItemView *view, int key, Qt::KeyboardModifiers modifiers);
     void hidePopupView();
 
     IContentAssistPopup *_popup = nullptr;
-    // Guards against a popup widget that someone else deleted.
-    QPointer<QAbstractItemView> _popupView;
+    // Guards against a popup widget that someone else deleted; an item view while it lives.
+    QPointer<QWidget> _popupView;
     bool _autoTrigger = false;
     // Set while the field itself hides the popup or writes a picked text, so that the focus and
     // text events this causes do not reopen the proposals.
