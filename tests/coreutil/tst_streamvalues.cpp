@@ -49,7 +49,9 @@ protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         const int count = int(std::min<qint64>(maxSize, _bytes.size()));
-        std::memcpy(data, _bytes.constData(), size_t(count));
+        // Qt asks for nothing into no buffer at times, which memcpy must not be given.
+        if (count > 0)
+            std::memcpy(data, _bytes.constData(), size_t(count));
         _bytes.remove(0, count);
         return count;
     }

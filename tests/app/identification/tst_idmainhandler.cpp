@@ -384,7 +384,8 @@ private slots:
                  + copy(second, QStringLiteral("B")).mid(0, 2));
         CombinedProgressObject progress;
         double seen = -1;
-        connect(&progress, &ProgressObject::progressUpdated, this, [&] {
+        // Queued reports still pending when the test returns go with the progress (see cancel).
+        connect(&progress, &ProgressObject::progressUpdated, &progress, [&] {
             auto *identification = qobject_cast<CombinedProgressObject *>(progress.childProgress(progress.childProgressCount() - 1));
             const ProgressObject *first = identification ? identification->childProgress(0) : nullptr;
             if (seen < 0 && first && first->isFinished())
@@ -429,7 +430,9 @@ private slots:
                       QStringLiteral("B"))
                      .mid(0, 2));
         CombinedProgressObject progress;
-        connect(&progress, &ProgressObject::progressUpdated, this, [&] {
+        // Reports of the workers come queued: with the progress as the receiver, those still
+        // queued when the test returns go with it instead of reaching this test's gone variables.
+        connect(&progress, &ProgressObject::progressUpdated, &progress, [&] {
             if (when == 0) {
                 auto *reading = qobject_cast<CombinedProgressObject *>(progress.childProgress(0));
                 auto *folder = reading ? qobject_cast<LinearProgressObject *>(reading->childProgress(0)) : nullptr;
