@@ -46,6 +46,12 @@ QList<AudioFile *> AudioFileReaderThread::takeAudioFiles(QObject *newParent)
     return files;
 }
 
+void AudioFileReaderThread::readAudioFile_E(AudioFile *file, FolderArtworkCache *folderArtwork)
+{
+    file->readTag_E(AudioTagType::All, true, folderArtwork);
+    file->attributes_E();
+}
+
 void AudioFileReaderThread::run()
 {
     {
@@ -70,10 +76,7 @@ void AudioFileReaderThread::run()
             const QString path = FileSystem::absolutePath(given);
             auto *file = new AudioFile(new FileStream(path), &local);
             try {
-                file->readTag_E(AudioTagType::All, true, folderArtwork.get());
-                // A file in which no audio of its kind is found is no audio file, whatever its
-                // name says: it is refused before anything could be written into it.
-                file->attributes_E();
+                readAudioFile_E(file, folderArtwork.get());
                 file->setParent(read);
                 _audioFiles.append(file);
             } catch (const Exception &) {

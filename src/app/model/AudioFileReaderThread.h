@@ -37,6 +37,12 @@ public:
     // while the thread runs.
     QList<AudioFile *> takeAudioFiles(QObject *newParent);
 
+    // Reads the file as a load into the table does: its tags with its folder's covers from the
+    // cache, and its audio attributes. Throws for a file that cannot be read, and for one in which
+    // no audio of its kind is found: that is no audio file, whatever its name says, and it is
+    // refused before anything could be written into it.
+    static void readAudioFile_E(AudioFile *file, FolderArtworkCache *folderArtwork);
+
 protected:
     void run() override;
 

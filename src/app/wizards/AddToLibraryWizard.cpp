@@ -3,6 +3,7 @@
 #include "app/library/MusicLibraryProcessingData.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/model/AudioFileReaderThread.h"
 #include "app/model/AudioFileSelection.h"
 #include "app/model/CompoundOperation.h"
 #include "app/model/ModelInsertOperation.h"
@@ -304,11 +305,10 @@ void AddToLibraryWizard::updateListAfterRun(const AddToLibraryWorkerThread *thre
     FolderArtworkCache folderArtwork;
     for (auto it = stranded.cbegin(); it != stranded.cend(); ++it) {
         removed.append(const_cast<AudioFile *>(it.key()));
-        // What the file holds: read again from where it is.
+        // What the file holds: read again from where it is, as a load reads it.
         auto *found = new AudioFile(new FileStream(it.value()), insertion);
         try {
-            found->readTag_E(AudioTagType::All, true, &folderArtwork);
-            found->attributes_E();
+            AudioFileReaderThread::readAudioFile_E(found, &folderArtwork);
         } catch (const Exception &) {
             // The log of the run says where the file is.
             delete found;
