@@ -315,7 +315,8 @@ void EditStream::keepUnchangedBase_E()
     // Compared in slices: a slice of equal bytes between changed ones stays new where the run is
     // shorter than keptRun (a write more costs more than the bytes).
     constexpr qint64 slice = 64;
-    constexpr qint64 keptRun = 4 * slice;
+    constexpr qint64 keptRun = separateWriteGap;
+    static_assert(keptRun % slice == 0, "runs are found a slice at a time");
     std::vector<Piece> result;
     result.reserve(_pieces.size() + 2);
     auto add = [&result](const Piece &piece) {

@@ -21,6 +21,10 @@ class EditStream : public IoStream
 
 public:
     static constexpr qint64 memoryLimit = 8 * 1024 * 1024;
+    // Unchanged bytes between two changed runs that are fewer than this are written again with
+    // them: each run is a write of its own at the commit, a system call that costs more than
+    // copying that many bytes, and a title and the tagging time beside it become one write.
+    static constexpr qint64 separateWriteGap = 256;
 
     enum class PieceKind { Base, Added, Zero };
     struct Piece

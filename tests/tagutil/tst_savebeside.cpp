@@ -578,10 +578,11 @@ private slots:
         QTest::newRow("Ogg Vorbis") << QStringLiteral("ogg") << 1;
         QTest::newRow("Opus") << QStringLiteral("opus") << 1;
         QTest::newRow("WMA") << QStringLiteral("wma") << 1;
-        // The sizes of the container and of the chunks or atoms around the tag change too.
-        QTest::newRow("WAVE") << QStringLiteral("wav") << 6;
+        // The sizes of the container and of the chunks or atoms around the tag change too; changes
+        // a few hundred bytes apart or less go as one write.
+        QTest::newRow("WAVE") << QStringLiteral("wav") << 5;
         QTest::newRow("AIFF") << QStringLiteral("aiff") << 5;
-        QTest::newRow("MP4") << QStringLiteral("m4a") << 8;
+        QTest::newRow("MP4") << QStringLiteral("m4a") << 6;
     }
 
     void secondSaveWritesLittle()

@@ -139,6 +139,10 @@ private slots:
         QTest::newRow("one byte") << false << 100 << 500 << changedAt(100, 500, {300}) << qint64(1) << qint64(0);
         QTest::newRow("two bytes close, one run") << false << 100 << 500 << changedAt(100, 500, {300, 310})
                                                   << qint64(11) << qint64(0);
+        // Each run becomes a write of its own: a tagging time a hundred bytes before the title goes
+        // with it.
+        QTest::newRow("two bytes 100 apart, one run") << false << 100 << 500 << changedAt(100, 500, {200, 300})
+                                                      << qint64(101) << qint64(0);
         QTest::newRow("two bytes apart, two runs") << false << 100 << 500 << changedAt(100, 500, {0, 400})
                                                    << qint64(2) << qint64(0);
         QTest::newRow("the last byte") << false << 0 << 4096 << changedAt(0, 4096, {4095}) << qint64(1) << qint64(0);
@@ -206,7 +210,7 @@ private slots:
         QTest::newRow("Speex") << "speex/tagged.spx" << 256 << true;
         QTest::newRow("Opus") << "opus/tagged.opus" << 256 << true;
         QTest::newRow("Opus with covers") << "opus/rich.opus" << 256 << true;
-        QTest::newRow("FLAC in Ogg") << "flac/ogg-flac.oga" << 256 << true;
+        QTest::newRow("FLAC in Ogg") << "flac/ogg-flac.oga" << 384 << true;
         // The first save left the padding that was over (50 bytes), less than the growth: the
         // header takes the preferred padding and the data object moves.
         QTest::newRow("WMA") << "asf/wma2.wma" << 4096 << false;

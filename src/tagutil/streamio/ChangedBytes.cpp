@@ -1,5 +1,6 @@
 #include "tagutil/streamio/ChangedBytes.h"
 
+#include "coreutil/EditStream.h"
 #include "coreutil/IoStream.h"
 
 #include <QIODevice>
@@ -11,8 +12,8 @@
 namespace {
 
 // Equal runs shorter than this are written with the bytes around them: a piece of the edit
-// record costs more than the few bytes it would spare.
-constexpr qint64 changedBytesMinimumGap = 32;
+// record, and the write it becomes, cost more than the bytes they would spare.
+constexpr qint64 changedBytesMinimumGap = EditStream::separateWriteGap;
 // The most old bytes held at once for the comparison.
 constexpr qint64 changedBytesBlockSize = 1024 * 1024;
 
