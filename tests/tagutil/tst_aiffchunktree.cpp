@@ -16,6 +16,8 @@
 #include "tagutil/streamio/AiffChunk.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
+#include <QtEndian>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -81,6 +83,7 @@ private slots:
     void junkSizes();
     void comments_data();
     void comments();
+    void commentStampOfTheClock();
     void soundDataMoves_data();
     void soundDataMoves();
     void misplacedWrite();
@@ -345,6 +348,30 @@ void TestAiffChunkTree::comments()
         AiffChunk::createCommentsChunk_E(oldData, withTag ? &tag : nullptr, &owner);
     QCOMPARE(chunk->id, QStringLiteral("COMT"));
     QCOMPARE(chunk->data.toHex(' '), data.toHex(' '));
+}
+
+// Without a clock of the test's, the stamp counts the seconds of local wall time since 1904, in a
+// zone whose offset is not zero.
+void TestAiffChunkTree::commentStampOfTheClock()
+{
+    const QByteArray zone = qgetenv("TZ");
+    const auto restore = qScopeGuard([&zone] {
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+    });
+    qputenv("TZ", "EST5EDT,M3.2.0,M11.1.0");
+    const QDateTime epoch(QDate(1904, 1, 1), QTime(0, 0), Qt::LocalTime);
+    const qint64 before = epoch.secsTo(QDateTime::currentDateTime());
+    QObject owner;
+    AudioTag tag;
+    tag.appendTagItem(new CommentTagItem(QStringLiteral("now"), QString(), QLocale::English));
+    const AiffChunk *chunk = AiffChunk::createCommentsChunk_E(QByteArray(), &tag, &owner);
+    const qint64 after = epoch.secsTo(QDateTime::currentDateTime());
+    QCOMPARE(chunk->data.size(), 2 + 4 + 2 + 2 + 4);
+    const qint64 stamp = qFromBigEndian<quint32>(chunk->data.constData() + 2);
+    QVERIFY2(before <= stamp && stamp <= after, qPrintable(QStringLiteral("%1 %2 %3").arg(before).arg(stamp).arg(after)));
 }
 
 void TestAiffChunkTree::soundDataMoves_data()

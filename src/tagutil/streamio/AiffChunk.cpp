@@ -58,7 +58,9 @@ void aiffChunkWriteUInt16_E(IoStream *stream, quint16 value)
 quint32 aiffChunkTimeStamp()
 {
     const AiffChunk::Clock clock = aiffChunkCommentClock.load();
-    const QDateTime now = clock ? clock() : QDateTime::currentDateTime();
+    // secsTo compares instants: the clock in UTC gives the same seconds as the local one without
+    // its look at the time zone (a stat of its file each time, several per save).
+    const QDateTime now = clock ? clock() : QDateTime::currentDateTimeUtc();
     const QDateTime epoch(QDate(1904, 1, 1), QTime(0, 0), Qt::LocalTime);
     return quint32(epoch.secsTo(now));
 }
