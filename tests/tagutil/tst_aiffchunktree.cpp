@@ -16,10 +16,10 @@
 #include "tagutil/streamio/AiffChunk.h"
 
 #include <QDateTime>
-#include <QScopeGuard>
-#include <QtEndian>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 namespace AiffChunkTreeTests {
 
@@ -369,6 +369,7 @@ void TestAiffChunkTree::commentStampOfTheClock()
     tag.appendTagItem(new CommentTagItem(QStringLiteral("now"), QString(), QLocale::English));
     const AiffChunk *chunk = AiffChunk::createCommentsChunk_E(QByteArray(), &tag, &owner);
     const qint64 after = epoch.secsTo(QDateTime::currentDateTime());
+    // The count, then the one comment: stamp, marker, length, "now" and its pad byte.
     QCOMPARE(chunk->data.size(), 2 + 4 + 2 + 2 + 4);
     const qint64 stamp = qFromBigEndian<quint32>(chunk->data.constData() + 2);
     QVERIFY2(before <= stamp && stamp <= after, qPrintable(QStringLiteral("%1 %2 %3").arg(before).arg(stamp).arg(after)));

@@ -11,9 +11,6 @@
 
 namespace {
 
-// Equal runs shorter than this are written with the bytes around them: a piece of the edit
-// record, and the write it becomes, cost more than the bytes they would spare.
-constexpr qint64 changedBytesMinimumGap = EditStream::separateWriteGap;
 // The most old bytes held at once for the comparison.
 constexpr qint64 changedBytesBlockSize = 1024 * 1024;
 
@@ -57,7 +54,8 @@ void writeChangedBytesOver_E(IoStream *stream, const char *data, qint64 count, q
                 break;
             const char *n2 = n + (o2 - o);
             const qint64 i = blockStart + (o2 - old.constData());
-            if (runStart >= 0 && i - runEnd >= changedBytesMinimumGap)
+            // A shorter equal run is written with the bytes around it (see separateWriteGap).
+            if (runStart >= 0 && i - runEnd >= EditStream::separateWriteGap)
                 flush();
             if (runStart < 0)
                 runStart = i;
