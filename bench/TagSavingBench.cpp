@@ -12,6 +12,11 @@
 // bitrate in its list must (TagLib as the loading bench has it: AudioProperties::Average);
 // --peer-tags-only lets TagLib skip them, which spares it the walk to the last page or frame. An
 // ".aac" file (ADTS) goes to TagLib's MPEG reader, which reads its tags but not its properties.
+// TagLib's True Audio reader knows no APE tag: of a ".tta" file that holds one only (as the corpus
+// makes them), it keeps the APE tag unread and writes an ID3v2 tag of the title alone, where the
+// stream type table has us write the APE tag's fields as ID3v2 (with the cover) and ID3v1 and
+// remove it. From the second round on, the two sides then read tags of different sizes; to compare
+// the same work, run the bench again on the copies that a run with --keep left.
 //
 // --only runs one side, so that an instruction or system-call count (callgrind, strace -c) of the
 // run holds only that side's saves; the ratio is then not printed. --keep leaves the saved copies
@@ -19,6 +24,10 @@
 //
 // The copies go into a temporary folder (or below DIR) and are removed at the end. Each round
 // writes a new title into every file; the best round counts. Make a corpus with bench/make-corpus.
+// A round that takes less than a tick of the clock that stamps file changes (4 ms on a kernel of
+// 250 Hz: a few dozen small files) loads files that its last round changed within the present
+// tick; the blocks that such a load read cannot be kept for the save (FileStream), which then reads
+// them again. Measure one format with a hundred files or more.
 //
 // --grow: each round starts again from fresh copies and also writes a comment far larger than any
 // padding, so that every save must grow the tag and move the media (give it a folder of a few
