@@ -127,6 +127,12 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
         if (leftInPlace)
             leftInPlace->append(file);
     };
+    // A planned file whose step failed: logged, and noted with where it lies when it could not go back.
+    const auto failed = [stranded](const AudioFile *file, const QString &plannedPath, const QString &strandedAt) {
+        Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(file)), fsLibraryNative(plannedPath)});
+        if (stranded && !strandedAt.isEmpty())
+            stranded->insert(file, strandedAt);
+    };
     QObject owner;
     auto *filesProgress = new LinearProgressObject(&owner);
     auto *relatedProgress = new LinearProgressObject(&owner);
@@ -181,9 +187,7 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
                 }
             }
         } catch (const Exception &) {
-            Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(file)), fsLibraryNative(it.value())});
-            if (stranded && !strandedAt.isEmpty())
-                stranded->insert(file, strandedAt);
+            failed(file, it.value(), strandedAt);
         }
         if (canceled(filesProgress))
             return result;
@@ -199,10 +203,7 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
                 stayed(pending.first);
             result.append(pending.first);
         } catch (const Exception &) {
-            Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(pending.first)),
-                                           fsLibraryNative(paths.value(pending.first))});
-            if (stranded && !strandedAt.isEmpty())
-                stranded->insert(pending.first, strandedAt);
+            failed(pending.first, paths.value(pending.first), strandedAt);
         }
     }
 
