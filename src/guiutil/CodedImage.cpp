@@ -118,10 +118,15 @@ QSize codedImageGifSize(const QByteArray &bytes)
             const int height = codedImageLe16(bytes, int(at) + 7);
             return QSize(qMax(screenWidth, left + width), qMax(screenHeight, top + height));
         }
-        if (block != 0x21)
+        if (block != 0x21 || at + 1 >= bytes.size())
             break;
-        // An extension: its label, then sub-blocks up to an empty one.
+        // An extension: its label, then sub-blocks up to an empty one. The reader takes the first
+        // block of a graphic control or application extension by its size even where that is 0, so
+        // an empty one ends nothing there: what follows is a block, whatever it looks like.
+        const quint8 label = quint8(bytes.at(int(at) + 1));
         at += 2;
+        if ((label == 0xF9 || label == 0xFF) && at < bytes.size())
+            at += 1 + quint8(bytes.at(int(at)));
         while (at < bytes.size() && bytes.at(int(at)) != 0)
             at += 1 + quint8(bytes.at(int(at)));
         ++at;
