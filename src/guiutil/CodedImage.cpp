@@ -10,6 +10,7 @@
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QMutexLocker>
+#include <QXmlStreamReader>
 
 #include <limits>
 #include <mutex>
@@ -176,16 +177,34 @@ QSize codedImageIconSize(const QByteArray &bytes, const QSize &told)
     return QSize(int(qMin(width, most)), int(qMin(height, most)));
 }
 
+// SVG: the reader decodes the picture that an image element holds or names (any file) already
+// while it tells the size, at whatever size that picture claims. The document is read as the reader
+// reads it, a name's prefix dropped.
+bool codedImageSvgHoldsPicture(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    xml.setNamespaceProcessing(false);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("image"))
+            return true;
+    }
+    return false;
+}
+
 // The pixel size that decoding these bytes allocates, from the format's own header: the reader's
 // size where it tells exactly that (PNG, JPEG, the portable any-maps, XBM, XPM, SVG), parsed here
-// where it does not. Invalid where the header is unreadable. The format is the reader's, asked
-// before its size: the icon reader no longer recognises its data once it has told a size.
+// where it does not. Invalid where the header is unreadable or no size bounds what decoding takes:
+// an SVG holding a picture, and a compressed SVG, which the reader inflates whole, to any size,
+// before it tells one. The format is the reader's, asked before its size: the icon reader no
+// longer recognises its data once it has told a size.
 QSize codedImageDecodedSize(const QByteArray &bytes, QImageReader &reader, const QByteArray &format)
 {
     if (format == "gif")
         return codedImageGifSize(bytes);
     if (format == "bmp")
         return codedImageBmpSize(bytes);
+    if (format == "svgz" || (format == "svg" && codedImageSvgHoldsPicture(bytes)))
+        return QSize();
     const QSize told = reader.size();
     if (format == "ico" || format == "cur")
         return codedImageIconSize(bytes, told);

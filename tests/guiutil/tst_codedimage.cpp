@@ -87,6 +87,21 @@ QByteArray gifDecoyFrame()
            + littleEndian16(1) + QByteArray(44 - 8, 'x') + '\0';
 }
 
+// An SVG of 16 x 16 whose content is given.
+QByteArray svg(const QByteArray &content)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" "
+           "height=\"16\">"
+           + content + "</svg>";
+}
+
+// The bytes in a gzip member of one stored deflate block, as a compressed SVG holds its document.
+QByteArray gzipStored(const QByteArray &bytes)
+{
+    return QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\xff\x01", 11) + littleEndian16(bytes.size())
+           + littleEndian16(~bytes.size() & 0xffff) + bytes + littleEndian32(crc32(bytes)) + littleEndian32(bytes.size());
+}
+
 // A BMP file header and a 40-byte information header of 24 bits per pixel.
 QByteArray bmpHeader(qint32 width, qint32 height)
 {
@@ -464,6 +479,20 @@ private slots:
                              << QSize(20000, 20000) << 0xdaeaad1b_msg;
         QTest::newRow("SVG") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"20000\"/>")
                              << QSize(20000, 20000) << 0xdaeaad1b_msg;
+        // The SVG reader decodes a picture that the document holds or names, at whatever size that
+        // claims, already when it tells the document's size; a compressed document it inflates whole.
+        const QByteArray picture = "data:image/gif;base64," + gif(1, 1, 0, 0, 1, 1).toBase64();
+        QTest::newRow("SVG holding a picture")
+            << svg("<image width=\"16\" height=\"16\" xlink:href=\"" + picture + "\"/>") << QSize() << 0x7eb700c1_msg;
+        QTest::newRow("SVG holding a picture under a prefix")
+            << svg("<q:image xmlns:q=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" xlink:href=\"" + picture
+                   + "\"/>")
+            << QSize() << 0x7eb700c1_msg;
+        QTest::newRow("SVG naming a picture file")
+            << svg("<image width=\"16\" height=\"16\" xlink:href=\"" + _dir.filePath(QStringLiteral("cover.gif")).toUtf8()
+                   + "\"/>")
+            << QSize() << 0x7eb700c1_msg;
+        QTest::newRow("compressed SVG") << gzipStored(svg(QByteArray())) << QSize() << 0x7eb700c1_msg;
     }
 
     void oversizedImageIsNotDecoded()
