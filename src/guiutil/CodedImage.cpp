@@ -10,6 +10,7 @@
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QMutexLocker>
+#include <QXmlStreamReader>
 
 #include <limits>
 #include <mutex>
@@ -118,10 +119,15 @@ QSize codedImageGifSize(const QByteArray &bytes)
             const int height = codedImageLe16(bytes, int(at) + 7);
             return QSize(qMax(screenWidth, left + width), qMax(screenHeight, top + height));
         }
-        if (block != 0x21)
+        if (block != 0x21 || at + 1 >= bytes.size())
             break;
-        // An extension: its label, then sub-blocks up to an empty one.
+        // An extension: its label, then sub-blocks up to an empty one. The reader takes the first
+        // block of a graphic control or application extension by its size even where that is 0, so
+        // an empty one ends nothing there: what follows is a block, whatever it looks like.
+        const quint8 label = quint8(bytes.at(int(at) + 1));
         at += 2;
+        if ((label == 0xF9 || label == 0xFF) && at < bytes.size())
+            at += 1 + quint8(bytes.at(int(at)));
         while (at < bytes.size() && bytes.at(int(at)) != 0)
             at += 1 + quint8(bytes.at(int(at)));
         ++at;
@@ -171,16 +177,34 @@ QSize codedImageIconSize(const QByteArray &bytes, const QSize &told)
     return QSize(int(qMin(width, most)), int(qMin(height, most)));
 }
 
+// SVG: the reader decodes the picture that an image element holds or names (any file) already
+// while it tells the size, at whatever size that picture claims. The document is read as the reader
+// reads it, a name's prefix dropped.
+bool codedImageSvgHoldsPicture(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    xml.setNamespaceProcessing(false);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("image"))
+            return true;
+    }
+    return false;
+}
+
 // The pixel size that decoding these bytes allocates, from the format's own header: the reader's
 // size where it tells exactly that (PNG, JPEG, the portable any-maps, XBM, XPM, SVG), parsed here
-// where it does not. Invalid where the header is unreadable. The format is the reader's, asked
-// before its size: the icon reader no longer recognises its data once it has told a size.
+// where it does not. Invalid where the header is unreadable or no size bounds what decoding takes:
+// an SVG holding a picture, and a compressed SVG, which the reader inflates whole, to any size,
+// before it tells one. The format is the reader's, asked before its size: the icon reader no
+// longer recognises its data once it has told a size.
 QSize codedImageDecodedSize(const QByteArray &bytes, QImageReader &reader, const QByteArray &format)
 {
     if (format == "gif")
         return codedImageGifSize(bytes);
     if (format == "bmp")
         return codedImageBmpSize(bytes);
+    if (format == "svgz" || (format == "svg" && codedImageSvgHoldsPicture(bytes)))
+        return QSize();
     const QSize told = reader.size();
     if (format == "ico" || format == "cur")
         return codedImageIconSize(bytes, told);

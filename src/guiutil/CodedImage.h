@@ -37,8 +37,8 @@ public:
 
     void setImage(const QImage &image);
     void setImage(const QImage &image, const QString &format, int quality);
-    // The decoded picture; null when there are no bytes, they do not decode, or the picture is
-    // larger than maxDecodedPixels.
+    // The decoded picture; null when there are no bytes, they do not decode, the picture is larger
+    // than maxDecodedPixels, or nothing bounds what decoding it would take.
     QImage image() const;
     // The same scaled to fit the box with its aspect kept (also up); null too where that leaves no
     // pixel. Cheaper than scaling image() for a large JPEG, which is decoded at a fraction.

@@ -69,12 +69,37 @@ QByteArray pngHeader(quint32 width, quint32 height)
            + pngChunk("IDAT", QByteArray("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9)) + pngChunk("IEND", QByteArray());
 }
 
-// A GIF of one frame of width x height at (left, top) on a logical screen of the given size.
-QByteArray gif(int screenWidth, int screenHeight, int left, int top, int width, int height)
+// A GIF of one frame of width x height at (left, top) on a logical screen of the given size, after
+// the extensions given.
+QByteArray gif(int screenWidth, int screenHeight, int left, int top, int width, int height,
+               const QByteArray &extensions = QByteArray())
 {
-    return "GIF89a" + littleEndian16(screenWidth) + littleEndian16(screenHeight) + QByteArray(3, '\0') + ','
+    return "GIF89a" + littleEndian16(screenWidth) + littleEndian16(screenHeight) + QByteArray(3, '\0') + extensions + ','
            + littleEndian16(left) + littleEndian16(top) + littleEndian16(width) + littleEndian16(height)
            + QByteArray("\0\x02\x02\x44\x01\0;", 7);
+}
+
+// A graphic control extension whose first block is empty, then what looks like a frame of 1 x 1 but
+// is a block of 44 bytes (its ',') to the reader, then the extension's end.
+QByteArray gifDecoyFrame()
+{
+    return QByteArray("\x21\xf9\0", 3) + ',' + littleEndian16(0) + littleEndian16(0) + littleEndian16(1)
+           + littleEndian16(1) + QByteArray(44 - 8, 'x') + '\0';
+}
+
+// An SVG of 16 x 16 whose content is given.
+QByteArray svg(const QByteArray &content)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" "
+           "height=\"16\">"
+           + content + "</svg>";
+}
+
+// The bytes in a gzip member of one stored deflate block, as a compressed SVG holds its document.
+QByteArray gzipStored(const QByteArray &bytes)
+{
+    return QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\xff\x01", 11) + littleEndian16(bytes.size())
+           + littleEndian16(~bytes.size() & 0xffff) + bytes + littleEndian32(crc32(bytes)) + littleEndian32(bytes.size());
 }
 
 // A BMP file header and a 40-byte information header of 24 bits per pixel.
@@ -422,6 +447,10 @@ private slots:
         QTest::newRow("GIF screen around a small frame") << gif(20000, 20000, 0, 0, 1, 1) << QSize(20000, 20000) << 0xdaeaad1b_msg;
         // The screen's height is 0: decoding makes it as tall as the frame reaches.
         QTest::newRow("GIF frame below an empty screen") << gif(2586, 0, 31, 0, 0, 59889) << QSize(2586, 59889) << 0xdaeaad1b_msg;
+        // An empty first block does not end a graphic control extension to the reader: the frame it
+        // decodes is the one after the extension, not the one the block seems to hold.
+        QTest::newRow("GIF frame behind a decoy in an extension")
+            << gif(0, 0, 0, 0, 9000, 9000, gifDecoyFrame()) << QSize(9000, 9000) << 0xdaeaad1b_msg;
         // Under the cap, but the reader clears the whole screen first, whatever the data: a screen
         // larger than the data's codes can fill is refused, here one pixel row past the limit.
         QTest::newRow("GIF screen under the cap from a few bytes")
@@ -450,6 +479,20 @@ private slots:
                              << QSize(20000, 20000) << 0xdaeaad1b_msg;
         QTest::newRow("SVG") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20000\" height=\"20000\"/>")
                              << QSize(20000, 20000) << 0xdaeaad1b_msg;
+        // The SVG reader decodes a picture that the document holds or names, at whatever size that
+        // claims, already when it tells the document's size; a compressed document it inflates whole.
+        const QByteArray picture = "data:image/gif;base64," + gif(1, 1, 0, 0, 1, 1).toBase64();
+        QTest::newRow("SVG holding a picture")
+            << svg("<image width=\"16\" height=\"16\" xlink:href=\"" + picture + "\"/>") << QSize() << 0x7eb700c1_msg;
+        QTest::newRow("SVG holding a picture under a prefix")
+            << svg("<q:image xmlns:q=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" xlink:href=\"" + picture
+                   + "\"/>")
+            << QSize() << 0x7eb700c1_msg;
+        QTest::newRow("SVG naming a picture file")
+            << svg("<image width=\"16\" height=\"16\" xlink:href=\"" + _dir.filePath(QStringLiteral("cover.gif")).toUtf8()
+                   + "\"/>")
+            << QSize() << 0x7eb700c1_msg;
+        QTest::newRow("compressed SVG") << gzipStored(svg(QByteArray())) << QSize() << 0x7eb700c1_msg;
     }
 
     void oversizedImageIsNotDecoded()
