@@ -637,6 +637,18 @@ private slots:
             << quint32(6) << QStringList{QStringLiteral("--small")}
             << QStringList{QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("wav"), QStringLiteral("aiff"),
                            QStringLiteral("tta"), QStringLiteral("m4a")};
+        // Killed between two writes, where a save without its journal leaves neither file.
+        QTest::newRow("several ranges in place, killed between two ranges")
+            << quint32(7) << QStringList{QStringLiteral("--small"), QStringLiteral("--stop-at"), QStringLiteral("new-bytes")}
+            << QStringList{QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("aiff"), QStringLiteral("tta")};
+        QTest::newRow("two hard links, killed in the middle of a move")
+            << quint32(8) << QStringList{QStringLiteral("--links"), QStringLiteral("2"), QStringLiteral("--stop-at"),
+                                         QStringLiteral("mid-move")}
+            << mp3Flac;
+        QTest::newRow("folder not writable, killed before the cut")
+            << quint32(9) << QStringList{QStringLiteral("--read-only-folder"), QStringLiteral("--stop-at"),
+                                         QStringLiteral("before-cut")}
+            << QStringList{QStringLiteral("mp3")};
     }
 
     void killedSaves()
