@@ -492,6 +492,7 @@ SaveJournal::Found SaveJournal::open(int folderHandle, const QString &journalPat
         return errno == ENOENT ? Found::Gone : Found::Held;
     _journalDevice = quint64(named.st_dev);
     _journalInode = quint64(named.st_ino);
+    _journalChangeTime = qint64(named.st_ctim.tv_sec) * 1000000000 + named.st_ctim.tv_nsec;
     if (!isOwnJournalFile(named))
         return Found::Foreign;
     const int handle = ::openat(folderHandle, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -533,7 +534,8 @@ void SaveJournal::read(int handle, qint64 size)
     if (_idle)
         return;
     _refused = headerRead != fixedHeaderSize || !decodePlan(header) || !readPlan(header, size);
-    if (_refused)
+    // A journal shorter than its plan was cut short: a save that never got to change its file.
+    if (_refused || _dataOffset + _dataSize + trailerSize > size)
         return;
     // The checksum over the plan and the data proves that the whole plan was written.
     quint32 crc = checksum(0, header.constData(), header.size());
@@ -562,7 +564,10 @@ bool SaveJournal::readPlan(QByteArray &header, qint64 journalSize)
     // Both counts are bounded (decodePlan): their records cannot overflow; the data can.
     const qint64 rest = pathLength + qint64(pieceCount) * pieceRecordSize;
     qint64 end = fixedHeaderSize + rest;
-    if (!addChecked(end, _dataSize) || !addChecked(end, trailerSize) || end > journalSize)
+    if (!addChecked(end, _dataSize) || !addChecked(end, trailerSize))
+        return false;
+    // The plan itself must be there (the data and the trailer are looked for by read).
+    if (fixedHeaderSize + rest > journalSize)
         return false;
     header.resize(int(fixedHeaderSize + rest));
     int error = 0;

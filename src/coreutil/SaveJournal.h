@@ -94,9 +94,10 @@ public:
     qint64 newSize() const { return _newSize; }
     quint64 device() const { return _device; }
     quint64 inode() const { return _inode; }
-    // The journal file's own device and inode, as open found them.
+    // The journal file's own device, inode and change time (nanoseconds), as open found them.
     quint64 journalDevice() const { return _journalDevice; }
     quint64 journalInode() const { return _journalInode; }
+    qint64 journalChangeTime() const { return _journalChangeTime; }
     // Whether the open file is the one the journal names.
     bool names(int fileHandle) const;
     // Whether a file of that size can be one that the plan left: its old size, its new size, or one
@@ -160,6 +161,7 @@ private:
     quint64 _inode = 0;
     quint64 _journalDevice = 0;
     quint64 _journalInode = 0;
+    qint64 _journalChangeTime = 0;
     qint64 _oldSize = 0;
     qint64 _newSize = 0;
     // Base pieces keep their old offset as source; new bytes have theirs in the journal's data.

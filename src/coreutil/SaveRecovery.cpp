@@ -11,10 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
-#include <QPair>
-#include <QSet>
 
 #include <cerrno>
+#include <set>
+#include <tuple>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -24,18 +24,17 @@
 
 namespace {
 
-// Whether this process has not yet told about the journal file of that device and inode: a
-// journal that is left alone is looked at again with its folder, and told about once.
+// Whether this process has not yet told about the journal file: a journal that is left alone is
+// looked at again with its folder, and told about once. Known by its device, inode and change
+// time: a new file may get the inode of a removed one.
 bool firstTellOf(const SaveJournal &journal)
 {
+    using Key = std::tuple<quint64, quint64, qint64>;
     static QMutex mutex;
-    static QSet<QPair<quint64, quint64>> told;
+    static std::set<Key> told;
     QMutexLocker locker(&mutex);
-    const QPair<quint64, quint64> key(journal.journalDevice(), journal.journalInode());
-    if (told.contains(key))
-        return false;
-    told.insert(key);
-    return true;
+    const Key key(journal.journalDevice(), journal.journalInode(), journal.journalChangeTime());
+    return told.insert(key).second;
 }
 
 #ifdef Q_OS_LINUX
