@@ -24,12 +24,10 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <csignal>
 #include <limits>
 #include <optional>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -555,16 +553,8 @@ private slots:
                 edits.insert_E(QByteArray(3000, 'G'));
                 expected += QByteArray(3000, 'G');
             }
-            struct rlimit limit;
-            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-            const auto restore = qScopeGuard([&] {
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-                std::signal(SIGXFSZ, oldSignal);
-            });
-            struct rlimit lowered = limit;
-            lowered.rlim_cur = rlim_t(sizeLimit);
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+            const FileSizeLimit limit(sizeLimit);
+            QVERIFY(limit.isSet());
             thrown = thrownBy([&] { FileCommit::commit_E(edits, stream); });
         }
         QVERIFY(thrown.has_value());

@@ -28,7 +28,6 @@
 #include <QHash>
 #include <QMap>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -37,12 +36,10 @@
 #include <functional>
 #include <memory>
 
-#include <csignal>
 #include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -726,18 +723,13 @@ private slots:
         FileCommit::removeLeftoversOnChange(dir.path());
 
         // Writes at the ID3v1 record and beyond fail: the save ends after the title at the front.
-        struct rlimit limit;
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
         {
-            const auto restore = qScopeGuard([&] {
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-                std::signal(SIGXFSZ, oldSignal);
-            });
-            struct rlimit lowered = limit;
-            lowered.rlim_cur = rlim_t(QFileInfo(file).size() - 128);
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
-            QVERIFY(thrownBy([&] { saveTitle(file, QStringLiteral("A fourth title")); }).has_value());
+            const FileSizeLimit limit(QFileInfo(file).size() - 128);
+            QVERIFY(limit.isSet());
+            const std::optional<Exception> thrown = thrownBy([&] { saveTitle(file, QStringLiteral("A fourth title")); });
+            QVERIFY(thrown.has_value());
+            // The title at the front was written: the message says that the next read finishes it.
+            QCOMPARE(thrown->id(), quint32(0x156a14ac_msg));
         }
         QCOMPARE(id3v1Title(file), QByteArray("A third title"));
 
