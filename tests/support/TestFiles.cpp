@@ -48,13 +48,14 @@ TestSupport::FileSizeLimit::FileSizeLimit(qint64 bytes)
         return;
     _oldCurrent = qint64(limit.rlim_cur);
     _oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    _signalSet = true;
     limit.rlim_cur = rlim_t(bytes);
     _set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
 TestSupport::FileSizeLimit::~FileSizeLimit()
 {
-    if (!_oldSignal)
+    if (!_signalSet)
         return;
     struct rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) {

@@ -40,6 +40,7 @@ public:
 private:
     qint64 _oldCurrent = 0;
     void (*_oldSignal)(int) = nullptr;
+    bool _signalSet = false;
     bool _set = false;
 };
 

@@ -726,10 +726,10 @@ private slots:
         {
             const FileSizeLimit limit(QFileInfo(file).size() - 128);
             QVERIFY(limit.isSet());
-            const std::optional<Exception> thrown = thrownBy([&] { saveTitle(file, QStringLiteral("A fourth title")); });
-            QVERIFY(thrown.has_value());
+            const BufferedLogger failure;
+            QVERIFY(thrownBy([&] { saveTitle(file, QStringLiteral("A fourth title")); }).has_value());
             // The title at the front was written: the message says that the next read finishes it.
-            QCOMPARE(thrown->id(), quint32(0x156a14ac_msg));
+            QVERIFY(failure.containsId(0x156a14ac_msg));
         }
         QCOMPARE(id3v1Title(file), QByteArray("A third title"));
 
