@@ -1,5 +1,6 @@
 #include "coreutil/EditStream.h"
 
+#include "coreutil/ChangedRuns.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
@@ -312,11 +313,6 @@ void EditStream::overwrite_E(qint64 offset, const char *data, qint64 count)
 
 void EditStream::keepUnchangedBase_E()
 {
-    // Compared in slices: a slice of equal bytes between changed ones stays new where the run is
-    // shorter than keptRun (a write more costs more than the bytes).
-    constexpr qint64 slice = 64;
-    constexpr qint64 keptRun = separateWriteGap;
-    static_assert(keptRun % slice == 0, "runs are found a slice at a time");
     std::vector<Piece> result;
     result.reserve(_pieces.size() + 2);
     auto add = [&result](const Piece &piece) {
@@ -345,7 +341,7 @@ void EditStream::keepUnchangedBase_E()
         const Piece &piece = _pieces[i];
         const qint64 start = _starts[i];
         const qint64 overlap = std::min(piece.length, _baseSize - start);
-        if (piece.kind == PieceKind::Base || overlap < keptRun || overlap > FileCommit::chunkSize) {
+        if (piece.kind == PieceKind::Base || overlap < separateWriteGap || overlap > FileCommit::chunkSize) {
             add(piece);
             continue;
         }
@@ -358,50 +354,23 @@ void EditStream::keepUnchangedBase_E()
         QIODevice *base = _base->device();
         if (!base->seek(start) || base->read(old.data(), overlap) != overlap)
             throw Exception(0xcc0808e7_msg, {overlap, start, _base->identifier(), base->errorString()});
-        auto sameSlice = [&](qint64 at) {
-            return memcmp(now.constData() + at, old.constData() + at, size_t(std::min(slice, overlap - at))) == 0;
-        };
-        // Runs of equal slices of at least keptRun bytes become base ranges, trimmed to the bytes
-        // that differ around them; so do shorter ones at an end of the piece that meets a base
-        // range, which makes a write shorter, not one more.
+        // The runs that differ stay new, the bytes between them go back to the base; a short equal
+        // stretch at an end that meets new bytes joins them instead of making a write of its own.
         const bool baseBefore = result.empty() || result.back().kind == PieceKind::Base;
         const bool baseAfter =
             overlap == piece.length && (i + 1 == _pieces.size() || _pieces[i + 1].kind == PieceKind::Base);
-        auto sameByte = [&](qint64 at) { return now.at(int(at)) == old.at(int(at)); };
-        qint64 changedFrom = 0;
-        if (baseBefore && !sameSlice(0)) {
-            while (changedFrom < overlap && sameByte(changedFrom))
-                ++changedFrom;
-            add({PieceKind::Base, changedFrom, start});
-        }
-        for (qint64 at = 0; at < overlap;) {
-            if (!sameSlice(at)) {
-                at += slice;
-                continue;
-            }
-            qint64 end = at;
-            while (end < overlap && sameSlice(end))
-                end = std::min(end + slice, overlap);
-            qint64 from = at;
-            while (from > changedFrom && sameByte(from - 1))
-                --from;
-            qint64 to = end;
-            while (to < overlap && sameByte(to))
-                ++to;
-            if (to - from >= keptRun || (from == 0 && baseBefore) || (to == overlap && baseAfter)) {
-                add(part(piece, start, start + changedFrom, start + from));
-                add({PieceKind::Base, to - from, start + from});
-                changedFrom = to;
-            }
-            at = end;
-        }
-        qint64 changedTo = piece.length;
-        if (baseAfter) {
-            while (changedTo > changedFrom && sameByte(changedTo - 1))
-                --changedTo;
-        }
-        add(part(piece, start, start + changedFrom, start + changedTo));
-        add({PieceKind::Base, piece.length - changedTo, start + changedTo});
+        qint64 kept = 0;
+        ChangedRuns runs(
+            [&](qint64 from, qint64 to) {
+                add({PieceKind::Base, from - kept, start + kept});
+                add(part(piece, start, start + from, start + to));
+                kept = to;
+            },
+            !baseBefore);
+        runs.feed(now.constData(), old.constData(), overlap);
+        runs.finish(!baseAfter);
+        add({PieceKind::Base, overlap - kept, start + kept});
+        add(part(piece, start, start + overlap, start + piece.length));
     }
     _pieces = std::move(result);
     updateStarts(0);

@@ -263,57 +263,6 @@ bool isSingleWrite(const EditStream &edits, qint64 *start, qint64 *end)
     return *start >= 0;
 }
 
-// Applies the edits to a scratch file itself, without a journal: the room first, then the base
-// ranges that move (towards the start front to back, towards the end back to front; ranges keep
-// their order, so neither kind overwrites bytes the other still has to move), then the new bytes,
-// then the cut.
-void applyInPlace_E(EditStream &edits, FileStream &file)
-{
-    const qint64 oldSize = file.device()->size();
-    const qint64 newSize = edits.size();
-    file.grow_E(std::max(oldSize, newSize));
-    const std::vector<CommitPiece> pieces = placedPieces(edits);
-    QByteArray buffer;
-    auto move = [&](qint64 source, qint64 target, qint64 length) {
-        if (buffer.isEmpty())
-            buffer.resize(int(std::min(FileCommit::chunkSize, length)));
-        const bool backwards = target > source;
-        for (qint64 done = 0; done < length;) {
-            const qint64 n = std::min<qint64>(length - done, buffer.size());
-            const qint64 at = backwards ? length - done - n : done;
-            file.seek_E(source + at);
-            file.read_E(buffer.data(), n);
-            file.seek_E(target + at);
-            file.write_E(buffer.constData(), n);
-            done += n;
-        }
-    };
-    for (const CommitPiece &placed : pieces)
-        if (placed.piece.kind == EditStream::PieceKind::Base && placed.start < placed.piece.source)
-            move(placed.piece.source, placed.start, placed.piece.length);
-    for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
-        if (it->piece.kind == EditStream::PieceKind::Base && it->start > it->piece.source)
-            move(it->piece.source, it->start, it->piece.length);
-    for (const CommitPiece &placed : pieces) {
-        if (placed.piece.kind == EditStream::PieceKind::Base)
-            continue;
-        file.seek_E(placed.start);
-        if (placed.piece.kind == EditStream::PieceKind::Zero) {
-            file.write_E('\0', placed.piece.length);
-            continue;
-        }
-        for (qint64 done = 0; done < placed.piece.length;) {
-            const qint64 n = std::min(placed.piece.length - done, FileCommit::chunkSize);
-            if (buffer.size() < n)
-                buffer.resize(int(n));
-            edits.readAdded_E(placed.piece.source + done, buffer.data(), n);
-            file.write_E(buffer.constData(), n);
-            done += n;
-        }
-    }
-    file.resize_E(newSize);
-}
-
 #ifdef Q_OS_UNIX
 
 // Writes the content into the new file beside the old one and renames it over that: true when done,
@@ -441,11 +390,13 @@ void commitJournaled_E(EditStream &edits, FileStream &file, const QString &targe
         kept = nullptr;
     }
     if (!kept) {
-        int error = journal.create_E(FileSystem::parentPath(targetPath), targetPath, edits, handle, flushed);
+        // Beside the file itself (not beside a symbolic link to it): a recovery runs a journal in
+        // a file's folder only over a file of that folder.
+        int error = journal.create_E(QString(), targetPath, edits, handle, flushed);
         if (error == EACCES || error == EPERM || error == EROFS || isNoRoom(error)) {
-            const QString state = SaveJournal::stateFolder();
-            QDir().mkpath(state);
-            const int stateError = journal.create_E(state, targetPath, edits, handle, flushed);
+            const int stateError = SaveJournal::makeStateFolder()
+                                       ? journal.create_E(SaveJournal::stateFolder(), targetPath, edits, handle, flushed)
+                                       : EACCES;
             // The reason of the file's own folder tells more where the other is not there at all.
             error = stateError == ENOENT || stateError == EACCES ? error : stateError;
         }
@@ -454,16 +405,15 @@ void commitJournaled_E(EditStream &edits, FileStream &file, const QString &targe
         if (error != 0)
             throw Exception(0x3e0005a7_msg, {file.identifier(), qt_error_string(error)});
     }
-    // The room first: a disk without it refuses here, and the file is as it was.
-    try {
-        file.grow_E(std::max(edits.baseSize(), edits.size()));
-    } catch (const Exception &) {
-        journal.remove();
-        throw;
-    }
+    // The run takes the room first: a disk without it refuses there, and the file is as it was.
     try {
         journal.run_E(file, handle);
-    } catch (const Exception &) {
+    } catch (const Exception &exception) {
+        // A run that changed no byte leaves the old file: its journal goes with the save.
+        if (!journal.changedFile()) {
+            journal.remove();
+            throw;
+        }
         // The journal stays for the next load or save of the folder to finish. A kept one goes
         // unlocked, and the folder of journals does not change with that: its next look lists it
         // all the same, in this process as in the next one.
@@ -473,7 +423,7 @@ void commitJournaled_E(EditStream &edits, FileStream &file, const QString &targe
             kept = nullptr;
             forgetLook(folder);
         }
-        throw;
+        throw Exception(0x156a14ac_msg, {file.identifier(), exception.message()});
     }
     journal.remove();
 }
@@ -489,7 +439,7 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     if (file.isScratch()) {
         // Nothing of value to keep whole: the copy beside, a journal and their flushes would only
         // cost time.
-        applyInPlace_E(edits, file);
+        SaveJournal::applyUnjournaled_E(edits, file);
         return Path::InPlace;
     }
     const bool keepsOffsets = edits.keepsBaseOffsets();
@@ -555,7 +505,7 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         Logger::info(reason, {file.identifier()});
     commitJournaled_E(edits, file, targetName, true);
 #else
-    applyInPlace_E(edits, file);
+    SaveJournal::applyUnjournaled_E(edits, file);
 #endif
     return Path::InPlaceFallback;
 }
@@ -626,11 +576,14 @@ bool FileCommit::removeLeftovers(const QString &folder)
         path += '/';
     const int folderLength = path.size();
     while (const struct dirent *entry = ::readdir(listing)) {
-        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN)
+        // A link named as a journal is told about too (SaveRecovery), never followed.
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
             continue;
         const size_t nameLength = strlen(entry->d_name);
         const bool journal = isTemporaryEncodedName(entry->d_name, nameLength, journalMark)
                              || isTemporaryEncodedName(entry->d_name, nameLength, keptJournalMark);
+        if (!journal && entry->d_type == DT_LNK)
+            continue;
         if (!journal && !isTemporaryEncodedName(entry->d_name, nameLength, temporaryMark))
             continue;
         path.truncate(folderLength);

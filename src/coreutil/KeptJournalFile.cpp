@@ -31,7 +31,7 @@ KeptJournalFile *KeptJournalFile::tryAcquire()
     }
     if (file._handle < 0 && !file._failed) {
         int error = 0;
-        if (QDir().mkpath(folder))
+        if (SaveJournal::makeStateFolder())
             file._handle = FileCommit::createTemporary(folder, QStringLiteral("kept"), &file._path, &error,
                                                        FileCommit::TemporaryKind::KeptJournal);
         // Tried once: saves go on with journals of their own.

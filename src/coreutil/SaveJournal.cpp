@@ -16,9 +16,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include <climits>
+#include <cstdlib>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -73,7 +78,8 @@ quint32 checksum(quint32 crc, const char *data, qint64 count)
 void syncOrThrow_E(int handle, const QString &name)
 {
 #ifdef Q_OS_UNIX
-    if (::fdatasync(handle) != 0)
+    // A file without a handle (a stream in memory) has nothing to flush.
+    if (handle >= 0 && ::fdatasync(handle) != 0)
         throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(name), qt_error_string(errno)});
 #else
     Q_UNUSED(handle)
@@ -81,7 +87,40 @@ void syncOrThrow_E(int handle, const QString &name)
 #endif
 }
 
+// Adds value to sum unless that overflows: false then, with sum as it was.
+bool addChecked(qint64 &sum, qint64 value)
+{
+    qint64 result = 0;
+    if (__builtin_add_overflow(sum, value, &result))
+        return false;
+    sum = result;
+    return true;
+}
+
+#ifdef Q_OS_UNIX
+// A journal this program wrote: a regular file of one link (another name made for it elsewhere
+// would carry it out of its folder), the running user's own, that nobody else may write.
+bool isOwnJournalFile(const struct stat &status)
+{
+    return S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid()
+           && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+#endif
+
+std::atomic<SaveJournal::StageHook> stageHook{nullptr};
+
+void reachStage(SaveJournal::Stage stage)
+{
+    if (const SaveJournal::StageHook hook = stageHook.load(std::memory_order_relaxed))
+        hook(stage);
+}
+
 } // namespace
+
+void SaveJournal::setStageHook(StageHook hook)
+{
+    stageHook.store(hook);
+}
 
 SaveJournal::~SaveJournal()
 {
@@ -121,11 +160,47 @@ QString SaveJournal::stateFolder()
     return made.folder;
 }
 
+bool SaveJournal::makeStateFolder()
+{
+#ifdef Q_OS_UNIX
+    const QString folder = stateFolder();
+    if (!QDir().mkpath(folder))
+        return false;
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (handle < 0)
+        return false;
+    // Its journals may name any file of the user: nobody else may put one there.
+    struct stat status;
+    bool own = ::fstat(handle, &status) == 0 && status.st_uid == ::geteuid();
+    if (own && (status.st_mode & 07777) != 0700)
+        own = ::fchmod(handle, 0700) == 0;
+    ::close(handle);
+    return own;
+#else
+    return false;
+#endif
+}
+
+bool SaveJournal::isStateFolder(int folderHandle)
+{
+#ifdef Q_OS_UNIX
+    struct stat folder, state;
+    return ::fstat(folderHandle, &folder) == 0 && folder.st_uid == ::geteuid()
+           && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0
+           && ::stat(QFile::encodeName(stateFolder()).constData(), &state) == 0 && state.st_dev == folder.st_dev
+           && state.st_ino == folder.st_ino;
+#else
+    Q_UNUSED(folderHandle)
+    return false;
+#endif
+}
+
 void SaveJournal::plan(EditStream &edits)
 {
     _oldSize = edits.baseSize();
     _newSize = edits.size();
     _pieces.clear();
+    _edits = &edits;
     // Moves in the order of moves() are safe while the base ranges keep their order and do not
     // share bytes; a range that breaks it (a writer that reorders the file) goes into the journal
     // with the new bytes instead.
@@ -243,7 +318,25 @@ int SaveJournal::describe(const QString &targetPath, EditStream &edits, int file
         _device = quint64(status.st_dev);
         _inode = quint64(status.st_ino);
     }
+    // The journal names the file itself, through no symbolic link: a recovery follows none.
     _targetPath = targetPath;
+#ifdef Q_OS_LINUX
+    char resolved[PATH_MAX + 1];
+    const ssize_t length =
+        ::readlink(("/proc/self/fd/" + QByteArray::number(fileHandle)).constData(), resolved, sizeof resolved - 1);
+    const bool named = length > 0 && resolved[0] == '/' && length < PATH_MAX;
+    if (named)
+        _targetPath = QFile::decodeName(QByteArray(resolved, int(length)));
+#else
+    const bool named = false;
+#endif
+    if (!named) {
+        char *real = ::realpath(QFile::encodeName(targetPath).constData(), nullptr);
+        if (!real)
+            return errno;
+        _targetPath = QFile::decodeName(real);
+        ::free(real);
+    }
     _flushed = flushed;
     plan(edits);
     return 0;
@@ -263,7 +356,8 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
     if (const int failed = describe(targetPath, edits, fileHandle, flushed))
         return failed;
     int error = 0;
-    _handle = FileCommit::createTemporary(folder, FileSystem::fileName(targetPath), &_path, &error,
+    _handle = FileCommit::createTemporary(folder.isEmpty() ? FileSystem::parentPath(_targetPath) : folder,
+                                          FileSystem::fileName(_targetPath), &_path, &error,
                                           FileCommit::TemporaryKind::Journal);
     if (_handle < 0)
         return error;
@@ -387,66 +481,62 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
 #endif
 }
 
-bool SaveJournal::open(const QString &journalPath)
+SaveJournal::Found SaveJournal::open(int folderHandle, const QString &journalPath)
 {
 #ifdef Q_OS_UNIX
-    const QByteArray encoded = QFile::encodeName(journalPath);
-    _handle = ::open(encoded.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (_handle < 0)
-        return false;
-    _path = journalPath;
+    // Looked at before it is opened (opening a device or a pipe could block or take a terminal),
+    // opened without following a link, and looked at again through the handle.
+    const QByteArray name = QFile::encodeName(FileSystem::fileName(journalPath));
+    struct stat named;
+    if (::fstatat(folderHandle, name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Found::Gone : Found::Held;
+    _journalDevice = quint64(named.st_dev);
+    _journalInode = quint64(named.st_ino);
+    _journalChangeTime = qint64(named.st_ctim.tv_sec) * 1000000000 + named.st_ctim.tv_nsec;
+    if (!isOwnJournalFile(named))
+        return Found::Foreign;
+    const int handle = ::openat(folderHandle, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0)
+        return errno == ENOENT ? Found::Gone : Found::Held;
     // A save that runs holds its lock; a journal removed meanwhile shows as another file or none.
-    struct stat own, named;
-    if (::flock(_handle, LOCK_EX | LOCK_NB) != 0 || ::fstat(_handle, &own) != 0 || !S_ISREG(own.st_mode)
-        || ::lstat(encoded.constData(), &named) != 0 || own.st_ino != named.st_ino || own.st_dev != named.st_dev) {
-        ::close(_handle);
-        _handle = -1;
-        return false;
+    struct stat own, again;
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0 || ::fstat(handle, &own) != 0 || own.st_ino != named.st_ino
+        || own.st_dev != named.st_dev || ::fstatat(folderHandle, name.constData(), &again, AT_SYMLINK_NOFOLLOW) != 0
+        || own.st_ino != again.st_ino || own.st_dev != again.st_dev) {
+        ::close(handle);
+        return Found::Held;
     }
-    const qint64 journalSize = own.st_size;
-    QByteArray header(int(fixedHeaderSize), '\0');
+    if (!isOwnJournalFile(own)) {
+        ::close(handle);
+        return Found::Foreign;
+    }
+    _path = journalPath;
+    _owned = true;
+    read(handle, own.st_size);
+    return Found::Journal;
+#else
+    Q_UNUSED(folderHandle)
+    Q_UNUSED(journalPath)
+    return Found::Gone;
+#endif
+}
+
+void SaveJournal::read(int handle, qint64 size)
+{
+    _handle = handle;
     _complete = false;
+    _refused = false;
+    QByteArray header(int(fixedHeaderSize), '\0');
     int error = 0;
     const qint64 headerRead = FileStream::Device::readDescriptor(_handle, 0, header.data(), fixedHeaderSize, &error);
     _idle = headerRead <= 0 || memcmp(header.constData(), planMark, size_t(markLength)) != 0;
-    if (headerRead != fixedHeaderSize || !decodePlan(header))
-        return true;
-    int at = int(markLength) + 32;
-    const quint32 pathLength = take<quint32>(header, at);
-    const quint32 pieceCount = take<quint32>(header, at);
-    const qint64 rest = pathLength + qint64(pieceCount) * pieceRecordSize;
-    if (fixedHeaderSize + rest + _dataSize + trailerSize > journalSize)
-        return true;
-    header.resize(int(fixedHeaderSize + rest));
-    if (FileStream::Device::readDescriptor(_handle, fixedHeaderSize, header.data() + fixedHeaderSize, rest, &error)
-        != rest)
-        return true;
-    _targetPath = QFile::decodeName(header.mid(int(fixedHeaderSize), int(pathLength)));
-    at = int(fixedHeaderSize + pathLength);
-    _pieces.clear();
-    qint64 newSize = 0;
-    qint64 dataSize = 0;
-    for (quint32 i = 0; i < pieceCount; ++i) {
-        EditStream::Piece piece;
-        const quint32 kind = take<quint32>(header, at);
-        piece.length = take<qint64>(header, at);
-        piece.source = take<qint64>(header, at);
-        if (kind > quint32(EditStream::PieceKind::Zero) || piece.length <= 0 || piece.source < 0)
-            return true;
-        piece.kind = EditStream::PieceKind(kind);
-        if (piece.kind == EditStream::PieceKind::Base && piece.source + piece.length > _oldSize)
-            return true;
-        if (piece.kind == EditStream::PieceKind::Added) {
-            if (piece.source != dataSize)
-                return true;
-            dataSize += piece.length;
-        }
-        newSize += piece.length;
-        _pieces.push_back(piece);
-    }
-    if (newSize != _newSize || dataSize != _dataSize)
-        return true;
-    _dataOffset = header.size();
+    // Without its mark the plan was never finished; with it, a plan that cannot be run is refused.
+    if (_idle)
+        return;
+    _refused = headerRead != fixedHeaderSize || !decodePlan(header) || !readPlan(header, size);
+    // A journal shorter than its plan was cut short: a save that never got to change its file.
+    if (_refused || _dataOffset + _dataSize + trailerSize > size)
+        return;
     // The checksum over the plan and the data proves that the whole plan was written.
     quint32 crc = checksum(0, header.constData(), header.size());
     QByteArray buffer;
@@ -454,21 +544,67 @@ bool SaveJournal::open(const QString &journalPath)
         const qint64 n = std::min(_dataSize - done, FileCommit::chunkSize);
         buffer.resize(int(n));
         if (FileStream::Device::readDescriptor(_handle, _dataOffset + done, buffer.data(), n, &error) != n)
-            return true;
+            return;
         crc = checksum(crc, buffer.constData(), n);
         done += n;
     }
     QByteArray trailer(int(trailerSize), '\0');
     if (FileStream::Device::readDescriptor(_handle, _dataOffset + _dataSize, trailer.data(), trailerSize, &error)
         != trailerSize)
-        return true;
-    at = int(markLength);
+        return;
+    int at = int(markLength);
     _complete = memcmp(trailer.constData(), completeMark, size_t(markLength)) == 0 && take<quint32>(trailer, at) == crc;
-    return true;
-#else
-    Q_UNUSED(journalPath)
-    return false;
-#endif
+}
+
+bool SaveJournal::readPlan(QByteArray &header, qint64 journalSize)
+{
+    int at = int(markLength) + 32;
+    const quint32 pathLength = take<quint32>(header, at);
+    const quint32 pieceCount = take<quint32>(header, at);
+    // Both counts are bounded (decodePlan): their records cannot overflow; the data can.
+    const qint64 rest = pathLength + qint64(pieceCount) * pieceRecordSize;
+    qint64 end = fixedHeaderSize + rest;
+    if (!addChecked(end, _dataSize) || !addChecked(end, trailerSize))
+        return false;
+    // The plan itself must be there (the data and the trailer are looked for by read).
+    if (fixedHeaderSize + rest > journalSize)
+        return false;
+    header.resize(int(fixedHeaderSize + rest));
+    int error = 0;
+    if (FileStream::Device::readDescriptor(_handle, fixedHeaderSize, header.data() + fixedHeaderSize, rest, &error)
+        != rest)
+        return false;
+    _targetPath = QFile::decodeName(header.mid(int(fixedHeaderSize), int(pathLength)));
+    at = int(fixedHeaderSize + pathLength);
+    _pieces.clear();
+    _pieces.reserve(pieceCount);
+    // Every sum checked: a plan whose pieces wrap around, reach past the old file or lose their
+    // order is none that a save wrote.
+    qint64 newSize = 0;
+    qint64 dataSize = 0;
+    qint64 baseEnd = 0;
+    for (quint32 i = 0; i < pieceCount; ++i) {
+        EditStream::Piece piece;
+        const quint32 kind = take<quint32>(header, at);
+        piece.length = take<qint64>(header, at);
+        piece.source = take<qint64>(header, at);
+        if (kind > quint32(EditStream::PieceKind::Zero) || piece.length <= 0 || piece.source < 0
+            || !addChecked(newSize, piece.length))
+            return false;
+        piece.kind = EditStream::PieceKind(kind);
+        if (piece.kind == EditStream::PieceKind::Base) {
+            qint64 sourceEnd = piece.source;
+            if (piece.source < baseEnd || !addChecked(sourceEnd, piece.length) || sourceEnd > _oldSize)
+                return false;
+            baseEnd = sourceEnd;
+        } else if (piece.kind == EditStream::PieceKind::Added) {
+            if (piece.source != dataSize || !addChecked(dataSize, piece.length))
+                return false;
+        }
+        _pieces.push_back(piece);
+    }
+    _dataOffset = header.size();
+    return newSize == _newSize && dataSize == _dataSize;
 }
 
 bool SaveJournal::names(int fileHandle) const
@@ -482,22 +618,37 @@ bool SaveJournal::names(int fileHandle) const
 #endif
 }
 
-qint64 SaveJournal::lastStep(QByteArray *bytes) const
+bool SaveJournal::fits(qint64 size) const
 {
+    return size == _newSize || (size >= _oldSize && size <= std::max(_oldSize, _newSize));
+}
+
+qint64 SaveJournal::lastStep(const std::vector<Move> &planned, QByteArray *bytes) const
+{
+    const auto count = qint64(planned.size());
     qint64 last = -1;
     for (qint64 slot = 0; slot < 2; ++slot) {
         QByteArray header(int(stepHeaderSize), '\0');
         int error = 0;
         if (FileStream::Device::readDescriptor(_handle, slotOffset(slot), header.data(), stepHeaderSize, &error)
-            != stepHeaderSize
+                != stepHeaderSize
             || memcmp(header.constData(), stepMark, 4) != 0)
             continue;
         int at = 4;
         const quint32 crc = take<quint32>(header, at);
         const qint64 step = take<qint64>(header, at);
         const qint64 length = take<qint64>(header, at);
-        if (step < 0 || step % 2 != slot || step <= last || length < 0 || length > _stepSize)
+        if (step < 0 || step > count || step % 2 != slot || step <= last || length < 0 || length > _stepSize)
             continue;
+        // A chunk that overlaps its source holds all its bytes, any other none, and so does the
+        // record that the moves are done.
+        if (step < count) {
+            const Move &move = planned[size_t(step)];
+            if (length != (std::abs(move.target - move.source) < move.length ? move.length : 0))
+                continue;
+        } else if (length != 0) {
+            continue;
+        }
         QByteArray data(int(length), '\0');
         if (FileStream::Device::readDescriptor(_handle, slotOffset(slot) + stepHeaderSize, data.data(), length, &error)
                 != length
@@ -511,6 +662,9 @@ qint64 SaveJournal::lastStep(QByteArray *bytes) const
 
 void SaveJournal::recordStep_E(qint64 step, const QByteArray &bytes)
 {
+    // A run without a journal (a scratch file) has nothing to record.
+    if (_handle < 0)
+        return;
     QByteArray record(stepMark, 4);
     QByteArray fields;
     append<qint64>(fields, step);
@@ -529,73 +683,153 @@ void SaveJournal::syncJournal_E()
         syncOrThrow_E(_handle, _path);
 }
 
+void SaveJournal::writeFile_E(IoStream &file, qint64 at, const std::function<void()> &write)
+{
+    file.seek_E(at);
+    try {
+        write();
+    } catch (const Exception &) {
+        // A write that failed without a byte written left the file as it was.
+        _changedFile = _changedFile || file.device()->pos() != at;
+        throw;
+    }
+    _changedFile = true;
+}
+
+void SaveJournal::runMoves_E(IoStream &file, int fileHandle, const std::vector<Move> &planned, qint64 last,
+                             const QByteArray &recorded)
+{
+    // The last recorded chunk is done again (its write may have stopped half way), from the
+    // journal where it overwrote its own source; the others are recorded before they are done.
+    const auto count = qint64(planned.size());
+    QByteArray bytes;
+    for (qint64 step = std::max<qint64>(last, 0); step < count; ++step) {
+        const Move &move = planned[size_t(step)];
+        if (step == last && !recorded.isEmpty()) {
+            bytes = recorded;
+        } else {
+            file.seek_E(move.source);
+            bytes = file.read_E(move.length);
+            if (step != last) {
+                const bool overlaps = std::abs(move.target - move.source) < move.length;
+                recordStep_E(step, overlaps ? bytes : QByteArray());
+            }
+        }
+        if (stageHook.load(std::memory_order_relaxed)) {
+            const int half = bytes.size() / 2;
+            writeFile_E(file, move.target, [&] { file.write_E(bytes.constData(), half); });
+            reachStage(Stage::MidMove);
+            writeFile_E(file, move.target + half, [&] { file.write_E(bytes.constData() + half, bytes.size() - half); });
+        } else {
+            writeFile_E(file, move.target, [&] { file.write_E(bytes); });
+        }
+        // On the disk before the next record says it is done.
+        if (_flushed)
+            syncOrThrow_E(fileHandle, file.name());
+    }
+    // The new bytes may cover sources of moves: a recovery must not move those again.
+    recordStep_E(count, QByteArray());
+    reachStage(Stage::MovesDone);
+}
+
+void SaveJournal::writeNewBytes_E(IoStream &file, size_t index, qint64 start, QByteArray &buffer)
+{
+    const EditStream::Piece &piece = _pieces[index];
+    if (piece.kind == EditStream::PieceKind::Zero) {
+        writeFile_E(file, start, [&] { file.write_E('\0', piece.length); });
+        return;
+    }
+    const qint64 at = _dataOffset + piece.source;
+    // Still in memory where this object wrote the journal at once or read a reordered range
+    // before the moves; else read back from the journal, or from the edits where there is none.
+    const QByteArray *held = nullptr;
+    qint64 heldAt = 0;
+    if (_handle >= 0 && at + piece.length <= _written.size()) {
+        held = &_written;
+        heldAt = at;
+    } else if (_handle < 0 && index < _reordered.size() && !_reordered[index].isNull()) {
+        held = &_reordered[index];
+    }
+    if (held) {
+        writeFile_E(file, start, [&] { file.write_E(held->constData() + heldAt, piece.length); });
+        return;
+    }
+    for (qint64 done = 0; done < piece.length;) {
+        const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
+        buffer.resize(int(n));
+        if (_handle >= 0) {
+            int error = 0;
+            if (FileStream::Device::readDescriptor(_handle, at + done, buffer.data(), n, &error) != n)
+                throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), qt_error_string(error ? error : EIO)});
+        } else {
+            _edits->readAdded_E(_edits->pieces()[index].source + done, buffer.data(), n);
+        }
+        writeFile_E(file, start + done, [&] { file.write_E(buffer.constData(), n); });
+        done += n;
+    }
+}
+
 void SaveJournal::run_E(IoStream &file, int fileHandle)
 {
     const std::vector<Move> planned = moves();
     const auto count = qint64(planned.size());
     QByteArray recorded;
-    const qint64 last = planned.empty() ? -1 : lastStep(&recorded);
-    file.grow_E(std::max(_oldSize, _newSize));
-    if (last < count) {
-        // The last recorded chunk is done again (its write may have stopped half way), from the
-        // journal where it overwrote its own source; the others are recorded before they are done.
-        for (qint64 step = std::max<qint64>(last, 0); step < count; ++step) {
-            const Move &move = planned[size_t(step)];
-            QByteArray bytes;
-            if (step == last) {
-                bytes = recorded;
-            } else {
-                file.seek_E(move.source);
-                bytes = file.read_E(move.length);
-                const bool overlaps = std::abs(move.target - move.source) < move.length;
-                recordStep_E(step, overlaps ? bytes : QByteArray());
+    const qint64 last = count > 0 && _handle >= 0 ? lastStep(planned, &recorded) : -1;
+    const bool movesLeft = count > 0 && last < count;
+    // No more room than the plan needs from here: the larger size while bytes still move.
+    const qint64 sizeBefore = file.device()->size();
+    _changedFile = false;
+    try {
+        file.grow_E(movesLeft ? std::max(_oldSize, _newSize) : _newSize);
+        if (movesLeft)
+            runMoves_E(file, fileHandle, planned, last, recorded);
+        QByteArray buffer;
+        qint64 start = 0;
+        qint64 newBytesLeft = std::count_if(_pieces.begin(), _pieces.end(), [](const EditStream::Piece &piece) {
+            return piece.kind != EditStream::PieceKind::Base;
+        });
+        for (size_t i = 0; i < _pieces.size(); ++i) {
+            if (_pieces[i].kind != EditStream::PieceKind::Base) {
+                writeNewBytes_E(file, i, start, buffer);
+                if (--newBytesLeft > 0)
+                    reachStage(Stage::NewBytes);
             }
-            if (bytes.isEmpty()) {
-                file.seek_E(move.source);
-                bytes = file.read_E(move.length);
-            }
-            file.seek_E(move.target);
-            file.write_E(bytes);
-            // On the disk before the next record says it is done.
-            if (_flushed)
-                syncOrThrow_E(fileHandle, file.name());
+            start += _pieces[i].length;
         }
-        // The new bytes may cover sources of moves: a recovery must not move those again.
-        if (count > 0)
-            recordStep_E(count, QByteArray());
-    }
-    QByteArray buffer;
-    qint64 start = 0;
-    for (const EditStream::Piece &piece : _pieces) {
-        if (piece.kind == EditStream::PieceKind::Zero) {
-            file.seek_E(start);
-            file.write_E('\0', piece.length);
-        } else if (piece.kind == EditStream::PieceKind::Added) {
-            const qint64 at = _dataOffset + piece.source;
-            // Still in memory where this object wrote the journal at once; else read back from it.
-            const bool held = at + piece.length <= _written.size();
-            if (held) {
-                file.seek_E(start);
-                file.write_E(_written.constData() + at, piece.length);
-            }
-            for (qint64 done = held ? piece.length : 0; done < piece.length;) {
-                const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
-                buffer.resize(int(n));
-                int error = 0;
-                if (FileStream::Device::readDescriptor(_handle, at + done, buffer.data(), n, &error) != n)
-                    throw Exception(0x3e0005a7_msg,
-                                    {QDir::toNativeSeparators(_path), qt_error_string(error ? error : EIO)});
-                file.seek_E(start + done);
-                file.write_E(buffer.constData(), n);
-                done += n;
+        reachStage(Stage::BeforeCut);
+        if (file.device()->size() != _newSize) {
+            file.resize_E(_newSize);
+            _changedFile = true;
+        }
+    } catch (const Exception &) {
+        // A run that changed no byte leaves the file as it found it.
+        if (!_changedFile && file.device()->size() != sizeBefore) {
+            try {
+                file.resize_E(sizeBefore);
+            } catch (const Exception &) {
             }
         }
-        start += piece.length;
+        throw;
     }
-    if (file.device()->size() != _newSize)
-        file.resize_E(_newSize);
     if (_flushed)
         syncOrThrow_E(fileHandle, file.name());
+}
+
+void SaveJournal::applyUnjournaled_E(EditStream &edits, IoStream &file)
+{
+    SaveJournal journal;
+    journal._flushed = false;
+    journal.plan(edits);
+    // Base ranges that the plan takes as new bytes are read before anything moves.
+    for (size_t i = 0; i < journal._pieces.size(); ++i) {
+        const EditStream::Piece &original = edits.pieces()[i];
+        if (original.kind != EditStream::PieceKind::Base || journal._pieces[i].kind == EditStream::PieceKind::Base)
+            continue;
+        journal._reordered.resize(journal._pieces.size());
+        edits.base()->seek_E(original.source);
+        journal._reordered[i] = edits.base()->read_E(original.length);
+    }
+    journal.run_E(file, -1);
 }
 
 void SaveJournal::remove()

@@ -5,20 +5,26 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class IoStream;
 
 // The journal of a save that edits a file in place: written and flushed before the first byte of
-// the file changes, it names the file (path, device, inode), its old and new size, the plan (the
-// pieces of the new content: base ranges with their old offsets, and new bytes, which the journal
-// holds), and the progress of the moves. A save and a recovery run the same plan, rolling forward:
-// base ranges move chunk by chunk in an order that never overwrites bytes still to be moved; a chunk
-// that overlaps its own source has its bytes recorded in the journal first, any other chunk only
-// its number, so that the last recorded chunk can always be done again and the rest goes on from
-// there. Then the new bytes go into the file, the file is cut to its new size and flushed, and the
-// journal goes. A journal without its complete mark belongs to a save that never touched the file.
-// The journal file stays locked (flock) while its save runs, so that a recovery never touches it.
+// the file changes, it names the file (its path through no symbolic link, device, inode), its old
+// and new size, the plan (the pieces of the new content: base ranges with their old offsets, and
+// new bytes, which the journal holds), and the progress of the moves. A save and a recovery run the
+// same plan, rolling forward: base ranges move chunk by chunk in an order that never overwrites
+// bytes still to be moved; a chunk that overlaps its own source has its bytes recorded in the
+// journal first, any other chunk only its number, so that the last recorded chunk can always be
+// done again and the rest goes on from there. Then the new bytes go into the file, the file is cut
+// to its new size and flushed, and the journal goes. A journal without its complete mark belongs to
+// a save that never touched the file. The journal file stays locked (flock) while its save runs, so
+// that a recovery never touches it. A save without a journal (a scratch file) runs the same plan.
+//
+// Everything read from a journal file is input: a journal is only taken for one when it is a
+// regular file of one link that the running user owns and nobody else may write, and its plan is
+// only run when every size and offset in it adds up without overflow and fits the file it names.
 class SaveJournal
 {
 public:
@@ -30,42 +36,92 @@ public:
     static constexpr qint64 stepSize = 4 * 1024 * 1024;
     static constexpr qint64 smallStepSize = 1024 * 1024;
 
+    // What open found.
+    enum class Found
+    {
+        Journal, // the user's own journal, open and locked
+        Gone,    // no file of that name
+        Held,    // a running save holds it, or it changed or went while it was opened
+        Foreign, // not a regular file of the user's own that nobody else may write: never used
+    };
+
+    // The moments of a run between two writes, where a test's stage hook stops it as a kill would.
+    enum class Stage
+    {
+        MidMove,    // a chunk of a move recorded and half written
+        MovesDone,  // the record that the moves are done written, no new byte yet
+        NewBytes,   // a piece of new bytes written, another still to come
+        BeforeCut,  // every new byte written, the file not yet cut to its size
+    };
+    using StageHook = void (*)(Stage);
+    // Called at each stage of every run while set (tests and the kill-check tool).
+    static void setStageHook(StageHook hook);
+
     SaveJournal() = default;
     ~SaveJournal();
     SaveJournal(const SaveJournal &) = delete;
     SaveJournal &operator=(const SaveJournal &) = delete;
 
-    // Plans the edits of the open file at targetPath (the path its journal names) and writes the
-    // journal into folder, taking all its room first: 0 on success, else the error number of a
-    // journal that could not be made (nothing is left of it then). Throws when the edits' new bytes
-    // cannot be read. With flushed, the journal, each step and the finished file reach the disk
-    // before the next step, so that a power cut too leaves what a recovery can finish; without it
-    // the order of the page cache protects against a kill or a crash of the program.
+    // Plans the edits of the open file (named targetPath, its path through symbolic links where it
+    // cannot be told from the handle) and writes the journal into folder, or beside the file for
+    // an empty folder, taking all its room first: 0 on success, else the error number of a journal
+    // that could not be made (nothing is left of it then). Throws when the edits' new bytes cannot
+    // be read. With flushed, the journal, each step and the finished file reach the disk before the
+    // next step, so that a power cut too leaves what a recovery can finish; without it the order of
+    // the page cache protects against a kill or a crash of the program.
     int create_E(const QString &folder, const QString &targetPath, EditStream &edits, int fileHandle,
                  bool flushed = true);
     // create_E into an open and locked journal file that stays after the save (remove() clears it):
     // saves that make and remove a journal file each pay for it in the file system. Never flushed.
     int createIn_E(int handle, const QString &path, const QString &targetPath, EditStream &edits, int fileHandle);
-    // Opens and locks a journal that a save left: false when a running save holds it, it is gone,
-    // or it is not a journal.
-    bool open(const QString &journalPath);
+    // Opens and locks the journal at journalPath, which lies in the open folder folderHandle,
+    // without following a symbolic link, and reads it when it is the user's own.
+    Found open(int folderHandle, const QString &journalPath);
+    // Reads a journal from an open file of size bytes as open does, whoever's it is (the fuzz
+    // target); the journal uses the handle from then on but never closes it.
+    void read(int handle, qint64 size);
     // Whether the journal holds its whole plan (else its save never changed the file).
     bool isComplete() const { return _complete; }
+    // Whether the journal holds a plan that cannot be run: a size or an offset that overflows, a
+    // range past the end of the old file, pieces that do not add up.
+    bool isRefused() const { return _refused; }
     // Whether the journal file holds no plan at all (a kept one between saves, or one whose save
     // never got to write a plan).
     bool isIdle() const { return _idle; }
     QString targetPath() const { return _targetPath; }
     QString path() const { return _path; }
+    qint64 oldSize() const { return _oldSize; }
+    qint64 newSize() const { return _newSize; }
+    quint64 device() const { return _device; }
+    quint64 inode() const { return _inode; }
+    // The journal file's own device, inode and change time (nanoseconds), as open found them.
+    quint64 journalDevice() const { return _journalDevice; }
+    quint64 journalInode() const { return _journalInode; }
+    qint64 journalChangeTime() const { return _journalChangeTime; }
     // Whether the open file is the one the journal names.
     bool names(int fileHandle) const;
-    // Applies the plan to the file (open for reading and writing, with fileHandle below it) from
-    // where the journal says it stopped, and flushes it; the journal stays until remove().
+    // Whether a file of that size can be one that the plan left: its old size, its new size, or one
+    // the growth passed through.
+    bool fits(qint64 size) const;
+    // Applies the plan to the file (open for reading and writing, with fileHandle below it, or -1
+    // for no flush) from where the journal says it stopped, and flushes it; the journal stays until
+    // remove(). A run that fails before it changed a byte leaves the file as it was.
     void run_E(IoStream &file, int fileHandle);
+    // Whether a run changed a byte of the file (a failed one too).
+    bool changedFile() const { return _changedFile; }
     // Removes the journal and lets go of its lock; clears a kept one.
     void remove();
 
+    // Applies the edits to a file that needs no journal (a scratch file): the same plan, unrecorded.
+    static void applyUnjournaled_E(EditStream &edits, IoStream &file);
+
     // The folder that takes the journals of files whose own folder is not writable.
     static QString stateFolder();
+    // Makes the state folder where it is missing and gives it the mode 0700: false where it cannot
+    // be made or belongs to another user.
+    static bool makeStateFolder();
+    // Whether the open folder is the state folder, the user's own, and nobody else may write it.
+    static bool isStateFolder(int folderHandle);
 
 private:
     struct Move
@@ -78,22 +134,34 @@ private:
     // Names the file and plans the edits: 0, or the error number of a file that cannot be named.
     int describe(const QString &targetPath, EditStream &edits, int fileHandle, bool flushed);
     void plan(EditStream &edits);
+    // Reads the plan behind the fixed header; false for one that cannot be run.
+    bool readPlan(QByteArray &header, qint64 journalSize);
     std::vector<Move> moves() const;
     qint64 planSize() const;
     qint64 slotOffset(qint64 step) const;
     QByteArray encodePlan() const;
     bool decodePlan(const QByteArray &bytes);
-    // The last step the journal records (-1 for none), with the bytes it holds.
-    qint64 lastStep(QByteArray *bytes) const;
+    // The last step of the planned moves that the journal records (-1 for none), with the bytes
+    // it holds; a record that does not fit its move counts as none.
+    qint64 lastStep(const std::vector<Move> &planned, QByteArray *bytes) const;
     void recordStep_E(qint64 step, const QByteArray &bytes);
     int write_E(EditStream &edits, int fileHandle);
     void syncJournal_E();
+    void runMoves_E(IoStream &file, int fileHandle, const std::vector<Move> &planned, qint64 last,
+                    const QByteArray &recorded);
+    // Writes the new bytes of the plan's piece at index, which starts at start in the new content.
+    void writeNewBytes_E(IoStream &file, size_t index, qint64 start, QByteArray &buffer);
+    // Seeks the file to at and writes there: whether a byte changed is noted, a failed write too.
+    void writeFile_E(IoStream &file, qint64 at, const std::function<void()> &write);
 
     int _handle = -1;
     QString _path;
     QString _targetPath;
     quint64 _device = 0;
     quint64 _inode = 0;
+    quint64 _journalDevice = 0;
+    quint64 _journalInode = 0;
+    qint64 _journalChangeTime = 0;
     qint64 _oldSize = 0;
     qint64 _newSize = 0;
     // Base pieces keep their old offset as source; new bytes have theirs in the journal's data.
@@ -104,8 +172,14 @@ private:
     QByteArray _written;
     qint64 _dataSize = 0;
     qint64 _stepSize = stepSize;
+    // Without a journal file: the edits that the new bytes come from, and the base ranges that the
+    // plan takes as new bytes (read before any move), by the index of their piece.
+    EditStream *_edits = nullptr;
+    std::vector<QByteArray> _reordered;
     bool _complete = false;
+    bool _refused = false;
     bool _idle = false;
+    bool _changedFile = false;
     // Whether the journal file is this object's to close and remove.
     bool _owned = true;
     // A recovery always flushes: it is rare, and its file was left in the middle of a save.

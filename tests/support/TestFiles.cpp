@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 void TestSupport::writeFile(const QString &path, const QByteArray &content)
@@ -36,4 +39,28 @@ TestSupport::HomeFolder::HomeFolder(const QString &path)
 TestSupport::HomeFolder::~HomeFolder()
 {
     qputenv("HOME", _old);
+}
+
+TestSupport::FileSizeLimit::FileSizeLimit(qint64 bytes)
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    _oldCurrent = qint64(limit.rlim_cur);
+    _oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    _signalSet = true;
+    limit.rlim_cur = rlim_t(bytes);
+    _set = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+TestSupport::FileSizeLimit::~FileSizeLimit()
+{
+    if (!_signalSet)
+        return;
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = rlim_t(_oldCurrent);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::signal(SIGXFSZ, _oldSignal);
 }

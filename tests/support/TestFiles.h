@@ -25,4 +25,23 @@ private:
     QByteArray _old;
 };
 
+// Lowers the size up to which this process may write files (RLIMIT_FSIZE) for the life of the
+// object, with SIGXFSZ ignored: writes past it fail with EFBIG, as on a disk that refuses them.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    // Whether the limit was set.
+    bool isSet() const { return _set; }
+
+private:
+    qint64 _oldCurrent = 0;
+    void (*_oldSignal)(int) = nullptr;
+    bool _signalSet = false;
+    bool _set = false;
+};
+
 } // namespace TestSupport

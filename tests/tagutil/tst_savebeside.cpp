@@ -28,7 +28,6 @@
 #include <QHash>
 #include <QMap>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -37,12 +36,10 @@
 #include <functional>
 #include <memory>
 
-#include <csignal>
 #include <ctime>
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -637,6 +634,18 @@ private slots:
             << quint32(6) << QStringList{QStringLiteral("--small")}
             << QStringList{QStringLiteral("mp3"), QStringLiteral("flac"), QStringLiteral("wav"), QStringLiteral("aiff"),
                            QStringLiteral("tta"), QStringLiteral("m4a")};
+        // Killed between two writes, where a save without its journal leaves neither file.
+        QTest::newRow("several ranges in place, killed between two ranges")
+            << quint32(7) << QStringList{QStringLiteral("--small"), QStringLiteral("--stop-at"), QStringLiteral("new-bytes")}
+            << QStringList{QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("aiff"), QStringLiteral("tta")};
+        QTest::newRow("two hard links, killed in the middle of a move")
+            << quint32(8) << QStringList{QStringLiteral("--links"), QStringLiteral("2"), QStringLiteral("--stop-at"),
+                                         QStringLiteral("mid-move")}
+            << mp3Flac;
+        QTest::newRow("folder not writable, killed before the cut")
+            << quint32(9) << QStringList{QStringLiteral("--read-only-folder"), QStringLiteral("--stop-at"),
+                                         QStringLiteral("before-cut")}
+            << QStringList{QStringLiteral("mp3")};
     }
 
     void killedSaves()
@@ -714,18 +723,13 @@ private slots:
         FileCommit::removeLeftoversOnChange(dir.path());
 
         // Writes at the ID3v1 record and beyond fail: the save ends after the title at the front.
-        struct rlimit limit;
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
-        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
         {
-            const auto restore = qScopeGuard([&] {
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-                std::signal(SIGXFSZ, oldSignal);
-            });
-            struct rlimit lowered = limit;
-            lowered.rlim_cur = rlim_t(QFileInfo(file).size() - 128);
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
+            const FileSizeLimit limit(QFileInfo(file).size() - 128);
+            QVERIFY(limit.isSet());
+            const BufferedLogger failure;
             QVERIFY(thrownBy([&] { saveTitle(file, QStringLiteral("A fourth title")); }).has_value());
+            // The title at the front was written: the message says that the next read finishes it.
+            QVERIFY(failure.containsId(0x156a14ac_msg));
         }
         QCOMPARE(id3v1Title(file), QByteArray("A third title"));
 

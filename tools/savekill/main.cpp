@@ -3,9 +3,11 @@
 //
 //   quavero-savekill make --dir DIR [--size-mib 30]        makes a large file of each container
 //   quavero-savekill check [--rounds 200] [--seed 1] [--work DIR] [SETUP] FILE...
-//   quavero-savekill save [--title T] FILE                  one save (the child of check); prints
+//   quavero-savekill save [--title T] [--stop-at S] FILE    one save (the child of check); prints
 //                                                           its time and, on stderr, its memory;
 //                                                           with a title, sets only that
+//   quavero-savekill load FILE                              reads the file's tags (the load of a
+//                                                           check as the saving user)
 //
 // SETUP chooses what makes the save take its path in place (without it a growing save writes
 // beside the file and renames it over):
@@ -18,6 +20,10 @@
 //   --small               the save changes a short title instead of growing the tag: it fits in
 //                         place and writes several ranges. Each file is first given an ID3v1
 //                         record (MP3) and saved twice with other titles, which makes the room.
+//   --stop-at STAGE       instead of a random delay, the save kills itself at that stage of its
+//                         run in place, between two writes: mid-move (a chunk of a move half
+//                         written), moves-done, new-bytes (one range of new bytes written, another
+//                         to come) or before-cut. A save that never reaches it ends normally.
 //
 // make writes big.mp3, big.flac, big.ogg, big.m4a (media behind "moov"), big.wav, big.aiff,
 // big.tta, big.opus and big.wma into DIR with ffmpeg, each about --size-mib large. check first saves
@@ -54,6 +60,8 @@
 #include <QThread>
 
 #include <memory>
+
+#include <csignal>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -117,13 +125,42 @@ struct Setup
     int tmpfsRoomMib = 0;
     bool readOnlyFolder = false;
     bool small = false;
+    QString stopAt; // a stage name, or empty for kills at random moments
 };
+
+const QMap<QString, SaveJournal::Stage> &stages()
+{
+    static const QMap<QString, SaveJournal::Stage> names{
+        {QStringLiteral("mid-move"), SaveJournal::Stage::MidMove},
+        {QStringLiteral("moves-done"), SaveJournal::Stage::MovesDone},
+        {QStringLiteral("new-bytes"), SaveJournal::Stage::NewBytes},
+        {QStringLiteral("before-cut"), SaveJournal::Stage::BeforeCut},
+    };
+    return names;
+}
+
+// The stage at which a save kills itself.
+SaveJournal::Stage stopStage = SaveJournal::Stage::MidMove;
+
+void killAtStopStage(SaveJournal::Stage stage)
+{
+    if (stage == stopStage)
+        ::raise(SIGKILL);
+}
 
 const QString firstTitle = QStringLiteral("Kill check, first");
 const QString secondTitle = QStringLiteral("Kill check, saved again twenty more");
 
-int save(const QString &path, const QString &title)
+int save(const QString &path, const QString &title, const QString &stopAt = QString())
 {
+    if (!stopAt.isEmpty()) {
+        if (!stages().contains(stopAt)) {
+            err() << "savekill: no stage " << stopAt << Qt::endl;
+            return 2;
+        }
+        stopStage = stages().value(stopAt);
+        SaveJournal::setStageHook(killAtStopStage);
+    }
     try {
         AudioFile audio(new FileStream(path));
         AudioTaggingOptions options;
@@ -217,8 +254,39 @@ struct Child
     qint64 microseconds = -1;
 };
 
-// Starts a save of path; with a delay of -1 lets it end, else kills it that many microseconds
-// after it said it begins to save.
+// Starts this tool with the arguments as the user that saves: nobody in a folder that is not
+// writable. setpriv runs it in its own process, which a kill reaches.
+void startAsSavingUser(QProcess &process, const QStringList &arguments, const Setup &setup)
+{
+    if (setup.readOnlyFolder) {
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{QStringLiteral("--reuid=%1").arg(nobody), QStringLiteral("--regid=%1").arg(nobody),
+                                  QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath()}
+                          + arguments);
+    } else {
+        process.start(QCoreApplication::applicationFilePath(), arguments);
+    }
+}
+
+// Reads the tags of the file as the user that saves: only that user's journals are run.
+void load(const QString &path, const Setup &setup)
+{
+    if (setup.readOnlyFolder) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        startAsSavingUser(process, {QStringLiteral("load"), path}, setup);
+        process.waitForFinished(-1);
+        return;
+    }
+    try {
+        AudioFile audio(new FileStream(path));
+        audio.readTag_E(AudioTagType::All, true);
+    } catch (const Exception &) {
+    }
+}
+
+// Starts a save of path; with a delay of -1 lets it end (or kill itself at its stop stage), else
+// kills it that many microseconds after it said it begins to save.
 Child runSave(const QString &path, qint64 delay, const Setup &setup)
 {
     Child child;
@@ -227,16 +295,10 @@ Child runSave(const QString &path, qint64 delay, const Setup &setup)
     QStringList arguments{QStringLiteral("save")};
     if (setup.small)
         arguments << QStringLiteral("--title") << secondTitle;
+    if (!setup.stopAt.isEmpty())
+        arguments << QStringLiteral("--stop-at") << setup.stopAt;
     arguments << path;
-    if (setup.readOnlyFolder) {
-        // setpriv runs the save in its own process, which the kill reaches.
-        process.start(QStringLiteral("setpriv"),
-                      QStringList{QStringLiteral("--reuid=%1").arg(nobody), QStringLiteral("--regid=%1").arg(nobody),
-                                  QStringLiteral("--clear-groups"), QCoreApplication::applicationFilePath()}
-                          + arguments);
-    } else {
-        process.start(QCoreApplication::applicationFilePath(), arguments);
-    }
+    startAsSavingUser(process, arguments, setup);
     QByteArray output;
     while (!output.contains("ready\n") && process.waitForReadyRead(60000))
         output += process.readAllStandardOutput();
@@ -412,7 +474,9 @@ int check(const QStringList &files, int rounds, quint32 seed, const QString &wor
             err() << "savekill: cannot copy " << file << Qt::endl;
             return 2;
         }
-        const Child child = runSave(subject.copy, -1, setup);
+        Setup whole = setup;
+        whole.stopAt.clear();
+        const Child child = runSave(subject.copy, -1, whole);
         subject.newHash = fileHash(subject.copy);
         subject.microseconds = child.microseconds;
         if (!child.finished || subject.newHash == subject.oldHash || subject.microseconds < 0) {
@@ -431,8 +495,10 @@ int check(const QStringList &files, int rounds, quint32 seed, const QString &wor
             err() << "savekill: cannot copy " << subject.original << Qt::endl;
             return 2;
         }
-        // Up to a fifth past the measured length: some saves end before the kill.
-        const qint64 delay = qint64(random.bounded(double(subject.microseconds) * 1.2));
+        // Up to a fifth past the measured length: some saves end before the kill. A save with a
+        // stop stage kills itself.
+        const qint64 delay =
+            setup.stopAt.isEmpty() ? qint64(random.bounded(double(subject.microseconds) * 1.2)) : -1;
         const Child child = runSave(subject.copy, delay, setup);
         const QByteArray hash = fileHash(subject.copy);
         const QString folder = QFileInfo(subject.copy).path();
@@ -440,11 +506,7 @@ int check(const QStringList &files, int rounds, quint32 seed, const QString &wor
         QString verdict;
         // The journal of a save killed in place is finished by the next load: that is what
         // counts, and the file is compared after it.
-        try {
-            AudioFile audio(new FileStream(subject.copy));
-            audio.readTag_E(AudioTagType::All, true);
-        } catch (const Exception &) {
-        }
+        load(subject.copy, setup);
         const QByteArray loadedHash = fileHash(subject.copy);
         if (!linksKept(subject.copy, setup))
             ++subject.unlinked;
@@ -463,8 +525,10 @@ int check(const QStringList &files, int rounds, quint32 seed, const QString &wor
         subject.leftovers += left;
         const int kept = temporaryFiles(folder).size();
         subject.kept += kept;
-        out() << "round " << round << ": " << QFileInfo(subject.copy).fileName() << " killed after "
-              << delay / 1000 << " ms" << (child.finished ? " (finished first)" : "") << ": " << verdict
+        const QString when = setup.stopAt.isEmpty() ? QStringLiteral("after %1 ms").arg(delay / 1000)
+                                                     : QStringLiteral("at ") + setup.stopAt;
+        out() << "round " << round << ": " << QFileInfo(subject.copy).fileName() << " killed " << when
+              << (child.finished ? " (finished first)" : "") << ": " << verdict
               << ", temporary files " << left << " -> " << kept << Qt::endl;
     }
 
@@ -507,16 +571,23 @@ int main(int argc, char *argv[])
     const QCommandLineOption readOnlyOption(QStringLiteral("read-only-folder"),
                                             QStringLiteral("Save as nobody in a folder only root may write."));
     const QCommandLineOption smallOption(QStringLiteral("small"), QStringLiteral("Change a short title only."));
+    const QCommandLineOption stopOption(QStringLiteral("stop-at"),
+                                        QStringLiteral("Kill the save at this stage of its run in place."),
+                                        QStringLiteral("stage"));
     const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("The title a save sets."),
                                          QStringLiteral("text"));
     parser.addOptions({dirOption, sizeOption, roundsOption, seedOption, workOption, linksOption, tmpfsOption,
-                       readOnlyOption, smallOption, titleOption});
+                       readOnlyOption, smallOption, titleOption, stopOption});
     parser.addHelpOption();
     parser.process(application);
     const QStringList arguments = parser.positionalArguments();
     const QString command = arguments.value(0);
     if (command == QLatin1String("save") && arguments.size() == 2)
-        return save(arguments.at(1), parser.value(titleOption));
+        return save(arguments.at(1), parser.value(titleOption), parser.value(stopOption));
+    if (command == QLatin1String("load") && arguments.size() == 2) {
+        load(arguments.at(1), Setup());
+        return 0;
+    }
     if (command == QLatin1String("make") && parser.isSet(dirOption))
         return make(parser.value(dirOption), parser.value(sizeOption).toDouble());
     if (command == QLatin1String("check"))
@@ -526,6 +597,9 @@ int main(int argc, char *argv[])
         setup.tmpfsRoomMib = parser.value(tmpfsOption).toInt();
         setup.readOnlyFolder = parser.isSet(readOnlyOption);
         setup.small = parser.isSet(smallOption);
+        setup.stopAt = parser.value(stopOption);
+        if (!setup.stopAt.isEmpty() && !stages().contains(setup.stopAt))
+            parser.showHelp(2);
         return check(arguments.mid(1), parser.value(roundsOption).toInt(), parser.value(seedOption).toUInt(),
                      parser.value(workOption), setup);
     }

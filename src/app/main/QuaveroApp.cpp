@@ -15,6 +15,7 @@
 #include "coreutil/LogEvent.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/SaveRecovery.h"
 #include "coreutil/Settings.h"
 #include "coreutil/Static.h"
 #include "coreutil/UiString.h"
@@ -75,6 +76,9 @@ int QuaveroApp::run_E()
 
     loadSettings_E();
     installTranslations_E();
+    // A save in place that an earlier run left half done is finished before anything else: other
+    // programs may read the file before this one ever looks at its folder.
+    SaveRecovery::finishStateFolder();
     TagEditorWidgetEventFilter::instance()->setEnabled(true);
     setStyleSheet(styleSheet(palette(), style()));
 

@@ -1,30 +1,16 @@
 #include "tagutil/streamio/ChangedBytes.h"
 
-#include "coreutil/EditStream.h"
+#include "coreutil/ChangedRuns.h"
 #include "coreutil/IoStream.h"
 
 #include <QIODevice>
 
 #include <algorithm>
-#include <cstring>
-#include <functional>
 
 namespace {
 
 // The most old bytes held at once for the comparison.
 constexpr qint64 changedBytesBlockSize = 1024 * 1024;
-
-// The first place where a and b differ before aEnd, or aEnd. Equal stretches are passed a cache
-// line at a time: most of what a writer lays out again is what the file holds.
-const char *changedBytesFirstDifference(const char *a, const char *aEnd, const char *b)
-{
-    constexpr qint64 line = 64;
-    while (aEnd - a >= line && std::memcmp(a, b, line) == 0) {
-        a += line;
-        b += line;
-    }
-    return std::mismatch(a, aEnd, b).first;
-}
 
 // Writes count bytes over the stream at its position as writeChangedBytes_E does, of which the
 // first held bytes lie over old ones: oldBlock(from, size) answers those from the position + from.
@@ -32,40 +18,16 @@ template <typename OldBlock>
 void writeChangedBytesOver_E(IoStream *stream, const char *data, qint64 count, qint64 held, OldBlock oldBlock)
 {
     const qint64 start = stream->device()->pos();
-    // The run that differs and is not yet written: [runStart, runEnd), -1 for none.
-    qint64 runStart = -1;
-    qint64 runEnd = -1;
-    const auto flush = [&] {
-        if (runStart < 0)
-            return;
-        stream->seek_E(start + runStart);
-        stream->write_E(data + runStart, runEnd - runStart);
-        runStart = -1;
-    };
+    ChangedRuns runs([&](qint64 from, qint64 to) {
+        stream->seek_E(start + from);
+        stream->write_E(data + from, to - from);
+    });
     for (qint64 blockStart = 0; blockStart < held; blockStart += changedBytesBlockSize) {
         const qint64 blockSize = std::min(changedBytesBlockSize, held - blockStart);
         const QByteArray old = oldBlock(blockStart, blockSize);
-        const char *oldEnd = old.constData() + blockSize;
-        const char *o = old.constData();
-        const char *n = data + blockStart;
-        while (o != oldEnd) {
-            const char *o2 = changedBytesFirstDifference(o, oldEnd, n);
-            if (o2 == oldEnd)
-                break;
-            const char *n2 = n + (o2 - o);
-            const qint64 i = blockStart + (o2 - old.constData());
-            // A shorter equal run is written with the bytes around it (see separateWriteGap).
-            if (runStart >= 0 && i - runEnd >= EditStream::separateWriteGap)
-                flush();
-            if (runStart < 0)
-                runStart = i;
-            const auto [o3, n3] = std::mismatch(o2, oldEnd, n2, std::not_equal_to<char>());
-            runEnd = blockStart + (o3 - old.constData());
-            o = o3;
-            n = n3;
-        }
+        runs.feed(data + blockStart, old.constData(), blockSize);
     }
-    flush();
+    runs.finish();
     if (held < count) {
         stream->seek_E(start + held);
         stream->write_E(data + held, count - held);

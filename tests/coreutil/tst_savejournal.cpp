@@ -1,0 +1,574 @@
+// The journal of a save in place as a recovery finds it: every value in it and in its folder is
+// input. Saves stopped at each recorded step of their run are finished; journals that another user
+// planted, that a user may not run, or whose sizes lie change nothing; a journal whose file cannot
+// be reached now stays until it can; a save that fails before it changed a byte leaves the old
+// file and no journal.
+#include "support/TestMain.h"
+
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/EditStream.h"
+#include "coreutil/Exception.h"
+#include "coreutil/FileCommit.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/LogEvent.h"
+#include "coreutil/MessageId.h"
+#include "coreutil/SaveJournal.h"
+#include "coreutil/SaveRecovery.h"
+#include "support/TestCatalogue.h"
+#include "support/TestFiles.h"
+#include "support/ThrownException.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace SaveJournalTests {
+
+using namespace TestSupport;
+
+namespace {
+
+// The edits of a save in place, and the content they make of the original.
+enum class Plan
+{
+    FrontLarge, // new bytes in front move a file of more than one step towards its end, in chunks
+                // that overlap their sources
+    FarMove,    // new bytes in front, longer than the file: the move leaves its source, which the
+                // new bytes then cover
+    Shrink,     // bytes in front removed: the file moves towards its start and is cut
+    TwoRanges,  // two bytes changed far apart, no move
+};
+
+QByteArray numbers(int size)
+{
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < size; ++i)
+        bytes += QByteArray::number(i) + ' ';
+    bytes.truncate(size);
+    return bytes;
+}
+
+QByteArray originalOf(Plan plan)
+{
+    switch (plan) {
+    case Plan::FrontLarge:
+        return numbers(int(SaveJournal::stepSize) + 5000);
+    case Plan::FarMove:
+        return numbers(10000);
+    case Plan::Shrink:
+        return numbers(20000);
+    case Plan::TwoRanges:
+        return numbers(9000);
+    }
+    return {};
+}
+
+// Records the plan's edits and gives the content they make.
+QByteArray edit(Plan plan, EditStream &edits, const QByteArray &original)
+{
+    switch (plan) {
+    case Plan::FrontLarge:
+        edits.seek_E(0);
+        edits.replace_E(100, QByteArray(5000, 'N'));
+        edits.seek_E(edits.size());
+        edits.insert_E("end");
+        return QByteArray(5000, 'N') + original.mid(100) + "end";
+    case Plan::FarMove:
+        edits.seek_E(0);
+        edits.insert_E(QByteArray(20000, 'N'));
+        edits.seek_E(edits.size());
+        edits.insert_E("end");
+        return QByteArray(20000, 'N') + original + "end";
+    case Plan::Shrink:
+        edits.seek_E(0);
+        edits.replace_E(3000, QByteArray(100, 'N'));
+        return QByteArray(100, 'N') + original.mid(3000);
+    case Plan::TwoRanges: {
+        QByteArray expected = original;
+        for (const int at : {10, 8990}) {
+            expected[at] = 'N';
+            edits.seek_E(at);
+            edits.replace_E(1, "N");
+        }
+        return expected;
+    }
+    }
+    return {};
+}
+
+struct Stopped
+{
+};
+
+SaveJournal::Stage stopStage = SaveJournal::Stage::MidMove;
+
+// Stops a run at its stage as a kill would: nothing of the run after it happens.
+void stopAtStage(SaveJournal::Stage stage)
+{
+    if (stage == stopStage)
+        throw Stopped();
+}
+
+// Writes the file, journals the plan's save of it into folder (beside it for an empty one) and,
+// with a stage, runs the save up to that stage. The content the save makes, or empty on a failure.
+QByteArray interruptedSave(const QString &file, Plan plan, const QString &folder, bool stopped,
+                           SaveJournal::Stage stage, QString *journalPath)
+{
+    const QByteArray original = originalOf(plan);
+    writeFile(file, original);
+    FileStream stream(file);
+    stream.open_E(QIODevice::ReadWrite);
+    EditStream edits(&stream);
+    const QByteArray expected = edit(plan, edits, original);
+    const int handle = static_cast<QFile *>(stream.device())->handle();
+    SaveJournal journal;
+    if (journal.create_E(folder, file, edits, handle, plan != Plan::TwoRanges) != 0)
+        return {};
+    *journalPath = journal.path();
+    if (stopped) {
+        stopStage = stage;
+        SaveJournal::setStageHook(stopAtStage);
+        const auto unhook = qScopeGuard([] { SaveJournal::setStageHook(nullptr); });
+        try {
+            journal.run_E(stream, handle);
+            return {}; // never reached its stage
+        } catch (const Stopped &) {
+        }
+    }
+    // The journal object goes as a killed process leaves its file: closed, not removed.
+    return expected;
+}
+
+// A journal as a file holds it, made up field by field (a planted one need not come from a save).
+struct PlannedPiece
+{
+    EditStream::PieceKind kind;
+    qint64 length;
+    qint64 source;
+};
+
+template <typename T>
+void append(QByteArray &bytes, T value)
+{
+    const T little = qToLittleEndian(value);
+    bytes.append(reinterpret_cast<const char *>(&little), int(sizeof little));
+}
+
+QByteArray madeJournal(const struct stat &file, qint64 oldSize, qint64 newSize, const QByteArray &path,
+                       const std::vector<PlannedPiece> &pieces, const QByteArray &data, qint64 dataSize)
+{
+    QByteArray bytes("QVJRNL01");
+    append<quint64>(bytes, quint64(file.st_dev));
+    append<quint64>(bytes, quint64(file.st_ino));
+    append<qint64>(bytes, oldSize);
+    append<qint64>(bytes, newSize);
+    append<quint32>(bytes, quint32(path.size()));
+    append<quint32>(bytes, quint32(pieces.size()));
+    append<qint64>(bytes, dataSize);
+    append<qint64>(bytes, SaveJournal::stepSize);
+    bytes += path;
+    for (const PlannedPiece &piece : pieces) {
+        append<quint32>(bytes, quint32(piece.kind));
+        append<qint64>(bytes, piece.length);
+        append<qint64>(bytes, piece.source);
+    }
+    bytes += data;
+    const auto crc = quint32(::crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+    bytes += "COMPLETE";
+    append<quint32>(bytes, crc);
+    return bytes;
+}
+
+// A journal that writes "PLANTED" over bytes 10 to 16 of the file at path, whose status it gives.
+QByteArray plantingJournal(const QString &path, const struct stat &file)
+{
+    const qint64 size = file.st_size;
+    return madeJournal(file, size, size, QFile::encodeName(path),
+                       {{EditStream::PieceKind::Base, 10, 0},
+                        {EditStream::PieceKind::Added, 7, 0},
+                        {EditStream::PieceKind::Base, size - 17, 17}},
+                       "PLANTED", 7);
+}
+
+struct stat statusOf(const QString &path)
+{
+    struct stat status = {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status;
+}
+
+// The name a save gives the journal of fileName.
+QString journalName(const QString &fileName)
+{
+    return QLatin1Char('.') + fileName + QStringLiteral(".quavero-journal-Placed");
+}
+
+void writeJournal(const QString &path, const QByteArray &bytes)
+{
+    writeFile(path, bytes);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+int eventsOf(const BufferedLogger &logger, unsigned int id)
+{
+    int count = 0;
+    for (const LogEvent &event : logger.events())
+        count += event.id() == id ? 1 : 0;
+    return count;
+}
+
+enum class Place { Beside, StateFolder };
+enum class Naming { ByPath, LinkBeside, LinkedFolder };
+enum class Owner { Own, Nobody, WritableByOthers, LinkToJournal };
+enum class Change { RenamedAway, LinkInItsPlace, FileRemoved };
+
+} // namespace
+
+} // namespace SaveJournalTests
+Q_DECLARE_METATYPE(SaveJournalTests::Plan)
+Q_DECLARE_METATYPE(SaveJournalTests::Place)
+Q_DECLARE_METATYPE(SaveJournalTests::Naming)
+Q_DECLARE_METATYPE(SaveJournalTests::Owner)
+Q_DECLARE_METATYPE(SaveJournalTests::Change)
+Q_DECLARE_METATYPE(SaveJournal::Stage)
+Q_DECLARE_METATYPE(std::vector<SaveJournalTests::PlannedPiece>)
+namespace SaveJournalTests {
+
+class TestSaveJournal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { loadCatalogue(QStringLiteral(":/translations/coreutil.xml")); }
+
+    // A save stopped at each step its journal records is finished by the next look at the folder:
+    // after a chunk of a move recorded and half written, after the record that the moves are done,
+    // after new bytes that cover a source of a move, before the cut, between two ranges in place.
+    void recoveryFromEveryStage_data()
+    {
+        QTest::addColumn<Plan>("plan");
+        QTest::addColumn<SaveJournal::Stage>("stage");
+        QTest::newRow("mid-move, a chunk over its own source") << Plan::FrontLarge << SaveJournal::Stage::MidMove;
+        QTest::newRow("after the moves record") << Plan::FrontLarge << SaveJournal::Stage::MovesDone;
+        QTest::newRow("after new bytes over the source of a move") << Plan::FarMove << SaveJournal::Stage::NewBytes;
+        QTest::newRow("before the cut") << Plan::Shrink << SaveJournal::Stage::BeforeCut;
+        QTest::newRow("between two ranges in place") << Plan::TwoRanges << SaveJournal::Stage::NewBytes;
+    }
+
+    void recoveryFromEveryStage()
+    {
+        QFETCH(Plan, plan);
+        QFETCH(SaveJournal::Stage, stage);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QString journalPath;
+        const QByteArray expected = interruptedSave(file, plan, QString(), true, stage, &journalPath);
+        QVERIFY(!expected.isEmpty());
+        // Stopped half way: neither the old file nor the new one.
+        QVERIFY(readFile(file) != expected);
+        QVERIFY(readFile(file) != originalOf(plan));
+
+        BufferedLogger logger;
+        QVERIFY(FileCommit::removeLeftovers(dir.path()));
+        QVERIFY(readFile(file) == expected);
+        QVERIFY(!QFile::exists(journalPath));
+        QVERIFY(logger.containsId(0x713806c7_msg));
+    }
+
+    // A journal that names a file of the user and writes into it: planted by another user (its
+    // owner), writable by others, a link named as a journal, or the user's own that names a file
+    // it may not name (in another folder, through a link beside it or a linked folder). None
+    // changes the file; only one of the user's own whose name leads to another file is removed.
+    // Each is told about once.
+    void plantedJournalChangesNothing_data()
+    {
+        QTest::addColumn<Owner>("owner");
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<Naming>("naming");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<quint32>("message");
+        const quint32 notUsed = 0x01b02634_msg;
+        QTest::newRow("another user's, by path") << Owner::Nobody << Place::Beside << Naming::ByPath << false << notUsed;
+        QTest::newRow("another user's, by path, in the state folder")
+            << Owner::Nobody << Place::StateFolder << Naming::ByPath << false << notUsed;
+        QTest::newRow("another user's, through a link beside it")
+            << Owner::Nobody << Place::Beside << Naming::LinkBeside << false << notUsed;
+        QTest::newRow("another user's, through a linked folder")
+            << Owner::Nobody << Place::Beside << Naming::LinkedFolder << false << notUsed;
+        QTest::newRow("writable by others, in the state folder")
+            << Owner::WritableByOthers << Place::StateFolder << Naming::ByPath << false << notUsed;
+        QTest::newRow("a link named as a journal, in the state folder")
+            << Owner::LinkToJournal << Place::StateFolder << Naming::ByPath << false << notUsed;
+        QTest::newRow("own, naming a file of another folder")
+            << Owner::Own << Place::Beside << Naming::ByPath << false << notUsed;
+        QTest::newRow("own, through a link beside it")
+            << Owner::Own << Place::Beside << Naming::LinkBeside << true << quint32(0x3d7afd49_msg);
+        QTest::newRow("own, through a linked folder")
+            << Owner::Own << Place::Beside << Naming::LinkedFolder << false << quint32(0x718d80f1_msg);
+        QTest::newRow("own, in the state folder, through a link")
+            << Owner::Own << Place::StateFolder << Naming::LinkBeside << true << quint32(0x3d7afd49_msg);
+        QTest::newRow("own, in the state folder, through a linked folder")
+            << Owner::Own << Place::StateFolder << Naming::LinkedFolder << false << quint32(0x718d80f1_msg);
+    }
+
+    void plantedJournalChangesNothing()
+    {
+        QFETCH(Owner, owner);
+        QFETCH(Place, place);
+        QFETCH(Naming, naming);
+        QFETCH(bool, removed);
+        QFETCH(quint32, message);
+        if (owner == Owner::Nobody && ::geteuid() != 0)
+            QSKIP("a journal of another user needs root to make");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const HomeFolder home(QDir(root).filePath(QStringLiteral("home")));
+        QVERIFY(SaveJournal::makeStateFolder());
+        // The user's file, and a folder that others write into (the journal's, unless it is the
+        // state folder).
+        const QString victimFolder = QDir(root).filePath(QStringLiteral("mine"));
+        const QString victim = QDir(victimFolder).filePath(QStringLiteral("victim.bin"));
+        const QByteArray original = numbers(9000);
+        writeFile(victim, original);
+        const QString shared = QDir(root).filePath(QStringLiteral("shared"));
+        writeFile(QDir(shared).filePath(QStringLiteral("song.bin")), numbers(100));
+        QString named = victim;
+        if (naming == Naming::LinkBeside) {
+            named = QDir(shared).filePath(QStringLiteral("link.bin"));
+            QVERIFY(QFile::link(victim, named));
+        } else if (naming == Naming::LinkedFolder) {
+            QVERIFY(QFile::link(victimFolder, QDir(shared).filePath(QStringLiteral("linked"))));
+            named = QDir(shared).filePath(QStringLiteral("linked/victim.bin"));
+        }
+        const QString folder = place == Place::StateFolder ? SaveJournal::stateFolder() : shared;
+        const QString journal = QDir(folder).filePath(journalName(QFileInfo(named).fileName()));
+        const QByteArray bytes = plantingJournal(named, statusOf(victim));
+        if (owner == Owner::LinkToJournal) {
+            const QString elsewhere = QDir(shared).filePath(QStringLiteral("journal.bin"));
+            writeJournal(elsewhere, bytes);
+            QVERIFY(QFile::link(elsewhere, journal));
+        } else {
+            writeJournal(journal, bytes);
+        }
+        if (owner == Owner::Nobody)
+            QCOMPARE(::chown(QFile::encodeName(journal).constData(), 65534, 65534), 0);
+        if (owner == Owner::WritableByOthers)
+            QVERIFY(QFile::setPermissions(journal, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                       | QFileDevice::ReadOther | QFileDevice::WriteOther));
+
+        BufferedLogger logger;
+        for (int look = 0; look < 2; ++look)
+            FileCommit::removeLeftovers(folder);
+        QVERIFY(readFile(victim) == original);
+        QCOMPARE(!QFileInfo(journal).exists() && !QFileInfo(journal).isSymLink(), removed);
+        QVERIFY(!logger.containsId(0x713806c7_msg));
+        QCOMPARE(eventsOf(logger, message), 1);
+    }
+
+    // Journals of the user's own whose sizes lie: pieces that wrap around 2^64, data that reaches
+    // past the end of the journal, a base range past the old size, an old size that the file never
+    // had. None writes a byte or grows the file; each is removed.
+    void lyingSizesChangeNothing_data()
+    {
+        QTest::addColumn<qint64>("oldSize");
+        QTest::addColumn<qint64>("newSize");
+        QTest::addColumn<std::vector<PlannedPiece>>("pieces");
+        QTest::addColumn<qint64>("dataSize");
+        QTest::addColumn<quint32>("message");
+        constexpr qint64 size = 9000;
+        constexpr qint64 largest = std::numeric_limits<qint64>::max();
+        using Kind = EditStream::PieceKind;
+        QTest::newRow("piece lengths wrap around to a new size of 1")
+            << size << qint64(1)
+            << std::vector<PlannedPiece>{{Kind::Zero, largest, 0}, {Kind::Zero, largest, 0}, {Kind::Added, 3, 0}}
+            << qint64(3) << quint32(0x391e3760_msg);
+        QTest::newRow("data past the end of the journal, wrapping its sum")
+            << size << largest - 10 << std::vector<PlannedPiece>{{Kind::Added, largest - 10, 0}} << largest - 10
+            << quint32(0x391e3760_msg);
+        QTest::newRow("a base range past the old size")
+            << size << size + 1000 << std::vector<PlannedPiece>{{Kind::Base, size + 1000, 0}} << qint64(0)
+            << quint32(0x391e3760_msg);
+        QTest::newRow("a base range that wraps around")
+            << size << size << std::vector<PlannedPiece>{{Kind::Base, 10, largest - 5}, {Kind::Zero, size - 10, 0}}
+            << qint64(0) << quint32(0x391e3760_msg);
+        QTest::newRow("base ranges out of order")
+            << size << size
+            << std::vector<PlannedPiece>{{Kind::Base, 10, 100}, {Kind::Base, 10, 0}, {Kind::Zero, size - 20, 0}}
+            << qint64(0) << quint32(0x391e3760_msg);
+        QTest::newRow("an old size of a terabyte")
+            << (qint64(1) << 40) << (qint64(1) << 40) << std::vector<PlannedPiece>{{Kind::Base, qint64(1) << 40, 0}}
+            << qint64(0) << quint32(0x3d7afd49_msg);
+        QTest::newRow("a base range past the file's end")
+            << size + 1000 << size + 1000 << std::vector<PlannedPiece>{{Kind::Base, size + 1000, 0}} << qint64(0)
+            << quint32(0x3d7afd49_msg);
+    }
+
+    void lyingSizesChangeNothing()
+    {
+        QFETCH(qint64, oldSize);
+        QFETCH(qint64, newSize);
+        QFETCH(std::vector<PlannedPiece>, pieces);
+        QFETCH(qint64, dataSize);
+        QFETCH(quint32, message);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const QString file = QDir(root).filePath(QStringLiteral("song.bin"));
+        const QByteArray original = numbers(9000);
+        writeFile(file, original);
+        const QByteArray data = dataSize <= 3 ? QByteArray("abc").left(int(dataSize)) : QByteArray();
+        const QString journal = QDir(root).filePath(journalName(QStringLiteral("song.bin")));
+        writeJournal(journal, madeJournal(statusOf(file), oldSize, newSize, QFile::encodeName(file), pieces, data,
+                                          dataSize));
+
+        BufferedLogger logger;
+        QVERIFY(FileCommit::removeLeftovers(root));
+        QVERIFY(readFile(file) == original);
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(logger.containsId(message));
+    }
+
+    // A save killed half way whose file cannot be reached at the next read (its folder renamed
+    // away, or a link in its place) keeps its journal and is finished once the file is back; one
+    // whose file is gone from a folder that is there loses it.
+    void unreachableFileStays_data()
+    {
+        QTest::addColumn<Change>("change");
+        QTest::newRow("folder renamed away") << Change::RenamedAway;
+        QTest::newRow("folder renamed away, a link in its place") << Change::LinkInItsPlace;
+        QTest::newRow("file removed") << Change::FileRemoved;
+    }
+
+    void unreachableFileStays()
+    {
+        QFETCH(Change, change);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const HomeFolder home(dir.filePath(QStringLiteral("home")));
+        QVERIFY(SaveJournal::makeStateFolder());
+        const QString state = SaveJournal::stateFolder();
+        const QString music = dir.filePath(QStringLiteral("music"));
+        const QString away = dir.filePath(QStringLiteral("away"));
+        const QString file = QDir(music).filePath(QStringLiteral("song.bin"));
+        QString journal;
+        const QByteArray expected =
+            interruptedSave(file, Plan::FrontLarge, state, true, SaveJournal::Stage::MidMove, &journal);
+        QVERIFY(!expected.isEmpty());
+        const QByteArray half = readFile(file);
+
+        if (change == Change::FileRemoved) {
+            QVERIFY(QFile::remove(file));
+        } else {
+            QVERIFY(QDir().rename(music, away));
+            if (change == Change::LinkInItsPlace)
+                QVERIFY(QFile::link(away, music));
+        }
+        BufferedLogger logger;
+        QCOMPARE(FileCommit::removeLeftovers(state), change == Change::FileRemoved);
+        if (change == Change::FileRemoved) {
+            QVERIFY(!QFile::exists(journal));
+            QVERIFY(logger.containsId(0x3d7afd49_msg));
+            return;
+        }
+        QVERIFY(QFile::exists(journal));
+        QVERIFY(logger.containsId(0x718d80f1_msg));
+        QVERIFY(readFile(QDir(away).filePath(QStringLiteral("song.bin"))) == half);
+
+        if (change == Change::LinkInItsPlace)
+            QVERIFY(QFile::remove(music));
+        QVERIFY(QDir().rename(away, music));
+        QVERIFY(FileCommit::removeLeftovers(state));
+        QVERIFY(readFile(file) == expected);
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(logger.containsId(0x713806c7_msg));
+    }
+
+    // At start-up the journals of the state folder are finished, and the folder becomes the
+    // user's alone where an older one was readable for others.
+    void stateFolderFinishedAtStart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const HomeFolder home(dir.filePath(QStringLiteral("home")));
+        QVERIFY(SaveJournal::makeStateFolder());
+        const QString state = SaveJournal::stateFolder();
+        QVERIFY(QFile::setPermissions(state, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                 | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const QString file = dir.filePath(QStringLiteral("music/song.bin"));
+        QString journal;
+        const QByteArray expected =
+            interruptedSave(file, Plan::TwoRanges, state, false, SaveJournal::Stage::MidMove, &journal);
+        QVERIFY(!expected.isEmpty());
+
+        SaveRecovery::finishStateFolder();
+        QVERIFY(readFile(file) == expected);
+        QVERIFY(!QFile::exists(journal));
+        QCOMPARE(statusOf(state).st_mode & 07777, mode_t(0700));
+    }
+
+    // A save in place whose run fails before it changed a byte (the growth finds no room) leaves
+    // the old file and no journal, and the next look changes nothing; one that fails after a write
+    // says that the file is finished at the next read, which finishes it.
+    void failedSave_data()
+    {
+        QTest::addColumn<bool>("grows");
+        QTest::addColumn<qint64>("sizeLimit");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("the growth fails") << true << qint64(9000) << false;
+        QTest::newRow("the second write fails") << false << qint64(8000) << true;
+    }
+
+    void failedSave()
+    {
+        QFETCH(bool, grows);
+        QFETCH(qint64, sizeLimit);
+        QFETCH(bool, changed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const HomeFolder home(dir.filePath(QStringLiteral("home")));
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        const QByteArray original = originalOf(Plan::TwoRanges);
+        writeFile(file, original);
+        QByteArray expected;
+        std::optional<Exception> thrown;
+        {
+            FileStream stream(file);
+            stream.open_E(QIODevice::ReadWrite);
+            EditStream edits(&stream);
+            expected = edit(Plan::TwoRanges, edits, original);
+            if (grows) {
+                edits.seek_E(edits.size());
+                edits.insert_E(QByteArray(3000, 'G'));
+                expected += QByteArray(3000, 'G');
+            }
+            const FileSizeLimit limit(sizeLimit);
+            QVERIFY(limit.isSet());
+            thrown = thrownBy([&] { FileCommit::commit_E(edits, stream); });
+        }
+        QVERIFY(thrown.has_value());
+        QCOMPARE(thrown->id() == 0x156a14ac_msg, changed);
+        QCOMPARE(readFile(file) == original, !changed);
+
+        BufferedLogger logger;
+        FileCommit::removeLeftovers(SaveJournal::stateFolder());
+        QVERIFY(readFile(file) == (changed ? expected : original));
+        QCOMPARE(logger.containsId(0x713806c7_msg), changed);
+    }
+};
+
+} // namespace SaveJournalTests
+
+QUAVERO_TEST_GUILESS_MAIN(SaveJournalTests::TestSaveJournal)
+#include "tst_savejournal.moc"
