@@ -169,7 +169,7 @@ void QuaveroApp::loadSettings_E()
         return;
     BufferedLogger logger;
     try {
-        Settings::load_E(configFile());
+        SettingRangeTable::load_E(configFile());
     } catch (const Exception &exception) {
         // The box says why, not only that: the reasons were logged before the file's own failure.
         QStringList reasons;
@@ -182,9 +182,7 @@ void QuaveroApp::loadSettings_E()
         dialog->setText(dialog->text() + QStringLiteral("<p>%1</p>").arg(reasons.join(QStringLiteral("<br>"))));
         ModalUtil::exec(dialog, 0x20f41137_msg);
         delete dialog;
-        return;
     }
-    SettingRangeTable::checkSettings();
 }
 
 void QuaveroApp::applyGuiLocale()
