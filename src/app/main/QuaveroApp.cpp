@@ -30,6 +30,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOption>
@@ -279,6 +280,15 @@ void QuaveroApp::runStartupWizardOrVersionCheck(QWidget *window)
     delete wizard;
 }
 
+QString QuaveroApp::releaseDateText(const QDate &date)
+{
+    // The long form of the interface language without the weekday: "March 9, 2026", "9. März 2026".
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+    return locale.toString(date, format.trimmed());
+}
+
 void QuaveroApp::checkForNewVersion(QWidget *window)
 {
     const int day = today();
@@ -296,7 +306,7 @@ void QuaveroApp::checkForNewVersion(QWidget *window)
                                         .arg(latest.majorVersion())
                                         .arg(latest.minorVersion())
                                         .arg(latest.microVersion());
-            const QString date = call.latestReleaseDate().toString(QStringLiteral("yyyy-MM-dd"));
+            const QString date = releaseDateText(call.latestReleaseDate());
             Logger::info(0x73a30086_msg, {version, date});
             const QString text = UiString(0xc31ce124_msg)
                                      .arg(QCoreApplication::applicationName())
