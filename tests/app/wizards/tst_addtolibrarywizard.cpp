@@ -42,6 +42,7 @@
 #include "guiutil/ExtLineEdit.h"
 #include "guiutil/ExtTreeWidget.h"
 #include "guiutil/LogMessageWidget.h"
+#include "guiutil/LogTableWidget.h"
 #include "guiutil/ProgressDialog.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -371,6 +372,13 @@ private slots:
                        QVERIFY(!wizard->cancelButton()->isVisible());
                        QVERIFY(!wizard->backButton()->isVisible());
                        saveScreenshot(wizard, QStringLiteral("addtolibrary-partial-failure"));
+                       // The wrapped summary is shown whole, and the details below it.
+                       QLabel *label = shown->messageLabel();
+                       QVERIFY(label->height() >= label->heightForWidth(label->width()));
+                       emit label->linkActivated(QStringLiteral("."));
+                       QCoreApplication::processEvents();
+                       QVERIFY(shown->isTableShown());
+                       QVERIFY(shown->table()->height() > 3 * label->height());
                        wizard->okButton()->click();
                    },
                    answerer);
