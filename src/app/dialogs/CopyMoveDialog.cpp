@@ -349,7 +349,8 @@ void CopyMoveDialog::accept()
         compound->addOperation(insertOperation);
         fileOperation->setModelOperations(removeOperation, insertOperation);
     }
-    window->operationQueue()->apply(compound);
+    // The summary below shows the step's problems with it, in one message box.
+    window->operationQueue()->apply(compound, OperationQueue::Problems::LeaveToCaller);
 
     if (logger.lastError().type() == MessageType::None)
         Logger::info(_copy ? UiString::countedId(count, 0x7eb92191_msg, 0x8aa613ec_msg)

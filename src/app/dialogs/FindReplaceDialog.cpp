@@ -121,7 +121,18 @@ FindReplaceDialog::FindReplaceDialog(IAudioFileModel *model, SearchHandler *sear
     directionLayout->addWidget(_forwardButton);
     directionLayout->addWidget(_backwardButton);
     _forwardButton->setChecked(true);
-    grid->addWidget(directionGroup, 1, 1);
+
+    // The columns sit below the direction, beside the taller scope: the window fits a screen of
+    // 768 pixels in German too.
+    QGroupBox *columnsGroup = findReplaceGroup(0xddef22b9_msg, central);
+    auto *columnsLayout = new QHBoxLayout(columnsGroup);
+    _columnsBox = new ExtComboBox(columnsGroup);
+    columnsLayout->addWidget(_columnsBox);
+    columnsLayout->addStretch();
+    auto *besideScope = new QVBoxLayout();
+    besideScope->addWidget(directionGroup);
+    besideScope->addWidget(columnsGroup);
+    grid->addLayout(besideScope, 1, 1);
 
     QGroupBox *optionsGroup = findReplaceGroup(0x94d7d03d_msg, central);
     auto *optionsLayout = new QVBoxLayout(optionsGroup);
@@ -152,28 +163,22 @@ FindReplaceDialog::FindReplaceDialog(IAudioFileModel *model, SearchHandler *sear
     _operatorButtons.first()->setChecked(true);
     grid->addWidget(operatorGroup, 2, 1);
 
-    QGroupBox *columnsGroup = findReplaceGroup(0xddef22b9_msg, central);
-    auto *columnsLayout = new QHBoxLayout(columnsGroup);
-    _columnsBox = new ExtComboBox(columnsGroup);
-    columnsLayout->addWidget(_columnsBox);
-    columnsLayout->addStretch();
-    grid->addWidget(columnsGroup, 3, 0, 1, 2);
-
     auto *buttonGrid = new QGridLayout();
     _findButton = new QPushButton(findReplaceText(0xbdbcf250_msg), this);
     _findAllButton = new QPushButton(findReplaceText(0x3145ba90_msg), this);
     _replaceButton = new QPushButton(findReplaceText(0x03f5cb4e_msg), this);
     _replaceAllButton = new QPushButton(findReplaceText(0x455f726a_msg), this);
+    // One row, for the same reason.
     buttonGrid->addWidget(_findButton, 0, 0);
     buttonGrid->addWidget(_findAllButton, 0, 1);
-    buttonGrid->addWidget(_replaceButton, 1, 0);
-    buttonGrid->addWidget(_replaceAllButton, 1, 1);
+    buttonGrid->addWidget(_replaceButton, 0, 2);
+    buttonGrid->addWidget(_replaceAllButton, 0, 3);
     connect(_findButton, &QPushButton::clicked, this, &FindReplaceDialog::onFindClicked);
     connect(_findAllButton, &QPushButton::clicked, this, &FindReplaceDialog::onFindAllClicked);
     connect(_replaceButton, &QPushButton::clicked, this, &FindReplaceDialog::onReplaceClicked);
     connect(_replaceAllButton, &QPushButton::clicked, this, &FindReplaceDialog::onReplaceAllClicked);
     buttonRow()->removeWidget(cancelButton());
-    buttonGrid->addWidget(cancelButton(), 2, 1);
+    buttonGrid->addWidget(cancelButton(), 0, 4);
     cancelButton()->setText(findReplaceText(0x308f19fb_msg));
     setButtonGridLayout(buttonGrid);
     okButton()->hide();

@@ -142,6 +142,19 @@ CommonDialogPage::InputStatus LibraryGeneralSettingsPage::inputStatus() const
     } else {
         status.notifications.append({MessageType::Info, UiString(0x17b7f0e9_msg).toString(true)});
     }
+    // A second destination folder of the same name or root is easily taken for the first (the
+    // start-up wizard run again proposes the names of the first run).
+    const QString name = _nameEdit->text().trimmed();
+    for (const MusicLibrary *other : MusicLibrary::libraryMap()) {
+        if (other == library())
+            continue;
+        if (!name.isEmpty() && other->name().trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            status.notifications.append(
+                {MessageType::Warning, UiString(0x1ec981ef_msg).arg(name.toHtmlEscaped()).toString(true)});
+        if (isUsableRootPath(path) && !hasRootPathChanged(other->rootPath(), path, FileSystem::caseSensitivity()))
+            status.notifications.append(
+                {MessageType::Warning, UiString(0xd39c1c30_msg).arg(other->name().toHtmlEscaped()).toString(true)});
+    }
     if (library()->id() == -1)
         status.notifications.append({MessageType::Info, UiString(0x6205dcde_msg).toString(true)});
     for (const UserNotification &notification : qAsConst(status.notifications)) {

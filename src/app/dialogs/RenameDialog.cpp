@@ -256,7 +256,8 @@ void RenameDialog::accept()
     compound->addOperation(fileOperation);
     compound->addOperation(insertOperation);
     fileOperation->setModelOperations(removeOperation, insertOperation);
-    window->operationQueue()->apply(compound);
+    // The summary below shows the step's problems with it, in one message box.
+    window->operationQueue()->apply(compound, OperationQueue::Problems::LeaveToCaller);
 
     if (logger.lastError().type() == MessageType::None)
         Logger::info(UiString::countedId(count, 0x81c55874_msg, 0x3742e478_msg), {count});

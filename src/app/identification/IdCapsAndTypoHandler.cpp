@@ -154,6 +154,12 @@ int IdCapsAndTypoHandler::typoThreshold(int count)
     return threshold < 4 ? 3 : threshold;
 }
 
+QString IdCapsAndTypoHandler::capitalize(const QString &text, CapitalizationStyle style,
+                                         TextCapitalizer::OptionFlags flags)
+{
+    return idCapsAndTypoKeepFeaturing(text, TextCapitalizer::capitalize(text, style, flags));
+}
+
 QString IdCapsAndTypoHandler::commonCapitalization(const QStringList &texts)
 {
     if (texts.isEmpty())
@@ -409,8 +415,7 @@ void IdCapsAndTypoHandler::fixCaps(const QList<const IdAudioFileGroup *> &groups
                 const QList<TagItem *> items = tag->tagItems(type);
                 for (int index = 0; index < items.size(); ++index) {
                     const QString text = items.at(index)->toString(TagItem::dataFormat);
-                    const QString capitalized =
-                        idCapsAndTypoKeepFeaturing(text, TextCapitalizer::capitalize(text, style, flags));
+                    const QString capitalized = capitalize(text, style, flags);
                     if (capitalized == text)
                         continue;
                     // Through a clone, so that description, language and the other fields stay.

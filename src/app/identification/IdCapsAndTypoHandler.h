@@ -2,6 +2,7 @@
 
 #include "app/identification/IdSegmentInterpretation.h"
 #include "app/identification/IdStringType.h"
+#include "app/script/TextCapitalizer.h"
 
 #include <QList>
 #include <QString>
@@ -30,6 +31,10 @@ public:
     // The new tag values of the files to be written of every group.
     static void fixCaps(const QList<const IdAudioFileGroup *> &groups, ModelUpdateOperation *operation);
 
+    // The text in the style, with the words that name featured artists ("feat", "ft", "vs") as
+    // the text wrote them: "Song (feat. Other)" keeps its "feat.", an abbreviation and no word that
+    // starts a phrase. The one rule of the automatic tagger and of the capitalize command.
+    static QString capitalize(const QString &text, CapitalizationStyle style, TextCapitalizer::OptionFlags flags);
     // The spelling most texts agree on letter by letter; ties go to upper case. Empty when the
     // texts differ other than in case; the first text when case forms do not line up.
     static QString commonCapitalization(const QStringList &texts);

@@ -23,6 +23,7 @@
 #include <limits>
 
 const QString IdFingerprinter::fingerprintProgram = QStringLiteral("fpcalc");
+const QByteArray IdFingerprinter::emptyFingerprintMessage = QByteArrayLiteral("Empty fingerprint");
 int (*IdFingerprinter::idealThreadCount)() = &QThread::idealThreadCount;
 
 namespace {
@@ -103,8 +104,6 @@ void IdFingerprinter::setupProcesses()
     count = qMin(count, _files.size());
     for (int i = 0; i < count; ++i) {
         auto *process = new QProcess(this);
-        // Never read, so never kept: a program that writes much there cannot fill our memory.
-        process->setStandardErrorFile(QProcess::nullDevice());
         Run run;
         run.timer = new QTimer(this);
         run.timer->setSingleShot(true);
@@ -120,6 +119,11 @@ void IdFingerprinter::setupProcesses()
         connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
             if (process->bytesAvailable() > outputLimitBytes)
                 stopProcess(process, RunFault::TooMuchOutput);
+        });
+        // Read as it comes and kept only up to its limit: a program that writes much there
+        // cannot fill our memory.
+        connect(process, &QProcess::readyReadStandardError, this, [this, process] {
+            keepErrorOutput(process, _runs[process]);
         });
         _runs.insert(process, run);
         _processes.insert(process, nullptr);
@@ -189,6 +193,7 @@ void IdFingerprinter::collect(QProcess *process, IdAudioFile *file)
     Run &run = _runs[process];
     run.timer->stop();
     const QByteArray output = process->readAllStandardOutput();
+    keepErrorOutput(process, run);
     if (run.fault == RunFault::Canceled)
         return;
     // Output that arrived with the end of the program was never seen by the check while running.
@@ -208,7 +213,12 @@ void IdFingerprinter::collect(QProcess *process, IdAudioFile *file)
         details = UiString(0x3d758bfa_msg).arg(timeLimitSeconds).toString(true);
     else if (run.fault == RunFault::TooMuchOutput)
         details = UiString(0x2929e3d8_msg).toString(true);
-    // A program that never started has no exit code of this run.
+    // A program that never started has no exit code of this run. The program fails the same way
+    // on a file too short (or too quiet) to fingerprint as on a damaged one; only its message
+    // tells them apart.
+    else if (run.error != QProcess::FailedToStart && process->exitCode() != 0
+             && run.errorOutput.contains(emptyFingerprintMessage))
+        details = UiString(0x1f5a4d4e_msg).toString(true);
     else if (run.error != QProcess::FailedToStart && process->exitCode() != 0)
         details = UiString(0xfabdf753_msg).arg(process->exitCode()).toString(true);
     else
@@ -225,8 +235,15 @@ void IdFingerprinter::start(QProcess *process, IdAudioFile *file)
     Run &run = _runs[process];
     run.error = -1;
     run.fault = RunFault::None;
+    run.errorOutput.clear();
     run.timer->start(timeLimitSeconds * 1000);
     process->start(_program, {path}, QIODevice::ReadOnly);
+}
+
+void IdFingerprinter::keepErrorOutput(QProcess *process, Run &run)
+{
+    const QByteArray read = process->readAllStandardError();
+    run.errorOutput.append(read.left(qMax(0, errorOutputLimitBytes - run.errorOutput.size())));
 }
 
 void IdFingerprinter::stopProcess(QProcess *process, RunFault fault)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -32,9 +33,13 @@ public:
 
     // File name of the fingerprint program, started from the application's own folder.
     static const QString fingerprintProgram;
+    // What the program writes to its standard error when the audio gives no fingerprint.
+    static const QByteArray emptyFingerprintMessage;
     // Set before a run; tests lower them.
     static inline int timeLimitSeconds = 60;
     static inline qint64 outputLimitBytes = 1024 * 1024;
+    // The most of the program's standard error that is kept.
+    static constexpr int errorOutputLimitBytes = 4096;
     // How many programs may run at once (0 or less: one); QThread::idealThreadCount unless a test
     // replaces it.
     static int (*idealThreadCount)();
@@ -79,9 +84,13 @@ private:
         QTimer *timer = nullptr;
         int error = -1; // the QProcess::ProcessError reported during this run; -1 for none
         RunFault fault = RunFault::None;
+        // The start of what the program wrote to its standard error, which tells a file too short
+        // to fingerprint from a damaged one; the rest is dropped unread.
+        QByteArray errorOutput;
     };
 
     void collect(QProcess *process, IdAudioFile *file);
+    void keepErrorOutput(QProcess *process, Run &run);
     void start(QProcess *process, IdAudioFile *file);
     void stopProcess(QProcess *process, RunFault fault);
     bool isCanceled() const;

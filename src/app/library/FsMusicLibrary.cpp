@@ -27,6 +27,12 @@ QString fsLibraryNative(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The folder that the message "Failed to add file %1 to destination folder %2." names.
+QString fsLibraryFolderOf(const QString &plannedPath)
+{
+    return fsLibraryNative(FileSystem::parentPath(plannedPath));
+}
+
 QString fsLibraryPathOf(const AudioFile *file)
 {
     return file->stream()->name();
@@ -121,15 +127,18 @@ QString FsMusicLibrary::temporaryPath(const QString &destination)
 QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingData *data,
                                                   const AddFileOptions &options, CombinedProgressObject *progress,
                                                   QList<const AudioFile *> *leftInPlace,
-                                                  QHash<const AudioFile *, QString> *stranded)
+                                                  QHash<const AudioFile *, QString> *stranded,
+                                                  int *relatedFilesFailed)
 {
+    if (relatedFilesFailed)
+        *relatedFilesFailed = 0;
     const auto stayed = [leftInPlace](const AudioFile *file) {
         if (leftInPlace)
             leftInPlace->append(file);
     };
     // A planned file whose step failed: logged, and noted with where it lies when it could not go back.
     const auto failed = [stranded](const AudioFile *file, const QString &plannedPath, const QString &strandedAt) {
-        Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(file)), fsLibraryNative(plannedPath)});
+        Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(file)), fsLibraryFolderOf(plannedPath)});
         if (stranded && !strandedAt.isEmpty())
             stranded->insert(file, strandedAt);
     };
@@ -214,7 +223,9 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
             try {
                 addRelatedFile_E(it.key(), it.value(), options.move);
             } catch (const Exception &) {
-                Logger::error(0x503e54b4_msg, {fsLibraryNative(it.key()), fsLibraryNative(it.value())});
+                Logger::error(0x503e54b4_msg, {fsLibraryNative(it.key()), fsLibraryFolderOf(it.value())});
+                if (relatedFilesFailed)
+                    ++*relatedFilesFailed;
             }
             if (canceled(relatedProgress))
                 return result;

@@ -20,7 +20,8 @@ public:
     QList<const AudioFile *> addFiles(const MusicLibraryProcessingData *data, const AddFileOptions &options,
                                       CombinedProgressObject *progress,
                                       QList<const AudioFile *> *leftInPlace = nullptr,
-                                      QHash<const AudioFile *, QString> *stranded = nullptr) override;
+                                      QHash<const AudioFile *, QString> *stranded = nullptr,
+                                      int *relatedFilesFailed = nullptr) override;
     QList<const AudioFile *> updateFiles(const MusicLibraryProcessingData *data,
                                          CombinedProgressObject *progress) override;
     QList<const AudioFile *> removeFiles(const QList<const AudioFile *> &files, const RemoveFileOptions &options,

@@ -104,11 +104,13 @@ public:
     // Carries out the plan; returns the planned files that were handled without error. Those of
     // them that the duplicate rules left where they were also go into leftInPlace when given. A
     // moved file that failed and could not go back to where it was goes into stranded (when
-    // given) with the path where it is now.
+    // given) with the path where it is now. The number of related files that could not follow
+    // goes into relatedFilesFailed when given.
     virtual QList<const AudioFile *> addFiles(const MusicLibraryProcessingData *data, const AddFileOptions &options,
                                               CombinedProgressObject *progress,
                                               QList<const AudioFile *> *leftInPlace = nullptr,
-                                              QHash<const AudioFile *, QString> *stranded = nullptr) = 0;
+                                              QHash<const AudioFile *, QString> *stranded = nullptr,
+                                              int *relatedFilesFailed = nullptr) = 0;
     virtual QList<const AudioFile *> updateFiles(const MusicLibraryProcessingData *data,
                                                  CombinedProgressObject *progress) = 0;
     // Returns the files that were removed.

@@ -31,6 +31,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOption>
@@ -173,7 +174,7 @@ void QuaveroApp::loadSettings_E()
         return;
     BufferedLogger logger;
     try {
-        Settings::load_E(configFile());
+        SettingRangeTable::load_E(configFile());
     } catch (const Exception &exception) {
         // The box says why, not only that: the reasons were logged before the file's own failure.
         QStringList reasons;
@@ -186,9 +187,7 @@ void QuaveroApp::loadSettings_E()
         dialog->setText(dialog->text() + QStringLiteral("<p>%1</p>").arg(reasons.join(QStringLiteral("<br>"))));
         ModalUtil::exec(dialog, 0x20f41137_msg);
         delete dialog;
-        return;
     }
-    SettingRangeTable::checkSettings();
 }
 
 void QuaveroApp::applyGuiLocale()
@@ -285,6 +284,15 @@ void QuaveroApp::runStartupWizardOrVersionCheck(QWidget *window)
     delete wizard;
 }
 
+QString QuaveroApp::releaseDateText(const QDate &date)
+{
+    // The long form of the interface language without the weekday: "March 9, 2026", "9. März 2026".
+    const QLocale locale;
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*")));
+    return locale.toString(date, format.trimmed());
+}
+
 void QuaveroApp::checkForNewVersion(QWidget *window)
 {
     const int day = today();
@@ -302,7 +310,7 @@ void QuaveroApp::checkForNewVersion(QWidget *window)
                                         .arg(latest.majorVersion())
                                         .arg(latest.minorVersion())
                                         .arg(latest.microVersion());
-            const QString date = call.latestReleaseDate().toString(QStringLiteral("yyyy-MM-dd"));
+            const QString date = releaseDateText(call.latestReleaseDate());
             Logger::info(0x73a30086_msg, {version, date});
             const QString text = UiString(0xc31ce124_msg)
                                      .arg(QCoreApplication::applicationName())

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDate;
 class QLocale;
 class QPalette;
 class QStyle;
@@ -110,6 +111,8 @@ public:
     static bool isVersionCheckDue(int today);
     // The latest version is newer than the own version text (major, minor, patch in that order).
     static bool isNewerVersion(const QVersionNumber &latest, const QString &ownVersion);
+    // A release date as the update notice names it, in the interface language.
+    static QString releaseDateText(const QDate &date);
 
     // The command line holds "--use-testserver".
     bool useTestserver = false;

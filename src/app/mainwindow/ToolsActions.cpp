@@ -4,6 +4,7 @@
 #include "app/dialogs/FileTaggerDialog.h"
 #include "app/dialogs/RenameDialog.h"
 #include "app/dialogs/TextProcessingDialog.h"
+#include "app/identification/IdCapsAndTypoHandler.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/CommonActionCode.h"
 #include "app/model/AudioFileSelection.h"
@@ -244,7 +245,7 @@ void ToolsActions::onCapitalize()
             for (TagItem *item : tag->tagItems(type)) {
                 // The stored text, so that coded values (languages, countries) keep being codes.
                 const QString text = item->toString(TagItem::dataFormat);
-                const QString capitalized = TextCapitalizer::capitalize(text, style, flags);
+                const QString capitalized = IdCapsAndTypoHandler::capitalize(text, style, flags);
                 if (capitalized != text)
                     item->setValue(capitalized);
                 processed = true;

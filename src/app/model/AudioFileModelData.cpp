@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -86,11 +87,27 @@ void AudioFileModelData::insert(const QList<AudioFile *> &files, bool showAll)
     }
     regroup(entered, Regrouping::Entered);
     emit dataChanged();
-    const QStringList rootPath{pathPrefix};
-    if (!showAll || _path == rootPath)
+    QStringList path{pathPrefix};
+    for (const QStringList &candidate : {_pathBeforeRemoval, _path}) {
+        if (holdsAll(nodeAtPath(candidate), files)) {
+            path = candidate;
+            break;
+        }
+    }
+    _pathBeforeRemoval.clear();
+    if (!showAll || path == _path)
         adjustDisplayToPath();
     else
-        setPath(rootPath);
+        setPath(path);
+}
+
+bool AudioFileModelData::holdsAll(const AudioFileBrowsingNode *node, const QList<AudioFile *> &files)
+{
+    if (!node)
+        return false;
+    const QSet<const AudioFile *> &held = node->audioFiles();
+    return std::all_of(files.cbegin(), files.cend(),
+                       [&held](const AudioFile *file) { return !file || held.contains(file); });
 }
 
 void AudioFileModelData::update_E(const QList<const AudioFile *> &files, const QList<const AudioTag *> &tags,
@@ -151,9 +168,12 @@ void AudioFileModelData::remove(const QList<AudioFile *> &files)
             left.append(file);
         }
     }
+    const QStringList before = _path;
     regroup(left, Regrouping::Left);
     emit dataChanged();
     updatePathFromDisplayedFiles();
+    if (_path != before && _pathBeforeRemoval.isEmpty())
+        _pathBeforeRemoval = before;
 }
 
 void AudioFileModelData::garbageCollect(const OperationQueue *queue)
@@ -281,6 +301,7 @@ bool AudioFileModelData::setPath(const QStringList &path)
     if (!isValidPath(path))
         return false;
     _path = path;
+    _pathBeforeRemoval.clear();
     adjustDisplayToPath();
     emit pathChanged(_path);
     return true;

@@ -44,8 +44,11 @@ public:
     ~AudioFileModelData() override;
 
     // Adds the files to the model, taking them as children; a file is loaded (audioFileLoaded)
-    // the first time only. With showAll the store then browses the root and shows all its files;
-    // without, it keeps its path and shows what is under it now.
+    // the first time only. With showAll the store then browses the root and shows all its files,
+    // unless every file lies under the node it browsed before the removals since the last insert
+    // (a rename or move takes files out and puts their copies back), or under the one it browses:
+    // then it goes back there, or stays. Without showAll it keeps its path and shows what is
+    // under it now.
     void insert(const QList<AudioFile *> &files, bool showAll = true);
     // Puts copies of the tags into the files as their combined tags (null removes a file's tags)
     // and drops the cached values of the data types. Throws, changing nothing, when the lists
@@ -141,6 +144,8 @@ private:
                                      const char *icon, bool sorted);
     AudioFileBrowsingNode *topNode(int groupType, bool create);
     AudioFileBrowsingNode *nodeAtPath(const QStringList &path) const;
+    // Whether the node (may be null) holds every one of the files.
+    static bool holdsAll(const AudioFileBrowsingNode *node, const QList<AudioFile *> &files);
 
     void setDisplayedAudioFiles(const QList<AudioFile *> &files);
     // The same, with the files as a set too.
@@ -158,6 +163,8 @@ private:
     mutable AudioFileModelDataCache _cache;
     AudioFileBrowsingNode *_rootNode;
     QStringList _path;
+    // The path before the first removal that changed it; until the next insert or path change.
+    QStringList _pathBeforeRemoval;
 
     // The grouping of the model's files that the tree shows.
     AudioFileGroupIndex _groups;

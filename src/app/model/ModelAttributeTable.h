@@ -62,8 +62,8 @@ constexpr int audioAttributeTypeCount = 12;
     X(4, AudioSampleSize, audioSampleSize, 0xede0a3fa_msg) /* "bits per sample" */ \
     X(5, PlayDuration, playDuration, 0xf7258b92_msg) /* "duration" */ \
     X(6, AudioSize, audioSize, 0x2c2b95ec_msg) /* "audio size" */ \
-    X(7, AudioMetaDataSize, audioMetaDataSize, 0x5c55258f_msg) /* "meta data size" */ \
+    X(7, AudioMetaDataSize, audioMetaDataSize, 0x5c55258f_msg) /* "metadata size" */ \
     X(8, AudioContainer, audioContainer, 0x7ee6c836_msg) /* "audio container format" */ \
     X(9, AudioCodec, audioCodec, 0x0cfccd8c_msg) /* "audio codec" */ \
     X(10, AudioCodecFullName, audioCodecFullName, 0x980017b7_msg) /* "audio codec full name" */ \
-    X(11, AudioIsLossy, audioIsLossy, 0x587b7e88_msg) /* "is lossy" */
+    X(11, AudioIsLossy, audioIsLossy, 0x587b7e88_msg) /* "compression" */

@@ -40,7 +40,7 @@ QSet<const AudioFile *> OperationQueue::referencedAudioFiles() const
     return files;
 }
 
-void OperationQueue::apply(Operation *operation)
+void OperationQueue::apply(Operation *operation, Problems problems)
 {
     if (!operation || _undoStack.contains(operation) || _redoStack.contains(operation))
         return;
@@ -60,7 +60,8 @@ void OperationQueue::apply(Operation *operation)
         delete _redoStack.takeLast();
     emit operationApplied(operation);
     emit changed(operation);
-    showProblems(&logger);
+    if (problems == Problems::Show)
+        showProblems(&logger);
 }
 
 void OperationQueue::undo()

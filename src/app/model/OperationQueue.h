@@ -37,10 +37,14 @@ public:
     // The files that the operations on both stacks still need.
     QSet<const AudioFile *> referencedAudioFiles() const;
 
+    // Whether apply shows the problems of the step itself, or leaves them to its caller, which
+    // shows them in its own summary (one message box, not two in a row).
+    enum class Problems { Show, LeaveToCaller };
+
 public slots:
     // Takes the operation (an operation already queued is ignored), applies it and pushes it on
     // the undo stack, also when it failed; drops the undone operations.
-    void apply(Operation *operation);
+    void apply(Operation *operation, Problems problems = Problems::Show);
     void undo();
     void redo();
     // Deletes the whole history.

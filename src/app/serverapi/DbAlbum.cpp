@@ -17,6 +17,17 @@
 
 namespace {
 
+// The country of a release event's code. The service files releases for the whole world and for
+// Europe under codes of its own, which ISO 3166 leaves free; Qt names both regions.
+QLocale::Country dbAlbumCountry(const QString &code)
+{
+    if (code.compare(QLatin1String("XW"), Qt::CaseInsensitive) == 0)
+        return QLocale::World;
+    if (code.compare(QLatin1String("XE"), Qt::CaseInsensitive) == 0)
+        return QLocale::Europe;
+    return LocaleUtil::codeToCountry(code);
+}
+
 double dbAlbumGroupTypeValue(const DbAlbumGroup *group)
 {
     if (!group)
@@ -151,7 +162,7 @@ QString DbAlbum::countryDescription() const
 {
     QStringList names;
     for (auto it = releaseEvents.cbegin(); it != releaseEvents.cend(); ++it) {
-        const QLocale::Country country = LocaleUtil::codeToCountry(it.key());
+        const QLocale::Country country = dbAlbumCountry(it.key());
         // Releases without events are filed under an empty code; Qt would name that "Default".
         if (country == QLocale::AnyCountry)
             continue;

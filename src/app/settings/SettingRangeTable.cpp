@@ -173,3 +173,9 @@ int SettingRangeTable::checkSettings()
         dropped += checkLibrary(MusicLibrary::entryKey(i));
     return dropped;
 }
+
+void SettingRangeTable::load_E(const QString &path)
+{
+    Settings::load_E(path);
+    checkSettings();
+}

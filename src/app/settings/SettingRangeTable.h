@@ -31,6 +31,10 @@ public:
     // Each value of the user's settings outside its row is dropped for its default, with one
     // warning each; the settings file keeps it until the next save. Returns how many were dropped.
     static int checkSettings();
+    // The one way the program reads a settings file (start-up, and the settings dialog's Cancel):
+    // Settings::load_E, then checkSettings. A value that no page offers would otherwise reach the
+    // writers after every reading but the first (a padding of gigabytes, an ID3v2 version 99).
+    static void load_E(const QString &path);
 
 private:
     static int checkLibrary(const QString &entryKey);

@@ -14,6 +14,7 @@
 #include "app/settings/AutoTaggerChangedTagsSettingsPage.h"
 #include "app/settings/AutoTaggerLocalizationSettingsPage.h"
 #include "app/settings/InternetAccessSettingsPage.h"
+#include "app/settings/SettingRangeTable.h"
 #include "app/settings/TaggingAiffSettingsPage.h"
 #include "app/settings/TaggingAsfSettingsPage.h"
 #include "app/settings/TaggingFlacSettingsPage.h"
@@ -198,7 +199,8 @@ void SettingsDialog::reject()
     try {
         // Without a file only the defaults apply, as at start-up. Reading the missing file would
         // fail and keep the changed store, restored defaults and all, for the next save to write.
-        Settings::load_E(FileSystem::exists(path) ? path : QStringLiteral(":/settings/empty.xml"));
+        // Read as start-up reads it: a value out of range must not come back unchecked.
+        SettingRangeTable::load_E(FileSystem::exists(path) ? path : QStringLiteral(":/settings/empty.xml"));
     } catch (const Exception &) {
         Logger::error(0x87677e8e_msg, {});
         LogMessageDialog::showDialog(&logger, this);

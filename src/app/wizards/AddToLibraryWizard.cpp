@@ -165,8 +165,11 @@ CommonDialogPage *AddToLibraryWizard::nextPage(CommonDialogPage *page)
 void AddToLibraryWizard::updateDialogButtons()
 {
     WizardDialog::updateDialogButtons();
-    if (currentPage() == _finishedPage)
+    // The run is over: there is nothing to go back to and nothing left to cancel, only OK.
+    if (currentPage() == _finishedPage) {
         backButton()->hide();
+        cancelButton()->hide();
+    }
 }
 
 void AddToLibraryWizard::startPreview()

@@ -71,7 +71,7 @@ public slots:
     void accept() override;
 
 protected slots:
-    // The finished page offers no way back.
+    // The finished page offers neither a way back nor a cancel, only OK.
     void updateDialogButtons() override;
 
 private slots:

@@ -12,9 +12,11 @@ AddToLibraryWorkerThread::AddToLibraryWorkerThread(MusicLibrary *library, const 
 {
 }
 
-void AddToLibraryWorkerThread::logSummary(int addedCount, int selectedCount)
+void AddToLibraryWorkerThread::logSummary(int addedCount, int selectedCount, int relatedFilesFailed)
 {
-    if (addedCount == selectedCount)
+    if (addedCount == selectedCount && relatedFilesFailed > 0)
+        Logger::warning(UiString::countedId(relatedFilesFailed, 0xbdc87127_msg, 0x0e4d18b0_msg), {relatedFilesFailed});
+    else if (addedCount == selectedCount)
         Logger::info(UiString::countedId(selectedCount, 0xc82030c3_msg, 0x3f4154e4_msg), {selectedCount});
     else if (addedCount == 0)
         Logger::error(UiString::countedId(selectedCount, 0x15e3a141_msg, 0x5ea35058_msg), {selectedCount});
@@ -29,10 +31,12 @@ void AddToLibraryWorkerThread::run()
         progress->finish();
         return;
     }
+    // A run whose audio files all arrived while a related file could not follow is no success.
+    int relatedFilesFailed = 0;
     try {
         QList<const AudioFile *> leftInPlace;
         QList<const AudioFile *> handled =
-            _library->addFiles(_plan, _options, progress, &leftInPlace, &_strandedAudioFiles);
+            _library->addFiles(_plan, _options, progress, &leftInPlace, &_strandedAudioFiles, &relatedFilesFailed);
         for (const AudioFile *file : qAsConst(leftInPlace))
             handled.removeOne(file);
         _addedAudioFiles = handled;
@@ -42,6 +46,6 @@ void AddToLibraryWorkerThread::run()
     }
     if (progress->isCanceled())
         return;
-    logSummary(_addedAudioFiles.size(), _selectedCount);
+    logSummary(_addedAudioFiles.size(), _selectedCount, relatedFilesFailed);
     progress->finish();
 }

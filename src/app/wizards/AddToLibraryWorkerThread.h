@@ -28,8 +28,10 @@ public:
     // after the thread ended.
     const QHash<const AudioFile *, QString> &strandedAudioFiles() const { return _strandedAudioFiles; }
 
-    // Logs the summary of a run that added the files out of the selected ones.
-    static void logSummary(int addedCount, int selectedCount);
+    // Logs the summary of a run that added the files out of the selected ones, in which the
+    // related files given could not follow: then it is no success, even when every audio file
+    // arrived.
+    static void logSummary(int addedCount, int selectedCount, int relatedFilesFailed);
 
 protected:
     void run() override;

@@ -15,17 +15,15 @@
 #include "app/wizards/StartupWizardSuccessPage.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
-#include "coreutil/FileSystem.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
-#include "guiutil/ExtLineEdit.h"
 #include "guiutil/IconProvider.h"
 #include "guiutil/LogMessageDialog.h"
 #include "guiutil/ModalUtil.h"
 
-#include <QDir>
+#include <QPushButton>
 
 StartupWizard::StartupWizard(QWidget *parent, Qt::WindowFlags flags) : WizardDialog(parent, flags)
 {
@@ -66,55 +64,41 @@ CommonDialogPage *StartupWizard::nextPage(CommonDialogPage *page)
         next = _successPage;
     if (page == _configPage && _configPage->useDefaultSettings())
         next = _successPage;
-    // The success page says the folder is configured: where its root folder cannot be made, the
-    // general page shows the folder again instead.
-    if (next == _successPage && !_addLibraryPage->skipAddLibrary() && !rootFolderCanBeMade())
+    // The success page says the program is configured: it shows only once that is true.
+    if (next != _successPage || page == _successPage)
+        return next;
+    switch (applySettings()) {
+    case Applying::Done:
+        return _successPage;
+    case Applying::RootFolderNotMade:
         return _generalPage;
-    return next;
-}
-
-bool StartupWizard::rootFolderCanBeMade()
-{
-    const QString root =
-        FileSystem::cleanPath(LibraryGeneralSettingsPage::enteredRootPath(_generalPage->rootPathEdit()->text()));
-    // Made and taken away again: nothing is left on disk before OK, whose step makes it for good.
-    QStringList missing; // deepest first
-    for (QString folder = root; !folder.isEmpty() && !FileSystem::exists(folder);) {
-        missing.append(folder);
-        const QString parent = FileSystem::parentPath(folder);
-        if (parent == folder)
-            break;
-        folder = parent;
+    case Applying::NotSaved:
+        break;
     }
-    BufferedLogger logger;
-    try {
-        FileSystem::createDir_E(root);
-    } catch (const Exception &) {
-        LogMessageDialog::showDialog(&logger, this);
-        return false;
-    }
-    for (const QString &folder : qAsConst(missing))
-        QDir().rmdir(folder);
-    return true;
+    return page;
 }
 
 CommonDialogPage *StartupWizard::previousPage(CommonDialogPage *page)
 {
-    if (page == _successPage) {
-        if (_addLibraryPage->skipAddLibrary())
-            return _addLibraryPage;
-        if (_configPage->useDefaultSettings())
-            return _configPage;
-    }
+    // What the pages chose is in place: there is no going back to change it here.
+    if (_applied)
+        return page;
     return WizardDialog::previousPage(page);
+}
+
+void StartupWizard::updateDialogButtons()
+{
+    WizardDialog::updateDialogButtons();
+    if (_applied) {
+        backButton()->hide();
+        cancelButton()->hide();
+    }
 }
 
 bool StartupWizard::storeLibrary()
 {
-    if (!_generalPage->writeNewLibrary(topLevelPages(), _configPage->useDefaultSettings())) {
-        showPage(_generalPage, CommonDialogPage::DirectUpdate);
+    if (!_generalPage->writeNewLibrary(topLevelPages(), _configPage->useDefaultSettings()))
         return false;
-    }
     // The first destination folder is where files go without asking.
     const bool first = MusicLibrary::libraryMap().isEmpty();
     _library->writeToSettings();
@@ -125,16 +109,32 @@ bool StartupWizard::storeLibrary()
 
 void StartupWizard::accept()
 {
-    if (!_addLibraryPage->skipAddLibrary() && !storeLibrary())
+    // OK is offered after the success page only; a wizard accepted before gets there first.
+    if (!_applied && applySettings() != Applying::Done)
         return;
-    Settings::setBoolValue(QuaveroApp::firstStartSetting, false);
-    _artworkPage->writeSettings();
-    saveSettings();
     QDialog::accept();
+}
+
+StartupWizard::Applying StartupWizard::applySettings()
+{
+    if (!_applied) {
+        if (!_addLibraryPage->skipAddLibrary() && !storeLibrary())
+            return Applying::RootFolderNotMade;
+        Settings::setBoolValue(QuaveroApp::firstStartSetting, false);
+        _artworkPage->writeSettings();
+        _applied = true;
+        updateDialogButtons();
+    }
+    return saveSettings() ? Applying::Done : Applying::NotSaved;
 }
 
 void StartupWizard::reject()
 {
+    // Nothing is left to cancel once the settings are in place: closing is all there is.
+    if (_applied) {
+        WizardDialog::reject();
+        return;
+    }
     if (ModalUtil::question(this, windowTitle(), 0xc1c64054_msg, UiString(0xc1c64054_msg).toString(true),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
@@ -144,7 +144,7 @@ void StartupWizard::reject()
     WizardDialog::reject();
 }
 
-void StartupWizard::saveSettings()
+bool StartupWizard::saveSettings()
 {
     BufferedLogger logger;
     try {
@@ -152,5 +152,7 @@ void StartupWizard::saveSettings()
     } catch (const Exception &) {
         Logger::error(0x7099f226_msg);
         LogMessageDialog::showDialog(&logger, this);
+        return false;
     }
+    return true;
 }

@@ -16,9 +16,10 @@ class StartupWizardStartPage;
 class StartupWizardSuccessPage;
 
 // The wizard of a user's first start, also run from the application menu: the album cover
-// settings, optionally a first destination folder, and how to add audio files. Accepting it, or
-// confirming its cancellation, marks the first start as done and saves the settings file.
-// GUI thread only.
+// settings, optionally a first destination folder, and how to add audio files. Next to the success
+// page applies the choices (the library stored and its root folder made), marks the first start as
+// done and saves the settings file; from there on neither Back nor Cancel is offered. Confirming a
+// cancellation before marks the first start as done and saves the file. GUI thread only.
 class StartupWizard : public WizardDialog
 {
     Q_OBJECT
@@ -46,18 +47,22 @@ public:
 
 public slots:
     void accept() override;
-    // Asks first; No keeps the wizard open.
+    // Asks first, unless the choices are applied already; No keeps the wizard open.
     void reject() override;
 
+protected slots:
+    void updateDialogButtons() override;
+
 private:
+    enum class Applying { Done, RootFolderNotMade, NotSaved };
+
+    // Writes what the pages chose, once, then saves the settings file (again after a failed save).
+    Applying applySettings();
     // Writes the chosen library pages into the library and stores it; false when its root folder
     // could not be made (the page has shown why) and nothing was stored.
     bool storeLibrary();
-    // Whether the root folder entered for the new library can be made; shows why not over the
-    // wizard.
-    bool rootFolderCanBeMade();
-    // Shows a failure over the wizard; the changes stay in memory for the next save.
-    void saveSettings();
+    // Shows a failure over the wizard, whose changes stay in memory for the next save.
+    bool saveSettings();
 
     MusicLibrary *_library;
     StartupWizardStartPage *_startPage;
@@ -71,4 +76,5 @@ private:
     LibraryDuplicateActionSettingsPage *_duplicateActionPage;
     StartupWizardSuccessPage *_successPage;
     StartupWizardQuickStartPage *_quickStartPage;
+    bool _applied = false;
 };

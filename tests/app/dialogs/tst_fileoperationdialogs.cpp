@@ -722,8 +722,8 @@ private slots:
         QVERIFY(QDir(scratch.path()).isEmpty());
     }
 
-    // A move failing for one file: the queue's message, then the problems message; the other file
-    // is moved.
+    // A move failing for one file: one message box, the problems message with the failed step
+    // among its details, not the queue's own box first; the other file is moved.
     void moveFailingForOneFile()
     {
         const QList<AudioFile *> files = loadMp3s({{}, {}});
@@ -740,10 +740,11 @@ private slots:
             QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
             return dialog->result();
         });
-        answerer.answerExec("LogMessageDialog", 0x5f94a363_msg, QDialog::Accepted);
         answerer.answerExec("LogMessageDialog", 0x1e7e96f6_msg, QDialog::Accepted);
+        BufferedLogger logger;
         ToolsActions::moveToFolderAction()->trigger();
         QVERIFY(answerer.isDone());
+        QVERIFY(logger.containsId(0x5f94a363_msg));
         QVERIFY(!QFile::exists(kept));
         const QStringList moved = QDir(scratch.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         QCOMPARE(moved.size(), 2);
@@ -803,9 +804,7 @@ private slots:
                 return accept(shown);
             });
         }
-        if (!undoFails)
-            answerer.answerExec("LogMessageDialog", 0x5f94a363_msg, QDialog::Accepted);
-        // One file: the texts of one.
+        // One file: the texts of one, in one message box.
         const unsigned int done = renaming ? 0x81c55874_msg : copying ? 0x7eb92191_msg : 0x14d1784a_msg;
         const unsigned int failed = renaming ? 0x0cc6fcc5_msg : copying ? 0xb5f50bfe_msg : 0x1e7e96f6_msg;
         answerer.answerExec("LogMessageDialog", undoFails ? done : failed, QDialog::Accepted);

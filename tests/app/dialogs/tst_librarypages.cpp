@@ -140,6 +140,28 @@ private slots:
                  changedInsensitive);
     }
 
+    // The note of a new library names the other program once, without a second "for example".
+    void newLibraryNote_data()
+    {
+        QTest::addColumn<QLocale>("language");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QString>("doubled");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "(like iTunes)" << "e.g.";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "(wie iTunes)" << "z. B.";
+    }
+
+    void newLibraryNote()
+    {
+        QFETCH(QLocale, language);
+        QFETCH(QString, named);
+        QFETCH(QString, doubled);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        UiString::createTranslations_E(language, english);
+        const QString note = UiString(0x6205dcde_msg).toString(true);
+        UiString::createTranslations_E(english, english);
+        QVERIFY2(note.contains(named) && !note.contains(doubled), qPrintable(note));
+    }
+
     // "$T" stands for the temporary folder, which holds "Stored" (the library's root, not empty),
     // "Full" (not empty) and "Empty".
     void generalStatus_data()

@@ -1,4 +1,5 @@
-// The start-up wizard and the settings dialog on a 1366 x 768 screen, in German (the longer texts):
+// The start-up wizard, the settings dialog and the find and replace window (Edit, Replace) on a
+// 1366 x 768 screen, in German (the longer texts):
 // every page fits the screen's work area below a title bar, and every control it shows lies inside
 // the dialog (or inside a scroll area that shows it when scrolled to). CTest runs this program
 // under xvfb-run with a screen of that size; on another screen it skips. Screenshots of each page
@@ -6,6 +7,7 @@
 #include "support/AppTestMain.h"
 #include "support/Screenshot.h"
 
+#include "app/dialogs/FindReplaceDialog.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/settings/SettingsDialog.h"
@@ -152,6 +154,19 @@ private slots:
             checkPage(&dialog, QStringLiteral("settings-%1").arg(page->identifier()));
         }
         dialog.hide();
+    }
+
+    // Edit, Replace: the window with its replace field and buttons, Close among them.
+    void replaceDialog()
+    {
+        // As the command opens it, which an empty table does not offer.
+        FindReplaceDialog *dialog = _window->findReplaceDialog();
+        dialog->setIsFind(false);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(!dialog->isFind());
+        checkPage(dialog, QStringLiteral("replace"));
+        dialog->hide();
     }
 };
 

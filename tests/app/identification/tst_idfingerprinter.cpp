@@ -138,7 +138,7 @@ private slots:
     }
 
     // The real program over the tones: whole seconds, a fingerprint per file, and the 2 s tone
-    // that it cannot fingerprint.
+    // that it cannot fingerprint, which is too short, not damaged.
     void realProgram()
     {
         if (QStandardPaths::findExecutable(IdFingerprinter::fingerprintProgram).isEmpty())
@@ -166,7 +166,8 @@ private slots:
             QVERIFY(results.value(idFiles.at(i)).second.size() > 8);
         }
         QVERIFY(!results.contains(idFiles.last()));
-        QCOMPARE(errorDetails(logger), QStringList{QStringLiteral("The audio file is potentially corrupted. Exit code: 2")});
+        QCOMPARE(errorDetails(logger),
+                 QStringList{QStringLiteral("The audio file is too short or too quiet to be fingerprinted.")});
         QCOMPARE(loggedFiles(logger, 0xfabdf752_msg), QStringList{QStringLiteral("03 - short tone.ogg")});
         QCOMPARE(progress.state(), ProgressObject::Finished);
         QCOMPARE(progress.currentValue(), 6);
@@ -306,6 +307,19 @@ private slots:
         QTest::newRow("output that stops early, then hangs")
             << QByteArray("echo DURATION=4; echo FINGERPRINT=AQAA; exec sleep 600")
             << QStringLiteral("The fingerprint program didn't finish within 1 seconds.");
+        // The program ends with 2 on a file too short to fingerprint as on one it cannot read;
+        // its message tells them apart.
+        const QString tooShort = QStringLiteral("The audio file is too short or too quiet to be fingerprinted.");
+        QTest::newRow("empty fingerprint")
+            << QByteArray("echo 'ERROR: Error decoding audio frame (End of file)' >&2; "
+                          "echo 'ERROR: Empty fingerprint' >&2; exit 2")
+            << tooShort;
+        QTest::newRow("unreadable file") << QByteArray("echo 'ERROR: Could not open the input file' >&2; exit 2")
+                                         << QStringLiteral("The audio file is potentially corrupted. Exit code: 2");
+        // Only the start of the error output is kept.
+        QTest::newRow("1 MB of error output before the message")
+            << QByteArray("head -c 1048576 /dev/zero >&2; echo 'ERROR: Empty fingerprint' >&2; exit 2")
+            << QStringLiteral("The audio file is potentially corrupted. Exit code: 2");
     }
 
     void failingPrograms()

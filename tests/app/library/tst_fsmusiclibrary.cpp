@@ -442,6 +442,8 @@ private slots:
             QVERIFY(run.result.isEmpty());
             QVERIFY(run.stranded.isEmpty());
             QCOMPARE(logger.lastError().id(), 0x916fcebf_msg);
+            QCOMPARE(logger.lastError().arguments().value(1).toString(),
+                     QDir::toNativeSeparators(QFileInfo(plan->newAudioFilePaths().value(flac)).path()));
             QCOMPARE(filesBelow(_root), (QStringList{"Artists/Artist A/Artist A - Song.mp3"}));
             QCOMPARE(readFile(inLibrary), readFile(Fixtures::path("library/track.mp3")));
             if (cutShort)
@@ -604,8 +606,12 @@ private slots:
         }
         QVERIFY(identical >= 0);
         QVERIFY(folderRemoved > identical);
-        // Another file of the same size is not the same file: both stay, and that is an error.
+        // Another file of the same size is not the same file: both stay, and that is an error that
+        // names the file and the destination folder.
         QCOMPARE(logger.lastError().id(), 0x503e54b4_msg);
+        QCOMPARE(logger.lastError().arguments(),
+                 (QVariantList{QDir::toNativeSeparators(_source + "/three/cover.jpg"),
+                               QDir::toNativeSeparators(_root + "/Artists/C")}));
         QCOMPARE(readFile(_source + "/three/cover.jpg"), QByteArray("abcd"));
         QCOMPARE(readFile(_root + "/Artists/C/cover.jpg"), QByteArray("wxyz"));
         // A folder with a hidden file is not empty.

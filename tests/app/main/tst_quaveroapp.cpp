@@ -447,6 +447,8 @@ private slots:
                  locale == QLatin1String("de") ? QStringLiteral("Ordner hinzufügen") : QStringLiteral("Add folder"));
         removeQtTranslators();
         Settings::remove(QuaveroApp::guiLocaleSetting);
+        // Dates of later cases are written in English again.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     void cleanupTestCase()
@@ -550,8 +552,8 @@ private slots:
                 QCOMPARE(answerer.calls().value(0).className, QStringLiteral("QMessageBox"));
                 // The web site as it is written, not with a capital first letter.
                 QVERIFY2(shown.startsWith(QLatin1String("Quavero|"))
-                             && shown.contains(QLatin1String("version 3.4.10 from 2026-03-09"))
-                             && shown.contains(QLatin1String("<b>www.quavero.invalid</b>")),
+                             && shown.contains(QLatin1String("version 3.4.10 from March 9, 2026)"))
+                             && shown.endsWith(QLatin1String("<b>www.quavero.invalid</b>.")),
                          qPrintable(shown));
             }
         }
@@ -564,6 +566,38 @@ private slots:
         Settings::remove(QuaveroApp::internetAccessSetting);
         Settings::remove(QuaveroApp::versionCheckSetting);
         QFile::remove(QuaveroApp::configFile());
+    }
+
+    // The update notice names the release date as the interface language writes it, and ends with
+    // a full stop, in English and in German.
+    void updateNotice_data()
+    {
+        QTest::addColumn<QLocale>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                 << "A new Quavero update is available (version 3.4.10 from March 9, 2026).<br/><br/>You "
+                                    "can download the latest version from <b>www.quavero.invalid</b>.";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany)
+                                << "Ein neues Update für Quavero ist verfügbar (Version 3.4.10 vom 9. März 2026).<br/><br/>"
+                                   "Sie können die neueste Version von <b>www.quavero.invalid</b> herunterladen.";
+    }
+
+    void updateNotice()
+    {
+        QFETCH(QLocale, language);
+        QFETCH(QString, expected);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        QLocale::setDefault(language);
+        UiString::createTranslations_E(language, english);
+        const QString text = UiString(0xc31ce124_msg)
+                                 .arg(QStringLiteral("Quavero"))
+                                 .arg(QStringLiteral("3.4.10"))
+                                 .arg(QuaveroApp::releaseDateText(QDate(2026, 3, 9)))
+                                 .arg(QStringLiteral("www.quavero.invalid"))
+                                 .toString(true);
+        QLocale::setDefault(english);
+        UiString::createTranslations_E(english, english);
+        QCOMPARE(text, expected);
     }
 
     void versionCheckFails()

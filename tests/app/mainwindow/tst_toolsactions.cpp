@@ -312,6 +312,14 @@ private slots:
                                    << QStringLiteral("Automatic capitalization")
                                    << QStringList{QStringLiteral("The Sound of the Sea"), QStringLiteral("Night Drive")}
                                    << true;
+        // The automatic tagger's rule: the word that names a featured artist keeps its form.
+        const QStringList featuring = {QStringLiteral("song (feat. mika strand)")};
+        QTest::newRow("automatic, featuring") << featuring << QList<Cell>{{0, Column::Title}}
+                                              << QStringLiteral("Automatic capitalization")
+                                              << QStringList{QStringLiteral("Song (feat. Mika Strand)")} << true;
+        QTest::newRow("each word, featuring") << featuring << QList<Cell>{{0, Column::Title}}
+                                              << QStringLiteral("Capitalize First Letter Of Each Word")
+                                              << QStringList{QStringLiteral("Song (feat. Mika Strand)")} << true;
     }
 
     void capitalize()

@@ -488,6 +488,41 @@ private slots:
         store.adjustDisplayToPath();
         QCOMPARE(journal.take(), QStringList());
     }
+
+    // A rename or move takes the files out and puts their copies back: the store stays on the
+    // album it browsed, so the file browser does not jump to all files. Files from elsewhere go
+    // to the root, as an added folder does.
+    void replacedFilesKeepThePath()
+    {
+        AudioFileModelData store;
+        const QList<AudioFile *> files = collection("k");
+        store.insert(files);
+        const QStringList album{AudioFileModelData::pathPrefix, "single", "Band", "Album"};
+        QVERIFY(store.setPath(album));
+        const auto copiesOf = [this](const QString &prefix, int count) {
+            QList<AudioFile *> copies;
+            for (int i = 1; i <= count; ++i)
+                copies.append(TestSupport::albumFile(_dir.path(), prefix + QString::number(i),
+                                                     {"Album", "Band", "Band", false, QStringLiteral("Track %1").arg(i)}));
+            return copies;
+        };
+        // All of the album renamed: the removal leaves the album's node for a moment.
+        store.remove(files.mid(0, 4));
+        const QList<AudioFile *> renamed = copiesOf(QStringLiteral("renamed"), 4);
+        store.insert(renamed);
+        QCOMPARE(store.path(), album);
+        QCOMPARE(sortedNames(store.displayedAudioFiles()), (QStringList{"renamed1", "renamed2", "renamed3", "renamed4"}));
+        // One of them renamed again: three tracks make no album, which is back with the fourth.
+        store.remove({renamed.first()});
+        QVERIFY(store.path() != album);
+        store.insert(copiesOf(QStringLiteral("again"), 1));
+        QCOMPARE(store.path(), album);
+        QCOMPARE(store.displayedAudioFiles().size(), 4);
+        // A file of another album: all files.
+        store.insert({TestSupport::albumFile(_dir.path(), "other", {"Other", "Band", "Band", false, "Elsewhere"})});
+        QCOMPARE(store.path(), QStringList{AudioFileModelData::pathPrefix});
+        QCOMPARE(store.displayedAudioFiles().size(), 7);
+    }
 };
 
 } // namespace AudioFileModelDataTests

@@ -334,9 +334,17 @@ private slots:
             const int action = random.bounded(12);
             bool derivesPath = true;
             if (action == 0 && !removed.isEmpty()) {
-                store.insert({removed.takeAt(random.bounded(removed.size()))});
+                AudioFile *back = removed.takeAt(random.bounded(removed.size()));
+                store.insert({back});
                 derivesPath = false;
-                QCOMPARE(store.path(), QStringList{AudioFileModelData::pathPrefix});
+                // Shown: where the store browsed before the removals when it belongs there, else
+                // with all files.
+                const QStringList path = store.path();
+                QVERIFY(!path.isEmpty());
+                const auto *node = static_cast<const AudioFileBrowsingNode *>(
+                    path.size() == 1 ? store.rootNode() : store.rootNode()->childNode(path.mid(1)));
+                QVERIFY(node && node->audioFiles().contains(back));
+                QCOMPARE(store.displayedAudioFiles().size(), node->audioFiles().size());
             } else if (action == 1 && removed.size() < 8) {
                 AudioFile *file = files.at(random.bounded(files.size()));
                 derivesPath = !removed.contains(file);

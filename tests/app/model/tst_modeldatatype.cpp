@@ -145,7 +145,9 @@ private slots:
         QTest::newRow("last file attribute") << dt(1, 10) << "modification date";
         QTest::newRow("first audio attribute") << dt(2, 0) << "channels";
         QTest::newRow("sample size") << dt(2, 4) << "bits per sample";
-        QTest::newRow("last audio attribute") << dt(2, 11) << "is lossy";
+        // Named so that "Compression: Lossy" reads well, not "Is lossy: Lossy".
+        QTest::newRow("last audio attribute") << dt(2, 11) << "compression";
+        QTest::newRow("metadata size") << dt(2, 7) << "metadata size";
         QTest::newRow("file attribute 11") << dt(1, 11) << "";
         QTest::newRow("audio attribute 12") << dt(2, 12) << "";
         QTest::newRow("negative") << dt(2, -1) << "";
@@ -185,10 +187,14 @@ private slots:
         UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English));
         const QString size = toUiString(ModelDataType(FileAttributeType::FileSize));
         const QString rate = toUiString(ModelDataType(AudioAttributeType::AudioSampleRate));
+        const QString metadata = toUiString(ModelDataType(AudioAttributeType::AudioMetaDataSize));
+        const QString compression = toUiString(ModelDataType(AudioAttributeType::AudioIsLossy));
         const QLocale english(QLocale::English, QLocale::UnitedStates);
         UiString::createTranslations_E(english, english);
         QCOMPARE(size, QStringLiteral("Dateigröße"));
         QCOMPARE(rate, QStringLiteral("Abtastrate"));
+        QCOMPARE(metadata, QStringLiteral("Metadatengröße"));
+        QCOMPARE(compression, QStringLiteral("Komprimierung"));
     }
 };
 

@@ -277,9 +277,11 @@ private slots:
         QTest::newRow("none") << QStringList{} << "";
         QTest::newRow("sorted by name") << QStringList{"US", "DE", "GB"} << "Germany, United Kingdom, United States";
         QTest::newRow("one country twice") << QStringList{"US", "en-US"} << "United States";
-        // Releases without events are filed under the empty code; worldwide releases have a code
-        // of their own that names no country.
-        QTest::newRow("empty and unknown codes") << QStringList{"", "XW", "JP"} << "Japan";
+        // Releases without events are filed under the empty code, which names no country; the
+        // service's codes of the whole world and of Europe name their regions.
+        QTest::newRow("empty and unknown codes") << QStringList{"", "QQ", "JP"} << "Japan";
+        QTest::newRow("worldwide") << QStringList{"XW"} << "World";
+        QTest::newRow("worldwide, Europe and a country") << QStringList{"XE", "XW", "DE"} << "Europe, Germany, World";
     }
 
     void countryDescription()

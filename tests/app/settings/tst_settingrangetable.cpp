@@ -1,7 +1,8 @@
 // The ranges of the whole-number settings: every value of a hand-edited settings file outside the
 // range its page offers (below, above, no number) reads as the default with one warning, the file
 // keeps the value until a new one is set, a save of each kind of audio file then writes the layout
-// of the defaults, and the pages offer exactly the table's values.
+// of the defaults, also after start-up and the settings dialog's Cancel read the file, and the
+// pages offer exactly the table's values.
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/TestFiles.h"
@@ -9,7 +10,9 @@
 
 #include "app/dialogs/LibraryDuplicateActionSettingsPage.h"
 #include "app/library/FsMusicLibrary.h"
+#include "app/main/QuaveroApp.h"
 #include "app/settings/SettingRangeTable.h"
+#include "app/settings/SettingsDialog.h"
 #include "app/settings/TaggingAiffSettingsPage.h"
 #include "app/settings/TaggingAsfSettingsPage.h"
 #include "app/settings/TaggingFlacSettingsPage.h"
@@ -20,6 +23,7 @@
 #include "app/settings/TaggingSpeexSettingsPage.h"
 #include "app/settings/TaggingVorbisSettingsPage.h"
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
@@ -86,6 +90,16 @@ QByteArray savedWith(const QString &fixture, const QString &folder, const AudioT
     file->saveTag_E(AudioTagType::All);
     file.reset();
     return TestSupport::readFile(path);
+}
+
+// The same with the options the settings give now; empty when the save failed.
+QByteArray savedWithCurrentSettings(const QString &fixture, const QString &folder)
+{
+    try {
+        return savedWith(fixture, folder, AudioTaggingOptions::readFromSettings(QuaveroApp::audioTaggingSetting));
+    } catch (const Exception &) {
+        return QByteArray();
+    }
 }
 
 using PageFactory = std::function<CommonDialogSettingsPage *()>;
@@ -173,6 +187,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_dir.isValid());
+        // The settings file of start-up and of the settings dialog lies below it.
+        qputenv("HOME", QFile::encodeName(_dir.filePath(QStringLiteral("home"))));
         const QLocale english(QLocale::English, QLocale::UnitedStates);
         UiString::createTranslations_E(english, english);
         Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
@@ -316,6 +332,55 @@ private slots:
         QCOMPARE(Oracle::audioMd5(QDir(folder).filePath(QFileInfo(fixture).fileName())), md5);
         QDir(_dir.filePath(QStringLiteral("defaults"))).removeRecursively();
         QDir(folder).removeRecursively();
+    }
+
+    // Every reading of the settings file is checked: start-up's and the one of the settings
+    // dialog's Cancel, which brings back the file as it was. After each, a save writes what the
+    // defaults write, where an unchecked value made an MP3 200 MB large or made every save fail.
+    void readingsOfTheFileAreChecked_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        const QString mp3 = QStringLiteral("mpeg/cbr128.mp3");
+        const QString flac = QStringLiteral("flac/tagged.flac");
+        QTest::newRow("ID3v2 padding of 200 MB") << mp3 << "tagging/id3v2/preferredPaddingSize" << "200000000";
+        QTest::newRow("ID3v2 padding of 2 GB") << mp3 << "tagging/id3v2/preferredPaddingSize" << "2000000000";
+        QTest::newRow("ID3v2 maximum padding of 2 GB") << mp3 << "tagging/id3v2/maximumPaddingSize" << "2000000000";
+        QTest::newRow("ID3v2 version 99") << mp3 << "tagging/id3v2/version" << "99";
+        QTest::newRow("FLAC padding -2000") << flac << "tagging/flac/preferredPaddingSize" << "-2000";
+        QTest::newRow("FLAC padding of 2 GB") << flac << "tagging/flac/preferredPaddingSize" << "2000000000";
+    }
+
+    void readingsOfTheFileAreChecked()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QVERIFY(!SettingRangeTable::row(key).isNull());
+        const QString defaultValue = Settings::stringValue(key);
+        const QByteArray byDefaults = savedWithCurrentSettings(fixture, _dir.filePath(QStringLiteral("defaults")));
+        QVERIFY2(!byDefaults.isEmpty(), qPrintable(Fixtures::lastError()));
+        loadUserSettings({{key, value}});
+        QVERIFY(QDir().mkpath(QFileInfo(QuaveroApp::configFile()).path()));
+        Settings::save_E(QuaveroApp::configFile());
+
+        BufferedLogger logger;
+        QuaveroApp::loadSettings_E();
+        QCOMPARE(warnings(logger), 1);
+        QCOMPARE(savedWithCurrentSettings(fixture, _dir.filePath(QStringLiteral("started"))), byDefaults);
+        {
+            SettingsDialog dialog(nullptr);
+            dialog.reject();
+            QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        }
+        QCOMPARE(warnings(logger), 2);
+        QCOMPARE(Settings::stringValue(key), defaultValue);
+        QCOMPARE(savedWithCurrentSettings(fixture, _dir.filePath(QStringLiteral("canceled"))), byDefaults);
+        // The file keeps what the user wrote.
+        QVERIFY(TestSupport::readFile(QuaveroApp::configFile()).contains(value.toUtf8()));
+        for (const char *folder : {"defaults", "started", "canceled"})
+            QDir(_dir.filePath(QString::fromLatin1(folder))).removeRecursively();
     }
 
     // The pages take their limits from the table.

@@ -170,28 +170,34 @@ private slots:
     {
         QTest::addColumn<int>("added");
         QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("relatedFailed"); // related files that could not follow
         QTest::addColumn<int>("type");
         QTest::addColumn<unsigned int>("id");
         QTest::addColumn<QVariantList>("arguments");
-        QTest::newRow("all") << 5 << 5 << int(MessageType::Info) << 0x3f4154e4_msg << QVariantList{5};
-        QTest::newRow("some") << 2 << 5 << int(MessageType::Warning) << 0x344bf8e1_msg << QVariantList{2, 5};
-        QTest::newRow("none") << 0 << 5 << int(MessageType::Error) << 0x5ea35058_msg << QVariantList{5};
-        QTest::newRow("empty") << 0 << 0 << int(MessageType::Info) << 0x3f4154e4_msg << QVariantList{0};
+        QTest::newRow("all") << 5 << 5 << 0 << int(MessageType::Info) << 0x3f4154e4_msg << QVariantList{5};
+        QTest::newRow("some") << 2 << 5 << 0 << int(MessageType::Warning) << 0x344bf8e1_msg << QVariantList{2, 5};
+        QTest::newRow("none") << 0 << 5 << 0 << int(MessageType::Error) << 0x5ea35058_msg << QVariantList{5};
+        QTest::newRow("empty") << 0 << 0 << 0 << int(MessageType::Info) << 0x3f4154e4_msg << QVariantList{0};
         // One file has texts of its own; so has one added of several, whose German verb is singular.
-        QTest::newRow("the only one") << 1 << 1 << int(MessageType::Info) << 0xc82030c3_msg << QVariantList{1};
-        QTest::newRow("one of five") << 1 << 5 << int(MessageType::Warning) << 0x20737def_msg << QVariantList{1, 5};
-        QTest::newRow("none of one") << 0 << 1 << int(MessageType::Error) << 0x15e3a141_msg << QVariantList{1};
+        QTest::newRow("the only one") << 1 << 1 << 0 << int(MessageType::Info) << 0xc82030c3_msg << QVariantList{1};
+        QTest::newRow("one of five") << 1 << 5 << 0 << int(MessageType::Warning) << 0x20737def_msg << QVariantList{1, 5};
+        QTest::newRow("none of one") << 0 << 1 << 0 << int(MessageType::Error) << 0x15e3a141_msg << QVariantList{1};
+        // Every audio file arrived, but related files could not follow: no success.
+        QTest::newRow("all, one related file failed") << 5 << 5 << 1 << int(MessageType::Warning) << 0xbdc87127_msg << QVariantList{1};
+        QTest::newRow("all, two related files failed") << 6 << 6 << 2 << int(MessageType::Warning) << 0x0e4d18b0_msg << QVariantList{2};
+        QTest::newRow("some, and related files failed") << 2 << 5 << 3 << int(MessageType::Warning) << 0x344bf8e1_msg << QVariantList{2, 5};
     }
 
     void summary()
     {
         QFETCH(int, added);
         QFETCH(int, selected);
+        QFETCH(int, relatedFailed);
         QFETCH(int, type);
         QFETCH(unsigned int, id);
         QFETCH(QVariantList, arguments);
         BufferedLogger logger;
-        AddToLibraryWorkerThread::logSummary(added, selected);
+        AddToLibraryWorkerThread::logSummary(added, selected, relatedFailed);
         const LogEvent event = logger.lastEvent();
         QCOMPARE(event.id(), id);
         QCOMPARE(int(event.type()), type);

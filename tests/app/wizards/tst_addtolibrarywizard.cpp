@@ -42,6 +42,7 @@
 #include "guiutil/ExtLineEdit.h"
 #include "guiutil/ExtTreeWidget.h"
 #include "guiutil/LogMessageWidget.h"
+#include "guiutil/LogTableWidget.h"
 #include "guiutil/ProgressDialog.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -80,7 +81,7 @@ class UnreachableLibrary : public FsMusicLibrary
 public:
     QList<const AudioFile *> addFiles(const MusicLibraryProcessingData *, const AddFileOptions &,
                                       CombinedProgressObject *, QList<const AudioFile *> *,
-                                      QHash<const AudioFile *, QString> *) override
+                                      QHash<const AudioFile *, QString> *, int *) override
     {
         throw Exception(0xd2010c73_msg, {rootPath(), rootPath(), QStringLiteral("gone")});
     }
@@ -94,7 +95,7 @@ class StrandingLibrary : public FsMusicLibrary
 public:
     QList<const AudioFile *> addFiles(const MusicLibraryProcessingData *data, const AddFileOptions &,
                                       CombinedProgressObject *progress, QList<const AudioFile *> *,
-                                      QHash<const AudioFile *, QString> *stranded) override
+                                      QHash<const AudioFile *, QString> *stranded, int *) override
     {
         const AudioFile *file = data->newAudioFilePaths().firstKey();
         const QString at = temporaryPath(data->newAudioFilePaths().first());
@@ -340,6 +341,54 @@ private slots:
         QCOMPARE(rows, sources);
         for (const QString &source : qAsConst(sources))
             QVERIFY2(QFile::exists(source), qPrintable(source));
+    }
+
+    // A move whose audio files all arrive while a related file cannot follow (another notes.txt
+    // lies at its target) is no success: the finished page shows a warning that counts the file,
+    // under the warning icon, and offers OK alone, since nothing is left to cancel.
+    void partialFailureIsNoSuccess()
+    {
+        addLibrary(QStringLiteral("Sorted"));
+        QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(4)).size(), 4);
+        writeFile(_source + "/album/notes.txt", "mine");
+        const QString targetFolder = _root + "/Artists/The Lanterns/Harbour Lights";
+        writeFile(targetFolder + "/notes.txt", "theirs");
+
+        ModalAnswerer answerer;
+        BufferedLogger logger;
+        runCommand(FileActions::moveToLibraryAction(), moveTitleId,
+                   [&](AddToLibraryWizard *wizard) {
+                       QVERIFY(waitForPage(wizard, wizard->previewPage()));
+                       QVERIFY(wizard->cancelButton()->isVisible());
+                       answerer.answerQuestion(confirmId, QMessageBox::Yes);
+                       wizard->okButton()->click();
+                       QVERIFY(waitForPage(wizard, wizard->finishedPage()));
+                       LogMessageWidget *shown = wizard->finishedPage()->logWidget();
+                       QCOMPARE(shown->shownEvent().id(), 0xbdc87127_msg);
+                       QCOMPARE(shown->shownEvent().arguments(), QVariantList{1});
+                       QCOMPARE(shown->messageType(), MessageType::Warning);
+                       QVERIFY(shown->messageLabel()->text().contains(QLatin1String("1 related file could not be added")));
+                       QVERIFY(wizard->okButton()->isVisible());
+                       QVERIFY(!wizard->cancelButton()->isVisible());
+                       QVERIFY(!wizard->backButton()->isVisible());
+                       saveScreenshot(wizard, QStringLiteral("addtolibrary-partial-failure"));
+                       // The wrapped summary is shown whole, and the details below it.
+                       QLabel *label = shown->messageLabel();
+                       QVERIFY(label->height() >= label->heightForWidth(label->width()));
+                       emit label->linkActivated(QStringLiteral("."));
+                       QCoreApplication::processEvents();
+                       QVERIFY(shown->isTableShown());
+                       QVERIFY(shown->table()->height() > 3 * label->height());
+                       wizard->okButton()->click();
+                   },
+                   answerer);
+        QVERIFY(answerer.isDone());
+        QCOMPARE(filesBelow(_root).size(), 5);
+        QCOMPARE(readFile(targetFolder + "/notes.txt"), QByteArray("theirs"));
+        QCOMPARE(readFile(_source + "/album/notes.txt"), QByteArray("mine"));
+        // The error names the destination folder, not a file in it.
+        QCOMPARE(logger.lastError().id(), 0x503e54b4_msg);
+        QCOMPARE(logger.lastError().arguments().value(1).toString(), QDir::toNativeSeparators(targetFolder));
     }
 
     // Which page the wizard opens on by the libraries and the default, and the selection page's

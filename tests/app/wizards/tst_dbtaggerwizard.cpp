@@ -602,7 +602,9 @@ private slots:
             *selected = table ? table->currentRow() : -1;
             return rows;
         };
-        const QStringList versions{"2009-05-04|United Kingdom|CD", "2009-05-04|United States|Cassette", "2019-05-04||2×CD"};
+        // The worldwide release names its region.
+        const QStringList versions{"2009-05-04|United Kingdom|CD", "2009-05-04|United States|Cassette",
+                                   "2019-05-04|World|2×CD"};
         const auto pick = [](QDialog *dialog, int row) {
             dialog->findChild<ExtTableWidget *>()->setCurrentCell(row, 0);
         };

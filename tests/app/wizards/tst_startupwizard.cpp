@@ -1,7 +1,8 @@
 // The start-up wizard over the real main window: its routes with and without a new destination
-// folder, what OK and a confirmed cancel store and save, a settings file that cannot be saved, a
-// root folder that cannot be made, its own pages with the legal link, the application menu's
-// command, and that start-up runs it on the first start only.
+// folder, that the success page comes only once the choices are stored and saved, what OK and a
+// confirmed cancel store and save, a settings file that cannot be saved, a root folder that cannot
+// be made, an existing destination folder of the proposed name and root, its own pages with the
+// legal link, the application menu's command, and that start-up runs it on the first start only.
 #include "support/AppTestMain.h"
 #include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
@@ -151,18 +152,20 @@ private slots:
 
     // Steps -> the pages passed, by their place: 0 welcome, 1 album covers, 2 add a destination
     // folder, 3 general, 4 defaults or not, 5-7 patterns, 8 duplicates, 9 success, 10 quick start.
-    // OK is offered on the quick start page only.
+    // OK is offered on the quick start page only; from the success page on the choices are in
+    // place, and neither Back nor Cancel is offered (nor does Back lead anywhere).
     void routes_data()
     {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QList<int>>("pages");
         QTest::newRow("skip") << "nnsnn" << QList<int>{0, 1, 2, 9, 10};
-        QTest::newRow("skip, back from success") << "nnsnb" << QList<int>{0, 1, 2, 9, 2};
+        QTest::newRow("skip, back from success") << "nnsnb" << QList<int>{0, 1, 2, 9, 9};
         QTest::newRow("defaults") << "nnnnnn" << QList<int>{0, 1, 2, 3, 4, 9, 10};
-        QTest::newRow("defaults, back from success") << "nnnnnb" << QList<int>{0, 1, 2, 3, 4, 9, 4};
+        QTest::newRow("defaults, back from success") << "nnnnnb" << QList<int>{0, 1, 2, 3, 4, 9, 9};
         QTest::newRow("configure") << "nnnncnnnnnn" << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-        QTest::newRow("configure, back from success") << "nnnncnnnnnb" << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 8};
-        QTest::newRow("skipped, then added") << "nnsnbann" << QList<int>{0, 1, 2, 9, 2, 3, 4};
+        QTest::newRow("configure, back from success") << "nnnncnnnnnb" << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9};
+        QTest::newRow("back from quick start") << "nnsnnb" << QList<int>{0, 1, 2, 9, 10, 10};
+        QTest::newRow("skip chosen, then added") << "nnsann" << QList<int>{0, 1, 2, 3, 4};
         QTest::newRow("back to the start") << "nnnbbb" << QList<int>{0, 1, 2, 3, 2, 1, 0};
         QTest::newRow("next on the last page") << "nnsnnn" << QList<int>{0, 1, 2, 9, 10, 10};
     }
@@ -181,6 +184,8 @@ private slots:
             const int index = wizard.topLevelPages().indexOf(wizard.currentPage());
             QCOMPARE(wizard.okButton()->isVisibleTo(&wizard), index == 10);
             QCOMPARE(wizard.nextButton()->isVisibleTo(&wizard), index != 10);
+            QCOMPARE(wizard.backButton()->isVisibleTo(&wizard), index > 0 && index < 9);
+            QCOMPARE(wizard.cancelButton()->isVisibleTo(&wizard), index < 9);
         }
         QCOMPARE(visited, pages);
     }
@@ -195,9 +200,9 @@ private slots:
         QTest::addColumn<bool>("ownSettings");
         QTest::newRow("skip") << "nnsnn" << false << false;
         QTest::newRow("defaults") << "nnnnnn" << true << false;
-        QTest::newRow("configured, then defaults") << "nnnncnnnnnbbbbbdnn" << true << false;
+        QTest::newRow("configured, then defaults") << "nnnncnnnnbbbbdnn" << true << false;
         QTest::newRow("configured") << "nnnncnnnnnn" << true << true;
-        QTest::newRow("added, then skipped") << "nnnnnbbbsnn" << false << false;
+        QTest::newRow("added, then skipped") << "nnnnbbsnn" << false << false;
     }
 
     void accept()
@@ -297,12 +302,13 @@ private slots:
         QVERIFY(!QFileInfo::exists(root));
     }
 
-    // A folder where the settings file goes: the failure is shown over the wizard, which closes
-    // all the same; the first start stays done in memory.
+    // A folder where the settings file goes: the failure is shown over the wizard. On the way to
+    // the success page the wizard stays where it was, the choices in memory, and Next tries the
+    // save again; a confirmed cancel closes all the same. The first start stays done in memory.
     void failedSave_data()
     {
         QTest::addColumn<bool>("accepting");
-        QTest::newRow("OK") << true;
+        QTest::newRow("next to the success page") << true;
         QTest::newRow("confirmed cancel") << false;
     }
 
@@ -322,19 +328,80 @@ private slots:
             return int(QDialog::Accepted);
         });
         BufferedLogger logger;
-        if (accepting) {
-            walk(wizard, QStringLiteral("nnsnn"));
-            wizard.okButton()->click();
-        } else {
+        if (accepting)
+            walk(wizard, QStringLiteral("nnsn"));
+        else
             wizard.close();
-        }
         QVERIFY(answerer.isDone());
         QCOMPARE(shownOver, &wizard);
         QCOMPARE(eventsWithId(logger, 0x7099f226_msg), 1);
-        QVERIFY(!wizard.isVisible());
-        QCOMPARE(wizard.result(), int(accepting ? QDialog::Accepted : QDialog::Rejected));
         QVERIFY(!Settings::boolValue(QuaveroApp::firstStartSetting));
         QVERIFY(QFileInfo(QuaveroApp::configFile()).isDir());
+        if (!accepting) {
+            QVERIFY(!wizard.isVisible());
+            QCOMPARE(wizard.result(), int(QDialog::Rejected));
+            return;
+        }
+        // Not saved is not configured.
+        QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.addLibraryPage()));
+        QVERIFY(wizard.isVisible());
+        QVERIFY(QDir(QuaveroApp::configFile()).removeRecursively());
+        walk(wizard, QStringLiteral("n"));
+        QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.successPage()));
+        QVERIFY(fileText(QuaveroApp::configFile()).contains(QLatin1String("<firstStart>false</firstStart>")));
+        walk(wizard, QStringLiteral("n"));
+        wizard.okButton()->click();
+        QCOMPARE(wizard.result(), int(QDialog::Accepted));
+        QCOMPARE(eventsWithId(logger, 0x7099f226_msg), 1);
+    }
+
+    // The success page comes once the choices are in place: the library stored, its root folder
+    // made, the file saved. Nothing is left to cancel there; closing the wizard asks nothing and
+    // keeps them.
+    void successOnlyWhenDone_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("library");
+        QTest::newRow("skip") << "nnsn" << false;
+        QTest::newRow("defaults") << "nnnnn" << true;
+        QTest::newRow("configured") << "nnnncnnnnn" << true;
+    }
+
+    void successOnlyWhenDone()
+    {
+        QFETCH(QString, steps);
+        QFETCH(bool, library);
+        StartupWizard wizard(_window);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        const QString root = newRoot();
+        enterLibrary(wizard, root, QStringLiteral("Done"));
+        wizard.artworkPage()->downloadEditor()->checkBox()->click();
+        bool doneBeforeSuccess = false;
+        connect(&wizard, &CommonDialog::currentPageChanged, this, [&](CommonDialogPage *page) {
+            if (page == wizard.successPage())
+                doneBeforeSuccess = QFile::exists(QuaveroApp::configFile()) && QFileInfo(root).isDir() == library
+                                    && MusicLibrary::libraryMap().size() == (library ? 1 : 0);
+        });
+        walk(wizard, steps);
+        QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.successPage()));
+        QVERIFY(doneBeforeSuccess);
+        QVERIFY(!wizard.cancelButton()->isVisible());
+        QVERIFY(!wizard.backButton()->isVisible());
+        TestSupport::saveScreenshot(&wizard, QStringLiteral("startupwizard-success-") + QTest::currentDataTag());
+        const QString saved = fileText(QuaveroApp::configFile());
+        QVERIFY(saved.contains(QLatin1String("<firstStart>false</firstStart>")));
+        QCOMPARE(saved.contains(QLatin1String("Done")), library);
+        // No question comes (the test environment fails every modal call nobody answers).
+        QTest::keyClick(&wizard, Qt::Key_Escape);
+        QVERIFY(!wizard.isVisible());
+        QCOMPARE(fileText(QuaveroApp::configFile()), saved);
+        reloadSettingsFile();
+        QVERIFY(Settings::boolValue(ImageHandler::downloadArtworkSetting));
+        if (library) {
+            QObject bin;
+            wizard.library()->removeFromSettings(&bin);
+        }
     }
 
     // A root folder that cannot be made: the general page shows why, the wizard stays on it and
@@ -364,19 +431,51 @@ private slots:
         QVERIFY(Settings::boolValue(QuaveroApp::firstStartSetting));
         QVERIFY(!QFile::exists(QuaveroApp::configFile()));
 
-        // Another root, and OK stores the library there.
+        // Another root: made and the library stored there on the way to the success page.
         const QString usable = newRoot();
         wizard.generalPage()->rootPathEdit()->setText(usable);
-        walk(wizard, QStringLiteral("nnn"));
-        // Tried on the way to the success page, but made only by OK.
-        QVERIFY(!QFileInfo::exists(usable));
+        walk(wizard, QStringLiteral("nn"));
+        QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.successPage()));
+        QVERIFY(QFileInfo(usable).isDir());
+        QCOMPARE(MusicLibrary::libraryMap().size(), 1);
+        walk(wizard, QStringLiteral("n"));
         wizard.okButton()->click();
         QCOMPARE(wizard.result(), int(QDialog::Accepted));
         QCOMPARE(MusicLibrary::libraryMap().size(), 1);
         QCOMPARE(wizard.library()->rootPath(), usable);
-        QVERIFY(QFileInfo(usable).isDir());
         QObject bin;
         wizard.library()->removeFromSettings(&bin);
+    }
+
+    // Run again, the wizard proposes the name and root folder of the first run: the general page
+    // warns of the destination folder that has them, and of nothing once they differ.
+    void existingDestinationFolder()
+    {
+        auto *first = new FsMusicLibrary();
+        first->restoreDefaultSettings();
+        first->writeToSettings();
+        StartupWizard wizard(_window);
+        walk(wizard, QStringLiteral("nnn"));
+        QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.generalPage()));
+        QCOMPARE(wizard.generalPage()->nameEdit()->text(), first->name());
+        const auto warnings = [&wizard] {
+            QStringList texts;
+            for (const UserNotification &notification : wizard.userNotifications()) {
+                if (notification.type == MessageType::Warning)
+                    texts.append(notification.text);
+            }
+            return texts;
+        };
+        const QString name = first->name().toHtmlEscaped();
+        QCOMPARE(warnings(), (QStringList{QStringLiteral("There is already a destination folder named \"%1\".").arg(name),
+                                          QStringLiteral("The destination folder \"%1\" already uses this folder.").arg(name)}));
+        QVERIFY(wizard.isInputValid());
+        wizard.generalPage()->nameEdit()->setText(QStringLiteral("Second"));
+        QCOMPARE(warnings(), QStringList{QStringLiteral("The destination folder \"%1\" already uses this folder.").arg(name)});
+        wizard.generalPage()->rootPathEdit()->setText(newRoot());
+        QVERIFY(warnings().isEmpty());
+        QObject bin;
+        first->removeFromSettings(&bin);
     }
 
     // The welcome speaks of a first start only on one; run again it offers to change the settings.
