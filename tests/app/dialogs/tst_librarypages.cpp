@@ -147,7 +147,7 @@ private slots:
         QTest::addColumn<QString>("named");
         QTest::addColumn<QString>("doubled");
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "(like iTunes)" << "e.g.";
-        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "(wie iTunes)" << "z. B.";
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << "(z. B. iTunes)" << "wie z. B.";
     }
 
     void newLibraryNote()
