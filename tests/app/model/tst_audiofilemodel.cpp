@@ -289,8 +289,7 @@ private slots:
         _chain->proxy->setColumns({titleType, column});
         // The titles count down in the order of loading, so that the table's own order differs
         // from the title order that equal keys must keep; a third of the rows has the lower key.
-        const auto number = [](const QString &title) { return title.mid(1).toInt(); };
-        const auto group = [&number](const QString &title) { return number(title) % 3 ? 1 : 0; };
+        const auto group = [](const QString &title) { return title.mid(1).toInt() % 3 ? 1 : 0; };
         const auto load = [this, &column, &group](int count, int first) {
             return _chain->load(repeated(count, QStringLiteral("mpeg/cbr128.mp3")), _dir->path(),
                                 [&column, &group, first](AudioFile *file, int i) {
@@ -307,22 +306,20 @@ private slots:
                 rows.append(proxy->index(row, 0).data().toString());
             return rows;
         };
-        const auto expected = [&shown, &group, order] {
-            QStringList rows = shown();
-            std::sort(rows.begin(), rows.end(), [&group, order](const QString &a, const QString &b) {
-                // By the key in the sort order, then by title upwards.
-                if (group(a) != group(b))
-                    return order == Qt::AscendingOrder ? group(a) < group(b) : group(a) > group(b);
-                return a < b;
+        // Stable: rows of equal keys keep the order they had, and new rows follow them.
+        const auto sortedByKey = [&group, order](QStringList rows) {
+            std::stable_sort(rows.begin(), rows.end(), [&group, order](const QString &a, const QString &b) {
+                return order == Qt::AscendingOrder ? group(a) < group(b) : group(a) > group(b);
             });
             return rows;
         };
         proxy->sort(0, Qt::AscendingOrder);
+        const QStringList byTitle = shown();
         proxy->sort(1, order);
-        QCOMPARE(shown(), expected());
+        QCOMPARE(shown(), sortedByKey(byTitle));
+        const QStringList before = shown();
         QVERIFY2(load(2, 24).size() == 2, qPrintable(_chain->lastError()));
-        QCOMPARE(shown().size(), 26);
-        QCOMPARE(shown(), expected());
+        QCOMPARE(shown(), sortedByKey(before + QStringList{QStringLiteral("t75"), QStringLiteral("t74")}));
     }
 
     // The texts of a column are read by one thread or by several, each finding the distinct texts
