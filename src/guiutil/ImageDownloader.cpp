@@ -4,7 +4,6 @@
 #include "coreutil/ExtNetworkAccessManager.h"
 #include "coreutil/MessageId.h"
 
-#include <QDateTime>
 #include <QMutexLocker>
 
 QMap<QString, ImageDownloader::CacheEntry> &ImageDownloader::_imageCache()
@@ -17,6 +16,12 @@ int &ImageDownloader::_totalCacheSize()
 {
     static int total = 0;
     return total;
+}
+
+quint64 &ImageDownloader::_uses()
+{
+    static quint64 uses = 0;
+    return uses;
 }
 
 QRecursiveMutex &ImageDownloader::_mutex()
@@ -33,7 +38,7 @@ CodedImage ImageDownloader::downloadImage_E(const QString &url)
     QMap<QString, CacheEntry> &cache = _imageCache();
     const auto cached = cache.find(url);
     if (cached != cache.end()) {
-        cached->lastUsed = QDateTime::currentMSecsSinceEpoch();
+        cached->lastUse = ++_uses();
         return cached->image;
     }
 
@@ -43,12 +48,12 @@ CodedImage ImageDownloader::downloadImage_E(const QString &url)
 
     int &total = _totalCacheSize();
     total += image.data().size();
-    cache.insert(url, CacheEntry{QDateTime::currentMSecsSinceEpoch(), image});
+    cache.insert(url, CacheEntry{++_uses(), image});
     while (total > cacheLimit && !cache.isEmpty()) {
-        // The least recently used; among equal times the first in key order.
+        // The least recently used.
         auto oldest = cache.begin();
         for (auto it = cache.begin(); it != cache.end(); ++it) {
-            if (it->lastUsed < oldest->lastUsed)
+            if (it->lastUse < oldest->lastUse)
                 oldest = it;
         }
         total -= oldest->image.data().size();

@@ -14,7 +14,7 @@ class ImageDownloader
 public:
     struct CacheEntry
     {
-        qint64 lastUsed = 0; // milliseconds since the epoch
+        quint64 lastUse = 0; // the number of the cache's last use that took it
         CodedImage image;
     };
 
@@ -33,5 +33,7 @@ public:
 private:
     static QMap<QString, CacheEntry> &_imageCache();
     static int &_totalCacheSize();
+    // Counts the cache's uses: the order of uses, which a clock of milliseconds cannot tell apart.
+    static quint64 &_uses();
     static QRecursiveMutex &_mutex();
 };

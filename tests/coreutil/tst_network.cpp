@@ -5,6 +5,7 @@
 
 #include "support/ExternalTool.h"
 #include "support/HttpTestServer.h"
+#include "support/MemoryUsage.h"
 #include "support/TestCatalogue.h"
 #include "support/ThrownException.h"
 
@@ -114,19 +115,6 @@ HttpTestResponse encoded(const QByteArray &encoding, const QByteArray &bytes)
     HttpTestResponse response = body(bytes);
     response.headers.append({"Content-Encoding", encoding});
     return response;
-}
-
-// The peak of the process's resident memory in kB (VmHWM).
-qint64 peakMemory()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
 }
 
 // The server's events of these paths only: transfers that a test abandoned may still end later.
@@ -553,14 +541,14 @@ private slots:
         _server->setResponse(QStringLiteral("/bomb"), encoded(encoding, deflated(QByteArray(1, '\0'), inflated, windowBits)));
         ExtNetworkRequest request(_server->url(QStringLiteral("/bomb")));
         request.maxBodySize = 1024 * 1024;
-        const qint64 peakBefore = peakMemory();
+        const qint64 peakBefore = TestSupport::MemoryUsage::peakResidentBytes();
         const auto reply = get(request);
         QCOMPARE(reply->status(), int(ExtNetworkReply::Failed));
         QVERIFY2(reply->errorText().contains(QStringLiteral("larger than 1048576 bytes")), qPrintable(reply->errorText()));
         QVERIFY(reply->data().size() <= request.maxBodySize);
         // Nothing near the inflated size was ever held.
-        const qint64 grown = peakMemory() - peakBefore;
-        QVERIFY2(grown < 64 * 1024, qPrintable(QString::number(grown)));
+        const qint64 grown = TestSupport::MemoryUsage::peakResidentBytes() - peakBefore;
+        QVERIFY2(grown < 64 * 1024 * 1024, qPrintable(QString::number(grown)));
     }
 
     void onlyHttpRequests_data()

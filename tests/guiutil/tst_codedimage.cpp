@@ -624,11 +624,8 @@ private slots:
         const QString c = server.url(QStringLiteral("/c")).toString();
 
         ImageDownloader::downloadImage_E(a);
-        QThread::msleep(5);
         ImageDownloader::downloadImage_E(b);
-        QThread::msleep(5);
         ImageDownloader::downloadImage_E(a); // a is now more recent than b
-        QThread::msleep(5);
         QCOMPARE(ImageDownloader::totalCacheSize(), 2 * big);
         ImageDownloader::downloadImage_E(c);
         QVERIFY(ImageDownloader::isCached(a));
@@ -638,7 +635,6 @@ private slots:
         QVERIFY(ImageDownloader::totalCacheSize() <= ImageDownloader::cacheLimit);
 
         // One image over the limit is returned but not kept, and it pushes out everything older.
-        QThread::msleep(5);
         const CodedImage image = ImageDownloader::downloadImage_E(server.url(QStringLiteral("/huge")).toString());
         QCOMPARE(image.data().size(), huge.body.size());
         QVERIFY(!ImageDownloader::isCached(server.url(QStringLiteral("/huge")).toString()));

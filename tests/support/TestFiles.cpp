@@ -3,10 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <csignal>
 
 #include <sys/resource.h>
+
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 void TestSupport::writeFile(const QString &path, const QByteArray &content)
@@ -28,6 +34,12 @@ QByteArray TestSupport::linkText(const QString &path)
     char buffer[4096];
     const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
     return length < 0 ? QByteArray() : QByteArray(buffer, int(length));
+}
+
+bool TestSupport::backdate(const QString &path)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 10, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 TestSupport::HomeFolder::HomeFolder(const QString &path)
@@ -63,4 +75,28 @@ TestSupport::FileSizeLimit::~FileSizeLimit()
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     std::signal(SIGXFSZ, _oldSignal);
+}
+
+namespace {
+
+// Set while a test program's own home is in use: the copies it starts inherit it.
+const char temporaryHomeVariable[] = "QUAVERO_TEST_HOME";
+
+} // namespace
+
+TestSupport::TemporaryHome::TemporaryHome()
+{
+    if (qEnvironmentVariableIsSet(temporaryHomeVariable))
+        return;
+    _dir = std::make_unique<QTemporaryDir>();
+    if (!_dir->isValid())
+        qFatal("cannot make a temporary home folder: %s", qPrintable(_dir->errorString()));
+    _home = std::make_unique<HomeFolder>(_dir->path());
+    qputenv(temporaryHomeVariable, QFile::encodeName(_dir->path()));
+}
+
+TestSupport::TemporaryHome::~TemporaryHome()
+{
+    if (_dir)
+        qunsetenv(temporaryHomeVariable);
 }

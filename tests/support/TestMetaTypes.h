@@ -11,9 +11,19 @@
 #include <QList>
 #include <QMetaType>
 
+#include <functional>
+
+class CommonDialogSettingsPage;
+
+namespace TestSupport {
+// Makes one settings page: a row of a data table of pages.
+using SettingsPageFactory = std::function<CommonDialogSettingsPage *()>;
+} // namespace TestSupport
+
 Q_DECLARE_METATYPE(const TextCodec *)
 Q_DECLARE_METATYPE(AudioCodecType)
 Q_DECLARE_METATYPE(BitrateType)
 Q_DECLARE_METATYPE(QList<AudioTagType>)
 Q_DECLARE_METATYPE(Qt::CaseSensitivity)
 Q_DECLARE_METATYPE(TagItemType)
+Q_DECLARE_METATYPE(TestSupport::SettingsPageFactory)

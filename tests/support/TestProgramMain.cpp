@@ -5,6 +5,7 @@
 //   - with the test's name as its first argument (what CTest does: tests_app tst_mainroad -v2), or
 //   - started again by a test of its own (a child copy, or under xvfb-run) with other arguments: the
 //     name of the test that started it is in the environment it inherited.
+#include "support/TestFiles.h"
 #include "support/TestMain.h"
 
 #include <QByteArray>
@@ -47,6 +48,8 @@ TestSupport::TestRun find(const std::string &name)
 int run(const std::string &name, TestSupport::TestRun testRun, int argc, char *argv[])
 {
     ::setenv(testNameVariable, name.c_str(), 1);
+    // Tests write only inside temporary folders, also what saves keep under the home folder.
+    const TestSupport::TemporaryHome home;
     return testRun(argc, argv);
 }
 

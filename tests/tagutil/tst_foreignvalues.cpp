@@ -295,13 +295,34 @@ void TestForeignValues::coverFieldsAsRead_data()
                                        "t.save(sys.argv[1], v2_version=3)\n");
     const QString mp3Listing = QStringLiteral("from mutagen.id3 import ID3\n"
                                               "for p in ID3(sys.argv[1]).getall('APIC'): print(p.mime, int(p.type), p.desc)\n");
+    // The same cover in a WM/Picture attribute: type, image size, MIME type and description
+    // (UTF-16 ending in a zero), then the image.
+    const QString wma = QStringLiteral("from mutagen.asf import ASF, ASFByteArrayAttribute\n"
+                                       "data = b'\\xff\\x0a' + bytes(30)\n"
+                                       "text = lambda s: s.encode('utf-16-le') + bytes(2)\n"
+                                       "f = ASF(sys.argv[1])\n"
+                                       "f['WM/Picture'] = [ASFByteArrayAttribute("
+                                       "bytes([4]) + struct.pack('<I', len(data)) + text('image/jxl') + text('Back') + data)]\n"
+                                       "f.save()\n");
+    const QString wmaListing = QStringLiteral("from mutagen.asf import ASF\n"
+                                              "def text(b, o):\n"
+                                              "    e = o\n"
+                                              "    while b[e:e + 2] != bytes(2): e += 2\n"
+                                              "    return b[o:e].decode('utf-16-le'), e + 2\n"
+                                              "for v in ASF(sys.argv[1]).get('WM/Picture', []):\n"
+                                              "    mime, o = text(v.value, 5)\n"
+                                              "    print(mime, v.value[0], text(v.value, o)[0])\n");
 
     QTest::newRow("FLAC, read") << "flac/plain.flac" << flac << flacPictures << "image/webp 3 Front 500 500 24 0";
     QTest::newRow("Ogg Vorbis, read") << "ogg/plain.ogg" << ogg << oggListing << "image/webp 3 Front 500 500 24 0";
     QTest::newRow("MP3, read") << "mpeg/cbr128.mp3" << mp3 << mp3Listing << "image/jxl 4 Back";
+    QTest::newRow("MP3 (ID3v2.4), read") << "mpeg/cbr128.mp3" << QString(mp3).replace(QStringLiteral("v2_version=3"), QStringLiteral("v2_version=4"))
+                                         << mp3Listing << "image/jxl 4 Back";
+    QTest::newRow("WMA, read") << "asf/wma2.wma" << wma << wmaListing << "image/jxl 4 Back";
     QTest::newRow("FLAC, new") << "flac/plain.flac" << QString() << flacPictures << "image/webp 3 New 0 0 0 0";
     QTest::newRow("Ogg Vorbis, new") << "ogg/plain.ogg" << QString() << oggListing << "image/webp 3 New 0 0 0 0";
     QTest::newRow("MP3, new") << "mpeg/cbr128.mp3" << QString() << mp3Listing << "image/webp 3 New";
+    QTest::newRow("WMA, new") << "asf/wma2.wma" << QString() << wmaListing << "image/webp 3 New";
 }
 
 void TestForeignValues::coverFieldsAsRead()

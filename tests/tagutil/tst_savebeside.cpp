@@ -31,7 +31,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -689,7 +688,7 @@ private slots:
         auto held = std::make_unique<SaveJournal>();
         QVERIFY(journalOfAnInterruptedSave(file, held.get(), &original, &expected, true));
         // Past the tick of the clock in which the journal changed the folder.
-        QThread::msleep(50);
+        QVERIFY(backdate(dir.path()));
         FileCommit::removeLeftoversOnChange(dir.path());
         QVERIFY(readFile(file) == original);
         held.reset();
@@ -719,7 +718,8 @@ private slots:
         const HomeFolder homeFolder(home.path());
         saveTitle(file, QStringLiteral("A third title"));
         QCOMPARE(id3v1Title(file), QByteArray("A third title"));
-        QThread::msleep(50);
+        QVERIFY(backdate(dir.path()));
+        QVERIFY(backdate(SaveJournal::stateFolder()));
         FileCommit::removeLeftoversOnChange(dir.path());
 
         // Writes at the ID3v1 record and beyond fail: the save ends after the title at the front.

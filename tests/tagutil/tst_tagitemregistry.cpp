@@ -191,7 +191,10 @@ private slots:
             std::unique_ptr<TagItem> item(TagItem::create(typeOf(row.number), nullptr));
             TagItem *copy = item->clone(&parent);
             QCOMPARE(copy->type(), item->type());
-            QCOMPARE(typeid(*copy), typeid(*item));
+            // The dynamic types through references: clang warns of a dereference inside typeid.
+            const TagItem &copied = *copy;
+            const TagItem &original = *item;
+            QCOMPARE(typeid(copied), typeid(original));
             QCOMPARE(copy->parent(), &parent);
             QVERIFY(copy != item.get());
             QVERIFY2(copy->isEqual(item.get()) && item->isEqual(copy), qPrintable(row.name));

@@ -31,6 +31,7 @@
 #include "tagutil/TagItemType.h"
 
 #include <QBrush>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -42,6 +43,9 @@
 #include <algorithm>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace AudioFileModelTests {
 
 using TestSupport::AudioFileModelChain;
@@ -52,6 +56,7 @@ const ModelDataType titleType(TagItemType::Title);
 const ModelDataType artistType(TagItemType::Artist);
 const ModelDataType fileNameType(FileAttributeType::FileName);
 const ModelDataType fileSizeType(FileAttributeType::FileSize);
+const ModelDataType fileDateModifiedType(FileAttributeType::FileDateModified);
 
 AudioTag *combinedTag(AudioFile *file)
 {
@@ -67,6 +72,24 @@ void setValue(AudioFile *file, TagItemType type, const QString &value)
     tag->removeTagItems(type);
     if (!value.isNull())
         tag->setTagValue(type, value, 0);
+}
+
+// Gives the file the key of its group (0 or 1) in a column of artists, file sizes or modification
+// dates: the file on disk grows by a byte or moves a day later for group 1.
+void setGroupValue(AudioFile *file, const ModelDataType &column, int group)
+{
+    const QString path = file->stream()->name();
+    if (column == fileSizeType) {
+        QFile content(path);
+        if (!content.resize(content.size() + group))
+            qFatal("cannot resize %s", qPrintable(path));
+    } else if (column == fileDateModifiedType) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {1600000000 + group * 86400, 0}};
+        if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
+            qFatal("cannot set the time of %s", qPrintable(path));
+    } else {
+        setValue(file, TagItemType::Artist, group ? QStringLiteral("B") : QStringLiteral("A"));
+    }
 }
 
 QString title(const AudioFile *file)
@@ -244,23 +267,35 @@ private slots:
 
     // Rows with equal keys keep the order they had: by title, then by artist (either way) gives
     // the titles of each artist in order, and so does the re-sort after files are added.
+    // Rows of equal keys keep their earlier order when the table is sorted again, also after rows
+    // are added (which rebuilds the table): for a column of texts, which the proxy collates itself,
+    // and for columns of numbers and dates, which the toolkit's comparison orders.
     void sortIsStable_data()
     {
+        QTest::addColumn<ModelDataType>("column");
         QTest::addColumn<Qt::SortOrder>("order");
-        QTest::newRow("ascending") << Qt::AscendingOrder;
-        QTest::newRow("descending") << Qt::DescendingOrder;
+        const QList<QPair<const char *, ModelDataType>> columns{
+            {"artist", artistType}, {"file size", fileSizeType}, {"modification date", fileDateModifiedType}};
+        for (const auto &column : columns) {
+            QTest::addRow("%s, ascending", column.first) << column.second << Qt::AscendingOrder;
+            QTest::addRow("%s, descending", column.first) << column.second << Qt::DescendingOrder;
+        }
     }
 
     void sortIsStable()
     {
+        QFETCH(ModelDataType, column);
         QFETCH(Qt::SortOrder, order);
-        _chain->proxy->setColumns({titleType, artistType});
-        const auto load = [this](int count, int first) {
+        _chain->proxy->setColumns({titleType, column});
+        // The titles count down in the order of loading, so that the table's own order differs
+        // from the title order that equal keys must keep; a third of the rows has the lower key.
+        const auto group = [](const QString &title) { return title.mid(1).toInt() % 3 ? 1 : 0; };
+        const auto load = [this, &column, &group](int count, int first) {
             return _chain->load(repeated(count, QStringLiteral("mpeg/cbr128.mp3")), _dir->path(),
-                                [first](AudioFile *file, int i) {
-                                    const int n = first + i;
-                                    setValue(file, TagItemType::Title, QStringLiteral("t%1").arg(n, 2, 10, QLatin1Char('0')));
-                                    setValue(file, TagItemType::Artist, n % 3 ? QStringLiteral("B") : QStringLiteral("A"));
+                                [&column, &group, first](AudioFile *file, int i) {
+                                    const QString title = QStringLiteral("t%1").arg(99 - first - i, 2, 10, QLatin1Char('0'));
+                                    setValue(file, TagItemType::Title, title);
+                                    setGroupValue(file, column, group(title));
                                 });
         };
         QVERIFY2(load(24, 0).size() == 24, qPrintable(_chain->lastError()));
@@ -268,25 +303,23 @@ private slots:
         const auto shown = [proxy] {
             QStringList rows;
             for (int row = 0; row < proxy->rowCount(); ++row)
-                rows.append(proxy->index(row, 1).data().toString() + proxy->index(row, 0).data().toString());
+                rows.append(proxy->index(row, 0).data().toString());
             return rows;
         };
-        const auto expected = [&shown, order] {
-            QStringList rows = shown();
-            std::sort(rows.begin(), rows.end(), [order](const QString &a, const QString &b) {
-                // By artist in the sort order, then by title upwards.
-                if (a.at(0) != b.at(0))
-                    return order == Qt::AscendingOrder ? a.at(0) < b.at(0) : a.at(0) > b.at(0);
-                return a < b;
+        // Stable: rows of equal keys keep the order they had, and new rows follow them.
+        const auto sortedByKey = [&group, order](QStringList rows) {
+            std::stable_sort(rows.begin(), rows.end(), [&group, order](const QString &a, const QString &b) {
+                return order == Qt::AscendingOrder ? group(a) < group(b) : group(a) > group(b);
             });
             return rows;
         };
         proxy->sort(0, Qt::AscendingOrder);
+        const QStringList byTitle = shown();
         proxy->sort(1, order);
-        QCOMPARE(shown(), expected());
+        QCOMPARE(shown(), sortedByKey(byTitle));
+        const QStringList before = shown();
         QVERIFY2(load(2, 24).size() == 2, qPrintable(_chain->lastError()));
-        QCOMPARE(shown().size(), 26);
-        QCOMPARE(shown(), expected());
+        QCOMPARE(shown(), sortedByKey(before + QStringList{QStringLiteral("t75"), QStringLiteral("t74")}));
     }
 
     // The texts of a column are read by one thread or by several, each finding the distinct texts

@@ -7,6 +7,7 @@
 #include "support/Oracle.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
+#include "support/TestMetaTypes.h"
 
 #include "app/dialogs/LibraryDuplicateActionSettingsPage.h"
 #include "app/library/FsMusicLibrary.h"
@@ -102,7 +103,7 @@ QByteArray savedWithCurrentSettings(const QString &fixture, const QString &folde
     }
 }
 
-using PageFactory = std::function<CommonDialogSettingsPage *()>;
+using PageFactory = TestSupport::SettingsPageFactory;
 
 // Whether the key reads inside the row, an empty value as 0.
 bool readsInside(const SettingRangeTable::Row &row, const QString &key)

@@ -7,6 +7,7 @@
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
 #include "support/TestMain.h"
+#include "support/TestMetaTypes.h"
 
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
@@ -68,12 +69,7 @@ namespace SettingsPagesTests {
 using TestSupport::Fixtures;
 using TestSupport::ModalAnswerer;
 using TestSupport::Oracle;
-
-// Makes one settings page; a row of a data table.
-using PageFactory = std::function<CommonDialogSettingsPage *()>;
-} // namespace SettingsPagesTests
-Q_DECLARE_METATYPE(SettingsPagesTests::PageFactory)
-namespace SettingsPagesTests {
+using PageFactory = TestSupport::SettingsPageFactory;
 
 namespace {
 
