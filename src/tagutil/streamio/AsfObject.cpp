@@ -81,6 +81,7 @@ QList<AsfObject *> asfObjectReadLevel_E(IoStream *stream, qint64 size, QObject *
             result.append(new AsfObject(uuid, start, objectSize, stream->read_E(objectSize - AsfObject::headerSize),
                                         parent));
         }
+        result.last()->cut = objectSize != sizeRead;
         stream->seek_E(start + objectSize);
     }
     return result;
@@ -149,6 +150,19 @@ qint64 AsfObject::prepareToWrite_E(IoStream *stream)
         asfObjectPutUInt32(data, 18, quint32(childsSize));
     }
     return size;
+}
+
+bool AsfObject::isWhole() const
+{
+    if (cut || data.size() != dataSize)
+        return false;
+    qint64 filled = headerSize + data.size();
+    for (const AsfObject *child : childs) {
+        if (!child->isWhole())
+            return false;
+        filled += child->size;
+    }
+    return filled == size;
 }
 
 void AsfObject::writeToStream_E(IoStream *stream) const

@@ -197,6 +197,15 @@ qint64 FreeStreamTagManager::leadingTagsEnd() const
     return end;
 }
 
+void FreeStreamTagManager::checkAudioStartKnown_E() const
+{
+    const qint64 start = leadingTagsEnd();
+    _stream->seek_E(start);
+    const QByteArray head = _stream->device()->peek(4);
+    if (head.size() == 4 && head.startsWith("ID3") && head.at(3) >= 2 && head.at(3) <= 4)
+        throw Exception(0x4caf34e2_msg, {_stream->identifier(), QStringLiteral("ID3v2 tag"), start});
+}
+
 QVarLengthArray<TagInfo *, 4> FreeStreamTagManager::findTagInfos(AudioTagType type, bool prepended) const
 {
     QVarLengthArray<TagInfo *, 4> result;

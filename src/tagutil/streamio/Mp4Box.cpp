@@ -194,6 +194,12 @@ void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, qint64
             throw Exception(0x0f9146c4_msg, {stream->identifier(), boxSize, offset});
         if (++reading.boxCount > Mp4Box::maxBoxCount)
             throw Exception(0x5d3e8a71_msg, {stream->identifier(), Mp4Box::maxBoxCount});
+        // A tree to be written back holds no box below the top level that reaches past its container
+        // (written again cut, it would leave the rest behind as a box of its own) and no media data
+        // below the top level (whose chunk offsets a write cannot keep right).
+        if (reading.scope == Mp4ReadScope::Whole && depth > 0
+            && (typeCode == mp4BoxCode("mdat") || (boxSize > end - offset && !mp4BoxIsUnloaded(typeCode))))
+            throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("MP4 box \"%1\"").arg(type), offset});
         boxSize = std::min(boxSize, end - offset);
         const qint64 bodySize = boxSize - headerSize;
 

@@ -127,7 +127,8 @@ enum class Mp4ReadScope {
 // Appends to parent the boxes of one level from the stream position over size bytes (bounded by the
 // end of the stream), in stream order; the type of parent decides how item boxes are read. Throws,
 // leaving parent as it was, on a box smaller than its header, on nesting deeper than
-// maxNestingDepth and on more than maxBoxCount boxes.
+// maxNestingDepth, on more than maxBoxCount boxes and, in the Whole scope, on media data below the
+// top level or a loaded box below it that reaches past its container (other scopes cut it there).
 void readMp4BoxTree_E(IoStream *stream, qint64 size, Mp4Box *parent, Mp4ReadScope scope = Mp4ReadScope::Whole);
 // The boxes below box along a dotted path of types ("moov.udta.meta.ilst"), every branch in tree
 // order.
