@@ -154,15 +154,8 @@ qint64 AsfObject::prepareToWrite_E(IoStream *stream)
 
 bool AsfObject::isWhole() const
 {
-    if (cut || data.size() != dataSize)
-        return false;
-    qint64 filled = headerSize + data.size();
-    for (const AsfObject *child : childs) {
-        if (!child->isWhole())
-            return false;
-        filled += child->size;
-    }
-    return filled == size;
+    return !cut && data.size() == dataSize
+           && std::all_of(childs.cbegin(), childs.cend(), [](const AsfObject *child) { return child->isWhole(); });
 }
 
 void AsfObject::writeToStream_E(IoStream *stream) const

@@ -46,9 +46,9 @@ public:
     // extension data size of a Header Extension Object; returns the new size. The stream only
     // names the file in messages.
     qint64 prepareToWrite_E(IoStream *stream);
-    // Whether this subtree holds every byte the file gives it: no object was cut to its container,
-    // every payload is loaded and a container's fixed fields and children fill it exactly. Only
-    // such a subtree can be written back without losing bytes it did not parse.
+    // Whether this subtree holds what the file gives it: no object was cut to its container and
+    // every payload is loaded. Only such a subtree can be written back without losing bytes it did
+    // not parse (bytes too few for an object at the end of a container are its own).
     bool isWhole() const;
     // Writes the object header, data and every child at the stream position: only for nodes whose
     // whole payload is in memory (the Header Object and everything inside it).

@@ -127,8 +127,7 @@ enum class Mp4ReadScope {
 // Appends to parent the boxes of one level from the stream position over size bytes (bounded by the
 // end of the stream), in stream order; the type of parent decides how item boxes are read. Throws,
 // leaving parent as it was, on a box smaller than its header, on nesting deeper than
-// maxNestingDepth, on more than maxBoxCount boxes and, in the Whole scope, on media data below the
-// top level or a loaded box below it that reaches past its container (other scopes cut it there).
+// maxNestingDepth and on more than maxBoxCount boxes.
 void readMp4BoxTree_E(IoStream *stream, qint64 size, Mp4Box *parent, Mp4ReadScope scope = Mp4ReadScope::Whole);
 // The boxes below box along a dotted path of types ("moov.udta.meta.ilst"), every branch in tree
 // order.
@@ -138,5 +137,8 @@ void removeMp4Boxes(Mp4Box *box, const QList<Mp4Box *> &boxes);
 // Throws unless the first top-level "ftyp" box names an accepted major brand.
 void checkMp4FileType_E(IoStream *stream, const Mp4Box *root);
 // The tree of the file from the stream position to the end of the stream, under an empty root
-// box, after the file type check.
+// box, after the file type check. In the Whole scope (a tree to be written back) it throws on what a
+// write would lose: media data below the top level, a loaded box below it that reaches past its
+// container (other reads cut it there), a top-level box but media data that runs to the end of the
+// file or past it, and bytes at the end of the file that no box holds.
 std::unique_ptr<Mp4Box> readMp4File_E(IoStream *stream, Mp4ReadScope scope = Mp4ReadScope::Whole);
