@@ -1,10 +1,11 @@
 // Files whose size and length fields lie: for a small file of every container and tag format, each
 // size field of its structures (file sizes, chunk, box, object, block, page and frame sizes, tag
 // sizes and header flags) set to 0, one less and one more than right, the file's size plus one,
-// 2^32 - 1 and, where the field is 64 bits wide, 2^48 - 16 and 2^64 - 16. Each variant is read and saved with a
-// new title: the save is refused with the file byte-identical, or the file is saved with its audio
-// unchanged (ffmpeg decodes the same, or the bytes without the tags are the same where ffmpeg has
-// no decoder) and mutagen and our reader find the new title.
+// 2^32 - 1 and, where the field is 64 bits wide, 2^48 - 16 and 2^64 - 16. Each variant is read and
+// saved with a new title: the save is refused with the file byte-identical, or the file is saved
+// with its audio unchanged (ffmpeg decodes the same, or, where the damage changed what ffmpeg
+// decodes or it has no decoder, the audio bytes stand in the file as they stood) and mutagen and
+// our reader find the new title.
 #include "support/TestMain.h"
 
 #include "support/CodecHeaderBytes.h"
@@ -27,7 +28,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace SizeFieldSweepTests {
 
@@ -50,7 +50,6 @@ struct SizeField
     Coding coding;
 };
 
-// A small file of one format and where its size fields lie.
 // Where the audio lies in a file: the bytes no tag writer may change.
 struct AudioRange
 {
