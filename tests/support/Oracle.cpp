@@ -3,11 +3,13 @@
 #include "support/ExternalTool.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
@@ -252,6 +254,36 @@ QString TestSupport::Oracle::audioMd5(const QString &path)
         return QString();
     }
     return result.ok() ? md5 : QString();
+}
+
+QStringList TestSupport::Oracle::audioMd5s(const QStringList &paths)
+{
+    // Starting ffmpeg costs far more than decoding a small file: one run decodes many, each input
+    // into an MD5 file of its own. A file ffmpeg cannot open fails its whole run, which is then
+    // halved until each part runs or holds one file.
+    constexpr int filesPerRun = 64;
+    if (paths.size() > filesPerRun)
+        return audioMd5s(paths.mid(0, filesPerRun)) + audioMd5s(paths.mid(filesPerRun));
+    if (paths.size() <= 1)
+        return paths.isEmpty() ? QStringList() : QStringList{audioMd5(paths.first())};
+    QTemporaryDir dir;
+    QStringList arguments{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error")};
+    for (const QString &path : paths)
+        arguments << QStringLiteral("-i") << path;
+    for (int i = 0; i < paths.size(); ++i)
+        arguments << QStringLiteral("-map") << QStringLiteral("%1:a:0").arg(i) << QStringLiteral("-f")
+                  << QStringLiteral("md5") << dir.filePath(QString::number(i));
+    if (!dir.isValid() || !run(QStringLiteral("ffmpeg"), arguments).ok()) {
+        const int half = paths.size() / 2;
+        return audioMd5s(paths.mid(0, half)) + audioMd5s(paths.mid(half));
+    }
+    QStringList md5s;
+    for (int i = 0; i < paths.size(); ++i) {
+        QFile file(dir.filePath(QString::number(i)));
+        const QString md5 = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+        md5s << (md5.startsWith(QLatin1String("MD5=")) ? md5 : QString());
+    }
+    return md5s;
 }
 
 QString TestSupport::Oracle::lastError()

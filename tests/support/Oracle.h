@@ -58,6 +58,9 @@ public:
     // The MD5 of the decoded audio (ffmpeg -f md5 over the first audio stream), as "MD5=...":
     // equal before and after a tag write when the audio payload was not touched.
     static QString audioMd5(const QString &path);
+    // The same for many files, by few ffmpeg runs: one in the list's order, empty for a file ffmpeg
+    // does not decode.
+    static QStringList audioMd5s(const QStringList &paths);
 
     static QString lastError();
 };

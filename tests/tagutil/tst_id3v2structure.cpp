@@ -422,8 +422,13 @@ void TestId3v2Structure::extendedHeaders()
 
     BufferedLogger logger;
     QUAVERO_COMPARE_THROWN(Id3v2BodyReader::read_E(syncSafeBytes(3) + id3Frame(4, "TIT2", "x"), 4, true, "f"), 0x5f1c3982_msg);
-    // An extended header that runs past the body is the stream's own seek error.
-    QVERIFY(TestSupport::thrownBy([] { Id3v2BodyReader::read_E(bigEndianBytes(100, 4) + "xy", 3, true, "f"); }).has_value());
+    // A flag that promises an extended header larger than the body promises none: the frames start
+    // at once.
+    result = Id3v2BodyReader::read_E(id3Frame(3, "TIT2", "x"), 3, true, "f");
+    QCOMPARE(result.frames.size(), 1);
+    // 2.4 flags byte 0xFF before "TIT2", taken as a sync-safe size, claimed 177 MB.
+    result = Id3v2BodyReader::read_E(id3Frame(4, "TIT2", "x") + id3Frame(4, "TPE1", "y"), 4, true, "f");
+    QCOMPARE(result.frames.size(), 2);
 }
 
 void TestId3v2Structure::malformedFramesStopTheWalk_data()

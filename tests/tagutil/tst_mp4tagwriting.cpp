@@ -519,11 +519,11 @@ void TestMp4TagWriting::failedChecksLeaveTheFileAlone_data()
         + mp4Box("moov", mp4Box("trak", mp4Box("mdia", mp4Box("minf", stbl))) + mp4Box("udta", mp4Box("meta", "\1\1")))
         + mp4Box("mdat", mp4MediaBody(0, 200));
     QTest::newRow("meta cut before its flags") << cutMeta << 1500 << quint32(0x69531a0b);
-    // A box left in the stream inside "moov" keeps its header: one that claims more than "moov"
-    // holds would swallow the item list written behind it.
+    // Media data inside "moov" (here claiming more than "moov" holds, which would swallow the item
+    // list written behind it) keeps chunk offsets that a write cannot keep right.
     const QByteArray cutNested = QByteArray::fromHex("0000001c6674797069736f6d0000020069736f6d69730100"
                                                      "60f000010cea06d46d6f6f760000006c6d646174");
-    QTest::newRow("media data in moov claims more than moov holds") << cutNested << 1500 << quint32(0x3b9e61d4);
+    QTest::newRow("media data in moov claims more than moov holds") << cutNested << 1500 << quint32(0x4caf34e2);
     QByteArray cutSkip = mp4File(QStringLiteral("ftyp moov mdat:200"), QStringLiteral("ilst:1000 skip:64"));
     qToBigEndian<quint32>(5000, cutSkip.data() + cutSkip.indexOf("skip") - 4);
     QTest::newRow("skipped box in meta claims more than meta holds") << cutSkip << 1500 << quint32(0x3b9e61d4);

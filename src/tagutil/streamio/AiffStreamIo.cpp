@@ -80,7 +80,7 @@ bool aiffStreamIoAllZero(const QByteArray &bytes)
 }
 
 // Whether the data starts with an ID3v2 tag. A tag too damaged to locate is not the writer's to
-// drop: the chunk stays, and what it holds with it.
+// drop: the chunk and what it holds stay (and the save is refused when it begins as a tag).
 bool aiffStreamIoHoldsId3Tag(const IoStream *stream, const QByteArray &data)
 {
     MemoryStream memory(data, QIODevice::ReadOnly);
@@ -170,6 +170,23 @@ QList<AiffChunk *> aiffStreamIoReadTree_E(IoStream *stream, QObject *owner, Aiff
     if (tree.isEmpty() || tree.first()->children.isEmpty() || tree.first()->children.first()->headerless)
         throw Exception(messageId, {stream->identifier()});
     return tree;
+}
+
+// Throws on a chunk inside the FORM whose size field claims more than the FORM holds (cut when it
+// was read): written again cut, the rest would be lost or taken as chunks of their own. Only the
+// sound data may run past the end of the file.
+void aiffStreamIoCheckClaims_E(IoStream *stream, const AiffChunk *container)
+{
+    for (const AiffChunk *chunk : container->children) {
+        if (chunk->headerless || chunk->streamOffset < 0 || chunk->id == aiffSoundId)
+            continue;
+        stream->seek_E(chunk->streamOffset + 4);
+        const QByteArray size = stream->read_E(4);
+        if (qint64(qFromBigEndian<quint32>(size.constData())) != chunk->totalSize - 8)
+            throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("AIFF chunk \"%1\"").arg(chunk->id),
+                                             chunk->streamOffset});
+        aiffStreamIoCheckClaims_E(stream, chunk);
+    }
 }
 
 } // namespace
@@ -306,6 +323,7 @@ void AiffStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     ScopeOwner owner;
     const QList<AiffChunk *> tree = aiffStreamIoReadTree_E(stream, &owner, nullptr, 0x2d1ec459_msg);
     AiffChunk *form = tree.first();
+    aiffStreamIoCheckClaims_E(stream, form);
     QList<AiffChunk *> &children = form->children;
 
     // From the last chunk to the first: the first COMT in file order gives the old comments, and
@@ -332,7 +350,11 @@ void AiffStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
                    || chunk->id == QLatin1String("VOID")) {
             remove = aiffStreamIoAllZero(chunk->data);
         } else if (writeId3 && chunk->id.toUpper().startsWith(QLatin1String("ID3"))) {
+            // A second tag chunk beside a damaged tag that other readers take first would not be read
+            // back: the save is refused instead.
             remove = aiffStreamIoHoldsId3Tag(stream, chunk->data);
+            if (!remove && chunk->data.startsWith("ID3"))
+                throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("ID3v2 tag"), chunk->streamOffset});
         } else if (chunk->id == aiffSoundId) {
             sound = chunk;
         }

@@ -81,6 +81,7 @@ QList<AsfObject *> asfObjectReadLevel_E(IoStream *stream, qint64 size, QObject *
             result.append(new AsfObject(uuid, start, objectSize, stream->read_E(objectSize - AsfObject::headerSize),
                                         parent));
         }
+        result.last()->cut = objectSize != sizeRead;
         stream->seek_E(start + objectSize);
     }
     return result;
@@ -149,6 +150,12 @@ qint64 AsfObject::prepareToWrite_E(IoStream *stream)
         asfObjectPutUInt32(data, 18, quint32(childsSize));
     }
     return size;
+}
+
+bool AsfObject::isWhole() const
+{
+    return !cut && data.size() == dataSize
+           && std::all_of(childs.cbegin(), childs.cend(), [](const AsfObject *child) { return child->isWhole(); });
 }
 
 void AsfObject::writeToStream_E(IoStream *stream) const

@@ -46,6 +46,10 @@ public:
     // extension data size of a Header Extension Object; returns the new size. The stream only
     // names the file in messages.
     qint64 prepareToWrite_E(IoStream *stream);
+    // Whether this subtree holds what the file gives it: no object was cut to its container and
+    // every payload is loaded. Only such a subtree can be written back without losing bytes it did
+    // not parse (bytes too few for an object at the end of a container are its own).
+    bool isWhole() const;
     // Writes the object header, data and every child at the stream position: only for nodes whose
     // whole payload is in memory (the Header Object and everything inside it).
     void writeToStream_E(IoStream *stream) const;
@@ -56,6 +60,8 @@ public:
     qint64 dataSize = 0;
     QByteArray data;
     QList<AsfObject *> childs;
+    // Whether the object's stated size reached beyond its container and was cut to it.
+    bool cut = false;
 };
 
 // The objects that lie in the size bytes from the stream position (never beyond the end of the

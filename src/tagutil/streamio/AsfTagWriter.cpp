@@ -59,6 +59,13 @@ void AsfTagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
         throw Exception(0xd62d688e_msg, {stream->identifier()});
     AsfObject *header = headers.first();
     AsfObject *extension = extensions.first();
+    // The header is written anew from what was parsed of it: bytes it holds beyond that (the audio,
+    // when its size reaches past its objects) would be lost. The Data Object, when anything follows,
+    // begins where the header ends, or the header's size lies.
+    const int headerIndex = objects.indexOf(header);
+    const bool dataFollows = headerIndex + 1 >= objects.size() || objects.at(headerIndex + 1)->uuid == AsfUuids::uuidData;
+    if (!header->isWhole() || !dataFollows)
+        throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("ASF Header Object"), header->offset});
     const qint64 oldSize = header->size;
     const qint64 headerOffset = header->offset;
 

@@ -93,6 +93,26 @@ constexpr int oggPacketCountOffset = 7;
 // The first byte of a FLAC frame's sync code, which starts the first audio packet.
 constexpr quint8 frameSyncByte = 0xFF;
 
+// Throws unless the metadata blocks end where the audio frames begin: at a frame's sync code, or at
+// the end of the stream when the last block's length reached no further. A length that lies would
+// otherwise make the blocks written in their place cover audio frames.
+void checkFlacAudioStart_E(IoStream *stream, const FlacMetadataBlock &last, qint64 end)
+{
+    QByteArray next;
+    if (end < stream->device()->size()) {
+        next = stream->read_E(2);
+    } else {
+        stream->seek_E(last.offset);
+        const QByteArray header = stream->read_E(FlacMetadataBlock::headerSize);
+        const qint64 stated = qFromBigEndian<quint32>(header.constData()) & 0xffffff;
+        if (stated == last.size())
+            return;
+    }
+    stream->seek_E(end);
+    if (next.size() != 2 || quint8(next.at(0)) != frameSyncByte || (quint8(next.at(1)) & 0xfe) != 0xf8)
+        throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("FLAC metadata block"), last.offset});
+}
+
 } // namespace
 
 FlacStreamIo *FlacStreamIo::instance()
@@ -465,6 +485,7 @@ void FlacStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     FlacMetadataBlock::checkFlacHeader_E(stream);
     FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream, paddingSizeOnly);
     const qint64 end = stream->device()->pos();
+    checkFlacAudioStart_E(stream, *blocks.back(), end);
     rebuildFlacMetadataBlocks_E(stream, blocks, tag, effective);
     const qint64 blocksStart = start + 4;
     if (FlacMetadataBlock::totalSize(blocks) == end - blocksStart) {

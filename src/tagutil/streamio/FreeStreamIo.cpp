@@ -223,6 +223,7 @@ void FreeStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
     FreeStreamTagManager manager(stream, nullptr);
+    manager.checkAudioBoundsKnown_E();
     const QList<const ITagIo *> formats = {Id3v1TagIo::instance(), Id3v2TagIo::instance(), Lyrics3TagIo::instance(),
                                            ApeTagIo::instance()};
     // Each tag is written into memory first; one stream serves every format.
@@ -245,6 +246,7 @@ void FreeStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &typ
                                 const AudioTaggingOptions *) const
 {
     FreeStreamTagManager manager(stream, nullptr);
+    manager.checkAudioBoundsKnown_E();
     const QList<TagInfo *> infos = manager.tagInfos();
     try {
         for (int i = infos.size() - 1; i >= 0; --i)
@@ -265,6 +267,7 @@ void FreeStreamIo::updateTags_E(IoStream *stream, const AudioTag *tag, const QLi
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
     FreeStreamTagManager manager(stream, nullptr);
+    manager.checkAudioBoundsKnown_E();
     // An array: a list would be made for every save.
     const ITagIo *const formats[] = {Id3v1TagIo::instance(), Id3v2TagIo::instance(), Lyrics3TagIo::instance(),
                                      ApeTagIo::instance()};

@@ -10,6 +10,7 @@
 #include "tagutil/streamio/CachedReadStream.h"
 #include "tagutil/streamio/ChangedBytes.h"
 #include "tagutil/streamio/FreeStreamIo.h"
+#include "tagutil/tagio/ApeTagHeader.h"
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
 #include "tagutil/tagio/Id3v2TagIo.h"
@@ -195,6 +196,25 @@ qint64 FreeStreamTagManager::leadingTagsEnd() const
         if (info->isPrepended())
             end = std::max(end, info->offset() + info->size());
     return end;
+}
+
+void FreeStreamTagManager::checkAudioBoundsKnown_E() const
+{
+    const qint64 start = leadingTagsEnd();
+    qint64 end = _stream->device()->size();
+    for (const TagInfo *info : _tagInfos)
+        if (!info->isPrepended())
+            end = std::min(end, info->offset());
+    _stream->seek_E(start);
+    const QByteArray head = _stream->device()->peek(4);
+    if (head.size() == 4 && head.startsWith("ID3") && head.at(3) >= 2 && head.at(3) <= 4)
+        throw Exception(0x4caf34e2_msg, {_stream->identifier(), QStringLiteral("ID3v2 tag"), start});
+    const qint64 footer = end - ApeTagHeader::size;
+    if (footer < start)
+        return;
+    _stream->seek_E(footer);
+    if (_stream->device()->peek(8) == "APETAGEX")
+        throw Exception(0x4caf34e2_msg, {_stream->identifier(), QStringLiteral("APE tag"), footer});
 }
 
 QVarLengthArray<TagInfo *, 4> FreeStreamTagManager::findTagInfos(AudioTagType type, bool prepended) const

@@ -31,6 +31,10 @@ public:
     QVarLengthArray<TagInfo *, 4> findTagInfos(AudioTagType type, bool prepended) const;
     // The offset where the tags before the audio end (0 without any).
     qint64 leadingTagsEnd() const;
+    // Throws when an ID3v2 header follows the tags before the audio, or an APE footer precedes the
+    // tags after it, that locating did not take (a size or flag of theirs lies): where the audio
+    // begins or ends is unknown, so nothing may be edited.
+    void checkAudioBoundsKnown_E() const;
 
     // Inserts the tag's raw bytes at its offset and takes the TagInfo over.
     void insertTag_E(TagInfo *info);

@@ -155,6 +155,8 @@ struct Mp4TreeReading
     qint64 deviceSize;
     Mp4ReadScope scope;
     int boxCount = 0;
+    // Whether the tree is a whole file's, read to be written back: what a write would lose is refused.
+    bool forWrite = false;
 };
 
 // Appends the boxes of one level to parent, each before its own children are read: whoever owns
@@ -175,6 +177,7 @@ void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, qint64
         char header[8];
         stream->read_E(header, 8);
         qint64 boxSize = mp4BoxUInt32(header);
+        const qint64 storedSize = boxSize;
         const QString type = mp4BoxType(header + 4);
         const qint64 typeCode = mp4BoxUInt32(header + 4);
         int headerSize = 8;
@@ -194,6 +197,15 @@ void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, qint64
             throw Exception(0x0f9146c4_msg, {stream->identifier(), boxSize, offset});
         if (++reading.boxCount > Mp4Box::maxBoxCount)
             throw Exception(0x5d3e8a71_msg, {stream->identifier(), Mp4Box::maxBoxCount});
+        // A tree to be written back holds no box below the top level that reaches past its container
+        // (written again cut, it would leave the rest behind as a box of its own), no media data below
+        // the top level (whose chunk offsets a write cannot keep right), and at the top level no box
+        // but media data that runs to the end of the file (it would take the boxes behind it).
+        const qint64 mediaData = mp4BoxCode("mdat");
+        const bool lies = depth > 0 ? typeCode == mediaData || (boxSize > end - offset && !mp4BoxIsUnloaded(typeCode))
+                                    : typeCode != mediaData && (storedSize == 0 || boxSize > end - offset);
+        if (reading.forWrite && lies)
+            throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("MP4 box \"%1\"").arg(type), offset});
         boxSize = std::min(boxSize, end - offset);
         const qint64 bodySize = boxSize - headerSize;
 
@@ -226,6 +238,9 @@ void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, qint64
         }
         stream->seek_E(offset + boxSize);
     }
+    // Bytes at the end of the file that no box holds would be lost by a write.
+    if (reading.forWrite && depth == 0 && device->pos() < end)
+        throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("MP4 file"), device->pos()});
 }
 
 // Appends what it finds to one list for the whole path.
@@ -521,6 +536,7 @@ std::unique_ptr<Mp4Box> readMp4File_E(IoStream *stream, Mp4ReadScope scope)
 {
     auto root = std::make_unique<Mp4Box>(QString(), QByteArray());
     Mp4TreeReading reading{stream, stream->device()->size(), scope};
+    reading.forWrite = scope == Mp4ReadScope::Whole;
     readMp4Level_E(reading, reading.deviceSize, root.get(), mp4BoxNoType, mp4BoxNoType, 0);
     checkMp4FileType_E(stream, root.get());
     return root;

@@ -195,6 +195,24 @@ QList<RiffChunk *> riffStreamIoReadLevel_E(IoStream *stream, qint64 size, QSysIn
     return result;
 }
 
+// Throws on a chunk below the file chunk whose size field claims more than its container holds
+// (cut when it was read): written again cut, the rest would be lost or taken as chunks of their
+// own. Only the audio data may run past the end of the file, as streamed recordings leave it.
+void riffStreamIoCheckClaims_E(IoStream *stream, const RiffChunk *container, QSysInfo::Endian endian)
+{
+    for (const RiffChunk *chunk : container->children) {
+        if (chunk->streamOffset < 0 || chunk->id == QLatin1String("data"))
+            continue;
+        stream->seek_E(chunk->streamOffset + 4);
+        char size[4];
+        stream->read_E(size, 4);
+        if (qint64(riffStreamIoNumber(size, 4, endian)) != chunk->totalSize - 8)
+            throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("RIFF chunk \"%1\"").arg(chunk->id),
+                                             chunk->streamOffset});
+        riffStreamIoCheckClaims_E(stream, chunk, endian);
+    }
+}
+
 // The top-level chunks of the file under owner; the first must be a container with children.
 QList<RiffChunk *> riffStreamIoReadTree_E(IoStream *stream, QObject *owner, QSysInfo::Endian &endian,
                                           quint32 invalidTreeId, RiffTreeUse use)
@@ -488,6 +506,7 @@ void RiffStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     const QList<RiffChunk *> chunks = riffStreamIoReadTree_E(
         stream, &owner, endian, 0xcf6650fb_msg, wantsRiff ? RiffTreeUse::WholeButInfo : RiffTreeUse::Whole);
     RiffChunk *root = chunks.first();
+    riffStreamIoCheckClaims_E(stream, root, endian);
 
     // From the last child to the first, so that the first "data" chunk of the file wins and the
     // space freed in front of it is known.
@@ -504,6 +523,10 @@ void RiffStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
             MemoryStream memory(child->data, QIODevice::ReadWrite);
             memory.setName(stream->name());
             remove = Id3v2TagIo::instance()->locateTag_E(&memory, true, &owner) != nullptr;
+            // A tag too damaged to locate stays, and a second tag chunk beside it, which other
+            // readers would not take, is not written: the save is refused.
+            if (!remove && child->data.startsWith("ID3"))
+                throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("ID3v2 tag"), child->streamOffset});
         }
         if (remove) {
             if (dataChunk)

@@ -438,12 +438,30 @@ TagInfo *ApeTagIo::locate_E(IoStream *stream, bool atStart, QObject *parent, boo
         itemsSize = size - ApeTagHeader::size;
     }
 
-    const bool hasHeader = block.hasHeader() || atStart;
-    const qint64 headerSize = hasHeader ? ApeTagHeader::size : 0;
-    const qint64 totalSize = headerSize + itemsSize + behindItems;
-    const qint64 start = atStart ? position : position - totalSize;
+    bool hasHeader = block.hasHeader() || atStart;
+    qint64 headerSize = hasHeader ? ApeTagHeader::size : 0;
+    qint64 totalSize = headerSize + itemsSize + behindItems;
+    qint64 start = atStart ? position : position - totalSize;
     if (start < 0 || start + totalSize > streamSize || totalSize > maximumTagSize)
         throw Exception(0xa2be2725_msg, {stream->identifier(), totalSize, maximumTagSize});
+    // A trailing tag's flags may lie about its header: the header counts where it stands, and only
+    // there, so that a save takes no byte of the audio and leaves no header behind.
+    if (!atStart) {
+        const qint64 headerAt = position - behindItems - itemsSize - ApeTagHeader::size;
+        bool headerThere = false;
+        if (headerAt >= 0) {
+            stream->seek_E(headerAt);
+            ApeTagHeader header;
+            headerThere = ApeTagHeader::parse(stream->read_E(ApeTagHeader::size), &header)
+                          && header.tagSize() == block.tagSize();
+        }
+        if (hasHeader && !headerThere)
+            return nullptr;
+        hasHeader = headerThere;
+        headerSize = hasHeader ? ApeTagHeader::size : 0;
+        totalSize = headerSize + itemsSize + behindItems;
+        start = position - totalSize;
+    }
 
     stream->seek_E(start);
     auto *info = new TagInfo();

@@ -142,16 +142,21 @@ Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, Hole *ho
 
 void Id3v2BodyReader::skipExtendedHeader_E(IoStream *body, int version)
 {
+    const qint64 start = body->device()->pos();
     const QByteArray sizeBytes = body->read_E(4);
     const qint64 position = body->device()->pos();
+    qint64 end = 0;
     if (version == 3) {
-        body->seek_E(position + bigEndian(sizeBytes, 0, 4));
-        return;
+        end = position + qint64(bigEndian(sizeBytes, 0, 4));
+    } else {
+        const qint64 size = Id3v2TagIo::fromSyncSafeInteger(sizeBytes.constData());
+        if (size < 4)
+            throw Exception(0x5f1c3982_msg, {body->identifier(), size});
+        end = position + size - 4;
     }
-    const qint64 size = Id3v2TagIo::fromSyncSafeInteger(sizeBytes.constData());
-    if (size < 4)
-        throw Exception(0x5f1c3982_msg, {body->identifier(), size});
-    body->seek_E(position + size - 4);
+    // A flag that promises an extended header larger than the body promises one that is not there:
+    // the frames start at once.
+    body->seek_E(end <= body->device()->size() ? end : start);
 }
 
 bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position)

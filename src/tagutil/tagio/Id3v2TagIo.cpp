@@ -125,6 +125,19 @@ bool readSplitTagBytes_E(IoStream *stream, const char *header, qint64 totalSize,
     return false;
 }
 
+// Whether the bytes at offset start an ID3v2 footer; the stream stands where it stood.
+bool id3v2HasFooterAt_E(IoStream *stream, qint64 offset)
+{
+    const qint64 position = stream->device()->pos();
+    if (offset + qint64(headerSize) > stream->device()->size())
+        return false;
+    stream->seek_E(offset);
+    char footer[3];
+    stream->readBytes_E(footer, 3);
+    stream->seek_E(position);
+    return std::memcmp(footer, "3DI", 3) == 0;
+}
+
 // A frame name of one to four Latin-1 characters other than zero as a number (its length and its
 // characters), so that equal names, and only they, give equal numbers; 0 for any other name.
 quint64 packedFrameIdentifier(const QString &identifier)
@@ -193,7 +206,9 @@ TagInfo *Id3v2TagIo::locate_E(IoStream *stream, bool atStart, QObject *parent, b
     const qint64 bodySize = fromSyncSafeInteger(header + 6);
     if (version < 2 || version > 4)
         return nullptr;
-    const bool hasFooter = version == 4 && (flags & 0x10);
+    // A footer flag at the start counts only where the footer is: the bytes after a tag whose flags
+    // lie are the audio, which a save must not take as the tag's.
+    const bool hasFooter = version == 4 && (flags & 0x10) && (!atStart || id3v2HasFooterAt_E(stream, p + headerSize + bodySize));
     const qint64 totalSize = headerSize + bodySize + (hasFooter ? headerSize : 0);
     if (n < totalSize)
         return nullptr;

@@ -1,0 +1,646 @@
+// Files whose size and length fields lie: for a small file of every container and tag format, each
+// size field of its structures (file sizes, chunk, box, object, block, page and frame sizes, tag
+// sizes and header flags) set to 0, one less and one more than right, the file's size plus one,
+// 2^32 - 1 and, where the field is 64 bits wide, 2^48 - 16 and 2^64 - 16. Each variant is read and
+// saved with a new title: the save is refused with the file byte-identical, or the file is saved
+// with its audio unchanged (ffmpeg decodes the same, or, where the damage changed what ffmpeg
+// decodes or it has no decoder, the audio bytes stand in the file as they stood) and mutagen and
+// our reader find the new title.
+#include "support/TestMain.h"
+
+#include "support/CodecHeaderBytes.h"
+#include "support/Fixtures.h"
+#include "support/Oracle.h"
+#include "support/TestFiles.h"
+
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/TagItemType.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <functional>
+#include <memory>
+
+namespace SizeFieldSweepTests {
+
+using TestSupport::Fixtures;
+using TestSupport::Oracle;
+namespace Bytes = TestSupport::CodecHeaderBytes;
+
+namespace {
+
+const QString sweptTitle = QStringLiteral("Swept Title");
+
+// How a field stores its number.
+enum class Coding { LittleEndian, BigEndian, SyncSafe, Flags };
+
+struct SizeField
+{
+    QString name;
+    int offset;
+    int width; // bytes
+    Coding coding;
+};
+
+// Where the audio lies in a file: the bytes no tag writer may change.
+struct AudioRange
+{
+    int start = 0;
+    int end = 0;
+};
+
+// A small file of one format, where its size fields lie and where its audio lies.
+struct SweepFile
+{
+    QString format;
+    QString fileName;
+    QByteArray bytes;
+    // Whether ffmpeg decodes it; only the audio bytes are compared otherwise.
+    bool decodable;
+    QList<SizeField> fields;
+    AudioRange audio;
+};
+
+quint64 fieldValue(const QByteArray &bytes, const SizeField &field)
+{
+    quint64 value = 0;
+    for (int i = 0; i < field.width; ++i) {
+        const quint64 byte = quint8(bytes.at(field.offset + i));
+        switch (field.coding) {
+        case Coding::LittleEndian:
+            value |= byte << (8 * i);
+            break;
+        case Coding::SyncSafe:
+            value = (value << 7) | (byte & 0x7f);
+            break;
+        default:
+            value = (value << 8) | byte;
+            break;
+        }
+    }
+    return value;
+}
+
+void setFieldValue(QByteArray &bytes, const SizeField &field, quint64 value)
+{
+    for (int i = 0; i < field.width; ++i) {
+        const int back = field.width - 1 - i;
+        char byte = 0;
+        switch (field.coding) {
+        case Coding::LittleEndian:
+            byte = char((value >> (8 * i)) & 0xff);
+            break;
+        case Coding::SyncSafe:
+            byte = char((value >> (7 * back)) & 0x7f);
+            break;
+        default:
+            byte = char((value >> (8 * back)) & 0xff);
+            break;
+        }
+        bytes[field.offset + i] = byte;
+    }
+}
+
+// The values a field is set to, by name, within what it can hold: flags none and all, sizes 0, one
+// off either way, past the file's end and the largest 32-bit and 64-bit sizes.
+QList<QPair<QString, quint64>> lyingValues(const SizeField &field, quint64 right, qint64 fileSize)
+{
+    const int bits = field.coding == Coding::SyncSafe ? 7 * field.width : 8 * field.width;
+    const quint64 largest = bits >= 64 ? ~quint64(0) : (quint64(1) << bits) - 1;
+    QList<QPair<QString, quint64>> values;
+    if (field.coding == Coding::Flags) {
+        values = {{QStringLiteral("none"), 0}, {QStringLiteral("all"), largest}};
+    } else {
+        values = {{QStringLiteral("0"), 0},
+                  {QStringLiteral("right+1"), right + 1},
+                  {QStringLiteral("file size+1"), quint64(fileSize + 1)},
+                  {QStringLiteral("2^32-1"), std::min<quint64>(0xffffffffu, largest)}};
+        if (right > 0)
+            values.insert(1, {QStringLiteral("right-1"), right - 1});
+        // 2^48 - 16 as well: a size that a signed 64-bit reading takes as positive.
+        if (bits == 64)
+            values << qMakePair(QStringLiteral("2^48-16"), (quint64(1) << 48) - 16)
+                   << qMakePair(QStringLiteral("2^64-16"), ~quint64(0) - 15);
+    }
+    // Each value once, none that the field cannot hold, and never the right one.
+    QList<QPair<QString, quint64>> distinct;
+    QSet<quint64> seen{right};
+    for (const auto &value : values) {
+        if (value.second <= largest && !seen.contains(value.second)) {
+            seen.insert(value.second);
+            distinct.append(value);
+        }
+    }
+    return distinct;
+}
+
+// --- where the fields lie ---------------------------------------------------------------------
+
+quint32 le32(const QByteArray &bytes, int offset)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + offset);
+}
+
+quint32 be32(const QByteArray &bytes, int offset)
+{
+    return qFromBigEndian<quint32>(bytes.constData() + offset);
+}
+
+// An ID3v2 tag's flags, size and first frame size, the tag at offset.
+QList<SizeField> id3v2Fields(const QByteArray &bytes, int offset, const QString &prefix = QString())
+{
+    const bool v4 = bytes.at(offset + 3) == 4;
+    return {{prefix + QStringLiteral("ID3v2 flags"), offset + 5, 1, Coding::Flags},
+            {prefix + QStringLiteral("ID3v2 size"), offset + 6, 4, Coding::SyncSafe},
+            {prefix + QStringLiteral("ID3v2 frame size"), offset + 14, 4, v4 ? Coding::SyncSafe : Coding::BigEndian}};
+}
+
+// The last APE tag: its footer's size, item count and flags, its header's size and the first item's
+// value size.
+QList<SizeField> apeFields(const QByteArray &bytes)
+{
+    const int footer = bytes.lastIndexOf("APETAGEX");
+    const int end = footer + 32;
+    const quint32 size = le32(bytes, footer + 12);
+    const bool hasHeader = le32(bytes, footer + 20) & 0x80000000u;
+    const int items = end - int(size);
+    QList<SizeField> fields{{QStringLiteral("APE footer size"), footer + 12, 4, Coding::LittleEndian},
+                            {QStringLiteral("APE footer item count"), footer + 16, 4, Coding::LittleEndian},
+                            {QStringLiteral("APE footer flags"), footer + 20, 4, Coding::Flags},
+                            {QStringLiteral("APE item size"), items, 4, Coding::LittleEndian}};
+    if (hasHeader)
+        fields.append({QStringLiteral("APE header size"), items - 32 + 12, 4, Coding::LittleEndian});
+    return fields;
+}
+
+QList<SizeField> flacFields(const QByteArray &bytes, AudioRange &audio)
+{
+    static const char *const names[] = {"STREAMINFO", "PADDING", "APPLICATION", "SEEKTABLE",
+                                        "VORBIS_COMMENT", "CUESHEET", "PICTURE"};
+    QList<SizeField> fields;
+    int position = bytes.indexOf("fLaC") + 4;
+    for (bool last = false; !last;) {
+        const int type = quint8(bytes.at(position)) & 0x7f;
+        last = quint8(bytes.at(position)) & 0x80;
+        const int length = int(qFromBigEndian<quint32>(bytes.constData() + position) & 0xffffff);
+        const QString name = QString::fromLatin1(type < 7 ? names[type] : "unknown");
+        fields.append({name + QStringLiteral(" block length"), position + 1, 3, Coding::BigEndian});
+        if (type == 4) {
+            const int vendor = int(le32(bytes, position + 4));
+            fields.append({QStringLiteral("vendor length"), position + 4, 4, Coding::LittleEndian});
+            fields.append({QStringLiteral("comment count"), position + 8 + vendor, 4, Coding::LittleEndian});
+        }
+        position += 4 + length;
+    }
+    audio = {position, int(bytes.size())};
+    return fields;
+}
+
+// The segment count and first lacing value of the first pages, the comment header's lengths, and
+// for FLAC in Ogg the comment block's length.
+QList<SizeField> oggFields(const QByteArray &bytes, AudioRange &audio)
+{
+    QList<SizeField> fields;
+    QList<int> bodies;
+    int position = 0;
+    for (int page = 0; page < 3; ++page) {
+        // The pages after the first two hold the audio in every file of the sweep.
+        if (page == 2)
+            audio = {position, int(bytes.size())};
+        const int segments = quint8(bytes.at(position + 26));
+        int bodySize = 0;
+        for (int i = 0; i < segments; ++i)
+            bodySize += quint8(bytes.at(position + 27 + i));
+        fields.append({QStringLiteral("page %1 segment count").arg(page), position + 26, 1, Coding::BigEndian});
+        fields.append({QStringLiteral("page %1 lacing value").arg(page), position + 27, 1, Coding::BigEndian});
+        bodies << position + 27 + segments;
+        position += 27 + segments + bodySize;
+    }
+    int vendor = bodies.at(1);
+    if (bytes.mid(vendor, 7) == "\x03vorbis") {
+        vendor += 7;
+    } else if (bytes.mid(vendor, 8) == "OpusTags") {
+        vendor += 8;
+    } else if ((quint8(bytes.at(vendor)) & 0x7f) == 4) {
+        fields.append({QStringLiteral("comment block length"), vendor + 1, 3, Coding::BigEndian});
+        vendor += 4;
+    }
+    fields.append({QStringLiteral("vendor length"), vendor, 4, Coding::LittleEndian});
+    fields.append({QStringLiteral("comment count"), vendor + 4 + int(le32(bytes, vendor)), 4, Coding::LittleEndian});
+    return fields;
+}
+
+// The boxes of the path list, found by walking the containers.
+QList<SizeField> mp4Fields(const QByteArray &bytes, AudioRange &audio)
+{
+    static const QStringList wanted{"ftyp", "free", "mdat", "moov", "moov.mvhd", "moov.trak", "moov.trak.mdia",
+                                    "moov.trak.mdia.minf.stbl", "moov.trak.mdia.minf.stbl.stco", "moov.udta",
+                                    "moov.udta.meta", "moov.udta.meta.hdlr", "moov.udta.meta.ilst",
+                                    "moov.udta.meta.ilst.item", "moov.udta.meta.ilst.item.data", "moov.udta.meta.free"};
+    static const QStringList containers{"moov", "trak", "mdia", "minf", "stbl", "udta", "meta", "ilst", "item"};
+    QList<SizeField> fields;
+    std::function<void(int, int, const QString &)> walk = [&](int start, int end, const QString &parent) {
+        bool firstItem = true;
+        for (int position = start; position + 8 <= end;) {
+            const quint32 size = be32(bytes, position);
+            QString type = QString::fromLatin1(bytes.mid(position + 4, 4));
+            if (parent.endsWith(QLatin1String("ilst"))) {
+                if (!firstItem)
+                    break;
+                type = QStringLiteral("item");
+                firstItem = false;
+            }
+            const QString path = parent.isEmpty() ? type : parent + QLatin1Char('.') + type;
+            if (wanted.contains(path))
+                fields.append({QStringLiteral("box %1 size").arg(path), position, 4, Coding::BigEndian});
+            if (path == QLatin1String("mdat"))
+                audio = {position + 8, position + int(size)};
+            if (size < 8)
+                break;
+            if (containers.contains(type))
+                walk(position + 8 + (type == QLatin1String("meta") ? 4 : 0), position + int(size), path);
+            if (path == QLatin1String("moov.trak.mdia.minf.stbl.stco"))
+                fields.append({QStringLiteral("stco entry count"), position + 12, 4, Coding::BigEndian});
+            position += int(size);
+        }
+    };
+    walk(0, bytes.size(), QString());
+    return fields;
+}
+
+QString asfObjectName(const QByteArray &bytes, int offset)
+{
+    static const QMap<quint32, QString> names{
+        {0x75B22630, "header"}, {0x75B22636, "data"}, {0x8CABDCA1, "file properties"},
+        {0xB7DC0791, "stream properties"}, {0x5FBF03B5, "header extension"}, {0x86D15240, "codec list"},
+        {0x75B22633, "content description"}, {0xD2D0A440, "extended content description"},
+        {0x1806D474, "padding"}, {0x33000890, "simple index"}, {0xC5F8CBEA, "metadata"},
+        {0x44231C94, "metadata library"}, {0x7C4346A9, "language list"}, {0x14E6A5CB, "extended stream properties"},
+        {0x7BF875CE, "stream bitrate properties"}, {0xD6E229DF, "index"}};
+    const quint32 id = le32(bytes, offset);
+    return names.value(id, QString::number(id, 16));
+}
+
+QList<SizeField> asfFields(const QByteArray &bytes, AudioRange &audio)
+{
+    QList<SizeField> fields;
+    const auto objectSize = [&](int position, const QString &parent) {
+        const QString name = asfObjectName(bytes, position);
+        fields.append({parent + name + QStringLiteral(" size"), position + 16, 8, Coding::LittleEndian});
+        return name;
+    };
+    const auto children = [&](int start, int end, const QString &parent) {
+        for (int position = start; position + 24 <= end; position += int(qFromLittleEndian<quint64>(bytes.constData() + position + 16))) {
+            const QString name = objectSize(position, parent);
+            if (name == QLatin1String("file properties"))
+                fields.append({QStringLiteral("file properties file size"), position + 40, 8, Coding::LittleEndian});
+            if (name == QLatin1String("header extension"))
+                fields.append({QStringLiteral("header extension data size"), position + 42, 4, Coding::LittleEndian});
+        }
+    };
+    const int headerSize = int(qFromLittleEndian<quint64>(bytes.constData() + 16));
+    objectSize(0, QString());
+    fields.append({QStringLiteral("header object count"), 24, 4, Coding::LittleEndian});
+    children(30, headerSize, QStringLiteral("header: "));
+    for (int position = headerSize; position + 24 <= bytes.size();
+         position += int(qFromLittleEndian<quint64>(bytes.constData() + position + 16))) {
+        if (objectSize(position, QString()) == QLatin1String("data")) {
+            fields.append({QStringLiteral("data packet count"), position + 40, 8, Coding::LittleEndian});
+            audio = {position + 50, position + int(qFromLittleEndian<quint64>(bytes.constData() + position + 16))};
+        }
+    }
+    return fields;
+}
+
+// RIFF and AIFF chunks: the file chunk's size, each chunk's size, a list's first sub-chunk, the
+// ID3v2 tag of an ID3 chunk.
+QList<SizeField> chunkFields(const QByteArray &bytes, bool bigEndian, AudioRange &audio)
+{
+    const Coding coding = bigEndian ? Coding::BigEndian : Coding::LittleEndian;
+    const auto sizeAt = [&](int offset) { return bigEndian ? be32(bytes, offset) : le32(bytes, offset); };
+    QList<SizeField> fields{{QString::fromLatin1(bytes.left(4)) + QStringLiteral(" size"), 4, 4, coding}};
+    for (int position = 12; position + 8 <= bytes.size();) {
+        const QString id = QString::fromLatin1(bytes.mid(position, 4));
+        const int size = int(sizeAt(position + 4));
+        fields.append({QStringLiteral("chunk \"%1\" size").arg(id), position + 4, 4, coding});
+        if (id == QLatin1String("LIST"))
+            fields.append({QStringLiteral("first INFO entry size"), position + 16, 4, coding});
+        if (id.trimmed().compare(QLatin1String("id3"), Qt::CaseInsensitive) == 0)
+            fields += id3v2Fields(bytes, position + 8, QStringLiteral("chunk: "));
+        if (id == QLatin1String("SSND"))
+            fields.append({QStringLiteral("SSND offset"), position + 8, 4, coding});
+        if (id == QLatin1String("SSND") || id == QLatin1String("data"))
+            audio = {position + 8, position + 8 + size};
+        if (id == QLatin1String("COMM"))
+            fields.append({QStringLiteral("COMM frame count"), position + 10, 4, coding});
+        position += 8 + size + (size & 1);
+    }
+    return fields;
+}
+
+// The bytes between the tags of a file without container: after an ID3v2 tag at the start, before
+// an APE tag and an ID3v1 tag at the end.
+AudioRange freeStreamAudio(const QByteArray &bytes)
+{
+    AudioRange audio{0, int(bytes.size())};
+    if (bytes.startsWith("ID3"))
+        audio.start = 10 + int(fieldValue(bytes, {QString(), 6, 4, Coding::SyncSafe}));
+    if (bytes.size() >= 128 && bytes.mid(bytes.size() - 128, 3) == "TAG")
+        audio.end -= 128;
+    const int footer = bytes.lastIndexOf("APETAGEX");
+    if (footer >= 0 && footer + 32 == audio.end) {
+        const bool hasHeader = le32(bytes, footer + 20) & 0x80000000u;
+        audio.end = footer + 32 - int(le32(bytes, footer + 12)) - (hasHeader ? 32 : 0);
+    }
+    return audio;
+}
+
+// Where a file's size fields lie; it sets where its audio lies.
+using FieldWalker = std::function<QList<SizeField>(const QByteArray &, AudioRange &)>;
+
+// A file without container: the codec fields given, the ID3v2 tag in front and the APE tag at the end.
+FieldWalker freeStreamWalker(const QList<SizeField> &codecFields)
+{
+    return [codecFields](const QByteArray &bytes, AudioRange &audio) {
+        audio = freeStreamAudio(bytes);
+        QList<SizeField> fields = codecFields;
+        if (bytes.startsWith("ID3"))
+            fields += id3v2Fields(bytes, 0);
+        if (bytes.contains("APETAGEX"))
+            fields += apeFields(bytes);
+        return fields;
+    };
+}
+
+SweepFile sweepFile(const QString &format, const QString &fileName, const QByteArray &bytes, bool decodable,
+                    const FieldWalker &walker)
+{
+    if (bytes.isEmpty())
+        qFatal("no bytes for %s: %s", qPrintable(fileName), qPrintable(Fixtures::lastError()));
+    SweepFile file{format, QFileInfo(fileName).fileName(), bytes, decodable, {}, {}};
+    file.fields = walker(file.bytes, file.audio);
+    return file;
+}
+
+SweepFile fixtureFile(const QString &format, const QString &name, const FieldWalker &walker)
+{
+    return sweepFile(format, name, TestSupport::readFile(Fixtures::path(name)), true, walker);
+}
+
+// Codec bytes the readers accept, without an encoder at hand, under an APE tag and an ID3v1 tag.
+SweepFile builtFile(const QString &format, const QString &fileName, const QByteArray &audio,
+                    const QList<SizeField> &codecFields)
+{
+    QTemporaryDir dir;
+    const QString path = Bytes::writeTaggedFile_E(dir.path(), fileName, audio + QByteArray(200, '\x5a'),
+                                                  QStringLiteral("Built Title"), QStringLiteral("Artist"));
+    return sweepFile(format, fileName, TestSupport::readFile(path), false, freeStreamWalker(codecFields));
+}
+
+QList<SweepFile> sweepFiles()
+{
+    const auto chunks = [](bool bigEndian) {
+        return [bigEndian](const QByteArray &bytes, AudioRange &audio) { return chunkFields(bytes, bigEndian, audio); };
+    };
+    const auto littleEndian = [](const char *name, int offset, int width = 4) {
+        return SizeField{QString::fromLatin1(name), offset, width, Coding::LittleEndian};
+    };
+    QList<SweepFile> files{
+        fixtureFile(QStringLiteral("MPEG"), QStringLiteral("mpeg/id3v2-ape-id3v1.mp3"), freeStreamWalker({})),
+        fixtureFile(QStringLiteral("FLAC"), QStringLiteral("flac/tagged.flac"), flacFields),
+        fixtureFile(QStringLiteral("MP4 moov first"), QStringLiteral("mp4/mutagen.m4a"), mp4Fields),
+        fixtureFile(QStringLiteral("MP4 moov last"), QStringLiteral("mp4/aac.m4a"), mp4Fields),
+        fixtureFile(QStringLiteral("Ogg Vorbis"), QStringLiteral("ogg/vorbis.ogg"), oggFields),
+        fixtureFile(QStringLiteral("Ogg Opus"), QStringLiteral("opus/plain.opus"), oggFields),
+        fixtureFile(QStringLiteral("Ogg Speex"), QStringLiteral("speex/tagged.spx"), oggFields),
+        fixtureFile(QStringLiteral("Ogg FLAC"), QStringLiteral("flac/ogg-flac.oga"), oggFields),
+        fixtureFile(QStringLiteral("ASF"), QStringLiteral("asf/wma2.wma"), asfFields),
+        fixtureFile(QStringLiteral("WAVE"), QStringLiteral("riff/info-id3.wav"), chunks(false)),
+        fixtureFile(QStringLiteral("AIFF"), QStringLiteral("aiff/id3.aiff"), chunks(true)),
+        fixtureFile(QStringLiteral("MusePack"), QStringLiteral("musepack/tagged.mpc"),
+                    freeStreamWalker({{QStringLiteral("stream header packet size"), 6, 1, Coding::BigEndian}})),
+        fixtureFile(QStringLiteral("WavPack"), QStringLiteral("wavpack/tagged.wv"),
+                    freeStreamWalker({littleEndian("block size", 4), littleEndian("total samples", 12)})),
+        fixtureFile(QStringLiteral("True Audio"), QStringLiteral("truaudio/id3v24.tta"),
+                    [&](const QByteArray &bytes, AudioRange &audio) {
+                        return freeStreamWalker({littleEndian("sample count", bytes.indexOf("TTA1") + 10)})(bytes, audio);
+                    }),
+    };
+
+    Bytes::MonkeysAudio monkeys;
+    monkeys.totalFrames = 10;
+    monkeys.finalFrameBlocks = 1000;
+    files << builtFile(QStringLiteral("Monkey's Audio"), QStringLiteral("sweep.ape"), monkeys.bytes(),
+                       {littleEndian("descriptor length", 8), littleEndian("total frames", 64)});
+    Bytes::OptimFrog optimFrog;
+    optimFrog.totalSamples = 88200;
+    files << builtFile(QStringLiteral("OptimFROG"), QStringLiteral("sweep.ofr"), optimFrog.bytes(),
+                       {littleEndian("header size", 4)});
+    files << builtFile(QStringLiteral("TAK"), QStringLiteral("sweep.tak"),
+                       "tBaK" + Bytes::takBlock(1, Bytes::takStreamInformation(44100, 44100, 16, 2))
+                           + Bytes::takBlock(0, QByteArray()),
+                       {littleEndian("stream information size", 5, 3)});
+    return files;
+}
+
+const QList<SweepFile> &theSweepFiles()
+{
+    static const QList<SweepFile> files = sweepFiles();
+    return files;
+}
+
+// --- the checks ---------------------------------------------------------------------------------
+
+std::unique_ptr<AudioFile> loadFile_E(const QString &path)
+{
+    auto file = std::make_unique<AudioFile>(new FileStream(path));
+    AudioTaggingOptions options = file->taggingOptions();
+    options.updateTaggingDate = false;
+    file->setTaggingOptions(options);
+    file->readTag_E(AudioTagType::All, true);
+    return file;
+}
+
+// One variant: a sweep file with one field set to a lying value, in a folder of its own.
+struct Variant
+{
+    QString name;
+    const SweepFile *file;
+    QByteArray damaged;
+    QString path;
+    bool saved = false;
+    // Empty while the variant passes every check.
+    QString problem;
+};
+
+// Every sweep file with each of its fields set to each lying value.
+QList<Variant> variants(const QString &root)
+{
+    QList<Variant> list;
+    for (const SweepFile &file : theSweepFiles()) {
+        for (const SizeField &field : file.fields) {
+            const quint64 right = fieldValue(file.bytes, field);
+            for (const auto &[label, value] : lyingValues(field, right, file.bytes.size())) {
+                Variant variant{QStringLiteral("%1: %2 %3").arg(file.format, field.name, label), &file, file.bytes,
+                                QString(), false, QString()};
+                setFieldValue(variant.damaged, field, value);
+                variant.path = QDir(root).filePath(QStringLiteral("%1/%2").arg(list.size()).arg(file.fileName));
+                list << variant;
+            }
+        }
+    }
+    return list;
+}
+
+// Loads the variant, sets the new title and saves. A load that fails or a save that is refused must
+// leave the file as it was.
+void loadAndSave(Variant &variant)
+{
+    TestSupport::writeFile(variant.path, variant.damaged);
+    try {
+        const std::unique_ptr<AudioFile> audio = loadFile_E(variant.path);
+        // A file whose tags could not be read loads without them; a user may still give it a title.
+        AudioTag *tag = audio->tag(AudioTagType::All);
+        if (!tag) {
+            tag = new AudioTag;
+            audio->setTag(tag, AudioTagType::All);
+        }
+        if (tag->setTagValue(TagItemType::Title, sweptTitle, 0) < 0) {
+            variant.problem = QStringLiteral("no title can be set");
+            return;
+        }
+        audio->saveTag_E(AudioTagType::All);
+        variant.saved = true;
+    } catch (const Exception &e) {
+        if (TestSupport::readFile(variant.path) != variant.damaged)
+            variant.problem = QStringLiteral("refused (%1), but the file changed").arg(e.id(), 8, 16, QLatin1Char('0'));
+    }
+}
+
+// The checks of a saved variant: the audio bytes stand in the file as they stood, or ffmpeg
+// decodes what it decoded before the damage or before the save (after, before: its MD5s); mutagen
+// and our reader find the new title.
+QString savedFileProblem(const Variant &variant, const QString &wholeMd5, const QString &after, const QString &before)
+{
+    const SweepFile &file = *variant.file;
+    const QByteArray saved = TestSupport::readFile(variant.path);
+    const bool bytesKept = saved.contains(variant.damaged.mid(file.audio.start, file.audio.end - file.audio.start));
+    // Where the damage changed what ffmpeg decodes, or ffmpeg has no decoder, the bytes decide.
+    const bool audioKept =
+        file.decodable ? (!after.isEmpty() && (after == wholeMd5 || after == before)) || (bytesKept && before != wholeMd5)
+                       : bytesKept;
+    if (!audioKept)
+        return QStringLiteral("saved, but the audio changed: %1 before, %2 after, %3 undamaged")
+            .arg(before, after, wholeMd5);
+    const QJsonObject seen = Oracle::mutagen(variant.path);
+    if (seen.isEmpty())
+        return Oracle::lastError();
+    if (!QJsonDocument(seen).toJson().contains(sweptTitle.toUtf8())) {
+        // Damage that mutagen cannot read past before the save (and that the save keeps) excuses it.
+        const QString damagedCopy = variant.path + QStringLiteral(".damaged");
+        TestSupport::writeFile(damagedCopy, variant.damaged);
+        const QJsonObject seenBefore = Oracle::mutagen(damagedCopy);
+        if (seenBefore.contains(QLatin1String("file")) && !seenBefore.contains(QLatin1String("fileError")))
+            return QStringLiteral("mutagen finds no new title: %1").arg(QString::fromUtf8(QJsonDocument(seen).toJson()));
+    }
+    try {
+        const QString title = loadFile_E(variant.path)->tag(AudioTagType::All)->tagValue(TagItemType::Title, 0).toString();
+        if (title != sweptTitle)
+            return QStringLiteral("our reader finds the title \"%1\"").arg(title);
+    } catch (const Exception &e) {
+        return QStringLiteral("the saved file does not load: %1").arg(e.message());
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestSizeFieldSweep : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Every variant is loaded and saved here, so that ffmpeg decodes them all in a few runs; the
+    // rows of lyingSizeField tell what each came to.
+    void initTestCase()
+    {
+        QVERIFY2(!Fixtures::dir().isEmpty(), qPrintable(Fixtures::lastError()));
+        QVERIFY(_dir.isValid());
+        const QList<SweepFile> &files = theSweepFiles();
+        QStringList wholePaths;
+        for (int i = 0; i < files.size(); ++i) {
+            wholePaths << _dir.filePath(QStringLiteral("whole-%1/%2").arg(i).arg(files.at(i).fileName));
+            TestSupport::writeFile(wholePaths.last(), files.at(i).bytes);
+        }
+        const QStringList wholeMd5s = Oracle::audioMd5s(wholePaths);
+        QHash<const SweepFile *, QString> wholeMd5;
+        for (int i = 0; i < files.size(); ++i) {
+            QVERIFY2(!files.at(i).decodable || !wholeMd5s.at(i).isEmpty(), qPrintable(files.at(i).format));
+            wholeMd5.insert(&files.at(i), wholeMd5s.at(i));
+        }
+
+        _variants = variants(_dir.path());
+        QList<Variant *> decoded;
+        for (Variant &variant : _variants) {
+            loadAndSave(variant);
+            if (variant.saved && variant.file->decodable)
+                decoded << &variant;
+        }
+        // What ffmpeg decodes after the save, and where that is not the undamaged audio, before it.
+        QStringList afterPaths;
+        for (const Variant *variant : qAsConst(decoded))
+            afterPaths << variant->path;
+        const QStringList after = Oracle::audioMd5s(afterPaths);
+        QStringList beforePaths;
+        for (int i = 0; i < decoded.size(); ++i) {
+            if (after.at(i) != wholeMd5.value(decoded.at(i)->file)) {
+                beforePaths << decoded.at(i)->path + QStringLiteral(".before");
+                TestSupport::writeFile(beforePaths.last(), decoded.at(i)->damaged);
+            }
+        }
+        const QStringList before = Oracle::audioMd5s(beforePaths);
+        for (int i = 0, b = 0; i < decoded.size(); ++i) {
+            const bool changed = after.at(i) != wholeMd5.value(decoded.at(i)->file);
+            decoded[i]->problem = savedFileProblem(*decoded.at(i), wholeMd5.value(decoded.at(i)->file), after.at(i),
+                                                   changed ? before.at(b++) : QString());
+        }
+        for (Variant &variant : _variants) {
+            if (variant.saved && !variant.file->decodable)
+                variant.problem = savedFileProblem(variant, QString(), QString(), QString());
+        }
+    }
+
+    void lyingSizeField_data()
+    {
+        QTest::addColumn<QString>("problem");
+        for (const Variant &variant : qAsConst(_variants))
+            QTest::newRow(qPrintable(variant.name)) << variant.problem;
+    }
+
+    void lyingSizeField()
+    {
+        QFETCH(QString, problem);
+        // An ID3v2 size one too large takes the first audio byte as the tag's last padding byte:
+        // telling that apart needs the padding checked for zeros, which no reader does yet.
+        if (QLatin1String(QTest::currentDataTag()) == QLatin1String("True Audio: ID3v2 size right+1"))
+            QEXPECT_FAIL("", "an ID3v2 size that takes the first audio byte is not detected", Abort);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    }
+
+private:
+    QTemporaryDir _dir;
+    QList<Variant> _variants;
+};
+
+} // namespace SizeFieldSweepTests
+
+QUAVERO_TEST_GUILESS_MAIN(SizeFieldSweepTests::TestSizeFieldSweep)
+#include "tst_sizefieldsweep.moc"
