@@ -10,6 +10,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
+#include "coreutil/LeftoverLookBatch.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/SaveJournal.h"
 #include "support/Fixtures.h"
@@ -438,6 +439,53 @@ private slots:
         batch = std::make_unique<FolderArtworkCache>();
         AudioFile(new FileStream(second)).readTag_E(AudioTagType::All, true, batch.get());
         QVERIFY(!QFile::exists(late));
+    }
+
+    // A batch of saves looks for leftovers once per folder, at its first save there, and not again
+    // when its own saves change the folder (a rename over the old file): one left after that look
+    // waits for the next batch, or a save on its own. The files are loaded before, as a user edits
+    // them before saving.
+    void leftoversRemovedOncePerFolderInASaveBatch()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString first = Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path());
+        QVERIFY2(!first.isEmpty(), qPrintable(Fixtures::lastError()));
+        const QString second = dir.filePath(QStringLiteral("second.mp3"));
+        QVERIFY(QFile::copy(first, second));
+        const auto loadGrown = [](const QString &path) {
+            auto audio = std::make_unique<AudioFile>(new FileStream(path));
+            audio->readTag_E(AudioTagType::All, true);
+            auto *tag = new AudioTag;
+            tag->setTagValues(TagItemType::Comment, {growingComment()}, false);
+            audio->setTag(tag, AudioTagType::All);
+            return audio;
+        };
+        const std::unique_ptr<AudioFile> firstFile = loadGrown(first);
+        const std::unique_ptr<AudioFile> secondFile = loadGrown(second);
+        const auto leftover = [&dir](const QString &name) {
+            writeFile(dir.filePath(name), "half a file");
+            // The folder's time as a change in a later clock tick leaves it (ticks are coarse).
+            const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 10, 0}};
+            return ::utimensat(AT_FDCWD, QFile::encodeName(dir.path()).constData(), times, 0) == 0;
+        };
+        const QString early = QStringLiteral(".cbr128.mp3.quavero-save-Ab12Cd");
+        const QString late = QStringLiteral(".second.mp3.quavero-save-Ef34Gh");
+
+        LeftoverLookBatch batch;
+        QVERIFY(leftover(early));
+        const ino_t firstInode = inodeOf(first);
+        firstFile->saveTag_E(AudioTagType::All, &batch);
+        QVERIFY(!QFile::exists(dir.filePath(early)));
+        QVERIFY(inodeOf(first) != firstInode); // written beside and renamed over
+        QVERIFY(leftover(late));
+        const ino_t secondInode = inodeOf(second);
+        secondFile->saveTag_E(AudioTagType::All, &batch);
+        QVERIFY(inodeOf(second) != secondInode);
+        QVERIFY(QFile::exists(dir.filePath(late)));
+
+        secondFile->saveTag_E(AudioTagType::All);
+        QVERIFY(!QFile::exists(dir.filePath(late)));
     }
 
     // A journal that a save left is run to its end by the next look at its folder when it is
