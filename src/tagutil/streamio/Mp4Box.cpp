@@ -100,9 +100,10 @@ bool mp4BoxIsUnloaded(qint64 type)
 }
 
 // Whether a leaf is left in the stream by a read of the scope. One that serves tags and audio
-// properties only leaves what neither reader looks at (the sample tables but the time-to-sample table, top-level boxes
-// besides the file type, the headers and other leaves of the movie, track, media and user data
-// boxes), and cover bytes. Every box of an item stays: an item kept as unknown keeps them all.
+// properties only leaves what neither reader looks at (the sample tables but the time-to-sample
+// table, top-level boxes besides the file type, the headers and other leaves of the movie, track,
+// media and user data boxes), and cover bytes. Every box of an item stays: an item kept as unknown
+// keeps them all.
 bool mp4BoxIsSkippedLeaf(qint64 type, qint64 parentType, qint64 grandParentType, Mp4ReadScope scope)
 {
     if (scope == Mp4ReadScope::Whole)
