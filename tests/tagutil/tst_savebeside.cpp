@@ -120,6 +120,29 @@ void saveTitle(const QString &path, const QString &title)
     saveEdited(path, [&title](AudioTag *tag) { tag->setTagValue(TagItemType::Title, title, 0); });
 }
 
+// Two copies of an MP3 file in a temporary folder, "cbr128.mp3" and "second.mp3".
+struct TwoMp3Files
+{
+    QTemporaryDir dir;
+    QString first;
+    QString second;
+
+    bool make()
+    {
+        first = dir.isValid() ? Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path()) : QString();
+        second = dir.filePath(QStringLiteral("second.mp3"));
+        return !first.isEmpty() && QFile::copy(first, second);
+    }
+};
+
+// Gives the folder the time of a change in a later clock tick (ticks are coarse), so that the next
+// look at it sees a change.
+bool stampChangedLater(const QString &folder)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 10, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0) == 0;
+}
+
 // The title in the ID3v1 record at the end of the file, as it is stored.
 QByteArray id3v1Title(const QString &path)
 {
@@ -416,12 +439,11 @@ private slots:
     // that waits for the next batch (or a file loaded on its own).
     void leftoversRemovedOncePerFolderInABatch()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString first = Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path());
-        QVERIFY2(!first.isEmpty(), qPrintable(Fixtures::lastError()));
-        const QString second = dir.filePath(QStringLiteral("second.mp3"));
-        QVERIFY(QFile::copy(first, second));
+        TwoMp3Files files;
+        QVERIFY2(files.make(), qPrintable(Fixtures::lastError()));
+        const QTemporaryDir &dir = files.dir;
+        const QString &first = files.first;
+        const QString &second = files.second;
         const QString early = dir.filePath(QStringLiteral(".cbr128.mp3.quavero-save-Ab12Cd"));
         const QString late = dir.filePath(QStringLiteral(".second.mp3.quavero-save-Ef34Gh"));
         writeFile(early, "half a file");
@@ -433,9 +455,7 @@ private slots:
         AudioFile(new FileStream(second)).readTag_E(AudioTagType::All, true, batch.get());
         QVERIFY(QFile::exists(late));
 
-        // The folder's time as a change in a later clock tick leaves it (ticks are coarse).
-        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 10, 0}};
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(dir.path()).constData(), times, 0), 0);
+        QVERIFY(stampChangedLater(dir.path()));
         batch = std::make_unique<FolderArtworkCache>();
         AudioFile(new FileStream(second)).readTag_E(AudioTagType::All, true, batch.get());
         QVERIFY(!QFile::exists(late));
@@ -447,12 +467,11 @@ private slots:
     // them before saving.
     void leftoversRemovedOncePerFolderInASaveBatch()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString first = Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path());
-        QVERIFY2(!first.isEmpty(), qPrintable(Fixtures::lastError()));
-        const QString second = dir.filePath(QStringLiteral("second.mp3"));
-        QVERIFY(QFile::copy(first, second));
+        TwoMp3Files files;
+        QVERIFY2(files.make(), qPrintable(Fixtures::lastError()));
+        const QTemporaryDir &dir = files.dir;
+        const QString &first = files.first;
+        const QString &second = files.second;
         const auto loadGrown = [](const QString &path) {
             auto audio = std::make_unique<AudioFile>(new FileStream(path));
             audio->readTag_E(AudioTagType::All, true);
@@ -465,9 +484,7 @@ private slots:
         const std::unique_ptr<AudioFile> secondFile = loadGrown(second);
         const auto leftover = [&dir](const QString &name) {
             writeFile(dir.filePath(name), "half a file");
-            // The folder's time as a change in a later clock tick leaves it (ticks are coarse).
-            const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 10, 0}};
-            return ::utimensat(AT_FDCWD, QFile::encodeName(dir.path()).constData(), times, 0) == 0;
+            return stampChangedLater(dir.path());
         };
         const QString early = QStringLiteral(".cbr128.mp3.quavero-save-Ab12Cd");
         const QString late = QStringLiteral(".second.mp3.quavero-save-Ef34Gh");
