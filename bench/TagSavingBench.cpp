@@ -12,11 +12,12 @@
 // bitrate in its list must (TagLib as the loading bench has it: AudioProperties::Average);
 // --peer-tags-only lets TagLib skip them, which spares it the walk to the last page or frame. An
 // ".aac" file (ADTS) goes to TagLib's MPEG reader, which reads its tags but not its properties.
-// TagLib's True Audio reader knows no APE tag: of a ".tta" file that holds one only (as the corpus
-// makes them), it keeps the APE tag unread and writes an ID3v2 tag of the title alone, where the
-// stream type table has us write the APE tag's fields as ID3v2 (with the cover) and ID3v1 and
-// remove it. From the second round on, the two sides then read tags of different sizes; to compare
-// the same work, run the bench again on the copies that a run with --keep left.
+// TagLib's True Audio reader knows no APE tag: the corpus gives ".tta" files the ID3v2 and ID3v1
+// tags that our save leaves them with, so that both sides read and write the same tags. Of a file
+// that holds an APE tag only (make-corpus --tta-ape, a run of its own), TagLib keeps the APE tag
+// unread and writes an ID3v2 tag of the title alone, where the stream type table has us write the
+// APE tag's fields as ID3v2 (with the cover) and ID3v1 and remove it: the two sides then do unequal
+// work. The row of ".aac" files says so too: TagLib reads no audio properties of them.
 //
 // --only runs one side, so that an instruction or system-call count (callgrind, strace -c) of the
 // run holds only that side's saves; the ratio is then not printed. --keep leaves the saved copies
@@ -42,6 +43,7 @@
 #include "coreutil/CoreUtilResources.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
+#include "coreutil/LeftoverLookBatch.h"
 #include "guiutil/GuiUtilResources.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -103,8 +105,10 @@ QString titleOf(int round, int index)
     return QStringLiteral("Saved title %1 of round %2 – Ω").arg(index).arg(round);
 }
 
-// The folder artwork cache of the running round: one load batch.
+// The folder artwork cache and the leftover looks of the running round: one batch of loads and
+// one of saves, as the file collection has them.
 FolderArtworkCache *currentBatchCache = nullptr;
+LeftoverLookBatch *currentLeftoverLooks = nullptr;
 // With --grow, the comment of every save, and the most memory one save took above its start.
 QString growingComment;
 const bool verboseRounds = qEnvironmentVariableIsSet("BENCH_ROUNDS");
@@ -145,13 +149,13 @@ bool saveWithQuavero(const QString &path, const QString &title)
         if (tag->setTagValue(TagItemType::Title, title, 0) < 0)
             return false;
         if (growingComment.isEmpty()) {
-            file.saveTag_E(AudioTagType::All);
+            file.saveTag_E(AudioTagType::All, currentLeftoverLooks);
             return true;
         }
         tag->setTagValues(TagItemType::Comment, {growingComment}, false);
         benchResetPeakMemory();
         const qint64 before = benchResidentMemoryKiB();
-        file.saveTag_E(AudioTagType::All);
+        file.saveTag_E(AudioTagType::All, currentLeftoverLooks);
         peakSaveKiB = std::max(peakSaveKiB, benchPeakMemoryKiB() - before);
     } catch (const Exception &) {
         return false;
@@ -188,6 +192,14 @@ QString titleReadByTagLib(const QString &path)
     if (file.isNull() || !file.tag())
         return QString();
     return QString::fromStdString(file.tag()->title().to8Bit(true));
+}
+
+// What TagLib leaves out of the work of a file suffix's saves, for its row of the table.
+QString unequalWork(const QString &suffix)
+{
+    return suffix == QLatin1String("aac") && peerReadsProperties
+               ? QStringLiteral("  (taglib: tags only, no audio properties)")
+               : QString();
 }
 
 // The nanoseconds of each file suffix (lower case) in one round.
@@ -286,10 +298,13 @@ int runGrowing(const QString &folder, const QStringList &paths, const QString &w
 #endif
             int failed = 0;
             FolderArtworkCache cache;
+            LeftoverLookBatch leftoverLooks;
             currentBatchCache = &cache;
+            currentLeftoverLooks = &leftoverLooks;
             const qint64 elapsed =
                 runRound(files, round, pass == Peer ? saveWithTagLib : saveWithQuavero, &failed);
             currentBatchCache = nullptr;
+            currentLeftoverLooks = nullptr;
             failures[pass] += failed;
             times[pass] << elapsed / 1000.0 / paths.size();
             if (verboseRounds)
@@ -401,9 +416,12 @@ int main(int argc, char *argv[])
         SuffixTimes peerRound;
         if (runQuavero) {
             FolderArtworkCache cache;
+            LeftoverLookBatch leftoverLooks;
             currentBatchCache = &cache;
+            currentLeftoverLooks = &leftoverLooks;
             ourTime = runRound(ours, round, saveWithQuavero, &quavero.failures, &ourRound);
             currentBatchCache = nullptr;
+            currentLeftoverLooks = nullptr;
         }
         const qint64 peerTime = runTagLib ? runRound(peers, round, saveWithTagLib, &taglib.failures, &peerRound) : 0;
         keepBest(ourSuffixes, ourRound);
@@ -433,8 +451,9 @@ int main(int argc, char *argv[])
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
             const double ourMicroseconds = ourSuffixes.value(it.key()) / 1000.0 / it.value();
             const double peerMicroseconds = peerSuffixes.value(it.key()) / 1000.0 / it.value();
-            printf("%8s %6d %14.1f %14.1f %8.2f\n", qPrintable(it.key()), it.value(), ourMicroseconds, peerMicroseconds,
-                   peerMicroseconds > 0 ? ourMicroseconds / peerMicroseconds : 0.0);
+            printf("%8s %6d %14.1f %14.1f %8.2f%s\n", qPrintable(it.key()), it.value(), ourMicroseconds,
+                   peerMicroseconds, peerMicroseconds > 0 ? ourMicroseconds / peerMicroseconds : 0.0,
+                   qPrintable(unequalWork(it.key())));
         }
     }
     return 0;

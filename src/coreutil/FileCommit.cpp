@@ -483,7 +483,10 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     } else {
         const QByteArray target = QFile::encodeName(targetName);
         const QString folder = FileSystem::parentPath(targetName);
-        removeLeftoversOnChange(folder);
+        // The save looked at its folder before it read the file; another folder (that of a link's
+        // target) is looked at once. A look whenever the folder changed would list it again after
+        // every save of a batch, each of which changes it by its own rename.
+        removeLeftoversOnFirstLook(folder);
         QString temporary;
         int error = 0;
         const int handle = createTemporary(folder, FileSystem::fileName(targetName), &temporary, &error);

@@ -7,6 +7,7 @@
 #include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/IoStream.h"
+#include "coreutil/LeftoverLookBatch.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
@@ -556,7 +557,7 @@ AudioAttributes AudioStream::attributes_E() const
     return _attributes;
 }
 
-void AudioStream::saveTag_E(AudioTagType type) const
+void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks) const
 {
     Logger::info(0xa3a4f0d4_msg, {_stream->identifier()});
     // Saving a container removes the tags in front of it: where its data begins is found again.
@@ -567,8 +568,12 @@ void AudioStream::saveTag_E(AudioTagType type) const
     // device that bears a name, asks the file system.
     constexpr QIODevice::OpenMode writeMode = QIODevice::ReadWrite | QIODevice::ExistingOnly;
     // A save in place that was killed is finished before the writers read the file.
-    if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty())
-        FileCommit::removeLeftoversOnChange(folderOf(name));
+    if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty()) {
+        if (leftoverLooks)
+            leftoverLooks->removeLeftoversOnce(folderOf(name));
+        else
+            FileCommit::removeLeftoversOnChange(folderOf(name));
+    }
     const bool opened = _stream->device()->open(writeMode);
     DeviceCloser closer(_stream);
     const bool known = opened && qobject_cast<const QFile *>(_stream->device());

@@ -17,6 +17,7 @@
 
 class AudioTag;
 class FolderArtworkCache;
+class LeftoverLookBatch;
 class IAudioStreamIo;
 class ICodecIo;
 class IoStream;
@@ -67,8 +68,9 @@ public:
     // tag of type, or every tag for All.
     void setTag(AudioTag *tag, AudioTagType type);
     // Writes the stored tag of type into the stream; for All the combined tag as every written tag
-    // type of the options, removing the types they say to remove.
-    void saveTag_E(AudioTagType type) const;
+    // type of the options, removing the types they say to remove. A writer of many files passes the
+    // leftover looks of its batch, so that each folder is looked at once per batch.
+    void saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks = nullptr) const;
     AudioTag *tag(AudioTagType type) const;
     IoStream *stream() const { return _stream; }
     // The stream type table entry chosen at construction; null for an unsupported stream.

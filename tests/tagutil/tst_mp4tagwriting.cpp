@@ -242,6 +242,8 @@ private slots:
     void chunkOffsetTablesThatCannotBeUpdated();
     void layoutAroundTheMediaData_data();
     void layoutAroundTheMediaData();
+    void sampleTablesMovingWithTheirTrack_data();
+    void sampleTablesMovingWithTheirTrack();
     void failedChecksLeaveTheFileAlone_data();
     void failedChecksLeaveTheFileAlone();
     void realFiles_data();
@@ -492,6 +494,61 @@ void TestMp4TagWriting::layoutAroundTheMediaData()
         QCOMPARE(tags.size(), 1);
         QCOMPARE(tags.first()->tagString(TagItemType::Lyrics, 0), QString(ilstSize - 32, QLatin1Char('o')));
     }
+    mp4WriteLyrics_E(&stream, ilstSize);
+    QCOMPARE(stream.data_E(), after);
+}
+
+// The sample tables are read only where they must be written: behind a "udta" that comes first
+// in "moov", they move with their track when the item list grows, whole and in their order, and
+// the chunk offsets follow the media data; one whose size field claims more than its parent
+// holds is written with its true size.
+void TestMp4TagWriting::sampleTablesMovingWithTheirTrack_data()
+{
+    QTest::addColumn<int>("ilstSize");
+    QTest::addColumn<bool>("cutTable");
+    QTest::addColumn<int>("shift"); // of the track and of the media data
+    QTest::newRow("grows: everything behind the tag moves") << 3500 << false << 2548;
+    QTest::newRow("fits: nothing moves") << 1500 << false << 0;
+    QTest::newRow("a table claiming more than its parent holds") << 1500 << true << 0;
+}
+
+void TestMp4TagWriting::sampleTablesMovingWithTheirTrack()
+{
+    QFETCH(int, ilstSize);
+    QFETCH(bool, cutTable);
+    QFETCH(int, shift);
+
+    QByteArray sizes(8 + 4 * 300, '\0');
+    for (int i = 8; i < sizes.size(); ++i)
+        sizes[i] = char(i * 7);
+    const QByteArray ftyp = mp4Box("ftyp", QByteArray("M4A \0\0\0\0M4A mp42", 16));
+    const auto build = [&](const QList<quint64> &offsets) {
+        const QByteArray stbl = mp4Box("stbl", mp4Box("stsz", sizes) + mp4Box("stco", chunkOffsetTable(offsets, false))
+                                                   + mp4Box("sbgp", QByteArray(20, 'g')));
+        const QByteArray moov =
+            mp4Box("moov", mp4Box("udta", mp4Meta(QStringLiteral("ilst:1000 free:2000")))
+                               + mp4Box("trak", mp4Box("mdia", mp4Box("minf", stbl))));
+        return ftyp + moov + mp4Box("mdat", mp4MediaBody(0, 200));
+    };
+    const qint64 mediaBody = build({0, 0}).size() - 200;
+    QByteArray before = build({quint64(mediaBody), quint64(mediaBody + 100)});
+    if (cutTable) {
+        // The last table of "stbl" claims bytes of the boxes behind it.
+        qToBigEndian<quint32>(5000, before.data() + before.indexOf("sbgp") - 4);
+    }
+    MemoryStream stream(before);
+    mp4WriteLyrics_E(&stream, ilstSize);
+    const QByteArray after = stream.data_E();
+
+    QCOMPARE(mp4Describe(mp4Level(after, 0)), QStringLiteral("ftyp moov mdat:208"));
+    QCOMPARE(mp4At(after, "moov.trak.mdia.minf.stbl.stsz").first().body, sizes);
+    const QList<Mp4Seen> groups = mp4At(after, "moov.trak.mdia.minf.stbl.sbgp");
+    QCOMPARE(groups.size(), 1);
+    QCOMPARE(groups.first().size, qint64(28));
+    QCOMPARE(groups.first().body, QByteArray(20, 'g'));
+    QCOMPARE(mp4At(after, "moov.trak").first().offset - mp4At(before, "moov.trak").first().offset, qint64(shift));
+    QCOMPARE(mp4At(after, "mdat").first().body, mp4MediaBody(0, 200));
+    QCOMPARE(mp4ChunkOffsets(after), (QList<quint64>{quint64(mediaBody + shift), quint64(mediaBody + 100 + shift)}));
     mp4WriteLyrics_E(&stream, ilstSize);
     QCOMPARE(stream.data_E(), after);
 }

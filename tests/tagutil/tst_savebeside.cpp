@@ -10,6 +10,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
+#include "coreutil/LeftoverLookBatch.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/SaveJournal.h"
 #include "support/Fixtures.h"
@@ -113,6 +114,29 @@ void saveWithGrowingTag(const QString &path)
 void saveTitle(const QString &path, const QString &title)
 {
     saveEdited(path, [&title](AudioTag *tag) { tag->setTagValue(TagItemType::Title, title, 0); });
+}
+
+// Two copies of an MP3 file in a temporary folder, "cbr128.mp3" and "second.mp3".
+struct TwoMp3Files
+{
+    QTemporaryDir dir;
+    QString first;
+    QString second;
+
+    bool make()
+    {
+        first = dir.isValid() ? Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path()) : QString();
+        second = dir.filePath(QStringLiteral("second.mp3"));
+        return !first.isEmpty() && QFile::copy(first, second);
+    }
+};
+
+// Gives the folder the time of a change in a later clock tick (ticks are coarse), so that the next
+// look at it sees a change.
+bool stampChangedLater(const QString &folder)
+{
+    const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 10, 0}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0) == 0;
 }
 
 // The title in the ID3v1 record at the end of the file, as it is stored.
@@ -411,12 +435,11 @@ private slots:
     // that waits for the next batch (or a file loaded on its own).
     void leftoversRemovedOncePerFolderInABatch()
     {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString first = Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path());
-        QVERIFY2(!first.isEmpty(), qPrintable(Fixtures::lastError()));
-        const QString second = dir.filePath(QStringLiteral("second.mp3"));
-        QVERIFY(QFile::copy(first, second));
+        TwoMp3Files files;
+        QVERIFY2(files.make(), qPrintable(Fixtures::lastError()));
+        const QTemporaryDir &dir = files.dir;
+        const QString &first = files.first;
+        const QString &second = files.second;
         const QString early = dir.filePath(QStringLiteral(".cbr128.mp3.quavero-save-Ab12Cd"));
         const QString late = dir.filePath(QStringLiteral(".second.mp3.quavero-save-Ef34Gh"));
         writeFile(early, "half a file");
@@ -428,12 +451,54 @@ private slots:
         AudioFile(new FileStream(second)).readTag_E(AudioTagType::All, true, batch.get());
         QVERIFY(QFile::exists(late));
 
-        // The folder's time as a change in a later clock tick leaves it (ticks are coarse).
-        const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) + 10, 0}};
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(dir.path()).constData(), times, 0), 0);
+        QVERIFY(stampChangedLater(dir.path()));
         batch = std::make_unique<FolderArtworkCache>();
         AudioFile(new FileStream(second)).readTag_E(AudioTagType::All, true, batch.get());
         QVERIFY(!QFile::exists(late));
+    }
+
+    // A batch of saves looks for leftovers once per folder, at its first save there, and not again
+    // when its own saves change the folder (a rename over the old file): one left after that look
+    // waits for the next batch, or a save on its own. The files are loaded before, as a user edits
+    // them before saving.
+    void leftoversRemovedOncePerFolderInASaveBatch()
+    {
+        TwoMp3Files files;
+        QVERIFY2(files.make(), qPrintable(Fixtures::lastError()));
+        const QTemporaryDir &dir = files.dir;
+        const QString &first = files.first;
+        const QString &second = files.second;
+        const auto loadGrown = [](const QString &path) {
+            auto audio = std::make_unique<AudioFile>(new FileStream(path));
+            audio->readTag_E(AudioTagType::All, true);
+            auto *tag = new AudioTag;
+            tag->setTagValues(TagItemType::Comment, {growingComment()}, false);
+            audio->setTag(tag, AudioTagType::All);
+            return audio;
+        };
+        const std::unique_ptr<AudioFile> firstFile = loadGrown(first);
+        const std::unique_ptr<AudioFile> secondFile = loadGrown(second);
+        const auto leftover = [&dir](const QString &name) {
+            writeFile(dir.filePath(name), "half a file");
+            return stampChangedLater(dir.path());
+        };
+        const QString early = QStringLiteral(".cbr128.mp3.quavero-save-Ab12Cd");
+        const QString late = QStringLiteral(".second.mp3.quavero-save-Ef34Gh");
+
+        LeftoverLookBatch batch;
+        QVERIFY(leftover(early));
+        const ino_t firstInode = inodeOf(first);
+        firstFile->saveTag_E(AudioTagType::All, &batch);
+        QVERIFY(!QFile::exists(dir.filePath(early)));
+        QVERIFY(inodeOf(first) != firstInode); // written beside and renamed over
+        QVERIFY(leftover(late));
+        const ino_t secondInode = inodeOf(second);
+        secondFile->saveTag_E(AudioTagType::All, &batch);
+        QVERIFY(inodeOf(second) != secondInode);
+        QVERIFY(QFile::exists(dir.filePath(late)));
+
+        secondFile->saveTag_E(AudioTagType::All);
+        QVERIFY(!QFile::exists(dir.filePath(late)));
     }
 
     // A journal that a save left is run to its end by the next look at its folder when it is

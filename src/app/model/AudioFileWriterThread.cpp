@@ -3,6 +3,7 @@
 #include "app/main/QuaveroApp.h"
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
+#include "coreutil/LeftoverLookBatch.h"
 #include "coreutil/LinearProgressObject.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
@@ -33,6 +34,7 @@ QList<const AudioFile *> AudioFileWriterThread::savedAudioFiles() const
 void AudioFileWriterThread::run()
 {
     const AudioTaggingOptions options = AudioTaggingOptions::readFromSettings(QuaveroApp::audioTaggingSetting);
+    LeftoverLookBatch leftoverLooks;
     for (const AudioFile *file : qAsConst(_audioFiles)) {
         // A cancel that came before this file: leave it untouched.
         if (_progress->isCanceled())
@@ -40,7 +42,7 @@ void AudioFileWriterThread::run()
         try {
             // The files belong to the store; while the writers run the GUI thread leaves them alone.
             const_cast<AudioFile *>(file)->setTaggingOptions(options);
-            file->saveTag_E(AudioTagType::All);
+            file->saveTag_E(AudioTagType::All, &leftoverLooks);
             _savedAudioFiles.append(file);
         } catch (const Exception &) {
             Logger::error(0x2241b959_msg, {QDir::toNativeSeparators(file->stream()->name())});

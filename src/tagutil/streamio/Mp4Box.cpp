@@ -99,14 +99,20 @@ bool mp4BoxIsUnloaded(qint64 type)
     return type == mp4BoxCode("mdat") || type == mp4BoxCode("free") || type == mp4BoxCode("skip");
 }
 
-// Whether a leaf is left in the stream by a read that serves tags and audio properties only:
-// what neither reader looks at (the sample tables but the time-to-sample table, top-level boxes
-// besides the file type, the headers and other leaves of the movie, track, media and user data
-// boxes), and cover bytes. Every box of an item stays: an item kept as unknown keeps them all.
+// Whether a leaf is left in the stream by a read of the scope. One that serves tags and audio
+// properties only leaves what neither reader looks at (the sample tables but the time-to-sample
+// table, top-level boxes besides the file type, the headers and other leaves of the movie, track,
+// media and user data boxes), and cover bytes. Every box of an item stays: an item kept as unknown
+// keeps them all.
 bool mp4BoxIsSkippedLeaf(qint64 type, qint64 parentType, qint64 grandParentType, Mp4ReadScope scope)
 {
     if (scope == Mp4ReadScope::Whole)
         return false;
+    // A writer of the tag changes neither the sample tables nor anything that it does not replace
+    // whole: a long recording's tables take megabytes, its tag a few hundred bytes.
+    if (scope == Mp4ReadScope::TagWriting)
+        return parentType == mp4BoxCode("stbl") || grandParentType == mp4BoxCode("ilst")
+               || (parentType == mp4BoxCode("meta") && (type == mp4BoxCode("ID32") || type == mp4BoxCode("id32")));
     // A cover's bytes are read by the tag reader straight into the buffer the image keeps.
     if (parentType == mp4BoxCode("covr"))
         return type == mp4BoxCode("data");

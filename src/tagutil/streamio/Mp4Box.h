@@ -122,6 +122,11 @@ enum class Mp4ReadScope {
     // containers, and the leaves of "moov", "trak", "mdia" (but for "mdhd"), "minf", "udta" and
     // "meta" (but for ID3v2 boxes) stay unread.
     TagsAndAttributes,
+    // For writing the tag: the sample tables (but for the sample descriptions), the boxes of the
+    // old item list and the ID3v2 boxes stay unread. The writer replaces the item list and the ID3v2
+    // boxes whole, and reads a table only where it must be written: when it moves, or, for the chunk
+    // offsets, when the media data moves.
+    TagWriting,
 };
 
 // Appends to parent the boxes of one level from the stream position over size bytes (bounded by the

@@ -70,12 +70,21 @@ void mp4TagWriterNestedUnloaded(Mp4Box *box, QList<QPair<Mp4Box *, Mp4Box *>> &r
     }
 }
 
-// Throws on a box below the top level that was left in the stream and whose size field claims
-// more than its parent holds (cut when it was read, or 0, "to the end of the file"): its header
-// stays as it is and would swallow the boxes written behind it.
-void mp4TagWriterCheckNestedClaims_E(IoStream *stream, const Mp4Box *box)
+// Whether every read leaves the box in the stream (media data and free space), not only the read
+// for writing (a sample table).
+bool mp4TagWriterIsNeverRead(const Mp4Box *box)
 {
-    for (const Mp4Box *child : box->children) {
+    return box->type == QLatin1String("free") || box->type == QLatin1String("skip")
+           || box->type == QLatin1String("mdat");
+}
+
+// Throws on a box below the top level that every read leaves in the stream and whose size field
+// claims more than its parent holds (cut when it was read, or 0, "to the end of the file"): its
+// header stays as it is and would swallow the boxes written behind it. Any other such box (a
+// sample table) is read, so that it is written with its true size.
+void mp4TagWriterCheckNestedClaims_E(IoStream *stream, Mp4Box *box)
+{
+    for (Mp4Box *child : qAsConst(box->children)) {
         if (child->loaded) {
             mp4TagWriterCheckNestedClaims_E(stream, child);
             continue;
@@ -86,9 +95,12 @@ void mp4TagWriterCheckNestedClaims_E(IoStream *stream, const Mp4Box *box)
         const QByteArray header = stream->read_E(child->headerSize);
         const qint64 stored = child->headerSize == 8 ? qint64(qFromBigEndian<quint32>(header.constData()))
                                                      : qFromBigEndian<qint64>(header.constData() + 8);
-        if (stored != child->size)
+        if (stored == child->size)
+            continue;
+        if (mp4TagWriterIsNeverRead(child))
             throw Exception(0x3b9e61d4_msg, {stream->identifier(), child->type, QString::number(stored),
                                              QString::number(child->streamOffset)});
+        child->reLoadDataFromStream_E(stream);
     }
 }
 
@@ -168,7 +180,7 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
         options = &AudioTaggingOptions::defaultOptions();
 
     const qint64 start = stream->device()->pos();
-    const std::unique_ptr<Mp4Box> tree = readMp4File_E(stream);
+    const std::unique_ptr<Mp4Box> tree = readMp4File_E(stream, Mp4ReadScope::TagWriting);
     Mp4Box *root = tree.get();
 
     // The boxes that the new tag and padding replace.
@@ -196,7 +208,7 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     const Mp4Box *oldMoov = mp4TagWriterFirst(root, QStringLiteral("moov"));
     const qint64 oldMoovOffset = oldMoov ? oldMoov->streamOffset : -1;
     removeMp4Boxes(root, removed);
-    for (const Mp4Box *top : qAsConst(root->children))
+    for (Mp4Box *top : qAsConst(root->children))
         mp4TagWriterCheckNestedClaims_E(stream, top);
 
     Mp4Box *ilst = nullptr;
@@ -249,7 +261,67 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
         }
     }
 
-    mp4TagWriterLayOut(root, start);
+    // The top-level boxes left in the stream move in place; the chunk offsets into moving media
+    // data follow their box. A box below the top level that was left in the stream and does not
+    // stay where it is is read (one that every read leaves there, free space, is written anew,
+    // zero-filled, in its old size), and so are the chunk offset tables once the media data moves;
+    // a box read may take another size (a 16-byte header becomes an 8-byte one), and the layout
+    // is made again until nothing more needs reading.
+    const QList<Mp4Box *> offsetTables32 = findMp4Boxes(root, QStringLiteral("moov.trak.mdia.minf.stbl.stco"));
+    const QList<Mp4Box *> offsetTables64 = findMp4Boxes(root, QStringLiteral("moov.trak.mdia.minf.stbl.co64"));
+    QVector<UnloadedRange> ranges;
+    QVector<MediaDataMove> moves;
+    for (bool laidOut = false; !laidOut;) {
+        mp4TagWriterLayOut(root, start);
+        ranges.clear();
+        moves.clear();
+        qint64 firstChange = -1; // the first byte the in-place moves change
+        for (const Mp4Box *box : qAsConst(root->children)) {
+            if (box->loaded)
+                continue;
+            ranges.append({box->streamOffset, box->size, box->writeOffset});
+            if (box->writeOffset == box->streamOffset)
+                continue;
+            if (firstChange < 0)
+                firstChange = qMin(box->streamOffset, box->writeOffset);
+            if (box->type == QLatin1String("mdat"))
+                moves.append({box->streamOffset, box->size, box->streamOffset + box->headerSize,
+                              box->writeOffset + box->headerSize});
+        }
+        laidOut = true;
+        if (!moves.isEmpty()) {
+            for (Mp4Box *table : offsetTables32 + offsetTables64) {
+                if (!table->loaded) {
+                    table->reLoadDataFromStream_E(stream);
+                    laidOut = false;
+                }
+            }
+        }
+        QList<QPair<Mp4Box *, Mp4Box *>> nested;
+        for (Mp4Box *box : qAsConst(root->children)) {
+            if (box->loaded)
+                mp4TagWriterNestedUnloaded(box, nested);
+        }
+        for (const auto &[parent, box] : qAsConst(nested)) {
+            const bool kept = box->writeOffset == box->streamOffset
+                              && (firstChange < 0 || box->streamOffset + box->size <= firstChange);
+            if (kept)
+                continue;
+            laidOut = false;
+            if (!mp4TagWriterIsNeverRead(box)) {
+                box->reLoadDataFromStream_E(stream);
+                continue;
+            }
+            const qint64 body = box->size - 8;
+            if (body < 0 || body >= 0x80000000LL)
+                throw Exception(0xb4642359_msg, {stream->identifier(), QString::number(box->size),
+                                                 QString::number(box->streamOffset)});
+            const int index = parent->children.indexOf(box);
+            auto *zeroed = new Mp4Box(box->type, QByteArray(int(body), '\0'));
+            parent->removeChild(index);
+            parent->insertChild(index, zeroed);
+        }
+    }
 
     // In a fragmented file no byte after "moov" may move: only reusing the space before it works.
     if (fragmented) {
@@ -258,56 +330,10 @@ void Mp4TagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
                 throw Exception(0x763884cd_msg, {stream->identifier()});
         }
     }
-
-    // The top-level boxes left in the stream move in place; the chunk offsets into moving media
-    // data follow their box.
-    QVector<UnloadedRange> ranges;
-    QVector<MediaDataMove> moves;
-    qint64 firstChange = -1; // the first byte the in-place moves change
-    for (const Mp4Box *box : qAsConst(root->children)) {
-        if (box->loaded)
-            continue;
-        ranges.append({box->streamOffset, box->size, box->writeOffset});
-        if (box->writeOffset == box->streamOffset)
-            continue;
-        if (firstChange < 0)
-            firstChange = qMin(box->streamOffset, box->writeOffset);
-        if (box->type == QLatin1String("mdat"))
-            moves.append({box->streamOffset, box->size, box->streamOffset + box->headerSize,
-                          box->writeOffset + box->headerSize});
-    }
     if (!moves.isEmpty()) {
-        updateMp4ChunkOffsets_E(stream, findMp4Boxes(root, QStringLiteral("moov.trak.mdia.minf.stbl.stco")), moves,
-                                false);
-        updateMp4ChunkOffsets_E(stream, findMp4Boxes(root, QStringLiteral("moov.trak.mdia.minf.stbl.co64")), moves,
-                                true);
+        updateMp4ChunkOffsets_E(stream, offsetTables32, moves, false);
+        updateMp4ChunkOffsets_E(stream, offsetTables64, moves, true);
     }
-
-    // A nested "free" or "skip" box carries nothing; one whose bytes do not stay where it will be
-    // is written anew, zero-filled, in its old size.
-    QList<QPair<Mp4Box *, Mp4Box *>> nested;
-    for (Mp4Box *box : qAsConst(root->children)) {
-        if (box->loaded)
-            mp4TagWriterNestedUnloaded(box, nested);
-    }
-    bool replaced = false;
-    for (const auto &[parent, box] : qAsConst(nested)) {
-        const bool kept = box->writeOffset == box->streamOffset
-                          && (firstChange < 0 || box->streamOffset + box->size <= firstChange);
-        if (kept)
-            continue;
-        const qint64 body = box->size - 8;
-        if (body < 0 || body >= 0x80000000LL)
-            throw Exception(0xb4642359_msg, {stream->identifier(), QString::number(box->size),
-                                             QString::number(box->streamOffset)});
-        const int index = parent->children.indexOf(box);
-        auto *zeroed = new Mp4Box(box->type, QByteArray(int(body), '\0'));
-        parent->removeChild(index);
-        parent->insertChild(index, zeroed);
-        replaced = true;
-    }
-    if (replaced)
-        mp4TagWriterLayOut(root, start);
 
     // A box left in the stream whose size field does not state its size (0, "to the end of the
     // file", or more than the file holds, cut when it was read) needs its size once other boxes

@@ -12,11 +12,13 @@ class QByteArray;
 class QString;
 enum class AudioTagType : int;
 
-// Writes and removes the MP4 metadata of a file in place. The whole box tree but the media data is
-// read, the old item list, ID3v2 boxes and padding below "moov.udta.meta" (and the top-level "free"
-// boxes) are dropped, a new item list is built from the tag and the tree is laid out again from its
-// start. A "free" box keeps the media data where it was whenever the old space allows; otherwise the
-// media data moves inside the file itself, chunk by chunk, and the chunk offset tables follow it.
+// Writes and removes the MP4 metadata of a file in place. The box tree is read but for the media
+// data, the sample tables and the old item list, the old item list, ID3v2 boxes and padding below
+// "moov.udta.meta" (and the top-level "free" boxes) are dropped, a new item list is built from the
+// tag and the tree is laid out again from its start. A "free" box keeps the media data where it was
+// whenever the old space allows; otherwise the media data moves inside the file itself, chunk by
+// chunk, and the chunk offset tables (read only then) follow it. A sample table is read only where
+// it moves: a title saved into a long recording reads a few blocks, not its megabytes of tables.
 //
 // Every check runs before the first byte changes: a failure leaves the file as it was, except a
 // failure of the stream itself while the file is rewritten.
