@@ -509,7 +509,7 @@ void TestMp4TagWriting::sampleTablesMovingWithTheirTrack_data()
     QTest::addColumn<int>("shift"); // of the track and of the media data
     QTest::newRow("grows: everything behind the tag moves") << 3500 << false << 2548;
     QTest::newRow("fits: nothing moves") << 1500 << false << 0;
-    QTest::newRow("a table claiming more than its parent holds") << 1500 << true << 0;
+    QTest::newRow("a table claiming more than its parent holds, refused") << 1500 << true << 0;
 }
 
 void TestMp4TagWriting::sampleTablesMovingWithTheirTrack()
@@ -532,11 +532,21 @@ void TestMp4TagWriting::sampleTablesMovingWithTheirTrack()
     };
     const qint64 mediaBody = build({0, 0}).size() - 200;
     QByteArray before = build({quint64(mediaBody), quint64(mediaBody + 100)});
-    if (cutTable) {
-        // The last table of "stbl" claims bytes of the boxes behind it.
+    // The last table of "stbl" claims bytes of the boxes behind it: where the track ends is not
+    // known, so the save is refused and the file stays as it was.
+    if (cutTable)
         qToBigEndian<quint32>(5000, before.data() + before.indexOf("sbgp") - 4);
-    }
     MemoryStream stream(before);
+    if (cutTable) {
+        try {
+            mp4WriteLyrics_E(&stream, ilstSize);
+            QFAIL("the save was not refused");
+        } catch (const Exception &exception) {
+            QCOMPARE(QString::number(exception.id(), 16), QStringLiteral("4caf34e2"));
+        }
+        QCOMPARE(stream.data_E(), before);
+        return;
+    }
     mp4WriteLyrics_E(&stream, ilstSize);
     const QByteArray after = stream.data_E();
 

@@ -542,7 +542,7 @@ std::unique_ptr<Mp4Box> readMp4File_E(IoStream *stream, Mp4ReadScope scope)
 {
     auto root = std::make_unique<Mp4Box>(QString(), QByteArray());
     Mp4TreeReading reading{stream, stream->device()->size(), scope};
-    reading.forWrite = scope == Mp4ReadScope::Whole;
+    reading.forWrite = scope != Mp4ReadScope::TagsAndAttributes;
     readMp4Level_E(reading, reading.deviceSize, root.get(), mp4BoxNoType, mp4BoxNoType, 0);
     checkMp4FileType_E(stream, root.get());
     return root;

@@ -142,7 +142,7 @@ void removeMp4Boxes(Mp4Box *box, const QList<Mp4Box *> &boxes);
 // Throws unless the first top-level "ftyp" box names an accepted major brand.
 void checkMp4FileType_E(IoStream *stream, const Mp4Box *root);
 // The tree of the file from the stream position to the end of the stream, under an empty root
-// box, after the file type check. In the Whole scope (a tree to be written back) it throws on what a
+// box, after the file type check. In the scopes of a tree to be written back it throws on what a
 // write would lose: media data below the top level, a loaded box below it that reaches past its
 // container (other reads cut it there), a top-level box but media data that runs to the end of the
 // file or past it, and bytes at the end of the file that no box holds.
