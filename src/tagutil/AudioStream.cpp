@@ -677,7 +677,8 @@ void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks)
                 // Free-stream tags are written and removed in one step: one look for the tags,
                 // and a removal that fails takes the written tags back with it.
                 if (!written.isEmpty() || !removeTypes.isEmpty())
-                    freeStreamIo->updateTags_E(target, tag, written, removeTypes, &_taggingOptions);
+                    freeStreamIo->updateTags_E(target, tag, written, removeTypes, &_taggingOptions,
+                                               _description ? _description->codecIo : nullptr);
                 succeeded = true;
                 break;
             }

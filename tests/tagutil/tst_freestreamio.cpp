@@ -6,6 +6,7 @@
 #include "support/TestMain.h"
 
 #include "support/Fixtures.h"
+#include "support/Id3v2TestBytes.h"
 #include "support/Oracle.h"
 #include "support/TagIoCalls.h"
 #include "support/TestCatalogue.h"
@@ -193,6 +194,8 @@ public:
         attributes.duration = 42;
         return attributes;
     }
+    // Takes any bytes for the audio's start.
+    bool startsAudio_E(IoStream *, qint64) const override { return true; }
     mutable qint64 position = -1;
     mutable qint64 size = -1;
 };
@@ -265,6 +268,8 @@ private slots:
     void errorsOfTheReaderWriter();
     void rawAacIsReadAndSavedWithoutAttributes();
     void containerWithId3v2InFront();
+    void id3v2SizeReachingIntoTheAudio_data();
+    void id3v2SizeReachingIntoTheAudio();
     void registryHandsOutTheFreeStreamIo();
 };
 
@@ -646,6 +651,75 @@ void TestFreeStreamIo::rawAacIsReadAndSavedWithoutAttributes()
     QCOMPARE(id3v2[QStringLiteral("TIT2")].toArray().first().toString(), QStringLiteral("Edited Title"));
     QCOMPARE(id3v2[QStringLiteral("TPE1")].toArray().first().toString(), QStringLiteral("Fixture Artist"));
     QCOMPARE(id3v1[QStringLiteral("TIT2")].toArray().first().toString(), QStringLiteral("Edited Title"));
+}
+
+void TestFreeStreamIo::id3v2SizeReachingIntoTheAudio_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<char>("padding");
+    // How many bytes the tag's size claims beyond its padding.
+    QTest::addColumn<int>("overreach");
+    QTest::addColumn<bool>("refused");
+    const QString trueAudio = QStringLiteral("truaudio/plain.tta");
+    const QString mpeg = QStringLiteral("mpeg/noxing.mp3");
+    QTest::newRow("True Audio, size right") << trueAudio << "song.tta" << '\0' << 0 << false;
+    QTest::newRow("True Audio, size one too large") << trueAudio << "song.tta" << '\0' << 1 << true;
+    QTest::newRow("True Audio, size three too large") << trueAudio << "song.tta" << '\0' << 3 << true;
+    QTest::newRow("True Audio, padding of junk") << trueAudio << "song.tta" << 'x' << 0 << false;
+    QTest::newRow("MPEG, size right") << mpeg << "song.mp3" << '\0' << 0 << false;
+    QTest::newRow("MPEG, size one too large") << mpeg << "song.mp3" << '\0' << 1 << true;
+    QTest::newRow("MPEG, size two too large") << mpeg << "song.mp3" << '\0' << 2 << true;
+    QTest::newRow("MPEG, padding of junk") << mpeg << "song.mp3" << 'x' << 0 << false;
+}
+
+void TestFreeStreamIo::id3v2SizeReachingIntoTheAudio()
+{
+    // An ID3v2 tag whose size takes the first audio bytes as padding: the tag loads, a save is
+    // refused and leaves the file as it was. Padding that is not zeros, with the audio right after
+    // the tag, is saved.
+    QFETCH(QString, fixture);
+    QFETCH(QString, fileName);
+    QFETCH(char, padding);
+    QFETCH(int, overreach);
+    QFETCH(bool, refused);
+    const QByteArray audio = TestSupport::readFile(TestSupport::Fixtures::path(fixture));
+    QVERIFY2(!audio.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+    const QByteArray body = TestSupport::id3Frame(4, "TIT2", "\x03Tone") + QByteArray(64, padding);
+    QByteArray bytes = TestSupport::id3Tag(4, body) + audio;
+    bytes.replace(6, 4, TestSupport::syncSafeBytes(quint32(body.size() + overreach)));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    TestSupport::writeFile(path, bytes);
+
+    AudioFile file(new FileStream(path));
+    file.readTag_E(AudioTagType::All, true);
+    AudioTag *tag = file.tag(AudioTagType::All);
+    QVERIFY(tag);
+    QCOMPARE(tag->tagString(TagItemType::Title, 0), QStringLiteral("Tone"));
+    QVERIFY(tag->setTagValues(TagItemType::Title, {QStringLiteral("Edited")}, false));
+    BufferedLogger logger;
+    logger.setEnabled(true);
+    bool saved = true;
+    try {
+        file.saveTag_E(AudioTagType::All);
+    } catch (const Exception &) {
+        saved = false;
+    }
+    logger.setEnabled(false);
+    bool sizeReported = false;
+    for (const LogEvent &event : logger.events())
+        sizeReported = sizeReported || event.id() == 0x4caf34e2_msg;
+    QCOMPARE(!saved, refused);
+    QCOMPARE(sizeReported, refused);
+    if (refused) {
+        QCOMPARE(TestSupport::readFile(path), bytes);
+        return;
+    }
+    QVERIFY(TestSupport::readFile(path).contains(audio));
+    AudioFile reloaded(new FileStream(path));
+    reloaded.readTag_E(AudioTagType::All, true);
+    QCOMPARE(reloaded.tag(AudioTagType::All)->tagString(TagItemType::Title, 0), QStringLiteral("Edited"));
 }
 
 void TestFreeStreamIo::containerWithId3v2InFront()

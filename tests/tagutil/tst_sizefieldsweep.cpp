@@ -10,6 +10,7 @@
 
 #include "support/CodecHeaderBytes.h"
 #include "support/Fixtures.h"
+#include "support/Id3v2TestBytes.h"
 #include "support/Oracle.h"
 #include "support/TestFiles.h"
 
@@ -405,6 +406,14 @@ SweepFile builtFile(const QString &format, const QString &fileName, const QByteA
     return sweepFile(format, fileName, TestSupport::readFile(path), false, freeStreamWalker(codecFields));
 }
 
+// The audio under an ID3v2.4 tag with a title and zero padding, as taggers write one.
+QByteArray withId3v2(const QByteArray &audio)
+{
+    if (audio.isEmpty())
+        return audio;
+    return TestSupport::id3Tag(4, TestSupport::id3Frame(4, "TIT2", "\x03Tone") + QByteArray(256, '\0')) + audio;
+}
+
 QList<SweepFile> sweepFiles()
 {
     const auto chunks = [](bool bigEndian) {
@@ -415,6 +424,11 @@ QList<SweepFile> sweepFiles()
     };
     QList<SweepFile> files{
         fixtureFile(QStringLiteral("MPEG"), QStringLiteral("mpeg/id3v2-ape-id3v1.mp3"), freeStreamWalker({})),
+        // Frames from the first byte on, without an info frame: an ID3v2 size too large reaches
+        // into a frame of audio.
+        sweepFile(QStringLiteral("MPEG without info frame"), QStringLiteral("noxing.mp3"),
+                  withId3v2(TestSupport::readFile(Fixtures::path(QStringLiteral("mpeg/noxing.mp3")))), true,
+                  freeStreamWalker({})),
         fixtureFile(QStringLiteral("FLAC"), QStringLiteral("flac/tagged.flac"), flacFields),
         fixtureFile(QStringLiteral("MP4 moov first"), QStringLiteral("mp4/mutagen.m4a"), mp4Fields),
         fixtureFile(QStringLiteral("MP4 moov last"), QStringLiteral("mp4/aac.m4a"), mp4Fields),
@@ -628,10 +642,6 @@ private slots:
     void lyingSizeField()
     {
         QFETCH(QString, problem);
-        // An ID3v2 size one too large takes the first audio byte as the tag's last padding byte:
-        // telling that apart needs the padding checked for zeros, which no reader does yet.
-        if (QLatin1String(QTest::currentDataTag()) == QLatin1String("True Audio: ID3v2 size right+1"))
-            QEXPECT_FAIL("", "an ID3v2 size that takes the first audio byte is not detected", Abort);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 

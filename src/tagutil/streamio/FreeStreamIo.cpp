@@ -260,14 +260,15 @@ void FreeStreamIo::deleteTags_E(IoStream *stream, const QList<AudioTagType> &typ
 }
 
 void FreeStreamIo::updateTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &writeTypes,
-                                const QList<AudioTagType> &removeTypes, const AudioTaggingOptions *options) const
+                                const QList<AudioTagType> &removeTypes, const AudioTaggingOptions *options,
+                                const ICodecIo *codec) const
 {
     if (!tag && !writeTypes.isEmpty())
         throw Exception(0x42a2aa0e_msg, {stream->identifier()});
     if (!options)
         options = &AudioTaggingOptions::defaultOptions();
     FreeStreamTagManager manager(stream, nullptr);
-    manager.checkAudioBoundsKnown_E();
+    manager.checkAudioBoundsKnown_E(codec);
     // An array: a list would be made for every save.
     const ITagIo *const formats[] = {Id3v1TagIo::instance(), Id3v2TagIo::instance(), Lyrics3TagIo::instance(),
                                      ApeTagIo::instance()};

@@ -42,8 +42,11 @@ public:
     // does nothing here) in one pass over the stream's tags: they are located once, and when any
     // step fails every step before it is taken back, so the stream is left as it was. A null tag
     // with write types throws.
+    // With the stream's codec (null for a container's surrounding tags), a save is refused where an
+    // ID3v2 tag's size reaches into the audio.
     void updateTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &writeTypes,
-                      const QList<AudioTagType> &removeTypes, const AudioTaggingOptions *options) const;
+                      const QList<AudioTagType> &removeTypes, const AudioTaggingOptions *options,
+                      const ICodecIo *codec = nullptr) const;
     // Whether the stream holds any free-stream tag, readable or not: one look for the tags, none
     // read. Saving a container asks this before it keeps and removes the tags around it.
     bool hasTags_E(IoStream *stream) const;

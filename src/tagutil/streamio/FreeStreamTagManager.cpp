@@ -10,6 +10,7 @@
 #include "tagutil/streamio/CachedReadStream.h"
 #include "tagutil/streamio/ChangedBytes.h"
 #include "tagutil/streamio/FreeStreamIo.h"
+#include "tagutil/streamio/ICodecIo.h"
 #include "tagutil/tagio/ApeTagHeader.h"
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
@@ -198,7 +199,36 @@ qint64 FreeStreamTagManager::leadingTagsEnd() const
     return end;
 }
 
-void FreeStreamTagManager::checkAudioBoundsKnown_E() const
+void FreeStreamTagManager::checkAudioStart_E(const ICodecIo &codec, qint64 audioEnd) const
+{
+    const TagInfo *last = nullptr;
+    for (const TagInfo *info : _tagInfos)
+        if (info->isPrepended() && (!last || info->offset() > last->offset()))
+            last = info;
+    if (!last || last->tagType() != AudioTagType::Id3v2)
+        return;
+    const qint64 tagEnd = last->offset() + last->size();
+    _stream->seek_E(tagEnd);
+    if (codec.startsAudio_E(_stream, audioEnd))
+        return;
+    // A size a few bytes too large: the audio begins where the zeros of the padding end. Further
+    // back, bytes that look like the audio's start are more likely frame content.
+    constexpr qint64 overreach = 64;
+    const qint64 from = std::max(last->bodyOffset(), tagEnd - overreach);
+    if (from >= tagEnd)
+        return;
+    _stream->seek_E(from);
+    const QByteArray tail = _stream->read_E(tagEnd - from);
+    for (qint64 p = from + 1; p < tagEnd; ++p) {
+        if (tail.at(int(p - 1 - from)) != 0 || tail.at(int(p - from)) == 0)
+            continue;
+        _stream->seek_E(p);
+        if (codec.startsAudio_E(_stream, audioEnd))
+            throw Exception(0x4caf34e2_msg, {_stream->identifier(), QStringLiteral("ID3v2 tag"), last->offset()});
+    }
+}
+
+void FreeStreamTagManager::checkAudioBoundsKnown_E(const ICodecIo *codec) const
 {
     const qint64 start = leadingTagsEnd();
     qint64 end = _stream->device()->size();
@@ -209,6 +239,8 @@ void FreeStreamTagManager::checkAudioBoundsKnown_E() const
     const QByteArray head = _stream->device()->peek(4);
     if (head.size() == 4 && head.startsWith("ID3") && head.at(3) >= 2 && head.at(3) <= 4)
         throw Exception(0x4caf34e2_msg, {_stream->identifier(), QStringLiteral("ID3v2 tag"), start});
+    if (codec)
+        checkAudioStart_E(*codec, end);
     const qint64 footer = end - ApeTagHeader::size;
     if (footer < start)
         return;

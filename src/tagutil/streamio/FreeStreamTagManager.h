@@ -8,6 +8,7 @@
 #include <QVarLengthArray>
 #include <QVector>
 
+class ICodecIo;
 class IoStream;
 class TagInfo;
 
@@ -33,8 +34,11 @@ public:
     qint64 leadingTagsEnd() const;
     // Throws when an ID3v2 header follows the tags before the audio, or an APE footer precedes the
     // tags after it, that locating did not take (a size or flag of theirs lies): where the audio
-    // begins or ends is unknown, so nothing may be edited.
-    void checkAudioBoundsKnown_E() const;
+    // begins or ends is unknown, so nothing may be edited. With the stream's codec it also throws
+    // when the audio begins not where an ID3v2 tag before it ends but in that tag's last bytes,
+    // after a zero of its padding: the tag's size is too large, and a save would overwrite the
+    // audio's first bytes. Padding of other bytes before audio that begins in its place passes.
+    void checkAudioBoundsKnown_E(const ICodecIo *codec = nullptr) const;
 
     // Inserts the tag's raw bytes at its offset and takes the TagInfo over.
     void insertTag_E(TagInfo *info);
@@ -72,6 +76,8 @@ private:
     Undo undoOf_E(const TagInfo *info, qint64 newCount);
     // Keeps an undo of an edit that succeeded.
     void keepUndo(const Undo &undo);
+    // The ID3v2 tag checkAudioBoundsKnown_E asks about: the last of the tags before the audio.
+    void checkAudioStart_E(const ICodecIo &codec, qint64 audioEnd) const;
     void locateLeadingTags(IoStream *stream);
     void locateTrailingTags(IoStream *stream, qint64 floor);
     // Writes the tags of one side again from its first offset, in the order of the table.

@@ -117,3 +117,8 @@ AudioAttributes MonkeysAudioCodecIo::readAudioAttributes_E(IoStream *stream, qin
     }
     return attributes;
 }
+
+bool MonkeysAudioCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
+{
+    return startsWithMagic_E(stream, end, {"MAC "});
+}

@@ -13,6 +13,7 @@ public:
     static MonkeysAudioCodecIo *instance();
 
     AudioAttributes readAudioAttributes_E(IoStream *stream, qint64 size) const override;
+    bool startsAudio_E(IoStream *stream, qint64 end) const override;
 
 private:
     MonkeysAudioCodecIo() = default;

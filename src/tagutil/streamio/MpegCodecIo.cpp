@@ -365,3 +365,14 @@ AudioAttributes MpegCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size
     setLengthFromFrameCount(attributes, count, samples);
     return attributes;
 }
+
+bool MpegCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
+{
+    const qint64 position = stream->device()->pos();
+    if (position + 4 > end)
+        return false;
+    const QByteArray header = stream->read_E(4);
+    const quint8 byte1 = quint8(header.at(1));
+    return quint8(header.at(0)) == 0xFF && byte1 >= 0xE0 && isUsableHeader(header)
+           && bitrateIndex(quint8(header.at(2))) != 15 && startsFrameSequence_E(stream, position, end, header);
+}

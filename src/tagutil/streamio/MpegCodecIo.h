@@ -14,6 +14,7 @@ public:
     static MpegCodecIo *instance();
 
     AudioAttributes readAudioAttributes_E(IoStream *stream, qint64 size) const override;
+    bool startsAudio_E(IoStream *stream, qint64 end) const override;
 
 private:
     MpegCodecIo() = default;

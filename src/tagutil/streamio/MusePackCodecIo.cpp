@@ -131,3 +131,8 @@ AudioAttributes MusePackCodecIo::readAudioAttributes_E(IoStream *stream, qint64 
     setMusePackLength(attributes, samples);
     return attributes;
 }
+
+bool MusePackCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
+{
+    return startsWithMagic_E(stream, end, {"MPCK", "MP+"});
+}

@@ -14,6 +14,7 @@ public:
     static MusePackCodecIo *instance();
 
     AudioAttributes readAudioAttributes_E(IoStream *stream, qint64 size) const override;
+    bool startsAudio_E(IoStream *stream, qint64 end) const override;
 
     // The sample frequencies by the index the streams store.
     static const QList<int> &_sampleRates();

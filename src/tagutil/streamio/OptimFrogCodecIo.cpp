@@ -73,3 +73,8 @@ AudioAttributes OptimFrogCodecIo::readAudioAttributes_E(IoStream *stream, qint64
     }
     return attributes;
 }
+
+bool OptimFrogCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
+{
+    return startsWithMagic_E(stream, end, {"OFR "});
+}

@@ -12,6 +12,7 @@ public:
     static OptimFrogCodecIo *instance();
 
     AudioAttributes readAudioAttributes_E(IoStream *stream, qint64 size) const override;
+    bool startsAudio_E(IoStream *stream, qint64 end) const override;
 
 private:
     OptimFrogCodecIo() = default;

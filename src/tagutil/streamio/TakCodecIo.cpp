@@ -85,3 +85,8 @@ AudioAttributes TakCodecIo::readAudioAttributes_E(IoStream *stream, qint64 size)
         throw Exception(0x757f0aca_msg, {stream->identifier()});
     return attributes;
 }
+
+bool TakCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
+{
+    return startsWithMagic_E(stream, end, {"tBaK"});
+}

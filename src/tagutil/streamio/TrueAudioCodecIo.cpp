@@ -41,3 +41,8 @@ AudioAttributes TrueAudioCodecIo::readAudioAttributes_E(IoStream *stream, qint64
     }
     return attributes;
 }
+
+bool TrueAudioCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
+{
+    return startsWithMagic_E(stream, end, {"TTA1"});
+}

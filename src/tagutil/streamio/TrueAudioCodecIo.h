@@ -11,6 +11,7 @@ public:
     static TrueAudioCodecIo *instance();
 
     AudioAttributes readAudioAttributes_E(IoStream *stream, qint64 size) const override;
+    bool startsAudio_E(IoStream *stream, qint64 end) const override;
 
 private:
     TrueAudioCodecIo() = default;

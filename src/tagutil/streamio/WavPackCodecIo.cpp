@@ -156,3 +156,8 @@ AudioAttributes WavPackCodecIo::readAudioAttributes_E(IoStream *stream, qint64 s
     }
     return attributes;
 }
+
+bool WavPackCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
+{
+    return startsWithMagic_E(stream, end, {"wvpk"});
+}
