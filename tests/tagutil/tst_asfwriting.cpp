@@ -4,6 +4,7 @@
 // TagLib, mutagen, ffprobe and exiftool, with the audio unchanged and a second save byte-identical.
 #include "support/TestMain.h"
 
+#include "support/AudioFileLoading.h"
 #include "support/FaultyStream.h"
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
@@ -43,6 +44,7 @@ namespace AsfWritingTests {
 
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
+using TestSupport::loadAudioFile_E;
 
 namespace {
 
@@ -225,16 +227,6 @@ void resetUserSettings()
     QMutexLocker locker(&Settings::_mutex);
     Settings::settings() = XmlUtil::createDocumentFromByteArray_E(QByteArrayLiteral("<settings/>"));
     Settings::_cache.clear();
-}
-
-std::unique_ptr<AudioFile> load(const QString &path)
-{
-    auto file = std::make_unique<AudioFile>(new FileStream(path));
-    AudioTaggingOptions options = file->taggingOptions();
-    options.updateTaggingDate = false;
-    file->setTaggingOptions(options);
-    file->readTag_E(AudioTagType::All, true);
-    return file;
 }
 
 // Writes the tag into the file with the ASF writer alone.
@@ -589,7 +581,7 @@ void TestAsfWriting::peersSeeWhatWasWritten()
     const QString md5 = Oracle::audioMd5(path);
     QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
 
-    std::unique_ptr<AudioFile> file = load(path);
+    std::unique_ptr<AudioFile> file = loadAudioFile_E(path, true);
     AudioTag *tag = file->tag(AudioTagType::All);
     QVERIFY(tag);
     const QString title = QStringLiteral("Neue Ära \u6771\U0001F3B5");
@@ -669,7 +661,7 @@ void TestAsfWriting::peersSeeWhatWasWritten()
     const QByteArray once = TestSupport::readFile(path);
     file->saveTag_E(AudioTagType::All);
     QCOMPARE(TestSupport::readFile(path), once);
-    std::unique_ptr<AudioFile> again = load(path);
+    std::unique_ptr<AudioFile> again = loadAudioFile_E(path, true);
     QCOMPARE(again->tag(AudioTagType::All)->tagStrings(TagItemType::Artist), QStringList({"A & B", "A", "B"}));
     QCOMPARE(again->tag(AudioTagType::All)->tagStrings(TagItemType::Title), QStringList{title});
     again->saveTag_E(AudioTagType::All);
@@ -700,7 +692,7 @@ void TestAsfWriting::everyTypeReadsBack()
     }
     writeFile_E(path, &tag);
     const TagItemType itemType = static_cast<TagItemType>(qAbs(type));
-    std::unique_ptr<AudioFile> file = load(path);
+    std::unique_ptr<AudioFile> file = loadAudioFile_E(path, true);
     AudioTag *read = file->tag(AudioTagType::All);
     const QStringList got = read ? read->tagStrings(itemType) : QStringList();
     if (itemType == TagItemType::UnknownAsfData) {
@@ -771,7 +763,7 @@ void TestAsfWriting::anotherWritersFileRoundTrip()
     const QJsonObject before = Oracle::mutagen(path)[QStringLiteral("file")].toObject()[QStringLiteral("tags")].toObject();
     QVERIFY2(!before.isEmpty(), qPrintable(Oracle::lastError()));
 
-    std::unique_ptr<AudioFile> file = load(path);
+    std::unique_ptr<AudioFile> file = loadAudioFile_E(path, true);
     file->saveTag_E(AudioTagType::All);
     QCOMPARE(Oracle::audioMd5(path), md5);
     QJsonObject after = Oracle::mutagen(path)[QStringLiteral("file")].toObject()[QStringLiteral("tags")].toObject();
@@ -787,7 +779,7 @@ void TestAsfWriting::anotherWritersFileRoundTrip()
     QCOMPARE(texts(after[QStringLiteral("WM/ARTISTS")]), QStringList({"Fixture Artist", "Second Artist"}));
 
     const QByteArray once = TestSupport::readFile(path);
-    std::unique_ptr<AudioFile> again = load(path);
+    std::unique_ptr<AudioFile> again = loadAudioFile_E(path, true);
     again->saveTag_E(AudioTagType::All);
     QCOMPARE(TestSupport::readFile(path), once);
 }
@@ -809,13 +801,13 @@ void TestAsfWriting::everyFixtureSavesUnchanged()
     const QString md5 = Oracle::audioMd5(path);
     QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
 
-    std::unique_ptr<AudioFile> file = load(path);
+    std::unique_ptr<AudioFile> file = loadAudioFile_E(path, true);
     file->saveTag_E(AudioTagType::All);
     QCOMPARE(Oracle::audioMd5(path), md5);
     QVERIFY2(!Oracle::ffprobe(path).isEmpty(), qPrintable(Oracle::lastError()));
 
     // A fresh load gives every item of the first one, and saving it again changes no byte.
-    std::unique_ptr<AudioFile> again = load(path);
+    std::unique_ptr<AudioFile> again = loadAudioFile_E(path, true);
     const AudioTag *before = file->tag(AudioTagType::All);
     const AudioTag *after = again->tag(AudioTagType::All);
     const QMap<TagItemType, QList<TagItem *>> groups = before ? before->tagItemGroups() : QMap<TagItemType, QList<TagItem *>>();

@@ -4,19 +4,18 @@
 // another audio file or a document of the folder.
 #include "support/TestMain.h"
 
+#include "support/AudioFileLoading.h"
 #include "support/ExternalTool.h"
 #include "support/Fixtures.h"
 #include "support/TestCatalogue.h"
 #include "support/TestFiles.h"
 
 #include "coreutil/BufferedLogger.h"
-#include "coreutil/FileStream.h"
 #include "coreutil/MessageId.h"
 #include "guiutil/CodedImage.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
-#include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagItemType.h"
 
 #include <QBuffer>
@@ -30,6 +29,7 @@
 namespace CoverLinksTests {
 
 using TestSupport::Fixtures;
+using TestSupport::loadAudioFile_E;
 
 namespace {
 
@@ -92,16 +92,6 @@ void runTool(const QString &program, const QStringList &arguments)
     bool ok = false;
     TestSupport::runTool(program, arguments, &ok);
     QVERIFY2(ok, qPrintable(program));
-}
-
-std::unique_ptr<AudioFile> load(const QString &path)
-{
-    auto file = std::make_unique<AudioFile>(new FileStream(path));
-    AudioTaggingOptions options = file->taggingOptions();
-    options.updateTaggingDate = false;
-    file->setTaggingOptions(options);
-    file->readTag_E(AudioTagType::All, false);
-    return file;
 }
 
 QList<ArtworkTagItem *> covers(const AudioFile &file)
@@ -226,7 +216,7 @@ void TestCoverLinks::linksOutOfTheFolderReadNothing()
         return;
 
     BufferedLogger logger;
-    const std::unique_ptr<AudioFile> file = load(path);
+    const std::unique_ptr<AudioFile> file = loadAudioFile_E(path, false);
     bool kept = false;
     for (const ArtworkTagItem *cover : covers(*file)) {
         QVERIFY2(cover->image().data() != outsideImage(), qPrintable(cover->link()));
@@ -253,7 +243,7 @@ void TestCoverLinks::linksInsideTheFolderAreRead()
     QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
     runTool(QStringLiteral("vorbiscomment"), {"-a", "-t", "COVERARTFILE=pictures/front.png", path});
     BufferedLogger logger;
-    const std::unique_ptr<AudioFile> file = load(path);
+    const std::unique_ptr<AudioFile> file = loadAudioFile_E(path, false);
     QVERIFY(!logger.containsId(0xc45edbf7_msg));
     const QList<ArtworkTagItem *> found = covers(*file);
     QCOMPARE(found.size(), 1);
@@ -294,7 +284,7 @@ void TestCoverLinks::linkedImageNeverReplacesOtherFiles()
     before.remove(name);
     BufferedLogger firstSave;
     {
-        const std::unique_ptr<AudioFile> file = load(path);
+        const std::unique_ptr<AudioFile> file = loadAudioFile_E(path, false);
         if (!file->tag(AudioTagType::All))
             file->setTag(new AudioTag, AudioTagType::All); // an untagged file has no combined tag
         auto *cover = new ArtworkTagItem(CodedImage(newImage()));
@@ -312,7 +302,7 @@ void TestCoverLinks::linkedImageNeverReplacesOtherFiles()
     before = snapshot(dir.path());
     BufferedLogger secondSave;
     {
-        const std::unique_ptr<AudioFile> file = load(path);
+        const std::unique_ptr<AudioFile> file = loadAudioFile_E(path, false);
         bool found = false;
         for (ArtworkTagItem *item : covers(*file)) {
             if (item->link() == link) {

@@ -4,15 +4,14 @@
 // ID3v2 tag is gone, and saving the same tags again leaves the file byte-identical.
 #include "support/TestMain.h"
 
+#include "support/AudioFileLoading.h"
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/TestCatalogue.h"
 #include "support/TestFiles.h"
 
-#include "coreutil/FileStream.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
-#include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagItemType.h"
 
 #include <QJsonArray>
@@ -25,18 +24,9 @@ namespace FlacEndToEndTests {
 
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
+using TestSupport::loadAudioFile_E;
 
 namespace {
-
-std::unique_ptr<AudioFile> load(const QString &path)
-{
-    auto file = std::make_unique<AudioFile>(new FileStream(path));
-    AudioTaggingOptions options = file->taggingOptions();
-    options.updateTaggingDate = false;
-    file->setTaggingOptions(options);
-    file->readTag_E(AudioTagType::All, false);
-    return file;
-}
 
 } // namespace
 
@@ -78,7 +68,7 @@ void TestFlacEndToEnd::loadEditSave()
     const QString md5 = Oracle::audioMd5(path);
     QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
 
-    std::unique_ptr<AudioFile> file = load(path);
+    std::unique_ptr<AudioFile> file = loadAudioFile_E(path, false);
     AudioTag *combined = file->tag(AudioTagType::All);
     QVERIFY(combined);
     QVERIFY(combined->tagStrings(TagItemType::Title).contains(titleBefore));
@@ -124,7 +114,7 @@ void TestFlacEndToEnd::loadEditSave()
     QCOMPARE(TestSupport::readFile(path), once);
 
     // A fresh load reads what was saved, cover included, and saving it unchanged keeps the file.
-    std::unique_ptr<AudioFile> again = load(path);
+    std::unique_ptr<AudioFile> again = loadAudioFile_E(path, false);
     QCOMPARE(again->tag(AudioTagType::All)->tagString(TagItemType::Title, 0), QStringLiteral("Edited Title"));
     QCOMPARE(again->tag(AudioTagType::All)->tagItemCount(TagItemType::Artwork), covers);
     QCOMPARE(again->attributes_E().duration, attributes.duration);

@@ -5,6 +5,7 @@
 
 #include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
+#include "support/AudioFileLoading.h"
 #include "support/FaultyStream.h"
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
@@ -34,6 +35,7 @@ namespace Mp4TagWritingTests {
 
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
+using TestSupport::loadAudioFile_E;
 
 namespace {
 
@@ -715,15 +717,7 @@ void TestMp4TagWriting::savedThroughAudioFile()
     // is that of the file before the tag was put there.
     const QString md5 = Oracle::audioMd5(Fixtures::path(QStringLiteral("mp4/aac.m4a")));
     QVERIFY2(!md5.isEmpty(), qPrintable(Oracle::lastError()));
-    auto load = [&path] {
-        auto file = std::make_unique<AudioFile>(new FileStream(path));
-        AudioTaggingOptions options = file->taggingOptions();
-        options.updateTaggingDate = false;
-        file->setTaggingOptions(options);
-        file->readTag_E(AudioTagType::All, false);
-        return file;
-    };
-    std::unique_ptr<AudioFile> file = load();
+    std::unique_ptr<AudioFile> file = loadAudioFile_E(path, false);
     AudioTag *combined = file->tag(AudioTagType::All);
     QVERIFY(combined);
     QVERIFY(combined->setTagValues(TagItemType::Title, {QStringLiteral("Edited Title")}, false));
@@ -737,7 +731,7 @@ void TestMp4TagWriting::savedThroughAudioFile()
     QCOMPARE(tags[QStringLiteral("\u00a9nam")].toArray(), QJsonArray{QStringLiteral("Edited Title")});
 
     const QByteArray once = TestSupport::readFile(path);
-    std::unique_ptr<AudioFile> again = load();
+    std::unique_ptr<AudioFile> again = loadAudioFile_E(path, false);
     QCOMPARE(again->tag(AudioTagType::All)->tagString(TagItemType::Title, 0), QStringLiteral("Edited Title"));
     again->saveTag_E(AudioTagType::All);
     QCOMPARE(TestSupport::readFile(path), once);

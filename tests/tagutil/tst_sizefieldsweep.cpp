@@ -8,6 +8,7 @@
 // our reader find the new title.
 #include "support/TestMain.h"
 
+#include "support/AudioFileLoading.h"
 #include "support/CodecHeaderBytes.h"
 #include "support/Fixtures.h"
 #include "support/Id3v2TestBytes.h"
@@ -15,7 +16,6 @@
 #include "support/TestFiles.h"
 
 #include "coreutil/Exception.h"
-#include "coreutil/FileStream.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItemType.h"
@@ -34,6 +34,7 @@ namespace SizeFieldSweepTests {
 
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
+using TestSupport::loadAudioFile_E;
 namespace Bytes = TestSupport::CodecHeaderBytes;
 
 namespace {
@@ -473,16 +474,6 @@ const QList<SweepFile> &theSweepFiles()
 
 // --- the checks ---------------------------------------------------------------------------------
 
-std::unique_ptr<AudioFile> loadFile_E(const QString &path)
-{
-    auto file = std::make_unique<AudioFile>(new FileStream(path));
-    AudioTaggingOptions options = file->taggingOptions();
-    options.updateTaggingDate = false;
-    file->setTaggingOptions(options);
-    file->readTag_E(AudioTagType::All, true);
-    return file;
-}
-
 // One variant: a sweep file with one field set to a lying value, in a folder of its own.
 struct Variant
 {
@@ -520,7 +511,7 @@ void loadAndSave(Variant &variant)
 {
     TestSupport::writeFile(variant.path, variant.damaged);
     try {
-        const std::unique_ptr<AudioFile> audio = loadFile_E(variant.path);
+        const std::unique_ptr<AudioFile> audio = loadAudioFile_E(variant.path, true);
         // A file whose tags could not be read loads without them; a user may still give it a title.
         AudioTag *tag = audio->tag(AudioTagType::All);
         if (!tag) {
@@ -566,7 +557,7 @@ QString savedFileProblem(const Variant &variant, const QString &wholeMd5, const 
             return QStringLiteral("mutagen finds no new title: %1").arg(QString::fromUtf8(QJsonDocument(seen).toJson()));
     }
     try {
-        const QString title = loadFile_E(variant.path)->tag(AudioTagType::All)->tagValue(TagItemType::Title, 0).toString();
+        const QString title = loadAudioFile_E(variant.path, true)->tag(AudioTagType::All)->tagValue(TagItemType::Title, 0).toString();
         if (title != sweptTitle)
             return QStringLiteral("our reader finds the title \"%1\"").arg(title);
     } catch (const Exception &e) {

@@ -3,6 +3,7 @@
 #include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
+#include "support/AudioFileLoading.h"
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/TagUpdateModel.h"
@@ -36,6 +37,7 @@ namespace TrackLookupTests {
 using metadataservice::MetadataService;
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
+using TestSupport::loadAudioFile_E;
 namespace CatalogueLookups = metadataservice::CatalogueLookups;
 
 class TestTrackLookup : public QObject
@@ -238,11 +240,7 @@ private slots:
             QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
             payloads.append(Oracle::audioMd5(path));
             QVERIFY2(payloads.last().startsWith(QLatin1String("MD5=")), qPrintable(Oracle::lastError()));
-            auto file = std::make_unique<AudioFile>(new FileStream(path));
-            AudioTaggingOptions options = file->taggingOptions();
-            options.updateTaggingDate = false;
-            file->setTaggingOptions(options);
-            file->readTag_E(AudioTagType::All, true);
+            auto file = loadAudioFile_E(path, true);
             rows.append(file.get());
             files.push_back(std::move(file));
         }

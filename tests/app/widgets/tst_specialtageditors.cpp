@@ -3,6 +3,7 @@
 // alone keeping their order) and the lyrics field with its text files (encodings, line breaks,
 // the byte order mark written), each edit applied on an operation queue, and what mutagen reads
 // after a save.
+#include "support/AudioFileLoading.h"
 #include "support/Fixtures.h"
 #include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
@@ -31,7 +32,6 @@
 #include "guiutil/TableEditorWidget.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
-#include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/InvolvedPeopleListTagItem.h"
 #include "tagutil/LyricsTagItem.h"
 #include "tagutil/TagItem.h"
@@ -61,6 +61,7 @@ namespace SpecialTagEditorsTests {
 using TestSupport::Fixtures;
 using TestSupport::ModalAnswerer;
 using TestSupport::Oracle;
+using TestSupport::loadAudioFile_E;
 using Person = InvolvedPeopleListTagItem::InvolvedPerson;
 
 namespace {
@@ -254,12 +255,7 @@ void TestSpecialTagEditors::readFiles(const QString &fixture, int count)
         QVERIFY(QDir().mkpath(folder));
         const QString path = Fixtures::copy(fixture, folder);
         QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
-        auto file = std::make_unique<AudioFile>(new FileStream(path));
-        AudioTaggingOptions options = file->taggingOptions();
-        options.updateTaggingDate = false;
-        file->setTaggingOptions(options);
-        file->readTag_E(AudioTagType::All, true);
-        _files.push_back(std::move(file));
+        _files.push_back(loadAudioFile_E(path, true));
     }
 }
 

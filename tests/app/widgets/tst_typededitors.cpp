@@ -3,6 +3,7 @@
 // values a control cannot show kept through a line the user did not touch, picks that end a table
 // cell edit, and release statuses that survive a save of MP3, FLAC and Ogg files as mutagen reads
 // them.
+#include "support/AudioFileLoading.h"
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
@@ -23,7 +24,6 @@
 #include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
-#include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/CommentTagItem.h"
 #include "tagutil/LanguageTagItem.h"
 #include "tagutil/TagItem.h"
@@ -50,6 +50,7 @@ namespace TypedEditorsTests {
 
 using TestSupport::Fixtures;
 using TestSupport::Oracle;
+using TestSupport::loadAudioFile_E;
 
 namespace {
 
@@ -609,11 +610,7 @@ void TestTypedEditors::untouchedReleaseStatusSurvivesSave()
         QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
         const Oracle::Result tagged = Oracle::run(QStringLiteral("/usr/bin/python3"), {"-I", "-c", script, path});
         QVERIFY2(tagged.ok(), tagged.err.constData());
-        auto file = std::make_unique<AudioFile>(new FileStream(path));
-        AudioTaggingOptions options = file->taggingOptions();
-        options.updateTaggingDate = false;
-        file->setTaggingOptions(options);
-        file->readTag_E(AudioTagType::All, true);
+        auto file = loadAudioFile_E(path, true);
         QCOMPARE(shownValue(file.get(), TagItemType::ReleaseStatus), QStringLiteral("Official"));
         _files.push_back(std::move(file));
     }
