@@ -33,8 +33,12 @@ void CommonDialogProgressPage::startWorkerThread(ProgressThread *thread)
     }
     _progressBar->setValue(0);
     _workerThread = thread;
+    _workerEnded = false;
     if (!thread)
         return;
+    // Connected first: a receiver of the report may already cancel or close.
+    for (const auto report : {&ProgressThread::completed, &ProgressThread::canceled, &ProgressThread::failed})
+        connect(thread, report, this, [this] { _workerEnded = true; });
     connect(thread, &ProgressThread::progressUpdated, this, &CommonDialogProgressPage::onProgressUpdated);
     connect(thread, &ProgressThread::completed, this, &CommonDialogProgressPage::completed);
     connect(thread, &ProgressThread::canceled, this, &CommonDialogProgressPage::canceled);
@@ -44,10 +48,12 @@ void CommonDialogProgressPage::startWorkerThread(ProgressThread *thread)
 
 bool CommonDialogProgressPage::cancelWorkerThread()
 {
-    // A thread that has ended reports its own end (a failed one too), so it gets no second report.
-    if (!_workerThread || _workerThread->progressObject()->isEnded() || _workerThread->isFinished())
+    // Its report, not its progress object, tells that a thread has ended: between its work ending
+    // and its report it may still run. One canceled elsewhere reports that itself.
+    if (!_workerThread || _workerEnded || _workerThread->progressObject()->isCanceled())
         return false;
     disconnectThread();
+    _workerEnded = true;
     _workerThread->progressObject()->cancel();
     emit canceled();
     return true;

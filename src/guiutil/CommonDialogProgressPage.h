@@ -20,7 +20,9 @@ public:
     ProgressThread *workerThread() const { return _workerThread; }
     // Starts the thread; a previous one still running is disconnected and canceled, not waited for.
     void startWorkerThread(ProgressThread *thread);
-    // False when there is no thread or it has ended or its work has; otherwise cancels it and emits canceled.
+    // False when there is no thread, it has reported its end or was canceled here already; otherwise
+    // cancels it and emits canceled. A thread whose work has ended but that has not reported it yet
+    // counts as running: it may still be running, and a dialog must not close over it.
     bool cancelWorkerThread();
 
     QLabel *label() const { return _label; }
@@ -39,6 +41,9 @@ private:
 
     // Not owned; cleared when its creator deletes it.
     QPointer<ProgressThread> _workerThread;
+    // Set by the thread's report of its end, or by a cancel here, after which its report no
+    // longer reaches the page.
+    bool _workerEnded = false;
     QLabel *_label;
     QProgressBar *_progressBar;
 };

@@ -51,13 +51,16 @@ public:
 };
 
 // A worker that holds until it is canceled or released, then finishes its work, or fails after
-// logging a warning and an error.
+// logging a warning and an error. With holdAfterWork its thread stays on after the finished work
+// until that is cleared, as a thread does while it cleans up.
 class WizardTestWorker : public ProgressThread
 {
 public:
     explicit WizardTestWorker(bool fails) : _fails(fails) {}
 
     std::atomic<bool> release{false};
+    std::atomic<bool> holdAfterWork{false};
+    std::atomic<bool> workDone{false};
 
 protected:
     void run() override
@@ -72,6 +75,9 @@ protected:
             return;
         }
         progressObject()->finish();
+        workDone = true;
+        while (holdAfterWork)
+            msleep(2);
     }
 
 private:
@@ -105,6 +111,7 @@ public:
     {
         if (worker) {
             worker->progressObject()->cancel();
+            worker->holdAfterWork = false;
             worker->wait();
         }
         delete worker;
@@ -122,6 +129,7 @@ public:
             delete worker;
         }
         worker = new WizardTestWorker(workerFails);
+        worker->holdAfterWork = workerHoldsAfterWork;
         progressPage()->startWorkerThread(worker);
         return progressPage();
     }
@@ -130,6 +138,7 @@ public:
     CommonDialogPage *deadEnd = nullptr;
     bool startsWorker = false;
     bool workerFails = false;
+    bool workerHoldsAfterWork = false;
     bool followWorker = true;
     QPointer<WizardTestWorker> worker;
 };
@@ -329,6 +338,35 @@ private slots:
         QTest::keyClick(&wizard, Qt::Key_Escape);
         QVERIFY(!wizard.isVisible());
         QCOMPARE(wizard.result(), int(QDialog::Rejected));
+    }
+
+    // Escape once the work is done but before its thread has ended and reported it: the worker is
+    // canceled as a running one is, instead of the wizard closing over a thread still running and
+    // losing its report.
+    void escapeCancelsWorkerStillEnding()
+    {
+        TestWizard wizard;
+        wizard.startsWorker = true;
+        wizard.workerHoldsAfterWork = true;
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        wizard.showPage(wizard.pages.at(1), CommonDialogPage::DirectUpdate);
+        wizard.nextButton()->click();
+        QSignalSpy completed(wizard.progressPage(), &CommonDialogProgressPage::completed);
+        QSignalSpy canceled(wizard.progressPage(), &CommonDialogProgressPage::canceled);
+        wizard.worker->release = true;
+        QTRY_VERIFY(wizard.worker->workDone);
+        QTest::keyClick(&wizard, Qt::Key_Escape);
+        QVERIFY(wizard.isVisible());
+        QCOMPARE(canceled.size(), 1);
+        QCOMPARE(wizard.currentPage(), wizard.pages.at(1));
+
+        // The thread's own report, when it comes, is no second end.
+        wizard.worker->holdAfterWork = false;
+        QVERIFY(wizard.worker->wait(10000));
+        QApplication::processEvents();
+        QCOMPARE(completed.size(), 0);
+        QCOMPARE(canceled.size(), 1);
     }
 
     void failingWorkerShowsErrorPage()
