@@ -162,6 +162,18 @@ QString buttonState(const WizardDialog &wizard)
     return parts.join(QLatin1Char(' '));
 }
 
+// Shows the wizard on its second page and goes on into the progress page, which starts the
+// worker; false when the window never showed.
+bool showAndStartWorker(TestWizard &wizard)
+{
+    wizard.show();
+    if (!QTest::qWaitForWindowExposed(&wizard))
+        return false;
+    wizard.showPage(wizard.pages.at(1), CommonDialogPage::DirectUpdate);
+    wizard.nextButton()->click();
+    return true;
+}
+
 } // namespace
 
 class TestWizardDialog : public QObject
@@ -286,10 +298,7 @@ private slots:
     {
         TestWizard wizard;
         wizard.startsWorker = true;
-        wizard.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
-        wizard.showPage(wizard.pages.at(1), CommonDialogPage::DirectUpdate);
-        wizard.nextButton()->click();
+        QVERIFY(showAndStartWorker(wizard));
         QCOMPARE(wizard.currentPage(), wizard.progressPage());
         QCOMPARE(buttonState(wizard), QStringLiteral("cancel*"));
         wizard.worker->release = true;
@@ -302,10 +311,7 @@ private slots:
     {
         TestWizard wizard;
         wizard.startsWorker = true;
-        wizard.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
-        wizard.showPage(wizard.pages.at(1), CommonDialogPage::DirectUpdate);
-        wizard.nextButton()->click();
+        QVERIFY(showAndStartWorker(wizard));
         QCOMPARE(wizard.currentPage(), wizard.progressPage());
         QTest::keyClick(&wizard, Qt::Key_Escape);
         QVERIFY(wizard.isVisible());
@@ -327,10 +333,7 @@ private slots:
         TestWizard wizard;
         wizard.startsWorker = true;
         wizard.followWorker = false;
-        wizard.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
-        wizard.showPage(wizard.pages.at(1), CommonDialogPage::DirectUpdate);
-        wizard.nextButton()->click();
+        QVERIFY(showAndStartWorker(wizard));
         QSignalSpy completed(wizard.progressPage(), &CommonDialogProgressPage::completed);
         wizard.worker->release = true;
         QTRY_COMPARE(completed.size(), 1);
@@ -348,10 +351,7 @@ private slots:
         TestWizard wizard;
         wizard.startsWorker = true;
         wizard.workerHoldsAfterWork = true;
-        wizard.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
-        wizard.showPage(wizard.pages.at(1), CommonDialogPage::DirectUpdate);
-        wizard.nextButton()->click();
+        QVERIFY(showAndStartWorker(wizard));
         QSignalSpy completed(wizard.progressPage(), &CommonDialogProgressPage::completed);
         QSignalSpy canceled(wizard.progressPage(), &CommonDialogProgressPage::canceled);
         wizard.worker->release = true;
