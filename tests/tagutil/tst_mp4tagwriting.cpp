@@ -1,6 +1,7 @@
 // Writing MP4 metadata in place: the padding rule, the chunk offsets that follow moving media data,
 // the layouts of hand-built files around the media data, and real files made by ffmpeg and mutagen
-// that still decode to the same audio and read back in mutagen after each save.
+// that still decode to the same audio and read back in mutagen after each save; a title save that
+// fits in place leaves the chunk offset tables unread.
 #include "support/TestMain.h"
 
 #include "coreutil/FileStream.h"

@@ -1,7 +1,7 @@
 // The application object: its start-up steps one by one (settings with a missing or malformed
 // file, the catalogue and Qt's translation per locale, the style sheet, the weekly version check
-// against the metadata service stand-in), its settings keys and accessors, and the real program's
-// "--version" switch.
+// against the metadata service stand-in), its settings keys and accessors, the real program's
+// "--version" switch, and the real program finishing the state folder's journals as it starts.
 #include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
