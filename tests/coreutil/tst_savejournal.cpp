@@ -566,6 +566,160 @@ private slots:
         QVERIFY(readFile(file) == (changed ? expected : original));
         QCOMPARE(logger.containsId(0x713806c7_msg), changed);
     }
+
+    // A journal of the user's own with a second name (a hard link made in another folder, which
+    // could carry it out of its folder) is never run, in the file's own folder or in the state
+    // folder, and is told about once.
+    void hardLinkedJournalNeverRuns_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::newRow("beside the file") << Place::Beside;
+        QTest::newRow("in the state folder") << Place::StateFolder;
+    }
+
+    void hardLinkedJournalNeverRuns()
+    {
+        QFETCH(Place, place);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const HomeFolder home(QDir(root).filePath(QStringLiteral("home")));
+        QVERIFY(SaveJournal::makeStateFolder());
+        const QString music = QDir(root).filePath(QStringLiteral("music"));
+        const QString file = QDir(music).filePath(QStringLiteral("song.bin"));
+        const QByteArray original = numbers(9000);
+        writeFile(file, original);
+        const QString folder = place == Place::StateFolder ? SaveJournal::stateFolder() : music;
+        const QString journal = QDir(folder).filePath(journalName(QStringLiteral("song.bin")));
+        writeJournal(journal, plantingJournal(file, statusOf(file)));
+        const QString elsewhere = QDir(root).filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString secondName = QDir(elsewhere).filePath(QStringLiteral("journal.bin"));
+        QCOMPARE(::link(QFile::encodeName(journal).constData(), QFile::encodeName(secondName).constData()), 0);
+
+        BufferedLogger logger;
+        {
+            const FileSizeLimit limit(64 * 1024 * 1024);
+            QVERIFY(limit.isSet());
+            for (int look = 0; look < 2; ++look)
+                FileCommit::removeLeftovers(folder);
+        }
+        QVERIFY(readFile(file) == original);
+        QVERIFY(QFile::exists(journal));
+        QCOMPARE(statusOf(journal).st_nlink, nlink_t(2));
+        QVERIFY(!logger.containsId(0x713806c7_msg));
+        QCOMPARE(eventsOf(logger, 0x01b02634_msg), 1);
+    }
+
+    // A recorded step whose number lies beyond the plan's moves (with a checksum that holds) is no
+    // record of this plan: the recovery runs every move, and does not take the moves for done.
+    void stepBeyondThePlanCountsAsNone_data()
+    {
+        QTest::addColumn<qint64>("step");
+        // The plan has one move: step 1 is the record that the moves are done.
+        QTest::newRow("the step after the moves record") << qint64(2);
+        QTest::newRow("the step after that, in the other slot") << qint64(3);
+        QTest::newRow("far beyond the plan") << (qint64(1) << 40);
+    }
+
+    void stepBeyondThePlanCountsAsNone()
+    {
+        QFETCH(qint64, step);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QString journalPath;
+        // A whole journal whose save stopped before its first move.
+        const QByteArray expected =
+            interruptedSave(file, Plan::FarMove, QString(), false, SaveJournal::Stage::MidMove, &journalPath);
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(readFile(file) == originalOf(Plan::FarMove));
+
+        // A step record, as a run writes it, in the step's slot behind the trailer of the plan.
+        QByteArray fields;
+        append<qint64>(fields, step);
+        append<qint64>(fields, 0);
+        QByteArray record("STEP");
+        append<quint32>(record, quint32(::crc32(0, reinterpret_cast<const Bytef *>(fields.constData()), 16)));
+        record += fields;
+        QFile journal(journalPath);
+        QVERIFY(journal.open(QIODevice::ReadWrite));
+        const QByteArray bytes = journal.readAll();
+        const qint64 planSize = bytes.lastIndexOf("COMPLETE") + 12;
+        QVERIFY(planSize > 12);
+        // The step size follows the mark, the device, the inode, the two sizes, the two counts and
+        // the data size.
+        const qint64 stepSize = qFromLittleEndian<qint64>(bytes.constData() + 56);
+        QVERIFY(journal.seek(planSize + (step % 2) * (24 + stepSize)));
+        QCOMPARE(journal.write(record), qint64(record.size()));
+        journal.close();
+
+        BufferedLogger logger;
+        {
+            const FileSizeLimit limit(64 * 1024 * 1024);
+            QVERIFY(limit.isSet());
+            QVERIFY(FileCommit::removeLeftovers(dir.path()));
+        }
+        QVERIFY(readFile(file) == expected);
+        QVERIFY(!QFile::exists(journalPath));
+        QVERIFY(logger.containsId(0x713806c7_msg));
+    }
+
+    // A journal in the state folder that names a file on another device than the folder its path
+    // leads to now (a disk not mounted: its mount point, empty or holding a file of the same name,
+    // on the disk below it) cannot reach its file: it stays, changes nothing and is told about once.
+    void fileOnAnotherDeviceStays_data()
+    {
+        QTest::addColumn<bool>("fileAtMountPoint");
+        QTest::newRow("an empty mount point") << false;
+        QTest::newRow("a file of that name at the mount point") << true;
+    }
+
+    void fileOnAnotherDeviceStays()
+    {
+        QFETCH(bool, fileAtMountPoint);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const HomeFolder home(QDir(root).filePath(QStringLiteral("home")));
+        QVERIFY(SaveJournal::makeStateFolder());
+        const QString mountPoint = QDir(root).filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(mountPoint));
+        const QString named = QDir(mountPoint).filePath(QStringLiteral("song.bin"));
+        const QByteArray original = numbers(9000);
+        if (fileAtMountPoint)
+            writeFile(named, original);
+        // The file the journal names, on a file system of its own (a memory one), where there is
+        // one; else a device number that no folder here has.
+        QTemporaryDir disk(QStringLiteral("/dev/shm/quavero-disk-XXXXXX"));
+        const QString onDisk = disk.isValid() ? disk.filePath(QStringLiteral("song.bin")) : QString();
+        if (!onDisk.isEmpty())
+            writeFile(onDisk, original);
+        struct stat status = statusOf(onDisk);
+        if (onDisk.isEmpty() || status.st_dev == statusOf(root).st_dev) {
+            status = statusOf(root);
+            status.st_dev += 1;
+            status.st_size = original.size();
+        }
+        QVERIFY(status.st_dev != statusOf(mountPoint).st_dev);
+        const QString journal = QDir(SaveJournal::stateFolder()).filePath(journalName(QStringLiteral("song.bin")));
+        writeJournal(journal, plantingJournal(named, status));
+
+        BufferedLogger logger;
+        {
+            const FileSizeLimit limit(64 * 1024 * 1024);
+            QVERIFY(limit.isSet());
+            for (int look = 0; look < 2; ++look)
+                FileCommit::removeLeftovers(SaveJournal::stateFolder());
+        }
+        QVERIFY(QFile::exists(journal));
+        QCOMPARE(readFile(named), fileAtMountPoint ? original : QByteArray());
+        if (!onDisk.isEmpty())
+            QVERIFY(readFile(onDisk) == original);
+        QVERIFY(!logger.containsId(0x713806c7_msg));
+        QVERIFY(!logger.containsId(0x3d7afd49_msg));
+        QCOMPARE(eventsOf(logger, 0x718d80f1_msg), 1);
+    }
 };
 
 } // namespace SaveJournalTests

@@ -1,6 +1,7 @@
 // Writing MP4 metadata in place: the padding rule, the chunk offsets that follow moving media data,
 // the layouts of hand-built files around the media data, and real files made by ffmpeg and mutagen
-// that still decode to the same audio and read back in mutagen after each save.
+// that still decode to the same audio and read back in mutagen after each save; a title save that
+// fits in place leaves the chunk offset tables unread.
 #include "support/TestMain.h"
 
 #include "coreutil/FileStream.h"
@@ -22,6 +23,7 @@
 #include "tagutil/streamio/Mp4TagWriter.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -258,6 +260,8 @@ private slots:
     void unchangedSaveKeepsEveryValue();
     void streamFailingHalfway_data();
     void streamFailingHalfway();
+    void titleSaveReadsNoChunkOffsets_data();
+    void titleSaveReadsNoChunkOffsets();
 };
 
 void TestMp4TagWriting::paddingRule_data()
@@ -833,6 +837,68 @@ void TestMp4TagWriting::streamFailingHalfway()
     stream.buffer()->failReadAt = failReadAt;
     const std::optional<Exception> thrown = TestSupport::thrownBy([&] { mp4WriteLyrics_E(&stream, 3000); });
     QVERIFY(thrown.has_value());
+}
+
+// A title saved into a file whose tag keeps its room moves no media data: the save leaves the
+// chunk offset table (4 MiB, of a long recording) unread, and reads a small part of the file.
+void TestMp4TagWriting::titleSaveReadsNoChunkOffsets_data()
+{
+    QTest::addColumn<bool>("is64");
+    QTest::newRow("stco") << false;
+    QTest::newRow("co64") << true;
+}
+
+void TestMp4TagWriting::titleSaveReadsNoChunkOffsets()
+{
+    QFETCH(bool, is64);
+    constexpr int tableSize = 4 * 1024 * 1024;
+    const int entries = tableSize / (is64 ? 8 : 4);
+    const auto build = [&](qint64 mediaBody) {
+        QList<quint64> offsets;
+        offsets.reserve(entries);
+        for (int i = 0; i < entries; ++i)
+            offsets << quint64(mediaBody + i % 200);
+        const QByteArray table = mp4Box(is64 ? "co64" : "stco", chunkOffsetTable(offsets, is64));
+        const QByteArray trak = mp4Box("trak", mp4Box("mdia", mp4Box("minf", mp4Box("stbl", table))));
+        const QByteArray moov = mp4Box("moov", trak + mp4Box("udta", mp4Meta(QStringLiteral("ilst:1000 free:2000"))));
+        return mp4Box("ftyp", QByteArray("M4A \0\0\0\0M4A mp42", 16)) + moov + mp4Box("mdat", mp4MediaBody(0, 200));
+    };
+    const QByteArray before = build(build(0).size() - 200);
+    const QByteArray tablePath = is64 ? "moov.trak.mdia.minf.stbl.co64" : "moov.trak.mdia.minf.stbl.stco";
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("long.m4a"));
+    TestSupport::writeFile(path, before);
+
+    // The bytes this process has read from files and other sources, as the kernel counts them.
+    const auto bytesRead = []() -> qint64 {
+        QFile io(QStringLiteral("/proc/self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        }
+        return -1;
+    };
+    if (bytesRead() < 0)
+        QSKIP("the system does not count the bytes a process reads");
+
+    std::unique_ptr<AudioFile> file = loadAudioFile_E(path, false);
+    AudioTag *tag = file->tag(AudioTagType::All);
+    QVERIFY(tag);
+    QVERIFY(tag->setTagValues(TagItemType::Title, {QStringLiteral("A new title")}, false));
+    const qint64 readBefore = bytesRead();
+    file->saveTag_E(AudioTagType::All);
+    const qint64 read = bytesRead() - readBefore;
+    // Far below the table, with room for the boxes around it and the checks of the save.
+    QVERIFY2(read < tableSize / 4, qPrintable(QStringLiteral("the save read %1 bytes").arg(read)));
+
+    const QByteArray after = TestSupport::readFile(path);
+    QCOMPARE(mp4At(after, "mdat").first().offset, mp4At(before, "mdat").first().offset);
+    QVERIFY(mp4At(after, tablePath).first().body == mp4At(before, tablePath).first().body);
+    QCOMPARE(loadAudioFile_E(path, false)->tag(AudioTagType::All)->tagString(TagItemType::Title, 0),
+             QStringLiteral("A new title"));
 }
 
 } // namespace Mp4TagWritingTests

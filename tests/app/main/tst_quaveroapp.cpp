@@ -1,7 +1,7 @@
 // The application object: its start-up steps one by one (settings with a missing or malformed
 // file, the catalogue and Qt's translation per locale, the style sheet, the weekly version check
-// against the metadata service stand-in), its settings keys and accessors, and the real program's
-// "--version" switch.
+// against the metadata service stand-in), its settings keys and accessors, the real program's
+// "--version" switch, and the real program finishing the state folder's journals as it starts.
 #include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
@@ -11,8 +11,11 @@
 
 #include "app/serverapi/ServerApiCall.h"
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/EditStream.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/SaveJournal.h"
 #include "coreutil/Settings.h"
 #include "coreutil/StreamLogger.h"
 #include "coreutil/UiString.h"
@@ -22,6 +25,7 @@
 #include <QDate>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
@@ -679,6 +683,67 @@ private slots:
         QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.txt$")).match(logs.first()).hasMatch());
         // The wizard has not been answered: the first start is not over.
         QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/data/Quavero/config/settings.xml")));
+    }
+
+    // A save in place that an earlier run left with a whole journal in the state folder is
+    // finished by the start of the real program, before it has looked at any folder of files.
+    void stateFolderJournalFinishedAtStart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/run")));
+        const QString state = dir.path() + QStringLiteral("/data/Quavero/journals");
+        QVERIFY(QDir().mkpath(state));
+        QVERIFY(QFile::setPermissions(state, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QString music = dir.path() + QStringLiteral("/music");
+        QVERIFY(QDir().mkpath(music));
+        const QString path = music + QStringLiteral("/song.bin");
+        const QByteArray original(9000, 'o');
+        QByteArray expected = original;
+        expected[10] = 'N';
+        expected[8990] = 'N';
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(original), qint64(original.size()));
+        }
+        QString journalPath;
+        {
+            // The journal of a save of two bytes that stopped before its first write: the journal
+            // object goes as a killed program leaves its file, closed and not removed.
+            FileStream stream(path);
+            stream.open_E(QIODevice::ReadWrite);
+            EditStream edits(&stream);
+            for (const int at : {10, 8990}) {
+                edits.seek_E(at);
+                edits.replace_E(1, "N");
+            }
+            SaveJournal journal;
+            QCOMPARE(journal.create_E(state, path, edits, static_cast<QFile *>(stream.device())->handle(), false), 0);
+            journalPath = journal.path();
+        }
+        QVERIFY(journalPath.startsWith(state));
+        QVERIFY(QFile::exists(journalPath));
+
+        QProcess process;
+        process.setProcessEnvironment(programEnvironment(dir.path()));
+        process.start(programPath(), {QStringLiteral("--stdout-logging")});
+        QVERIFY(process.waitForStarted(30000));
+        QByteArray output;
+        while (!output.contains("a2e82d24") && process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            output += process.readAllStandardOutput();
+        }
+        process.kill();
+        process.waitForFinished(30000);
+        output += process.readAllStandardOutput();
+        QVERIFY2(output.contains("a2e82d24"), output.constData());
+        // Finished and told before the start is logged.
+        const int finished = output.indexOf("[713806c7]");
+        QVERIFY2(finished >= 0 && finished < output.indexOf("[a2e82d24]"), output.constData());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == expected);
+        QVERIFY(!QFile::exists(journalPath));
     }
 
 private:
