@@ -22,6 +22,8 @@ void CommonDialogLayoutPage::addPageWidget(QWidget *widget, const QString &title
     if (!title.isEmpty()) {
         auto *titleLabel = new QLabel(title, this);
         titleLabel->setStyleSheet(QStringLiteral("QLabel { font-size: 10pt; font-weight: bold; }"));
+        // A long title (German ones are) wraps rather than widening the page past its dialog.
+        titleLabel->setWordWrap(true);
         row->addWidget(titleLabel);
     }
     if (!description.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "app/dialogs/CopyMoveDialog.h"
 
+#include "app/dialogs/LibraryGeneralSettingsPage.h"
 #include "app/dialogs/TargetPathPlanner.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
@@ -34,6 +35,7 @@
 #include "tagutil/FolderArtworkCache.h"
 #include "tagutil/TagItemType.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -152,6 +154,11 @@ CommonDialogPage::InputStatus CopyMoveDialog::inputStatus() const
         status.notifications.append(UserNotification(MessageType::Error, copyMoveText(0xe7cca2ee_msg)));
     } else if (!FileSystem::isAbsolute(destination)) {
         status.notifications.append(UserNotification(MessageType::Error, copyMoveText(0xa715f27f_msg)));
+    } else if (const QString file = LibraryGeneralSettingsPage::fileInTheWay(destination); !file.isEmpty()) {
+        // A file where the folder should be, or above it, leaves no folder to make.
+        status.notifications.append(UserNotification(
+            MessageType::Error,
+            UiString(0x5e0b7a93_msg).arg(QDir::toNativeSeparators(file).toHtmlEscaped()).toString(true)));
     } else if (!FileSystem::exists(destination)) {
         status.notifications.append(UserNotification(MessageType::Info, copyMoveText(0x28c040b1_msg)));
     }

@@ -44,6 +44,9 @@ LibraryEditorDialog::LibraryEditorDialog(MusicLibrary *library, QWidget *parent,
 
 void LibraryEditorDialog::accept()
 {
+    // What a page refuses (another library's root folder) is never written, however OK came.
+    if (!isInputValid())
+        return;
     LibraryEditorDialogPage::writeLoadedPages(registeredPages());
     QDialog::accept();
 }

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRadioButton>
@@ -46,6 +47,48 @@ bool LibraryGeneralSettingsPage::hasRootPathChanged(const QString &storedPath, c
                                                     Qt::CaseSensitivity caseSensitivity)
 {
     return FileSystem::cleanPath(storedPath).compare(FileSystem::cleanPath(enteredPath), caseSensitivity) != 0;
+}
+
+QString LibraryGeneralSettingsPage::resolvedRootPath(const QString &path)
+{
+    QString existing = FileSystem::cleanPath(path);
+    QString missing;
+    while (!existing.isEmpty() && !FileSystem::exists(existing)) {
+        const QString parent = FileSystem::parentPath(existing);
+        if (parent == existing)
+            break;
+        missing = missing.isEmpty() ? FileSystem::fileName(existing)
+                                    : FileSystem::joinPath(FileSystem::fileName(existing), missing);
+        existing = parent;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    const QString base = canonical.isEmpty() ? existing : canonical;
+    return missing.isEmpty() ? base : FileSystem::cleanPath(FileSystem::joinPath(base, missing));
+}
+
+const MusicLibrary *LibraryGeneralSettingsPage::libraryWithRoot(const QString &path, const MusicLibrary *except)
+{
+    if (!isUsableRootPath(path))
+        return nullptr;
+    const QString resolved = resolvedRootPath(path);
+    for (const MusicLibrary *other : MusicLibrary::libraryMap()) {
+        if (other != except && !hasRootPathChanged(resolvedRootPath(other->rootPath()), resolved, FileSystem::caseSensitivity()))
+            return other;
+    }
+    return nullptr;
+}
+
+QString LibraryGeneralSettingsPage::fileInTheWay(const QString &path)
+{
+    for (QString entry = FileSystem::cleanPath(path); !entry.isEmpty();) {
+        if (FileSystem::exists(entry))
+            return FileSystem::isDir(entry) ? QString() : entry;
+        const QString parent = FileSystem::parentPath(entry);
+        if (parent == entry)
+            break;
+        entry = parent;
+    }
+    return QString();
 }
 
 void LibraryGeneralSettingsPage::createEditorWidgets()
@@ -135,6 +178,10 @@ CommonDialogPage::InputStatus LibraryGeneralSettingsPage::inputStatus() const
         status.notifications.append({MessageType::Error, UiString(0x3bea9788_msg).toString(true)});
     } else if (!isUsableRootPath(path)) {
         status.notifications.append({MessageType::Error, UiString(0xb1160030_msg).toString(true)});
+    } else if (const QString file = fileInTheWay(path); !file.isEmpty()) {
+        // A file where the folder should be, or above it, leaves no folder to make.
+        status.notifications.append(
+            {MessageType::Error, UiString(0x5e0b7a93_msg).arg(QDir::toNativeSeparators(file).toHtmlEscaped()).toString(true)});
     } else if (FileSystem::exists(path)) {
         if (hasRootPathChanged(library()->rootPath(), path, FileSystem::caseSensitivity()) && FileSystem::isDir(path)
             && !FileSystem::isEmptyDir(path))
@@ -142,19 +189,18 @@ CommonDialogPage::InputStatus LibraryGeneralSettingsPage::inputStatus() const
     } else {
         status.notifications.append({MessageType::Info, UiString(0x17b7f0e9_msg).toString(true)});
     }
-    // A second destination folder of the same name or root is easily taken for the first (the
-    // start-up wizard run again proposes the names of the first run).
+    // A second destination folder of the same name is easily taken for the first (the start-up
+    // wizard run again proposes the names of the first run). Two of one root folder would sort
+    // files into one tree by two sets of rules, whatever they are called: that is refused.
     const QString name = _nameEdit->text().trimmed();
     for (const MusicLibrary *other : MusicLibrary::libraryMap()) {
-        if (other == library())
-            continue;
-        if (!name.isEmpty() && other->name().trimmed().compare(name, Qt::CaseInsensitive) == 0)
+        if (other != library() && !name.isEmpty() && other->name().trimmed().compare(name, Qt::CaseInsensitive) == 0)
             status.notifications.append(
                 {MessageType::Warning, UiString(0x1ec981ef_msg).arg(name.toHtmlEscaped()).toString(true)});
-        if (isUsableRootPath(path) && !hasRootPathChanged(other->rootPath(), path, FileSystem::caseSensitivity()))
-            status.notifications.append(
-                {MessageType::Warning, UiString(0xd39c1c30_msg).arg(other->name().toHtmlEscaped()).toString(true)});
     }
+    if (const MusicLibrary *other = libraryWithRoot(path, library()))
+        status.notifications.append(
+            {MessageType::Error, UiString(0xd39c1c30_msg).arg(other->name().toHtmlEscaped()).toString(true)});
     if (library()->id() == -1)
         status.notifications.append({MessageType::Info, UiString(0x6205dcde_msg).toString(true)});
     for (const UserNotification &notification : qAsConst(status.notifications)) {

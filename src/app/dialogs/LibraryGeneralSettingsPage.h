@@ -39,6 +39,14 @@ public:
     // Whether the cleaned paths differ under the case sensitivity.
     static bool hasRootPathChanged(const QString &storedPath, const QString &enteredPath,
                                    Qt::CaseSensitivity caseSensitivity);
+    // The cleaned path with the symbolic links of its existing part resolved, so that two spellings
+    // of one folder compare equal; the part that does not exist yet is kept as written.
+    static QString resolvedRootPath(const QString &path);
+    // The stored library other than the given one whose root folder is the path's, or null.
+    static const MusicLibrary *libraryWithRoot(const QString &path, const MusicLibrary *except);
+    // The entry at or above the path that exists and is no folder (a file where the root folder
+    // should be, or in the way of making it), or empty.
+    static QString fileInTheWay(const QString &path);
 
     // Null until the page is loaded.
     ExtLineEdit *nameEdit() const { return _nameEdit; }

@@ -426,10 +426,17 @@ void FsMusicLibrary::retag_E(const QString &path, const AudioFile *file, bool sc
     target.saveTag_E(AudioTagType::All);
 }
 
+FsMusicLibrary::RelatedTarget FsMusicLibrary::relatedTarget(const QString &source, const QString &destination)
+{
+    if (fsLibrarySamePath(source, destination) || !FileSystem::exists(destination))
+        return RelatedTarget::Free;
+    return fsLibrarySameContents(source, destination) ? RelatedTarget::Same : RelatedTarget::Taken;
+}
+
 void FsMusicLibrary::addRelatedFile_E(const QString &source, const QString &destination, bool move) const
 {
     const bool samePath = fsLibrarySamePath(source, destination);
-    if (!samePath && FileSystem::exists(destination) && fsLibrarySameContents(source, destination)) {
+    if (relatedTarget(source, destination) == RelatedTarget::Same) {
         // The library has this file already; the source goes only when moving, and the log says
         // why it went before its folder may go as well.
         if (move) {

@@ -30,6 +30,11 @@ public:
     // A free path beside the destination for a file on its way there: hidden, with the
     // destination's suffix, so that its format is still known when it is retagged.
     static QString temporaryPath(const QString &destination);
+    // What stands at the destination of a related file before it goes there: nothing (or the file
+    // itself), a file of the same contents (the library has it already) or another file, which
+    // the run does not overwrite.
+    enum class RelatedTarget { Free, Same, Taken };
+    static RelatedTarget relatedTarget(const QString &source, const QString &destination);
 
 private:
     enum class AddOutcome { Placed, DestinationTaken, LeftInPlace };

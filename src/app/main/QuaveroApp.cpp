@@ -2,6 +2,7 @@
 
 #include "app/AppResources.h"
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/mainwindow/LogDockWidget.h"
 #include "app/serverapi/GetAppVersionApiCall.h"
 #include "app/settings/SettingRangeTable.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
@@ -75,7 +76,7 @@ int QuaveroApp::run_E()
         IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
     setWindowIcon(IconProvider::icon("appIcon"));
 
-    loadSettings_E();
+    const QList<LogEvent> settingsEvents = loadSettings_E();
     installTranslations_E();
     // A save in place that an earlier run left half done is finished before anything else: other
     // programs may read the file before this one ever looks at its folder.
@@ -85,6 +86,7 @@ int QuaveroApp::run_E()
 
     AppMainWindow *window = AppMainWindow::instance();
     window->showMaximized();
+    showInProgramLog(window, settingsEvents);
     Logger::info(0xa2e82d24_msg, {applicationName(), applicationVersion()});
     processEvents(QEventLoop::AllEvents);
 
@@ -161,7 +163,7 @@ void QuaveroApp::openLogs_E()
         new ConsoleLogger(this);
 }
 
-void QuaveroApp::loadSettings_E()
+QList<LogEvent> QuaveroApp::loadSettings_E()
 {
     // The language is itself a setting: what loading reports must not show as bare message ids.
     const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -171,7 +173,7 @@ void QuaveroApp::loadSettings_E()
     if (!FileSystem::exists(configFolder))
         FileSystem::createDir_E(configFolder);
     if (!FileSystem::exists(configFile()))
-        return;
+        return {};
     BufferedLogger logger;
     try {
         SettingRangeTable::load_E(configFile());
@@ -188,6 +190,23 @@ void QuaveroApp::loadSettings_E()
         ModalUtil::exec(dialog, 0x20f41137_msg);
         delete dialog;
     }
+    // The log file has them in English; the user reads them again in the window's program log.
+    QList<LogEvent> events;
+    for (const LogEvent &event : logger.events()) {
+        if (event.type() == MessageType::Warning || event.type() == MessageType::Error)
+            events.append(event);
+    }
+    return events;
+}
+
+void QuaveroApp::showInProgramLog(AppMainWindow *window, const QList<LogEvent> &events)
+{
+    if (events.isEmpty())
+        return;
+    for (const LogEvent &event : events)
+        window->logger()->log(&event);
+    window->logDockWidget()->show();
+    window->logDockWidget()->raise();
 }
 
 void QuaveroApp::applyGuiLocale()

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "coreutil/LogEvent.h"
+
 #include <QApplication>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+class AppMainWindow;
 class QDate;
 class QLocale;
 class QPalette;
@@ -88,8 +92,12 @@ public:
     // The defaults, then the user's settings file when it exists; a file that cannot be read is
     // logged and shown with its reason, and start-up goes on with the defaults. Values outside
     // the ranges of the settings pages are dropped for their defaults. Until the user's language
-    // is known, messages are in English.
-    static void loadSettings_E();
+    // is known, messages are in English. Returns the warnings and errors of the reading (a value
+    // dropped for its default among them), for the program log once the window shows it.
+    static QList<LogEvent> loadSettings_E();
+    // Puts the events into the window's program log, where they show in the interface's language,
+    // and brings the log to the front when there are any.
+    static void showInProgramLog(AppMainWindow *window, const QList<LogEvent> &events);
     // The message catalogue of the user-interface locale and Qt's own translation for it; the
     // locale becomes the default locale (applyGuiLocale).
     void installTranslations_E();

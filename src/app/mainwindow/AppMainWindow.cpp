@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -222,16 +223,26 @@ void AppMainWindow::createToolBars()
         addToolBar(toolBar);
 }
 
+QSize AppMainWindow::firstSize(const QSize &screen, const QSize &available)
+{
+    const QSize portion = CommonDialog::sizeByScreenPortion(screen, 75, QSize(1200, 800), QSize(1920, 1350));
+    return available.isEmpty() ? portion : CommonDialog::fittingMinimumSize(portion, available);
+}
+
 void AppMainWindow::initializeWindowStateAndGeometry()
 {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QSize first = screen ? firstSize(screen->geometry().size(), screen->availableGeometry().size())
+                               : firstSize(QSize(0, 0), QSize());
     if (Settings::boolValue(QuaveroApp::firstStartSetting)) {
         _findReplaceDockWidget->setVisible(false);
         _logDockWidget->setVisible(false);
-        resize(CommonDialog::sizeHintByScreenPortion(75, QSize(1200, 800), QSize(1920, 1350)));
+        resize(first);
         return;
     }
-    // An empty or unusable value leaves the geometry or layout as built.
-    restoreGeometry(ByteArrayUtil::fromBase64(Settings::stringValue(windowGeometrySetting)));
+    // An empty or unusable value leaves the layout as built, and the window at its first size.
+    if (!restoreGeometry(ByteArrayUtil::fromBase64(Settings::stringValue(windowGeometrySetting))))
+        resize(first);
     restoreState(ByteArrayUtil::fromBase64(Settings::stringValue(windowStateSetting)), 0);
 }
 

@@ -45,6 +45,11 @@ public:
     // The window, created and built on the first call. Calls made while it builds return the
     // window under construction.
     static AppMainWindow *instance();
+    // The size of a window with no stored geometry on a screen of this size and available area:
+    // three quarters of the screen within 1200 x 800 to 1920 x 1350, then cut to what the
+    // available area leaves below a title bar, so that no part is off the screen where no window
+    // manager shrinks it.
+    static QSize firstSize(const QSize &screen, const QSize &available);
 
     IAudioFileModel *audioFileModel() const { return _audioFileModel; }
     const AudioFileSelection &selection() const { return _selection; }

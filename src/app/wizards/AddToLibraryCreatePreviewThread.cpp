@@ -1,5 +1,6 @@
 #include "app/wizards/AddToLibraryCreatePreviewThread.h"
 
+#include "app/library/FsMusicLibrary.h"
 #include "app/library/MusicLibrary.h"
 #include "app/library/MusicLibraryProcessingData.h"
 #include "coreutil/Exception.h"
@@ -120,9 +121,28 @@ void AddToLibraryCreatePreviewThread::run()
 
     const QString root = _library->rootPath();
     _previewDataResult.audioFilePaths = relativePaths(audioPaths.paths(), root);
-    const QStringList related = plan->relatedFilePaths().values();
+    // A related file whose place holds another file clashes, as an audio file would; one whose
+    // place holds the same contents changes nothing.
+    QStringList related;
+    QStringList arriving;
+    QStringList clashing;
+    const QMap<QString, QString> &relatedPaths = plan->relatedFilePaths();
+    for (auto it = relatedPaths.cbegin(); it != relatedPaths.cend(); ++it) {
+        related.append(it.value());
+        switch (FsMusicLibrary::relatedTarget(it.key(), it.value())) {
+        case FsMusicLibrary::RelatedTarget::Free:
+            arriving.append(it.value());
+            break;
+        case FsMusicLibrary::RelatedTarget::Taken:
+            clashing.append(it.value());
+            break;
+        case FsMusicLibrary::RelatedTarget::Same:
+            break;
+        }
+    }
     _previewDataResult.relatedFilePaths = relativePaths(related, root);
-    QStringList changed = planned.values() + related;
+    _previewDataResult.clashingPaths = relativePaths(clashing, root);
+    QStringList changed = planned.values() + arriving;
     UniquePaths missing;
     QSet<QString> visited;
     for (const QString &path : qAsConst(changed)) {

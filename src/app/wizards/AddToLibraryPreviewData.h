@@ -12,6 +12,8 @@ struct AddToLibraryPreviewData
     QStringList relatedFilePaths;
     // Every entry the run makes: planned audio and related files, then the folders still missing.
     QStringList changedPaths;
+    // The related files whose place holds another file already: they clash and stay where they are.
+    QStringList clashingPaths;
 
-    bool isEmpty() const { return audioFilePaths.isEmpty() && relatedFilePaths.isEmpty() && changedPaths.isEmpty(); }
+    bool isEmpty() const { return audioFilePaths.isEmpty() && relatedFilePaths.isEmpty() && changedPaths.isEmpty() && clashingPaths.isEmpty(); }
 };

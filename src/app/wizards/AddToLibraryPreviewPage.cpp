@@ -14,6 +14,7 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
+#include "guiutil/ColorUtil.h"
 #include "guiutil/CommonDialog.h"
 #include "guiutil/IconProvider.h"
 #include "guiutil/LayoutUtil.h"
@@ -158,6 +159,11 @@ void AddToLibraryPreviewPage::updateGui()
             const QColor color(Settings::stringValue(QuaveroApp::modifiedColorSetting));
             for (const QString &path : preview.changedPaths)
                 _previewWidget->highlightItem(path, color);
+        }
+        // A clash shows whether changes are highlighted or not, as in the copy and move preview.
+        if (_considerRelatedFilesCheckBox->isChecked()) {
+            for (const QString &path : preview.clashingPaths)
+                _previewWidget->highlightItem(path, ColorUtil::warningColor);
         }
     } else {
         _previewWidget->clearPreview();

@@ -655,6 +655,9 @@ private slots:
         QTest::newRow("empty path") << "" << "%artist%" << "Please enter a path." << false;
         QTest::newRow("relative path") << "music" << "%artist%" << "The path must be absolute." << false;
         QTest::newRow("missing folder") << "<tmp>/missing" << "%artist%" << "The directory doesn't exist and will be created." << true;
+        // A file where the folder should be, or above it: no folder can be made there.
+        QTest::newRow("file at the path") << "<tmp>/file" << "%artist%" << "<tmp>/file is a file, not a folder. Please choose another path." << false;
+        QTest::newRow("file above the path") << "<tmp>/file/missing" << "%artist%" << "<tmp>/file is a file, not a folder. Please choose another path." << false;
         QTest::newRow("bad pattern") << "<tmp>" << "$upper(%artist%" << "" << false;
         QTest::newRow("fine") << "<tmp>" << "%artist%" << "To copy, organize, tag and rename your audio files in one single operation, please use the \"copy to destination folder\" feature instead." << true;
     }
@@ -666,6 +669,10 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir scratch;
         destination.replace(QStringLiteral("<tmp>"), scratch.path());
+        message.replace(QStringLiteral("<tmp>"), scratch.path());
+        QFile file(scratch.filePath(QStringLiteral("file")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
         QVERIFY(!loadMp3s({{}}).isEmpty());
         CopyMoveDialog dialog(true, _window);
         dialog.patternEditor()->setRootPath(destination);

@@ -551,6 +551,42 @@ private slots:
         QCOMPARE(Settings::stringValue(key + QStringLiteral("/duplicate/resolution/conditions/condition[1]/preferredValue")),
                  QStringLiteral("5242880"));
     }
+
+    // The editor refuses to give a library the root folder of another one, however it is written:
+    // OK is off, and an accept all the same writes nothing; another folder is taken.
+    void rootOfAnotherLibrary()
+    {
+        auto makeLibrary = [this](const QString &name) {
+            auto *library = new FsMusicLibrary();
+            library->restoreDefaultSettings();
+            library->setName(name);
+            library->setRootPath(_dir.filePath(name));
+            library->writeToSettings();
+            return library;
+        };
+        MusicLibrary *first = makeLibrary(QStringLiteral("First"));
+        MusicLibrary *second = makeLibrary(QStringLiteral("Second"));
+        {
+            LibraryEditorDialog dialog(second, nullptr);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            auto *general = pageOf<LibraryGeneralSettingsPage>(dialog);
+            dialog.setCurrentPage(general);
+            general->rootPathEdit()->setText(first->rootPath() + QStringLiteral("/"));
+            QVERIFY(!dialog.okButton()->isEnabled());
+            const QStringList shown = notificationList(CommonDialogPage::InputStatus{dialog.userNotifications(), false});
+            QVERIFY2(shown.contains(message("E:", 0xd39c1c30_msg).arg(QStringLiteral("First"))), qPrintable(shown.join('\n')));
+            TestSupport::saveScreenshot(&dialog, QStringLiteral("libraryeditor-rootofanotherlibrary"));
+            dialog.accept();
+            QCOMPARE(second->rootPath(), _dir.filePath(QStringLiteral("Second")));
+            general->rootPathEdit()->setText(_dir.filePath(QStringLiteral("Third")));
+            QVERIFY(dialog.okButton()->isEnabled());
+            dialog.reject();
+        }
+        QObject bin;
+        first->removeFromSettings(&bin);
+        second->removeFromSettings(&bin);
+    }
 };
 
 } // namespace LibraryEditorTests

@@ -193,6 +193,14 @@ private slots:
         QTest::newRow("missing folder") << 3 << "Sorted" << "$T/Missing" << QStringList{created} << true;
         QTest::newRow("new library") << -1 << "Sorted" << "$T/Missing" << QStringList{created, newLibrary} << true;
         QTest::newRow("all wrong") << -1 << "" << "" << QStringList{nameMissing, pathMissing, newLibrary} << false;
+        // A file where the folder should be, or above it, leaves no folder to make.
+        const auto fileThere = [](const QString &file) {
+            return QLatin1String("E:") + UiString(0x5e0b7a93_msg).arg(file).toString(true);
+        };
+        QTest::newRow("file at the path") << 3 << "Sorted" << "$T/Full/b.mp3" << QStringList{fileThere("$T/Full/b.mp3")}
+                                          << false;
+        QTest::newRow("file above the path") << -1 << "Sorted" << "$T/Full/b.mp3/Sorted/Music"
+                                             << QStringList{fileThere("$T/Full/b.mp3"), newLibrary} << false;
     }
 
     void generalStatus()
@@ -216,8 +224,61 @@ private slots:
         page.nameEdit()->setText(name);
         page.rootPathEdit()->setText(path.replace(QStringLiteral("$T"), dir.path()));
         const CommonDialogPage::InputStatus status = page.inputStatus();
-        QCOMPARE(notificationList(status), expected);
+        QCOMPARE(notificationList(status).replaceInStrings(QStringLiteral("$T"), dir.path()),
+                 expected.replaceInStrings(QStringLiteral("$T"), dir.path()));
         QCOMPARE(status.valid, valid);
+    }
+
+    // One destination folder per root folder, whatever their names: a root that a stored library
+    // has already, however it is written, is refused; another is not. "$T/Taken" is the root of
+    // the stored library "Mein sortierter Musikordner"; "$T/Link" leads to it.
+    void rootOfAnotherLibrary_data()
+    {
+        QTest::addColumn<int>("id"); // of the library edited: -1 a new one, 3 a stored one
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("new, same root") << -1 << "$T/Taken" << true;
+        QTest::newRow("stored, same root") << 3 << "$T/Taken" << true;
+        QTest::newRow("trailing slash") << -1 << "$T/Taken/" << true;
+        QTest::newRow("dot segments") << -1 << "$T/./Other/../Taken" << true;
+        QTest::newRow("backslashes") << -1 << "$T\\Taken" << true;
+        QTest::newRow("symbolic link") << -1 << "$T/Link" << true;
+        QTest::newRow("missing root, same path") << -1 << "$T/Missing/Sorted" << true;
+        QTest::newRow("missing root below a link") << -1 << "$T/LinkToMissing/Sorted" << true;
+        QTest::newRow("inside it") << -1 << "$T/Taken/Inner" << false;
+        QTest::newRow("beside it") << -1 << "$T/Other" << false;
+    }
+
+    void rootOfAnotherLibrary()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, path);
+        QFETCH(bool, refused);
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Taken"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Other"))));
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Missing"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("Taken")), dir.filePath(QStringLiteral("Link"))));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("Missing")), dir.filePath(QStringLiteral("LinkToMissing"))));
+        // The first library is stored; its root "Missing/Sorted" is not made yet in the second case.
+        const bool missingRoot = path.contains(QLatin1String("Missing"));
+        auto *stored = new FsMusicLibrary();
+        stored->setName(QStringLiteral("Mein sortierter Musikordner"));
+        stored->setRootPath(dir.filePath(missingRoot ? QStringLiteral("Missing/Sorted") : QStringLiteral("Taken")));
+        stored->writeToSettings();
+        FsMusicLibrary library;
+        library.setId(id);
+        library.setName(QStringLiteral("My sorted music folder"));
+        library.setRootPath(dir.filePath(QStringLiteral("Own")));
+        LibraryGeneralSettingsPage page(&library, nullptr);
+        page.load();
+        page.rootPathEdit()->setText(path.replace(QStringLiteral("$T"), dir.path()));
+        const CommonDialogPage::InputStatus status = page.inputStatus();
+        const QString refusal = message("E:", 0xd39c1c30_msg).arg(stored->name());
+        QCOMPARE(notificationList(status).contains(refusal), refused);
+        QCOMPARE(status.valid, !refused);
+        QObject bin;
+        stored->removeFromSettings(&bin);
     }
 
     // The move offer follows the entered root: only a changed root of a stored library whose old

@@ -1,9 +1,10 @@
-// The start-up wizard, the settings dialog and the find and replace window (Edit, Replace) on a
-// 1366 x 768 screen, in German (the longer texts):
-// every page fits the screen's work area below a title bar, and every control it shows lies inside
-// the dialog (or inside a scroll area that shows it when scrolled to). CTest runs this program
-// under xvfb-run with a screen of that size; on another screen it skips. Screenshots of each page
-// go to $QUAVERO_TEST_ARTIFACTS.
+// The main window's first size, the start-up wizard, every page of the settings dialog and the
+// find and replace window (Edit, Replace) on a 1366 x 768 screen, in German (the longer texts) and,
+// with QUAVERO_TEST_GUI_LANGUAGE=en, in English: the window and every page fit the screen's work
+// area below a title bar, every control a page shows lies inside the dialog (or inside a scroll
+// area that shows it when scrolled to), no page scrolls sideways and no label or button is cut.
+// CTest runs this program under xvfb-run with a screen of that size, once per language; on another
+// screen it skips. Screenshots of each page go to $QUAVERO_TEST_ARTIFACTS.
 #include "support/AppTestMain.h"
 #include "support/Screenshot.h"
 
@@ -23,6 +24,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 namespace SmallScreenTests {
@@ -39,6 +42,46 @@ namespace {
 // The screen of the run, and what a desktop takes of it: a panel and the dialog's title bar.
 const QSize smallScreen(1366, 768);
 constexpr int panelAndTitleBarHeight = 72;
+
+// "de" or "en", the interface language of this run.
+QString language()
+{
+    return qEnvironmentVariable("QUAVERO_TEST_GUI_LANGUAGE", QStringLiteral("de"));
+}
+
+QString describe(const QWidget *widget, const QWidget *dialog)
+{
+    const QRect rect(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+    QString text;
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        text = label->text();
+    else if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        text = button->text();
+    return QStringLiteral("%1 \"%2\" at %3,%4 %5 x %6")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), text.left(60))
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height());
+}
+
+// Whether the widget shows less of its text than it needs: a label or a button narrower than its
+// text, a wrapped label lower than its lines.
+bool isCut(const QWidget *widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+        if (label->text().isEmpty() || !label->pixmap(Qt::ReturnByValue).isNull())
+            return false;
+        if (label->wordWrap())
+            return label->heightForWidth(label->width()) > label->height();
+        return label->sizeHint().width() > label->width();
+    }
+    if (qobject_cast<const QCheckBox *>(widget) || qobject_cast<const QRadioButton *>(widget)) {
+        const QSize needed = widget->sizeHint();
+        return needed.width() > widget->width() || needed.height() > widget->height();
+    }
+    return false;
+}
 
 bool isControl(const QWidget *widget)
 {
@@ -77,6 +120,13 @@ QStringList misfits(const QDialog *dialog)
             faults << QStringLiteral("%1 \"%2\" at %3,%4 %5 x %6")
                           .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName())
                           .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+        else if (isCut(widget))
+            faults << QStringLiteral("cut: ") + describe(widget, dialog);
+    }
+    // A page wider than its place is read by scrolling sideways, line by line.
+    for (const QScrollArea *area : dialog->findChildren<QScrollArea *>()) {
+        if (area->isVisibleTo(dialog) && area->horizontalScrollBar()->isVisibleTo(dialog))
+            faults << QStringLiteral("scrolls sideways: ") + describe(area, dialog);
     }
     return faults;
 }
@@ -90,11 +140,12 @@ class TestSmallScreen : public QObject
     QTemporaryDir _home;
     QTemporaryDir _dir;
     AppMainWindow *_window = nullptr;
+    QSize _firstSize;
 
     static void checkPage(QDialog *dialog, const QString &name)
     {
         QCoreApplication::processEvents();
-        TestSupport::saveScreenshot(dialog, QStringLiteral("smallscreen-%1").arg(name));
+        TestSupport::saveScreenshot(dialog, QStringLiteral("smallscreen-%1-%2").arg(language(), name));
         const QStringList faults = misfits(dialog);
         QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
     }
@@ -109,14 +160,31 @@ private slots:
         qputenv("HOME", QFile::encodeName(_home.path()));
         QApplication::setQuitOnLastWindowClosed(false);
         QuaveroApp::loadSettings_E();
-        Settings::setValue(QuaveroApp::guiLocaleSetting, QStringLiteral("de"));
+        QVERIFY(Settings::boolValue(QuaveroApp::firstStartSetting));
+        Settings::setValue(QuaveroApp::guiLocaleSetting, language());
         qobject_cast<QuaveroApp *>(QCoreApplication::instance())->installTranslations_E();
         IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
         TagEditorWidgetEventFilter::instance()->setEnabled(true);
         qApp->setStyleSheet(QuaveroApp::styleSheet(qApp->palette(), qApp->style()));
         _window = AppMainWindow::instance();
+        // Made on a first start, with no stored geometry: the size it opens at where no window
+        // manager maximises it.
+        _firstSize = _window->size();
         _window->showMaximized();
         QVERIFY(QTest::qWaitForWindowExposed(_window));
+    }
+
+    // The main window's first size leaves it on the screen below a title bar.
+    void mainWindowFirstSize()
+    {
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(_firstSize.width() <= available.width()
+                     && _firstSize.height() + panelAndTitleBarHeight <= available.height(),
+                 qPrintable(QStringLiteral("%1 x %2 on %3 x %4")
+                                .arg(_firstSize.width())
+                                .arg(_firstSize.height())
+                                .arg(available.width())
+                                .arg(available.height())));
     }
 
     // Every page of the longest route: with a new destination folder, configured page by page.
@@ -149,9 +217,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         const QList<CommonDialogPage *> pages = dialog.registeredPages();
         QVERIFY(!pages.isEmpty());
-        for (CommonDialogPage *page : pages) {
-            dialog.setCurrentPage(page);
-            checkPage(&dialog, QStringLiteral("settings-%1").arg(page->identifier()));
+        for (int i = 0; i < pages.size(); ++i) {
+            dialog.setCurrentPage(pages.at(i));
+            // Not every page has an identifier; the number keeps the screenshots apart.
+            checkPage(&dialog, QStringLiteral("settings-%1-%2").arg(i, 2, 10, QLatin1Char('0')).arg(pages.at(i)->identifier()));
         }
         dialog.hide();
     }

@@ -53,6 +53,7 @@
 #include <QSignalSpy>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -208,8 +209,32 @@ private slots:
         QCOMPARE(model()->columns().size(), 14);
         QCOMPARE(model()->columns().first(), ModelDataType(FileAttributeType::FileName));
         QCOMPARE(model()->columns().at(1), ModelDataType(TagItemType::Title));
-        // A first start takes three quarters of the screen, within its limits.
-        QCOMPARE(_window->size(), CommonDialog::sizeHintByScreenPortion(75, QSize(1200, 800), QSize(1920, 1350)));
+        // A first start takes three quarters of the screen, within its limits and its available area.
+        const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(_window->width() <= available.width());
+        QVERIFY(_window->height() <= available.height());
+    }
+
+    // The first size of the window: three quarters of the screen within 1200 x 800 to
+    // 1920 x 1350, then no larger than the available area leaves below a title bar (72 pixels).
+    void firstSize_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<QSize>("available");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("laptop 1366 x 768 with a panel") << QSize(1366, 768) << QSize(1366, 728) << QSize(1200, 656);
+        QTest::newRow("1280 x 720") << QSize(1280, 720) << QSize(1280, 720) << QSize(1200, 648);
+        QTest::newRow("full HD") << QSize(1920, 1080) << QSize(1920, 1040) << QSize(1440, 810);
+        QTest::newRow("4K") << QSize(3840, 2160) << QSize(3840, 2160) << QSize(1920, 1350);
+        QTest::newRow("no screen") << QSize(0, 0) << QSize() << QSize(1200, 800);
+    }
+
+    void firstSize()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(QSize, available);
+        QFETCH(QSize, expected);
+        QCOMPARE(AppMainWindow::firstSize(screen, available), expected);
     }
 
     void unknownColumnNames()

@@ -13,11 +13,13 @@
 
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/mainwindow/LogDockWidget.h"
 #include "app/mainwindow/MultiTagEditorDockWidget.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/model/DataTypeModel.h"
 #include "app/model/IAudioFileModel.h"
 #include "app/model/ModelDataType.h"
+#include "app/settings/SettingRangeTable.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/MultiTagEditorWidget.h"
 #include "app/widgets/TagScriptPopup.h"
@@ -25,6 +27,7 @@
 #include "coreutil/LogEvent.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
+#include "guiutil/LogTableWidget.h"
 #include "tagutil/TagItemType.h"
 
 #include <QDialogButtonBox>
@@ -32,6 +35,7 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QDir>
+#include <QFileInfo>
 #include <QDomDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -540,6 +544,49 @@ private slots:
         TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-numbersandsorting").arg(language()));
         model->setColumns(columns);
         TestSupport::removeAllFiles(_window);
+    }
+
+    // A value of the settings file that start-up replaces by its default is told in the program
+    // log, in the language of the interface: reading the file comes before the window and before
+    // the language is known, so what it logs is handed to the window's log once both are there.
+    void settingReplacedAtStartup()
+    {
+        const QString key = QStringLiteral("tagging/id3v2/version");
+        QVERIFY(!SettingRangeTable::row(key).isNull());
+        const QString defaultValue = Settings::stringValue(key);
+        Settings::setValue(key, QStringLiteral("99"));
+        QVERIFY(QDir().mkpath(QFileInfo(QuaveroApp::configFile()).path()));
+        Settings::save_E(QuaveroApp::configFile());
+        // As at start-up, where the window and its log do not exist yet.
+        _window->logger()->setEnabled(false);
+        const QList<LogEvent> events = QuaveroApp::loadSettings_E();
+        _window->logger()->setEnabled(true);
+        UiString::createTranslations_E(QuaveroApp::guiLocale(), QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(Settings::stringValue(key), defaultValue);
+        _window->logDockWidget()->hide();
+        QuaveroApp::showInProgramLog(_window, events);
+
+        QVERIFY(_window->logDockWidget()->isVisible());
+        const LogEvent last = _window->logger()->lastErrorOrWarning();
+        QCOMPARE(last.id(), 0x7b369a12u);
+        const QString expected = capitalized(_texts.value(0x7b369a12))
+                                     .arg(key, QStringLiteral("99"), QString::number(SettingRangeTable::row(key).minimum),
+                                          QString::number(SettingRangeTable::row(key).maximum), defaultValue);
+        QCOMPARE(last.message(), expected);
+        // The table takes the log's changes in on its own timer.
+        const QAbstractItemModel *table = _window->logDockWidget()->logTableWidget()->model();
+        const auto shown = [table, &expected] {
+            for (int row = 0; row < table->rowCount(); ++row) {
+                for (int column = 0; column < table->columnCount(); ++column) {
+                    if (table->index(row, column).data().toString() == expected)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QTRY_VERIFY2(shown(), qPrintable(expected));
+        TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-settingreplaced").arg(language()));
+        QFile::remove(QuaveroApp::configFile());
     }
 };
 

@@ -137,14 +137,12 @@ private slots:
         QCOMPARE(library->id(), -1);
     }
 
-    // A root folder that cannot be made leaves the library at its old folder: OK then stays on
-    // the general page instead of handing the caller a library at a folder nobody entered.
+    // A root folder that cannot be made (a file came in its way after the general page, which
+    // refuses a path below a file, took the path) leaves the library at its old folder: OK then
+    // stays on the general page instead of handing the caller a library at a folder nobody entered.
     void rootFolderNotMade()
     {
         const QString blocker = _dir.filePath(QStringLiteral("plain-file"));
-        QFile file(blocker);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
         AddNewLibraryWizard wizard;
         const QString templateRoot = wizard.library()->rootPath();
         wizard.show();
@@ -153,6 +151,9 @@ private slots:
         wizard.generalPage()->rootPathEdit()->setText(blocker + QStringLiteral("/Library"));
         walk(wizard, QStringLiteral("nn"));
         QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.finishPage()));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
         TestSupport::ModalAnswerer answerer;
         answerer.answerExec("LogMessageDialog", 0xbcd351a7_msg, int(QDialog::Accepted));
         wizard.okButton()->click();
@@ -160,6 +161,7 @@ private slots:
         QVERIFY(wizard.isVisible());
         QCOMPARE(wizard.result(), int(QDialog::Rejected));
         QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.generalPage()));
+        QVERIFY(!wizard.isInputValid());
         QCOMPARE(wizard.library()->rootPath(), templateRoot);
 
         // Another folder, and OK takes it.

@@ -87,6 +87,7 @@ private slots:
         QTest::addColumn<QStringList>("audio");
         QTest::addColumn<QStringList>("related");
         QTest::addColumn<QStringList>("changed");
+        QTest::addColumn<QStringList>("clashing");
 
         const QString flac = "Artists/Artist A/Artist A - Song.flac";
         const QString mp3 = "Artists/Artist A/Artist A - Song.mp3";
@@ -94,16 +95,24 @@ private slots:
         const QString cover = "Artists/Artist A/cover.jpg";
         QTest::newRow("missing folders, related file")
             << QStringList() << QStringList{"track.flac", "cover.jpg"} << QStringList{flac} << QStringList{cover}
-            << QStringList{flac, cover, "Artists/Artist A", "Artists"};
+            << QStringList{flac, cover, "Artists/Artist A", "Artists"} << QStringList();
         QTest::newRow("present file of the folder")
             << QStringList{other} << QStringList{"track.flac"} << QStringList{flac, other} << QStringList()
-            << QStringList{flac};
+            << QStringList{flac} << QStringList();
         QTest::newRow("losing planned duplicate")
             << QStringList() << QStringList{"track.flac", "track.mp3"} << QStringList{flac} << QStringList()
-            << QStringList{flac, "Artists/Artist A", "Artists"};
+            << QStringList{flac, "Artists/Artist A", "Artists"} << QStringList();
         QTest::newRow("losing library duplicate")
             << QStringList{mp3, other} << QStringList{"track.flac"} << QStringList{flac, other} << QStringList()
-            << QStringList{flac};
+            << QStringList{flac} << QStringList();
+        // A related file of the same name: with other contents it clashes and is no change, with
+        // the same contents the library has it already.
+        QTest::newRow("related file clashing at the target")
+            << QStringList{cover + "=another cover"} << QStringList{"track.flac", "cover.jpg"} << QStringList{flac}
+            << QStringList{cover} << QStringList{flac} << QStringList{cover};
+        QTest::newRow("related file already at the target")
+            << QStringList{cover + "=jpg"} << QStringList{"track.flac", "cover.jpg"} << QStringList{flac}
+            << QStringList{cover} << QStringList{flac} << QStringList();
     }
 
     void previewData()
@@ -113,10 +122,16 @@ private slots:
         QFETCH(QStringList, audio);
         QFETCH(QStringList, related);
         QFETCH(QStringList, changed);
+        QFETCH(QStringList, clashing);
 
         QObject owner;
-        // "other.mp3" is another song of the artist, the rest copies of the fixture's song.
+        // "other.mp3" is another song of the artist, the rest copies of the fixture's song; a
+        // "path=text" entry is a file of that text.
         for (const QString &path : qAsConst(inLibrary)) {
+            if (path.contains('=')) {
+                writeFile(_root + "/" + path.section('=', 0, 0), path.section('=', 1).toUtf8());
+                continue;
+            }
             const QString fixture = path.endsWith("other.mp3") ? "mpeg/cbr128.mp3" : "library/track.mp3";
             QVERIFY(libraryFixture(fixture, _root + "/" + path, &owner));
         }
@@ -142,6 +157,7 @@ private slots:
         QCOMPARE(preview.audioFilePaths, audio);
         QCOMPARE(preview.relatedFilePaths, related);
         QCOMPARE(preview.changedPaths, changed);
+        QCOMPARE(preview.clashingPaths, clashing);
         QVERIFY(thread.takePreviewDataResult().isEmpty());
         // A preview changes nothing on disk.
         QCOMPARE(filesBelow(_dir->path()), before);

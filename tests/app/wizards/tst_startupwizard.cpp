@@ -43,9 +43,12 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace StartupWizardTests {
@@ -404,14 +407,12 @@ private slots:
         }
     }
 
-    // A root folder that cannot be made: the general page shows why, the wizard stays on it and
-    // stores and saves nothing.
+    // A root folder that cannot be made when the wizard makes it (a file came in its way after the
+    // general page took the path, which refuses a path below a file): the general page shows why,
+    // the wizard stays on it and stores and saves nothing.
     void rootFolderNotMade()
     {
         const QString blocker = _dir.filePath(QStringLiteral("plain-file"));
-        QFile file(blocker);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
         StartupWizard wizard(_window);
         wizard.show();
         QVERIFY(QTest::qWaitForWindowExposed(&wizard));
@@ -419,6 +420,9 @@ private slots:
         enterLibrary(wizard, root, QStringLiteral("Blocked"));
         walk(wizard, QStringLiteral("nnnn"));
         QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.configPage()));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
         TestSupport::ModalAnswerer answerer;
         answerer.answerExec("LogMessageDialog", 0xbcd351a7_msg, int(QDialog::Accepted));
         // The success page never shows before the folder exists.
@@ -427,6 +431,7 @@ private slots:
         QVERIFY(!passed.contains(wizard.successPage()));
         QVERIFY(wizard.isVisible());
         QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.generalPage()));
+        QVERIFY(!wizard.isInputValid());
         QVERIFY(MusicLibrary::libraryMap().isEmpty());
         QVERIFY(Settings::boolValue(QuaveroApp::firstStartSetting));
         QVERIFY(!QFile::exists(QuaveroApp::configFile()));
@@ -448,7 +453,8 @@ private slots:
     }
 
     // Run again, the wizard proposes the name and root folder of the first run: the general page
-    // warns of the destination folder that has them, and of nothing once they differ.
+    // warns of the destination folder of that name and refuses its root folder, whatever the new
+    // one is called; another root folder is taken.
     void existingDestinationFolder()
     {
         auto *first = new FsMusicLibrary();
@@ -458,24 +464,72 @@ private slots:
         walk(wizard, QStringLiteral("nnn"));
         QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.generalPage()));
         QCOMPARE(wizard.generalPage()->nameEdit()->text(), first->name());
-        const auto warnings = [&wizard] {
+        const auto notes = [&wizard](MessageType type) {
             QStringList texts;
             for (const UserNotification &notification : wizard.userNotifications()) {
-                if (notification.type == MessageType::Warning)
+                if (notification.type == type)
                     texts.append(notification.text);
             }
             return texts;
         };
         const QString name = first->name().toHtmlEscaped();
-        QCOMPARE(warnings(), (QStringList{QStringLiteral("There is already a destination folder named \"%1\".").arg(name),
-                                          QStringLiteral("The destination folder \"%1\" already uses this folder.").arg(name)}));
-        QVERIFY(wizard.isInputValid());
-        wizard.generalPage()->nameEdit()->setText(QStringLiteral("Second"));
-        QCOMPARE(warnings(), QStringList{QStringLiteral("The destination folder \"%1\" already uses this folder.").arg(name)});
+        const QStringList refusal{
+            QStringLiteral("The destination folder \"%1\" already uses this folder. Please choose another folder.").arg(name)};
+        QCOMPARE(notes(MessageType::Warning),
+                 QStringList{QStringLiteral("There is already a destination folder named \"%1\".").arg(name)});
+        QCOMPARE(notes(MessageType::Error), refusal);
+        QVERIFY(!wizard.isInputValid());
+        QVERIFY(!wizard.nextButton()->isEnabled());
+        wizard.generalPage()->nameEdit()->setText(QStringLiteral("Mein sortierter Musikordner"));
+        QVERIFY(notes(MessageType::Warning).isEmpty());
+        QCOMPARE(notes(MessageType::Error), refusal);
+        QVERIFY(!wizard.isInputValid());
         wizard.generalPage()->rootPathEdit()->setText(newRoot());
-        QVERIFY(warnings().isEmpty());
+        QVERIFY(notes(MessageType::Warning).isEmpty());
+        QVERIFY(notes(MessageType::Error).isEmpty());
+        QVERIFY(wizard.isInputValid());
         QObject bin;
         first->removeFromSettings(&bin);
+    }
+
+    // The wizard run twice with what it proposes, the second time in German (another proposed
+    // name, the same root folder typed): the second run cannot get past the general page with
+    // that root, so the settings file keeps one destination folder per root folder.
+    void runTwice()
+    {
+        StartupWizard firstRun(_window);
+        const QString root = firstRun.library()->rootPath();
+        walk(firstRun, QStringLiteral("nnnnnn"));
+        QCOMPARE(firstRun.currentPage(), static_cast<CommonDialogPage *>(firstRun.quickStartPage()));
+        firstRun.okButton()->click();
+        QCOMPARE(firstRun.result(), int(QDialog::Accepted));
+        QCOMPARE(MusicLibrary::libraryMap().size(), 1);
+
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Germany), english);
+        {
+            StartupWizard secondRun(_window);
+            QCOMPARE(secondRun.library()->name(), QStringLiteral("Mein sortierter Musikordner"));
+            walk(secondRun, QStringLiteral("nnn"));
+            QCOMPARE(secondRun.currentPage(), static_cast<CommonDialogPage *>(secondRun.generalPage()));
+            secondRun.generalPage()->rootPathEdit()->setText(root);
+            walk(secondRun, QStringLiteral("nnn"));
+            QCOMPARE(secondRun.currentPage(), static_cast<CommonDialogPage *>(secondRun.generalPage()));
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerQuestion(0xc1c64054_msg, QMessageBox::Yes);
+            secondRun.reject();
+            QVERIFY(answerer.isDone());
+        }
+        UiString::createTranslations_E(english, english);
+
+        reloadSettingsFile();
+        QCOMPARE(MusicLibrary::libraryMap().size(), 1);
+        QCOMPARE(Settings::count(MusicLibrary::librariesSetting), 1);
+        QSet<QString> roots;
+        for (const MusicLibrary *library : MusicLibrary::libraryMap())
+            roots.insert(LibraryGeneralSettingsPage::resolvedRootPath(library->rootPath()));
+        QCOMPARE(roots.size(), MusicLibrary::libraryMap().size());
+        QCOMPARE(MusicLibrary::libraryMap().first()->rootPath(), root);
     }
 
     // The welcome speaks of a first start only on one; run again it offers to change the settings.
