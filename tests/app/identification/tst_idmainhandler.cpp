@@ -1,7 +1,8 @@
 // The identification driver over real folders of tones against the service stand-in: two album
 // folders identified folder by folder with the real fingerprint program, the operation applied on
 // a real queue, saved and read back by mutagen; which files are read as context; how the progress
-// is weighted; where a cancel stops; and a fingerprint program that hangs.
+// is weighted; where a cancel stops; a fingerprint program that hangs; and an album tagged before
+// in another order than its file names count, of which no two files end with one track.
 #include "support/LookupService.h"
 #include "support/AppTestMain.h"
 

@@ -1,6 +1,7 @@
 // The server lookup stage against the service stand-in: which files go through the fingerprint
-// program (a script first on PATH that notes each file), when album covers are downloaded, and how
-// a cancel or a failed request leaves the groups written before.
+// program (a script first on PATH that notes each file), when album covers are downloaded, which
+// file keeps a track the service gives two files of a group, and how a cancel or a failed request
+// leaves the groups written before.
 #include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
