@@ -8,7 +8,9 @@ class ModelUpdateOperation;
 
 // The stage of an identification that asks the metadata service about each album candidate of a
 // folder: it fingerprints the files whose tags lack a duration or a fingerprint, sends one
-// automatic lookup per group and writes each answer into the operation before the next group.
+// automatic lookup per group and writes each answer into the operation before the next group. One
+// track of a release goes to one file of a group at most: a file given a track that another file
+// keeps, or that a file fitting it better is also given, is left unchanged.
 class IdServerLookupHandler
 {
 public:

@@ -1,7 +1,8 @@
 // The identification driver over real folders of tones against the service stand-in: two album
 // folders identified folder by folder with the real fingerprint program, the operation applied on
 // a real queue, saved and read back by mutagen; which files are read as context; how the progress
-// is weighted; where a cancel stops; and a fingerprint program that hangs.
+// is weighted; where a cancel stops; a fingerprint program that hangs; and an album tagged before
+// in another order than its file names count, of which no two files end with one track.
 #include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
@@ -60,6 +61,8 @@ constexpr char idMainQuickScript[] = "#!/bin/sh\nprintf 'DURATION=4\\nFINGERPRIN
 // The fingerprint in the tag of the tagged tone.
 constexpr char idMainTaggedPrint[] = "AQAAtaggedprint";
 constexpr char idMainHangingScript[] = "#!/bin/sh\nexec sleep 30\n";
+// As the fingerprint program ends on files too short for a fingerprint.
+constexpr char idMainFailingScript[] = "#!/bin/sh\necho 'ERROR: Empty fingerprint' >&2\nexit 2\n";
 
 QString idMainTagText(const QJsonObject &mutagen, const char *id3Frame, const char *vorbisKey)
 {
@@ -270,6 +273,64 @@ private slots:
             QCOMPARE(idMainTagText(seen, "TALB", "ALBUM"),
                      QLatin1String(i < 4 ? "Harbour Lights" : "Night Drive Sessions"));
         }
+    }
+
+    // Files of one album, 1 s each (no fingerprint, no duration), that the database tagger had given
+    // the album's tracks in another order than their names count: a file named "08 eighth.wav" may
+    // hold track 3 and "third track.flac" track 8. Whatever the lookup finds, no two of them end
+    // with one track.
+    void oneTrackPerFile()
+    {
+        installScript(idMainFailingScript);
+        // File name => the track the database tagger gave it.
+        const QList<QPair<QString, int>> layout{
+            {QStringLiteral("mpeg/cbr128.mp3=>01 first.mp3"), 2},   {QStringLiteral("ogg/plain.ogg=>02 second.ogg"), 1},
+            {QStringLiteral("flac/plain.flac=>third track.flac"), 8}, {QStringLiteral("mpeg/cbr128.mp3=>04 fourth.mp3"), 5},
+            {QStringLiteral("flac/plain.flac=>05 fifth.flac"), 4},  {QStringLiteral("ogg/plain.ogg=>06 sixth.ogg"), 7},
+            {QStringLiteral("mpeg/cbr128.mp3=>07 seventh.mp3"), 6}, {QStringLiteral("riff/plain.wav=>08 eighth.wav"), 3},
+            {QStringLiteral("flac/plain.flac=>09 ninth.flac"), 9},
+        };
+        static const char *const names[] = {"", "Lantern Light", "Harbour Wall", "Salt and Signal", "Northbound",
+                                            "The Keeper's Daughter", "Fog Bell", "Low Tide Letters", "Driftwood Choir",
+                                            "Second Mooring"};
+        QStringList fixtures;
+        for (const auto &entry : layout)
+            fixtures.append(entry.first);
+        const QList<AudioFile *> files = load(copy(fixtures, QStringLiteral("Harbour Lights")));
+        QCOMPARE(files.size(), layout.size());
+        for (int i = 0; i < files.size(); ++i) {
+            auto *tag = new AudioTag;
+            const int track = layout.at(i).second;
+            tag->setTagValue(TagItemType::Title, QString::fromLatin1(names[track]), 0);
+            tag->setTagValue(TagItemType::Artist, QStringLiteral("The Lanterns"), 0);
+            tag->setTagValue(TagItemType::TrackNumber, track, 0);
+            tag->setTagValue(TagItemType::TrackCount, 10, 0);
+            tag->setTagValue(TagItemType::Album, QStringLiteral("Harbour Lights"), 0);
+            tag->setTagValue(TagItemType::AlbumArtist, QStringLiteral("The Lanterns"), 0);
+            files.at(i)->setTag(tag, AudioTagType::All);
+            files.at(i)->saveTag_E(AudioTagType::All);
+        }
+        QStringList paths;
+        for (const AudioFile *file : files)
+            paths.append(file->stream()->name());
+        const QList<AudioFile *> tagged = load(paths);
+
+        BufferedLogger logger;
+        ModelUpdateOperation *operation = IdMainHandler::identify_E(select(tagged), nullptr, _root);
+        // The names count 01 to 09 but for "third track.flac", whose tag says 8, as the name of
+        // "08 eighth.wav" does: the service gives both track 8, and the file whose tag held it
+        // keeps it.
+        QMap<QString, QString> byTrack;
+        for (const AudioFile *file : tagged) {
+            const QString name = QFileInfo(file->stream()->name()).fileName();
+            const AudioTag *tag = operation->audioFiles().contains(file) ? operation->newAudioTag(file) : file->tag(AudioTagType::All);
+            const QString track = tag->tagString(TagItemType::TrackNumber, 0) + QLatin1Char(' ') + tag->tagString(TagItemType::Title, 0);
+            QVERIFY2(!byTrack.contains(track), qPrintable(QStringLiteral("%1 and %2: %3").arg(byTrack.value(track), name, track)));
+            byTrack.insert(track, name);
+        }
+        QCOMPARE(byTrack.value(QStringLiteral("8 Driftwood Choir")), QStringLiteral("third track.flac"));
+        QCOMPARE(byTrack.value(QStringLiteral("3 Salt and Signal")), QStringLiteral("08 eighth.wav"));
+        QCOMPARE(loggedFiles(logger, 0x1f78ac69_msg), QStringList{QStringLiteral("08 eighth.wav")});
     }
 
     // A fingerprint program that never ends fails its file after the time limit; the file is

@@ -1,6 +1,7 @@
 // The server lookup stage against the service stand-in: which files go through the fingerprint
-// program (a script first on PATH that notes each file), when album covers are downloaded, and how
-// a cancel or a failed request leaves the groups written before.
+// program (a script first on PATH that notes each file), when album covers are downloaded, which
+// file keeps a track the service gives two files of a group, and how a cancel or a failed request
+// leaves the groups written before.
 #include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
@@ -16,9 +17,12 @@
 #include "app/model/ImageHandler.h"
 #include "app/model/ModelUpdateOperation.h"
 #include "app/serverapi/AutoLookupApiCall.h"
+#include "coreutil/BufferedLogger.h"
 #include "coreutil/CombinedProgressObject.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
+#include "coreutil/LogEvent.h"
+#include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/Settings.h"
 #include "metadataservice/AutomaticLookup.h"
@@ -344,6 +348,91 @@ private slots:
         QCOMPARE(titleOf(operation, files.at(0)), QStringLiteral("Lantern Light"));
         QCOMPARE(titleOf(operation, files.at(1)), QStringLiteral("(untouched)"));
         QCOMPARE(titleOf(operation, files.at(2)), QStringLiteral("(untouched)"));
+    }
+
+    void oneTrackPerFile_data()
+    {
+        // Two files of one album group, each "identified title|identified track|tag title|tag
+        // track|tag album"; the service gives each the track of its identified number. The second
+        // file may be context only. Each file's title and track afterwards ("-" for none), and the
+        // file left unchanged (-1 for none).
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<bool>("secondUpdated");
+        QTest::addColumn<QStringList>("results");
+        QTest::addColumn<int>("leftUnchanged");
+
+        QTest::newRow("different tracks") << "Lantern Light|1|||" << "Fog Bell|6|||" << true
+                                          << QStringList({"Lantern Light 1", "Fog Bell 6"}) << -1;
+        QTest::newRow("the better match keeps the track")
+            << "Harbour Wall|6|||" << "Fog Bell|6|||" << true << QStringList({"-", "Fog Bell 6"}) << 0;
+        QTest::newRow("the title of the tag counts")
+            << "first|6|||" << "second|6|Fog Bell||" << true << QStringList({"-", "Fog Bell 6"}) << 0;
+        QTest::newRow("equal matches: the first keeps the track")
+            << "first|6|||" << "second|6|||" << true << QStringList({"Fog Bell 6", "-"}) << 1;
+        QTest::newRow("a file keeps the track its tag held")
+            << "Fog Bell|6|Harbour Wall|2|Harbour Lights" << "second|6|Fog Bell|6|Harbour Lights" << true
+            << QStringList({"Harbour Wall 2", "Fog Bell 6"}) << 0;
+        QTest::newRow("a context file keeps its track")
+            << "Fog Bell|6|||" << "second|6|Fog Bell|6|Harbour Lights" << false << QStringList({"-", "Fog Bell 6"}) << 0;
+        QTest::newRow("the same track of another album")
+            << "Fog Bell|6|||" << "second|6|Fog Bell|6|Lowland Songs" << false
+            << QStringList({"Fog Bell 6", "Fog Bell 6"}) << -1;
+    }
+
+    // The service matches each file on its own; no two files of a group leave the stage with one
+    // track of one release. The file left unchanged is named in a warning.
+    void oneTrackPerFile()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(bool, secondUpdated);
+        QFETCH(QStringList, results);
+        QFETCH(int, leftUnchanged);
+        QList<IdAudioFile *> files;
+        for (const QString &text : {first, second}) {
+            const QStringList parts = text.split(QLatin1Char('|'));
+            LookupFileSpec spec = harbourTrack(parts.at(0), parts.at(1).toInt());
+            const QPair<TagItemType, int> fields[] = {
+                {TagItemType::Title, 2}, {TagItemType::TrackNumber, 3}, {TagItemType::Album, 4}};
+            for (const auto &field : fields) {
+                if (!parts.at(field.second).isEmpty())
+                    spec.tag.insert(field.first, parts.at(field.second));
+            }
+            if (!parts.at(4).isEmpty())
+                spec.tag.insert(TagItemType::AlbumArtist, QStringLiteral("The Lanterns"));
+            files.append(makeFile(spec));
+        }
+        IdAudioFileGroup *group = makeGroup(IdAudioFileGroup::singleArtistKind, files);
+        if (!secondUpdated)
+            group->filesToUpdate.remove(files.at(1));
+        BufferedLogger logger;
+        ModelUpdateOperation operation{AudioFileSelection()};
+        IdServerLookupHandler::performServerLookup_E({group}, nullptr, &operation);
+        QStringList seen;
+        for (const IdAudioFile *file : files) {
+            const AudioTag *tag = operation.audioFiles().contains(file->audioFile())
+                                      ? operation.newAudioTag(file->audioFile())
+                                      : file->audioFile()->tag(AudioTagType::All);
+            const QString text =
+                (tag->tagString(TagItemType::Title, 0) + QLatin1Char(' ') + tag->tagString(TagItemType::TrackNumber, 0)).trimmed();
+            seen.append(text.isEmpty() ? QStringLiteral("-") : text);
+        }
+        QCOMPARE(seen, results);
+        QStringList warned;
+        for (const LogEvent &event : logger.events()) {
+            if (event.id() == 0x1f78ac69_msg)
+                warned.append(event.arguments().value(0).toString());
+        }
+        QStringList expected;
+        if (leftUnchanged >= 0)
+            expected.append(QDir::toNativeSeparators(files.at(leftUnchanged)->audioFile()->stream()->name()));
+        QCOMPARE(warned, expected);
+        // A file left unchanged keeps every value of its tag.
+        if (leftUnchanged >= 0 && operation.audioFiles().contains(files.at(leftUnchanged)->audioFile())) {
+            const AudioFile *audioFile = files.at(leftUnchanged)->audioFile();
+            QVERIFY(AudioTag::differentTagItemTypes(operation.newAudioTag(audioFile), audioFile->tag(AudioTagType::All)).isEmpty());
+        }
     }
 
     // A request that fails on every attempt ends the stage with its exception; the group written
