@@ -2,6 +2,7 @@
 
 #include "coreutil/Static.h"
 #include "coreutil/StringUtil.h"
+#include "coreutil/UiString.h"
 
 #include <QHash>
 
@@ -67,14 +68,54 @@ QLocale::Script defaultScript(QLocale::Language language)
     return QLocale(language, QLocale::AnyCountry).script();
 }
 
-QString scriptPart(const QLocale &locale)
+bool isScriptShown(const QLocale &locale)
 {
-    if (locale.script() == defaultScript(locale.language()))
-        return QString();
-    return QLocale::scriptToString(locale.script());
+    return locale.script() != defaultScript(locale.language());
+}
+
+// Names are German in a German interface and Qt's English names in any other.
+bool namesInGerman()
+{
+    return UiString::catalogueLanguage() == QLocale::German;
+}
+
+QString germanOrEnglish(const QHash<int, QString> &german, int value, const QString &english)
+{
+    if (!namesInGerman())
+        return english;
+    return german.value(value, english);
 }
 
 } // namespace
+
+QString LocaleUtil::languageName(QLocale::Language language)
+{
+    const auto &german = Static::constant([] { return readNameTable(QStringLiteral(":/data/languagenames.csv")); });
+    return germanOrEnglish(german, language, QLocale::languageToString(language));
+}
+
+QString LocaleUtil::countryName(QLocale::Country country)
+{
+    const auto &german = Static::constant([] { return readNameTable(QStringLiteral(":/data/countrynames.csv")); });
+    return germanOrEnglish(german, country, QLocale::countryToString(country));
+}
+
+QString LocaleUtil::scriptName(QLocale::Script script)
+{
+    const auto &german = Static::constant([] { return readNameTable(QStringLiteral(":/data/scriptnames.csv")); });
+    return germanOrEnglish(german, script, QLocale::scriptToString(script));
+}
+
+QHash<int, QString> LocaleUtil::readNameTable(const QString &path)
+{
+    // Without the table, every name is Qt's English one.
+    QHash<int, QString> table;
+    for (const QStringList &fields : StringUtil::readTableRows(path)) {
+        if (!fields.value(1).isEmpty())
+            table.insert(fields.at(0).toInt(), fields.at(1));
+    }
+    return table;
+}
 
 QMap<QPair<int, int>, QString> LocaleUtil::readCodeTable(const QString &path, int kinds)
 {
@@ -164,8 +205,18 @@ QString LocaleUtil::englishDescription(const QLocale &locale)
 {
     if (isCLocale(locale))
         return QString();
-    return composeDescription(QLocale::languageToString(locale.language()), scriptPart(locale),
+    return composeDescription(QLocale::languageToString(locale.language()),
+                              isScriptShown(locale) ? QLocale::scriptToString(locale.script()) : QString(),
                               QLocale::countryToString(locale.country()));
+}
+
+QString LocaleUtil::interfaceDescription(const QLocale &locale)
+{
+    if (isCLocale(locale))
+        return QString();
+    return composeDescription(languageName(locale.language()),
+                              isScriptShown(locale) ? scriptName(locale.script()) : QString(),
+                              countryName(locale.country()));
 }
 
 QString LocaleUtil::nativeDescription(const QLocale &locale)
@@ -174,15 +225,17 @@ QString LocaleUtil::nativeDescription(const QLocale &locale)
         return QString();
     if (locale.language() == QLocale::English)
         return englishDescription(locale);
+    // Qt has no native script names: the script is named in the interface's language.
     const QString language = QLocale(locale.language(), QLocale::AnyCountry).nativeLanguageName().trimmed();
-    return composeDescription(language, scriptPart(locale), locale.nativeCountryName().trimmed());
+    return composeDescription(language, isScriptShown(locale) ? scriptName(locale.script()) : QString(),
+                              locale.nativeCountryName().trimmed());
 }
 
-QString LocaleUtil::englishAndNativeDescription(const QLocale &locale)
+QString LocaleUtil::interfaceAndNativeDescription(const QLocale &locale)
 {
-    const QString english = englishDescription(locale);
+    const QString described = interfaceDescription(locale);
     const QString native = nativeDescription(locale);
-    if (english == native || native.isEmpty())
-        return english;
-    return QStringLiteral("%1 / %2").arg(english, native);
+    if (described == native || native.isEmpty())
+        return described;
+    return QStringLiteral("%1 / %2").arg(described, native);
 }

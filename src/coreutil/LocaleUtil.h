@@ -1,14 +1,17 @@
 #pragma once
 
+#include <QHash>
 #include <QLocale>
 #include <QMap>
 #include <QPair>
 #include <QString>
 
 // Qt's language, country and script enumerations to and from ISO 639, ISO 3166-1 and ISO 15924
-// codes, and locale descriptions for display. The code tables are resources of this module
-// ("data/languages.csv", "data/countries.csv", "data/scripts.csv", numbered as Qt 5.15 numbers
-// the enumerations), read once on first use and shared by all threads without a lock.
+// codes, their names and locale descriptions for display. The code tables are resources of this
+// module ("data/languages.csv", "data/countries.csv", "data/scripts.csv", numbered as Qt 5.15
+// numbers the enumerations), and so are the German names beside them ("data/languagenames.csv",
+// "data/countrynames.csv", "data/scriptnames.csv", made by tools/localetables from iso-codes); all
+// are read once on first use and shared by all threads without a lock.
 class LocaleUtil
 {
 public:
@@ -39,18 +42,31 @@ public:
     static QLocale::Script codeToScript(const QString &code);
     static const QMap<QLocale::Script, QString> &scriptToCodeMap();
 
+    // The name in the language of the interface (the message catalogue's): the German name of the
+    // name tables in a German interface, else (and for a value the table names not) Qt's English
+    // name.
+    static QString languageName(QLocale::Language language);
+    static QString countryName(QLocale::Country country);
+    static QString scriptName(QLocale::Script script);
+
     // "Deutsch (Österreich)"; the English description for English locales; empty for C.
     static QString nativeDescription(const QLocale &locale);
-    // "German (Austria) / Deutsch (Österreich)", or the English description alone when the native
-    // one is empty or the same.
-    static QString englishAndNativeDescription(const QLocale &locale);
+    // "German (Austria) / Deutsch (Österreich)" in an English interface, "Französisch (Frankreich)
+    // / français (France)" in a German one: the description in the interface's language and the
+    // native one, or the first alone when the native one is empty or the same.
+    static QString interfaceAndNativeDescription(const QLocale &locale);
 
     // A code table resource: (enumeration number, code kind) to code, for kinds 0 to kinds - 1.
     // A resource that cannot be read gives an empty table (the failure is logged).
     static QMap<QPair<int, int>, QString> readCodeTable(const QString &path, int kinds);
 
+    // A name table resource: enumeration number to name; empty cells are left out. A resource
+    // that cannot be read gives an empty table (the failure is logged).
+    static QHash<int, QString> readNameTable(const QString &path);
+
 private:
     static QString englishDescription(const QLocale &locale);
+    static QString interfaceDescription(const QLocale &locale);
     static QString composeDescription(const QString &language, const QString &script,
                                       const QString &country);
 };

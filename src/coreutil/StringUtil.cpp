@@ -7,6 +7,7 @@
 #include "coreutil/StringIterator.h"
 #include "coreutil/TextCodec.h"
 
+#include <QLocale>
 #include <QMap>
 #include <QRegularExpression>
 #include <QVector>
@@ -464,6 +465,14 @@ QList<QStringList> StringUtil::readTableRows(const QString &path)
     for (const QString &line : qAsConst(lines))
         rows.append(line.split(QLatin1Char('\t')));
     return rows;
+}
+
+QCollator StringUtil::displayCollator()
+{
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
 }
 
 QHash<QString, QString> StringUtil::readAccentTable(const QString &path)

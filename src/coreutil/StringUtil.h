@@ -3,6 +3,7 @@
 #include "coreutil/LineBreakType.h"
 #include "coreutil/UnicodeChar.h"
 
+#include <QCollator>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -86,6 +87,10 @@ public:
     // The lines after the header line of a tab-separated UTF-8 table file, each split into its
     // fields (empty fields kept). A file that cannot be read gives no rows (the failure is logged).
     static QList<QStringList> readTableRows(const QString &path);
+
+    // The order in which lists show texts: the collation of the default locale (which the
+    // interface language sets), case-insensitive, digits by number value, as the table sorts.
+    static QCollator displayCollator();
 };
 
 constexpr StringUtil::TokenProcessing operator|(StringUtil::TokenProcessing a, StringUtil::TokenProcessing b)

@@ -9,6 +9,7 @@
 #include "coreutil/XmlUtil.h"
 
 QHash<unsigned int, UiString> UiString::_translations;
+QLocale::Language UiString::_catalogueLanguage = QLocale::English;
 
 UiString::UiString(unsigned int id) : _text(_translations.value(id)._text) {}
 
@@ -242,6 +243,7 @@ QString catalogueText(const QList<CatalogueText> &texts, const QLocale &locale)
 void UiString::createTranslations_E(const QLocale &locale, const QLocale &fallbackLocale, const QString &folder)
 {
     _translations.clear();
+    _catalogueLanguage = locale.language();
     const QStringList names = FileSystem::entryList_E(folder, {QStringLiteral("*.xml")}, QDir::NoFilter,
                                                       QDir::NoSort, false, false, nullptr);
     for (const QString &name : names) {

@@ -56,10 +56,15 @@ public:
     static void createTranslations_E(const QLocale &locale, const QLocale &fallbackLocale,
                                      const QString &folder = QStringLiteral(":/translations"));
 
+    // The language the catalogue was filled for (createTranslations_E); English until then. Names
+    // of countries, languages and scripts follow it (LocaleUtil).
+    static QLocale::Language catalogueLanguage() { return _catalogueLanguage; }
+
     // The message catalogue: filled once at start-up, read without a lock afterwards.
     static QHash<unsigned int, UiString> _translations;
 
 private:
+    static QLocale::Language _catalogueLanguage;
     QString _text;
 };
 

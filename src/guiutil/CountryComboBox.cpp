@@ -1,14 +1,15 @@
 #include "guiutil/CountryComboBox.h"
 
+#include "coreutil/LocaleUtil.h"
 #include "coreutil/Static.h"
 
 #include <QLocale>
 
 namespace {
 
-QString countryName(int value)
+QString countryComboBoxName(int value)
 {
-    return QLocale::countryToString(static_cast<QLocale::Country>(value));
+    return LocaleUtil::countryName(static_cast<QLocale::Country>(value));
 }
 
 } // namespace
@@ -16,8 +17,9 @@ QString countryName(int value)
 CountryComboBox::CountryComboBox(QWidget *parent) : ValidatedInputComboBox(parent)
 {
     setMinimumContentsLength(25);
-    // Sorted once per process: every country editor fills from it.
-    addNamedValues(Static::constant([] {
-        return sortedByName(int(QLocale::AnyCountry) + 1, int(QLocale::LastCountry), countryName);
+    // Sorted once per interface language: every country editor fills from it.
+    auto &cache = Static::variable([] { return QHash<int, NamedValues>(); });
+    addNamedValues(namedValuesOfLanguage(cache, [] {
+        return sortedByName(int(QLocale::AnyCountry) + 1, int(QLocale::LastCountry), countryComboBoxName);
     }));
 }

@@ -2,8 +2,8 @@
 
 #include "guiutil/ValidatedInputComboBox.h"
 
-// A validated combo box of every country Qt knows, by English name, with the QLocale::Country value as int
-// user data.
+// A validated combo box of every country Qt knows, by its name in the interface language, with the
+// QLocale::Country value as int user data.
 class CountryComboBox : public ValidatedInputComboBox
 {
     Q_OBJECT

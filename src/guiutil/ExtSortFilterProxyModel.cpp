@@ -1,15 +1,15 @@
 #include "guiutil/ExtSortFilterProxyModel.h"
 
+#include "coreutil/StringUtil.h"
+
 #include <QByteArray>
 #include <QImage>
 
 ExtSortFilterProxyModel::ExtSortFilterProxyModel(QObject *parent)
-    : QSortFilterProxyModel(parent), _collator(QLocale())
+    : QSortFilterProxyModel(parent), _collator(StringUtil::displayCollator())
 {
-    // QString::localeAwareCompare follows the C library's locale, which is plain code point order
-    // in the C locale and case-sensitive in most others.
-    _collator.setCaseSensitivity(Qt::CaseInsensitive);
-    _collator.setNumericMode(true);
+    // Not QString::localeAwareCompare: it follows the C library's locale, which is plain code
+    // point order in the C locale and case-sensitive in most others.
 }
 
 const QCollator &ExtSortFilterProxyModel::collator() const

@@ -1,14 +1,15 @@
 #include "guiutil/LanguageComboBox.h"
 
+#include "coreutil/LocaleUtil.h"
 #include "coreutil/Static.h"
 
 #include <QLocale>
 
 namespace {
 
-QString languageName(int value)
+QString languageComboBoxName(int value)
 {
-    return QLocale::languageToString(static_cast<QLocale::Language>(value));
+    return LocaleUtil::languageName(static_cast<QLocale::Language>(value));
 }
 
 } // namespace
@@ -16,8 +17,9 @@ QString languageName(int value)
 LanguageComboBox::LanguageComboBox(QWidget *parent) : ValidatedInputComboBox(parent)
 {
     setMinimumContentsLength(25);
-    // Sorted once per process: every language editor fills from it.
-    addNamedValues(Static::constant([] {
-        return sortedByName(int(QLocale::C) + 1, int(QLocale::LastLanguage), languageName);
+    // Sorted once per interface language: every language editor fills from it.
+    auto &cache = Static::variable([] { return QHash<int, NamedValues>(); });
+    addNamedValues(namedValuesOfLanguage(cache, [] {
+        return sortedByName(int(QLocale::C) + 1, int(QLocale::LastLanguage), languageComboBoxName);
     }));
 }

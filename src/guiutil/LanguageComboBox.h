@@ -2,8 +2,8 @@
 
 #include "guiutil/ValidatedInputComboBox.h"
 
-// A validated combo box of every language Qt knows, by English name, with the QLocale::Language value as int
-// user data.
+// A validated combo box of every language Qt knows, by its name in the interface language, with the
+// QLocale::Language value as int user data.
 class LanguageComboBox : public ValidatedInputComboBox
 {
     Q_OBJECT

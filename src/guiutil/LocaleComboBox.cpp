@@ -2,39 +2,39 @@
 
 #include "coreutil/LocaleUtil.h"
 #include "coreutil/Static.h"
+#include "coreutil/UiString.h"
 
+#include <QHash>
 #include <QLocale>
-#include <QMap>
 #include <QPair>
 #include <QVector>
 
 namespace {
 
-// Sorted by description once per process: every locale editor fills from it.
-const QVector<QPair<QString, QString>> &localeEntries()
-{
-    return Static::constant([] {
-        QMap<QString, QString> byDescription; // two locales of one description: the later one wins
-        const QList<QLocale> locales =
-            QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry);
-        for (const QLocale &locale : locales) {
-            const QString description = LocaleUtil::englishAndNativeDescription(locale);
-            if (!description.isEmpty())
-                byDescription.insert(description, locale.bcp47Name());
-        }
-        QVector<QPair<QString, QString>> sorted;
-        sorted.reserve(byDescription.size());
-        for (auto it = byDescription.cbegin(); it != byDescription.cend(); ++it)
-            sorted.append(qMakePair(it.key(), it.value()));
-        return sorted;
-    });
-}
+using LocaleEntries = QVector<QPair<QString, QString>>;
 
 } // namespace
 
 LocaleComboBox::LocaleComboBox(QWidget *parent) : ValidatedInputComboBox(parent)
 {
     setMinimumContentsLength(25);
-    for (const QPair<QString, QString> &entry : localeEntries())
+    // Sorted by description once per interface language: every locale editor fills from it.
+    // Widgets live on the GUI thread only, so the cache needs no lock.
+    auto &cache = Static::variable([] { return QHash<int, LocaleEntries>(); });
+    const int language = UiString::catalogueLanguage();
+    auto found = cache.find(language);
+    if (found == cache.end()) {
+        LocaleEntries entries;
+        const QList<QLocale> locales =
+            QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry);
+        for (const QLocale &locale : locales) {
+            const QString description = LocaleUtil::interfaceAndNativeDescription(locale);
+            if (!description.isEmpty())
+                entries.append(qMakePair(description, locale.bcp47Name()));
+        }
+        // Two locales of one description: the later one wins.
+        found = cache.insert(language, sortedByName(entries));
+    }
+    for (const QPair<QString, QString> &entry : qAsConst(*found))
         addItem(entry.first, entry.second);
 }

@@ -1,14 +1,15 @@
 #include "guiutil/ScriptComboBox.h"
 
+#include "coreutil/LocaleUtil.h"
 #include "coreutil/Static.h"
 
 #include <QLocale>
 
 namespace {
 
-QString scriptName(int value)
+QString scriptComboBoxName(int value)
 {
-    return QLocale::scriptToString(static_cast<QLocale::Script>(value));
+    return LocaleUtil::scriptName(static_cast<QLocale::Script>(value));
 }
 
 } // namespace
@@ -16,8 +17,9 @@ QString scriptName(int value)
 ScriptComboBox::ScriptComboBox(QWidget *parent) : ValidatedInputComboBox(parent)
 {
     setMinimumContentsLength(25);
-    // Sorted once per process: every script editor fills from it.
-    addNamedValues(Static::constant([] {
-        return sortedByName(int(QLocale::AnyScript) + 1, int(QLocale::LastScript), scriptName);
+    // Sorted once per interface language: every script editor fills from it.
+    auto &cache = Static::variable([] { return QHash<int, NamedValues>(); });
+    addNamedValues(namedValuesOfLanguage(cache, [] {
+        return sortedByName(int(QLocale::AnyScript) + 1, int(QLocale::LastScript), scriptComboBoxName);
     }));
 }

@@ -2,8 +2,8 @@
 
 #include "guiutil/ValidatedInputComboBox.h"
 
-// A validated combo box of every script Qt knows, by English name, with the QLocale::Script value as int
-// user data.
+// A validated combo box of every script Qt knows, by its name in the interface language, with the
+// QLocale::Script value as int user data.
 class ScriptComboBox : public ValidatedInputComboBox
 {
     Q_OBJECT

@@ -1,11 +1,15 @@
 #include "guiutil/ValidatedInputComboBox.h"
 
-#include <QMap>
-
+#include "coreutil/StringUtil.h"
+#include "coreutil/UiString.h"
 #include "guiutil/LayoutUtil.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QCompleter>
+
+#include <algorithm>
+#include <numeric>
 
 ValidatedInputComboBox::ValidatedInputComboBox(QWidget *parent) : ExtComboBox(parent)
 {
@@ -42,14 +46,33 @@ void ValidatedInputComboBox::onFocusChanged(QWidget *old, QWidget *now)
 ValidatedInputComboBox::NamedValues ValidatedInputComboBox::sortedByName(int first, int last,
                                                                          QString (*nameOf)(int))
 {
-    QMap<QString, int> byName;
+    NamedValues values;
+    values.reserve(last - first + 1);
     for (int value = first; value <= last; ++value)
-        byName.insert(nameOf(value), value);
-    NamedValues sorted;
-    sorted.reserve(byName.size());
-    for (auto it = byName.cbegin(); it != byName.cend(); ++it)
-        sorted.append(qMakePair(it.key(), it.value()));
-    return sorted;
+        values.append(qMakePair(nameOf(value), value));
+    return sortedByName(values);
+}
+
+QVector<int> ValidatedInputComboBox::displayOrder(const QStringList &names)
+{
+    const QCollator collator = StringUtil::displayCollator();
+    QVector<int> order(names.size());
+    std::iota(order.begin(), order.end(), 0);
+    // Names that collate equal (differing in case only) keep their order.
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return collator.compare(names.at(a), names.at(b)) < 0; });
+    return order;
+}
+
+const ValidatedInputComboBox::NamedValues &
+ValidatedInputComboBox::namedValuesOfLanguage(QHash<int, NamedValues> &cache,
+                                              const std::function<NamedValues()> &build)
+{
+    const int language = UiString::catalogueLanguage();
+    auto found = cache.find(language);
+    if (found == cache.end())
+        found = cache.insert(language, build());
+    return *found;
 }
 
 void ValidatedInputComboBox::addNamedValues(const NamedValues &values)

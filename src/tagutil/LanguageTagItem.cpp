@@ -18,7 +18,7 @@ TagItem *LanguageTagItem::clone(QObject *parent) const
 
 QString LanguageTagItem::displayName(int localeValue) const
 {
-    return QLocale::languageToString(static_cast<QLocale::Language>(localeValue));
+    return LocaleUtil::languageName(static_cast<QLocale::Language>(localeValue));
 }
 
 QString LanguageTagItem::code(int localeValue, const QString &format) const

@@ -11,7 +11,8 @@ public:
     // Same type, the same text and the same enumeration value.
     bool isEqual(const TagItem *other) const override;
     uint equalityHash() const override;
-    // The English name of the value for the empty format, the code of a code format, else empty.
+    // The name of the value in the interface language for the empty format, the code of a code
+    // format, else empty.
     QString toString(const QString &format) const override;
     // Takes a value of the item's enumeration, or a code of any kind that the locale tables know; an
     // empty text clears the item. An unknown code, or a value without a code of the stored kind, is
@@ -24,7 +25,7 @@ protected:
     int localeValue() const { return _localeValue; }
     void copyValueFrom(const LocaleTagItem &other);
 
-    // The English name of an enumeration value.
+    // The name of an enumeration value in the interface language (LocaleUtil).
     virtual QString displayName(int localeValue) const = 0;
     // The code of a value in the code standard that format names; empty for any other format.
     virtual QString code(int localeValue, const QString &format) const = 0;

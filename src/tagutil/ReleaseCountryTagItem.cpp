@@ -18,7 +18,7 @@ TagItem *ReleaseCountryTagItem::clone(QObject *parent) const
 
 QString ReleaseCountryTagItem::displayName(int localeValue) const
 {
-    return QLocale::countryToString(static_cast<QLocale::Country>(localeValue));
+    return LocaleUtil::countryName(static_cast<QLocale::Country>(localeValue));
 }
 
 QString ReleaseCountryTagItem::code(int localeValue, const QString &format) const

@@ -18,7 +18,7 @@ TagItem *ScriptTagItem::clone(QObject *parent) const
 
 QString ScriptTagItem::displayName(int localeValue) const
 {
-    return QLocale::scriptToString(static_cast<QLocale::Script>(localeValue));
+    return LocaleUtil::scriptName(static_cast<QLocale::Script>(localeValue));
 }
 
 QString ScriptTagItem::code(int localeValue, const QString &format) const

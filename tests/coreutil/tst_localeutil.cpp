@@ -1,10 +1,11 @@
-// The locale code tables (their shape, counts and telling rows) and the conversions and
-// descriptions of LocaleUtil.
+// The locale code tables and the German name tables beside them (their shape, counts and telling
+// rows), the conversions, and the names and descriptions of LocaleUtil in the interface language.
 #include "support/TestMain.h"
 
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/LocaleUtil.h"
+#include "coreutil/UiString.h"
 
 #include <QFile>
 #include <QSet>
@@ -29,6 +30,22 @@ TableFile readTableFile(const QString &path)
     table.lines = QString::fromUtf8(table.bytes.mid(3)).split(QLatin1Char('\n'));
     return table;
 }
+
+// The catalogue, and so the names, in a language for the life of the object; English afterwards.
+class InterfaceLanguage
+{
+public:
+    explicit InterfaceLanguage(QLocale::Language language)
+    {
+        UiString::createTranslations_E(QLocale(language), QLocale(QLocale::English));
+    }
+    ~InterfaceLanguage()
+    {
+        UiString::createTranslations_E(QLocale(QLocale::English), QLocale(QLocale::English));
+    }
+    InterfaceLanguage(const InterfaceLanguage &) = delete;
+    InterfaceLanguage &operator=(const InterfaceLanguage &) = delete;
+};
 
 } // namespace
 
@@ -102,6 +119,96 @@ private slots:
         QCOMPARE(counts.toList(), filled);
         for (const QString &sample : qAsConst(sampleRows))
             QVERIFY2(table.lines.contains(sample), qPrintable(sample));
+    }
+
+    // Every value has a row; every country and script a German name, and every language but the
+    // C language and two whose ISO name iso-codes leaves untranslated (Taroko, Saraiki).
+    void nameFiles_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("named");
+        QTest::addColumn<QStringList>("sampleRows");
+
+        QTest::newRow("languages")
+            << ":/data/languagenames.csv" << "QLocale::Language (Qt 5.15)\tGerman" << 371 << 368
+            << QStringList{"0\tStandard", "1\t", "31\tEnglisch", "42\tDeutsch", "111\tSpanisch",
+                           "43\tGriechisch", "174\t", "370\tNigerianisches Pidgin"};
+        QTest::newRow("countries")
+            << ":/data/countrynames.csv" << "QLocale::Country (Qt 5.15)\tGerman" << 262 << 262
+            << QStringList{"82\tDeutschland", "224\tVereinigtes Königreich", "225\tVereinigte Staaten",
+                           "14\tÖsterreich", "257\tKosovo", "260\tWelt", "261\tEuropa"};
+        QTest::newRow("scripts")
+            << ":/data/scriptnames.csv" << "QLocale::Script (Qt 5.15)\tGerman" << 142 << 142
+            << QStringList{"2\tKyrillisch", "5\tVereinfachtes Han", "7\tLateinisch", "141\tJamo"};
+    }
+
+    void nameFiles()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, header);
+        QFETCH(int, rows);
+        QFETCH(int, named);
+        QFETCH(QStringList, sampleRows);
+
+        const TableFile table = readTableFile(path);
+        QVERIFY(table.bytes.startsWith("\xef\xbb\xbf"));
+        QVERIFY(!table.bytes.endsWith('\n'));
+        QVERIFY(!table.bytes.contains('\r'));
+        QCOMPARE(table.lines.first(), header);
+        QCOMPARE(table.lines.size() - 1, rows);
+        int count = 0;
+        for (int row = 0; row < rows; ++row) {
+            const QStringList fields = table.lines.at(row + 1).split(QLatin1Char('\t'));
+            QCOMPARE(fields.size(), 2);
+            QCOMPARE(fields.at(0), QString::number(row)); // from 0 without gaps
+            QCOMPARE(fields.at(1), fields.at(1).trimmed());
+            if (!fields.at(1).isEmpty())
+                ++count;
+        }
+        QCOMPARE(count, named);
+        for (const QString &sample : qAsConst(sampleRows))
+            QVERIFY2(table.lines.contains(sample), qPrintable(sample));
+    }
+
+    // Names follow the language of the catalogue: German from the name tables, Qt's English names
+    // in any other language and for a value the German table leaves empty.
+    void namesInInterfaceLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("countries");
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QStringList>("scripts");
+
+        QTest::newRow("English")
+            << int(QLocale::English) << QStringList{"Germany", "United Kingdom", "United States", "World"}
+            << QStringList{"German", "English", "Taroko"} << QStringList{"Latin", "Cyrillic"};
+        QTest::newRow("German")
+            << int(QLocale::German)
+            << QStringList{"Deutschland", "Vereinigtes Königreich", "Vereinigte Staaten", "Welt"}
+            << QStringList{"Deutsch", "Englisch", "Taroko"} << QStringList{"Lateinisch", "Kyrillisch"};
+        QTest::newRow("French, which has no names of its own")
+            << int(QLocale::French) << QStringList{"Germany", "United Kingdom", "United States", "World"}
+            << QStringList{"German", "English", "Taroko"} << QStringList{"Latin", "Cyrillic"};
+    }
+
+    void namesInInterfaceLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QStringList, countries);
+        QFETCH(QStringList, languages);
+        QFETCH(QStringList, scripts);
+
+        const InterfaceLanguage interface{QLocale::Language(language)};
+        QCOMPARE((QStringList{LocaleUtil::countryName(QLocale::Germany), LocaleUtil::countryName(QLocale::UnitedKingdom),
+                              LocaleUtil::countryName(QLocale::UnitedStates), LocaleUtil::countryName(QLocale::World)}),
+                 countries);
+        QCOMPARE((QStringList{LocaleUtil::languageName(QLocale::German), LocaleUtil::languageName(QLocale::English),
+                              LocaleUtil::languageName(QLocale::Taroko)}),
+                 languages);
+        QCOMPARE((QStringList{LocaleUtil::scriptName(QLocale::LatinScript), LocaleUtil::scriptName(QLocale::CyrillicScript)}),
+                 scripts);
     }
 
     void codeToLanguage_data()
@@ -216,7 +323,30 @@ private slots:
         QFETCH(QString, native);
         QFETCH(QString, both);
         QCOMPARE(LocaleUtil::nativeDescription(locale), native);
-        QCOMPARE(LocaleUtil::englishAndNativeDescription(locale), both);
+        QCOMPARE(LocaleUtil::interfaceAndNativeDescription(locale), both);
+    }
+
+    // In a German interface the first description is German; a German locale's two are one.
+    void germanDescriptions_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("both");
+        QTest::newRow("de_AT") << QLocale(QLocale::German, QLocale::Austria) << QStringLiteral("Deutsch (Österreich)");
+        QTest::newRow("fr_FR") << QLocale(QLocale::French, QLocale::France)
+                               << QStringLiteral("Französisch (Frankreich) / français (France)");
+        QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates)
+                               << QStringLiteral("Englisch (Vereinigte Staaten) / English (United States)");
+        QTest::newRow("zh_TW") << QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan)
+                               << QStringLiteral("Chinesisch, Traditionelles Han (Taiwan) / 简体中文, Traditionelles Han (台灣)");
+        QTest::newRow("aa_ET") << QLocale(QLocale::Afar, QLocale::Ethiopia) << "Afar (Äthiopien)";
+    }
+
+    void germanDescriptions()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, both);
+        const InterfaceLanguage interface{QLocale::German};
+        QCOMPARE(LocaleUtil::interfaceAndNativeDescription(locale), both);
     }
 
     void unreadableTable()

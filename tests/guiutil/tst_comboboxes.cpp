@@ -1,11 +1,14 @@
 // The combo boxes: the wheel only with focus, the popup signals and their order, picking at any
 // depth of a tree model, the size of the current entry, typed text matched back to an entry, and
-// the pre-filled language, country, script and locale lists.
+// the pre-filled language, country, script and locale lists in the interface language, sorted as
+// lists sort names.
 #include "support/TestMain.h"
 
 #include "support/Screenshot.h"
 #include "support/WheelScroll.h"
 
+#include "coreutil/StringUtil.h"
+#include "coreutil/UiString.h"
 #include "guiutil/CountryComboBox.h"
 #include "guiutil/ExtComboBox.h"
 #include "guiutil/LanguageComboBox.h"
@@ -14,6 +17,7 @@
 #include "guiutil/ValidatedInputComboBox.h"
 
 #include <QAbstractItemView>
+#include <QCollator>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -23,6 +27,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace ComboBoxesTests {
@@ -51,6 +56,45 @@ QStringList texts(const QComboBox &combo)
         result.append(combo.itemText(i));
     return result;
 }
+
+// The texts in the order lists show names: the collation of the default locale.
+QStringList displaySorted(QStringList texts)
+{
+    const QCollator collator = StringUtil::displayCollator();
+    std::stable_sort(texts.begin(), texts.end(),
+                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    return texts;
+}
+
+std::unique_ptr<ValidatedInputComboBox> prefilledComboBox(const QString &kind)
+{
+    if (kind == QLatin1String("language"))
+        return std::make_unique<LanguageComboBox>();
+    if (kind == QLatin1String("country"))
+        return std::make_unique<CountryComboBox>();
+    if (kind == QLatin1String("script"))
+        return std::make_unique<ScriptComboBox>();
+    return std::make_unique<LocaleComboBox>();
+}
+
+// The catalogue and the default locale of a language for the life of the object, as the program
+// sets both from the interface language; English afterwards.
+class InterfaceLanguage
+{
+public:
+    explicit InterfaceLanguage(QLocale::Language language)
+    {
+        UiString::createTranslations_E(QLocale(language), QLocale(QLocale::English));
+        QLocale::setDefault(QLocale(language));
+    }
+    ~InterfaceLanguage()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        UiString::createTranslations_E(QLocale(QLocale::English), QLocale(QLocale::English));
+    }
+    InterfaceLanguage(const InterfaceLanguage &) = delete;
+    InterfaceLanguage &operator=(const InterfaceLanguage &) = delete;
+};
 
 } // namespace
 
@@ -272,24 +316,14 @@ private slots:
         QFETCH(QString, spotText);
         QFETCH(QVariant, spotData);
         QFETCH(QVariantList, absent);
-        std::unique_ptr<ValidatedInputComboBox> combo;
-        if (kind == QLatin1String("language"))
-            combo = std::make_unique<LanguageComboBox>();
-        else if (kind == QLatin1String("country"))
-            combo = std::make_unique<CountryComboBox>();
-        else if (kind == QLatin1String("script"))
-            combo = std::make_unique<ScriptComboBox>();
-        else
-            combo = std::make_unique<LocaleComboBox>();
+        const std::unique_ptr<ValidatedInputComboBox> combo = prefilledComboBox(kind);
 
         QCOMPARE(combo->minimumContentsLength(), 25);
         QVERIFY(combo->isEditable());
         QCOMPARE(combo->insertPolicy(), QComboBox::NoInsert);
         QCOMPARE(combo->completer()->filterMode(), Qt::MatchContains);
         const QStringList names = texts(*combo);
-        QStringList sorted = names;
-        std::sort(sorted.begin(), sorted.end());
-        QCOMPARE(names, sorted);
+        QCOMPARE(names, displaySorted(names));
         QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
         QVERIFY(!names.contains(QString()));
 
@@ -300,6 +334,57 @@ private slots:
             QCOMPARE(combo->findData(value), -1);
         for (int i = 0; i < combo->count(); ++i)
             QVERIFY(combo->itemIcon(i).isNull());
+    }
+
+    // In a German interface the lists name every value in German, sorted as German sorts (an
+    // umlaut with its letter, not after "Z"); an English list made before stays English.
+    void germanEntries_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("spotText");
+        QTest::addColumn<QVariant>("spotData");
+        QTest::addColumn<QStringList>("inOrder");
+        QTest::addColumn<QString>("englishText");
+        QTest::newRow("language") << QStringLiteral("language") << QStringLiteral("Deutsch") << QVariant(int(QLocale::German))
+                                  << QStringList{"Tschechisch", "Türkisch", "Ukrainisch"} << QStringLiteral("German");
+        QTest::newRow("country") << QStringLiteral("country") << QStringLiteral("Vereinigtes Königreich")
+                                 << QVariant(int(QLocale::UnitedKingdom)) << QStringList{"Oman", "Österreich", "Pakistan"}
+                                 << QStringLiteral("United Kingdom");
+        QTest::newRow("script") << QStringLiteral("script") << QStringLiteral("Kyrillisch") << QVariant(int(QLocale::CyrillicScript))
+                                << QStringList{"Armenisch", "Äthiopisch", "Avestisch"} << QStringLiteral("Cyrillic");
+        QTest::newRow("locale") << QStringLiteral("locale") << QStringLiteral("Deutsch (Deutschland)") << QVariant(QStringLiteral("de"))
+                                << QStringList{"Deutsch (Belgien)", "Deutsch (Österreich)", "Deutsch (Schweiz)"}
+                                << QStringLiteral("German (Germany) / Deutsch (Deutschland)");
+    }
+
+    void germanEntries()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, spotText);
+        QFETCH(QVariant, spotData);
+        QFETCH(QStringList, inOrder);
+        QFETCH(QString, englishText);
+        const std::unique_ptr<ValidatedInputComboBox> english = prefilledComboBox(kind);
+        QStringList names;
+        {
+            const InterfaceLanguage german{QLocale::German};
+            const std::unique_ptr<ValidatedInputComboBox> combo = prefilledComboBox(kind);
+            names = texts(*combo);
+            QCOMPARE(names, displaySorted(names));
+            const int spot = combo->findText(spotText);
+            QVERIFY2(spot >= 0, qPrintable(spotText));
+            QCOMPARE(combo->itemData(spot), spotData);
+            QCOMPARE(combo->findText(englishText), -1);
+            int previous = -1;
+            for (const QString &name : qAsConst(inOrder)) {
+                const int index = names.indexOf(name);
+                QVERIFY2(index > previous, qPrintable(name));
+                previous = index;
+            }
+        }
+        QVERIFY(english->findText(englishText) >= 0);
+        // A combo box made after the language went back is English again.
+        QVERIFY(prefilledComboBox(kind)->findText(englishText) >= 0);
     }
 
     void prefilledRanges()

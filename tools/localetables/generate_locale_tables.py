@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Generates src/coreutil/data/{languages,countries,scripts}.csv.
+"""Generates src/coreutil/data/{languages,countries,scripts}.csv and the German names beside them,
+src/coreutil/data/{languagenames,countrynames,scriptnames}.csv.
 
 The rows follow Qt 5.15's QLocale enumerations (numbers and English names printed by
 qt_locale_enums.cpp, compiled on the fly against the installed Qt); the codes come from Debian's
@@ -9,10 +10,16 @@ iso-codes data (/usr/share/iso-codes/json). A value is matched to its ISO entry 
   3. the English name, compared without case, accents and punctuation.
 Where 1 and 3 both give an answer they must agree; the script stops otherwise.
 
+The German names are iso-codes' German translations (/usr/share/locale/de/LC_MESSAGES/iso_*.mo) of
+the ISO name of each row's code, shortened to the name a list shows (see german_* below), or a hand
+name below where the translation is missing or reads badly. A row without a German name is left
+empty and shows Qt's English name.
+
 Run once after a Qt or iso-codes upgrade and commit the result:
     tools/localetables/generate_locale_tables.py [output folder]
 """
 
+import gettext
 import json
 import os
 import re
@@ -121,6 +128,78 @@ SCRIPT_ALIASES = {
     'Duployan': 'Dupl',
     'Varang Kshiti': 'Wara',
 }
+
+
+# German names by ISO 639-3 (or 639-2/T) code, where the translation reads badly in a list.
+GERMAN_LANGUAGES = {
+    'ell': 'Griechisch',
+    'kal': 'Grönländisch',
+    'nob': 'Norwegisch (Bokmål)',
+    'nno': 'Norwegisch (Nynorsk)',
+    'smj': 'Lule-Samisch',
+    'egy': 'Altägyptisch',
+    'arc': 'Aramäisch',
+    'ton': 'Tongaisch',
+    'tpi': 'Tok Pisin',
+    'xmn': 'Manichäisches Mittelpersisch',
+    'ewe': 'Ewe',
+    'que': 'Quechua',
+    'khm': 'Khmer',
+    'nso': 'Nord-Sotho',
+    'yor': 'Yoruba',
+    'ibo': 'Igbo',
+}
+
+# German names by ISO 3166-1 alpha-2 code, where the translation is missing, is the formal name
+# of a state or covers more than Qt's country.
+GERMAN_COUNTRIES = {
+    'BN': 'Brunei',
+    'CC': 'Kokosinseln',
+    'CX': 'Weihnachtsinsel',
+    'FK': 'Falklandinseln',
+    'FM': 'Mikronesien',
+    'FO': 'Färöer',
+    'MF': 'Saint-Martin',
+    'PS': 'Palästinensische Autonomiegebiete',
+    'RU': 'Russland',
+    'SH': 'St. Helena',
+    'SX': 'Sint Maarten',
+    'UM': 'Amerikanische Überseeinseln',
+    'VA': 'Vatikanstadt',
+}
+
+# German names of Qt's countries that have no entry in ISO 3166-1 (COUNTRY_RESERVED, COUNTRY_REGIONS).
+GERMAN_UNLISTED_COUNTRIES = {
+    'Canary Islands': 'Kanarische Inseln',
+    'Clipperton Island': 'Clipperton-Insel',
+    'Ascension Island': 'Ascension',
+    'Diego Garcia': 'Diego Garcia',
+    'Ceuta And Melilla': 'Ceuta und Melilla',
+    'Tristan Da Cunha': 'Tristan da Cunha',
+    'Kosovo': 'Kosovo',
+    'European Union': 'Europäische Union',
+    'Outlying Oceania': 'Äußeres Ozeanien',
+    'Latin America': 'Lateinamerika',
+    'World': 'Welt',
+    'Europe': 'Europa',
+}
+
+# German names by ISO 15924 code, where the translation names the standard's variant in brackets.
+GERMAN_SCRIPTS = {
+    'Hans': 'Vereinfachtes Han',
+    'Hant': 'Traditionelles Han',
+    'Hanb': 'Han mit Bopomofo',
+    'Cans': 'Kanadische Silbenschrift',
+    'Xsux': 'Keilschrift',
+    'Sgnw': 'SignWriting',
+    'Dupl': 'Duployé-Stenografie',
+    'Jpan': 'Japanisch',
+    'Kore': 'Koreanisch',
+    'Jamo': 'Jamo',
+}
+
+# The name of the "any" value of each enumeration (Qt's "Default").
+GERMAN_DEFAULT = 'Standard'
 
 
 def fail(message):
@@ -272,6 +351,86 @@ def write(folder, name, header, table):
     print('%s: %d rows, filled %s' % (name, len(table), counts))
 
 
+def german(domain):
+    with open('/usr/share/locale/de/LC_MESSAGES/%s.mo' % domain, 'rb') as f:
+        catalog = gettext.GNUTranslations(f)
+    # None for a name without a German translation.
+    return lambda name: catalog._catalog.get(name) if name in catalog._catalog else None
+
+
+def list_name(text):
+    # "Spanisch; Kastilianisch" -> "Spanisch"; "Altgriechisch (bis 1453)" -> "Altgriechisch".
+    text = text.split(';')[0].strip()
+    return re.sub(r'\s*\([^)]*\)$', '', text).strip()
+
+
+def german_languages(rows, table):
+    sources = []
+    for domain, key in (('iso_639-3', '639-3'), ('iso_639-2', '639-2'), ('iso_639-5', '639-5')):
+        entries = {e['alpha_3']: e for e in load(domain + '.json', key)}
+        sources.append((entries, german(domain)))
+    names = []
+    for number, codes in enumerate(table):
+        if number <= 1:
+            names.append(GERMAN_DEFAULT if number == 0 else '')
+            continue
+        code = codes[3] or codes[2]
+        name = GERMAN_LANGUAGES.get(code) or GERMAN_LANGUAGES.get(codes[2])
+        for entries, translate in sources:
+            if name:
+                break
+            e = entries.get(code) or entries.get(codes[2])
+            if e:
+                translated = translate(e.get('common_name', e['name'])) or translate(e['name'])
+                name = list_name(translated) if translated else None
+        names.append(name or '')
+    return names
+
+
+def german_countries(rows, table):
+    entries = {e['alpha_2']: e for e in load('iso_3166-1.json', '3166-1')}
+    translate = german('iso_3166-1')
+    names = []
+    for number, ((qt_name, _), codes) in enumerate(zip(rows, table)):
+        if number == 0:
+            names.append(GERMAN_DEFAULT)
+            continue
+        name = GERMAN_COUNTRIES.get(codes[0]) or GERMAN_UNLISTED_COUNTRIES.get(qt_name)
+        if not name:
+            e = entries.get(codes[0])
+            if not e:
+                fail('no German name for country %d %s' % (number, qt_name))
+            name = translate(e.get('common_name', e['name'])) or translate(e['name'])
+            if not name:
+                fail('no German translation for country %d %s' % (number, qt_name))
+        names.append(name)
+    return names
+
+
+def german_scripts(rows, table):
+    entries = {e['alpha_4']: e for e in load('iso_15924.json', '15924')}
+    translate = german('iso_15924')
+    names = []
+    for number, codes in enumerate(table):
+        if number == 0:
+            names.append(GERMAN_DEFAULT)
+            continue
+        name = GERMAN_SCRIPTS.get(codes[0])
+        if not name:
+            translated = translate(entries[codes[0]]['name'])
+            # "Ahom, Tai Ahom" -> "Ahom": the first of several names.
+            name = list_name(translated).split(',')[0].strip() if translated else ''
+        names.append(name)
+    return names
+
+
+def write_names(folder, name, header, names):
+    lines = ['\t'.join(header)] + ['%d\t%s' % (n, text) for n, text in enumerate(names)]
+    with open(os.path.join(folder, name), 'w', encoding='utf-8-sig', newline='\n') as f:
+        f.write('\n'.join(lines))
+    print('%s: %d rows, %d named' % (name, len(names), sum(1 for text in names if text)))
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_OUT
     rows = qt_enumerations()
@@ -286,6 +445,13 @@ def main():
     for name, header, table in tables:
         check_unique(table, name)
         write(folder, name, header, table)
+    names = [
+        ('languagenames.csv', 'QLocale::Language (Qt 5.15)', german_languages(rows['L'], tables[0][2])),
+        ('countrynames.csv', 'QLocale::Country (Qt 5.15)', german_countries(rows['C'], tables[1][2])),
+        ('scriptnames.csv', 'QLocale::Script (Qt 5.15)', german_scripts(rows['S'], tables[2][2])),
+    ]
+    for name, first, german_names in names:
+        write_names(folder, name, [first, 'German'], german_names)
 
 
 if __name__ == '__main__':

@@ -6,8 +6,10 @@
 #include "app/serverapi/DbTrack.h"
 #include "coreutil/LocaleUtil.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/StringUtil.h"
 #include "coreutil/UiString.h"
 
+#include <QCollator>
 #include <QDate>
 #include <QMap>
 #include <QtMath>
@@ -166,11 +168,14 @@ QString DbAlbum::countryDescription() const
         // Releases without events are filed under an empty code; Qt would name that "Default".
         if (country == QLocale::AnyCountry)
             continue;
-        const QString name = QLocale::countryToString(country);
+        const QString name = LocaleUtil::countryName(country);
         if (!name.isEmpty() && !names.contains(name))
             names.append(name);
     }
-    std::sort(names.begin(), names.end());
+    // In the interface's language and in the order lists show names.
+    const QCollator collator = StringUtil::displayCollator();
+    std::sort(names.begin(), names.end(),
+              [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
     return UiString::capitalized(names.join(QStringLiteral(", ")));
 }
 

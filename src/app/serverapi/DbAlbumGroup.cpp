@@ -1,6 +1,7 @@
 #include "app/serverapi/DbAlbumGroup.h"
 
 #include "app/serverapi/DbAlbum.h"
+#include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 
 #include <algorithm>
@@ -23,9 +24,9 @@ QString DbAlbumGroup::typeDescription(DbAlbumStatus status) const
 {
     // Names the catalogue lacks (numbers the database may add later) are left out rather than
     // leaving double blanks.
-    QStringList words;
+    QStringList qualifiers;
     if (static_cast<int>(status) >= static_cast<int>(DbAlbumStatus::Promotion))
-        words.append(toUiString(status).toString(false));
+        qualifiers.append(toUiString(status).toString(false));
 
     QList<DbAlbumGroupContentType> sorted = contentTypes;
     std::sort(sorted.begin(), sorted.end());
@@ -33,13 +34,20 @@ QString DbAlbumGroup::typeDescription(DbAlbumStatus status) const
     if (live > 0)
         sorted.move(live, 0);
     for (DbAlbumGroupContentType contentType : qAsConst(sorted))
-        words.append(toUiString(contentType).toString(false));
+        qualifiers.append(toUiString(contentType).toString(false));
+    qualifiers.removeAll(QString());
 
-    if (type != DbAlbumGroupType::Other)
-        words.append(toUiString(type).toString(false));
+    const QString typeName = type != DbAlbumGroupType::Other ? toUiString(type).toString(false) : QString();
 
-    words.removeAll(QString());
-    return UiString::capitalized(words.join(QLatin1Char(' ')).trimmed());
+    // The catalogue puts the words in the order of its language: "Bootleg live compilation album",
+    // "Album (Bootleg, live, Kompilation)".
+    QString qualified;
+    for (const QString &qualifier : qAsConst(qualifiers))
+        qualified = qualified.isEmpty() ? qualifier : UiString(0x4786cded_msg).arg(qualified).arg(qualifier).toString(false);
+    QString text = typeName;
+    if (!qualified.isEmpty())
+        text = typeName.isEmpty() ? qualified : UiString(0x94e0d736_msg).arg(qualified).arg(typeName).toString(false);
+    return UiString::capitalized(text.trimmed());
 }
 
 DbAlbum *DbAlbumGroup::preferredAlbum(int trackCount) const

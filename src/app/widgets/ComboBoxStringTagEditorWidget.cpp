@@ -12,6 +12,13 @@ namespace {
 
 // Marks an entry that only shows a value the list lacks.
 constexpr int comboBoxStringKeptEntryRole = Qt::UserRole + 1;
+// The stored value of an entry of a list that names its values for display.
+constexpr int comboBoxStringStoredValueRole = Qt::UserRole + 2;
+
+bool comboBoxStringNamesValues(const QComboBox *comboBox)
+{
+    return comboBox->count() > 0 && comboBox->itemData(0, comboBoxStringStoredValueRole).isValid();
+}
 
 } // namespace
 
@@ -74,7 +81,10 @@ void ComboBoxStringTagEditorWidget::displayData(QWidget *editorWidget, const QLi
         return;
     }
     const QString text = item->toString(QString());
-    const int index = comboBox->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const bool namesValues = comboBoxStringNamesValues(comboBox);
+    const int index = namesValues
+                          ? comboBox->findData(text, comboBoxStringStoredValueRole, Qt::MatchExactly | Qt::MatchCaseSensitive)
+                          : comboBox->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0) {
         comboBox->setCurrentIndex(index);
     } else if (comboBox->isEditable()) {
@@ -82,6 +92,17 @@ void ComboBoxStringTagEditorWidget::displayData(QWidget *editorWidget, const QLi
         comboBox->setEditText(text);
     } else {
         addKeptEntry(comboBox, text, QVariant());
+        // A value the list does not name is written back as it is.
+        if (namesValues)
+            comboBox->setItemData(comboBox->currentIndex(), text, comboBoxStringStoredValueRole);
+    }
+}
+
+void ComboBoxStringTagEditorWidget::addValueEntries(QComboBox *comboBox, const QList<QPair<QString, QString>> &entries)
+{
+    for (const QPair<QString, QString> &entry : entries) {
+        comboBox->addItem(entry.first);
+        comboBox->setItemData(comboBox->count() - 1, entry.second, comboBoxStringStoredValueRole);
     }
 }
 
@@ -107,7 +128,9 @@ bool ComboBoxStringTagEditorWidget::isEmptyData(const QWidget *editorWidget) con
 
 void ComboBoxStringTagEditorWidget::updateTagItem(TagItem *item, const QWidget *editorWidget)
 {
-    item->setValue(static_cast<const QComboBox *>(editorWidget)->currentText());
+    const auto *comboBox = static_cast<const QComboBox *>(editorWidget);
+    const QVariant stored = comboBox->currentData(comboBoxStringStoredValueRole);
+    item->setValue(stored.isValid() ? stored.toString() : comboBox->currentText());
 }
 
 void ComboBoxStringTagEditorWidget::addKeptEntry(QComboBox *comboBox, const QString &text, const QVariant &data)

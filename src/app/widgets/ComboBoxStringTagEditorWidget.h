@@ -2,6 +2,10 @@
 
 #include "app/widgets/LineTagEditorWidget.h"
 
+#include <QList>
+#include <QPair>
+#include <QString>
+
 class ExtComboBox;
 class QComboBox;
 
@@ -11,6 +15,9 @@ class QComboBox;
 // A value that the list lacks stays visible: an editable combo box shows it as its text; a fixed
 // list gets an extra entry for it (until the next load), so that the line never looks empty while
 // the files hold a value, nor writes an empty choice back over it.
+//
+// A fixed list may name its values for display (addValueEntries): it then shows an item by the
+// entry of its value and writes the entry's value, never the name.
 class ComboBoxStringTagEditorWidget : public LineTagEditorWidget
 {
     Q_OBJECT
@@ -37,6 +44,8 @@ protected:
     // named text. A null item or the value 0 (the "any" value of the locale enumerations) selects
     // nothing.
     static void showEntryByData(QComboBox *comboBox, const TagItem *item, int value, const QString &text);
+    // Adds entries of a display name and the stored value it stands for, in order.
+    static void addValueEntries(QComboBox *comboBox, const QList<QPair<QString, QString>> &entries);
 
 protected slots:
     // A table cell ends its edit on a pick, as on Enter.

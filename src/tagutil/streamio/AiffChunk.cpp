@@ -12,6 +12,7 @@
 #include "tagutil/TagItem.h"
 #include "tagutil/streamio/ChangedBytes.h"
 #include "tagutil/streamio/ChunkContainerOptions.h"
+#include "tagutil/streamio/StreamPartName.h"
 #include "tagutil/streamio/UnloadedRange.h"
 #include "tagutil/tagio/Id3v2TagIo.h"
 
@@ -301,14 +302,14 @@ void AiffChunk::appendToStream_E(IoStream *stream, QByteArray &pending) const
 {
     const qint64 position = stream->device()->pos() + pending.size();
     if (position != writeOffset)
-        throw Exception(0xc956f1ee_msg, {stream->identifier(), id, position, writeOffset});
+        throw Exception(0xc956f1ee_msg, {stream->identifier(), StreamPartName::printableId(id), position, writeOffset});
     if (headerless) {
         pending += data;
         return;
     }
     // Data left in the file must have been moved to its place before.
     if (!loaded && streamOffset != writeOffset)
-        throw Exception(0xc956f1ee_msg, {stream->identifier(), id, streamOffset, writeOffset});
+        throw Exception(0xc956f1ee_msg, {stream->identifier(), StreamPartName::printableId(id), streamOffset, writeOffset});
 
     char header[8] = {};
     // As QString::toLatin1 has it: '?' for a character beyond Latin-1.

@@ -14,6 +14,7 @@
 #include "tagutil/TagInfo.h"
 #include "tagutil/streamio/AiffChunk.h"
 #include "tagutil/streamio/AiffCompressionTable.h"
+#include "tagutil/streamio/StreamPartName.h"
 #include "tagutil/tagio/Id3v2TagIo.h"
 
 #include <QtEndian>
@@ -183,7 +184,7 @@ void aiffStreamIoCheckClaims_E(IoStream *stream, const AiffChunk *container)
         stream->seek_E(chunk->streamOffset + 4);
         const QByteArray size = stream->read_E(4);
         if (qint64(qFromBigEndian<quint32>(size.constData())) != chunk->totalSize - 8)
-            throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("AIFF chunk \"%1\"").arg(chunk->id),
+            throw Exception(0x4caf34e2_msg, {stream->identifier(), StreamPartName::aiffChunk(chunk->id),
                                              chunk->streamOffset});
         aiffStreamIoCheckClaims_E(stream, chunk);
     }
@@ -354,7 +355,7 @@ void AiffStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
             // back: the save is refused instead.
             remove = aiffStreamIoHoldsId3Tag(stream, chunk->data);
             if (!remove && chunk->data.startsWith("ID3"))
-                throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("ID3v2 tag"), chunk->streamOffset});
+                throw Exception(0x4caf34e2_msg, {stream->identifier(), StreamPartName::id3v2Tag(), chunk->streamOffset});
         } else if (chunk->id == aiffSoundId) {
             sound = chunk;
         }

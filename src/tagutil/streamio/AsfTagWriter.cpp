@@ -10,6 +10,7 @@
 #include "tagutil/streamio/AsfObject.h"
 #include "tagutil/streamio/AsfUuids.h"
 #include "tagutil/streamio/ChangedBytes.h"
+#include "tagutil/streamio/StreamPartName.h"
 
 #include <QUuid>
 
@@ -65,7 +66,7 @@ void AsfTagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     const int headerIndex = objects.indexOf(header);
     const bool dataFollows = headerIndex + 1 >= objects.size() || objects.at(headerIndex + 1)->uuid == AsfUuids::uuidData;
     if (!header->isWhole() || !dataFollows)
-        throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("ASF Header Object"), header->offset});
+        throw Exception(0x4caf34e2_msg, {stream->identifier(), StreamPartName::asfHeaderObject(), header->offset});
     const qint64 oldSize = header->size;
     const qint64 headerOffset = header->offset;
 

@@ -15,6 +15,7 @@
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
 #include "tagutil/streamio/OggPage.h"
+#include "tagutil/streamio/StreamPartName.h"
 #include "tagutil/tagio/TagFormatOptionTypes.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
@@ -110,7 +111,7 @@ void checkFlacAudioStart_E(IoStream *stream, const FlacMetadataBlock &last, qint
     }
     stream->seek_E(end);
     if (next.size() != 2 || quint8(next.at(0)) != frameSyncByte || (quint8(next.at(1)) & 0xfe) != 0xf8)
-        throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("FLAC metadata block"), last.offset});
+        throw Exception(0x4caf34e2_msg, {stream->identifier(), StreamPartName::flacMetadataBlock(), last.offset});
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tagutil/streamio/ChangedBytes.h"
 #include "tagutil/streamio/FreeStreamIo.h"
 #include "tagutil/streamio/ICodecIo.h"
+#include "tagutil/streamio/StreamPartName.h"
 #include "tagutil/tagio/ApeTagHeader.h"
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
@@ -224,7 +225,7 @@ void FreeStreamTagManager::checkAudioStart_E(const ICodecIo &codec, qint64 audio
             continue;
         _stream->seek_E(p);
         if (codec.startsAudio_E(_stream, audioEnd))
-            throw Exception(0x4caf34e2_msg, {_stream->identifier(), QStringLiteral("ID3v2 tag"), last->offset()});
+            throw Exception(0x4caf34e2_msg, {_stream->identifier(), StreamPartName::id3v2Tag(), last->offset()});
     }
 }
 
@@ -238,7 +239,7 @@ void FreeStreamTagManager::checkAudioBoundsKnown_E(const ICodecIo *codec) const
     _stream->seek_E(start);
     const QByteArray head = _stream->device()->peek(4);
     if (head.size() == 4 && head.startsWith("ID3") && head.at(3) >= 2 && head.at(3) <= 4)
-        throw Exception(0x4caf34e2_msg, {_stream->identifier(), QStringLiteral("ID3v2 tag"), start});
+        throw Exception(0x4caf34e2_msg, {_stream->identifier(), StreamPartName::id3v2Tag(), start});
     if (codec)
         checkAudioStart_E(*codec, end);
     const qint64 footer = end - ApeTagHeader::size;
@@ -246,7 +247,7 @@ void FreeStreamTagManager::checkAudioBoundsKnown_E(const ICodecIo *codec) const
         return;
     _stream->seek_E(footer);
     if (_stream->device()->peek(8) == "APETAGEX")
-        throw Exception(0x4caf34e2_msg, {_stream->identifier(), QStringLiteral("APE tag"), footer});
+        throw Exception(0x4caf34e2_msg, {_stream->identifier(), StreamPartName::apeTag(), footer});
 }
 
 QVarLengthArray<TagInfo *, 4> FreeStreamTagManager::findTagInfos(AudioTagType type, bool prepended) const

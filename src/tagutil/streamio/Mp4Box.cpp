@@ -9,6 +9,7 @@
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/IntegerTagItem.h"
 #include "tagutil/streamio/ChangedBytes.h"
+#include "tagutil/streamio/StreamPartName.h"
 
 #include <QHash>
 #include <QStringList>
@@ -211,7 +212,7 @@ void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, qint64
         const bool lies = depth > 0 ? typeCode == mediaData || (boxSize > end - offset && !mp4BoxIsUnloaded(typeCode))
                                     : typeCode != mediaData && (storedSize == 0 || boxSize > end - offset);
         if (reading.forWrite && lies)
-            throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("MP4 box \"%1\"").arg(type), offset});
+            throw Exception(0x4caf34e2_msg, {stream->identifier(), StreamPartName::mp4Box(type), offset});
         boxSize = std::min(boxSize, end - offset);
         const qint64 bodySize = boxSize - headerSize;
 
@@ -246,7 +247,7 @@ void readMp4Level_E(Mp4TreeReading &reading, qint64 size, Mp4Box *parent, qint64
     }
     // Bytes at the end of the file that no box holds would be lost by a write.
     if (reading.forWrite && depth == 0 && device->pos() < end)
-        throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("MP4 file"), device->pos()});
+        throw Exception(0x4caf34e2_msg, {stream->identifier(), StreamPartName::mp4File(), device->pos()});
 }
 
 // Appends what it finds to one list for the whole path.
@@ -375,7 +376,7 @@ void Mp4Box::appendToStream_E(IoStream *stream, QByteArray &pending) const
 {
     const qint64 position = stream->device()->pos() + pending.size();
     if (position != writeOffset)
-        throw Exception(0x104419c0_msg, {stream->identifier(), type, position, writeOffset});
+        throw Exception(0x104419c0_msg, {stream->identifier(), StreamPartName::printableId(type), position, writeOffset});
     if (!loaded) {
         writeChangedBytes_E(stream, pending);
         pending.clear();
@@ -417,7 +418,7 @@ std::unique_ptr<Mp4Box> Mp4Box::createNumberBox_E(const QString &type, const Int
                                                   const IntegerTagItem *count, int size)
 {
     if (!number && !count)
-        throw Exception(0x18858296_msg, {type});
+        throw Exception(0x18858296_msg, {StreamPartName::printableId(type)});
     QByteArray payload(std::max(size, 0), '\0');
     const auto put = [&payload](int offset, const IntegerTagItem *item) {
         if (item && offset + 2 <= payload.size())
@@ -453,7 +454,7 @@ std::unique_ptr<Mp4Box> Mp4Box::createArtworkBox_E(const QString &type, const QL
         item->appendChild(createDataBox_E(image.data(), jpeg ? JpegData : PngData));
     }
     if (item->children.isEmpty())
-        throw Exception(0xb7f44ab6_msg, {type});
+        throw Exception(0xb7f44ab6_msg, {StreamPartName::printableId(type)});
     return item;
 }
 

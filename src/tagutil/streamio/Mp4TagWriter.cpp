@@ -8,6 +8,7 @@
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/streamio/Mp4Box.h"
 #include "tagutil/streamio/Mp4TagEncoding.h"
+#include "tagutil/streamio/StreamPartName.h"
 #include "tagutil/streamio/UnloadedRange.h"
 
 #include <QByteArray>
@@ -98,7 +99,7 @@ void mp4TagWriterCheckNestedClaims_E(IoStream *stream, Mp4Box *box)
         if (stored == child->size)
             continue;
         if (mp4TagWriterIsNeverRead(child))
-            throw Exception(0x3b9e61d4_msg, {stream->identifier(), child->type, QString::number(stored),
+            throw Exception(0x3b9e61d4_msg, {stream->identifier(), StreamPartName::printableId(child->type), QString::number(stored),
                                              QString::number(child->streamOffset)});
         child->reLoadDataFromStream_E(stream);
     }
@@ -137,11 +138,11 @@ QByteArray Mp4TagWriter::movedChunkOffsets_E(const IoStream *stream, const QStri
 {
     const int width = is64 ? 8 : 4;
     if (data.size() < 8)
-        throw Exception(0x41f3b493_msg, {stream->identifier(), type});
+        throw Exception(0x41f3b493_msg, {stream->identifier(), StreamPartName::printableId(type)});
     const quint32 count = qFromBigEndian<quint32>(data.constData() + 4);
     const qint64 end = qint64(count) * width + 8;
     if (data.size() < end)
-        throw Exception(0x41f3b493_msg, {stream->identifier(), type});
+        throw Exception(0x41f3b493_msg, {stream->identifier(), StreamPartName::printableId(type)});
 
     QByteArray result = data;
     char *entry = result.data() + 8;
@@ -153,7 +154,7 @@ QByteArray Mp4TagWriter::movedChunkOffsets_E(const IoStream *stream, const QStri
                 continue;
             const qint64 moved = qint64(stored) - move.bodyOffset + move.newBodyOffset;
             if (moved < 0 || (!is64 && moved > 0xFFFFFFFFLL))
-                throw Exception(0x2447156d_msg, {stream->identifier(), type, QString::number(moved)});
+                throw Exception(0x2447156d_msg, {stream->identifier(), StreamPartName::printableId(type), QString::number(moved)});
             if (is64)
                 qToBigEndian<quint64>(quint64(moved), entry);
             else

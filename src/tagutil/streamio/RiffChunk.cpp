@@ -10,6 +10,7 @@
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/streamio/ChangedBytes.h"
 #include "tagutil/streamio/ChunkContainerOptions.h"
+#include "tagutil/streamio/StreamPartName.h"
 #include "tagutil/streamio/UnloadedRange.h"
 #include "tagutil/tagio/Id3v2TagIo.h"
 
@@ -123,7 +124,7 @@ qint64 RiffChunk::prepareToWrite_E(IoStream *stream, qint64 &offset)
     offset += trailingData.size();
     // A file beyond 4 GiB cannot state its size: refuse before the first byte is written.
     if (totalSize - 8 > riffChunkMaximumFieldSize)
-        throw Exception(0x6f1c2a94_msg, {stream->identifier(), id, totalSize - 8});
+        throw Exception(0x6f1c2a94_msg, {stream->identifier(), StreamPartName::printableId(id), totalSize - 8});
     if (totalSize & 1) {
         offset += 1;
         return totalSize + 1;
@@ -155,7 +156,7 @@ void RiffChunk::appendToStream_E(IoStream *stream, QSysInfo::Endian endian, QByt
 {
     const qint64 position = stream->device()->pos() + pending.size();
     if (position != writeOffset)
-        throw Exception(0x39020fb9_msg, {stream->identifier(), id, position, writeOffset});
+        throw Exception(0x39020fb9_msg, {stream->identifier(), StreamPartName::printableId(id), position, writeOffset});
 
     char header[8] = {};
     // As QString::toLatin1 has it: '?' for a character beyond Latin-1.

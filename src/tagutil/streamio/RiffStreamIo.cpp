@@ -24,6 +24,7 @@
 #include "tagutil/streamio/MpegCodecIo.h"
 #include "tagutil/streamio/RiffChunk.h"
 #include "tagutil/streamio/RiffInfoChunkTable.h"
+#include "tagutil/streamio/StreamPartName.h"
 #include "tagutil/streamio/UnloadedRange.h"
 #include "tagutil/tagio/Id3v2TagIo.h"
 
@@ -207,7 +208,7 @@ void riffStreamIoCheckClaims_E(IoStream *stream, const RiffChunk *container, QSy
         char size[4];
         stream->read_E(size, 4);
         if (qint64(riffStreamIoNumber(size, 4, endian)) != chunk->totalSize - 8)
-            throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("RIFF chunk \"%1\"").arg(chunk->id),
+            throw Exception(0x4caf34e2_msg, {stream->identifier(), StreamPartName::riffChunk(chunk->id),
                                              chunk->streamOffset});
         riffStreamIoCheckClaims_E(stream, chunk, endian);
     }
@@ -277,11 +278,11 @@ QSysInfo::Endian checkRiffHeader_E(IoStream *stream)
     else if (id == QLatin1String("RIFX"))
         endian = QSysInfo::BigEndian;
     else
-        throw Exception(0xa1ff13fd_msg, {stream->identifier(), id});
+        throw Exception(0xa1ff13fd_msg, {stream->identifier(), StreamPartName::printableId(id)});
     stream->read_E(4);
     const QString form = QString::fromLatin1(stream->read_E(4));
     if (form != QLatin1String("WAVE") && form != QLatin1String("RMID"))
-        throw Exception(0x0d00d5bc_msg, {stream->identifier(), form});
+        throw Exception(0x0d00d5bc_msg, {stream->identifier(), StreamPartName::printableId(form)});
     return endian;
 }
 
@@ -526,7 +527,7 @@ void RiffStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
             // A tag too damaged to locate stays, and a second tag chunk beside it, which other
             // readers would not take, is not written: the save is refused.
             if (!remove && child->data.startsWith("ID3"))
-                throw Exception(0x4caf34e2_msg, {stream->identifier(), QStringLiteral("ID3v2 tag"), child->streamOffset});
+                throw Exception(0x4caf34e2_msg, {stream->identifier(), StreamPartName::id3v2Tag(), child->streamOffset});
         }
         if (remove) {
             if (dataChunk)

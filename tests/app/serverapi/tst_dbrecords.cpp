@@ -14,6 +14,7 @@
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 
+#include <QLocale>
 #include <QPointer>
 
 namespace DbRecordsTests {
@@ -58,6 +59,25 @@ PartialDateTime date(const QString &text)
 {
     return PartialDateTime(text, QStringLiteral("yyyy-MM-dd"));
 }
+
+// A German interface for the life of the object: the catalogue and the default locale, as the
+// program sets both; English afterwards.
+class GermanInterface
+{
+public:
+    GermanInterface()
+    {
+        UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English));
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    ~GermanInterface()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        UiString::createTranslations_E(QLocale(QLocale::English), QLocale(QLocale::English));
+    }
+    GermanInterface(const GermanInterface &) = delete;
+    GermanInterface &operator=(const GermanInterface &) = delete;
+};
 
 } // namespace
 
@@ -213,6 +233,57 @@ private slots:
         album->status = static_cast<DbAlbumStatus>(status);
         group.status = DbAlbumStatus::Official;
         QCOMPARE(album->typeDescription(), expected);
+    }
+
+    // German puts the type first and its qualifiers in brackets; no English word remains.
+    void germanTypeDescription_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QList<int>>("contentTypes");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("official album") << 1 << QList<int>{} << 1 << "Album";
+        QTest::newRow("bootleg album") << 1 << QList<int>{} << 3 << "Album (Bootleg)";
+        QTest::newRow("bootleg live compilation") << 1 << QList<int>{6, 1} << 3 << "Album (Bootleg, live, Kompilation)";
+        QTest::newRow("promotion single") << 2 << QList<int>{} << 2 << "Single (Werbeveröffentlichung)";
+        QTest::newRow("pseudo-release broadcast") << 12 << QList<int>{} << 4 << "Sendung (Pseudo-Veröffentlichung)";
+        QTest::newRow("other type with content") << 11 << QList<int>{2, 5} << 1 << "Soundtrack, Hörbuch";
+        QTest::newRow("all other") << 11 << QList<int>{} << 0 << "";
+    }
+
+    void germanTypeDescription()
+    {
+        QFETCH(int, type);
+        QFETCH(QList<int>, contentTypes);
+        QFETCH(int, status);
+        QFETCH(QString, expected);
+        const GermanInterface german;
+        DbAlbumGroup group;
+        group.type = static_cast<DbAlbumGroupType>(type);
+        for (int contentType : contentTypes)
+            group.contentTypes.append(static_cast<DbAlbumGroupContentType>(contentType));
+        QCOMPARE(group.typeDescription(static_cast<DbAlbumStatus>(status)), expected);
+    }
+
+    // Country names in German, sorted as German sorts them.
+    void germanCountryDescription_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sorted by German name")
+            << QStringList{"US", "DE", "GB", "AT", "PL"} << "Deutschland, Österreich, Polen, Vereinigte Staaten, Vereinigtes Königreich";
+        QTest::newRow("worldwide and Europe") << QStringList{"XW", "XE"} << "Europa, Welt";
+    }
+
+    void germanCountryDescription()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(QString, expected);
+        const GermanInterface german;
+        DbAlbum album;
+        for (const QString &code : codes)
+            album.releaseEvents.insert(code, date(QStringLiteral("2001-02-03")));
+        QCOMPARE(album.countryDescription(), expected);
     }
 
     void mediumTexts_data()

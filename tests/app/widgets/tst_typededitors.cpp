@@ -137,6 +137,8 @@ private slots:
     void editorOfEveryType();
     void editedValues_data();
     void editedValues();
+    void germanNames_data();
+    void germanNames();
     void unmatchedValuesKept_data();
     void unmatchedValuesKept();
     void commentDetails();
@@ -147,6 +149,10 @@ private slots:
     void screenshot();
 
 private:
+    // Shows the editor over two files holding stored, checks what it shows, enters input and
+    // checks what the files hold after the edit and after its undo.
+    void checkEdit(TagItemType type, TagEditorType editorType, const QVariantList &stored, const QString &shown,
+                   const QString &input, const QString &after);
     // Two tag-less MP3 copies whose combined tags hold the values (an invalid value: no item).
     void loadFiles(TagItemType type, const QVariantList &values);
     AudioFileSelection selection(TagItemType type) const;
@@ -350,11 +356,13 @@ void TestTypedEditors::editedValues_data()
                                       << "Schlager";
     QTest::newRow("file type") << TagItemType::FileType << single << both("MP3") << "MP3" << "FLAC" << "FLAC";
     QTest::newRow("media type") << TagItemType::MediaType << single << both(none) << "" << "Vinyl" << "Vinyl";
+    // The fixed lists name the values the metadata service writes (in English by the values
+    // themselves) and store the values.
     QTest::newRow("release status") << TagItemType::ReleaseStatus << single << both("official") << "official"
                                     << "bootleg" << "bootleg";
     QTest::newRow("release status emptied") << TagItemType::ReleaseStatus << cell << both("official")
                                             << "official" << "" << "<none>";
-    QTest::newRow("release type") << TagItemType::ReleaseType << single << both(none) << "" << "ep" << "ep";
+    QTest::newRow("release type") << TagItemType::ReleaseType << single << both(none) << "" << "EP" << "ep";
     QTest::newRow("language") << TagItemType::Language << single << both("deu") << "German" << "French"
                               << "French";
     QTest::newRow("language typed in lower case") << TagItemType::Language << cell << both(none) << ""
@@ -375,7 +383,55 @@ void TestTypedEditors::editedValues()
     QFETCH(QString, shown);
     QFETCH(QString, input);
     QFETCH(QString, after);
+    checkEdit(type, editorType, stored, shown, input, after);
+}
 
+void TestTypedEditors::germanNames_data()
+{
+    QTest::addColumn<TagItemType>("type");
+    QTest::addColumn<TagEditorType>("editorType");
+    QTest::addColumn<QVariantList>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("after");
+
+    const TagEditorType single = TagEditorType::SingleItem;
+    const TagEditorType cell = TagEditorType::TableCell;
+    const auto both = [](const QVariant &value) { return QVariantList{value, value}; };
+    QTest::newRow("release status") << TagItemType::ReleaseStatus << single << both("official") << "offiziell"
+                                    << "Werbeveröffentlichung" << "promotion";
+    QTest::newRow("release status, cell") << TagItemType::ReleaseStatus << cell << both("bootleg") << "Bootleg"
+                                          << "Pseudo-Veröffentlichung" << "pseudo-release";
+    QTest::newRow("release type") << TagItemType::ReleaseType << single << both("ep") << "EP" << "Sendung"
+                                  << "broadcast";
+    // The locale items show (and the table, through the same text) their names in German.
+    QTest::newRow("country") << TagItemType::ReleaseCountry << single << both("DE") << "Deutschland"
+                             << "Österreich" << "Österreich";
+    QTest::newRow("language typed in lower case") << TagItemType::Language << cell << both("deu") << "Deutsch"
+                                                  << "französisch" << "Französisch";
+    QTest::newRow("script") << TagItemType::Script << single << both("Latn") << "Lateinisch" << "Kyrillisch"
+                            << "Kyrillisch";
+}
+
+void TestTypedEditors::germanNames()
+{
+    QFETCH(TagItemType, type);
+    QFETCH(TagEditorType, editorType);
+    QFETCH(QVariantList, stored);
+    QFETCH(QString, shown);
+    QFETCH(QString, input);
+    QFETCH(QString, after);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Germany), english);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    checkEdit(type, editorType, stored, shown, input, after);
+    QLocale::setDefault(english);
+    UiString::createTranslations_E(english, english);
+}
+
+void TestTypedEditors::checkEdit(TagItemType type, TagEditorType editorType, const QVariantList &stored,
+                                 const QString &shown, const QString &input, const QString &after)
+{
     loadFiles(type, stored);
     if (QTest::currentTestFailed())
         return;
