@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <ctime>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -510,27 +511,32 @@ private slots:
     }
 
     // The run itself, whatever let it start, takes every byte it moves from the file as it is and
-    // grows the file to its new size at most: a move from past the file's end stops it before
-    // anything is written, to the file or to the journal; a shrinking plan whose moves lie within
-    // a file shorter than the old size runs without growing it.
+    // grows the file to its new size at most: a move from past the file's end, or a growth past
+    // the file size limit, stops it before anything is written, to the file or to the journal; a
+    // shrinking plan whose moves lie within a file shorter than the old size runs without growing
+    // it.
     void runStaysWithinItsPlan_data()
     {
         QTest::addColumn<qint64>("oldSize");
         QTest::addColumn<int>("fileSize");
         QTest::addColumn<std::vector<PlannedPiece>>("pieces");
-        QTest::addColumn<bool>("runs");
+        QTest::addColumn<quint32>("refusal"); // 0 for a run that goes through
         using Kind = EditStream::PieceKind;
         constexpr qint64 largest = std::numeric_limits<qint64>::max();
         QTest::newRow("a move from past the end")
             << qint64(20000) << 17100 << std::vector<PlannedPiece>{{Kind::Added, 100, 0}, {Kind::Base, 17000, 3000}}
-            << false;
+            << quint32(0xd5291ef8_msg);
         QTest::newRow("old size 2^63-1, a move from far away")
             << largest << 9000 << std::vector<PlannedPiece>{{Kind::Added, 100, 0}, {Kind::Base, 8900, largest - 9000}}
-            << false;
+            << quint32(0xd5291ef8_msg);
+        QTest::newRow("a growth past the file size limit")
+            << qint64(9000) << 9000
+            << std::vector<PlannedPiece>{{Kind::Added, 100, 0}, {Kind::Base, 8900, 100}, {Kind::Zero, 32 << 20, 0}}
+            << quint32(0x3e0005a7_msg);
         QTest::newRow("a shrinking plan within a shorter file")
             << qint64(20000) << 10000
             << std::vector<PlannedPiece>{{Kind::Added, 100, 0}, {Kind::Base, 1000, 100}, {Kind::Base, 2000, 3000}}
-            << true;
+            << quint32(0);
     }
 
     void runStaysWithinItsPlan()
@@ -538,7 +544,7 @@ private slots:
         QFETCH(qint64, oldSize);
         QFETCH(int, fileSize);
         QFETCH(std::vector<PlannedPiece>, pieces);
-        QFETCH(bool, runs);
+        QFETCH(quint32, refusal);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString root = QFileInfo(dir.path()).canonicalFilePath();
@@ -549,8 +555,10 @@ private slots:
         QByteArray expected;
         for (const PlannedPiece &piece : pieces) {
             newSize += piece.length;
-            expected += piece.kind == EditStream::PieceKind::Base ? original.mid(int(piece.source), int(piece.length))
-                                                                  : QByteArray(int(piece.length), 'N');
+            if (piece.kind != EditStream::PieceKind::Zero)
+                expected += piece.kind == EditStream::PieceKind::Base
+                                ? original.mid(int(piece.source), int(piece.length))
+                                : QByteArray(int(piece.length), 'N');
         }
         const QString journalPath = QDir(root).filePath(journalName(QStringLiteral("song.bin")));
         writeJournal(journalPath, madeJournal(statusOf(file), oldSize, newSize, QFile::encodeName(file), pieces,
@@ -578,14 +586,14 @@ private slots:
             const auto unhook = qScopeGuard([] { SaveJournal::setStageHook(nullptr); });
             thrown = thrownBy([&] { journal.run_E(stream, static_cast<QFile *>(stream.device())->handle()); });
         }
-        if (runs) {
+        if (refusal == 0) {
             QVERIFY(!thrown.has_value());
             QCOMPARE(sizeAtMovesDone, qint64(fileSize));
             QVERIFY(readFile(file) == expected);
             return;
         }
         QVERIFY(thrown.has_value());
-        QCOMPARE(QString::number(thrown->id(), 16), QString::number(0xd5291ef8_msg, 16));
+        QCOMPARE(QString::number(thrown->id(), 16), QString::number(refusal, 16));
         QCOMPARE(modifiedOf(file), fileModified);
         QCOMPARE(modifiedOf(journalPath), journalModified);
         QVERIFY(readFile(file) == original);
@@ -771,7 +779,7 @@ private slots:
     // A recovery whose run fails (here: the growth it needs lies past the file size limit) leaves
     // the file as it was and is told once; while its journal and its file stay as they were, a
     // later look does not open the journal again. Once the file changed, the next look tries
-    // again and finishes it.
+    // again: failing as before it tells nothing new, and once it can, it finishes the file.
     void failedRecoveryWaitsForAChange()
     {
         QTemporaryDir dir;
@@ -797,8 +805,17 @@ private slots:
         }
         QVERIFY(readFile(file) == original);
         QCOMPARE(eventsOf(logger, 0xe9609a00_msg), 1);
+        // Tried again after the file changed, and failing as before: not told again.
+        {
+            const FileSizeLimit limit(9000);
+            QVERIFY(backdate(file));
+            QVERIFY(!FileCommit::removeLeftovers(root));
+        }
+        QCOMPARE(eventsOf(logger, 0x3e0005a7_msg), 2);
+        QCOMPARE(eventsOf(logger, 0xe9609a00_msg), 1);
 
-        QVERIFY(backdate(file));
+        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 20, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
         QVERIFY(FileCommit::removeLeftovers(root));
         QVERIFY(readFile(file) == original + "abc");
         QVERIFY(!QFile::exists(journal));
