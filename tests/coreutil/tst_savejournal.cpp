@@ -396,9 +396,10 @@ private slots:
         QCOMPARE(eventsOf(logger, message), 1);
     }
 
-    // Journals of the user's own whose sizes lie: pieces that wrap around 2^64, data that reaches
-    // past the end of the journal, a base range past the old size, an old size that the file never
-    // had. None writes a byte or grows the file; each is removed.
+    // Journals of the user's own whose sizes lie: pieces that wrap around 2^64 or add up to more
+    // than the new size, data that reaches past the end of the journal, a base range past the old
+    // size, an old size that the file never had. None writes a byte or grows the file; each is
+    // removed.
     void lyingSizesChangeNothing_data()
     {
         QTest::addColumn<qint64>("oldSize");
@@ -416,6 +417,9 @@ private slots:
         QTest::newRow("data past the end of the journal, wrapping its sum")
             << size << largest - 10 << std::vector<PlannedPiece>{{Kind::Added, largest - 10, 0}} << largest - 10
             << quint32(0x391e3760_msg);
+        QTest::newRow("pieces that add up to more than the new size")
+            << size << size << std::vector<PlannedPiece>{{Kind::Base, size, 0}, {Kind::Zero, qint64(1) << 40, 0}}
+            << qint64(0) << quint32(0x391e3760_msg);
         QTest::newRow("a base range past the old size")
             << size << size + 1000 << std::vector<PlannedPiece>{{Kind::Base, size + 1000, 0}} << qint64(0)
             << quint32(0x391e3760_msg);
