@@ -144,12 +144,14 @@ int main(int argc, char *argv[])
     const QString clean = QDir(root).filePath(QStringLiteral("clean"));
     QDir().mkpath(clean);
 
+    const QDir top(root);
     try {
-        // Beside the files: the folder renamed, so that the path each journal names is not there.
-        if (!makeJournals(QDir(root).filePath(QStringLiteral("music")), QString(), count)
-            || !QDir().rename(QDir(root).filePath(QStringLiteral("music")), QDir(root).filePath(QStringLiteral("beside")))
-            || !makeJournals(QDir(root).filePath(QStringLiteral("other")), state, count)
-            || !QDir().rename(QDir(root).filePath(QStringLiteral("other")), QDir(root).filePath(QStringLiteral("moved")))) {
+        // The folders of the files renamed, so that the path each journal names is not there: the
+        // journals beside the files go along, those in the state folder stay.
+        if (!makeJournals(top.filePath(QStringLiteral("music")), QString(), count)
+            || !QDir().rename(top.filePath(QStringLiteral("music")), top.filePath(QStringLiteral("beside")))
+            || !makeJournals(top.filePath(QStringLiteral("other")), state, count)
+            || !QDir().rename(top.filePath(QStringLiteral("other")), top.filePath(QStringLiteral("moved")))) {
             out() << "could not make the journals\n";
             return 1;
         }

@@ -583,7 +583,8 @@ struct Leftovers
     // Whether a later look needs to see nothing again but what the journals wait for.
     bool waitsOnly() const
     {
-        return !held && std::all_of(waiting.cbegin(), waiting.cend(), [](const auto &wait) { return wait.first.isSet(); });
+        return !held
+               && std::all_of(waiting.cbegin(), waiting.cend(), [](const auto &wait) { return wait.first.isSet(); });
     }
 };
 

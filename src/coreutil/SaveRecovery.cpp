@@ -393,7 +393,8 @@ bool SaveRecovery::Wait::holds() const
 {
 #ifdef Q_OS_LINUX
     struct stat status;
-    if (path.isEmpty() || ::stat(path.constData(), &status) != 0 || waitStampOf(waitOf(path, status)) != waitStampOf(*this))
+    if (path.isEmpty() || ::stat(path.constData(), &status) != 0
+        || waitStampOf(waitOf(path, status)) != waitStampOf(*this))
         return false;
     struct statvfs disk;
     return room <= 0 || ::statvfs(path.constData(), &disk) != 0 || freeRoom(disk) < room;

@@ -722,7 +722,8 @@ private slots:
 
         BufferedLogger logger;
         FileCommit::removeLeftoversOnChange(readFolder);
-        QCOMPARE(QDir(watched).entryList(QDir::Files | QDir::Hidden).size(), count + (place == Place::Beside ? count : 0));
+        QCOMPARE(QDir(watched).entryList(QDir::Files | QDir::Hidden).size(),
+                 count + (place == Place::Beside ? count : 0));
         QCOMPARE(eventsOf(logger, 0x718d80f1_msg), count);
         {
             OpenWatch watch({watched});
