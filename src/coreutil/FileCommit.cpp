@@ -22,6 +22,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -188,6 +189,9 @@ struct FolderLook
     QByteArray encoded;
     bool listed = false;
     FolderStamp stamp;
+    // The journals that stayed at the listing, by what they wait for: while the folder keeps its
+    // stamp, a look asks only whether what they wait for changed (a stat for each wait).
+    std::map<SaveRecovery::Wait, QStringList> waiting;
 };
 
 // The folders already looked at, spread over shards so that readers of different folders do not
@@ -566,15 +570,55 @@ bool FileCommit::isTemporaryName(const QString &fileName, TemporaryKind kind)
     return isTemporaryEncodedName(encoded.constData(), size_t(encoded.size()), markOf(kind));
 }
 
-bool FileCommit::removeLeftovers(const QString &folder)
+namespace {
+
+// What a listing of a folder for leftovers left: whether something stays that a later look must
+// see again whatever changed (a running save's file or journal), and the journals that stay until
+// what they wait for changes.
+struct Leftovers
+{
+    bool held = false;
+    std::map<SaveRecovery::Wait, QStringList> waiting;
+
+    // Whether a later look needs to see nothing again but what the journals wait for.
+    bool waitsOnly() const
+    {
+        return !held
+               && std::all_of(waiting.cbegin(), waiting.cend(), [](const auto &wait) { return wait.first.isSet(); });
+    }
+};
+
+// Tries the journals again whose waits changed: false where one of them needs a listing of the
+// folder (it settled, changing the folder, or no longer waits for a change that tells).
+bool retryWaiting(std::map<SaveRecovery::Wait, QStringList> *waiting)
+{
+    std::map<SaveRecovery::Wait, QStringList> still;
+    bool waitsOnly = true;
+    for (auto it = waiting->begin(); it != waiting->end(); ++it) {
+        if (it->first.holds()) {
+            still[it->first] += it->second;
+            continue;
+        }
+        for (const QString &journal : qAsConst(it->second)) {
+            SaveRecovery::Wait wait;
+            if (SaveRecovery::recover(journal, &wait) == SaveRecovery::Outcome::Stays && wait.isSet())
+                still[wait] += journal;
+            else
+                waitsOnly = false;
+        }
+    }
+    *waiting = std::move(still);
+    return waitsOnly;
+}
+
+void listLeftovers(const QString &folder, Leftovers *leftovers)
 {
 #ifdef Q_OS_UNIX
     // One plain listing: this runs for the first file of every folder a load reads.
     QByteArray path = QFile::encodeName(folder);
     DIR *listing = ::opendir(path.constData());
     if (!listing)
-        return true;
-    bool settled = true;
+        return;
     if (!path.endsWith('/'))
         path += '/';
     const int folderLength = path.size();
@@ -593,13 +637,16 @@ bool FileCommit::removeLeftovers(const QString &folder)
         path += entry->d_name;
         if (journal) {
             const QString journalPath = QFile::decodeName(path);
-            const SaveRecovery::Outcome outcome = SaveRecovery::recover(journalPath);
+            SaveRecovery::Wait wait;
+            const SaveRecovery::Outcome outcome = SaveRecovery::recover(journalPath, &wait);
             // This process holds its kept journal file as long as it lives: that one waits for
-            // nothing. A journal of a running save, or one that could not be finished, is looked
-            // for again, even if the folder does not change once the save ends or is killed.
-            if (outcome == SaveRecovery::Outcome::Stays
-                || (outcome == SaveRecovery::Outcome::Held && !KeptJournalFile::isHeldHere(journalPath)))
-                settled = false;
+            // nothing. A journal of a running save is looked for again, even if the folder does
+            // not change once the save ends or is killed; one that could not be finished once what
+            // it waits for changed.
+            if (outcome == SaveRecovery::Outcome::Stays)
+                leftovers->waiting[wait] += journalPath;
+            else if (outcome == SaveRecovery::Outcome::Held && !KeptJournalFile::isHeldHere(journalPath))
+                leftovers->held = true;
             continue;
         }
         const int handle = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -608,7 +655,7 @@ bool FileCommit::removeLeftovers(const QString &folder)
         // A save that runs holds its lock; one that was killed holds none.
         struct stat own, named;
         if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
-            settled = false;
+            leftovers->held = true;
         } else if (::fstat(handle, &own) == 0 && S_ISREG(own.st_mode) && ::lstat(path.constData(), &named) == 0
                    && own.st_ino == named.st_ino && own.st_dev == named.st_dev && ::unlink(path.constData()) == 0) {
             Logger::info(0xd60527df_msg, {QDir::toNativeSeparators(QFile::decodeName(path))});
@@ -616,11 +663,19 @@ bool FileCommit::removeLeftovers(const QString &folder)
         ::close(handle);
     }
     ::closedir(listing);
-    return settled;
 #else
     Q_UNUSED(folder)
-    return true;
+    Q_UNUSED(leftovers)
 #endif
+}
+
+} // namespace
+
+bool FileCommit::removeLeftovers(const QString &folder)
+{
+    Leftovers leftovers;
+    listLeftovers(folder, &leftovers);
+    return !leftovers.held && leftovers.waiting.empty();
 }
 
 namespace {
@@ -635,6 +690,7 @@ void removeLeftoversInChanged(const QString &folder, bool onlyFirst = false)
     LeftoverShard &shard = leftoverShard(folder);
     QByteArray encoded;
     FolderStamp seen;
+    std::vector<SaveRecovery::Wait> waits;
     {
         // Waits for a look that another reader is taking.
         QMutexLocker locker(&shard.mutex);
@@ -645,36 +701,42 @@ void removeLeftoversInChanged(const QString &folder, bool onlyFirst = false)
             look.encoded = QFile::encodeName(folder);
         encoded = look.encoded;
         seen = look.stamp;
+        for (const auto &waiting : look.waiting)
+            waits.push_back(waiting.first);
     }
     struct stat status;
     if (::stat(encoded.constData(), &status) != 0)
         return;
-    // A stamp is only kept once the listing that it belongs to has finished its journals.
-    if (seen.changeTime >= 0 && stampOf(status) == seen)
+    // A stamp is only kept once the listing that it belongs to has finished its journals, but for
+    // those that wait for a change that a stat tells.
+    if (seen.changeTime >= 0 && stampOf(status) == seen
+        && std::all_of(waits.cbegin(), waits.cend(), [](const SaveRecovery::Wait &wait) { return wait.holds(); }))
         return;
     // Listed under the lock: a reader of another file of the folder waits here until the first
     // one has finished the journals it found, instead of reading a file that a recovery is still
     // writing. The folder is looked at again under the lock, since that recovery changes it.
     QMutexLocker locker(&shard.mutex);
     FolderLook &look = shard.looks[folder];
-    if (look.stamp.changeTime >= 0 && stampOf(status) == look.stamp)
-        return;
     const qint64 now = FileStream::Device::fileClockNow();
     if (::stat(encoded.constData(), &status) != 0)
         return;
     const FolderStamp before = stampOf(status);
-    if (look.stamp.changeTime >= 0 && before == look.stamp)
+    // Where the folder did not change, only the journals whose waits changed are tried again;
+    // where one of them settled or no longer waits for a change that tells, the folder is listed.
+    if (look.stamp.changeTime >= 0 && before == look.stamp && retryWaiting(&look.waiting))
         return;
-    const bool settled = FileCommit::removeLeftovers(folder);
+    Leftovers leftovers;
+    listLeftovers(folder, &leftovers);
     look.listed = true;
     // The stamp from before the listing: an entry made while it ran changed the folder after it,
     // and the next look lists again. A folder changed within the present tick of the clock that
     // times changes may change again without its time moving: its stamp tells nothing, and the
     // next look lists again too, and so does one on a file system whose stamps are coarse, and
-    // one that holds what a later look must see again.
-    look.stamp = settled && before.changeTime < now && FileStream::Device::stampsChangesFinely(-1, encoded)
-                     ? before
-                     : FolderStamp();
+    // one that holds what a later look must see again whatever changes.
+    const bool kept = leftovers.waitsOnly() && before.changeTime < now
+                      && FileStream::Device::stampsChangesFinely(-1, encoded);
+    look.stamp = kept ? before : FolderStamp();
+    look.waiting = kept ? std::move(leftovers.waiting) : std::map<SaveRecovery::Wait, QStringList>();
 #else
     Q_UNUSED(folder)
     Q_UNUSED(onlyFirst)

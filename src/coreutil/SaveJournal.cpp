@@ -28,7 +28,9 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -95,6 +97,33 @@ bool addChecked(qint64 &sum, qint64 value)
         return false;
     sum = result;
     return true;
+}
+
+// Whether the file open as handle (-1: none to ask about) may grow from size to newSize: 0, or
+// the error number that the growth would end in (no room on its disk, or past the file size
+// limit of the process).
+int roomForGrowth(int handle, qint64 size, qint64 newSize)
+{
+#ifdef Q_OS_UNIX
+    if (newSize <= size)
+        return 0;
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+        && quint64(newSize) > quint64(limit.rlim_cur))
+        return EFBIG;
+    struct statvfs disk;
+    if (handle < 0 || ::fstatvfs(handle, &disk) != 0 || disk.f_blocks == 0 || disk.f_frsize == 0)
+        return 0;
+    // The free blocks, those kept for the system among them: fewer than the growth needs cannot
+    // take it.
+    const quint64 room = disk.f_bfree;
+    return quint64(newSize - size) / disk.f_frsize > room ? ENOSPC : 0;
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(size)
+    Q_UNUSED(newSize)
+    return 0;
+#endif
 }
 
 #ifdef Q_OS_UNIX
@@ -620,7 +649,21 @@ bool SaveJournal::names(int fileHandle) const
 
 bool SaveJournal::fits(qint64 size) const
 {
-    return size == _newSize || (size >= _oldSize && size <= std::max(_oldSize, _newSize));
+    // The sizes a run passes through: from the old size up to the larger of the two while it grows,
+    // before its first move is recorded; the larger one while bytes move and new bytes go in; the
+    // new one after the cut. A shrinking plan that moves bytes reaches its new size only at its
+    // last step, once every move is recorded as done.
+    const qint64 larger = std::max(_oldSize, _newSize);
+    const std::vector<Move> planned = moves();
+    if (planned.empty())
+        return (size >= _oldSize && size <= larger) || size == _newSize;
+    QByteArray recorded;
+    const qint64 last = _handle >= 0 ? lastStep(planned, &recorded) : -1;
+    if (last < 0)
+        return size >= _oldSize && size <= larger;
+    if (last < qint64(planned.size()))
+        return size == larger;
+    return size == larger || size == _newSize;
 }
 
 qint64 SaveJournal::lastStep(const std::vector<Move> &planned, QByteArray *bytes) const
@@ -776,11 +819,21 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
     QByteArray recorded;
     const qint64 last = count > 0 && _handle >= 0 ? lastStep(planned, &recorded) : -1;
     const bool movesLeft = count > 0 && last < count;
-    // No more room than the plan needs from here: the larger size while bytes still move.
     const qint64 sizeBefore = file.device()->size();
     _changedFile = false;
+    // Checked before the first write: the bytes still to move lie in the file as it is (a growth
+    // adds none of them), and the file grows to its new size at most, within which every move
+    // and new byte lands; where the disk or the process's limit has no room for that growth, the
+    // run stops here instead of filling the disk up to its end.
+    for (qint64 step = std::max<qint64>(last, 0); movesLeft && step < count; ++step) {
+        const Move &move = planned[size_t(step)];
+        if (move.source > sizeBefore || move.length > sizeBefore - move.source)
+            throw Exception(0xd5291ef8_msg, {QDir::toNativeSeparators(_path), QDir::toNativeSeparators(_targetPath)});
+    }
+    if (const int error = roomForGrowth(fileHandle, sizeBefore, _newSize))
+        throw Exception(0x3e0005a7_msg, {file.name(), qt_error_string(error)});
     try {
-        file.grow_E(movesLeft ? std::max(_oldSize, _newSize) : _newSize);
+        file.grow_E(_newSize);
         if (movesLeft)
             runMoves_E(file, fileHandle, planned, last, recorded);
         QByteArray buffer;

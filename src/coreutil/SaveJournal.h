@@ -100,12 +100,16 @@ public:
     qint64 journalChangeTime() const { return _journalChangeTime; }
     // Whether the open file is the one the journal names.
     bool names(int fileHandle) const;
-    // Whether a file of that size can be one that the plan left: its old size, its new size, or one
-    // the growth passed through.
+    // Whether a file of that size can be one that the plan left where the journal says it stopped:
+    // before the first recorded move, its old size or one the growth passed through; while bytes
+    // move, the larger of the old and the new size; once the moves are done (or where there are
+    // none), that one or the new size.
     bool fits(qint64 size) const;
     // Applies the plan to the file (open for reading and writing, with fileHandle below it, or -1
     // for no flush) from where the journal says it stopped, and flushes it; the journal stays until
-    // remove(). A run that fails before it changed a byte leaves the file as it was.
+    // remove(). A run that fails before it changed a byte leaves the file as it was. It grows the
+    // file to its new size at most, and refuses before its first write a move from past the file's
+    // end and a growth that the disk's room or the process's file size limit cannot take.
     void run_E(IoStream &file, int fileHandle);
     // Whether a run changed a byte of the file (a failed one too).
     bool changedFile() const { return _changedFile; }

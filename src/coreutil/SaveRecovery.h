@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Finishes the saves in place that were interrupted (a kill, a crash, a power cut), from the
@@ -12,6 +13,12 @@
 // text), or, for a journal in the state folder, any file. The file is reached from the root folder
 // by folder, without following a symbolic link, and must be the one the journal names (device and
 // inode) at a size the plan can leave. Any other journal is left as it is and logged once.
+//
+// A journal that stays (its file cannot be reached now, or its run failed) waits for something to
+// change: the nearest folder on the way to its file that is there (a folder renamed back into it,
+// a disk mounted), or, after a failed run, the file and the room on its disk. Until that changes,
+// and while the journal file is as it was, a later try of this process looks at both (two stats)
+// instead of opening the journal again, and tells nothing again.
 class SaveRecovery
 {
 public:
@@ -23,8 +30,30 @@ public:
         Refused, // not one to run (another user's, or naming a file it may not name): left alone
     };
 
-    // Recovers from the journal at journalPath.
-    static Outcome recover(const QString &journalPath);
+    // What a journal that stays waits for: a folder or file as it stood (device, inode, times,
+    // size, mode, owner), and for a run that failed for want of room, the room it needed.
+    struct Wait
+    {
+        QByteArray path; // empty: a wait that tells no change, so the journal is tried at every look
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 modified = 0;
+        qint64 changed = 0;
+        qint64 size = 0;
+        quint32 mode = 0;
+        quint32 owner = 0;
+        quint32 group = 0;
+        qint64 room = 0; // more free room than this on the disk of path lets the run go on
+
+        bool isSet() const { return !path.isEmpty(); }
+        // Whether what it waits for still stands as it did (false for a wait that is not set).
+        bool holds() const;
+        bool operator<(const Wait &other) const;
+    };
+
+    // Recovers from the journal at journalPath; for one that stays, *wait (where given) is what it
+    // waits for.
+    static Outcome recover(const QString &journalPath, Wait *wait = nullptr);
     // Finishes the journals of the state folder (at start-up, before any file is read).
     static void finishStateFolder();
 };

@@ -14,6 +14,7 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/SaveJournal.h"
 #include "coreutil/SaveRecovery.h"
+#include "support/OpenWatch.h"
 #include "support/TestCatalogue.h"
 #include "support/TestFiles.h"
 #include "support/ThrownException.h"
@@ -24,10 +25,12 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <ctime>
 #include <limits>
 #include <optional>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -227,6 +230,22 @@ int eventsOf(const BufferedLogger &logger, unsigned int id)
     return count;
 }
 
+qint64 modifiedOf(const QString &path)
+{
+    const struct stat status = statusOf(path);
+    return qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+// The size of the file a run works on when its moves are done, as its stage hook saw it.
+QString sizedFile;
+qint64 sizeAtMovesDone = -1;
+
+void noteSizeAtMovesDone(SaveJournal::Stage stage)
+{
+    if (stage == SaveJournal::Stage::MovesDone)
+        sizeAtMovesDone = QFileInfo(sizedFile).size();
+}
+
 enum class Place { Beside, StateFolder };
 enum class Naming { ByPath, LinkBeside, LinkedFolder };
 enum class Owner { Own, Nobody, WritableByOthers, LinkToJournal };
@@ -377,9 +396,10 @@ private slots:
         QCOMPARE(eventsOf(logger, message), 1);
     }
 
-    // Journals of the user's own whose sizes lie: pieces that wrap around 2^64, data that reaches
-    // past the end of the journal, a base range past the old size, an old size that the file never
-    // had. None writes a byte or grows the file; each is removed.
+    // Journals of the user's own whose sizes lie: pieces that wrap around 2^64 or add up to more
+    // than the new size, data that reaches past the end of the journal, a base range past the old
+    // size, an old size that the file never had. None writes a byte or grows the file; each is
+    // removed.
     void lyingSizesChangeNothing_data()
     {
         QTest::addColumn<qint64>("oldSize");
@@ -397,6 +417,9 @@ private slots:
         QTest::newRow("data past the end of the journal, wrapping its sum")
             << size << largest - 10 << std::vector<PlannedPiece>{{Kind::Added, largest - 10, 0}} << largest - 10
             << quint32(0x391e3760_msg);
+        QTest::newRow("pieces that add up to more than the new size")
+            << size << size << std::vector<PlannedPiece>{{Kind::Base, size, 0}, {Kind::Zero, qint64(1) << 40, 0}}
+            << qint64(0) << quint32(0x391e3760_msg);
         QTest::newRow("a base range past the old size")
             << size << size + 1000 << std::vector<PlannedPiece>{{Kind::Base, size + 1000, 0}} << qint64(0)
             << quint32(0x391e3760_msg);
@@ -434,10 +457,150 @@ private slots:
                                           dataSize));
 
         BufferedLogger logger;
-        QVERIFY(FileCommit::removeLeftovers(root));
+        {
+            // A plan that a broken check let run stops at the limit instead of filling the disk.
+            const FileSizeLimit limit(16 * 1024 * 1024);
+            QVERIFY(limit.isSet());
+            QVERIFY(FileCommit::removeLeftovers(root));
+        }
         QVERIFY(readFile(file) == original);
         QVERIFY(!QFile::exists(journal));
         QVERIFY(logger.containsId(message));
+    }
+
+    // Journals of the user's own whose plan the file's size cannot be at: a shrinking plan that
+    // reaches its new size only at its last step, found at that size with its move not done, and
+    // an old size of 2^63-1 with a base piece moved from far away. Nothing is written, not even a
+    // growth, and the journal goes as one whose file another program has written since.
+    void unfittingPlanWritesNothing_data()
+    {
+        QTest::addColumn<qint64>("oldSize");
+        QTest::addColumn<int>("fileSize");
+        QTest::addColumn<std::vector<PlannedPiece>>("pieces");
+        using Kind = EditStream::PieceKind;
+        constexpr qint64 largest = std::numeric_limits<qint64>::max();
+        QTest::newRow("a shrinking plan at its new size, its move not done")
+            << qint64(20000) << 17100 << std::vector<PlannedPiece>{{Kind::Added, 100, 0}, {Kind::Base, 17000, 3000}};
+        QTest::newRow("old size 2^63-1, the file at its new size, a base piece moved from far away")
+            << largest << 9000 << std::vector<PlannedPiece>{{Kind::Added, 100, 0}, {Kind::Base, 8900, largest - 9000}};
+    }
+
+    void unfittingPlanWritesNothing()
+    {
+        QFETCH(qint64, oldSize);
+        QFETCH(int, fileSize);
+        QFETCH(std::vector<PlannedPiece>, pieces);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const QString file = QDir(root).filePath(QStringLiteral("song.bin"));
+        const QByteArray original = numbers(fileSize);
+        writeFile(file, original);
+        const QString journal = QDir(root).filePath(journalName(QStringLiteral("song.bin")));
+        writeJournal(journal, madeJournal(statusOf(file), oldSize, fileSize, QFile::encodeName(file), pieces,
+                                          QByteArray(100, 'N'), 100));
+        QVERIFY(backdate(file));
+        const qint64 modified = modifiedOf(file);
+
+        BufferedLogger logger;
+        {
+            const FileSizeLimit limit(1024 * 1024);
+            QVERIFY(limit.isSet());
+            QVERIFY(FileCommit::removeLeftovers(root));
+        }
+        QCOMPARE(modifiedOf(file), modified);
+        QVERIFY(readFile(file) == original);
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(logger.containsId(0x3d7afd49_msg));
+    }
+
+    // The run itself, whatever let it start, takes every byte it moves from the file as it is and
+    // grows the file to its new size at most: a move from past the file's end, or a growth past
+    // the file size limit, stops it before anything is written, to the file or to the journal; a
+    // shrinking plan whose moves lie within a file shorter than the old size runs without growing
+    // it.
+    void runStaysWithinItsPlan_data()
+    {
+        QTest::addColumn<qint64>("oldSize");
+        QTest::addColumn<int>("fileSize");
+        QTest::addColumn<std::vector<PlannedPiece>>("pieces");
+        QTest::addColumn<quint32>("refusal"); // 0 for a run that goes through
+        using Kind = EditStream::PieceKind;
+        constexpr qint64 largest = std::numeric_limits<qint64>::max();
+        QTest::newRow("a move from past the end")
+            << qint64(20000) << 17100 << std::vector<PlannedPiece>{{Kind::Added, 100, 0}, {Kind::Base, 17000, 3000}}
+            << quint32(0xd5291ef8_msg);
+        QTest::newRow("old size 2^63-1, a move from far away")
+            << largest << 9000 << std::vector<PlannedPiece>{{Kind::Added, 100, 0}, {Kind::Base, 8900, largest - 9000}}
+            << quint32(0xd5291ef8_msg);
+        QTest::newRow("a growth past the file size limit")
+            << qint64(9000) << 9000
+            << std::vector<PlannedPiece>{{Kind::Added, 100, 0}, {Kind::Base, 8900, 100}, {Kind::Zero, 32 << 20, 0}}
+            << quint32(0x3e0005a7_msg);
+        QTest::newRow("a shrinking plan within a shorter file")
+            << qint64(20000) << 10000
+            << std::vector<PlannedPiece>{{Kind::Added, 100, 0}, {Kind::Base, 1000, 100}, {Kind::Base, 2000, 3000}}
+            << quint32(0);
+    }
+
+    void runStaysWithinItsPlan()
+    {
+        QFETCH(qint64, oldSize);
+        QFETCH(int, fileSize);
+        QFETCH(std::vector<PlannedPiece>, pieces);
+        QFETCH(quint32, refusal);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const QString file = QDir(root).filePath(QStringLiteral("song.bin"));
+        const QByteArray original = numbers(fileSize);
+        writeFile(file, original);
+        qint64 newSize = 0;
+        QByteArray expected;
+        for (const PlannedPiece &piece : pieces) {
+            newSize += piece.length;
+            if (piece.kind != EditStream::PieceKind::Zero)
+                expected += piece.kind == EditStream::PieceKind::Base
+                                ? original.mid(int(piece.source), int(piece.length))
+                                : QByteArray(int(piece.length), 'N');
+        }
+        const QString journalPath = QDir(root).filePath(journalName(QStringLiteral("song.bin")));
+        writeJournal(journalPath, madeJournal(statusOf(file), oldSize, newSize, QFile::encodeName(file), pieces,
+                                              QByteArray(100, 'N'), 100));
+        QVERIFY(backdate(file));
+        QVERIFY(backdate(journalPath));
+        const qint64 fileModified = modifiedOf(file);
+        const qint64 journalModified = modifiedOf(journalPath);
+
+        const int folder = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        const auto closeFolder = qScopeGuard([folder] { ::close(folder); });
+        SaveJournal journal;
+        QCOMPARE(journal.open(folder, journalPath), SaveJournal::Found::Journal);
+        QVERIFY(journal.isComplete());
+        std::optional<Exception> thrown;
+        {
+            FileStream stream(file);
+            stream.open_E(QIODevice::ReadWrite);
+            const FileSizeLimit limit(16 * 1024 * 1024);
+            QVERIFY(limit.isSet());
+            sizedFile = file;
+            sizeAtMovesDone = -1;
+            SaveJournal::setStageHook(noteSizeAtMovesDone);
+            const auto unhook = qScopeGuard([] { SaveJournal::setStageHook(nullptr); });
+            thrown = thrownBy([&] { journal.run_E(stream, static_cast<QFile *>(stream.device())->handle()); });
+        }
+        if (refusal == 0) {
+            QVERIFY(!thrown.has_value());
+            QCOMPARE(sizeAtMovesDone, qint64(fileSize));
+            QVERIFY(readFile(file) == expected);
+            return;
+        }
+        QVERIFY(thrown.has_value());
+        QCOMPARE(QString::number(thrown->id(), 16), QString::number(refusal, 16));
+        QCOMPARE(modifiedOf(file), fileModified);
+        QCOMPARE(modifiedOf(journalPath), journalModified);
+        QVERIFY(readFile(file) == original);
     }
 
     // A save killed half way whose file cannot be reached at the next read (its folder renamed
@@ -516,6 +679,152 @@ private slots:
         QVERIFY(readFile(file) == expected);
         QVERIFY(!QFile::exists(journal));
         QCOMPARE(statusOf(state).st_mode & 07777, mode_t(0700));
+    }
+
+    // Journals whose files cannot be reached (their folder renamed away) stay, each told once. A
+    // later read of their folder opens none of them, nor the folder, while neither it nor what
+    // they wait for changed; the first read after the folder came back finishes them all.
+    void stayingJournalsWaitUnopened_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::newRow("in the state folder") << Place::StateFolder;
+        QTest::newRow("beside their files") << Place::Beside;
+    }
+
+    void stayingJournalsWaitUnopened()
+    {
+        QFETCH(Place, place);
+        constexpr int count = 300;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const HomeFolder home(QDir(root).filePath(QStringLiteral("home")));
+        QVERIFY(SaveJournal::makeStateFolder());
+        const QString named = QDir(root).filePath(QStringLiteral("music"));
+        const QString away = QDir(root).filePath(QStringLiteral("away"));
+        const QString journalFolder = place == Place::StateFolder ? SaveJournal::stateFolder() : named;
+        const QByteArray original = numbers(9000);
+        QByteArray expected = original;
+        expected.replace(10, 7, "PLANTED");
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            files += QDir(named).filePath(QStringLiteral("song-%1.bin").arg(i));
+            writeFile(files.last(), original);
+            writeJournal(QDir(journalFolder).filePath(journalName(QFileInfo(files.last()).fileName())),
+                         plantingJournal(files.last(), statusOf(files.last())));
+        }
+        QVERIFY(QDir().rename(named, away));
+        // The folder that a read looks at: the journals' own, or any for the state folder's.
+        const QString readFolder = place == Place::StateFolder ? root : away;
+        const QString watched = place == Place::StateFolder ? journalFolder : away;
+        for (const QString &folder : {root, watched})
+            QVERIFY(backdate(folder));
+
+        BufferedLogger logger;
+        FileCommit::removeLeftoversOnChange(readFolder);
+        QCOMPARE(QDir(watched).entryList(QDir::Files | QDir::Hidden).size(),
+                 count + (place == Place::Beside ? count : 0));
+        QCOMPARE(eventsOf(logger, 0x718d80f1_msg), count);
+        {
+            OpenWatch watch({watched});
+            QVERIFY(watch.isWatching());
+            FileCommit::removeLeftoversOnChange(readFolder);
+            QVERIFY(!watch.anythingOpened());
+        }
+        QCOMPARE(eventsOf(logger, 0x718d80f1_msg), count);
+
+        QVERIFY(QDir().rename(away, named));
+        FileCommit::removeLeftoversOnChange(place == Place::StateFolder ? root : named);
+        for (const QString &file : qAsConst(files))
+            QVERIFY(readFile(file) == expected);
+        QCOMPARE(eventsOf(logger, 0x713806c7_msg), count);
+        QCOMPARE(QDir(journalFolder).entryList(QDir::Files | QDir::Hidden).size(),
+                 place == Place::Beside ? count : 0);
+    }
+
+    // A journal of the user's own beside a file, but naming another device than its folder's,
+    // names a file that is not there: it is removed, and the folder settles. One in the state
+    // folder whose named folder lies on another device than the one it names waits for that disk.
+    void journalOfAnotherDevice_data()
+    {
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<quint32>("message");
+        QTest::newRow("beside the file") << Place::Beside << true << quint32(0x3d7afd49_msg);
+        QTest::newRow("in the state folder") << Place::StateFolder << false << quint32(0x718d80f1_msg);
+    }
+
+    void journalOfAnotherDevice()
+    {
+        QFETCH(Place, place);
+        QFETCH(bool, removed);
+        QFETCH(quint32, message);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const HomeFolder home(QDir(root).filePath(QStringLiteral("home")));
+        QVERIFY(SaveJournal::makeStateFolder());
+        const QString file = QDir(root).filePath(QStringLiteral("music/song.bin"));
+        const QByteArray original = numbers(9000);
+        writeFile(file, original);
+        struct stat elsewhere = statusOf(file);
+        elsewhere.st_dev += 1;
+        const QString folder = place == Place::StateFolder ? SaveJournal::stateFolder() : QFileInfo(file).path();
+        const QString journal = QDir(folder).filePath(journalName(QStringLiteral("song.bin")));
+        writeJournal(journal, plantingJournal(file, elsewhere));
+
+        BufferedLogger logger;
+        for (int look = 0; look < 2; ++look)
+            QCOMPARE(FileCommit::removeLeftovers(folder), removed);
+        QVERIFY(readFile(file) == original);
+        QCOMPARE(!QFile::exists(journal), removed);
+        QCOMPARE(eventsOf(logger, message), 1);
+    }
+
+    // A recovery whose run fails (here: the growth it needs lies past the file size limit) leaves
+    // the file as it was and is told once; while its journal and its file stay as they were, a
+    // later look does not open the journal again. Once the file changed, the next look tries
+    // again: failing as before it tells nothing new, and once it can, it finishes the file.
+    void failedRecoveryWaitsForAChange()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const QString file = QDir(root).filePath(QStringLiteral("song.bin"));
+        const QByteArray original = numbers(9000);
+        writeFile(file, original);
+        using Kind = EditStream::PieceKind;
+        const QString journal = QDir(root).filePath(journalName(QStringLiteral("song.bin")));
+        writeJournal(journal, madeJournal(statusOf(file), 9000, 9003, QFile::encodeName(file),
+                                          {{Kind::Base, 9000, 0}, {Kind::Added, 3, 0}}, "abc", 3));
+
+        BufferedLogger logger;
+        {
+            const FileSizeLimit limit(9000);
+            QVERIFY(limit.isSet());
+            QVERIFY(!FileCommit::removeLeftovers(root));
+            OpenWatch watch({journal});
+            QVERIFY(watch.isWatching());
+            QVERIFY(!FileCommit::removeLeftovers(root));
+            QVERIFY(!watch.anythingOpened());
+        }
+        QVERIFY(readFile(file) == original);
+        QCOMPARE(eventsOf(logger, 0xe9609a00_msg), 1);
+        // Tried again after the file changed, and failing as before: not told again.
+        {
+            const FileSizeLimit limit(9000);
+            QVERIFY(backdate(file));
+            QVERIFY(!FileCommit::removeLeftovers(root));
+        }
+        QCOMPARE(eventsOf(logger, 0x3e0005a7_msg), 2);
+        QCOMPARE(eventsOf(logger, 0xe9609a00_msg), 1);
+
+        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 20, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+        QVERIFY(FileCommit::removeLeftovers(root));
+        QVERIFY(readFile(file) == original + "abc");
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(logger.containsId(0x713806c7_msg));
     }
 
     // A save in place whose run fails before it changed a byte (the growth finds no room) leaves
