@@ -10,9 +10,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QMutex>
+#include <QPair>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <iterator>
 #include <set>
 #include <tuple>
 
@@ -36,6 +41,55 @@ bool firstTellOf(const SaveJournal &journal)
     const Key key(journal.journalDevice(), journal.journalInode(), journal.journalChangeTime());
     return told.insert(key).second;
 }
+
+// The journals that stayed, by the device and inode of the file they name: a read or a save of that
+// file by another path finishes them first, or a save is refused.
+class StayingJournals
+{
+public:
+    static StayingJournals &instance()
+    {
+        static StayingJournals journals;
+        return journals;
+    }
+
+    void stays(quint64 device, quint64 inode, const QString &journalPath)
+    {
+        QMutexLocker locker(&_mutex);
+        const QString path = QDir::cleanPath(journalPath);
+        removeLocked(path);
+        _byFile.insert(qMakePair(device, inode), path);
+        _count.store(int(_byFile.size()), std::memory_order_release);
+    }
+
+    void settles(const QString &journalPath)
+    {
+        if (isEmpty())
+            return;
+        QMutexLocker locker(&_mutex);
+        removeLocked(QDir::cleanPath(journalPath));
+        _count.store(int(_byFile.size()), std::memory_order_release);
+    }
+
+    QStringList of(quint64 device, quint64 inode)
+    {
+        QMutexLocker locker(&_mutex);
+        return _byFile.values(qMakePair(device, inode));
+    }
+
+    bool isEmpty() const { return _count.load(std::memory_order_acquire) == 0; }
+
+private:
+    void removeLocked(const QString &path)
+    {
+        for (auto it = _byFile.begin(); it != _byFile.end();)
+            it = it.value() == path ? _byFile.erase(it) : std::next(it);
+    }
+
+    QMutex _mutex;
+    QMultiHash<QPair<quint64, quint64>, QString> _byFile;
+    std::atomic<int> _count{0};
+};
 
 #ifdef Q_OS_LINUX
 
@@ -100,12 +154,13 @@ int openParentFolder(const QByteArray &path, QByteArray *name)
     return folder;
 }
 
-// Opens the file the journal names, which lies in the open folder of the journal (any file, for a
-// journal in the state folder), for reading and writing.
-Reach reachFile(const SaveJournal &journal, int journalFolder, Handle *file)
+// Opens the file the journal names at path (its own, or another that reaches the file), which lies
+// in the open folder of the journal (any file, for a journal in the state folder), for reading and
+// writing.
+Reach reachFile(const SaveJournal &journal, const QString &path, int journalFolder, Handle *file)
 {
     QByteArray name;
-    const Handle folder(openParentFolder(QFile::encodeName(journal.targetPath()), &name));
+    const Handle folder(openParentFolder(QFile::encodeName(path), &name));
     if (folder.get() < 0)
         return errno == EINVAL ? Reach::Elsewhere : Reach::Unreachable;
     struct stat folderStatus, journalFolderStatus;
@@ -134,15 +189,19 @@ Reach reachFile(const SaveJournal &journal, int journalFolder, Handle *file)
 
 } // namespace
 
-SaveRecovery::Outcome SaveRecovery::recover(const QString &journalPath)
+namespace {
+
+// Recovers from the journal at journalPath, reaching its file at reachedPath where that is given
+// (a read or save of the file by another path), else at the path the journal names.
+SaveRecovery::Outcome recoverJournal(SaveJournal &journal, const QString &journalPath, const QString &reachedPath)
 {
+    using Outcome = SaveRecovery::Outcome;
 #ifdef Q_OS_LINUX
     const QString journalName = QDir::toNativeSeparators(journalPath);
     const Handle journalFolder(
         ::open(QFile::encodeName(FileSystem::parentPath(journalPath)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (journalFolder.get() < 0)
         return errno == ENOENT ? Outcome::Settled : Outcome::Stays;
-    SaveJournal journal;
     switch (journal.open(journalFolder.get(), journalPath)) {
     case SaveJournal::Found::Journal:
         break;
@@ -168,12 +227,16 @@ SaveRecovery::Outcome SaveRecovery::recover(const QString &journalPath)
             Logger::info(0x9a278e00_msg, {journalName});
         return Outcome::Settled;
     }
-    const QString target = QDir::toNativeSeparators(journal.targetPath());
+    const QString targetPath = reachedPath.isEmpty() ? journal.targetPath() : reachedPath;
+    const QString target = QDir::toNativeSeparators(targetPath);
     Handle opened;
-    switch (reachFile(journal, journalFolder.get(), &opened)) {
+    switch (reachFile(journal, targetPath, journalFolder.get(), &opened)) {
     case Reach::Reached:
         break;
     case Reach::Elsewhere:
+        // Not over the file by that path (another folder than the journal's): by its own it may be.
+        if (!reachedPath.isEmpty())
+            return Outcome::Stays;
         if (firstTellOf(journal))
             Logger::warning(0x01b02634_msg, {journalName});
         return Outcome::Refused;
@@ -183,6 +246,9 @@ SaveRecovery::Outcome SaveRecovery::recover(const QString &journalPath)
             Logger::info(0x718d80f1_msg, {target, journalName});
         return Outcome::Stays;
     case Reach::Gone:
+        // Another path than the journal's own tells nothing about the file the journal names.
+        if (!reachedPath.isEmpty())
+            return Outcome::Stays;
         journal.remove();
         Logger::warning(0x3d7afd49_msg, {journalName, target});
         return Outcome::Settled;
@@ -192,6 +258,13 @@ SaveRecovery::Outcome SaveRecovery::recover(const QString &journalPath)
         // Not a size the save could leave: another program has written the file since.
         journal.remove();
         Logger::warning(0x3d7afd49_msg, {journalName, target});
+        return Outcome::Settled;
+    }
+    if (journal.changedSince(qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec)) {
+        // Written after the save stopped (a later save by another path, another program): the
+        // journal's plan no longer describes the file, and running it would undo that change.
+        journal.remove();
+        Logger::warning(0x114e7b9a_msg, {journalName, target});
         return Outcome::Settled;
     }
     // The stream opens the very file that was checked, through its handle.
@@ -218,8 +291,105 @@ SaveRecovery::Outcome SaveRecovery::recover(const QString &journalPath)
     Logger::info(0x713806c7_msg, {target, journalName});
     return Outcome::Settled;
 #else
+    Q_UNUSED(journal)
     Q_UNUSED(journalPath)
+    Q_UNUSED(reachedPath)
     return Outcome::Settled;
+#endif
+}
+
+SaveRecovery::Outcome recoverAndNote(const QString &journalPath, const QString &reachedPath)
+{
+    SaveJournal journal;
+    const SaveRecovery::Outcome outcome = recoverJournal(journal, journalPath, reachedPath);
+    // A journal that could not be opened or read stays as it was noted; a held one too.
+    if (outcome == SaveRecovery::Outcome::Stays) {
+        if (journal.isComplete())
+            StayingJournals::instance().stays(journal.device(), journal.inode(), journalPath);
+    } else if (outcome != SaveRecovery::Outcome::Held) {
+        StayingJournals::instance().settles(journalPath);
+    }
+    return outcome;
+}
+
+#ifdef Q_OS_UNIX
+// The device and inode of the open file, and the path it was opened at (through no symbolic link).
+bool identify(int fileHandle, quint64 *device, quint64 *inode, QString *path)
+{
+    struct stat status;
+    if (::fstat(fileHandle, &status) != 0)
+        return false;
+    *device = quint64(status.st_dev);
+    *inode = quint64(status.st_ino);
+    if (!path)
+        return true;
+    char resolved[PATH_MAX + 1];
+    const ssize_t length =
+        ::readlink(("/proc/self/fd/" + QByteArray::number(fileHandle)).constData(), resolved, sizeof resolved - 1);
+    if (length <= 0 || resolved[0] != '/' || length >= PATH_MAX)
+        return false;
+    *path = QFile::decodeName(QByteArray(resolved, int(length)));
+    return true;
+}
+#endif
+
+} // namespace
+
+SaveRecovery::Outcome SaveRecovery::recover(const QString &journalPath)
+{
+    return recoverAndNote(journalPath, QString());
+}
+
+QStringList SaveRecovery::finishStayingOf(int fileHandle)
+{
+#ifdef Q_OS_UNIX
+    StayingJournals &staying = StayingJournals::instance();
+    if (staying.isEmpty())
+        return {};
+    quint64 device = 0;
+    quint64 inode = 0;
+    QString path;
+    // A file whose path cannot be told is left to the journals' own paths.
+    if (!identify(fileHandle, &device, &inode, &path))
+        return {};
+    const QStringList journals = staying.of(device, inode);
+    QStringList left;
+    for (const QString &journalPath : journals)
+        if (recoverAndNote(journalPath, path) != Outcome::Settled)
+            left << journalPath;
+    return left;
+#else
+    Q_UNUSED(fileHandle)
+    return {};
+#endif
+}
+
+QStringList SaveRecovery::stayingOf(int fileHandle)
+{
+#ifdef Q_OS_UNIX
+    StayingJournals &staying = StayingJournals::instance();
+    if (staying.isEmpty())
+        return {};
+    quint64 device = 0;
+    quint64 inode = 0;
+    if (!identify(fileHandle, &device, &inode, nullptr))
+        return {};
+    // A journal that went meanwhile (removed by the user, finished by another process) waits for
+    // nothing.
+    QStringList journals = staying.of(device, inode);
+    for (auto it = journals.begin(); it != journals.end();) {
+        struct stat status;
+        if (::lstat(QFile::encodeName(*it).constData(), &status) != 0 && errno == ENOENT) {
+            staying.settles(*it);
+            it = journals.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return journals;
+#else
+    Q_UNUSED(fileHandle)
+    return {};
 #endif
 }
 

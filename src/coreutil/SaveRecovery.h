@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Finishes the saves in place that were interrupted (a kill, a crash, a power cut), from the
 // journals they left (SaveJournal): a complete journal is run to its end over the file it names,
@@ -11,7 +12,8 @@
 // names a file that it may name: one in its own folder (the same folder as opened, not the same
 // text), or, for a journal in the state folder, any file. The file is reached from the root folder
 // by folder, without following a symbolic link, and must be the one the journal names (device and
-// inode) at a size the plan can leave. Any other journal is left as it is and logged once.
+// inode) at a size the plan can leave, and unchanged since the save stopped (SaveJournal's stamp).
+// Any other journal is left as it is and logged once.
 class SaveRecovery
 {
 public:
@@ -25,6 +27,14 @@ public:
 
     // Recovers from the journal at journalPath.
     static Outcome recover(const QString &journalPath);
+    // Finishes the journals that stayed here (their file could not be reached by the path they
+    // name, or not finished) and name the open file (its device and inode) on that file, reached
+    // by the path it was opened at, through no symbolic link, under the same rules as recover
+    // (a journal beside audio files only over a file of its own folder). For a read or a save of
+    // the file before it is read: the journals that still stay and name it (empty for none).
+    static QStringList finishStayingOf(int fileHandle);
+    // The journals that stayed and name the open file (none without a look, at no cost).
+    static QStringList stayingOf(int fileHandle);
     // Finishes the journals of the state folder (at start-up, before any file is read).
     static void finishStateFolder();
 };

@@ -127,6 +127,8 @@ private:
     SurroundingTags surroundingTags_E(IoStream *stream) const;
     void restoreSurroundingTags_E(IoStream *stream, const SurroundingTags &tags) const;
     void liftWriteProtection_E() const;
+    // Finishes the journals of interrupted saves that stayed and name the open file (FileCommit).
+    void finishStayingJournals() const;
 
     IoStream *_stream;
     const StreamDescription *_description;

@@ -792,9 +792,14 @@ private slots:
             const FileSizeLimit limit(QFileInfo(file).size() - 128);
             QVERIFY(limit.isSet());
             const BufferedLogger failure;
-            QVERIFY(thrownBy([&] { saveTitle(file, QStringLiteral("A fourth title")); }).has_value());
-            // The title at the front was written: the message says that the next read finishes it.
+            const std::optional<Exception> thrown = thrownBy([&] { saveTitle(file, QStringLiteral("A fourth title")); });
+            QVERIFY(thrown.has_value());
+            // The title at the front was written: the message says that the next read finishes it,
+            // in the message of the failed save too.
             QVERIFY(failure.containsId(0x156a14ac_msg));
+            QCOMPARE(thrown->id(), 0x34f55f27_msg);
+            QVERIFY2(thrown->message().contains(QStringLiteral("stopped after the file had begun to change")),
+                     qPrintable(thrown->message()));
         }
         QCOMPARE(id3v1Title(file), QByteArray("A third title"));
 
