@@ -519,12 +519,14 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     return Path::InPlaceFallback;
 }
 
-QStringList FileCommit::finishStayingJournals(const FileStream &file)
+bool FileCommit::finishStayingJournals(const FileStream &file)
 {
     const auto *device = qobject_cast<const QFile *>(file.device());
     if (!device || device->handle() < 0)
-        return {};
-    return SaveRecovery::finishStayingOf(device->handle());
+        return false;
+    bool settled = false;
+    SaveRecovery::finishStayingOf(device->handle(), &settled);
+    return settled;
 }
 
 int FileCommit::createTemporary(const QString &folder, const QString &fileName, QString *path, int *error,

@@ -40,8 +40,9 @@ public:
     static Path commit_E(EditStream &edits, FileStream &file);
     // Finishes the interrupted saves whose journals stayed and name the open file, which a read or
     // a save reached by another path than theirs (SaveRecovery::finishStayingOf): right after the
-    // open, before a byte is read. The journals that still stay (empty for none).
-    static QStringList finishStayingJournals(const FileStream &file);
+    // open, before a byte is read. Whether one was finished or removed: the file may have changed
+    // under the open device, which is opened again then.
+    static bool finishStayingJournals(const FileStream &file);
 
     // Creates a new file named like a temporary file of a save of fileName in folder, exclusively,
     // and locks it against removal as a leftover: its descriptor, or -1 with *error set.

@@ -494,13 +494,14 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
     }
     out += completeMark;
     append<quint32>(out, crc);
-    // The stamp with the file's change time as the run finds it: no write under way yet.
+    // The stamp with the file's change time as the run finds it, and the word that its first
+    // write may follow: the journal is that write's announcement.
     struct stat fileStatus;
     if (::fstat(fileHandle, &fileStatus) != 0)
         return fail(errno);
-    _inFlight = false;
+    _inFlight = true;
     _stampedTime = changeTimeOf(fileStatus);
-    out += stampRecord(false, _stampedTime);
+    out += stampRecord(true, _stampedTime);
     // A journal written at once (a title's) stays in memory too: the save takes its new bytes from
     // there instead of reading them back.
     const bool atOnce = written == 0;
@@ -955,7 +956,10 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
     } catch (const Exception &) {
         // A run that changed no byte leaves the file as it found it.
         if (!_changedFile && file.device()->size() != sizeBefore) {
+            // Announced as a write: the journal of a recovery stays for the next try, which must
+            // not take the cut for a change by someone else. Without the word, no cut.
             try {
+                stamp_E(true);
                 file.resize_E(sizeBefore);
             } catch (const Exception &) {
             }

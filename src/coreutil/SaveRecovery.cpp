@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <iterator>
 #include <set>
 #include <tuple>
 
@@ -59,6 +58,7 @@ public:
         const QString path = QDir::cleanPath(journalPath);
         removeLocked(path);
         _byFile.insert(qMakePair(device, inode), path);
+        _byPath.insert(path, qMakePair(device, inode));
         _count.store(int(_byFile.size()), std::memory_order_release);
     }
 
@@ -82,12 +82,16 @@ public:
 private:
     void removeLocked(const QString &path)
     {
-        for (auto it = _byFile.begin(); it != _byFile.end();)
-            it = it.value() == path ? _byFile.erase(it) : std::next(it);
+        const auto found = _byPath.find(path);
+        if (found == _byPath.end())
+            return;
+        _byFile.remove(found.value(), path);
+        _byPath.erase(found);
     }
 
     QMutex _mutex;
     QMultiHash<QPair<quint64, quint64>, QString> _byFile;
+    QHash<QString, QPair<quint64, quint64>> _byPath;
     std::atomic<int> _count{0};
 };
 
@@ -340,8 +344,10 @@ SaveRecovery::Outcome SaveRecovery::recover(const QString &journalPath)
     return recoverAndNote(journalPath, QString());
 }
 
-QStringList SaveRecovery::finishStayingOf(int fileHandle)
+QStringList SaveRecovery::finishStayingOf(int fileHandle, bool *settled)
 {
+    if (settled)
+        *settled = false;
 #ifdef Q_OS_UNIX
     StayingJournals &staying = StayingJournals::instance();
     if (staying.isEmpty())
@@ -354,9 +360,12 @@ QStringList SaveRecovery::finishStayingOf(int fileHandle)
         return {};
     const QStringList journals = staying.of(device, inode);
     QStringList left;
-    for (const QString &journalPath : journals)
+    for (const QString &journalPath : journals) {
         if (recoverAndNote(journalPath, path) != Outcome::Settled)
             left << journalPath;
+        else if (settled)
+            *settled = true;
+    }
     return left;
 #else
     Q_UNUSED(fileHandle)

@@ -31,8 +31,9 @@ public:
     // name, or not finished) and name the open file (its device and inode) on that file, reached
     // by the path it was opened at, through no symbolic link, under the same rules as recover
     // (a journal beside audio files only over a file of its own folder). For a read or a save of
-    // the file before it is read: the journals that still stay and name it (empty for none).
-    static QStringList finishStayingOf(int fileHandle);
+    // the file before it is read: the journals that still stay and name it (empty for none), and
+    // in settled whether one was finished or removed (the file may have changed).
+    static QStringList finishStayingOf(int fileHandle, bool *settled = nullptr);
     // The journals that stayed and name the open file (none without a look, at no cost).
     static QStringList stayingOf(int fileHandle);
     // Finishes the journals of the state folder (at start-up, before any file is read).

@@ -369,7 +369,7 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     }
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
-    finishStayingJournals();
+    finishStayingJournals(QIODevice::ReadOnly);
     // The first reader of a folder in a batch reads its covers before the tags; the others read
     // their tags meanwhile and find the covers ready at the end.
     const QString folder = type == AudioTagType::All ? nameFolder : QString();
@@ -542,7 +542,7 @@ AudioAttributes AudioStream::attributes_E() const
         FileCommit::removeLeftoversOnFirstLook(folderOf(name));
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
-    finishStayingJournals();
+    finishStayingJournals(QIODevice::ReadOnly);
     std::unique_ptr<IoStream> view = readView(_stream, name);
     IoStream *source = view ? view.get() : _stream;
     // A container reads its attributes from its own data, which may stand behind tags that other
@@ -645,7 +645,7 @@ void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks)
         _stream->open_E(writeMode);
     }
     // Before the writers read it; the commit refuses the save where a journal still stays.
-    finishStayingJournals();
+    finishStayingJournals(writeMode);
     // A file is not written while the tags are: the writers edit a record of the changes, which
     // goes into the file in one step at the end (beside it where bytes move), so that neither a
     // writer that fails half way nor a kill at any moment leaves a mix of old and new. Other
@@ -735,12 +735,16 @@ void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks)
     _attributesMissing = false;
 }
 
-void AudioStream::finishStayingJournals() const
+void AudioStream::finishStayingJournals(QIODevice::OpenMode mode) const
 {
     // A save killed half way whose journal stayed (its file could not be reached by the path the
-    // journal names) is finished on the file as opened here.
-    if (const auto *file = qobject_cast<const FileStream *>(_stream))
-        FileCommit::finishStayingJournals(*file);
+    // journal names) is finished on the file as opened here. The device knows the file's size and
+    // blocks from its open: opened again, it reads the file as the journal left it.
+    auto *file = qobject_cast<FileStream *>(_stream);
+    if (file && FileCommit::finishStayingJournals(*file)) {
+        file->device()->close();
+        file->open_E(mode);
+    }
 }
 
 void AudioStream::liftWriteProtection_E() const

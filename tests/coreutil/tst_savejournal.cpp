@@ -664,7 +664,7 @@ private slots:
             {
                 FileStream stream(reached);
                 stream.open_E(QIODevice::ReadOnly);
-                QVERIFY(FileCommit::finishStayingJournals(stream).isEmpty());
+                QVERIFY(FileCommit::finishStayingJournals(stream));
             }
             QVERIFY(readFile(reached) == expected);
             QVERIFY(!QFile::exists(journal));
