@@ -813,6 +813,50 @@ private slots:
         QCOMPARE(audio.tag(AudioTagType::All)->tagStrings(TagItemType::Title),
                  QStringList{QStringLiteral("A fourth title")});
     }
+
+    // A title save stopped half way (the ID3v2 tag written, not the ID3v1 record), then its folder
+    // renamed before any read (a disk mounted elsewhere the next time): the read of the file at its
+    // new path finishes the save on that file before it reads the tags, and a save there after that
+    // survives the old path's return.
+    void readByAnotherPathFinishesFirst()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString music = dir.filePath(QStringLiteral("music"));
+        const QString file = QDir(music).filePath(QStringLiteral("song.mp3"));
+        writeFile(file, readFile(QDir(Fixtures::dir()).filePath(QStringLiteral("mpeg/cbr128.mp3"))));
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const HomeFolder homeFolder(home.path());
+        // The first save makes the room and the ID3v1 record; the next ones fit and write in place.
+        saveTitle(file, QStringLiteral("A title"));
+        saveTitle(file, QStringLiteral("A second title"));
+        {
+            const FileSizeLimit limit(QFileInfo(file).size() - 128);
+            QVERIFY(limit.isSet());
+            QVERIFY(thrownBy([&] { saveTitle(file, QStringLiteral("First later title")); }).has_value());
+        }
+        QCOMPARE(id3v1Title(file), QByteArray("A second title"));
+        const QString away = dir.filePath(QStringLiteral("away"));
+        QVERIFY(QDir().rename(music, away));
+        const QString moved = QDir(away).filePath(QStringLiteral("song.mp3"));
+
+        {
+            AudioFile audio(new FileStream(moved));
+            audio.readTag_E(AudioTagType::All, true);
+            QCOMPARE(audio.tag(AudioTagType::All)->tagStrings(TagItemType::Title),
+                     QStringList{QStringLiteral("First later title")});
+        }
+        QCOMPARE(id3v1Title(moved), QByteArray("First later title"));
+        saveTitle(moved, QStringLiteral("Another later title"));
+
+        QVERIFY(QDir().rename(away, music));
+        AudioFile audio(new FileStream(file));
+        audio.readTag_E(AudioTagType::All, true);
+        QCOMPARE(audio.tag(AudioTagType::All)->tagStrings(TagItemType::Title),
+                 QStringList{QStringLiteral("Another later title")});
+        QCOMPARE(id3v1Title(file), QByteArray("Another later title"));
+    }
 };
 
 } // namespace SaveBesideTests
