@@ -446,6 +446,12 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         SaveJournal::applyUnjournaled_E(edits, file);
         return Path::InPlace;
     }
+#ifdef Q_OS_UNIX
+    // The read before the save finished such a journal where it could; one that still stays waits.
+    const QStringList staying = SaveRecovery::stayingOf(static_cast<QFile *>(file.device())->handle());
+    if (!staying.isEmpty())
+        throw Exception(0xf5810e6b_msg, {file.identifier(), QDir::toNativeSeparators(staying.first())});
+#endif
     const bool keepsOffsets = edits.keepsBaseOffsets();
     if (keepsOffsets) {
         // Writers rewrite whole blocks for a title: only the bytes that differ are written (and
@@ -515,6 +521,16 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     SaveJournal::applyUnjournaled_E(edits, file);
 #endif
     return Path::InPlaceFallback;
+}
+
+bool FileCommit::finishStayingJournals(const FileStream &file)
+{
+    const auto *device = qobject_cast<const QFile *>(file.device());
+    if (!device || device->handle() < 0)
+        return false;
+    bool settled = false;
+    SaveRecovery::finishStayingOf(device->handle(), &settled);
+    return settled;
 }
 
 int FileCommit::createTemporary(const QString &folder, const QString &fileName, QString *path, int *error,

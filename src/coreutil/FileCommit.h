@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class EditStream;
 class FileStream;
@@ -33,8 +34,15 @@ public:
     // between two of them, so one write within one page lands whole or not at all.
     static constexpr qint64 pageSize = 4096;
 
-    // The file must be the open base of the edits, open for reading and writing.
+    // The file must be the open base of the edits, open for reading and writing. Refused before the
+    // file changes while a journal of an interrupted save that stayed names the file: once its own
+    // path is back, it would run over this save.
     static Path commit_E(EditStream &edits, FileStream &file);
+    // Finishes the interrupted saves whose journals stayed and name the open file, which a read or
+    // a save reached by another path than theirs (SaveRecovery::finishStayingOf): right after the
+    // open, before a byte is read. Whether one was finished or removed: the file may have changed
+    // under the open device, which is opened again then.
+    static bool finishStayingJournals(const FileStream &file);
 
     // Creates a new file named like a temporary file of a save of fileName in folder, exclusively,
     // and locks it against removal as a leftover: its descriptor, or -1 with *error set.

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -36,7 +37,10 @@
 
 namespace {
 
-const char planMark[] = "QVJRNL01";
+// The mark of a plan: the second version holds a stamp between the plan and the step records.
+const char planMark[] = "QVJRNL02";
+const char firstPlanMark[] = "QVJRNL01";
+const char stampMark[] = "STMP";
 const char completeMark[] = "COMPLETE";
 const char stepMark[] = "STEP";
 constexpr qint64 markLength = 8;
@@ -46,6 +50,8 @@ constexpr qint64 pieceRecordSize = 4 + 8 + 8;
 constexpr qint64 trailerSize = markLength + 4;
 // Mark, checksum, step, length.
 constexpr qint64 stepHeaderSize = 4 + 4 + 8 + 8;
+// Mark, checksum, whether a write may be under way, the file's change time.
+constexpr qint64 stampRecordSize = 4 + 4 + 8 + 8;
 // No path or plan of a journal that this program writes comes near these.
 constexpr quint32 maxPathLength = 1 << 16;
 constexpr quint32 maxPieces = 1 << 20;
@@ -99,6 +105,14 @@ bool addChecked(qint64 &sum, qint64 value)
     return true;
 }
 
+// The version of the journal whose header begins with the bytes, or 0 for none.
+int planVersion(const char *header)
+{
+    if (memcmp(header, planMark, size_t(markLength)) == 0)
+        return 2;
+    return memcmp(header, firstPlanMark, size_t(markLength)) == 0 ? 1 : 0;
+}
+
 // Whether the file open as handle (-1: none to ask about) may grow from size to newSize: 0, or
 // the error number that the growth would end in (no room on its disk, or past the file size
 // limit of the process).
@@ -127,6 +141,11 @@ int roomForGrowth(int handle, qint64 size, qint64 newSize)
 }
 
 #ifdef Q_OS_UNIX
+qint64 changeTimeOf(const struct stat &status)
+{
+    return qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+}
+
 // A journal this program wrote: a regular file of one link (another name made for it elsewhere
 // would carry it out of its folder), the running user's own, that nobody else may write.
 bool isOwnJournalFile(const struct stat &status)
@@ -156,6 +175,8 @@ SaveJournal::~SaveJournal()
 #ifdef Q_OS_UNIX
     if (_handle >= 0 && _owned)
         ::close(_handle);
+    if (_folderHandle >= 0)
+        ::close(_folderHandle);
 #endif
 }
 
@@ -195,7 +216,10 @@ bool SaveJournal::makeStateFolder()
     const QString folder = stateFolder();
     if (!QDir().mkpath(folder))
         return false;
-    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // A symbolic link that the user put in its place (the folder kept on another disk) is followed,
+    // here as by every look at the folder and by isStateFolder: what counts is the folder it leads
+    // to, which must be the user's own.
+    const int handle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (handle < 0)
         return false;
     // Its journals may name any file of the user: nobody else may put one there.
@@ -290,7 +314,25 @@ qint64 SaveJournal::planSize() const
 
 qint64 SaveJournal::slotOffset(qint64 step) const
 {
-    return planSize() + (step % 2) * (stepHeaderSize + _stepSize);
+    return planSize() + _stampSize + (step % 2) * (stepHeaderSize + _slotSize);
+}
+
+qint64 SaveJournal::recordedBytes() const
+{
+    // Range by range, without listing the chunks (a plan's sizes are not yet held against its file
+    // here): every chunk of a range moves by the same distance, and the largest overlaps its
+    // source where any does.
+    qint64 most = 0;
+    qint64 start = 0;
+    for (const EditStream::Piece &piece : _pieces) {
+        if (piece.kind == EditStream::PieceKind::Base && piece.source != start) {
+            const qint64 chunk = std::min(_stepSize, piece.length);
+            if (std::abs(start - piece.source) < chunk)
+                most = std::max(most, chunk);
+        }
+        start += piece.length;
+    }
+    return most;
 }
 
 QByteArray SaveJournal::encodePlan() const
@@ -330,7 +372,7 @@ bool SaveJournal::decodePlan(const QByteArray &header)
     const quint32 pieceCount = take<quint32>(header, at);
     _dataSize = take<qint64>(header, at);
     _stepSize = take<qint64>(header, at);
-    return memcmp(header.constData(), planMark, size_t(markLength)) == 0 && pathLength <= maxPathLength
+    return planVersion(header.constData()) != 0 && pathLength <= maxPathLength
            && pieceCount <= maxPieces && _oldSize >= 0 && _newSize >= 0 && _dataSize >= 0
            && (_stepSize == stepSize || _stepSize == smallStepSize);
 }
@@ -415,11 +457,17 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
     };
     // All its room first: a disk without it refuses the save here, before the file changes.
     QByteArray header;
+    _version = 2;
+    _stampSize = stampRecordSize;
     for (const qint64 step : {stepSize, smallStepSize}) {
         _stepSize = step;
         header = encodePlan();
         _dataOffset = header.size();
-        const qint64 size = planSize() + (moves().empty() ? 0 : 2 * (stepHeaderSize + _stepSize));
+        // Two step records of the most bytes one holds, where bytes move: no more than the file
+        // needs (a small file moves in one chunk).
+        const std::vector<Move> planned = moves();
+        _slotSize = recordedBytes();
+        const qint64 size = planSize() + _stampSize + (planned.empty() ? 0 : 2 * (stepHeaderSize + _slotSize));
         // A kept journal file holds no moves: a write that finds no room fails before the file changes.
         error = _owned ? ::posix_fallocate(_handle, 0, off_t(size)) : 0;
         if (error == 0 || !(error == ENOSPC || error == EDQUOT) || step == smallStepSize)
@@ -475,6 +523,14 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
     }
     out += completeMark;
     append<quint32>(out, crc);
+    // The stamp with the file's change time as the run finds it, and the word that its first
+    // write may follow: the journal is that write's announcement.
+    struct stat fileStatus;
+    if (::fstat(fileHandle, &fileStatus) != 0)
+        return fail(errno);
+    _inFlight = true;
+    _stampedTime = changeTimeOf(fileStatus);
+    out += stampRecord(true, _stampedTime);
     // A journal written at once (a title's) stays in memory too: the save takes its new bytes from
     // there instead of reading them back.
     const bool atOnce = written == 0;
@@ -541,6 +597,10 @@ SaveJournal::Found SaveJournal::open(int folderHandle, const QString &journalPat
     }
     _path = journalPath;
     _owned = true;
+    // Removed through the folder it was checked in, not by the text of its path.
+    if (_folderHandle >= 0)
+        ::close(_folderHandle);
+    _folderHandle = ::fcntl(folderHandle, F_DUPFD_CLOEXEC, 0);
     read(handle, own.st_size);
     return Found::Journal;
 #else
@@ -558,10 +618,12 @@ void SaveJournal::read(int handle, qint64 size)
     QByteArray header(int(fixedHeaderSize), '\0');
     int error = 0;
     const qint64 headerRead = FileStream::Device::readDescriptor(_handle, 0, header.data(), fixedHeaderSize, &error);
-    _idle = headerRead <= 0 || memcmp(header.constData(), planMark, size_t(markLength)) != 0;
+    _idle = headerRead < markLength || planVersion(header.constData()) == 0;
     // Without its mark the plan was never finished; with it, a plan that cannot be run is refused.
     if (_idle)
         return;
+    _version = planVersion(header.constData());
+    _stampSize = _version >= 2 ? stampRecordSize : 0;
     _refused = headerRead != fixedHeaderSize || !decodePlan(header) || !readPlan(header, size);
     // A journal shorter than its plan was cut short: a save that never got to change its file.
     if (_refused || _dataOffset + _dataSize + trailerSize > size)
@@ -583,6 +645,82 @@ void SaveJournal::read(int handle, qint64 size)
         return;
     int at = int(markLength);
     _complete = memcmp(trailer.constData(), completeMark, size_t(markLength)) == 0 && take<quint32>(trailer, at) == crc;
+    if (!_complete)
+        return;
+    // A journal of the first version records every chunk at the step size.
+    _slotSize = _version >= 2 ? recordedBytes() : _stepSize;
+    readStamp();
+}
+
+QByteArray SaveJournal::stampRecord(bool inFlight, qint64 changeTime) const
+{
+    QByteArray fields;
+    append<qint64>(fields, inFlight ? 1 : 0);
+    append<qint64>(fields, changeTime);
+    QByteArray record(stampMark, 4);
+    append<quint32>(record, checksum(0, fields.constData(), fields.size()));
+    return record + fields;
+}
+
+void SaveJournal::readStamp()
+{
+    // Without a whole stamp (a journal of the first version, a torn write) a write may have been
+    // under way: nothing tells a later change from the save's own.
+    _inFlight = true;
+    _stampedTime = -1;
+    if (_stampSize == 0)
+        return;
+    QByteArray record(int(stampRecordSize), '\0');
+    int error = 0;
+    if (FileStream::Device::readDescriptor(_handle, planSize(), record.data(), stampRecordSize, &error)
+            != stampRecordSize
+        || memcmp(record.constData(), stampMark, 4) != 0)
+        return;
+    int at = 4;
+    const quint32 crc = take<quint32>(record, at);
+    const qint64 inFlight = take<qint64>(record, at);
+    const qint64 changeTime = take<qint64>(record, at);
+    if (checksum(0, record.constData() + 8, 16) != crc || (inFlight != 0 && inFlight != 1))
+        return;
+    _inFlight = inFlight != 0;
+    _stampedTime = changeTime;
+}
+
+bool SaveJournal::changedSince(qint64 changeTime) const
+{
+    // A change time earlier than the stamp is one a power cut lost with the file's metadata.
+    return !_inFlight && _stampedTime >= 0 && changeTime > _stampedTime;
+}
+
+void SaveJournal::stamp_E(bool inFlight, bool flush)
+{
+#ifdef Q_OS_UNIX
+    // A run without a journal file (a scratch file) or its file's handle (the fuzz target's file
+    // in memory) has nothing to stamp; a journal of the first version has no room for it. A write
+    // announced already needs no second word.
+    if (_handle < 0 || _fileHandle < 0 || _stampSize == 0 || (inFlight && _inFlight))
+        return;
+    qint64 changeTime = _stampedTime;
+    if (!inFlight) {
+        struct stat status;
+        if (::fstat(_fileHandle, &status) != 0)
+            throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), qt_error_string(errno)});
+        changeTime = changeTimeOf(status);
+    }
+    const QByteArray record = stampRecord(inFlight, changeTime);
+    if (const int error = FileStream::Device::writeDescriptor(_handle, planSize(), record.constData(), record.size()))
+        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), qt_error_string(error)});
+    _inFlight = inFlight;
+    _stampedTime = changeTime;
+    // A flushed save has the word that a write may follow on the disk before the write: after a
+    // power cut the file may show that write, never a stamp from before it. The stamp after a
+    // write goes with the next flush of the journal.
+    if (inFlight && flush)
+        syncJournal_E();
+#else
+    Q_UNUSED(inFlight)
+    Q_UNUSED(flush)
+#endif
 }
 
 bool SaveJournal::readPlan(QByteArray &header, qint64 journalSize)
@@ -681,7 +819,7 @@ qint64 SaveJournal::lastStep(const std::vector<Move> &planned, QByteArray *bytes
         const quint32 crc = take<quint32>(header, at);
         const qint64 step = take<qint64>(header, at);
         const qint64 length = take<qint64>(header, at);
-        if (step < 0 || step > count || step % 2 != slot || step <= last || length < 0 || length > _stepSize)
+        if (step < 0 || step > count || step % 2 != slot || step <= last || length < 0 || length > _slotSize)
             continue;
         // A chunk that overlaps its source holds all its bytes, any other none, and so does the
         // record that the moves are done.
@@ -729,6 +867,7 @@ void SaveJournal::syncJournal_E()
 void SaveJournal::writeFile_E(IoStream &file, qint64 at, const std::function<void()> &write)
 {
     file.seek_E(at);
+    stamp_E(true);
     try {
         write();
     } catch (const Exception &) {
@@ -737,6 +876,7 @@ void SaveJournal::writeFile_E(IoStream &file, qint64 at, const std::function<voi
         throw;
     }
     _changedFile = true;
+    stamp_E(false);
 }
 
 void SaveJournal::runMoves_E(IoStream &file, int fileHandle, const std::vector<Move> &planned, qint64 last,
@@ -755,6 +895,8 @@ void SaveJournal::runMoves_E(IoStream &file, int fileHandle, const std::vector<M
             bytes = file.read_E(move.length);
             if (step != last) {
                 const bool overlaps = std::abs(move.target - move.source) < move.length;
+                // The record's flush takes the word that the chunk's write may follow along.
+                stamp_E(true, false);
                 recordStep_E(step, overlaps ? bytes : QByteArray());
             }
         }
@@ -832,8 +974,15 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
     }
     if (const int error = roomForGrowth(fileHandle, sizeBefore, _newSize))
         throw Exception(0x3e0005a7_msg, {file.name(), qt_error_string(error)});
+    _fileHandle = fileHandle;
+    const auto forgetHandle = qScopeGuard([this] { _fileHandle = -1; });
     try {
-        file.grow_E(_newSize);
+        if (_newSize > sizeBefore) {
+            // The growth changes the file too: stamped as a write is.
+            stamp_E(true);
+            file.grow_E(_newSize);
+            stamp_E(false);
+        }
         if (movesLeft)
             runMoves_E(file, fileHandle, planned, last, recorded);
         QByteArray buffer;
@@ -851,13 +1000,18 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
         }
         reachStage(Stage::BeforeCut);
         if (file.device()->size() != _newSize) {
+            stamp_E(true);
             file.resize_E(_newSize);
             _changedFile = true;
+            stamp_E(false);
         }
     } catch (const Exception &) {
         // A run that changed no byte leaves the file as it found it.
         if (!_changedFile && file.device()->size() != sizeBefore) {
+            // Announced as a write: the journal of a recovery stays for the next try, which must
+            // not take the cut for a change by someone else. Without the word, no cut.
             try {
+                stamp_E(true);
                 file.resize_E(sizeBefore);
             } catch (const Exception &) {
             }
@@ -898,7 +1052,23 @@ void SaveJournal::remove()
         _handle = -1;
         return;
     }
-    ::unlink(QFile::encodeName(_path).constData());
+    // Only the journal itself goes: a name that leads to another file now (its folder swapped for
+    // another, the name taken over) is left alone. Through the folder that open checked it in; a
+    // journal this object made, by its path.
+    struct stat own, named;
+    const bool known = ::fstat(_handle, &own) == 0;
+    if (_folderHandle >= 0) {
+        const QByteArray name = QFile::encodeName(FileSystem::fileName(_path));
+        if (known && ::fstatat(_folderHandle, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == own.st_dev && named.st_ino == own.st_ino)
+            ::unlinkat(_folderHandle, name.constData(), 0);
+        ::close(_folderHandle);
+        _folderHandle = -1;
+    } else {
+        const QByteArray path = QFile::encodeName(_path);
+        if (known && ::lstat(path.constData(), &named) == 0 && named.st_dev == own.st_dev && named.st_ino == own.st_ino)
+            ::unlink(path.constData());
+    }
     ::close(_handle);
     _handle = -1;
 #endif

@@ -22,17 +22,23 @@ class IoStream;
 // a save that never touched the file. The journal file stays locked (flock) while its save runs, so
 // that a recovery never touches it. A save without a journal (a scratch file) runs the same plan.
 //
+// Around every write of a run the journal holds a stamp: before the write that one may be under
+// way, after it the change time the write left the file with. A file whose change time is later
+// than the stamp while no write was under way was written by someone else after the save stopped
+// (a later save that reached it by another path, another program): the journal is not run over
+// that. Journals of the first version (without the stamp) are still read and run as before.
+//
 // Everything read from a journal file is input: a journal is only taken for one when it is a
 // regular file of one link that the running user owns and nobody else may write, and its plan is
 // only run when every size and offset in it adds up without overflow and fits the file it names.
 class SaveJournal
 {
 public:
-    // The largest chunk of a move: two records of this size make the most room a journal takes
-    // beyond its plan and new bytes. Each chunk costs two flushes, and most chunks of a move by
-    // less than their size are written twice (journal and file): 4 MiB took a hard-linked 50 MB
-    // file 490 ms where 1 MiB took 750 ms. Where the disk has no room for records that large the
-    // journal takes the small size.
+    // The largest chunk of a move: two records of the largest chunk that overlaps its source (at
+    // most this size) make the most room a journal takes beyond its plan and new bytes. Each chunk
+    // costs two flushes, and most chunks of a move by less than their size are written twice
+    // (journal and file): 4 MiB took a hard-linked 50 MB file 490 ms where 1 MiB took 750 ms.
+    // Where the disk has no room for records that large the journal takes the small size.
     static constexpr qint64 stepSize = 4 * 1024 * 1024;
     static constexpr qint64 smallStepSize = 1024 * 1024;
 
@@ -78,7 +84,7 @@ public:
     // without following a symbolic link, and reads it when it is the user's own.
     Found open(int folderHandle, const QString &journalPath);
     // Reads a journal from an open file of size bytes as open does, whoever's it is (the fuzz
-    // target); the journal uses the handle from then on but never closes it.
+    // target); the journal takes the handle over and closes it when it goes.
     void read(int handle, qint64 size);
     // Whether the journal holds its whole plan (else its save never changed the file).
     bool isComplete() const { return _complete; }
@@ -105,6 +111,9 @@ public:
     // move, the larger of the old and the new size; once the moves are done (or where there are
     // none), that one or the new size.
     bool fits(qint64 size) const;
+    // Whether the file, whose change time (nanoseconds) is given, was written after the journal's
+    // save stopped: later than the journal's stamp while no write of the save was under way.
+    bool changedSince(qint64 changeTime) const;
     // Applies the plan to the file (open for reading and writing, with fileHandle below it, or -1
     // for no flush) from where the journal says it stopped, and flushes it; the journal stays until
     // remove(). A run that fails before it changed a byte leaves the file as it was. It grows the
@@ -122,7 +131,8 @@ public:
     // The folder that takes the journals of files whose own folder is not writable.
     static QString stateFolder();
     // Makes the state folder where it is missing and gives it the mode 0700: false where it cannot
-    // be made or belongs to another user.
+    // be made or belongs to another user. A symbolic link in its place counts as the folder it
+    // leads to, here, in isStateFolder and in every look at the folder.
     static bool makeStateFolder();
     // Whether the open folder is the state folder, the user's own, and nobody else may write it.
     static bool isStateFolder(int folderHandle);
@@ -149,6 +159,15 @@ private:
     // it holds; a record that does not fit its move counts as none.
     qint64 lastStep(const std::vector<Move> &planned, QByteArray *bytes) const;
     void recordStep_E(qint64 step, const QByteArray &bytes);
+    // The most bytes a record of a step of the planned moves holds: the chunks that overlap their
+    // source hold theirs, the others none.
+    qint64 recordedBytes() const;
+    // Writes the stamp: a write of the file may be under way (inFlight), or none is and the file
+    // has the change time it has now. Nothing without a journal file, or in one of the first version.
+    // With flush, a flushed run flushes the word that a write may follow.
+    void stamp_E(bool inFlight, bool flush = true);
+    QByteArray stampRecord(bool inFlight, qint64 changeTime) const;
+    void readStamp();
     int write_E(EditStream &edits, int fileHandle);
     void syncJournal_E();
     void runMoves_E(IoStream &file, int fileHandle, const std::vector<Move> &planned, qint64 last,
@@ -176,6 +195,19 @@ private:
     QByteArray _written;
     qint64 _dataSize = 0;
     qint64 _stepSize = stepSize;
+    // The bytes a step record holds at most: the step size in a journal of the first version.
+    qint64 _slotSize = stepSize;
+    // The version of the journal's format (1 has no stamp), and the room of its stamp.
+    int _version = 2;
+    qint64 _stampSize = 0;
+    // The stamp as last written or read: whether a write may be under way, and the file's change
+    // time after the last write (-1 for none known).
+    bool _inFlight = true;
+    qint64 _stampedTime = -1;
+    // The file a run writes (its handle, or -1 for none to stamp).
+    int _fileHandle = -1;
+    // The folder open found the journal in (duplicated), through which remove() takes it away.
+    int _folderHandle = -1;
     // Without a journal file: the edits that the new bytes come from, and the base ranges that the
     // plan takes as new bytes (read before any move), by the index of their piece.
     EditStream *_edits = nullptr;

@@ -12,8 +12,11 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QPair>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <limits>
 #include <set>
 #include <tuple>
@@ -39,6 +42,60 @@ bool firstTellOf(const SaveJournal &journal, quint32 message)
     const Key key(journal.journalDevice(), journal.journalInode(), journal.journalChangeTime(), message);
     return told.insert(key).second;
 }
+
+// The journals that stayed, by the device and inode of the file they name: a read or a save of that
+// file by another path finishes them first, or a save is refused.
+class StayingByFile
+{
+public:
+    static StayingByFile &instance()
+    {
+        static StayingByFile journals;
+        return journals;
+    }
+
+    void stays(quint64 device, quint64 inode, const QString &journalPath)
+    {
+        QMutexLocker locker(&_mutex);
+        const QString path = QDir::cleanPath(journalPath);
+        removeLocked(path);
+        _byFile.insert(qMakePair(device, inode), path);
+        _byPath.insert(path, qMakePair(device, inode));
+        _count.store(int(_byFile.size()), std::memory_order_release);
+    }
+
+    void settles(const QString &journalPath)
+    {
+        if (isEmpty())
+            return;
+        QMutexLocker locker(&_mutex);
+        removeLocked(QDir::cleanPath(journalPath));
+        _count.store(int(_byFile.size()), std::memory_order_release);
+    }
+
+    QStringList of(quint64 device, quint64 inode)
+    {
+        QMutexLocker locker(&_mutex);
+        return _byFile.values(qMakePair(device, inode));
+    }
+
+    bool isEmpty() const { return _count.load(std::memory_order_acquire) == 0; }
+
+private:
+    void removeLocked(const QString &path)
+    {
+        const auto found = _byPath.find(path);
+        if (found == _byPath.end())
+            return;
+        _byFile.remove(found.value(), path);
+        _byPath.erase(found);
+    }
+
+    QMutex _mutex;
+    QMultiHash<QPair<quint64, quint64>, QString> _byFile;
+    QHash<QString, QPair<quint64, quint64>> _byPath;
+    std::atomic<int> _count{0};
+};
 
 #ifdef Q_OS_LINUX
 
@@ -156,16 +213,16 @@ int openParentFolder(const QByteArray &path, QByteArray *name, Handle *reached, 
     return folder;
 }
 
-// Opens the file the journal names, which lies in the open folder of the journal (any file, for a
-// journal in the state folder), for reading and writing. Where it is unreachable, *wait is what
-// it waits for.
-Reach reachFile(const SaveJournal &journal, int journalFolder, Handle *file, SaveRecovery::Wait *wait)
+// Opens the file the journal names at path (its own, or another that reaches the file), which lies
+// in the open folder of the journal (any file, for a journal in the state folder), for reading and
+// writing. Where it is unreachable, *wait is what it waits for.
+Reach reachFile(const SaveJournal &journal, const QString &path, int journalFolder, Handle *file,
+                SaveRecovery::Wait *wait)
 {
     const qint64 now = FileStream::Device::fileClockNow();
-    const QByteArray path = QFile::encodeName(journal.targetPath());
     QByteArray name, reachedPath;
     Handle reached;
-    const Handle folder(openParentFolder(path, &name, &reached, &reachedPath));
+    const Handle folder(openParentFolder(QFile::encodeName(path), &name, &reached, &reachedPath));
     if (folder.get() < 0) {
         if (errno == EINVAL)
             return Reach::Elsewhere;
@@ -300,11 +357,13 @@ SaveRecovery::Wait waitAfterFailedRun(const SaveJournal &journal, int fileHandle
     return wait;
 }
 
-SaveRecovery::Outcome recoverFrom(int journalFolder, const QString &journalPath, SaveRecovery::Wait *wait)
+// Recovers from the journal at journalPath, reaching its file at reachedPath where that is given
+// (a read or save of the file by another path), else at the path the journal names.
+SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const QString &journalPath,
+                                  const QString &reachedPath, SaveRecovery::Wait *wait)
 {
     using Outcome = SaveRecovery::Outcome;
     const QString journalName = QDir::toNativeSeparators(journalPath);
-    SaveJournal journal;
     switch (journal.open(journalFolder, journalPath)) {
     case SaveJournal::Found::Journal:
         break;
@@ -330,12 +389,16 @@ SaveRecovery::Outcome recoverFrom(int journalFolder, const QString &journalPath,
             Logger::info(0x9a278e00_msg, {journalName});
         return Outcome::Settled;
     }
-    const QString target = QDir::toNativeSeparators(journal.targetPath());
+    const QString targetPath = reachedPath.isEmpty() ? journal.targetPath() : reachedPath;
+    const QString target = QDir::toNativeSeparators(targetPath);
     Handle opened;
-    switch (reachFile(journal, journalFolder, &opened, wait)) {
+    switch (reachFile(journal, targetPath, journalFolder, &opened, wait)) {
     case Reach::Reached:
         break;
     case Reach::Elsewhere:
+        // Not over the file by that path (another folder than the journal's): by its own it may be.
+        if (!reachedPath.isEmpty())
+            return Outcome::Stays;
         if (firstTellOf(journal, 0x01b02634_msg))
             Logger::warning(0x01b02634_msg, {journalName});
         return Outcome::Refused;
@@ -343,9 +406,13 @@ SaveRecovery::Outcome recoverFrom(int journalFolder, const QString &journalPath,
         // A disk not mounted now, a folder not readable for the moment: the journal waits.
         if (firstTellOf(journal, 0x718d80f1_msg))
             Logger::info(0x718d80f1_msg, {target, journalName});
-        noteStaying(journalFolder, journal, journalPath, *wait);
+        if (reachedPath.isEmpty())
+            noteStaying(journalFolder, journal, journalPath, *wait);
         return Outcome::Stays;
     case Reach::Gone:
+        // Another path than the journal's own tells nothing about the file the journal names.
+        if (!reachedPath.isEmpty())
+            return Outcome::Stays;
         journal.remove();
         Logger::warning(0x3d7afd49_msg, {journalName, target});
         return Outcome::Settled;
@@ -355,6 +422,13 @@ SaveRecovery::Outcome recoverFrom(int journalFolder, const QString &journalPath,
         // Not a size the save could leave: another program has written the file since.
         journal.remove();
         Logger::warning(0x3d7afd49_msg, {journalName, target});
+        return Outcome::Settled;
+    }
+    if (journal.changedSince(qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec)) {
+        // Written after the save stopped (a later save by another path, another program): the
+        // journal's plan no longer describes the file, and running it would undo that change.
+        journal.remove();
+        Logger::warning(0x114e7b9a_msg, {journalName, target});
         return Outcome::Settled;
     }
     // The stream opens the very file that was checked, through its handle.
@@ -375,8 +449,10 @@ SaveRecovery::Outcome recoverFrom(int journalFolder, const QString &journalPath,
         // failed before it changed the file left it as it was, without the growth it had begun.
         if (firstTellOf(journal, 0xe9609a00_msg))
             Logger::error(0xe9609a00_msg, {target, journalName, exception.message()});
-        *wait = waitAfterFailedRun(journal, handle, status.st_size);
-        noteStaying(journalFolder, journal, journalPath, *wait);
+        if (reachedPath.isEmpty()) {
+            *wait = waitAfterFailedRun(journal, handle, status.st_size);
+            noteStaying(journalFolder, journal, journalPath, *wait);
+        }
         return Outcome::Stays;
     }
     file.device()->close();
@@ -410,27 +486,129 @@ bool SaveRecovery::Wait::operator<(const Wait &other) const
                       other.owner, other.group, other.room);
 }
 
-SaveRecovery::Outcome SaveRecovery::recover(const QString &journalPath, Wait *wait)
+namespace {
+
+// Recovers from the journal at journalPath as recoverFrom does, and notes the outcome: for a look by
+// the journal's own path (reachedPath empty) what a journal that stays waits for, and for every look
+// the file that a complete journal which stays names.
+SaveRecovery::Outcome recoverAt(const QString &journalPath, const QString &reachedPath, SaveRecovery::Wait *wait)
 {
-    Wait waits;
-    if (!wait)
-        wait = &waits;
-    *wait = Wait();
+    using Outcome = SaveRecovery::Outcome;
+    *wait = SaveRecovery::Wait();
 #ifdef Q_OS_LINUX
     const Handle journalFolder(
         ::open(QFile::encodeName(FileSystem::parentPath(journalPath)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (journalFolder.get() < 0)
         return errno == ENOENT ? Outcome::Settled : Outcome::Stays;
-    // A journal that stayed is not opened again until it or what it waits for changed.
-    if (stillWaits(journalFolder.get(), journalPath, wait))
+    // A journal that stayed is not opened again until it or what it waits for changed; a look by
+    // another path than its own waits for nothing of that.
+    const bool ownPath = reachedPath.isEmpty();
+    if (ownPath && stillWaits(journalFolder.get(), journalPath, wait))
         return Outcome::Stays;
-    const Outcome outcome = recoverFrom(journalFolder.get(), journalPath, wait);
-    if (outcome != Outcome::Stays || !wait->isSet())
+    SaveJournal journal;
+    const Outcome outcome = recoverFrom(journal, journalFolder.get(), journalPath, reachedPath, wait);
+    if (ownPath ? outcome != Outcome::Stays || !wait->isSet() : outcome == Outcome::Settled)
         forgetStaying(journalPath);
+    // A journal that could not be opened or read stays as it was noted; a held one too.
+    if (outcome == Outcome::Stays) {
+        if (journal.isComplete())
+            StayingByFile::instance().stays(journal.device(), journal.inode(), journalPath);
+    } else if (outcome != Outcome::Held) {
+        StayingByFile::instance().settles(journalPath);
+    }
     return outcome;
 #else
     Q_UNUSED(journalPath)
+    Q_UNUSED(reachedPath)
     return Outcome::Settled;
+#endif
+}
+
+#ifdef Q_OS_UNIX
+// The device and inode of the open file, and the path it was opened at (through no symbolic link).
+bool identify(int fileHandle, quint64 *device, quint64 *inode, QString *path)
+{
+    struct stat status;
+    if (::fstat(fileHandle, &status) != 0)
+        return false;
+    *device = quint64(status.st_dev);
+    *inode = quint64(status.st_ino);
+    if (!path)
+        return true;
+    char resolved[PATH_MAX + 1];
+    const ssize_t length =
+        ::readlink(("/proc/self/fd/" + QByteArray::number(fileHandle)).constData(), resolved, sizeof resolved - 1);
+    if (length <= 0 || resolved[0] != '/' || length >= PATH_MAX)
+        return false;
+    *path = QFile::decodeName(QByteArray(resolved, int(length)));
+    return true;
+}
+#endif
+
+} // namespace
+
+SaveRecovery::Outcome SaveRecovery::recover(const QString &journalPath, Wait *wait)
+{
+    Wait waits;
+    return recoverAt(journalPath, QString(), wait ? wait : &waits);
+}
+
+QStringList SaveRecovery::finishStayingOf(int fileHandle, bool *settled)
+{
+    if (settled)
+        *settled = false;
+#ifdef Q_OS_UNIX
+    StayingByFile &staying = StayingByFile::instance();
+    if (staying.isEmpty())
+        return {};
+    quint64 device = 0;
+    quint64 inode = 0;
+    QString path;
+    // A file whose path cannot be told is left to the journals' own paths.
+    if (!identify(fileHandle, &device, &inode, &path))
+        return {};
+    const QStringList journals = staying.of(device, inode);
+    QStringList left;
+    for (const QString &journalPath : journals) {
+        Wait wait;
+        if (recoverAt(journalPath, path, &wait) != Outcome::Settled)
+            left << journalPath;
+        else if (settled)
+            *settled = true;
+    }
+    return left;
+#else
+    Q_UNUSED(fileHandle)
+    return {};
+#endif
+}
+
+QStringList SaveRecovery::stayingOf(int fileHandle)
+{
+#ifdef Q_OS_UNIX
+    StayingByFile &staying = StayingByFile::instance();
+    if (staying.isEmpty())
+        return {};
+    quint64 device = 0;
+    quint64 inode = 0;
+    if (!identify(fileHandle, &device, &inode, nullptr))
+        return {};
+    // A journal that went meanwhile (removed by the user, finished by another process) waits for
+    // nothing.
+    QStringList journals = staying.of(device, inode);
+    for (auto it = journals.begin(); it != journals.end();) {
+        struct stat status;
+        if (::lstat(QFile::encodeName(*it).constData(), &status) != 0 && errno == ENOENT) {
+            staying.settles(*it);
+            it = journals.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return journals;
+#else
+    Q_UNUSED(fileHandle)
+    return {};
 #endif
 }
 

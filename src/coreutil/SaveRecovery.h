@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Finishes the saves in place that were interrupted (a kill, a crash, a power cut), from the
 // journals they left (SaveJournal): a complete journal is run to its end over the file it names,
@@ -12,13 +13,15 @@
 // names a file that it may name: one in its own folder (the same folder as opened, not the same
 // text), or, for a journal in the state folder, any file. The file is reached from the root folder
 // by folder, without following a symbolic link, and must be the one the journal names (device and
-// inode) at a size the plan can leave. Any other journal is left as it is and logged once.
+// inode) at a size the plan can leave, and unchanged since the save stopped (SaveJournal's stamp).
+// Any other journal is left as it is and logged once.
 //
 // A journal that stays (its file cannot be reached now, or its run failed) waits for something to
 // change: the nearest folder on the way to its file that is there (a folder renamed back into it,
 // a disk mounted), or, after a failed run, the file and the room on its disk. Until that changes,
 // and while the journal file is as it was, a later try of this process looks at both (two stats)
-// instead of opening the journal again, and tells nothing again.
+// instead of opening the journal again, and tells nothing again. A read or a save of the file it
+// names by another path finishes it first there (finishStayingOf).
 class SaveRecovery
 {
 public:
@@ -54,6 +57,15 @@ public:
     // Recovers from the journal at journalPath; for one that stays, *wait (where given) is what it
     // waits for.
     static Outcome recover(const QString &journalPath, Wait *wait = nullptr);
+    // Finishes the journals that stayed here (their file could not be reached by the path they
+    // name, or not finished) and name the open file (its device and inode) on that file, reached
+    // by the path it was opened at, through no symbolic link, under the same rules as recover
+    // (a journal beside audio files only over a file of its own folder). For a read or a save of
+    // the file before it is read: the journals that still stay and name it (empty for none), and
+    // in settled whether one was finished or removed (the file may have changed).
+    static QStringList finishStayingOf(int fileHandle, bool *settled = nullptr);
+    // The journals that stayed and name the open file (none without a look, at no cost).
+    static QStringList stayingOf(int fileHandle);
     // Finishes the journals of the state folder (at start-up, before any file is read).
     static void finishStateFolder();
 };

@@ -33,11 +33,19 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace {
 
 // Folders with more entries than this are not searched for cover images.
 constexpr int maxFolderEntriesForArtwork = 100;
+
+// Whether a writer's refusal says what the user must know about the file (it is damaged), rather
+// than that the writer does not take files of its kind: the failed save tells it.
+bool isToldReason(unsigned int id)
+{
+    return id == 0x4caf34e2_msg || id == 0x8e1fc7f3_msg;
+}
 
 // Closes the stream's device when the scope ends, also on an exception.
 class DeviceCloser
@@ -361,6 +369,7 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     }
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
+    finishStayingJournals(QIODevice::ReadOnly);
     // The first reader of a folder in a batch reads its covers before the tags; the others read
     // their tags meanwhile and find the covers ready at the end.
     const QString folder = type == AudioTagType::All ? nameFolder : QString();
@@ -533,6 +542,7 @@ AudioAttributes AudioStream::attributes_E() const
         FileCommit::removeLeftoversOnFirstLook(folderOf(name));
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);
+    finishStayingJournals(QIODevice::ReadOnly);
     std::unique_ptr<IoStream> view = readView(_stream, name);
     IoStream *source = view ? view.get() : _stream;
     // A container reads its attributes from its own data, which may stand behind tags that other
@@ -634,6 +644,8 @@ void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks)
         liftWriteProtection_E();
         _stream->open_E(writeMode);
     }
+    // Before the writers read it; the commit refuses the save where a journal still stays.
+    finishStayingJournals(writeMode);
     // A file is not written while the tags are: the writers edit a record of the changes, which
     // goes into the file in one step at the end (beside it where bytes move), so that neither a
     // writer that fails half way nor a kill at any moment leaves a mix of old and new. Other
@@ -662,6 +674,9 @@ void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks)
     if (isContainer())
         target->seek_E(0);
     bool succeeded = false;
+    // The reason the user is told besides the general failure: why the file was refused as damaged,
+    // or why the commit failed (a save that stopped after the file began to change among them).
+    std::optional<Exception> reason;
     const std::vector<EditStream::Piece> beforeWriters =
         edits ? edits->checkpoint() : std::vector<EditStream::Piece>();
     for (IAudioStreamIo *io : streamIos) {
@@ -689,7 +704,9 @@ void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks)
                 io->deleteTags_E(target, removeTypes, &_taggingOptions);
             succeeded = true;
             break;
-        } catch (const Exception &) {
+        } catch (const Exception &exception) {
+            if (!reason && isToldReason(exception.id()))
+                reason = exception;
         } catch (const std::bad_alloc &) {
             outOfMemory(_stream); // made to be logged; the next reader-writer may still succeed
         }
@@ -699,8 +716,9 @@ void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks)
     if (succeeded && edits) {
         try {
             FileCommit::commit_E(*edits, *file);
-        } catch (const Exception &) {
+        } catch (const Exception &exception) {
             succeeded = false; // logged when made
+            reason = exception;
         } catch (const std::bad_alloc &) {
             outOfMemory(_stream);
             succeeded = false;
@@ -708,11 +726,25 @@ void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks)
     }
     edits.reset();
     closer.close();
+    if (!succeeded && reason)
+        throw Exception(0x34f55f27_msg, {_stream->identifier(), reason->message()});
     if (!succeeded)
         throw Exception(0x510e203a_msg, {_stream->identifier()});
     // The stream's size (and with it the share of tags and metadata) changed: read again on demand.
     _attributes = AudioAttributes();
     _attributesMissing = false;
+}
+
+void AudioStream::finishStayingJournals(QIODevice::OpenMode mode) const
+{
+    // A save killed half way whose journal stayed (its file could not be reached by the path the
+    // journal names) is finished on the file as opened here. The device knows the file's size and
+    // blocks from its open: opened again, it reads the file as the journal left it.
+    auto *file = qobject_cast<FileStream *>(_stream);
+    if (file && FileCommit::finishStayingJournals(*file)) {
+        file->device()->close();
+        file->open_E(mode);
+    }
 }
 
 void AudioStream::liftWriteProtection_E() const

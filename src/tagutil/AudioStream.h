@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QIODevice>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -127,6 +128,9 @@ private:
     SurroundingTags surroundingTags_E(IoStream *stream) const;
     void restoreSurroundingTags_E(IoStream *stream, const SurroundingTags &tags) const;
     void liftWriteProtection_E() const;
+    // Finishes the journals of interrupted saves that stayed and name the open file (FileCommit).
+    // The device is opened again with mode where one changed the file.
+    void finishStayingJournals(QIODevice::OpenMode mode) const;
 
     IoStream *_stream;
     const StreamDescription *_description;

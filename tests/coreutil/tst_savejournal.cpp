@@ -23,8 +23,10 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 
+#include <cerrno>
 #include <ctime>
 #include <limits>
 #include <optional>
@@ -250,6 +252,51 @@ enum class Place { Beside, StateFolder };
 enum class Naming { ByPath, LinkBeside, LinkedFolder };
 enum class Owner { Own, Nobody, WritableByOthers, LinkToJournal };
 enum class Change { RenamedAway, LinkInItsPlace, FileRemoved };
+// What reaches the file of a journal that stays, by another path or by its own.
+enum class Later { ReadThenSave, SaveWithoutRead, OtherProgram, OtherProgramSamePath };
+
+// Waits until the clock that stamps changes of files has passed the file's change time: a change
+// from now on shows a later one, also on a file system whose stamps are coarse.
+void waitForFileClockPast(const QString &path)
+{
+    const struct stat status = statusOf(path);
+    const qint64 changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    while (FileStream::Device::fileClockNow() <= changed)
+        QThread::yieldCurrentThread();
+}
+
+// Saves other bytes at the two places the TwoRanges plan changes, through a commit in place: the
+// content the file has then.
+QByteArray saveOtherBytes(const QString &path)
+{
+    QByteArray expected = readFile(path);
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadWrite);
+    EditStream edits(&stream);
+    for (const int at : {10, 8990}) {
+        expected[at] = 'L';
+        edits.seek_E(at);
+        edits.replace_E(1, "L");
+    }
+    FileCommit::commit_E(edits, stream);
+    return expected;
+}
+
+// Writes other bytes at the two places as another program would, without a journal.
+QByteArray writeOtherBytes(const QString &path)
+{
+    QByteArray expected = readFile(path);
+    waitForFileClockPast(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return {};
+    for (const int at : {10, 8990}) {
+        expected[at] = 'P';
+        file.seek(at);
+        file.write("P", 1);
+    }
+    return expected;
+}
 
 } // namespace
 
@@ -259,6 +306,7 @@ Q_DECLARE_METATYPE(SaveJournalTests::Place)
 Q_DECLARE_METATYPE(SaveJournalTests::Naming)
 Q_DECLARE_METATYPE(SaveJournalTests::Owner)
 Q_DECLARE_METATYPE(SaveJournalTests::Change)
+Q_DECLARE_METATYPE(SaveJournalTests::Later)
 Q_DECLARE_METATYPE(SaveJournal::Stage)
 Q_DECLARE_METATYPE(std::vector<SaveJournalTests::PlannedPiece>)
 namespace SaveJournalTests {
@@ -1028,6 +1076,219 @@ private slots:
         QVERIFY(!logger.containsId(0x713806c7_msg));
         QVERIFY(!logger.containsId(0x3d7afd49_msg));
         QCOMPARE(eventsOf(logger, 0x718d80f1_msg), 1);
+    }
+
+    // A title save killed half way whose journal stays in the state folder (the file's folder
+    // renamed away, as a disk mounted elsewhere the next time), and the file reached by the other
+    // path: a read there finishes the journal on the file it opened, and a later save survives the
+    // old path's return; a save without that read is refused with a message that names the
+    // journal; a change by another program (by the other path, or by the journal's own) is never
+    // undone by the journal, which goes.
+    void laterChangeSurvivesOldPath_data()
+    {
+        QTest::addColumn<Later>("later");
+        QTest::newRow("read there, then saved") << Later::ReadThenSave;
+        QTest::newRow("saved there without a read") << Later::SaveWithoutRead;
+        QTest::newRow("changed there by another program") << Later::OtherProgram;
+        QTest::newRow("changed by another program at its own path") << Later::OtherProgramSamePath;
+    }
+
+    void laterChangeSurvivesOldPath()
+    {
+        QFETCH(Later, later);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const HomeFolder home(dir.filePath(QStringLiteral("home")));
+        QVERIFY(SaveJournal::makeStateFolder());
+        const QString state = SaveJournal::stateFolder();
+        const QString music = dir.filePath(QStringLiteral("music"));
+        const QString away = dir.filePath(QStringLiteral("away"));
+        const QString file = QDir(music).filePath(QStringLiteral("song.bin"));
+        QString journal;
+        const QByteArray expected =
+            interruptedSave(file, Plan::TwoRanges, state, true, SaveJournal::Stage::NewBytes, &journal);
+        QVERIFY(!expected.isEmpty());
+        const QByteArray half = readFile(file);
+        QVERIFY(half != expected);
+
+        BufferedLogger logger;
+        QString reached = file;
+        if (later != Later::OtherProgramSamePath) {
+            QVERIFY(QDir().rename(music, away));
+            reached = QDir(away).filePath(QStringLiteral("song.bin"));
+            QVERIFY(!FileCommit::removeLeftovers(state));
+            QVERIFY(QFile::exists(journal));
+        }
+        QByteArray last;
+        switch (later) {
+        case Later::ReadThenSave: {
+            {
+                FileStream stream(reached);
+                stream.open_E(QIODevice::ReadOnly);
+                QVERIFY(FileCommit::finishStayingJournals(stream));
+            }
+            QVERIFY(readFile(reached) == expected);
+            QVERIFY(!QFile::exists(journal));
+            last = saveOtherBytes(reached);
+            break;
+        }
+        case Later::SaveWithoutRead: {
+            const std::optional<Exception> thrown = thrownBy([&] { saveOtherBytes(reached); });
+            QVERIFY(thrown.has_value());
+            QCOMPARE(thrown->id(), 0xf5810e6b_msg);
+            QVERIFY(thrown->message().contains(QDir::toNativeSeparators(journal)));
+            QVERIFY(readFile(reached) == half);
+            // The journal finishes the file once its path is back.
+            last = expected;
+            break;
+        }
+        case Later::OtherProgram:
+        case Later::OtherProgramSamePath:
+            last = writeOtherBytes(reached);
+            QVERIFY(!last.isEmpty());
+            break;
+        }
+        if (later != Later::OtherProgramSamePath)
+            QVERIFY(QDir().rename(away, music));
+        QVERIFY(FileCommit::removeLeftovers(state));
+        QVERIFY(readFile(file) == last);
+        QVERIFY(!QFile::exists(journal));
+        QCOMPARE(logger.containsId(0x114e7b9a_msg), later == Later::OtherProgram || later == Later::OtherProgramSamePath);
+    }
+
+    // A journal of the first version (without the stamp of the file's change time) that the user's
+    // own save left beside its file is still run.
+    void firstVersionJournalStillRuns()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const QString file = QDir(root).filePath(QStringLiteral("song.bin"));
+        QByteArray expected = numbers(9000);
+        writeFile(file, expected);
+        const QString journal = QDir(root).filePath(journalName(QStringLiteral("song.bin")));
+        writeJournal(journal, plantingJournal(file, statusOf(file)));
+
+        BufferedLogger logger;
+        QVERIFY(FileCommit::removeLeftovers(root));
+        expected.replace(10, 7, "PLANTED");
+        QVERIFY(readFile(file) == expected);
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(logger.containsId(0x713806c7_msg));
+    }
+
+    // A growing save in place of a small file (hard-linked: no copy beside it) reserves for its
+    // journal the records its moves make, not two steps of the largest size: with files limited to
+    // 1 MiB it succeeds.
+    void growingSaveReservesWhatItMoves()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const HomeFolder home(dir.filePath(QStringLiteral("home")));
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        const QByteArray original = numbers(65000);
+        writeFile(file, original);
+        QCOMPARE(::link(QFile::encodeName(file).constData(),
+                        QFile::encodeName(dir.filePath(QStringLiteral("link.bin"))).constData()),
+                 0);
+        std::optional<Exception> thrown;
+        FileCommit::Path path = FileCommit::Path::Unchanged;
+        {
+            FileStream stream(file);
+            stream.open_E(QIODevice::ReadWrite);
+            EditStream edits(&stream);
+            edits.seek_E(0);
+            edits.insert_E(QByteArray(3000, 'N'));
+            const FileSizeLimit limit(1024 * 1024);
+            QVERIFY(limit.isSet());
+            thrown = thrownBy([&] { path = FileCommit::commit_E(edits, stream); });
+        }
+        QVERIFY2(!thrown.has_value(), thrown ? qPrintable(thrown->message()) : "");
+        QVERIFY(path == FileCommit::Path::InPlaceFallback);
+        QVERIFY(readFile(file) == QByteArray(3000, 'N') + original);
+    }
+
+    // A symbolic link that the user made in the place of the state folder counts as the folder it
+    // leads to at start-up as at a read: the journals there are finished either way.
+    void linkedStateFolderIsFinished_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::newRow("at start-up") << true;
+        QTest::newRow("at a read") << false;
+    }
+
+    void linkedStateFolderIsFinished()
+    {
+        QFETCH(bool, atStart);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const HomeFolder home(dir.filePath(QStringLiteral("home")));
+        const QString state = SaveJournal::stateFolder();
+        const QString real = dir.filePath(QStringLiteral("disk/journals"));
+        QVERIFY(QDir().mkpath(real));
+        QVERIFY(QFile::setPermissions(real, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(QDir().mkpath(QFileInfo(state).path()));
+        QVERIFY(QFile::link(real, state));
+        const QString music = dir.filePath(QStringLiteral("music"));
+        const QString file = QDir(music).filePath(QStringLiteral("song.bin"));
+        QString journal;
+        const QByteArray expected =
+            interruptedSave(file, Plan::TwoRanges, state, false, SaveJournal::Stage::MidMove, &journal);
+        QVERIFY(!expected.isEmpty());
+
+        if (atStart)
+            SaveRecovery::finishStateFolder();
+        else
+            FileCommit::removeLeftoversOnChange(music);
+        QVERIFY(readFile(file) == expected);
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(QFileInfo(state).isSymLink());
+    }
+
+    // A journal that a recovery opened is removed through the folder it was found in: a folder put
+    // in that one's place meanwhile keeps its file of the same name.
+    void removeTakesOnlyTheJournalItOpened()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("music"));
+        const QString name = journalName(QStringLiteral("song.bin"));
+        const QString journalPath = QDir(folder).filePath(name);
+        writeJournal(journalPath, "not a plan");
+        SaveJournal journal;
+        {
+            const int folderHandle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(folderHandle >= 0);
+            const auto closeFolder = qScopeGuard([folderHandle] { ::close(folderHandle); });
+            QCOMPARE(journal.open(folderHandle, journalPath), SaveJournal::Found::Journal);
+        }
+        const QString moved = dir.filePath(QStringLiteral("moved"));
+        QVERIFY(QDir().rename(folder, moved));
+        writeFile(journalPath, "another file");
+
+        journal.remove();
+        QVERIFY(readFile(journalPath) == "another file");
+        QVERIFY(!QFile::exists(QDir(moved).filePath(name)));
+    }
+
+    // read() takes the handle over: the journal closes it when it goes (the fuzz target leaves it
+    // to the journal).
+    void readTakesTheHandleOver()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("journal.bin"));
+        writeFile(path, "QVJRNL02 cut short");
+        const int handle = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(handle >= 0);
+        {
+            SaveJournal journal;
+            journal.read(handle, 18);
+            QVERIFY(journal.isRefused());
+        }
+        errno = 0;
+        QCOMPARE(::fcntl(handle, F_GETFD), -1);
+        QCOMPARE(errno, EBADF);
     }
 };
 

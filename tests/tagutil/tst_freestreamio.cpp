@@ -701,11 +701,15 @@ void TestFreeStreamIo::id3v2SizeReachingIntoTheAudio()
     BufferedLogger logger;
     logger.setEnabled(true);
     bool saved = true;
+    QString told;
     try {
         file.saveTag_E(AudioTagType::All);
-    } catch (const Exception &) {
+    } catch (const Exception &exception) {
         saved = false;
+        told = exception.message();
     }
+    // The message of the refused save says why.
+    QCOMPARE(told.contains(QStringLiteral("does not fit the file")), refused);
     logger.setEnabled(false);
     bool sizeReported = false;
     for (const LogEvent &event : logger.events())

@@ -194,7 +194,8 @@ private slots:
         addLongComment(audio.get(), lyrics);
         QVERIFY(fileSystem.fill());
         QVERIFY(fileSystem.release(free));
-        QUAVERO_COMPARE_THROWN(audio->saveTag_E(AudioTagType::All), 0x510e203a_msg);
+        // The commit's reason (no room) goes with the message of the failed save.
+        QUAVERO_COMPARE_THROWN(audio->saveTag_E(AudioTagType::All), 0x34f55f27_msg);
         QVERIFY(readFile(path) == original);
 
         fileSystem.empty();

@@ -629,21 +629,22 @@ private slots:
     void secondSaveWritesLittle_data()
     {
         QTest::addColumn<QString>("suffix");
-        // The writes of the third save: the journal, each changed range, the journal cleared (two
-        // ranges make four), or one write that needs no journal, for changes within one page (an
-        // Ogg page's checksum and the title after it).
+        // The writes of the third save: the journal, each changed range with the stamp of the
+        // file's change time after it and, from the second on, the word before it that it may
+        // follow, the journal cleared (two ranges make seven), or one write that needs no journal,
+        // for changes within one page (an Ogg page's checksum and the title after it).
         QTest::addColumn<int>("writes");
-        QTest::newRow("MP3 with ID3v1") << QStringLiteral("mp3") << 4;
-        QTest::newRow("TrueAudio with ID3v1") << QStringLiteral("tta") << 4;
+        QTest::newRow("MP3 with ID3v1") << QStringLiteral("mp3") << 7;
+        QTest::newRow("TrueAudio with ID3v1") << QStringLiteral("tta") << 7;
         QTest::newRow("FLAC") << QStringLiteral("flac") << 1;
         QTest::newRow("Ogg Vorbis") << QStringLiteral("ogg") << 1;
         QTest::newRow("Opus") << QStringLiteral("opus") << 1;
         QTest::newRow("WMA") << QStringLiteral("wma") << 1;
         // The sizes of the container and of the chunks or atoms around the tag change too; changes
         // a few hundred bytes apart or less go as one write.
-        QTest::newRow("WAVE") << QStringLiteral("wav") << 5;
-        QTest::newRow("AIFF") << QStringLiteral("aiff") << 5;
-        QTest::newRow("MP4") << QStringLiteral("m4a") << 6;
+        QTest::newRow("WAVE") << QStringLiteral("wav") << 10;
+        QTest::newRow("AIFF") << QStringLiteral("aiff") << 10;
+        QTest::newRow("MP4") << QStringLiteral("m4a") << 13;
     }
 
     void secondSaveWritesLittle()
@@ -792,9 +793,14 @@ private slots:
             const FileSizeLimit limit(QFileInfo(file).size() - 128);
             QVERIFY(limit.isSet());
             const BufferedLogger failure;
-            QVERIFY(thrownBy([&] { saveTitle(file, QStringLiteral("A fourth title")); }).has_value());
-            // The title at the front was written: the message says that the next read finishes it.
+            const std::optional<Exception> thrown = thrownBy([&] { saveTitle(file, QStringLiteral("A fourth title")); });
+            QVERIFY(thrown.has_value());
+            // The title at the front was written: the message says that the next read finishes it,
+            // in the message of the failed save too.
             QVERIFY(failure.containsId(0x156a14ac_msg));
+            QCOMPARE(thrown->id(), 0x34f55f27_msg);
+            QVERIFY2(thrown->message().contains(QStringLiteral("stopped after the file had begun to change")),
+                     qPrintable(thrown->message()));
         }
         QCOMPARE(id3v1Title(file), QByteArray("A third title"));
 
@@ -806,6 +812,50 @@ private slots:
         audio.readTag_E(AudioTagType::All, true);
         QCOMPARE(audio.tag(AudioTagType::All)->tagStrings(TagItemType::Title),
                  QStringList{QStringLiteral("A fourth title")});
+    }
+
+    // A title save stopped half way (the ID3v2 tag written, not the ID3v1 record), then its folder
+    // renamed before any read (a disk mounted elsewhere the next time): the read of the file at its
+    // new path finishes the save on that file before it reads the tags, and a save there after that
+    // survives the old path's return.
+    void readByAnotherPathFinishesFirst()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString music = dir.filePath(QStringLiteral("music"));
+        const QString file = QDir(music).filePath(QStringLiteral("song.mp3"));
+        writeFile(file, readFile(QDir(Fixtures::dir()).filePath(QStringLiteral("mpeg/cbr128.mp3"))));
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const HomeFolder homeFolder(home.path());
+        // The first save makes the room and the ID3v1 record; the next ones fit and write in place.
+        saveTitle(file, QStringLiteral("A title"));
+        saveTitle(file, QStringLiteral("A second title"));
+        {
+            const FileSizeLimit limit(QFileInfo(file).size() - 128);
+            QVERIFY(limit.isSet());
+            QVERIFY(thrownBy([&] { saveTitle(file, QStringLiteral("First later title")); }).has_value());
+        }
+        QCOMPARE(id3v1Title(file), QByteArray("A second title"));
+        const QString away = dir.filePath(QStringLiteral("away"));
+        QVERIFY(QDir().rename(music, away));
+        const QString moved = QDir(away).filePath(QStringLiteral("song.mp3"));
+
+        {
+            AudioFile audio(new FileStream(moved));
+            audio.readTag_E(AudioTagType::All, true);
+            QCOMPARE(audio.tag(AudioTagType::All)->tagStrings(TagItemType::Title),
+                     QStringList{QStringLiteral("First later title")});
+        }
+        QCOMPARE(id3v1Title(moved), QByteArray("First later title"));
+        saveTitle(moved, QStringLiteral("Another later title"));
+
+        QVERIFY(QDir().rename(away, music));
+        AudioFile audio(new FileStream(file));
+        audio.readTag_E(AudioTagType::All, true);
+        QCOMPARE(audio.tag(AudioTagType::All)->tagStrings(TagItemType::Title),
+                 QStringList{QStringLiteral("Another later title")});
+        QCOMPARE(id3v1Title(file), QByteArray("Another later title"));
     }
 };
 
