@@ -213,16 +213,17 @@ int openParentFolder(const QByteArray &path, QByteArray *name, Handle *reached, 
     return folder;
 }
 
-// Opens the file the journal names at path (its own, or another that reaches the file), which lies
+// Opens the file the journal names at targetPath (its own, or another that reaches the file), which lies
 // in the open folder of the journal (any file, for a journal in the state folder), for reading and
 // writing. Where it is unreachable, *wait is what it waits for.
-Reach reachFile(const SaveJournal &journal, const QString &path, int journalFolder, Handle *file,
+Reach reachFile(const SaveJournal &journal, const QString &targetPath, int journalFolder, Handle *file,
                 SaveRecovery::Wait *wait)
 {
     const qint64 now = FileStream::Device::fileClockNow();
+    const QByteArray path = QFile::encodeName(targetPath);
     QByteArray name, reachedPath;
     Handle reached;
-    const Handle folder(openParentFolder(QFile::encodeName(path), &name, &reached, &reachedPath));
+    const Handle folder(openParentFolder(path, &name, &reached, &reachedPath));
     if (folder.get() < 0) {
         if (errno == EINVAL)
             return Reach::Elsewhere;

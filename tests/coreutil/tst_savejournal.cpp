@@ -1004,10 +1004,13 @@ private slots:
         const QByteArray bytes = journal.readAll();
         const qint64 planSize = bytes.lastIndexOf("COMPLETE") + 12;
         QVERIFY(planSize > 12);
-        // The step size follows the mark, the device, the inode, the two sizes, the two counts and
-        // the data size.
-        const qint64 stepSize = qFromLittleEndian<qint64>(bytes.constData() + 56);
-        QVERIFY(journal.seek(planSize + (step % 2) * (24 + stepSize)));
+        // Behind the plan: the stamp of the file's change time (24 bytes, "STMP"), then the two
+        // slots of equal size that end the journal.
+        QCOMPARE(bytes.mid(int(planSize), 4), QByteArray("STMP"));
+        const qint64 firstSlot = planSize + 24;
+        const qint64 slotSize = (bytes.size() - firstSlot) / 2;
+        QVERIFY(slotSize >= 24);
+        QVERIFY(journal.seek(firstSlot + (step % 2) * slotSize));
         QCOMPARE(journal.write(record), qint64(record.size()));
         journal.close();
 
