@@ -691,6 +691,8 @@ void TestFlacStreamIo::lyingLastBlockLength_data()
     QTest::newRow("comment last, into the first frame") << 4 << 7 << 0 << 0 << true;
     QTest::newRow("comment last, on the second frame") << 4 << 0 << 1 << 0 << true;
     QTest::newRow("comment last, on the third frame") << 4 << 0 << 2 << 0 << true;
+    // The first frame's payload holds the bytes of a first frame's header with a wrong CRC-8.
+    QTest::newRow("comment last, on a header with a wrong CRC") << 4 << 13 << 0 << 0 << true;
     QTest::newRow("padding last, length right") << 1 << 0 << 0 << 0 << false;
     QTest::newRow("padding last, into the first frame") << 1 << 7 << 0 << 0 << true;
     QTest::newRow("padding last, on the second frame") << 1 << 0 << 1 << 0 << true;
@@ -717,7 +719,7 @@ void TestFlacStreamIo::lyingLastBlockLength()
     for (int i = 0; i < blocks.size(); ++i)
         bytes += flacBlock(blocks.at(i).first, i + 1 == blocks.size(), blocks.at(i).second);
     const int lastHeader = bytes.size() - 4 - blocks.last().second.size();
-    const QByteArray audio = flacFrames(5, firstFrame);
+    const QByteArray audio = flacFrames(5, firstFrame, QByteArray(" audio \xff\xf8\xc9\x18\x00\x00 frames", 20));
     const int frameLength = audio.size() / 5;
     bytes += audio;
     const int length = blocks.last().second.size() + overreach + frames * frameLength;

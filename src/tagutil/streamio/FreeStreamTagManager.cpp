@@ -297,10 +297,8 @@ void FreeStreamTagManager::checkAudioStart_E(const ICodecIo *codec, qint64 audio
         if (info->tagType() == AudioTagType::Id3v2) {
             const qint64 padding = Id3v2TagIo::paddingOffset(*info);
             unprovenStart = padding < 0 ? info->bodyOffset() : info->offset() + padding;
+            // Locating took a footer only where it stands.
             unprovenEnd = info->bodyOffset() + info->bodySize();
-            // A footer vouches for itself only where it stands.
-            if (info->hasFooter() && !id3v2FooterAt_E(unprovenEnd))
-                unprovenEnd = tagEnd;
         } else if (!apeFooterEnds_E(*info)) {
             unprovenStart = info->bodyOffset();
         }
@@ -329,12 +327,6 @@ bool FreeStreamTagManager::apeFooterEnds_E(const TagInfo &info) const
     ApeTagHeader block;
     return ApeTagHeader::parse(_stream->read_E(ApeTagHeader::size), &block) && !(block.flags() & ApeTagHeader::isHeaderFlag)
            && qint64(block.tagSize()) == footer + ApeTagHeader::size - info.bodyOffset();
-}
-
-bool FreeStreamTagManager::id3v2FooterAt_E(qint64 offset) const
-{
-    _stream->seek_E(offset);
-    return _stream->read_E(3) == "3DI";
 }
 
 bool FreeStreamTagManager::zerosBetween_E(qint64 from, qint64 to) const

@@ -82,7 +82,6 @@ private:
     void checkAudioStart_E(const ICodecIo *codec, qint64 audioEnd) const;
     // Whether a footer of an APE tag before the audio stands where its size ends.
     bool apeFooterEnds_E(const TagInfo &info) const;
-    bool id3v2FooterAt_E(qint64 offset) const;
     bool zerosBetween_E(qint64 from, qint64 to) const;
     // Whether the audio begins anywhere from from to to (audioEnd: where it ends).
     bool audioStartsBetween_E(qint64 from, qint64 to, qint64 audioEnd, const ICodecIo *codec) const;

@@ -125,18 +125,17 @@ bool readSplitTagBytes_E(IoStream *stream, const char *header, qint64 totalSize,
     return false;
 }
 
-// Whether the bytes at offset are the footer of the tag whose header is given: "3DI" with the
-// header's version and size. The stream stands where it stood.
-bool id3v2HasFooterAt_E(IoStream *stream, qint64 offset, const char *header)
+// Whether the bytes at offset start an ID3v2 footer; the stream stands where it stood.
+bool id3v2HasFooterAt_E(IoStream *stream, qint64 offset)
 {
     const qint64 position = stream->device()->pos();
     if (offset + qint64(headerSize) > stream->device()->size())
         return false;
     stream->seek_E(offset);
-    char footer[headerSize];
-    stream->readBytes_E(footer, headerSize);
+    char footer[3];
+    stream->readBytes_E(footer, 3);
     stream->seek_E(position);
-    return std::memcmp(footer, "3DI", 3) == 0 && footer[3] == header[3] && std::memcmp(footer + 6, header + 6, 4) == 0;
+    return std::memcmp(footer, "3DI", 3) == 0;
 }
 
 // The body of a located tag as the parts its TagInfo holds, read at any offset without joining
@@ -335,7 +334,7 @@ TagInfo *Id3v2TagIo::locate_E(IoStream *stream, bool atStart, QObject *parent, b
         return nullptr;
     // A footer flag at the start counts only where the footer is: the bytes after a tag whose flags
     // lie are the audio, which a save must not take as the tag's.
-    const bool hasFooter = version == 4 && (flags & 0x10) && (!atStart || id3v2HasFooterAt_E(stream, p + headerSize + bodySize, header));
+    const bool hasFooter = version == 4 && (flags & 0x10) && (!atStart || id3v2HasFooterAt_E(stream, p + headerSize + bodySize));
     const qint64 totalSize = headerSize + bodySize + (hasFooter ? headerSize : 0);
     if (n < totalSize)
         return nullptr;
