@@ -533,6 +533,8 @@ struct Variant
     const SweepFile *file;
     QByteArray damaged;
     QString path;
+    // Whether the lying field sizes what ends where the audio begins.
+    bool bordersAudio = false;
     bool saved = false;
     // Empty while the variant passes every check.
     QString problem;
@@ -566,7 +568,7 @@ QList<Variant> variants(const QString &root)
             const quint64 right = fieldValue(file.bytes, field);
             for (const auto &[label, value] : lyingValues(field, right, file.bytes.size(), reachesIntoAudio(file, field))) {
                 Variant variant{QStringLiteral("%1: %2 %3").arg(file.format, field.name, label), &file, file.bytes,
-                                QString(), false, QString()};
+                                QString(), field.bordersAudio, false, QString()};
                 setFieldValue(variant.damaged, field, value);
                 variant.path = QDir(root).filePath(QStringLiteral("%1/%2").arg(list.size()).arg(file.fileName));
                 list << variant;
@@ -609,10 +611,13 @@ QString savedFileProblem(const Variant &variant, const QString &wholeMd5, const 
     const SweepFile &file = *variant.file;
     const QByteArray saved = TestSupport::readFile(variant.path);
     const bool bytesKept = saved.contains(variant.damaged.mid(file.audio.start, file.audio.end - file.audio.start));
-    // Where the damage changed what ffmpeg decodes, or ffmpeg has no decoder, the bytes decide.
+    // Where the damage changed what ffmpeg decodes, or ffmpeg has no decoder, the bytes decide. So
+    // they do where the size before the audio lies: ffmpeg skips what the size says, so that it
+    // decodes the same whether or not the save overwrote those bytes.
     const bool audioKept =
-        file.decodable ? (!after.isEmpty() && (after == wholeMd5 || after == before)) || (bytesKept && before != wholeMd5)
-                       : bytesKept;
+        variant.bordersAudio ? bytesKept || (file.decodable && !after.isEmpty() && after == wholeMd5)
+        : file.decodable     ? (!after.isEmpty() && (after == wholeMd5 || after == before)) || (bytesKept && before != wholeMd5)
+                             : bytesKept;
     if (!audioKept)
         return QStringLiteral("saved, but the audio changed: %1 before, %2 after, %3 undamaged")
             .arg(before, after, wholeMd5);
