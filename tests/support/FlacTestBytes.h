@@ -27,6 +27,30 @@ inline QByteArray flacCommentBody(const QByteArray &vendor, const QList<QByteArr
     return body;
 }
 
+// The CRC-8 of a FLAC frame header (polynomial x^8 + x^2 + x + 1, starting at 0).
+inline char flacCrc8(const QByteArray &bytes)
+{
+    quint8 crc = 0;
+    for (const char byte : bytes) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = quint8(crc & 0x80 ? (crc << 1) ^ 0x07 : crc << 1);
+    }
+    return char(crc);
+}
+
+// Audio frames as they follow the metadata: each a frame header (4096 samples, 44.1 kHz, stereo,
+// 16-bit) with its number (from first, below 128) and CRC-8, then payload bytes.
+inline QByteArray flacFrames(int count, int first = 0, const QByteArray &payload = QByteArray(" audio frames"))
+{
+    QByteArray frames;
+    for (int n = first; n < first + count; ++n) {
+        const QByteArray header = QByteArray("\xff\xf8\xc9\x18", 4) + char(n);
+        frames += header + flacCrc8(header) + payload;
+    }
+    return frames;
+}
+
 inline QByteArray flacBlockHeader(int type, bool last, int length)
 {
     return QByteArray(1, char(type | (last ? 0x80 : 0))) + char(length >> 16) + char(length >> 8) + char(length);

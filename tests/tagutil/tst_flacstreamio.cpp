@@ -39,7 +39,7 @@ using namespace TestSupport;
 
 namespace {
 
-const QByteArray audioBytes = QByteArray("\xff\xf8 audio frames", 15).repeated(20);
+const QByteArray audioBytes = flacFrames(20);
 
 QList<int> blockTypes(const QByteArray &file)
 {
@@ -155,6 +155,8 @@ private slots:
     void pictureBlockReadsAsItsBody();
     void coverThatCannotBeEncodedFailsTheSave();
     void id3v2TagInFront();
+    void lyingLastBlockLength_data();
+    void lyingLastBlockLength();
     void streamInfo_data();
     void streamInfo();
     void attributesAgreeWithFfprobe();
@@ -674,6 +676,66 @@ void TestFlacStreamIo::coverThatCannotBeEncodedFailsTheSave()
     QVERIFY2(list.out.contains("MIME type: -->"), list.out.constData());
     QVERIFY2(list.out.contains("data length: 17"), list.out.constData()); // "missing/cover.jpg"
     QVERIFY2(list.out.contains("width: 0\n"), list.out.constData()); // unknown
+}
+
+void TestFlacStreamIo::lyingLastBlockLength_data()
+{
+    QTest::addColumn<int>("lastType");
+    // What the last block's length claims beyond its body: bytes, then whole frames.
+    QTest::addColumn<int>("overreach");
+    QTest::addColumn<int>("frames");
+    // The number of the first audio frame: 0 but for a stream cut from a longer one.
+    QTest::addColumn<int>("firstFrame");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("comment last, length right") << 4 << 0 << 0 << 0 << false;
+    QTest::newRow("comment last, into the first frame") << 4 << 7 << 0 << 0 << true;
+    QTest::newRow("comment last, on the second frame") << 4 << 0 << 1 << 0 << true;
+    QTest::newRow("comment last, on the third frame") << 4 << 0 << 2 << 0 << true;
+    // The first frame's payload holds the bytes of a first frame's header with a wrong CRC-8.
+    QTest::newRow("comment last, on a header with a wrong CRC") << 4 << 13 << 0 << 0 << true;
+    QTest::newRow("padding last, length right") << 1 << 0 << 0 << 0 << false;
+    QTest::newRow("padding last, into the first frame") << 1 << 7 << 0 << 0 << true;
+    QTest::newRow("padding last, on the second frame") << 1 << 0 << 1 << 0 << true;
+    QTest::newRow("padding last, first frame not 0") << 1 << 0 << 0 << 5 << false;
+    QTest::newRow("comment last, first frame not 0") << 4 << 0 << 0 << 5 << true;
+}
+
+void TestFlacStreamIo::lyingLastBlockLength()
+{
+    // The last metadata block's length must end at the first audio frame's header (CRC-8 right,
+    // number 0) or, for padding, take nothing but zeros: one that reaches a later frame's header
+    // would let the rewritten blocks cover the frames before it. A refused save leaves the file
+    // as it was.
+    QFETCH(int, lastType);
+    QFETCH(int, overreach);
+    QFETCH(int, frames);
+    QFETCH(int, firstFrame);
+    QFETCH(bool, refused);
+    const QByteArray comment = flacCommentBody("vendor", {"TITLE=Old"});
+    QList<QPair<int, QByteArray>> blocks{{4, comment}};
+    if (lastType == 1)
+        blocks.append({1, QByteArray(100, '\0')});
+    QByteArray bytes = "fLaC" + flacBlock(0, false, flacStreamInfoBody());
+    for (int i = 0; i < blocks.size(); ++i)
+        bytes += flacBlock(blocks.at(i).first, i + 1 == blocks.size(), blocks.at(i).second);
+    const int lastHeader = bytes.size() - 4 - blocks.last().second.size();
+    const QByteArray audio = flacFrames(5, firstFrame, QByteArray(" audio \xff\xf8\xc9\x18\x00\x00 frames", 20));
+    const int frameLength = audio.size() / 5;
+    bytes += audio;
+    const int length = blocks.last().second.size() + overreach + frames * frameLength;
+    bytes.replace(lastHeader, 4, flacBlockHeader(lastType, true, length));
+    const QString path = _dir.filePath(QStringLiteral("lying-%1.flac").arg(QTest::currentDataTag()).replace(' ', '-'));
+    writeFile(path, bytes);
+    const auto tag = tagWith({{TagItemType::Title, QStringLiteral("New")}});
+    if (refused) {
+        QUAVERO_COMPARE_THROWN(writeTo(path, tag.get()), 0x1cef616b_msg);
+        QCOMPARE(readFile(path), bytes);
+        return;
+    }
+    writeTo(path, tag.get());
+    const QByteArray after = readFile(path);
+    QVERIFY(after.endsWith(audio));
+    QVERIFY(blockBody(after, 1).contains("TITLE=New"));
 }
 
 void TestFlacStreamIo::id3v2TagInFront()

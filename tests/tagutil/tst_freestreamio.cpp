@@ -5,6 +5,7 @@
 // Last, a raw AAC file, the one stream type without a probe, loaded and saved whole.
 #include "support/TestMain.h"
 
+#include "support/AudioFrames.h"
 #include "support/Fixtures.h"
 #include "support/Id3v2TestBytes.h"
 #include "support/Oracle.h"
@@ -37,6 +38,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <memory>
 
@@ -51,6 +53,17 @@ QByteArray audioBytes()
     for (int i = 0; i < 500; ++i)
         bytes += char(0x80 + (i * 7) % 100);
     return bytes;
+}
+
+// Where the frames of a native FLAC stream begin: behind the last metadata block.
+int flacFramesStart(const QByteArray &bytes)
+{
+    int position = 4;
+    for (bool last = false; !last && position + 4 <= bytes.size();) {
+        last = quint8(bytes.at(position)) & 0x80;
+        position += 4 + int(qFromBigEndian<quint32>(bytes.constData() + position) & 0xffffff);
+    }
+    return position;
 }
 
 AudioTag *tagWithTitle(const QString &title, QObject *parent = nullptr)
@@ -270,6 +283,10 @@ private slots:
     void containerWithId3v2InFront();
     void id3v2SizeReachingIntoTheAudio_data();
     void id3v2SizeReachingIntoTheAudio();
+    void id3v2FooterFlagWithoutFooter_data();
+    void id3v2FooterFlagWithoutFooter();
+    void apeTagSizeBeforeTheAudio_data();
+    void apeTagSizeBeforeTheAudio();
     void registryHandsOutTheFreeStreamIo();
 };
 
@@ -658,33 +675,59 @@ void TestFreeStreamIo::id3v2SizeReachingIntoTheAudio_data()
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<char>("padding");
-    // How many bytes the tag's size claims beyond its padding.
+    // How far the tag's size claims beyond its padding: bytes, then whole frames of the audio.
     QTest::addColumn<int>("overreach");
+    QTest::addColumn<int>("frames");
     QTest::addColumn<bool>("refused");
     const QString trueAudio = QStringLiteral("truaudio/plain.tta");
     const QString mpeg = QStringLiteral("mpeg/noxing.mp3");
-    QTest::newRow("True Audio, size right") << trueAudio << "song.tta" << '\0' << 0 << false;
-    QTest::newRow("True Audio, size one too large") << trueAudio << "song.tta" << '\0' << 1 << true;
-    QTest::newRow("True Audio, size three too large") << trueAudio << "song.tta" << '\0' << 3 << true;
-    QTest::newRow("True Audio, padding of junk") << trueAudio << "song.tta" << 'x' << 0 << false;
-    QTest::newRow("MPEG, size right") << mpeg << "song.mp3" << '\0' << 0 << false;
-    QTest::newRow("MPEG, size one too large") << mpeg << "song.mp3" << '\0' << 1 << true;
-    QTest::newRow("MPEG, size two too large") << mpeg << "song.mp3" << '\0' << 2 << true;
-    QTest::newRow("MPEG, padding of junk") << mpeg << "song.mp3" << 'x' << 0 << false;
+    const QString aac = QStringLiteral("aac/plain.aac");
+    const QString wavPack = QStringLiteral("wavpack/plain.wv");
+    const QString flac = QStringLiteral("flac/plain.flac");
+    QTest::newRow("True Audio, size right") << trueAudio << "song.tta" << '\0' << 0 << 0 << false;
+    QTest::newRow("True Audio, size one too large") << trueAudio << "song.tta" << '\0' << 1 << 0 << true;
+    QTest::newRow("True Audio, size three too large") << trueAudio << "song.tta" << '\0' << 3 << 0 << true;
+    QTest::newRow("True Audio, size 100 too large") << trueAudio << "song.tta" << '\0' << 100 << 0 << true;
+    QTest::newRow("True Audio, padding of junk") << trueAudio << "song.tta" << 'x' << 0 << 0 << false;
+    QTest::newRow("True Audio, padding of junk, size 100 too large") << trueAudio << "song.tta" << 'x' << 100 << 0 << true;
+    QTest::newRow("MPEG, size right") << mpeg << "song.mp3" << '\0' << 0 << 0 << false;
+    QTest::newRow("MPEG, size one too large") << mpeg << "song.mp3" << '\0' << 1 << 0 << true;
+    QTest::newRow("MPEG, size two too large") << mpeg << "song.mp3" << '\0' << 2 << 0 << true;
+    QTest::newRow("MPEG, size 100 too large") << mpeg << "song.mp3" << '\0' << 100 << 0 << true;
+    QTest::newRow("MPEG, size on the second frame") << mpeg << "song.mp3" << '\0' << 0 << 1 << true;
+    QTest::newRow("MPEG, size on the third frame") << mpeg << "song.mp3" << '\0' << 0 << 2 << true;
+    QTest::newRow("MPEG, padding of junk") << mpeg << "song.mp3" << 'x' << 0 << 0 << false;
+    QTest::newRow("MPEG, padding of junk, size 100 too large") << mpeg << "song.mp3" << 'x' << 100 << 0 << true;
+    QTest::newRow("MPEG, padding of junk, size on the second frame") << mpeg << "song.mp3" << 'x' << 0 << 1 << true;
+    QTest::newRow("raw AAC, size right") << aac << "song.aac" << '\0' << 0 << 0 << false;
+    QTest::newRow("raw AAC, size 100 too large") << aac << "song.aac" << '\0' << 100 << 0 << true;
+    QTest::newRow("raw AAC, padding of junk") << aac << "song.aac" << 'x' << 0 << 0 << false;
+    QTest::newRow("raw AAC, padding of junk, size on the second frame") << aac << "song.aac" << 'x' << 0 << 1 << true;
+    QTest::newRow("WavPack, padding of junk") << wavPack << "song.wv" << 'x' << 0 << 0 << false;
+    QTest::newRow("WavPack, padding of junk, size on the second block") << wavPack << "song.wv" << 'x' << 0 << 1 << true;
+    QTest::newRow("FLAC, size right") << flac << "song.flac" << '\0' << 0 << 0 << false;
+    // A size that reaches into the container leaves no container to load.
+    QTest::newRow("FLAC, padding of junk") << flac << "song.flac" << 'x' << 0 << 0 << false;
 }
 
 void TestFreeStreamIo::id3v2SizeReachingIntoTheAudio()
 {
-    // An ID3v2 tag whose size takes the first audio bytes as padding: the tag loads, a save is
-    // refused and leaves the file as it was. Padding that is not zeros, with the audio right after
-    // the tag, is saved.
+    // An ID3v2 tag whose size takes the first audio bytes as padding, by a few bytes, into the first
+    // frame or up to a later frame: the tag loads, a save is refused and leaves the file as it was.
+    // Padding that is not zeros, with the audio right after the tag, is saved.
     QFETCH(QString, fixture);
     QFETCH(QString, fileName);
     QFETCH(char, padding);
     QFETCH(int, overreach);
+    QFETCH(int, frames);
     QFETCH(bool, refused);
     const QByteArray audio = TestSupport::readFile(TestSupport::Fixtures::path(fixture));
     QVERIFY2(!audio.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+    if (frames > 0) {
+        const QList<int> starts = TestSupport::laterFrameStarts(audio, 0, frames);
+        QCOMPARE(starts.size(), frames);
+        overreach += starts.last();
+    }
     const QByteArray body = TestSupport::id3Frame(4, "TIT2", "\x03Tone") + QByteArray(64, padding);
     QByteArray bytes = TestSupport::id3Tag(4, body) + audio;
     bytes.replace(6, 4, TestSupport::syncSafeBytes(quint32(body.size() + overreach)));
@@ -713,17 +756,106 @@ void TestFreeStreamIo::id3v2SizeReachingIntoTheAudio()
     logger.setEnabled(false);
     bool sizeReported = false;
     for (const LogEvent &event : logger.events())
-        sizeReported = sizeReported || event.id() == 0x4caf34e2_msg;
+        sizeReported = sizeReported || event.id() == 0x1cef616b_msg;
     QCOMPARE(!saved, refused);
     QCOMPARE(sizeReported, refused);
     if (refused) {
         QCOMPARE(TestSupport::readFile(path), bytes);
         return;
     }
+    // A container's own blocks take the new title: its audio frames are what must stay.
+    const QByteArray kept = audio.mid(audio.startsWith("fLaC") ? flacFramesStart(audio) : 0);
+    QVERIFY(TestSupport::readFile(path).contains(kept));
+    AudioFile reloaded(new FileStream(path));
+    reloaded.readTag_E(AudioTagType::All, true);
+    // Where the ID3v2 tag is kept as it is (WavPack), the APE tag takes the title.
+    const AudioTag *ape = reloaded.tag(AudioTagType::Ape);
+    QCOMPARE(ape ? ape->tagString(TagItemType::Title, 0) : reloaded.tag(AudioTagType::All)->tagString(TagItemType::Title, 0),
+             QStringLiteral("Edited"));
+}
+
+void TestFreeStreamIo::id3v2FooterFlagWithoutFooter_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("MPEG") << QStringLiteral("mpeg/noxing.mp3") << "song.mp3";
+    QTest::newRow("True Audio") << QStringLiteral("truaudio/plain.tta") << "song.tta";
+}
+
+void TestFreeStreamIo::id3v2FooterFlagWithoutFooter()
+{
+    // An ID3v2.4 tag whose flags promise a footer that is not there: the 10 bytes behind it are the
+    // audio's, and the save keeps them.
+    QFETCH(QString, fixture);
+    QFETCH(QString, fileName);
+    const QByteArray audio = TestSupport::readFile(TestSupport::Fixtures::path(fixture));
+    QVERIFY2(!audio.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+    const QByteArray bytes =
+        TestSupport::id3Tag(4, TestSupport::id3Frame(4, "TIT2", "\x03Tone") + QByteArray(64, '\0'), 0x10) + audio;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    TestSupport::writeFile(path, bytes);
+    {
+        AudioFile file(new FileStream(path));
+        file.readTag_E(AudioTagType::All, true);
+        QVERIFY(file.tag(AudioTagType::All));
+        QVERIFY(file.tag(AudioTagType::All)->setTagValues(TagItemType::Title, {QStringLiteral("Edited")}, false));
+        file.saveTag_E(AudioTagType::All);
+    }
     QVERIFY(TestSupport::readFile(path).contains(audio));
     AudioFile reloaded(new FileStream(path));
     reloaded.readTag_E(AudioTagType::All, true);
     QCOMPARE(reloaded.tag(AudioTagType::All)->tagString(TagItemType::Title, 0), QStringLiteral("Edited"));
+}
+
+void TestFreeStreamIo::apeTagSizeBeforeTheAudio_data()
+{
+    // How far the size in the header of the APE tag before the audio claims beyond the tag.
+    QTest::addColumn<int>("overreach");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("size right") << 0 << false;
+    QTest::newRow("size 100 too large") << 100 << true;
+    QTest::newRow("size on the second frame") << -1 << true;
+}
+
+void TestFreeStreamIo::apeTagSizeBeforeTheAudio()
+{
+    // An MPEG file with APE tags on both sides: a save removes them (MPEG keeps no APE tag), so the
+    // size of the one before the audio says how many bytes go. One that lies is refused.
+    QFETCH(int, overreach);
+    QFETCH(bool, refused);
+    QByteArray bytes = TestSupport::readFile(TestSupport::Fixtures::path(QStringLiteral("mpeg/ape-both-sides.mp3")));
+    QVERIFY2(bytes.startsWith("APETAGEX"), qPrintable(TestSupport::Fixtures::lastError()));
+    const int audioStart = 32 + int(qFromLittleEndian<quint32>(bytes.constData() + 12));
+    const QByteArray audio = bytes.mid(audioStart, bytes.indexOf("APETAGEX", audioStart) - audioStart);
+    if (overreach < 0)
+        overreach = TestSupport::laterFrameStarts(bytes, audioStart, 1).value(0, audioStart) - audioStart;
+    QVERIFY(overreach >= 0);
+    qToLittleEndian(quint32(audioStart - 32 + overreach), bytes.data() + 12);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("song.mp3"));
+    TestSupport::writeFile(path, bytes);
+
+    AudioFile file(new FileStream(path));
+    file.readTag_E(AudioTagType::All, true);
+    QVERIFY(file.tag(AudioTagType::All));
+    QVERIFY(file.tag(AudioTagType::All)->setTagValues(TagItemType::Title, {QStringLiteral("Edited")}, false));
+    if (refused) {
+        BufferedLogger logger;
+        logger.setEnabled(true);
+        QUAVERO_COMPARE_THROWN(file.saveTag_E(AudioTagType::All), 0x510e203a_msg);
+        logger.setEnabled(false);
+        bool sizeReported = false;
+        for (const LogEvent &event : logger.events())
+            sizeReported = sizeReported || event.id() == 0x1cef616b_msg;
+        QVERIFY(sizeReported);
+        QCOMPARE(TestSupport::readFile(path), bytes);
+        return;
+    }
+    file.saveTag_E(AudioTagType::All);
+    const QByteArray after = TestSupport::readFile(path);
+    QVERIFY(after.contains(audio));
+    QVERIFY(!after.contains("APETAGEX"));
 }
 
 void TestFreeStreamIo::containerWithId3v2InFront()

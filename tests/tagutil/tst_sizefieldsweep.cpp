@@ -1,7 +1,9 @@
 // Files whose size and length fields lie: for a small file of every container and tag format, each
 // size field of its structures (file sizes, chunk, box, object, block, page and frame sizes, tag
 // sizes and header flags) set to 0, one less and one more than right, the file's size plus one,
-// 2^32 - 1 and, where the field is 64 bits wide, 2^48 - 16 and 2^64 - 16. Each variant is read and
+// 2^32 - 1 and, where the field is 64 bits wide, 2^48 - 16 and 2^64 - 16. A size that ends where
+// the audio begins (a tag or block before it) also reaches into the first audio frame, onto the
+// second frame's header and a whole frame further. Each variant is read and
 // saved with a new title: the save is refused with the file byte-identical, or the file is saved
 // with its audio unchanged (ffmpeg decodes the same, or, where the damage changed what ffmpeg
 // decodes or it has no decoder, the audio bytes stand in the file as they stood) and mutagen and
@@ -9,6 +11,7 @@
 #include "support/TestMain.h"
 
 #include "support/AudioFileLoading.h"
+#include "support/AudioFrames.h"
 #include "support/CodecHeaderBytes.h"
 #include "support/Fixtures.h"
 #include "support/Id3v2TestBytes.h"
@@ -50,6 +53,8 @@ struct SizeField
     int offset;
     int width; // bytes
     Coding coding;
+    // Whether what the field sizes ends where the audio (or the container that holds it) begins.
+    bool bordersAudio = false;
 };
 
 // Where the audio lies in a file: the bytes no tag writer may change.
@@ -112,8 +117,10 @@ void setFieldValue(QByteArray &bytes, const SizeField &field, quint64 value)
 }
 
 // The values a field is set to, by name, within what it can hold: flags none and all, sizes 0, one
-// off either way, past the file's end and the largest 32-bit and 64-bit sizes.
-QList<QPair<QString, quint64>> lyingValues(const SizeField &field, quint64 right, qint64 fileSize)
+// off either way, past the file's end and the largest 32-bit and 64-bit sizes, and the reaches into
+// the audio given.
+QList<QPair<QString, quint64>> lyingValues(const SizeField &field, quint64 right, qint64 fileSize,
+                                           const QList<QPair<QString, quint64>> &reaches = {})
 {
     const int bits = field.coding == Coding::SyncSafe ? 7 * field.width : 8 * field.width;
     const quint64 largest = bits >= 64 ? ~quint64(0) : (quint64(1) << bits) - 1;
@@ -127,6 +134,8 @@ QList<QPair<QString, quint64>> lyingValues(const SizeField &field, quint64 right
                   {QStringLiteral("2^32-1"), std::min<quint64>(0xffffffffu, largest)}};
         if (right > 0)
             values.insert(1, {QStringLiteral("right-1"), right - 1});
+        for (const auto &reach : reaches)
+            values << qMakePair(reach.first, right + reach.second);
         // 2^48 - 16 as well: a size that a signed 64-bit reading takes as positive.
         if (bits == 64)
             values << qMakePair(QStringLiteral("2^48-16"), (quint64(1) << 48) - 16)
@@ -156,12 +165,14 @@ quint32 be32(const QByteArray &bytes, int offset)
     return qFromBigEndian<quint32>(bytes.constData() + offset);
 }
 
-// An ID3v2 tag's flags, size and first frame size, the tag at offset.
-QList<SizeField> id3v2Fields(const QByteArray &bytes, int offset, const QString &prefix = QString())
+// An ID3v2 tag's flags, size and first frame size, the tag at offset (before the audio when
+// bordersAudio).
+QList<SizeField> id3v2Fields(const QByteArray &bytes, int offset, const QString &prefix = QString(),
+                             bool bordersAudio = false)
 {
     const bool v4 = bytes.at(offset + 3) == 4;
     return {{prefix + QStringLiteral("ID3v2 flags"), offset + 5, 1, Coding::Flags},
-            {prefix + QStringLiteral("ID3v2 size"), offset + 6, 4, Coding::SyncSafe},
+            {prefix + QStringLiteral("ID3v2 size"), offset + 6, 4, Coding::SyncSafe, bordersAudio},
             {prefix + QStringLiteral("ID3v2 frame size"), offset + 14, 4, v4 ? Coding::SyncSafe : Coding::BigEndian}};
 }
 
@@ -187,14 +198,17 @@ QList<SizeField> flacFields(const QByteArray &bytes, AudioRange &audio)
 {
     static const char *const names[] = {"STREAMINFO", "PADDING", "APPLICATION", "SEEKTABLE",
                                         "VORBIS_COMMENT", "CUESHEET", "PICTURE"};
+    // Another program's ID3v2 tag may stand in front of the marker.
     QList<SizeField> fields;
+    if (bytes.startsWith("ID3"))
+        fields = id3v2Fields(bytes, 0, QString(), true);
     int position = bytes.indexOf("fLaC") + 4;
     for (bool last = false; !last;) {
         const int type = quint8(bytes.at(position)) & 0x7f;
         last = quint8(bytes.at(position)) & 0x80;
         const int length = int(qFromBigEndian<quint32>(bytes.constData() + position) & 0xffffff);
         const QString name = QString::fromLatin1(type < 7 ? names[type] : "unknown");
-        fields.append({name + QStringLiteral(" block length"), position + 1, 3, Coding::BigEndian});
+        fields.append({name + QStringLiteral(" block length"), position + 1, 3, Coding::BigEndian, last});
         if (type == 4) {
             const int vendor = int(le32(bytes, position + 4));
             fields.append({QStringLiteral("vendor length"), position + 4, 4, Coding::LittleEndian});
@@ -249,6 +263,7 @@ QList<SizeField> mp4Fields(const QByteArray &bytes, AudioRange &audio)
                                     "moov.udta.meta.ilst.item", "moov.udta.meta.ilst.item.data", "moov.udta.meta.free"};
     static const QStringList containers{"moov", "trak", "mdia", "minf", "stbl", "udta", "meta", "ilst", "item"};
     QList<SizeField> fields;
+    int before = -1;
     std::function<void(int, int, const QString &)> walk = [&](int start, int end, const QString &parent) {
         bool firstItem = true;
         for (int position = start; position + 8 <= end;) {
@@ -261,8 +276,16 @@ QList<SizeField> mp4Fields(const QByteArray &bytes, AudioRange &audio)
                 firstItem = false;
             }
             const QString path = parent.isEmpty() ? type : parent + QLatin1Char('.') + type;
-            if (wanted.contains(path))
+            // The top-level box before the media data ends where the audio begins.
+            if (path == QLatin1String("mdat") && before >= 0)
+                fields[before].bordersAudio = true;
+            if (parent.isEmpty())
+                before = -1;
+            if (wanted.contains(path)) {
                 fields.append({QStringLiteral("box %1 size").arg(path), position, 4, Coding::BigEndian});
+                if (parent.isEmpty())
+                    before = fields.size() - 1;
+            }
             if (path == QLatin1String("mdat"))
                 audio = {position + 8, position + int(size)};
             if (size < 8)
@@ -310,6 +333,8 @@ QList<SizeField> asfFields(const QByteArray &bytes, AudioRange &audio)
     };
     const int headerSize = int(qFromLittleEndian<quint64>(bytes.constData() + 16));
     objectSize(0, QString());
+    // The header object ends where the data object begins.
+    fields.last().bordersAudio = true;
     fields.append({QStringLiteral("header object count"), 24, 4, Coding::LittleEndian});
     children(30, headerSize, QStringLiteral("header: "));
     for (int position = headerSize; position + 24 <= bytes.size();
@@ -329,9 +354,14 @@ QList<SizeField> chunkFields(const QByteArray &bytes, bool bigEndian, AudioRange
     const Coding coding = bigEndian ? Coding::BigEndian : Coding::LittleEndian;
     const auto sizeAt = [&](int offset) { return bigEndian ? be32(bytes, offset) : le32(bytes, offset); };
     QList<SizeField> fields{{QString::fromLatin1(bytes.left(4)) + QStringLiteral(" size"), 4, 4, coding}};
+    int previousChunk = -1;
     for (int position = 12; position + 8 <= bytes.size();) {
         const QString id = QString::fromLatin1(bytes.mid(position, 4));
         const int size = int(sizeAt(position + 4));
+        // The chunk before the audio's ends where the audio chunk begins.
+        if ((id == QLatin1String("SSND") || id == QLatin1String("data")) && previousChunk >= 0)
+            fields[previousChunk].bordersAudio = true;
+        previousChunk = fields.size();
         fields.append({QStringLiteral("chunk \"%1\" size").arg(id), position + 4, 4, coding});
         if (id == QLatin1String("LIST"))
             fields.append({QStringLiteral("first INFO entry size"), position + 16, 4, coding});
@@ -375,7 +405,7 @@ FieldWalker freeStreamWalker(const QList<SizeField> &codecFields)
         audio = freeStreamAudio(bytes);
         QList<SizeField> fields = codecFields;
         if (bytes.startsWith("ID3"))
-            fields += id3v2Fields(bytes, 0);
+            fields += id3v2Fields(bytes, 0, QString(), true);
         if (bytes.contains("APETAGEX"))
             fields += apeFields(bytes);
         return fields;
@@ -407,12 +437,13 @@ SweepFile builtFile(const QString &format, const QString &fileName, const QByteA
     return sweepFile(format, fileName, TestSupport::readFile(path), false, freeStreamWalker(codecFields));
 }
 
-// The audio under an ID3v2.4 tag with a title and zero padding, as taggers write one.
+// The audio under an ID3v2.4 tag with an album and zero padding, as taggers write one. No title:
+// a format that keeps the ID3v2 tag as it is takes the new title into its APE tag.
 QByteArray withId3v2(const QByteArray &audio)
 {
     if (audio.isEmpty())
         return audio;
-    return TestSupport::id3Tag(4, TestSupport::id3Frame(4, "TIT2", "\x03Tone") + QByteArray(256, '\0')) + audio;
+    return TestSupport::id3Tag(4, TestSupport::id3Frame(4, "TALB", "\x03Tone") + QByteArray(256, '\0')) + audio;
 }
 
 QList<SweepFile> sweepFiles()
@@ -463,6 +494,27 @@ QList<SweepFile> sweepFiles()
                        "tBaK" + Bytes::takBlock(1, Bytes::takStreamInformation(44100, 44100, 16, 2))
                            + Bytes::takBlock(0, QByteArray()),
                        {littleEndian("stream information size", 5, 3)});
+
+    // Every other kind of audio with an ID3v2 tag in front of it: only the tag's fields lie.
+    const FieldWalker id3v2Only = [](const QByteArray &bytes, AudioRange &audio) {
+        audio = freeStreamAudio(bytes);
+        return id3v2Fields(bytes, 0, QString(), true);
+    };
+    const int built = files.size() - 3;
+    for (int i = built; i < built + 3; ++i)
+        files << sweepFile(files.at(i).format + QStringLiteral(" with ID3v2"), files.at(i).fileName,
+                           withId3v2(files.at(i).bytes), false, id3v2Only);
+    for (const auto &[format, name] : {qMakePair(QStringLiteral("WavPack with ID3v2"), QStringLiteral("wavpack/plain.wv")),
+                                       qMakePair(QStringLiteral("MusePack with ID3v2"), QStringLiteral("musepack/tagged.mpc"))})
+        files << sweepFile(format, QFileInfo(name).fileName(), withId3v2(TestSupport::readFile(Fixtures::path(name))),
+                           true, id3v2Only);
+    // ffmpeg finds no raw AAC in a file whose ADTS frames do not follow the ID3v2 tag at once, as
+    // they do not once a size too small has left the rest of the old tag behind the new one: the
+    // audio bytes decide.
+    files << sweepFile(QStringLiteral("raw AAC with ID3v2"), QStringLiteral("plain.aac"),
+                       withId3v2(TestSupport::readFile(Fixtures::path(QStringLiteral("aac/plain.aac")))), false,
+                       id3v2Only);
+    files << fixtureFile(QStringLiteral("FLAC with ID3v2"), QStringLiteral("flac/id3v2-front.flac"), flacFields);
     return files;
 }
 
@@ -481,10 +533,31 @@ struct Variant
     const SweepFile *file;
     QByteArray damaged;
     QString path;
+    // Whether the lying field sizes what ends where the audio begins.
+    bool bordersAudio = false;
     bool saved = false;
     // Empty while the variant passes every check.
     QString problem;
 };
+
+// How far past the audio's start a size that ends there is made to reach: into the first frame,
+// onto the second frame's header and a whole frame further, as far as the audio's frames are
+// known.
+QList<QPair<QString, quint64>> reachesIntoAudio(const SweepFile &file, const SizeField &field)
+{
+    if (!field.bordersAudio)
+        return {};
+    const QList<int> starts = TestSupport::laterFrameStarts(file.bytes, file.audio.start, 2);
+    const int into = starts.isEmpty() ? 100 : std::min(100, (starts.first() - file.audio.start) / 2);
+    QList<QPair<QString, quint64>> reaches{{QStringLiteral("right+%1 (into the first frame)").arg(into), quint64(into)}};
+    if (starts.size() > 0)
+        reaches << qMakePair(QStringLiteral("right+%1 (on the second frame)").arg(starts.at(0) - file.audio.start),
+                             quint64(starts.at(0) - file.audio.start));
+    if (starts.size() > 1)
+        reaches << qMakePair(QStringLiteral("right+%1 (on the third frame)").arg(starts.at(1) - file.audio.start),
+                             quint64(starts.at(1) - file.audio.start));
+    return reaches;
+}
 
 // Every sweep file with each of its fields set to each lying value.
 QList<Variant> variants(const QString &root)
@@ -493,9 +566,9 @@ QList<Variant> variants(const QString &root)
     for (const SweepFile &file : theSweepFiles()) {
         for (const SizeField &field : file.fields) {
             const quint64 right = fieldValue(file.bytes, field);
-            for (const auto &[label, value] : lyingValues(field, right, file.bytes.size())) {
+            for (const auto &[label, value] : lyingValues(field, right, file.bytes.size(), reachesIntoAudio(file, field))) {
                 Variant variant{QStringLiteral("%1: %2 %3").arg(file.format, field.name, label), &file, file.bytes,
-                                QString(), false, QString()};
+                                QString(), field.bordersAudio, false, QString()};
                 setFieldValue(variant.damaged, field, value);
                 variant.path = QDir(root).filePath(QStringLiteral("%1/%2").arg(list.size()).arg(file.fileName));
                 list << variant;
@@ -538,10 +611,13 @@ QString savedFileProblem(const Variant &variant, const QString &wholeMd5, const 
     const SweepFile &file = *variant.file;
     const QByteArray saved = TestSupport::readFile(variant.path);
     const bool bytesKept = saved.contains(variant.damaged.mid(file.audio.start, file.audio.end - file.audio.start));
-    // Where the damage changed what ffmpeg decodes, or ffmpeg has no decoder, the bytes decide.
+    // Where the damage changed what ffmpeg decodes, or ffmpeg has no decoder, the bytes decide. So
+    // they do where the size before the audio lies: ffmpeg skips what the size says, so that it
+    // decodes the same whether or not the save overwrote those bytes.
     const bool audioKept =
-        file.decodable ? (!after.isEmpty() && (after == wholeMd5 || after == before)) || (bytesKept && before != wholeMd5)
-                       : bytesKept;
+        variant.bordersAudio ? bytesKept || (file.decodable && !after.isEmpty() && after == wholeMd5)
+        : file.decodable     ? (!after.isEmpty() && (after == wholeMd5 || after == before)) || (bytesKept && before != wholeMd5)
+                             : bytesKept;
     if (!audioKept)
         return QStringLiteral("saved, but the audio changed: %1 before, %2 after, %3 undamaged")
             .arg(before, after, wholeMd5);

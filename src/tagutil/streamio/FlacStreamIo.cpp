@@ -94,24 +94,78 @@ constexpr int oggPacketCountOffset = 7;
 // The first byte of a FLAC frame's sync code, which starts the first audio packet.
 constexpr quint8 frameSyncByte = 0xFF;
 
-// Throws unless the metadata blocks end where the audio frames begin: at a frame's sync code, or at
-// the end of the stream when the last block's length reached no further. A length that lies would
-// otherwise make the blocks written in their place cover audio frames.
+// CRC-8 of a FLAC frame header (polynomial x^8 + x^2 + x + 1, starting at 0).
+quint8 flacHeaderCrc8(const char *bytes, int count)
+{
+    quint8 crc = 0;
+    for (int i = 0; i < count; ++i) {
+        crc ^= quint8(bytes[i]);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = quint8(crc & 0x80 ? (crc << 1) ^ 0x07 : crc << 1);
+    }
+    return crc;
+}
+
+// Whether the header of the first audio frame stands at the stream position, before end: the sync
+// code, fields that name no reserved value, frame or sample number 0 and the right CRC-8. Any
+// other frame has a higher number: a block length that reaches it hides the frames before it.
+bool startsFlacAudio_E(IoStream *stream, qint64 end)
+{
+    // Sync and fields, the number 0 in one byte, up to 2 bytes of block size and 2 of sample
+    // rate, then the CRC.
+    constexpr qint64 longestHeader = 10;
+    const QByteArray header = stream->read_E(std::max<qint64>(0, std::min(longestHeader, end - stream->device()->pos())));
+    if (header.size() < 6)
+        return false;
+    const auto byte = [&header](int i) { return quint8(header.at(i)); };
+    const int blockSizeCode = byte(2) >> 4;
+    const int sampleRateCode = byte(2) & 0x0F;
+    if (byte(0) != frameSyncByte || (byte(1) & 0xFE) != 0xF8 || blockSizeCode == 0 || sampleRateCode == 15
+        || (byte(3) >> 4) >= 11 || ((byte(3) >> 1) & 7) == 3 || (byte(3) & 1) || byte(4) != 0)
+        return false;
+    int length = 5;
+    length += blockSizeCode == 6 ? 1 : blockSizeCode == 7 ? 2 : 0;
+    length += sampleRateCode == 12 ? 1 : sampleRateCode == 13 || sampleRateCode == 14 ? 2 : 0;
+    return header.size() > length && flacHeaderCrc8(header.constData(), length) == byte(length);
+}
+
+// Whether the bytes from from to to are all zeros.
+bool flacZerosBetween_E(IoStream *stream, qint64 from, qint64 to)
+{
+    constexpr qint64 block = 65536;
+    for (qint64 at = from; at < to; at += block) {
+        stream->seek_E(at);
+        const QByteArray bytes = stream->read_E(std::min(block, to - at));
+        if (bytes.count('\0') != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+// Throws unless the metadata blocks end where the audio frames begin: at the first frame's header,
+// or behind a last padding block of zeros only (a length that lies then takes nothing but zeros),
+// or at the end of the stream when the last block's length reached no further. A length that lies
+// would otherwise make the blocks written in their place cover audio frames. The stream stands at
+// end afterwards.
 void checkFlacAudioStart_E(IoStream *stream, const FlacMetadataBlock &last, qint64 end)
 {
-    QByteArray next;
-    if (end < stream->device()->size()) {
-        next = stream->read_E(2);
-    } else {
-        stream->seek_E(last.offset);
-        const QByteArray header = stream->read_E(FlacMetadataBlock::headerSize);
-        const qint64 stated = qFromBigEndian<quint32>(header.constData()) & 0xffffff;
-        if (stated == last.size())
-            return;
+    stream->seek_E(last.offset);
+    const QByteArray header = stream->read_E(FlacMetadataBlock::headerSize);
+    const qint64 stated = qFromBigEndian<quint32>(header.constData()) & 0xffffff;
+    const qint64 size = stream->device()->size();
+    if (end >= size) {
+        stream->seek_E(end);
+        if (stated != last.size())
+            throw Exception(0x4caf34e2_msg, {stream->identifier(), StreamPartName::flacMetadataBlock(), last.offset});
+        return;
     }
     stream->seek_E(end);
-    if (next.size() != 2 || quint8(next.at(0)) != frameSyncByte || (quint8(next.at(1)) & 0xfe) != 0xf8)
-        throw Exception(0x4caf34e2_msg, {stream->identifier(), StreamPartName::flacMetadataBlock(), last.offset});
+    bool proven = startsFlacAudio_E(stream, size);
+    if (!proven && last.type == FlacMetadataBlock::Padding)
+        proven = flacZerosBetween_E(stream, last.offset + FlacMetadataBlock::headerSize, end);
+    stream->seek_E(end);
+    if (!proven)
+        throw Exception(0x1cef616b_msg, {stream->identifier(), StreamPartName::flacMetadataBlock(), last.offset, stated});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/Logger.h"
+#include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/TagInfo.h"
@@ -11,7 +12,14 @@
 #include "tagutil/streamio/ChangedBytes.h"
 #include "tagutil/streamio/FreeStreamIo.h"
 #include "tagutil/streamio/ICodecIo.h"
+#include "tagutil/streamio/MonkeysAudioCodecIo.h"
+#include "tagutil/streamio/MpegCodecIo.h"
+#include "tagutil/streamio/MusePackCodecIo.h"
+#include "tagutil/streamio/OptimFrogCodecIo.h"
 #include "tagutil/streamio/StreamPartName.h"
+#include "tagutil/streamio/TakCodecIo.h"
+#include "tagutil/streamio/TrueAudioCodecIo.h"
+#include "tagutil/streamio/WavPackCodecIo.h"
 #include "tagutil/tagio/ApeTagHeader.h"
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
@@ -96,6 +104,79 @@ int candidatesAt(IoStream *stream, qint64 p, qint64 size, bool atStart, const IT
             formats[n++] = Id3v2TagIo::instance();
     }
     return n;
+}
+
+// The most bytes of a tag that are searched for the audio's start when they are not zeros: far
+// more than any tagger leaves as padding, and few enough to search at once.
+constexpr qint64 maximumSearchedPadding = 1 << 20;
+// The bytes behind them that such a search reads too: room for the frames that confirm an MPEG or
+// ADTS frame header.
+constexpr qint64 confirmationReach = 8192;
+
+// Whether an ADTS frame of raw AAC begins at the stream position: its header, and the next two
+// frames (as many as lie before end) at their places with the same layout and sample rate.
+bool startsAdtsAudio_E(IoStream *stream, qint64 end)
+{
+    constexpr qint64 headerLength = 7;
+    qint64 position = stream->device()->pos();
+    quint8 first1 = 0;
+    quint8 first2 = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        if (position + headerLength > end)
+            return frame > 0;
+        stream->seek_E(position);
+        const QByteArray header = stream->read_E(headerLength);
+        const auto byte = [&header](int i) { return quint8(header.at(i)); };
+        if (byte(0) != 0xFF || (byte(1) & 0xF6) != 0xF0 || ((byte(2) >> 2) & 0x0F) > 12)
+            return false;
+        if (frame == 0) {
+            first1 = byte(1);
+            first2 = byte(2);
+        } else if (byte(1) != first1 || (byte(2) & 0xFC) != (first2 & 0xFC)) {
+            return false;
+        }
+        const qint64 length = qint64(byte(3) & 0x03) << 11 | qint64(byte(4)) << 3 | byte(5) >> 5;
+        if (length < headerLength)
+            return false;
+        position += length;
+    }
+    return true;
+}
+
+// Whether audio or a container of a kind this program reads begins at the stream position, before
+// end: for a stream whose codec is not known (a container with tags in front, raw AAC).
+bool startsKnownAudio_E(IoStream *stream, qint64 end)
+{
+    const qint64 position = stream->device()->pos();
+    static const ICodecIo *const codecs[] = {MpegCodecIo::instance(),  MonkeysAudioCodecIo::instance(),
+                                             WavPackCodecIo::instance(), MusePackCodecIo::instance(),
+                                             OptimFrogCodecIo::instance(), TakCodecIo::instance(),
+                                             TrueAudioCodecIo::instance()};
+    for (const ICodecIo *codec : codecs) {
+        stream->seek_E(position);
+        if (codec->startsAudio_E(stream, end))
+            return true;
+    }
+    stream->seek_E(position);
+    if (startsAdtsAudio_E(stream, end))
+        return true;
+    stream->seek_E(position);
+    const QByteArray head = stream->read_E(std::min<qint64>(8, end - position));
+    static const char asfHeader[] = "\x30\x26\xB2\x75\x8E\x66\xCF\x11";
+    for (const char *magic : {"fLaC", "OggS", "RIFF", "RIFX", "FORM", "Speex   ", asfHeader})
+        if (head.startsWith(magic))
+            return true;
+    return head.mid(4, 4) == "ftyp";
+}
+
+// Whether the audio begins at position, before end: as the stream's codec tells, or, without one,
+// any audio or container this program reads.
+bool startsAudioAt_E(IoStream *stream, qint64 position, qint64 end, const ICodecIo *codec)
+{
+    if (position >= end)
+        return false;
+    stream->seek_E(position);
+    return codec ? codec->startsAudio_E(stream, end) : startsKnownAudio_E(stream, end);
 }
 
 } // namespace
@@ -200,33 +281,78 @@ qint64 FreeStreamTagManager::leadingTagsEnd() const
     return end;
 }
 
-void FreeStreamTagManager::checkAudioStart_E(const ICodecIo &codec, qint64 audioEnd) const
+void FreeStreamTagManager::checkAudioStart_E(const ICodecIo *codec, qint64 audioEnd) const
 {
-    const TagInfo *last = nullptr;
+    QVarLengthArray<const TagInfo *, 4> leading;
     for (const TagInfo *info : _tagInfos)
-        if (info->isPrepended() && (!last || info->offset() > last->offset()))
-            last = info;
-    if (!last || last->tagType() != AudioTagType::Id3v2)
-        return;
-    const qint64 tagEnd = last->offset() + last->size();
-    _stream->seek_E(tagEnd);
-    if (codec.startsAudio_E(_stream, audioEnd))
-        return;
-    // A size a few bytes too large: the audio begins where the zeros of the padding end. Further
-    // back, bytes that look like the audio's start are more likely frame content.
-    constexpr qint64 overreach = 64;
-    const qint64 from = std::max(last->bodyOffset(), tagEnd - overreach);
-    if (from >= tagEnd)
-        return;
-    _stream->seek_E(from);
-    const QByteArray tail = _stream->read_E(tagEnd - from);
-    for (qint64 p = from + 1; p < tagEnd; ++p) {
-        if (tail.at(int(p - 1 - from)) != 0 || tail.at(int(p - from)) == 0)
+        if (info->isPrepended())
+            leading.append(info);
+    std::sort(leading.begin(), leading.end(), [](const TagInfo *a, const TagInfo *b) { return a->offset() < b->offset(); });
+    for (int i = 0; i < leading.size(); ++i) {
+        const TagInfo *info = leading.at(i);
+        const qint64 tagEnd = info->offset() + info->size();
+        // The bytes of the tag that no structure of its own vouches for: an ID3v2 tag's padding
+        // behind its last frame; an APE tag's items when no footer stands where its size ends.
+        qint64 unprovenStart = tagEnd;
+        qint64 unprovenEnd = tagEnd;
+        if (info->tagType() == AudioTagType::Id3v2) {
+            const qint64 padding = Id3v2TagIo::paddingOffset(*info);
+            unprovenStart = padding < 0 ? info->bodyOffset() : info->offset() + padding;
+            // Locating took a footer only where it stands.
+            unprovenEnd = info->bodyOffset() + info->bodySize();
+        } else if (!apeFooterEnds_E(*info)) {
+            unprovenStart = info->bodyOffset();
+        }
+        if (unprovenStart >= unprovenEnd || zerosBetween_E(unprovenStart, unprovenEnd))
             continue;
-        _stream->seek_E(p);
-        if (codec.startsAudio_E(_stream, audioEnd))
-            throw Exception(0x4caf34e2_msg, {_stream->identifier(), StreamPartName::id3v2Tag(), last->offset()});
+        // Bytes other than zeros pass only where the audio, or the next tag, begins right at the
+        // tag's end and nothing in them begins it earlier: a size that reaches a later frame of
+        // the audio must not take the frames before it for padding.
+        const bool endProven = i + 1 < leading.size() ? leading.at(i + 1)->offset() == tagEnd
+                                                      : startsAudioAt_E(_stream, tagEnd, audioEnd, codec);
+        if (!endProven || unprovenEnd - unprovenStart > maximumSearchedPadding
+            || audioStartsBetween_E(unprovenStart, unprovenEnd, audioEnd, codec))
+            throw Exception(0x1cef616b_msg, {_stream->identifier(),
+                                             info->tagType() == AudioTagType::Id3v2 ? StreamPartName::id3v2Tag()
+                                                                                     : StreamPartName::apeTag(),
+                                             info->offset(), info->size()});
     }
+}
+
+bool FreeStreamTagManager::apeFooterEnds_E(const TagInfo &info) const
+{
+    const qint64 footer = info.offset() + info.size() - ApeTagHeader::size;
+    if (!info.hasFooter() || footer < info.bodyOffset())
+        return false;
+    _stream->seek_E(footer);
+    ApeTagHeader block;
+    return ApeTagHeader::parse(_stream->read_E(ApeTagHeader::size), &block) && !(block.flags() & ApeTagHeader::isHeaderFlag)
+           && qint64(block.tagSize()) == footer + ApeTagHeader::size - info.bodyOffset();
+}
+
+bool FreeStreamTagManager::zerosBetween_E(qint64 from, qint64 to) const
+{
+    constexpr qint64 block = 65536;
+    for (qint64 at = from; at < to; at += block) {
+        _stream->seek_E(at);
+        const QByteArray bytes = _stream->read_E(std::min(block, to - at));
+        if (bytes.count('\0') != bytes.size())
+            return false;
+    }
+    return true;
+}
+
+bool FreeStreamTagManager::audioStartsBetween_E(qint64 from, qint64 to, qint64 audioEnd, const ICodecIo *codec) const
+{
+    // Searched in memory, with the bytes that confirm a frame header near the end.
+    _stream->seek_E(from);
+    const QByteArray window = _stream->read_E(std::max(to, std::min(audioEnd, to + confirmationReach)) - from);
+    MemoryStream bytes(window, QIODevice::ReadOnly);
+    bytes.setName(_stream->name());
+    for (qint64 p = 0; p < to - from && p < window.size(); ++p)
+        if (window.at(int(p)) != 0 && startsAudioAt_E(&bytes, p, window.size(), codec))
+            return true;
+    return false;
 }
 
 void FreeStreamTagManager::checkAudioBoundsKnown_E(const ICodecIo *codec) const
@@ -240,8 +366,7 @@ void FreeStreamTagManager::checkAudioBoundsKnown_E(const ICodecIo *codec) const
     const QByteArray head = _stream->device()->peek(4);
     if (head.size() == 4 && head.startsWith("ID3") && head.at(3) >= 2 && head.at(3) <= 4)
         throw Exception(0x4caf34e2_msg, {_stream->identifier(), StreamPartName::id3v2Tag(), start});
-    if (codec)
-        checkAudioStart_E(*codec, end);
+    checkAudioStart_E(codec, end);
     const qint64 footer = end - ApeTagHeader::size;
     if (footer < start)
         return;

@@ -34,10 +34,12 @@ public:
     qint64 leadingTagsEnd() const;
     // Throws when an ID3v2 header follows the tags before the audio, or an APE footer precedes the
     // tags after it, that locating did not take (a size or flag of theirs lies): where the audio
-    // begins or ends is unknown, so nothing may be edited. With the stream's codec it also throws
-    // when the audio begins not where an ID3v2 tag before it ends but in that tag's last bytes,
-    // after a zero of its padding: the tag's size is too large, and a save would overwrite the
-    // audio's first bytes. Padding of other bytes before audio that begins in its place passes.
+    // begins or ends is unknown, so nothing may be edited. It also throws unless the size of each
+    // tag before the audio is proven: the bytes of the tag that no structure of its own vouches for
+    // (an ID3v2 tag's padding behind its last frame) are zeros, or the audio (the next tag) begins
+    // right where the tag ends and nowhere in those bytes. A size too large would otherwise let a
+    // save overwrite the audio's first bytes. Without the stream's codec, the start of any audio or
+    // container this program reads counts.
     void checkAudioBoundsKnown_E(const ICodecIo *codec = nullptr) const;
 
     // Inserts the tag's raw bytes at its offset and takes the TagInfo over.
@@ -76,8 +78,13 @@ private:
     Undo undoOf_E(const TagInfo *info, qint64 newCount);
     // Keeps an undo of an edit that succeeded.
     void keepUndo(const Undo &undo);
-    // The ID3v2 tag checkAudioBoundsKnown_E asks about: the last of the tags before the audio.
-    void checkAudioStart_E(const ICodecIo &codec, qint64 audioEnd) const;
+    // The sizes of the tags before the audio, checked as checkAudioBoundsKnown_E says.
+    void checkAudioStart_E(const ICodecIo *codec, qint64 audioEnd) const;
+    // Whether a footer of an APE tag before the audio stands where its size ends.
+    bool apeFooterEnds_E(const TagInfo &info) const;
+    bool zerosBetween_E(qint64 from, qint64 to) const;
+    // Whether the audio begins anywhere from from to to (audioEnd: where it ends).
+    bool audioStartsBetween_E(qint64 from, qint64 to, qint64 audioEnd, const ICodecIo *codec) const;
     void locateLeadingTags(IoStream *stream);
     void locateTrailingTags(IoStream *stream, qint64 floor);
     // Writes the tags of one side again from its first offset, in the order of the table.

@@ -138,6 +138,132 @@ bool id3v2HasFooterAt_E(IoStream *stream, qint64 offset)
     return std::memcmp(footer, "3DI", 3) == 0;
 }
 
+// The body of a located tag as the parts its TagInfo holds, read at any offset without joining
+// them: a tag with a large cover is held in several parts.
+class Id3v2PartedBody
+{
+public:
+    Id3v2PartedBody(const QList<QByteArray> &parts, qint64 from, qint64 size)
+        : _parts(parts)
+        , _from(from)
+        , _size(size)
+    {
+    }
+
+    qint64 size() const { return _size; }
+
+    // Copies count bytes of the body at offset into buffer; false when they are not all there.
+    bool read(qint64 offset, char *buffer, qint64 count) const
+    {
+        if (offset < 0 || count < 0 || offset + count > _size)
+            return false;
+        qint64 at = _from + offset;
+        for (const QByteArray &part : _parts) {
+            if (count == 0)
+                break;
+            if (at >= part.size()) {
+                at -= part.size();
+                continue;
+            }
+            const qint64 n = std::min<qint64>(count, part.size() - at);
+            std::memcpy(buffer, part.constData() + at, size_t(n));
+            buffer += n;
+            count -= n;
+            at = 0;
+        }
+        return count == 0;
+    }
+
+    // Whether every byte from offset to the end of the body is zero.
+    bool zerosFrom(qint64 offset) const
+    {
+        char block[4096];
+        for (qint64 at = offset; at < _size; at += qint64(sizeof block)) {
+            const qint64 n = std::min<qint64>(qint64(sizeof block), _size - at);
+            if (!read(at, block, n))
+                return false;
+            for (qint64 i = 0; i < n; ++i)
+                if (block[i] != 0)
+                    return false;
+        }
+        return true;
+    }
+
+private:
+    const QList<QByteArray> &_parts;
+    qint64 _from;
+    qint64 _size;
+};
+
+bool id3v2IsFrameIdentifier(const char *bytes, int version)
+{
+    return Id3v2TagIo::isValidFrameIdentifier(QString::fromLatin1(bytes, version == 2 ? 3 : 4), version);
+}
+
+// Whether a 2.4 body codes its frame sizes sync-safe, decided as the body reader decides it.
+bool id3v2UsesSyncSafeSizes(const Id3v2PartedBody &body, qint64 position)
+{
+    for (;;) {
+        char header[8];
+        if (!body.read(position, header, 8) || position + 10 > body.size())
+            return body.zerosFrom(position);
+        if ((header[4] | header[5] | header[6] | header[7]) & 0x80)
+            return false;
+        if (!id3v2IsFrameIdentifier(header, 4))
+            return body.zerosFrom(position);
+        position += 10 + qint64(Id3v2TagIo::fromSyncSafeInteger(header + 4));
+        if (position > body.size())
+            return true;
+    }
+}
+
+// Where the frames of a body end as the body reader walks them: behind its extended header and the
+// last frame that lies whole in the body.
+qint64 id3v2FramesEnd(const Id3v2PartedBody &body, int version, bool hasExtendedHeader)
+{
+    qint64 position = 0;
+    if (hasExtendedHeader && version > 2) {
+        char sizeBytes[4];
+        if (!body.read(0, sizeBytes, 4))
+            return 0;
+        qint64 end = 0;
+        if (version == 3) {
+            end = 4 + qint64(qFromBigEndian<quint32>(sizeBytes));
+        } else {
+            end = Id3v2TagIo::fromSyncSafeInteger(sizeBytes);
+            if (end < 4)
+                return 0;
+        }
+        position = end <= body.size() ? end : 0;
+    }
+    const bool syncSafe = version == 4 && id3v2UsesSyncSafeSizes(body, position);
+    const qint64 headerLength = version == 2 ? 6 : 10;
+    char header[10];
+    while (body.read(position, header, headerLength) && id3v2IsFrameIdentifier(header, version)) {
+        qint64 size = 0;
+        if (version == 2)
+            size = qint64(quint8(header[3])) << 16 | qint64(quint8(header[4])) << 8 | quint8(header[5]);
+        else
+            size = syncSafe ? Id3v2TagIo::fromSyncSafeInteger(header + 4) : qFromBigEndian<quint32>(header + 4);
+        if (size >= 0x80000000LL || position + headerLength + size > body.size())
+            break;
+        position += headerLength + size;
+    }
+    return position;
+}
+
+// The offset in unsynchronised bytes of the byte that is at offset once unsynchronisation is
+// removed (as Id3v2TagIo::removeUnsynchronization removes it).
+qint64 id3v2SynchronisedOffset(const QByteArray &raw, qint64 offset)
+{
+    qint64 i = 0;
+    for (qint64 out = 0; out < offset && i < raw.size(); ++out, ++i) {
+        if (quint8(raw.at(int(i))) == 0xFF && i + 1 < raw.size() && raw.at(int(i + 1)) == 0)
+            ++i;
+    }
+    return i;
+}
+
 // A frame name of one to four Latin-1 characters other than zero as a number (its length and its
 // characters), so that equal names, and only they, give equal numbers; 0 for any other name.
 quint64 packedFrameIdentifier(const QString &identifier)
@@ -464,6 +590,31 @@ bool Id3v2TagIo::applyUnsynchronization(QByteArray &bytes)
     }
     bytes = result;
     return true;
+}
+
+qint64 Id3v2TagIo::paddingOffset(const TagInfo &info)
+{
+    const QList<QByteArray> parts = info.dataParts();
+    qint64 held = 0;
+    for (const QByteArray &part : parts)
+        held += part.size();
+    const qint64 bodySize = info.bodySize();
+    const int version = info.version();
+    if (held != info.size() || bodySize < 0 || headerSize + bodySize > held || version < 2 || version > 4)
+        return -1;
+    // A compressed 2.2 tag has no frames to walk.
+    if (info.isCompressed())
+        return headerSize;
+    if (version < 4 && info.isUnsynchronised()) {
+        const QByteArray raw = info.data().mid(headerSize, int(bodySize));
+        QByteArray synchronised = raw;
+        removeUnsynchronization(synchronised);
+        const QList<QByteArray> whole{synchronised};
+        const qint64 end = id3v2FramesEnd(Id3v2PartedBody(whole, 0, synchronised.size()), version,
+                                          info.hasExtendedHeader());
+        return headerSize + id3v2SynchronisedOffset(raw, end);
+    }
+    return headerSize + id3v2FramesEnd(Id3v2PartedBody(parts, headerSize, bodySize), version, info.hasExtendedHeader());
 }
 
 quint32 Id3v2TagIo::fromSyncSafeInteger(const char *bytes)

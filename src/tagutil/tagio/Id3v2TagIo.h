@@ -60,6 +60,10 @@ public:
     // Inserts a 0x00 after every 0xFF that ends the bytes or is followed by 0x00 or a byte of 0xE0 or
     // more, when the bytes hold a false synchronisation at all; returns whether they changed.
     static bool applyUnsynchronization(QByteArray &bytes);
+    // Where the padding of a located tag begins, counted from its first byte: behind its extended
+    // header and the last frame that lies whole in its body, as the reader walks them (the body's
+    // end when the frames fill it). -1 when the TagInfo does not hold the tag's bytes.
+    static qint64 paddingOffset(const TagInfo &info);
     // Four bytes (most significant first) as a sync-safe number, or as a plain 32-bit number when
     // any byte has bit 7 set.
     static quint32 fromSyncSafeInteger(const char *bytes);
