@@ -752,7 +752,7 @@ void TestFreeStreamIo::id3v2SizeReachingIntoTheAudio()
         told = exception.message();
     }
     // The message of the refused save says why.
-    QCOMPARE(told.contains(QStringLiteral("does not fit the file")), refused);
+    QCOMPARE(told.contains(QStringLiteral("does not begin where that size ends")), refused);
     logger.setEnabled(false);
     bool sizeReported = false;
     for (const LogEvent &event : logger.events())
@@ -843,7 +843,7 @@ void TestFreeStreamIo::apeTagSizeBeforeTheAudio()
     if (refused) {
         BufferedLogger logger;
         logger.setEnabled(true);
-        QUAVERO_COMPARE_THROWN(file.saveTag_E(AudioTagType::All), 0x510e203a_msg);
+        QUAVERO_COMPARE_THROWN(file.saveTag_E(AudioTagType::All), 0x34f55f27_msg);
         logger.setEnabled(false);
         bool sizeReported = false;
         for (const LogEvent &event : logger.events())
