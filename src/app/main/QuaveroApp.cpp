@@ -4,6 +4,7 @@
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/serverapi/GetAppVersionApiCall.h"
 #include "app/settings/SettingRangeTable.h"
+#include "app/settings/SettingsDialog.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "app/wizards/StartupWizard.h"
 #include "coreutil/BufferedLogger.h"
@@ -12,7 +13,6 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileLogger.h"
 #include "coreutil/FileSystem.h"
-#include "coreutil/LogEvent.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/SaveRecovery.h"
@@ -21,7 +21,6 @@
 #include "coreutil/UiString.h"
 #include "guiutil/GuiUtilResources.h"
 #include "guiutil/IconProvider.h"
-#include "guiutil/LogMessageDialog.h"
 #include "guiutil/ModalUtil.h"
 #include "tagutil/TagUtilResources.h"
 
@@ -176,17 +175,8 @@ void QuaveroApp::loadSettings_E()
     try {
         SettingRangeTable::load_E(configFile());
     } catch (const Exception &exception) {
-        // The box says why, not only that: the reasons were logged before the file's own failure.
-        QStringList reasons;
-        for (const LogEvent &event : logger.events()) {
-            if (event.id() != exception.id())
-                reasons.append(event.message().toHtmlEscaped());
-        }
         Logger::warning(0x20f41137_msg, {QDir::toNativeSeparators(configFile())});
-        auto *dialog = new LogMessageDialog(&logger, nullptr);
-        dialog->setText(dialog->text() + QStringLiteral("<p>%1</p>").arg(reasons.join(QStringLiteral("<br>"))));
-        ModalUtil::exec(dialog, 0x20f41137_msg);
-        delete dialog;
+        SettingsDialog::showReadFailure(&logger, exception.id(), 0x20f41137_msg, nullptr);
     }
 }
 
