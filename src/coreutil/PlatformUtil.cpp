@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QtEndian>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,27 +21,33 @@ namespace {
 
 QByteArray readCpuIdentifier()
 {
-    QByteArray result(32, '\0');
+    // Eight words of the processor's answers, each stored little-endian; a leaf the processor does
+    // not know leaves its words zero. The words are gathered first and turned into bytes in one
+    // place, so no write goes into the byte array through a pointer at an offset.
+    quint32 words[8] = {};
 #ifdef QUAVERO_HAVE_CPUID
-    auto put = [&result](int offset, unsigned int value) {
-        qToLittleEndian<quint32>(value, result.data() + offset);
-    };
     unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
     // __get_cpuid answers false for a leaf above the highest one the processor knows.
     if (__get_cpuid(0, &eax, &ebx, &ecx, &edx)) {
-        put(0, ebx);
-        put(4, ecx);
-        put(8, edx);
+        words[0] = ebx;
+        words[1] = ecx;
+        words[2] = edx;
     }
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx))
-        put(12, eax);
+        words[3] = eax;
     if (__get_cpuid(3, &eax, &ebx, &ecx, &edx)) {
-        put(16, eax);
-        put(20, ebx);
-        put(24, ecx);
-        put(28, edx);
+        words[4] = eax;
+        words[5] = ebx;
+        words[6] = ecx;
+        words[7] = edx;
     }
 #endif
+    QByteArray result;
+    result.reserve(int(sizeof words));
+    for (const quint32 word : words) {
+        for (int shift = 0; shift < 32; shift += 8)
+            result.append(char((word >> shift) & 0xffu));
+    }
     return result;
 }
 

@@ -267,6 +267,21 @@ void Settings::loadDefaults_E(const QString &path)
     defaultSettings() = XmlUtil::createDocumentFromFile_E(path, true);
 }
 
+Settings::Snapshot Settings::snapshot()
+{
+    QMutexLocker locker(&_mutex);
+    // A document is shared between its copies: only a deep copy keeps the state of this moment.
+    return {settings().cloneNode(true).toDocument(), _setAside};
+}
+
+void Settings::restore(const Snapshot &snapshot)
+{
+    QMutexLocker locker(&_mutex);
+    _cache.clear();
+    settings() = snapshot.settings.cloneNode(true).toDocument();
+    _setAside = snapshot.setAside;
+}
+
 void Settings::keepUnreadableFile_E(const QString &path)
 {
     if (_unreadableFile.isEmpty() || _unreadableFile != FileSystem::cleanPath(path))

@@ -56,6 +56,17 @@ public:
     static void save_E(const QString &path);
     static void loadDefaults_E(const QString &path);
 
+    // The user's document with the values set aside in it, copied whole: taken when an editor of
+    // the settings opens, and put back when its Cancel cannot read the file again, so that its
+    // changes do not stay in the store for the next save to write.
+    struct Snapshot
+    {
+        QDomDocument settings;
+        QSet<QString> setAside;
+    };
+    static Snapshot snapshot();
+    static void restore(const Snapshot &snapshot);
+
     // Real settings fit many times over; parsing more would take long and gigabytes of memory.
     // The queries of the store visit at most 100,000 nodes, so no more elements could be read.
     static constexpr qint64 maxFileSize = 16 * 1024 * 1024;

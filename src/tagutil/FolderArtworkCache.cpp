@@ -69,7 +69,9 @@ QList<ArtworkTagItem *> FolderArtworkCache::folderArtwork_E(const QString &folde
     if (entry->failure)
         throw Exception(*entry->failure);
     QList<ArtworkTagItem *> copies;
-    for (const ArtworkTagItem *image : entry->images)
+    // Read only, through a const list: a loop over the list itself would detach it (an empty one
+    // too), and the reader threads of the batch would each write the shared folder's list at once.
+    for (const ArtworkTagItem *image : qAsConst(entry->images))
         copies << static_cast<ArtworkTagItem *>(image->clone(parent));
     return copies;
 }

@@ -51,12 +51,13 @@ public:
         _model.clear();
         bool any = false;
         for (const Proposal &proposal : _proposals) {
+            // A heading (no text) is always listed; a proposal only when it starts with the word.
+            if (!proposal.text.isEmpty() && !proposal.title.startsWith(word))
+                continue;
             auto *item = new QStandardItem(proposal.title);
             if (proposal.text.isEmpty()) {
                 item->setFlags(Qt::ItemIsEnabled);
             } else {
-                if (!proposal.title.startsWith(word))
-                    continue;
                 any = true;
                 item->setData(proposal.text, insertRole);
                 item->setData(QStringLiteral("Inserts %1").arg(proposal.text), Qt::ToolTipRole);

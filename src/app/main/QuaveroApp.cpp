@@ -5,6 +5,7 @@
 #include "app/mainwindow/LogDockWidget.h"
 #include "app/serverapi/GetAppVersionApiCall.h"
 #include "app/settings/SettingRangeTable.h"
+#include "app/settings/SettingsDialog.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "app/wizards/StartupWizard.h"
 #include "coreutil/BufferedLogger.h"
@@ -13,7 +14,6 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileLogger.h"
 #include "coreutil/FileSystem.h"
-#include "coreutil/LogEvent.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/SaveRecovery.h"
@@ -22,7 +22,6 @@
 #include "coreutil/UiString.h"
 #include "guiutil/GuiUtilResources.h"
 #include "guiutil/IconProvider.h"
-#include "guiutil/LogMessageDialog.h"
 #include "guiutil/ModalUtil.h"
 #include "tagutil/TagUtilResources.h"
 
@@ -178,17 +177,8 @@ QList<LogEvent> QuaveroApp::loadSettings_E()
     try {
         SettingRangeTable::load_E(configFile());
     } catch (const Exception &exception) {
-        // The box says why, not only that: the reasons were logged before the file's own failure.
-        QStringList reasons;
-        for (const LogEvent &event : logger.events()) {
-            if (event.id() != exception.id())
-                reasons.append(event.message().toHtmlEscaped());
-        }
         Logger::warning(0x20f41137_msg, {QDir::toNativeSeparators(configFile())});
-        auto *dialog = new LogMessageDialog(&logger, nullptr);
-        dialog->setText(dialog->text() + QStringLiteral("<p>%1</p>").arg(reasons.join(QStringLiteral("<br>"))));
-        ModalUtil::exec(dialog, 0x20f41137_msg);
-        delete dialog;
+        SettingsDialog::showReadFailure(&logger, exception.id(), 0x20f41137_msg, nullptr);
     }
     // The log file has them in English; the user reads them again in the window's program log.
     QList<LogEvent> events;

@@ -32,6 +32,7 @@
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
@@ -46,9 +47,11 @@
 #include "tagutil/TagItemType.h"
 
 #include <QAction>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QStringList>
 
 namespace {
 
@@ -69,7 +72,8 @@ QString settingsFormatPrefix(const QString &format)
 
 } // namespace
 
-SettingsDialog::SettingsDialog(QWidget *parent, Qt::WindowFlags flags) : TreeViewDialog(parent, flags)
+SettingsDialog::SettingsDialog(QWidget *parent, Qt::WindowFlags flags)
+    : TreeViewDialog(parent, flags), _openedSettings(Settings::snapshot())
 {
     setWindowIcon(IconProvider::icon("settings"));
     setWindowTitle(UiString(0x70a00605_msg).toString(true));
@@ -201,10 +205,28 @@ void SettingsDialog::reject()
         // fail and keep the changed store, restored defaults and all, for the next save to write.
         // Read as start-up reads it: a value out of range must not come back unchecked.
         SettingRangeTable::load_E(FileSystem::exists(path) ? path : QStringLiteral(":/settings/empty.xml"));
-    } catch (const Exception &) {
-        Logger::error(0x87677e8e_msg, {});
-        LogMessageDialog::showDialog(&logger, this);
+    } catch (const Exception &exception) {
+        // The store still holds what this dialog changed (restored defaults, or the values of an OK
+        // whose save failed); the next save would write them. What the dialog found comes back.
+        Settings::restore(_openedSettings);
+        Logger::warning(0x65924331_msg, {QDir::toNativeSeparators(path)});
+        showReadFailure(&logger, exception.id(), 0x65924331_msg, this);
     }
     if (canBeCanceled())
         QDialog::reject();
+}
+
+void SettingsDialog::showReadFailure(const BufferedLogger *logger, quint32 exceptionId, quint32 shownId,
+                                     QWidget *parent)
+{
+    // The box says why, not only that: the reasons were logged before the file's own failure.
+    QStringList reasons;
+    for (const LogEvent &event : logger->events()) {
+        if (event.id() != exceptionId && event.id() != shownId)
+            reasons.append(event.message().toHtmlEscaped());
+    }
+    auto *dialog = new LogMessageDialog(logger, parent);
+    dialog->setText(dialog->text() + QStringLiteral("<p>%1</p>").arg(reasons.join(QStringLiteral("<br>"))));
+    ModalUtil::exec(dialog, shownId);
+    delete dialog;
 }

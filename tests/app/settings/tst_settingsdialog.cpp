@@ -12,8 +12,10 @@
 #include "app/model/ImageHandler.h"
 #include "app/settings/ArtworkDownloadSettingsPage.h"
 #include "app/settings/ArtworkResizingSettingsPage.h"
+#include "app/settings/ArtworkSizeSettingsPage.h"
 #include "app/settings/AutoTaggerArtistNameSettingsPage.h"
 #include "app/settings/InternetAccessSettingsPage.h"
+#include "app/settings/SettingRangeTable.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/settings/UserInterfaceLanguageSettingsPage.h"
 #include "coreutil/BufferedLogger.h"
@@ -31,8 +33,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
@@ -309,22 +313,108 @@ private slots:
         QVERIFY(Settings::boolValue(QuaveroApp::internetAccessSetting));
     }
 
-    // An unreadable file keeps the store and says so.
+    // A cancel whose reading of the file fails puts the store back as the dialog found it, a value
+    // set aside included, and says why: what the dialog changed must not reach the next save, which
+    // then keeps the damaged file aside and writes the values of before.
+    void unreadableFileOnCancel_data()
+    {
+        QTest::addColumn<QString>("change");  // what the dialog does before the file goes bad
+        QTest::addColumn<bool>("folder");     // a folder takes the file's place, else a damaged file
+        QTest::addColumn<QString>("reason");  // a part of the box's text that says what is wrong
+        const QString parse = QStringLiteral("Failed to parse XML file. Line:");
+        QTest::newRow("nothing changed, damaged file") << "none" << false << parse;
+        QTest::newRow("page defaults restored, damaged file") << "page defaults" << false << parse;
+        QTest::newRow("all defaults restored, damaged file") << "all defaults" << false << parse;
+        QTest::newRow("OK failed, folder in place") << "failed OK" << true << "";
+    }
+
     void unreadableFileOnCancel()
     {
-        {
-            QFile file(QuaveroApp::configFile());
+        QFETCH(QString, change);
+        QFETCH(bool, folder);
+        QFETCH(QString, reason);
+        const QString path = QuaveroApp::configFile();
+        Settings::setIntValue(IdMainHandler::artistNameFormatSetting, 3);
+        Settings::setBoolValue(ImageHandler::downloadArtworkSetting, true);
+        // Out of range: set aside when read, so it reads as its default; the file keeps it.
+        Settings::setIntValue(ImageHandler::preferredArtworkSizeSetting, 99999);
+        saveStore();
+        SettingRangeTable::load_E(path);
+        const QStringList keys = {IdMainHandler::artistNameFormatSetting, ImageHandler::downloadArtworkSetting,
+                                  ImageHandler::preferredArtworkSizeSetting, QuaveroApp::internetAccessSetting};
+        auto storeState = [&keys] {
+            QStringList state;
+            for (const QString &key : keys)
+                state.append(key + (Settings::usesDefault(key) ? " default " : " own ") + Settings::stringValue(key));
+            return state;
+        };
+        const QStringList opened = storeState();
+        QVERIFY(Settings::usesDefault(ImageHandler::preferredArtworkSizeSetting));
+
+        SettingsDialog dialog(_window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        if (change == QLatin1String("page defaults")) {
+            for (const QString &id : {AutoTaggerArtistNameSettingsPage::id, ArtworkDownloadSettingsPage::id,
+                                      ArtworkSizeSettingsPage::id}) {
+                dialog.setCurrentPageId(id);
+                dialog.restorePageDefaultsAction()->trigger();
+            }
+        } else if (change == QLatin1String("all defaults")) {
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerQuestion(0x4c63b81e_msg, QMessageBox::Yes);
+            dialog.restoreAllDefaultsAction()->trigger();
+            QVERIFY(answerer.isDone());
+        }
+        if (folder) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write("<settings><unclosed>");
         }
-        Settings::setIntValue(IdMainHandler::artistNameFormatSetting, 3);
-        SettingsDialog dialog(_window);
-        TestSupport::ModalAnswerer answerer;
-        answerer.answerExec("LogMessageDialog", 0x87677e8e_msg, QDialog::Accepted);
-        dialog.reject();
-        QVERIFY(answerer.isDone());
+        if (change == QLatin1String("failed OK")) {
+            dialog.internetAccessPage()->internetAccessEditor()->checkBox()->setChecked(false);
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerExec("LogMessageDialog", 0x8b2f14fc_msg, QDialog::Accepted);
+            dialog.accept();
+            QVERIFY(answerer.isDone());
+            QVERIFY(dialog.isVisible());
+        }
+        if (change != QLatin1String("none"))
+            QVERIFY(storeState() != opened);
+
+        BufferedLogger logger;
+        QString boxText;
+        {
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerExec("LogMessageDialog", 0x65924331_msg, [&boxText](QDialog *box) {
+                auto *messageBox = qobject_cast<QMessageBox *>(box);
+                boxText = messageBox ? messageBox->text() : QString();
+                return int(QDialog::Accepted);
+            });
+            dialog.reject();
+            QVERIFY(answerer.isDone());
+        }
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
-        QCOMPARE(Settings::intValue(IdMainHandler::artistNameFormatSetting), 3);
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(logger.containsId(0x65924331_msg));
+        QVERIFY2(boxText.contains(QLatin1String("Failed to read the settings file")), qPrintable(boxText));
+        QVERIFY2(boxText.contains(reason), qPrintable(boxText));
+        QCOMPARE(storeState(), opened);
+
+        // The next save writes what the dialog found, and keeps a damaged file beside it.
+        if (folder)
+            QVERIFY(QDir(path).removeRecursively());
+        const QDir configFolder(QFileInfo(path).path());
+        const int files = configFolder.entryList(QDir::Files).size();
+        saveStore();
+        QVERIFY(fileBytes(path).contains("99999"));
+        // One file more: the damaged one's copy, or the settings file where the folder was.
+        QCOMPARE(configFolder.entryList(QDir::Files).size(), files + 1);
+        SettingRangeTable::load_E(path);
+        QCOMPARE(storeState(), opened);
     }
 
     void artistNameRows_data()
