@@ -544,6 +544,18 @@ bool identify(int fileHandle, quint64 *device, quint64 *inode, QString *path)
     *path = QFile::decodeName(QByteArray(resolved, int(length)));
     return true;
 }
+
+// The journals that stayed and name the open file (none without a look, at no cost), and where
+// asked the path it was opened at: none for a file whose path cannot be told.
+QStringList stayingJournalsOf(int fileHandle, QString *path)
+{
+    StayingByFile &staying = StayingByFile::instance();
+    quint64 device = 0;
+    quint64 inode = 0;
+    if (staying.isEmpty() || !identify(fileHandle, &device, &inode, path))
+        return {};
+    return staying.of(device, inode);
+}
 #endif
 
 } // namespace
@@ -559,16 +571,9 @@ QStringList SaveRecovery::finishStayingOf(int fileHandle, bool *settled)
     if (settled)
         *settled = false;
 #ifdef Q_OS_UNIX
-    StayingByFile &staying = StayingByFile::instance();
-    if (staying.isEmpty())
-        return {};
-    quint64 device = 0;
-    quint64 inode = 0;
     QString path;
     // A file whose path cannot be told is left to the journals' own paths.
-    if (!identify(fileHandle, &device, &inode, &path))
-        return {};
-    const QStringList journals = staying.of(device, inode);
+    const QStringList journals = stayingJournalsOf(fileHandle, &path);
     QStringList left;
     for (const QString &journalPath : journals) {
         Wait wait;
@@ -587,20 +592,13 @@ QStringList SaveRecovery::finishStayingOf(int fileHandle, bool *settled)
 QStringList SaveRecovery::stayingOf(int fileHandle)
 {
 #ifdef Q_OS_UNIX
-    StayingByFile &staying = StayingByFile::instance();
-    if (staying.isEmpty())
-        return {};
-    quint64 device = 0;
-    quint64 inode = 0;
-    if (!identify(fileHandle, &device, &inode, nullptr))
-        return {};
     // A journal that went meanwhile (removed by the user, finished by another process) waits for
     // nothing.
-    QStringList journals = staying.of(device, inode);
+    QStringList journals = stayingJournalsOf(fileHandle, nullptr);
     for (auto it = journals.begin(); it != journals.end();) {
         struct stat status;
         if (::lstat(QFile::encodeName(*it).constData(), &status) != 0 && errno == ENOENT) {
-            staying.settles(*it);
+            StayingByFile::instance().settles(*it);
             it = journals.erase(it);
         } else {
             ++it;
