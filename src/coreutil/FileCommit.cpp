@@ -4,6 +4,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
+#include "coreutil/JournalIndex.h"
 #include "coreutil/KeptJournalFile.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
@@ -22,7 +23,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -189,9 +189,6 @@ struct FolderLook
     QByteArray encoded;
     bool listed = false;
     FolderStamp stamp;
-    // The journals that stayed at the listing, by what they wait for: while the folder keeps its
-    // stamp, a look asks only whether what they wait for changed (a stat for each wait).
-    std::map<SaveRecovery::Wait, QStringList> waiting;
 };
 
 // The folders already looked at, spread over shards so that readers of different folders do not
@@ -241,6 +238,15 @@ FolderStamp stampOf(const struct stat &status)
 {
     return {quint64(status.st_dev), quint64(status.st_ino),
             qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+// Whether the folder's own times show that its file system stamps changes to the nanosecond: the
+// kernel sets its change time, which on a file system that keeps whole seconds (FAT, ext4 with
+// small inodes, many network shares) never has a fraction. Measured on the folder, not assumed
+// from the type of its file system; a fine one that happens to show none costs a listing.
+bool showsFineTimes(const struct stat &status)
+{
+    return status.st_ctim.tv_nsec != 0 || status.st_mtim.tv_nsec != 0;
 }
 #endif
 
@@ -589,43 +595,13 @@ bool FileCommit::isTemporaryName(const QString &fileName, TemporaryKind kind)
 namespace {
 
 // What a listing of a folder for leftovers left: whether something stays that a later look must
-// see again whatever changed (a running save's file or journal), and the journals that stay until
-// what they wait for changes.
+// see again whatever changed (a running save's file or journal), and whether a journal stays that
+// its file finds when it is read (SaveRecovery).
 struct Leftovers
 {
     bool held = false;
-    std::map<SaveRecovery::Wait, QStringList> waiting;
-
-    // Whether a later look needs to see nothing again but what the journals wait for.
-    bool waitsOnly() const
-    {
-        return !held
-               && std::all_of(waiting.cbegin(), waiting.cend(), [](const auto &wait) { return wait.first.isSet(); });
-    }
+    bool staying = false;
 };
-
-// Tries the journals again whose waits changed: false where one of them needs a listing of the
-// folder (it settled, changing the folder, or no longer waits for a change that tells).
-bool retryWaiting(std::map<SaveRecovery::Wait, QStringList> *waiting)
-{
-    std::map<SaveRecovery::Wait, QStringList> still;
-    bool waitsOnly = true;
-    for (auto it = waiting->begin(); it != waiting->end(); ++it) {
-        if (it->first.holds()) {
-            still[it->first] += it->second;
-            continue;
-        }
-        for (const QString &journal : qAsConst(it->second)) {
-            SaveRecovery::Wait wait;
-            if (SaveRecovery::recover(journal, &wait) == SaveRecovery::Outcome::Stays && wait.isSet())
-                still[wait] += journal;
-            else
-                waitsOnly = false;
-        }
-    }
-    *waiting = std::move(still);
-    return waitsOnly;
-}
 
 void listLeftovers(const QString &folder, Leftovers *leftovers)
 {
@@ -638,11 +614,21 @@ void listLeftovers(const QString &folder, Leftovers *leftovers)
     if (!path.endsWith('/'))
         path += '/';
     const int folderLength = path.size();
+    // Entries that find journals kept beside their files live in the state folder alone.
+    const bool stateFolder = QDir::cleanPath(folder) == QDir::cleanPath(SaveJournal::stateFolder());
     while (const struct dirent *entry = ::readdir(listing)) {
         // A link named as a journal is told about too (SaveRecovery), never followed.
         if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK)
             continue;
         const size_t nameLength = strlen(entry->d_name);
+        quint64 device = 0;
+        quint64 inode = 0;
+        if (stateFolder && entry->d_type != DT_REG && JournalIndex::parse(entry->d_name, nameLength, &device, &inode)) {
+            path.truncate(folderLength);
+            path += entry->d_name;
+            SaveRecovery::noteIndexEntry(QFile::decodeName(path), device, inode);
+            continue;
+        }
         const bool journal = isTemporaryEncodedName(entry->d_name, nameLength, journalMark)
                              || isTemporaryEncodedName(entry->d_name, nameLength, keptJournalMark);
         if (!journal && entry->d_type == DT_LNK)
@@ -653,14 +639,12 @@ void listLeftovers(const QString &folder, Leftovers *leftovers)
         path += entry->d_name;
         if (journal) {
             const QString journalPath = QFile::decodeName(path);
-            SaveRecovery::Wait wait;
-            const SaveRecovery::Outcome outcome = SaveRecovery::recover(journalPath, &wait);
-            // This process holds its kept journal file as long as it lives: that one waits for
-            // nothing. A journal of a running save is looked for again, even if the folder does
-            // not change once the save ends or is killed; one that could not be finished once what
-            // it waits for changed.
+            const SaveRecovery::Outcome outcome = SaveRecovery::recover(journalPath);
+            // This process holds its kept journal file as long as it lives. A journal of a running
+            // save is looked for again, even if the folder does not change once the save ends or
+            // is killed; one that stays is found by its file.
             if (outcome == SaveRecovery::Outcome::Stays)
-                leftovers->waiting[wait] += journalPath;
+                leftovers->staying = true;
             else if (outcome == SaveRecovery::Outcome::Held && !KeptJournalFile::isHeldHere(journalPath))
                 leftovers->held = true;
             continue;
@@ -691,7 +675,7 @@ bool FileCommit::removeLeftovers(const QString &folder)
 {
     Leftovers leftovers;
     listLeftovers(folder, &leftovers);
-    return !leftovers.held && leftovers.waiting.empty();
+    return !leftovers.held && !leftovers.staying;
 }
 
 namespace {
@@ -706,7 +690,6 @@ void removeLeftoversInChanged(const QString &folder, bool onlyFirst = false)
     LeftoverShard &shard = leftoverShard(folder);
     QByteArray encoded;
     FolderStamp seen;
-    std::vector<SaveRecovery::Wait> waits;
     {
         // Waits for a look that another reader is taking.
         QMutexLocker locker(&shard.mutex);
@@ -717,16 +700,12 @@ void removeLeftoversInChanged(const QString &folder, bool onlyFirst = false)
             look.encoded = QFile::encodeName(folder);
         encoded = look.encoded;
         seen = look.stamp;
-        for (const auto &waiting : look.waiting)
-            waits.push_back(waiting.first);
     }
     struct stat status;
     if (::stat(encoded.constData(), &status) != 0)
         return;
-    // A stamp is only kept once the listing that it belongs to has finished its journals, but for
-    // those that wait for a change that a stat tells.
-    if (seen.changeTime >= 0 && stampOf(status) == seen
-        && std::all_of(waits.cbegin(), waits.cend(), [](const SaveRecovery::Wait &wait) { return wait.holds(); }))
+    // A stamp is only kept once the listing that it belongs to has finished its journals.
+    if (seen.changeTime >= 0 && stampOf(status) == seen)
         return;
     // Listed under the lock: a reader of another file of the folder waits here until the first
     // one has finished the journals it found, instead of reading a file that a recovery is still
@@ -737,9 +716,7 @@ void removeLeftoversInChanged(const QString &folder, bool onlyFirst = false)
     if (::stat(encoded.constData(), &status) != 0)
         return;
     const FolderStamp before = stampOf(status);
-    // Where the folder did not change, only the journals whose waits changed are tried again;
-    // where one of them settled or no longer waits for a change that tells, the folder is listed.
-    if (look.stamp.changeTime >= 0 && before == look.stamp && retryWaiting(&look.waiting))
+    if (look.stamp.changeTime >= 0 && before == look.stamp)
         return;
     Leftovers leftovers;
     listLeftovers(folder, &leftovers);
@@ -747,12 +724,12 @@ void removeLeftoversInChanged(const QString &folder, bool onlyFirst = false)
     // The stamp from before the listing: an entry made while it ran changed the folder after it,
     // and the next look lists again. A folder changed within the present tick of the clock that
     // times changes may change again without its time moving: its stamp tells nothing, and the
-    // next look lists again too, and so does one on a file system whose stamps are coarse, and
-    // one that holds what a later look must see again whatever changes.
-    const bool kept = leftovers.waitsOnly() && before.changeTime < now
+    // next look lists again too, and so does one whose times are coarse, and one that holds what
+    // a later look must see again whatever changes. Journals that stay do not: their files find
+    // them.
+    const bool kept = !leftovers.held && before.changeTime < now && showsFineTimes(status)
                       && FileStream::Device::stampsChangesFinely(-1, encoded);
     look.stamp = kept ? before : FolderStamp();
-    look.waiting = kept ? std::move(leftovers.waiting) : std::map<SaveRecovery::Wait, QStringList>();
 #else
     Q_UNUSED(folder)
     Q_UNUSED(onlyFirst)

@@ -112,10 +112,18 @@ bool FileStream::Device::stampsChangesFinely(int handle, const QByteArray &encod
     case TMPFS_MAGIC:
     case xfsMagic:
     case f2fsMagic:
-        return true;
+        break;
     default:
         return false;
     }
+    // Measured, not assumed from the type: ext4 with small inodes (as mke2fs makes them for small
+    // volumes) keeps whole seconds. The change time that the kernel set shows a fraction of a
+    // second on a file system that keeps them; one that happens to show none costs only a listing
+    // or a read more.
+    struct stat times;
+    if ((handle >= 0 ? ::fstat(handle, &times) : ::stat(encodedPath.constData(), &times)) != 0)
+        return false;
+    return times.st_ctim.tv_nsec != 0 || times.st_mtim.tv_nsec != 0;
 #else
     Q_UNUSED(handle)
     Q_UNUSED(encodedPath)

@@ -5,6 +5,7 @@
 #include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/IoStream.h"
+#include "coreutil/JournalIndex.h"
 #include "coreutil/MessageId.h"
 
 #include <QCoreApplication>
@@ -18,13 +19,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include <climits>
 #include <cstdlib>
+#include <limits>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -37,8 +38,11 @@
 
 namespace {
 
-// The mark of a plan: the second version holds a stamp between the plan and the step records.
-const char planMark[] = "QVJRNL02";
+// The mark of a plan: the third version holds the file's identity and the checks of its granules
+// behind the pieces; the second one a stamp of the file's change time between the plan and the
+// step records; the first one neither.
+const char planMark[] = "QVJRNL03";
+const char secondPlanMark[] = "QVJRNL02";
 const char firstPlanMark[] = "QVJRNL01";
 const char stampMark[] = "STMP";
 const char completeMark[] = "COMPLETE";
@@ -55,6 +59,12 @@ constexpr qint64 stampRecordSize = 4 + 4 + 8 + 8;
 // No path or plan of a journal that this program writes comes near these.
 constexpr quint32 maxPathLength = 1 << 16;
 constexpr quint32 maxPieces = 1 << 20;
+// The longest handle a file system gives a file (MAX_HANDLE_SZ) with its type, and a bound on the
+// granules of a plan (those of a new content of several GiB).
+constexpr quint32 maxHandleIdLength = 4 + 128;
+constexpr quint32 maxGranules = 1 << 24;
+// Handle id length, handle id, birth time, granule count; each granule: offset, length, checksums.
+constexpr qint64 granuleRecordSize = 8 + 4 + 4 + 4;
 
 template <typename T>
 void append(QByteArray &bytes, T value)
@@ -109,8 +119,47 @@ bool addChecked(qint64 &sum, qint64 value)
 int planVersion(const char *header)
 {
     if (memcmp(header, planMark, size_t(markLength)) == 0)
+        return 3;
+    if (memcmp(header, secondPlanMark, size_t(markLength)) == 0)
         return 2;
     return memcmp(header, firstPlanMark, size_t(markLength)) == 0 ? 1 : 0;
+}
+
+// The handle the file system gives the open file (its type, then its bytes: on most file systems
+// the inode and its generation, which a new file that gets the inode of a removed one does not
+// share), or empty where it gives none.
+QByteArray handleIdOf(int handle)
+{
+#ifdef Q_OS_LINUX
+    alignas(struct file_handle) char buffer[sizeof(struct file_handle) + MAX_HANDLE_SZ];
+    auto *fileHandle = reinterpret_cast<struct file_handle *>(buffer);
+    fileHandle->handle_bytes = MAX_HANDLE_SZ;
+    int mountId = 0;
+    if (::name_to_handle_at(handle, "", fileHandle, &mountId, AT_EMPTY_PATH) != 0
+        || fileHandle->handle_bytes > MAX_HANDLE_SZ)
+        return {};
+    QByteArray id;
+    append<qint32>(id, qint32(fileHandle->handle_type));
+    id.append(reinterpret_cast<const char *>(fileHandle->f_handle), int(fileHandle->handle_bytes));
+    return id;
+#else
+    Q_UNUSED(handle)
+    return {};
+#endif
+}
+
+// The birth time of the open file in nanoseconds, or -1 where its file system keeps none.
+qint64 birthTimeOf(int handle)
+{
+#ifdef Q_OS_LINUX
+    struct statx status;
+    if (::statx(handle, "", AT_EMPTY_PATH, STATX_BTIME, &status) != 0 || !(status.stx_mask & STATX_BTIME))
+        return -1;
+    return qint64(status.stx_btime.tv_sec) * 1000000000 + status.stx_btime.tv_nsec;
+#else
+    Q_UNUSED(handle)
+    return -1;
+#endif
 }
 
 // Whether the file open as handle (-1: none to ask about) may grow from size to newSize: 0, or
@@ -141,11 +190,6 @@ int roomForGrowth(int handle, qint64 size, qint64 newSize)
 }
 
 #ifdef Q_OS_UNIX
-qint64 changeTimeOf(const struct stat &status)
-{
-    return qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
-}
-
 // A journal this program wrote: a regular file of one link (another name made for it elsewhere
 // would carry it out of its folder), the running user's own, that nobody else may write.
 bool isOwnJournalFile(const struct stat &status)
@@ -278,6 +322,83 @@ void SaveJournal::plan(EditStream &edits)
     }
 }
 
+namespace {
+
+// The bytes of the stream from from up to to (none where to is not past from).
+QByteArray readRange_E(IoStream &stream, qint64 from, qint64 to)
+{
+    if (to <= from)
+        return {};
+    stream.seek_E(from);
+    return stream.read_E(to - from);
+}
+
+quint32 zeroChecksum(qint64 count)
+{
+    static const QByteArray zeros(int(SaveJournal::granuleSize), '\0');
+    return checksum(0, zeros.constData(), count);
+}
+
+} // namespace
+
+void SaveJournal::planChecks_E(EditStream &edits)
+{
+    _granules.clear();
+    IoStream *base = edits.base();
+    if (!base)
+        return;
+    const qint64 larger = std::max(_oldSize, _newSize);
+    // Where nothing moves, the bytes around the new ones stay where they are: whole granules are
+    // checked, and around a cut the granules on both sides of the new end too.
+    const bool widen = moves().empty();
+    std::vector<std::pair<qint64, qint64>> ranges;
+    auto add = [&](qint64 from, qint64 to) {
+        if (widen) {
+            from = from / granuleSize * granuleSize;
+            to = std::min(larger, (to + granuleSize - 1) / granuleSize * granuleSize);
+        }
+        if (from >= to)
+            return;
+        if (!ranges.empty() && from <= ranges.back().second)
+            ranges.back().second = std::max(ranges.back().second, to);
+        else
+            ranges.emplace_back(from, to);
+    };
+    qint64 start = 0;
+    for (const EditStream::Piece &piece : _pieces) {
+        if (piece.kind != EditStream::PieceKind::Base)
+            add(start, start + piece.length);
+        start += piece.length;
+    }
+    if (widen && _newSize < _oldSize)
+        add(std::max<qint64>(0, _newSize - granuleSize), _newSize + granuleSize);
+    std::sort(ranges.begin(), ranges.end());
+    IoStream &content = edits;
+    for (const auto &range : ranges) {
+        // A window of a chunk at most in memory; chunks are whole granules.
+        for (qint64 window = range.first; window < range.second;) {
+            const qint64 windowEnd = std::min(range.second, window + FileCommit::chunkSize);
+            const QByteArray old = readRange_E(*base, window, std::min(windowEnd, _oldSize));
+            const QByteArray made = readRange_E(content, window, std::min(windowEnd, _newSize));
+            for (qint64 at = window; at < windowEnd;) {
+                // Granules end at each multiple of their size and at the old and the new end, so
+                // that each lies wholly within a size the file passes through, or wholly past it.
+                qint64 end = std::min(windowEnd, (at / granuleSize + 1) * granuleSize);
+                for (const qint64 edge : {_oldSize, _newSize})
+                    if (at < edge && edge < end)
+                        end = edge;
+                const quint32 before =
+                    at < _oldSize ? checksum(0, old.constData() + (at - window), end - at) : zeroChecksum(end - at);
+                const quint32 after =
+                    at < _newSize ? checksum(0, made.constData() + (at - window), end - at) : before;
+                _granules.push_back({at, end - at, before, after});
+                at = end;
+            }
+            window = windowEnd;
+        }
+    }
+}
+
 std::vector<SaveJournal::Move> SaveJournal::moves() const
 {
     // Towards the start front to back, then towards the end back to front, each range in chunks
@@ -341,6 +462,7 @@ QByteArray SaveJournal::encodePlan() const
     QByteArray bytes;
     // Room for the data and the trailer that follow the plan in the journal's first write too.
     bytes.reserve(int(std::min<qint64>(fixedHeaderSize + path.size() + qint64(_pieces.size()) * pieceRecordSize
+                                           + 16 + _fileHandleId.size() + qint64(_granules.size()) * granuleRecordSize
                                            + _dataSize + trailerSize,
                                        FileCommit::chunkSize)));
     bytes.append(planMark, int(markLength));
@@ -357,6 +479,16 @@ QByteArray SaveJournal::encodePlan() const
         append<quint32>(bytes, quint32(piece.kind));
         append<qint64>(bytes, piece.length);
         append<qint64>(bytes, piece.source);
+    }
+    append<quint32>(bytes, quint32(_fileHandleId.size()));
+    bytes += _fileHandleId;
+    append<qint64>(bytes, _birthTime);
+    append<quint32>(bytes, quint32(_granules.size()));
+    for (const Granule &granule : _granules) {
+        append<qint64>(bytes, granule.offset);
+        append<quint32>(bytes, quint32(granule.length));
+        append<quint32>(bytes, granule.before);
+        append<quint32>(bytes, granule.after);
     }
     return bytes;
 }
@@ -409,7 +541,12 @@ int SaveJournal::describe(const QString &targetPath, EditStream &edits, int file
         ::free(real);
     }
     _flushed = flushed;
+    // The handle holds the inode's generation on most file systems; the birth time serves where
+    // there is none.
+    _fileHandleId = handleIdOf(fileHandle);
+    _birthTime = _fileHandleId.isEmpty() ? birthTimeOf(fileHandle) : -1;
     plan(edits);
+    planChecks_E(edits);
     return 0;
 #else
     Q_UNUSED(targetPath)
@@ -433,7 +570,12 @@ int SaveJournal::create_E(const QString &folder, const QString &targetPath, Edit
     if (_handle < 0)
         return error;
     _owned = true;
-    return write_E(edits, fileHandle);
+    if (const int failed = write_E(edits, fileHandle))
+        return failed;
+    // A journal beside its file is found by the file's other names through the state folder.
+    if (folder.isEmpty())
+        _indexPath = JournalIndex::add(_path, _device, _inode, _flushed);
+    return 0;
 }
 
 int SaveJournal::createIn_E(int handle, const QString &path, const QString &targetPath, EditStream &edits,
@@ -457,8 +599,8 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
     };
     // All its room first: a disk without it refuses the save here, before the file changes.
     QByteArray header;
-    _version = 2;
-    _stampSize = stampRecordSize;
+    _version = 3;
+    _stampSize = 0;
     for (const qint64 step : {stepSize, smallStepSize}) {
         _stepSize = step;
         header = encodePlan();
@@ -523,14 +665,6 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
     }
     out += completeMark;
     append<quint32>(out, crc);
-    // The stamp with the file's change time as the run finds it, and the word that its first
-    // write may follow: the journal is that write's announcement.
-    struct stat fileStatus;
-    if (::fstat(fileHandle, &fileStatus) != 0)
-        return fail(errno);
-    _inFlight = true;
-    _stampedTime = changeTimeOf(fileStatus);
-    out += stampRecord(true, _stampedTime);
     // A journal written at once (a title's) stays in memory too: the save takes its new bytes from
     // there instead of reading them back.
     const bool atOnce = written == 0;
@@ -623,7 +757,7 @@ void SaveJournal::read(int handle, qint64 size)
     if (_idle)
         return;
     _version = planVersion(header.constData());
-    _stampSize = _version >= 2 ? stampRecordSize : 0;
+    _stampSize = _version == 2 ? stampRecordSize : 0;
     _refused = headerRead != fixedHeaderSize || !decodePlan(header) || !readPlan(header, size);
     // A journal shorter than its plan was cut short: a save that never got to change its file.
     if (_refused || _dataOffset + _dataSize + trailerSize > size)
@@ -652,14 +786,143 @@ void SaveJournal::read(int handle, qint64 size)
     readStamp();
 }
 
-QByteArray SaveJournal::stampRecord(bool inFlight, qint64 changeTime) const
+bool SaveJournal::readChecks(QByteArray &header, qint64 journalSize)
 {
-    QByteArray fields;
-    append<qint64>(fields, inFlight ? 1 : 0);
-    append<qint64>(fields, changeTime);
-    QByteArray record(stampMark, 4);
-    append<quint32>(record, checksum(0, fields.constData(), fields.size()));
-    return record + fields;
+    auto readMore = [&](qint64 count) {
+        const qint64 at = header.size();
+        if (count == 0)
+            return true;
+        if (at + count > journalSize || at + count > qint64(std::numeric_limits<int>::max()))
+            return false;
+        header.resize(int(at + count));
+        int error = 0;
+        return FileStream::Device::readDescriptor(_handle, at, header.data() + at, count, &error) == count;
+    };
+    int at = header.size();
+    if (!readMore(4))
+        return false;
+    const quint32 idLength = take<quint32>(header, at);
+    if (idLength > maxHandleIdLength || !readMore(qint64(idLength) + 8 + 4))
+        return false;
+    _fileHandleId = header.mid(at, int(idLength));
+    at += int(idLength);
+    _birthTime = take<qint64>(header, at);
+    const quint32 count = take<quint32>(header, at);
+    if (count > maxGranules || !readMore(qint64(count) * granuleRecordSize))
+        return false;
+    const qint64 larger = std::max(_oldSize, _newSize);
+    _granules.clear();
+    _granules.reserve(count);
+    qint64 last = 0;
+    for (quint32 i = 0; i < count; ++i) {
+        Granule granule;
+        granule.offset = take<qint64>(header, at);
+        granule.length = take<quint32>(header, at);
+        granule.before = take<quint32>(header, at);
+        granule.after = take<quint32>(header, at);
+        // In order, apart, each no longer than a granule and within the larger of the two sizes.
+        if (granule.offset < last || granule.length <= 0 || granule.length > granuleSize
+            || granule.offset > larger - granule.length)
+            return false;
+        last = granule.offset + granule.length;
+        _granules.push_back(granule);
+    }
+    return true;
+}
+
+bool SaveJournal::movesDone() const
+{
+    const std::vector<Move> planned = moves();
+    if (planned.empty())
+        return true;
+    QByteArray recorded;
+    return _handle >= 0 && lastStep(planned, &recorded) >= qint64(planned.size());
+}
+
+SaveJournal::Bytes SaveJournal::bytesOf(int fileHandle, qint64 size) const
+{
+    QByteArray buffer;
+    int error = 0;
+    if (_version < 3) {
+        // Without checks only the new bytes are known: a file that holds them all is one the save
+        // left after its last write (or one that holds them anyway), over which a run changes nothing
+        // but the size.
+        qint64 start = 0;
+        for (const EditStream::Piece &piece : _pieces) {
+            const qint64 at = start;
+            start += piece.length;
+            if (piece.kind == EditStream::PieceKind::Base)
+                continue;
+            if (at + piece.length > size)
+                return Bytes::Unknown;
+            for (qint64 done = 0; done < piece.length;) {
+                const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
+                buffer.resize(int(n));
+                if (FileStream::Device::readDescriptor(fileHandle, at + done, buffer.data(), n, &error) != n)
+                    return Bytes::Unknown;
+                QByteArray expected(int(n), '\0');
+                if (piece.kind == EditStream::PieceKind::Added
+                    && FileStream::Device::readDescriptor(_handle, _dataOffset + piece.source + done, expected.data(),
+                                                          n, &error)
+                           != n)
+                    return Bytes::Unknown;
+                if (buffer != expected)
+                    return Bytes::Unknown;
+                done += n;
+            }
+        }
+        return Bytes::Matches;
+    }
+    // Before the moves are done no new byte is written; after that each granule is as it was or
+    // as the save makes it.
+    const bool done = movesDone();
+    for (size_t first = 0; first < _granules.size();) {
+        // Granules that follow each other are read at once, up to a chunk.
+        const qint64 from = _granules[first].offset;
+        size_t next = first;
+        qint64 end = from;
+        while (next < _granules.size() && _granules[next].offset == end && end - from < FileCommit::chunkSize)
+            end += _granules[next++].length;
+        const qint64 readEnd = std::min(end, size);
+        if (readEnd > from) {
+            buffer.resize(int(readEnd - from));
+            if (FileStream::Device::readDescriptor(fileHandle, from, buffer.data(), readEnd - from, &error)
+                != readEnd - from)
+                throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_targetPath),
+                                                 qt_error_string(error ? error : EIO)});
+        }
+        for (size_t i = first; i < next; ++i) {
+            const Granule &granule = _granules[i];
+            if (granule.offset + granule.length > size) {
+                // Past the end lie only a growth not made yet and bytes already cut.
+                if (granule.offset >= _oldSize || granule.offset >= _newSize)
+                    continue;
+                return Bytes::Differs;
+            }
+            const quint32 sum = checksum(0, buffer.constData() + (granule.offset - from), granule.length);
+            if (sum != granule.before && !(done && sum == granule.after))
+                return Bytes::Differs;
+        }
+        first = next;
+    }
+    return Bytes::Matches;
+}
+
+bool SaveJournal::isItsFile(int fileHandle) const
+{
+    if (!names(fileHandle))
+        return false;
+    if (!_fileHandleId.isEmpty()) {
+        const QByteArray id = handleIdOf(fileHandle);
+        if (!id.isEmpty() && id != _fileHandleId)
+            return false;
+    }
+    if (_birthTime >= 0) {
+        const qint64 birth = birthTimeOf(fileHandle);
+        if (birth >= 0 && birth != _birthTime)
+            return false;
+    }
+    return true;
 }
 
 void SaveJournal::readStamp()
@@ -690,37 +953,6 @@ bool SaveJournal::changedSince(qint64 changeTime) const
 {
     // A change time earlier than the stamp is one a power cut lost with the file's metadata.
     return !_inFlight && _stampedTime >= 0 && changeTime > _stampedTime;
-}
-
-void SaveJournal::stamp_E(bool inFlight, bool flush)
-{
-#ifdef Q_OS_UNIX
-    // A run without a journal file (a scratch file) or its file's handle (the fuzz target's file
-    // in memory) has nothing to stamp; a journal of the first version has no room for it. A write
-    // announced already needs no second word.
-    if (_handle < 0 || _fileHandle < 0 || _stampSize == 0 || (inFlight && _inFlight))
-        return;
-    qint64 changeTime = _stampedTime;
-    if (!inFlight) {
-        struct stat status;
-        if (::fstat(_fileHandle, &status) != 0)
-            throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), qt_error_string(errno)});
-        changeTime = changeTimeOf(status);
-    }
-    const QByteArray record = stampRecord(inFlight, changeTime);
-    if (const int error = FileStream::Device::writeDescriptor(_handle, planSize(), record.constData(), record.size()))
-        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), qt_error_string(error)});
-    _inFlight = inFlight;
-    _stampedTime = changeTime;
-    // A flushed save has the word that a write may follow on the disk before the write: after a
-    // power cut the file may show that write, never a stamp from before it. The stamp after a
-    // write goes with the next flush of the journal.
-    if (inFlight && flush)
-        syncJournal_E();
-#else
-    Q_UNUSED(inFlight)
-    Q_UNUSED(flush)
-#endif
 }
 
 bool SaveJournal::readPlan(QByteArray &header, qint64 journalSize)
@@ -770,8 +1002,12 @@ bool SaveJournal::readPlan(QByteArray &header, qint64 journalSize)
         }
         _pieces.push_back(piece);
     }
+    if (newSize != _newSize || dataSize != _dataSize)
+        return false;
+    if (_version >= 3 && !readChecks(header, journalSize))
+        return false;
     _dataOffset = header.size();
-    return newSize == _newSize && dataSize == _dataSize;
+    return true;
 }
 
 bool SaveJournal::names(int fileHandle) const
@@ -860,23 +1096,51 @@ void SaveJournal::recordStep_E(qint64 step, const QByteArray &bytes)
 
 void SaveJournal::syncJournal_E()
 {
-    if (_flushed)
-        syncOrThrow_E(_handle, _path);
+    if (!_flushed)
+        return;
+    syncOrThrow_E(_handle, _path);
+    reachStage(Stage::Flushed);
 }
 
-void SaveJournal::writeFile_E(IoStream &file, qint64 at, const std::function<void()> &write)
+void SaveJournal::flushFile_E(IoStream &file, int fileHandle)
+{
+    if (!_flushed)
+        return;
+    syncOrThrow_E(fileHandle, displayName(file));
+    reachStage(Stage::Flushed);
+}
+
+QString SaveJournal::displayName(const IoStream &file) const
+{
+    // A recovery opens the file it checked through that handle: the message names the file.
+    return _targetPath.isEmpty() ? file.name() : QDir::toNativeSeparators(_targetPath);
+}
+
+void SaveJournal::writeFile_E(IoStream &file, qint64 at, const char *data, qint64 count, Stage midStage)
 {
     file.seek_E(at);
-    stamp_E(true);
     try {
-        write();
+        if (stageHook.load(std::memory_order_relaxed)) {
+            // Where a kill can stop a write: between two granules (pages are whole granules).
+            const qint64 cut = (at + count / 2) / granuleSize * granuleSize - at;
+            if (cut > 0 && cut < count) {
+                file.write_E(data, cut);
+                _changedFile = true;
+                reachStage(midStage);
+                file.write_E(data + cut, count - cut);
+            } else {
+                file.write_E(data, count);
+            }
+        } else {
+            file.write_E(data, count);
+        }
     } catch (const Exception &) {
         // A write that failed without a byte written left the file as it was.
         _changedFile = _changedFile || file.device()->pos() != at;
         throw;
     }
     _changedFile = true;
-    stamp_E(false);
+    reachStage(Stage::Written);
 }
 
 void SaveJournal::runMoves_E(IoStream &file, int fileHandle, const std::vector<Move> &planned, qint64 last,
@@ -895,22 +1159,12 @@ void SaveJournal::runMoves_E(IoStream &file, int fileHandle, const std::vector<M
             bytes = file.read_E(move.length);
             if (step != last) {
                 const bool overlaps = std::abs(move.target - move.source) < move.length;
-                // The record's flush takes the word that the chunk's write may follow along.
-                stamp_E(true, false);
                 recordStep_E(step, overlaps ? bytes : QByteArray());
             }
         }
-        if (stageHook.load(std::memory_order_relaxed)) {
-            const int half = bytes.size() / 2;
-            writeFile_E(file, move.target, [&] { file.write_E(bytes.constData(), half); });
-            reachStage(Stage::MidMove);
-            writeFile_E(file, move.target + half, [&] { file.write_E(bytes.constData() + half, bytes.size() - half); });
-        } else {
-            writeFile_E(file, move.target, [&] { file.write_E(bytes); });
-        }
+        writeFile_E(file, move.target, bytes.constData(), bytes.size(), Stage::MidMove);
         // On the disk before the next record says it is done.
-        if (_flushed)
-            syncOrThrow_E(fileHandle, file.name());
+        flushFile_E(file, fileHandle);
     }
     // The new bytes may cover sources of moves: a recovery must not move those again.
     recordStep_E(count, QByteArray());
@@ -921,7 +1175,15 @@ void SaveJournal::writeNewBytes_E(IoStream &file, size_t index, qint64 start, QB
 {
     const EditStream::Piece &piece = _pieces[index];
     if (piece.kind == EditStream::PieceKind::Zero) {
-        writeFile_E(file, start, [&] { file.write_E('\0', piece.length); });
+        for (qint64 done = 0; done < piece.length;) {
+            const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
+            if (buffer.size() < n)
+                buffer.fill('\0', int(n));
+            else
+                memset(buffer.data(), 0, size_t(n));
+            writeFile_E(file, start + done, buffer.constData(), n, Stage::MidWrite);
+            done += n;
+        }
         return;
     }
     const qint64 at = _dataOffset + piece.source;
@@ -936,7 +1198,7 @@ void SaveJournal::writeNewBytes_E(IoStream &file, size_t index, qint64 start, QB
         held = &_reordered[index];
     }
     if (held) {
-        writeFile_E(file, start, [&] { file.write_E(held->constData() + heldAt, piece.length); });
+        writeFile_E(file, start, held->constData() + heldAt, piece.length, Stage::MidWrite);
         return;
     }
     for (qint64 done = 0; done < piece.length;) {
@@ -949,7 +1211,7 @@ void SaveJournal::writeNewBytes_E(IoStream &file, size_t index, qint64 start, QB
         } else {
             _edits->readAdded_E(_edits->pieces()[index].source + done, buffer.data(), n);
         }
-        writeFile_E(file, start + done, [&] { file.write_E(buffer.constData(), n); });
+        writeFile_E(file, start + done, buffer.constData(), n, Stage::MidWrite);
         done += n;
     }
 }
@@ -973,15 +1235,12 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
             throw Exception(0xd5291ef8_msg, {QDir::toNativeSeparators(_path), QDir::toNativeSeparators(_targetPath)});
     }
     if (const int error = roomForGrowth(fileHandle, sizeBefore, _newSize))
-        throw Exception(0x3e0005a7_msg, {file.name(), qt_error_string(error)});
-    _fileHandle = fileHandle;
-    const auto forgetHandle = qScopeGuard([this] { _fileHandle = -1; });
+        throw Exception(0x3e0005a7_msg, {displayName(file), qt_error_string(error)});
+    reachStage(Stage::Started);
     try {
         if (_newSize > sizeBefore) {
-            // The growth changes the file too: stamped as a write is.
-            stamp_E(true);
             file.grow_E(_newSize);
-            stamp_E(false);
+            reachStage(Stage::Written);
         }
         if (movesLeft)
             runMoves_E(file, fileHandle, planned, last, recorded);
@@ -1000,26 +1259,22 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
         }
         reachStage(Stage::BeforeCut);
         if (file.device()->size() != _newSize) {
-            stamp_E(true);
             file.resize_E(_newSize);
             _changedFile = true;
-            stamp_E(false);
+            reachStage(Stage::Written);
         }
     } catch (const Exception &) {
-        // A run that changed no byte leaves the file as it found it.
+        // A run that changed no byte leaves the file as it found it, without the growth it began:
+        // the bytes decide a later recovery, and zeros past the old end are in no granule's way.
         if (!_changedFile && file.device()->size() != sizeBefore) {
-            // Announced as a write: the journal of a recovery stays for the next try, which must
-            // not take the cut for a change by someone else. Without the word, no cut.
             try {
-                stamp_E(true);
                 file.resize_E(sizeBefore);
             } catch (const Exception &) {
             }
         }
         throw;
     }
-    if (_flushed)
-        syncOrThrow_E(fileHandle, file.name());
+    flushFile_E(file, fileHandle);
 }
 
 void SaveJournal::applyUnjournaled_E(EditStream &edits, IoStream &file)
@@ -1052,12 +1307,16 @@ void SaveJournal::remove()
         _handle = -1;
         return;
     }
+    // A journal that a recovery opened may have an entry in the state folder (one made beside its
+    // file by another process): it goes after the journal, and one left by a kill between the two
+    // goes with the next look at the state folder.
+    const bool opened = _folderHandle >= 0;
     // Only the journal itself goes: a name that leads to another file now (its folder swapped for
     // another, the name taken over) is left alone. Through the folder that open checked it in; a
     // journal this object made, by its path.
     struct stat own, named;
     const bool known = ::fstat(_handle, &own) == 0;
-    if (_folderHandle >= 0) {
+    if (opened) {
         const QByteArray name = QFile::encodeName(FileSystem::fileName(_path));
         if (known && ::fstatat(_folderHandle, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
             && named.st_dev == own.st_dev && named.st_ino == own.st_ino)
@@ -1071,5 +1330,10 @@ void SaveJournal::remove()
     }
     ::close(_handle);
     _handle = -1;
+    if (!_indexPath.isEmpty())
+        ::unlink(QFile::encodeName(_indexPath).constData());
+    else if (opened && _complete && _version >= 3)
+        JournalIndex::remove(_path, _device, _inode);
+    _indexPath.clear();
 #endif
 }

@@ -22,11 +22,17 @@ class IoStream;
 // a save that never touched the file. The journal file stays locked (flock) while its save runs, so
 // that a recovery never touches it. A save without a journal (a scratch file) runs the same plan.
 //
-// Around every write of a run the journal holds a stamp: before the write that one may be under
-// way, after it the change time the write left the file with. A file whose change time is later
-// than the stamp while no write was under way was written by someone else after the save stopped
-// (a later save that reached it by another path, another program): the journal is not run over
-// that. Journals of the first version (without the stamp) are still read and run as before.
+// Whether a journal may run is decided from the file's bytes, never from its times or names: the
+// plan holds, for every granule of 512 bytes that its new bytes touch (widened to whole granules
+// where nothing moves), the checksum the granule had before the run and the one it has after. A
+// write that a kill or a power cut stops tears only between granules (pages and disk sectors are
+// whole multiples of them), so a file that the journal's own save left shows each granule in one
+// of those two states: before the moves are done all of them as they were, after that each as it
+// was or as it will be. A file whose granules show anything else was written by someone else, and
+// the journal is not run. The journal also names the file by the handle the file system gives it
+// (which tells a new file that got the inode of a removed one) and by its birth time where the
+// file system keeps one. Journals of the first two versions hold neither; the second one's stamp
+// of the file's change time is still read (see changedSince).
 //
 // Everything read from a journal file is input: a journal is only taken for one when it is a
 // regular file of one link that the running user owns and nobody else may write, and its plan is
@@ -58,6 +64,12 @@ public:
         MovesDone,  // the record that the moves are done written, no new byte yet
         NewBytes,   // a piece of new bytes written, another still to come
         BeforeCut,  // every new byte written, the file not yet cut to its size
+        // Every write and flush of the file, for kills at each of them: a write stopped where a
+        // kill can stop it (at a granule between its two halves), one done, a flush done.
+        Started,  // the journal complete, nothing of the file written
+        MidWrite, // a write of new bytes stopped between two granules
+        Written,  // a write (a growth, a chunk, new bytes, the cut) done
+        Flushed,  // a flush of the journal or of the file done
     };
     using StageHook = void (*)(Stage);
     // Called at each stage of every run while set (tests and the kill-check tool).
@@ -111,9 +123,27 @@ public:
     // move, the larger of the old and the new size; once the moves are done (or where there are
     // none), that one or the new size.
     bool fits(qint64 size) const;
-    // Whether the file, whose change time (nanoseconds) is given, was written after the journal's
-    // save stopped: later than the journal's stamp while no write of the save was under way.
+    // What the file's bytes say of the journal (the file open as fileHandle, of size bytes, which
+    // fits): Matches, each granule the plan touches is in a state that the journal's own save
+    // could have left; Differs, one is not (someone else wrote the file); Unknown, a journal of an
+    // older version without the checksums whose new bytes are not all in the file yet.
+    enum class Bytes { Matches, Differs, Unknown };
+    Bytes bytesOf(int fileHandle, qint64 size) const;
+    // Whether the open file is the very file the journal was made for, as far as the file system
+    // tells: the same handle and birth time where the journal holds them. A new file that got the
+    // inode of a removed one is not.
+    bool isItsFile(int fileHandle) const;
+    // Whether the journal holds the checks of its granules and the file's identity (the third
+    // version).
+    bool hasChecks() const { return _version >= 3; }
+    // The file system's handle of the file, which opens it by handle where the process may
+    // (empty for a journal that holds none).
+    QByteArray fileHandleId() const { return _fileHandleId; }
+    // For a journal of the second version: whether the file, whose change time (nanoseconds) is
+    // given, was written after the journal's save stopped, as its stamp tells.
     bool changedSince(qint64 changeTime) const;
+    // The size of the granules the checks of a plan cover.
+    static constexpr qint64 granuleSize = 512;
     // Applies the plan to the file (open for reading and writing, with fileHandle below it, or -1
     // for no flush) from where the journal says it stopped, and flushes it; the journal stays until
     // remove(). A run that fails before it changed a byte leaves the file as it was. It grows the
@@ -162,20 +192,28 @@ private:
     // The most bytes a record of a step of the planned moves holds: the chunks that overlap their
     // source hold theirs, the others none.
     qint64 recordedBytes() const;
-    // Writes the stamp: a write of the file may be under way (inFlight), or none is and the file
-    // has the change time it has now. Nothing without a journal file, or in one of the first version.
-    // With flush, a flushed run flushes the word that a write may follow.
-    void stamp_E(bool inFlight, bool flush = true);
-    QByteArray stampRecord(bool inFlight, qint64 changeTime) const;
+    // The checks of the plan's new bytes: their granules as the file has them and as the edits
+    // make them.
+    void planChecks_E(EditStream &edits);
+    // Reads the identity of the file and the checks behind the pieces of a plan of the third
+    // version, from offset at of the journal: false for ones that cannot be.
+    bool readChecks(QByteArray &header, qint64 journalSize);
     void readStamp();
+    // Whether the moves of the plan are recorded as done (or there are none).
+    bool movesDone() const;
     int write_E(EditStream &edits, int fileHandle);
     void syncJournal_E();
     void runMoves_E(IoStream &file, int fileHandle, const std::vector<Move> &planned, qint64 last,
                     const QByteArray &recorded);
     // Writes the new bytes of the plan's piece at index, which starts at start in the new content.
     void writeNewBytes_E(IoStream &file, size_t index, qint64 start, QByteArray &buffer);
-    // Seeks the file to at and writes there: whether a byte changed is noted, a failed write too.
-    void writeFile_E(IoStream &file, qint64 at, const std::function<void()> &write);
+    // Writes count bytes at at: whether a byte changed is noted, a failed write too. With a stage
+    // hook set, the write stops at midStage between two granules as a kill could stop it.
+    void writeFile_E(IoStream &file, qint64 at, const char *data, qint64 count, Stage midStage);
+    // The file as messages name it.
+    QString displayName(const IoStream &file) const;
+    // Flushes the file (a flushed run) and reaches the stage that tells it.
+    void flushFile_E(IoStream &file, int fileHandle);
 
     int _handle = -1;
     QString _path;
@@ -197,15 +235,29 @@ private:
     qint64 _stepSize = stepSize;
     // The bytes a step record holds at most: the step size in a journal of the first version.
     qint64 _slotSize = stepSize;
-    // The version of the journal's format (1 has no stamp), and the room of its stamp.
-    int _version = 2;
+    // The version of the journal's format (1 has no stamp, 3 checks instead of one), and the room
+    // of the stamp of a journal of the second version.
+    int _version = 3;
     qint64 _stampSize = 0;
-    // The stamp as last written or read: whether a write may be under way, and the file's change
-    // time after the last write (-1 for none known).
+    // The stamp of a journal of the second version as read: whether a write may have been under
+    // way, and the file's change time after the last write (-1 for none known).
     bool _inFlight = true;
     qint64 _stampedTime = -1;
-    // The file a run writes (its handle, or -1 for none to stamp).
-    int _fileHandle = -1;
+    // A granule of the file that the plan's new bytes touch, with its checksums before and after.
+    struct Granule
+    {
+        qint64 offset;
+        qint64 length;
+        quint32 before;
+        quint32 after;
+    };
+    std::vector<Granule> _granules;
+    // The file's handle as the file system gives it (type and bytes), and its birth time in
+    // nanoseconds (-1 where unknown).
+    QByteArray _fileHandleId;
+    qint64 _birthTime = -1;
+    // The entry of the state folder that finds a journal made beside its file (JournalIndex).
+    QString _indexPath;
     // The folder open found the journal in (duplicated), through which remove() takes it away.
     int _folderHandle = -1;
     // Without a journal file: the edits that the new bytes come from, and the base ranges that the

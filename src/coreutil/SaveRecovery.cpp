@@ -4,6 +4,7 @@
 #include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
+#include "coreutil/JournalIndex.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/SaveJournal.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPair>
+#include <QtEndian>
 
 #include <atomic>
 #include <cerrno>
@@ -23,8 +25,8 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <cstring>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -133,62 +135,21 @@ qint64 nanosecondsOf(const struct timespec &time)
     return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
-SaveRecovery::Wait waitOf(const QByteArray &path, const struct stat &status)
-{
-    SaveRecovery::Wait wait;
-    wait.path = path;
-    wait.device = quint64(status.st_dev);
-    wait.inode = quint64(status.st_ino);
-    wait.modified = nanosecondsOf(status.st_mtim);
-    wait.changed = nanosecondsOf(status.st_ctim);
-    wait.size = qint64(status.st_size);
-    wait.mode = quint32(status.st_mode);
-    wait.owner = quint32(status.st_uid);
-    wait.group = quint32(status.st_gid);
-    return wait;
-}
-
-auto waitStampOf(const SaveRecovery::Wait &wait)
-{
-    return std::tie(wait.device, wait.inode, wait.modified, wait.changed, wait.size, wait.mode, wait.owner,
-                    wait.group);
-}
-
-// The room on a disk that a write of the running user may take.
-qint64 freeRoom(const struct statvfs &disk)
-{
-    const auto blocks = ::geteuid() == 0 ? disk.f_bfree : disk.f_bavail;
-    if (disk.f_frsize > 0 && blocks > quint64(std::numeric_limits<qint64>::max()) / disk.f_frsize)
-        return std::numeric_limits<qint64>::max();
-    return qint64(blocks * disk.f_frsize);
-}
-
-// What a journal whose file cannot be reached waits for: the folder or file at path (open as
-// handle), where its times tell every later change (it changed before the present tick of the
-// clock, on a file system that stamps changes finely); else nothing that tells a change.
-SaveRecovery::Wait waitForChangeOf(const QByteArray &path, int handle, qint64 now)
-{
-    struct stat status;
-    if (handle < 0 || ::fstat(handle, &status) != 0 || nanosecondsOf(status.st_mtim) >= now
-        || !FileStream::Device::stampsChangesFinely(handle, QByteArray()))
-        return {};
-    return waitOf(path, status);
-}
-
 // How the file a journal names stands now.
 enum class Reach
 {
     Reached,     // open, the file the journal names
     Gone,        // another file under the name, or none, in a folder that is there
+    Replaced,    // a file of the journal's device and inode that is not its file: the inode was reused
     Unreachable, // its folder or file system is not there now, or it cannot be opened now
     Elsewhere,   // a file that the journal may not name
 };
 
 // Opens the folder of an absolute path from the root folder by folder, following no symbolic
 // link (a journal names its file by the path without one): its handle, or -1 with errno set
-// (EINVAL for a path that is not absolute and plain). Where a folder on the way cannot be opened,
-// *reached is the last one that could and *reachedPath its path.
-int openParentFolder(const QByteArray &path, QByteArray *name, Handle *reached, QByteArray *reachedPath)
+// (EINVAL for a path that is not absolute and plain). *reached is the last folder on the way
+// that could be opened.
+int openParentFolder(const QByteArray &path, QByteArray *name, Handle *reached)
 {
     const QList<QByteArray> parts = path.mid(1).split('/');
     for (const QByteArray &part : parts)
@@ -200,12 +161,10 @@ int openParentFolder(const QByteArray &path, QByteArray *name, Handle *reached, 
     for (int i = 0; folder >= 0 && i + 1 < parts.size(); ++i) {
         const int next = ::openat(folder, parts.at(i).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
-        if (next < 0) {
+        if (next < 0)
             reached->reset(folder);
-            *reachedPath = '/' + parts.mid(0, i).join('/');
-        } else {
+        else
             ::close(folder);
-        }
         folder = next;
         errno = error;
     }
@@ -213,43 +172,61 @@ int openParentFolder(const QByteArray &path, QByteArray *name, Handle *reached, 
     return folder;
 }
 
-// Opens the file the journal names at targetPath (its own, or another that reaches the file), which lies
-// in the open folder of the journal (any file, for a journal in the state folder), for reading and
-// writing. Where it is unreachable, *wait is what it waits for.
-Reach reachFile(const SaveJournal &journal, const QString &targetPath, int journalFolder, Handle *file,
-                SaveRecovery::Wait *wait)
+// Whether the file system no longer opens the journal's file by its handle: the file is gone for
+// good. Asked through a folder of the file's device; only a process with the right to open files
+// by their handles gets an answer, any other finds nothing proven.
+bool provenGone(const SaveJournal &journal, int folder)
 {
-    const qint64 now = FileStream::Device::fileClockNow();
-    const QByteArray path = QFile::encodeName(targetPath);
-    QByteArray name, reachedPath;
-    Handle reached;
-    const Handle folder(openParentFolder(path, &name, &reached, &reachedPath));
-    if (folder.get() < 0) {
-        if (errno == EINVAL)
-            return Reach::Elsewhere;
-        *wait = waitForChangeOf(reachedPath, reached.get(), now);
-        return Reach::Unreachable;
+    const QByteArray id = journal.fileHandleId();
+    struct stat status;
+    if (id.size() <= 4 || id.size() - 4 > MAX_HANDLE_SZ || folder < 0 || ::fstat(folder, &status) != 0
+        || quint64(status.st_dev) != journal.device())
+        return false;
+    alignas(struct file_handle) char buffer[sizeof(struct file_handle) + MAX_HANDLE_SZ];
+    auto *fileHandle = reinterpret_cast<struct file_handle *>(buffer);
+    fileHandle->handle_type = qFromLittleEndian<qint32>(id.constData());
+    fileHandle->handle_bytes = unsigned(id.size() - 4);
+    memcpy(fileHandle->f_handle, id.constData() + 4, size_t(id.size() - 4));
+    // The folder of a path walk is opened for its path alone, which names no file system here.
+    const Handle mount(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (mount.get() < 0)
+        return false;
+    const int opened = ::open_by_handle_at(mount.get(), fileHandle, O_PATH | O_CLOEXEC);
+    if (opened >= 0) {
+        ::close(opened);
+        return false;
     }
+    return errno == ESTALE;
+}
+
+// Opens the file the journal names at targetPath for reading and writing: by the journal's own
+// path, a file of the journal's own folder (any file, for a journal in the state folder); by
+// another path (byOtherPath: a read or a save reached the file there), any file of the
+// journal's device and inode. Either way it must be the journal's very file (SaveJournal::isItsFile).
+// *folderOnDevice is a folder on the way on the file's device, where there is one.
+Reach reachFile(const SaveJournal &journal, const QString &targetPath, int journalFolder, bool byOtherPath,
+                Handle *file, Handle *folderOnDevice)
+{
+    const QByteArray path = QFile::encodeName(targetPath);
+    QByteArray name;
+    Handle reached;
+    const Handle folder(openParentFolder(path, &name, &reached));
+    if (folder.get() < 0)
+        return errno == EINVAL ? Reach::Elsewhere : Reach::Unreachable;
     struct stat folderStatus, journalFolderStatus;
     if (::fstat(folder.get(), &folderStatus) != 0 || ::fstat(journalFolder, &journalFolderStatus) != 0)
         return Reach::Unreachable;
     const bool ownFolder = isSameFile(folderStatus, journalFolderStatus);
-    if (!ownFolder && !SaveJournal::isStateFolder(journalFolder))
+    if (!byOtherPath && !ownFolder && !SaveJournal::isStateFolder(journalFolder))
         return Reach::Elsewhere;
     // A folder on another file system than the file: the file's one is not mounted there now. A
     // journal in its own folder names a file of that folder, which tells whether it is the one.
-    const QByteArray folderPath = path.left(path.size() - name.size() - 1);
-    if (!ownFolder && quint64(folderStatus.st_dev) != journal.device()) {
-        *wait = waitForChangeOf(folderPath.isEmpty() ? QByteArray("/") : folderPath, folder.get(), now);
+    if (!ownFolder && quint64(folderStatus.st_dev) != journal.device())
         return Reach::Unreachable;
-    }
+    folderOnDevice->reset(::fcntl(folder.get(), F_DUPFD_CLOEXEC, 0));
     struct stat named;
-    if (::fstatat(folder.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT)
-            return Reach::Gone;
-        *wait = waitForChangeOf(folderPath.isEmpty() ? QByteArray("/") : folderPath, folder.get(), now);
-        return Reach::Unreachable;
-    }
+    if (::fstatat(folder.get(), name.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? Reach::Gone : Reach::Unreachable;
     if (!S_ISREG(named.st_mode) || quint64(named.st_dev) != journal.device() || quint64(named.st_ino) != journal.inode())
         return Reach::Gone;
     file->reset(::openat(folder.get(), name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
@@ -258,11 +235,14 @@ Reach reachFile(const SaveJournal &journal, const QString &targetPath, int journ
     struct stat opened;
     if (::fstat(file->get(), &opened) != 0)
         return Reach::Unreachable;
-    return isSameFile(opened, named) ? Reach::Reached : Reach::Gone;
+    if (!isSameFile(opened, named))
+        return Reach::Gone;
+    return journal.isItsFile(file->get()) ? Reach::Reached : Reach::Replaced;
 }
 
-// The journals that stayed at a try of this process, by path: the journal file as it was after
-// that try, and what it waits for.
+// The journals that stayed at a try of this process by their own path, as their files were then:
+// one that is still the same file is not opened again by a later listing of its folder (its file
+// is found by its device and inode when it is read, StayingByFile).
 struct Staying
 {
     quint64 device = 0;
@@ -270,7 +250,6 @@ struct Staying
     qint64 modified = 0;
     qint64 changed = 0;
     qint64 size = 0;
-    SaveRecovery::Wait wait;
 
     bool isFile(const struct stat &status) const
     {
@@ -293,8 +272,8 @@ StayingJournals &stayingJournals()
 }
 
 // Whether the journal at journalPath (in the open folder journalFolder) stayed at an earlier try
-// and neither it nor what it waits for changed since: *wait is what it waits for then.
-bool stillWaits(int journalFolder, const QString &journalPath, SaveRecovery::Wait *wait)
+// and did not change since.
+bool stillStays(int journalFolder, const QString &journalPath)
 {
     StayingJournals &staying = stayingJournals();
     Staying known;
@@ -306,24 +285,19 @@ bool stillWaits(int journalFolder, const QString &journalPath, SaveRecovery::Wai
         known = *it;
     }
     struct stat status;
-    if (::fstatat(journalFolder, QFile::encodeName(FileSystem::fileName(journalPath)).constData(), &status,
-                  AT_SYMLINK_NOFOLLOW)
-            != 0
-        || !known.isFile(status) || !known.wait.holds())
-        return false;
-    *wait = known.wait;
-    return true;
+    return ::fstatat(journalFolder, QFile::encodeName(FileSystem::fileName(journalPath)).constData(), &status,
+                     AT_SYMLINK_NOFOLLOW)
+               == 0
+           && known.isFile(status);
 }
 
-// Notes what the journal that stays waits for, where that tells its changes, or forgets it.
-void noteStaying(int journalFolder, const SaveJournal &journal, const QString &journalPath,
-                 const SaveRecovery::Wait &wait)
+// Notes the journal that stays as its file is now.
+void noteStaying(int journalFolder, const SaveJournal &journal, const QString &journalPath)
 {
     struct stat status;
-    const bool noted = wait.isSet()
-                       && ::fstatat(journalFolder, QFile::encodeName(FileSystem::fileName(journalPath)).constData(),
-                                    &status, AT_SYMLINK_NOFOLLOW)
-                              == 0
+    const bool noted = ::fstatat(journalFolder, QFile::encodeName(FileSystem::fileName(journalPath)).constData(),
+                                 &status, AT_SYMLINK_NOFOLLOW)
+                           == 0
                        && quint64(status.st_dev) == journal.journalDevice()
                        && quint64(status.st_ino) == journal.journalInode();
     StayingJournals &staying = stayingJournals();
@@ -331,7 +305,7 @@ void noteStaying(int journalFolder, const SaveJournal &journal, const QString &j
     if (noted)
         staying.journals.insert(journalPath, {quint64(status.st_dev), quint64(status.st_ino),
                                               nanosecondsOf(status.st_mtim), nanosecondsOf(status.st_ctim),
-                                              qint64(status.st_size), wait});
+                                              qint64(status.st_size)});
     else
         staying.journals.remove(journalPath);
 }
@@ -343,25 +317,19 @@ void forgetStaying(const QString &journalPath)
     staying.journals.remove(journalPath);
 }
 
-// What a journal whose run failed waits for: its file changed, or, where the disk had no room
-// for the growth the run needed, that room.
-SaveRecovery::Wait waitAfterFailedRun(const SaveJournal &journal, int fileHandle, qint64 sizeBefore)
+// Removes the journal that may not run over its file, and tells why.
+SaveRecovery::Outcome dropJournal(SaveJournal &journal, quint32 message, const QString &journalName,
+                                  const QString &target)
 {
-    struct stat status;
-    if (::fstat(fileHandle, &status) != 0)
-        return {};
-    SaveRecovery::Wait wait = waitOf(QFile::encodeName(journal.targetPath()), status);
-    const qint64 growth = journal.newSize() - sizeBefore;
-    struct statvfs disk;
-    if (growth > 0 && ::fstatvfs(fileHandle, &disk) == 0 && freeRoom(disk) < growth)
-        wait.room = growth;
-    return wait;
+    journal.remove();
+    Logger::warning(message, {journalName, target});
+    return SaveRecovery::Outcome::Settled;
 }
 
 // Recovers from the journal at journalPath, reaching its file at reachedPath where that is given
 // (a read or save of the file by another path), else at the path the journal names.
 SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const QString &journalPath,
-                                  const QString &reachedPath, SaveRecovery::Wait *wait)
+                                  const QString &reachedPath)
 {
     using Outcome = SaveRecovery::Outcome;
     const QString journalName = QDir::toNativeSeparators(journalPath);
@@ -390,50 +358,64 @@ SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const
             Logger::info(0x9a278e00_msg, {journalName});
         return Outcome::Settled;
     }
-    const QString targetPath = reachedPath.isEmpty() ? journal.targetPath() : reachedPath;
+    // A read that reached the file by the journal's own path takes it as its own.
+    const bool byOtherPath = !reachedPath.isEmpty() && reachedPath != journal.targetPath();
+    // A journal without the file's identity cannot tell its file from another that got its inode:
+    // it runs only by its own path.
+    if (byOtherPath && !journal.hasChecks())
+        return Outcome::Stays;
+    const QString targetPath = byOtherPath ? reachedPath : journal.targetPath();
     const QString target = QDir::toNativeSeparators(targetPath);
-    Handle opened;
-    switch (reachFile(journal, targetPath, journalFolder, &opened, wait)) {
+    Handle opened, folderOnDevice;
+    switch (reachFile(journal, targetPath, journalFolder, byOtherPath, &opened, &folderOnDevice)) {
     case Reach::Reached:
         break;
     case Reach::Elsewhere:
-        // Not over the file by that path (another folder than the journal's): by its own it may be.
-        if (!reachedPath.isEmpty())
+        if (byOtherPath)
             return Outcome::Stays;
         if (firstTellOf(journal, 0x01b02634_msg))
             Logger::warning(0x01b02634_msg, {journalName});
         return Outcome::Refused;
+    case Reach::Replaced:
+        // The journal's device and inode belong to a new file now: its own is gone for good.
+        return dropJournal(journal, 0x3d7afd49_msg, journalName, target);
+    case Reach::Gone:
+        // A path that no longer leads to the file tells only that it went from there (renamed,
+        // or another name left of it): the journal stays for a read of the file by its other
+        // names, unless the file system proves it gone.
+        if (!byOtherPath) {
+            if (provenGone(journal, folderOnDevice.get() >= 0 ? folderOnDevice.get() : journalFolder))
+                return dropJournal(journal, 0x3d7afd49_msg, journalName, target);
+            if (firstTellOf(journal, 0x718d80f1_msg))
+                Logger::info(0x718d80f1_msg, {target, journalName});
+        }
+        return Outcome::Stays;
     case Reach::Unreachable:
         // A disk not mounted now, a folder not readable for the moment: the journal waits.
         if (firstTellOf(journal, 0x718d80f1_msg))
             Logger::info(0x718d80f1_msg, {target, journalName});
-        if (reachedPath.isEmpty())
-            noteStaying(journalFolder, journal, journalPath, *wait);
         return Outcome::Stays;
-    case Reach::Gone:
-        // Another path than the journal's own tells nothing about the file the journal names.
-        if (!reachedPath.isEmpty())
-            return Outcome::Stays;
-        journal.remove();
-        Logger::warning(0x3d7afd49_msg, {journalName, target});
-        return Outcome::Settled;
     }
     struct stat status;
-    if (::fstat(opened.get(), &status) != 0 || !journal.fits(status.st_size)) {
+    if (::fstat(opened.get(), &status) != 0 || !journal.fits(status.st_size))
         // Not a size the save could leave: another program has written the file since.
-        journal.remove();
-        Logger::warning(0x3d7afd49_msg, {journalName, target});
-        return Outcome::Settled;
+        return dropJournal(journal, 0x3d7afd49_msg, journalName, target);
+    SaveJournal::Bytes bytes = SaveJournal::Bytes::Differs;
+    try {
+        bytes = journal.bytesOf(opened.get(), status.st_size);
+    } catch (const Exception &) {
+        // Logged when made: the file could not be read now.
+        return Outcome::Stays;
     }
-    if (journal.changedSince(qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec)) {
-        // Written after the save stopped (a later save by another path, another program): the
-        // journal's plan no longer describes the file, and running it would undo that change.
-        journal.remove();
-        Logger::warning(0x114e7b9a_msg, {journalName, target});
-        return Outcome::Settled;
-    }
-    // The stream opens the very file that was checked, through its handle.
-    FileStream file(QStringLiteral("/proc/self/fd/%1").arg(opened.get()));
+    // The file's bytes decide: granules that its own save cannot have left were written by
+    // someone else after the save stopped, which the journal would overwrite. A journal of an
+    // older version without the checks falls back on its stamp of the file's change time.
+    if (bytes == SaveJournal::Bytes::Differs
+        || (bytes == SaveJournal::Bytes::Unknown && journal.changedSince(nanosecondsOf(status.st_ctim))))
+        return dropJournal(journal, 0x114e7b9a_msg, journalName, target);
+    // The stream opens the checked file again by the path that reached it, and runs only on the
+    // same file; messages name it by that path.
+    FileStream file(targetPath);
     try {
         file.open_E(QIODevice::ReadWrite | QIODevice::ExistingOnly);
     } catch (const Exception &) {
@@ -441,19 +423,16 @@ SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const
         return Outcome::Stays;
     }
     const int handle = static_cast<QFile *>(file.device())->handle();
-    if (!journal.names(handle))
+    struct stat again;
+    if (::fstat(handle, &again) != 0 || !isSameFile(again, status))
         return Outcome::Stays;
     try {
         journal.run_E(file, handle);
     } catch (const Exception &exception) {
-        // The journal stays for a try once its file or the room on its disk changed; a run that
-        // failed before it changed the file left it as it was, without the growth it had begun.
+        // The journal stays for the next read of its file; a run that failed before it changed
+        // the file left it as it was, without the growth it had begun.
         if (firstTellOf(journal, 0xe9609a00_msg))
             Logger::error(0xe9609a00_msg, {target, journalName, exception.message()});
-        if (reachedPath.isEmpty()) {
-            *wait = waitAfterFailedRun(journal, handle, status.st_size);
-            noteStaying(journalFolder, journal, journalPath, *wait);
-        }
         return Outcome::Stays;
     }
     file.device()->close();
@@ -466,55 +445,31 @@ SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const
 
 } // namespace
 
-bool SaveRecovery::Wait::holds() const
-{
-#ifdef Q_OS_LINUX
-    struct stat status;
-    if (path.isEmpty() || ::stat(path.constData(), &status) != 0
-        || waitStampOf(waitOf(path, status)) != waitStampOf(*this))
-        return false;
-    struct statvfs disk;
-    return room <= 0 || ::statvfs(path.constData(), &disk) != 0 || freeRoom(disk) < room;
-#else
-    return false;
-#endif
-}
-
-bool SaveRecovery::Wait::operator<(const Wait &other) const
-{
-    return std::tie(path, device, inode, modified, changed, size, mode, owner, group, room)
-           < std::tie(other.path, other.device, other.inode, other.modified, other.changed, other.size, other.mode,
-                      other.owner, other.group, other.room);
-}
-
 namespace {
 
-// Recovers from the journal at journalPath as recoverFrom does, and notes the outcome: for a look by
-// the journal's own path (reachedPath empty) what a journal that stays waits for, and for every look
-// the file that a complete journal which stays names.
-SaveRecovery::Outcome recoverAt(const QString &journalPath, const QString &reachedPath, SaveRecovery::Wait *wait)
+// Recovers from the journal at journalPath as recoverFrom does, and notes the outcome: the file
+// that a complete journal which stays names, and, for a try by the journal's own path, the
+// journal as it was then, so that a later listing of its folder does not open it again.
+SaveRecovery::Outcome recoverAt(const QString &journalPath, const QString &reachedPath)
 {
     using Outcome = SaveRecovery::Outcome;
-    *wait = SaveRecovery::Wait();
 #ifdef Q_OS_LINUX
     const Handle journalFolder(
         ::open(QFile::encodeName(FileSystem::parentPath(journalPath)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (journalFolder.get() < 0)
         return errno == ENOENT ? Outcome::Settled : Outcome::Stays;
-    // A journal that stayed is not opened again until it or what it waits for changed; a look by
-    // another path than its own waits for nothing of that.
     const bool ownPath = reachedPath.isEmpty();
-    if (ownPath && stillWaits(journalFolder.get(), journalPath, wait))
+    if (ownPath && stillStays(journalFolder.get(), journalPath))
         return Outcome::Stays;
     SaveJournal journal;
-    const Outcome outcome = recoverFrom(journal, journalFolder.get(), journalPath, reachedPath, wait);
-    if (ownPath ? outcome != Outcome::Stays || !wait->isSet() : outcome == Outcome::Settled)
-        forgetStaying(journalPath);
-    // A journal that could not be opened or read stays as it was noted; a held one too.
+    const Outcome outcome = recoverFrom(journal, journalFolder.get(), journalPath, reachedPath);
     if (outcome == Outcome::Stays) {
+        if (ownPath)
+            noteStaying(journalFolder.get(), journal, journalPath);
         if (journal.isComplete())
             StayingByFile::instance().stays(journal.device(), journal.inode(), journalPath);
     } else if (outcome != Outcome::Held) {
+        forgetStaying(journalPath);
         StayingByFile::instance().settles(journalPath);
     }
     return outcome;
@@ -526,44 +481,33 @@ SaveRecovery::Outcome recoverAt(const QString &journalPath, const QString &reach
 }
 
 #ifdef Q_OS_UNIX
-// The device and inode of the open file, and the path it was opened at (through no symbolic link).
-bool identify(int fileHandle, quint64 *device, quint64 *inode, QString *path)
+// The journals that stayed and name the open file (none without a look, at no cost: one fstat
+// where any stays), and where asked and one does, the path it was opened at (through no symbolic
+// link); none for a file whose path cannot be told.
+QStringList stayingJournalsOf(int fileHandle, QString *path)
 {
+    StayingByFile &staying = StayingByFile::instance();
     struct stat status;
-    if (::fstat(fileHandle, &status) != 0)
-        return false;
-    *device = quint64(status.st_dev);
-    *inode = quint64(status.st_ino);
-    if (!path)
-        return true;
+    if (staying.isEmpty() || ::fstat(fileHandle, &status) != 0)
+        return {};
+    QStringList journals = staying.of(quint64(status.st_dev), quint64(status.st_ino));
+    if (journals.isEmpty() || !path)
+        return journals;
     char resolved[PATH_MAX + 1];
     const ssize_t length =
         ::readlink(("/proc/self/fd/" + QByteArray::number(fileHandle)).constData(), resolved, sizeof resolved - 1);
     if (length <= 0 || resolved[0] != '/' || length >= PATH_MAX)
-        return false;
-    *path = QFile::decodeName(QByteArray(resolved, int(length)));
-    return true;
-}
-
-// The journals that stayed and name the open file (none without a look, at no cost), and where
-// asked the path it was opened at: none for a file whose path cannot be told.
-QStringList stayingJournalsOf(int fileHandle, QString *path)
-{
-    StayingByFile &staying = StayingByFile::instance();
-    quint64 device = 0;
-    quint64 inode = 0;
-    if (staying.isEmpty() || !identify(fileHandle, &device, &inode, path))
         return {};
-    return staying.of(device, inode);
+    *path = QFile::decodeName(QByteArray(resolved, int(length)));
+    return journals;
 }
 #endif
 
 } // namespace
 
-SaveRecovery::Outcome SaveRecovery::recover(const QString &journalPath, Wait *wait)
+SaveRecovery::Outcome SaveRecovery::recover(const QString &journalPath)
 {
-    Wait waits;
-    return recoverAt(journalPath, QString(), wait ? wait : &waits);
+    return recoverAt(journalPath, QString());
 }
 
 QStringList SaveRecovery::finishStayingOf(int fileHandle, bool *settled)
@@ -576,8 +520,7 @@ QStringList SaveRecovery::finishStayingOf(int fileHandle, bool *settled)
     const QStringList journals = stayingJournalsOf(fileHandle, &path);
     QStringList left;
     for (const QString &journalPath : journals) {
-        Wait wait;
-        if (recoverAt(journalPath, path, &wait) != Outcome::Settled)
+        if (recoverAt(journalPath, path) != Outcome::Settled)
             left << journalPath;
         else if (settled)
             *settled = true;
@@ -608,6 +551,25 @@ QStringList SaveRecovery::stayingOf(int fileHandle)
 #else
     Q_UNUSED(fileHandle)
     return {};
+#endif
+}
+
+void SaveRecovery::noteIndexEntry(const QString &entryPath, quint64 device, quint64 inode)
+{
+#ifdef Q_OS_UNIX
+    const QString journalPath = JournalIndex::journalOf(entryPath);
+    struct stat status;
+    if (!journalPath.isEmpty() && ::lstat(QFile::encodeName(journalPath).constData(), &status) == 0) {
+        StayingByFile::instance().stays(device, inode, journalPath);
+        return;
+    }
+    // The journal it leads to went (its save ended, or was finished): the entry goes too.
+    if (journalPath.isEmpty() || errno == ENOENT)
+        ::unlink(QFile::encodeName(entryPath).constData());
+#else
+    Q_UNUSED(entryPath)
+    Q_UNUSED(device)
+    Q_UNUSED(inode)
 #endif
 }
 

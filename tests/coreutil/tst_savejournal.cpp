@@ -255,14 +255,14 @@ enum class Change { RenamedAway, LinkInItsPlace, FileRemoved };
 // What reaches the file of a journal that stays, by another path or by its own.
 enum class Later { ReadThenSave, SaveWithoutRead, OtherProgram, OtherProgramSamePath };
 
-// Waits until the clock that stamps changes of files has passed the file's change time: a change
-// from now on shows a later one, also on a file system whose stamps are coarse.
-void waitForFileClockPast(const QString &path)
+// Reads the file as a load does: its folder looked at, the file opened, and the journals that stayed
+// and name it finished first.
+void readAsLoad(const QString &path)
 {
-    const struct stat status = statusOf(path);
-    const qint64 changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
-    while (FileStream::Device::fileClockNow() <= changed)
-        QThread::yieldCurrentThread();
+    FileCommit::removeLeftoversOnChange(QFileInfo(path).path());
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadOnly);
+    FileCommit::finishStayingJournals(stream);
 }
 
 // Saves other bytes at the two places the TwoRanges plan changes, through a commit in place: the
@@ -286,7 +286,6 @@ QByteArray saveOtherBytes(const QString &path)
 QByteArray writeOtherBytes(const QString &path)
 {
     QByteArray expected = readFile(path);
-    waitForFileClockPast(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
         return {};
@@ -356,8 +355,7 @@ private slots:
     // A journal that names a file of the user and writes into it: planted by another user (its
     // owner), writable by others, a link named as a journal, or the user's own that names a file
     // it may not name (in another folder, through a link beside it or a linked folder). None
-    // changes the file; only one of the user's own whose name leads to another file is removed.
-    // Each is told about once.
+    // changes the file, and none is removed: each is told about once.
     void plantedJournalChangesNothing_data()
     {
         QTest::addColumn<Owner>("owner");
@@ -379,12 +377,14 @@ private slots:
             << Owner::LinkToJournal << Place::StateFolder << Naming::ByPath << false << notUsed;
         QTest::newRow("own, naming a file of another folder")
             << Owner::Own << Place::Beside << Naming::ByPath << false << notUsed;
+        // A path that leads to another file (a link) tells nothing of where the journal's file went:
+        // the journal stays for a read of that file, by its own name or by another.
         QTest::newRow("own, through a link beside it")
-            << Owner::Own << Place::Beside << Naming::LinkBeside << true << quint32(0x3d7afd49_msg);
+            << Owner::Own << Place::Beside << Naming::LinkBeside << false << quint32(0x718d80f1_msg);
         QTest::newRow("own, through a linked folder")
             << Owner::Own << Place::Beside << Naming::LinkedFolder << false << quint32(0x718d80f1_msg);
         QTest::newRow("own, in the state folder, through a link")
-            << Owner::Own << Place::StateFolder << Naming::LinkBeside << true << quint32(0x3d7afd49_msg);
+            << Owner::Own << Place::StateFolder << Naming::LinkBeside << false << quint32(0x718d80f1_msg);
         QTest::newRow("own, in the state folder, through a linked folder")
             << Owner::Own << Place::StateFolder << Naming::LinkedFolder << false << quint32(0x718d80f1_msg);
     }
@@ -652,8 +652,9 @@ private slots:
     }
 
     // A save killed half way whose file cannot be reached at the next read (its folder renamed
-    // away, or a link in its place) keeps its journal and is finished once the file is back; one
-    // whose file is gone from a folder that is there loses it.
+    // away, or a link in its place) keeps its journal and is finished by the first read of the file
+    // once it is back; one whose file was removed loses it where the file system proves the file
+    // gone (it opens files by their handles for root alone), and else keeps it.
     void unreachableFileStays_data()
     {
         QTest::addColumn<Change>("change");
@@ -687,10 +688,11 @@ private slots:
                 QVERIFY(QFile::link(away, music));
         }
         BufferedLogger logger;
-        QCOMPARE(FileCommit::removeLeftovers(state), change == Change::FileRemoved);
+        const bool provable = change == Change::FileRemoved && ::geteuid() == 0;
+        QCOMPARE(FileCommit::removeLeftovers(state), provable);
         if (change == Change::FileRemoved) {
-            QVERIFY(!QFile::exists(journal));
-            QVERIFY(logger.containsId(0x3d7afd49_msg));
+            QCOMPARE(!QFile::exists(journal), provable);
+            QCOMPARE(logger.containsId(0x3d7afd49_msg), provable);
             return;
         }
         QVERIFY(QFile::exists(journal));
@@ -700,7 +702,7 @@ private slots:
         if (change == Change::LinkInItsPlace)
             QVERIFY(QFile::remove(music));
         QVERIFY(QDir().rename(away, music));
-        QVERIFY(FileCommit::removeLeftovers(state));
+        readAsLoad(file);
         QVERIFY(readFile(file) == expected);
         QVERIFY(!QFile::exists(journal));
         QVERIFY(logger.containsId(0x713806c7_msg));
@@ -730,8 +732,8 @@ private slots:
     }
 
     // Journals whose files cannot be reached (their folder renamed away) stay, each told once. A
-    // later read of their folder opens none of them, nor the folder, while neither it nor what
-    // they wait for changed; the first read after the folder came back finishes them all.
+    // later read of their folder, or of any file while they stay in the state folder, opens none of
+    // them, nor the folder; once the folder is back, the first read of each file finishes it.
     void stayingJournalsWaitUnopened_data()
     {
         QTest::addColumn<Place>("place");
@@ -750,28 +752,25 @@ private slots:
         QVERIFY(SaveJournal::makeStateFolder());
         const QString named = QDir(root).filePath(QStringLiteral("music"));
         const QString away = QDir(root).filePath(QStringLiteral("away"));
-        const QString journalFolder = place == Place::StateFolder ? SaveJournal::stateFolder() : named;
-        const QByteArray original = numbers(9000);
-        QByteArray expected = original;
-        expected.replace(10, 7, "PLANTED");
+        const QString journalFolder = place == Place::StateFolder ? SaveJournal::stateFolder() : QString();
         QStringList files;
+        QByteArray expected;
         for (int i = 0; i < count; ++i) {
             files += QDir(named).filePath(QStringLiteral("song-%1.bin").arg(i));
-            writeFile(files.last(), original);
-            writeJournal(QDir(journalFolder).filePath(journalName(QFileInfo(files.last()).fileName())),
-                         plantingJournal(files.last(), statusOf(files.last())));
+            QString journal;
+            expected = interruptedSave(files.last(), Plan::TwoRanges, journalFolder, false,
+                                       SaveJournal::Stage::MidMove, &journal);
+            QVERIFY(!expected.isEmpty());
         }
         QVERIFY(QDir().rename(named, away));
         // The folder that a read looks at: the journals' own, or any for the state folder's.
         const QString readFolder = place == Place::StateFolder ? root : away;
-        const QString watched = place == Place::StateFolder ? journalFolder : away;
+        const QString watched = place == Place::StateFolder ? SaveJournal::stateFolder() : away;
         for (const QString &folder : {root, watched})
             QVERIFY(backdate(folder));
 
         BufferedLogger logger;
         FileCommit::removeLeftoversOnChange(readFolder);
-        QCOMPARE(QDir(watched).entryList(QDir::Files | QDir::Hidden).size(),
-                 count + (place == Place::Beside ? count : 0));
         QCOMPARE(eventsOf(logger, 0x718d80f1_msg), count);
         {
             OpenWatch watch({watched});
@@ -782,23 +781,26 @@ private slots:
         QCOMPARE(eventsOf(logger, 0x718d80f1_msg), count);
 
         QVERIFY(QDir().rename(away, named));
-        FileCommit::removeLeftoversOnChange(place == Place::StateFolder ? root : named);
+        for (const QString &file : qAsConst(files))
+            readAsLoad(file);
         for (const QString &file : qAsConst(files))
             QVERIFY(readFile(file) == expected);
         QCOMPARE(eventsOf(logger, 0x713806c7_msg), count);
-        QCOMPARE(QDir(journalFolder).entryList(QDir::Files | QDir::Hidden).size(),
-                 place == Place::Beside ? count : 0);
+        const QStringList left = QDir(place == Place::StateFolder ? SaveJournal::stateFolder() : named)
+                                     .entryList(QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString &name : left)
+            QVERIFY2(!FileCommit::isTemporaryName(name, FileCommit::TemporaryKind::Journal), qPrintable(name));
     }
 
-    // A journal of the user's own beside a file, but naming another device than its folder's,
-    // names a file that is not there: it is removed, and the folder settles. One in the state
-    // folder whose named folder lies on another device than the one it names waits for that disk.
+    // A journal of the user's own beside a file, but naming another device than its folder's, or
+    // one in the state folder whose named folder lies on another device than the one it names,
+    // cannot reach its file now: it stays, for a read of the file on its own disk, and is told once.
     void journalOfAnotherDevice_data()
     {
         QTest::addColumn<Place>("place");
         QTest::addColumn<bool>("removed");
         QTest::addColumn<quint32>("message");
-        QTest::newRow("beside the file") << Place::Beside << true << quint32(0x3d7afd49_msg);
+        QTest::newRow("beside the file") << Place::Beside << false << quint32(0x718d80f1_msg);
         QTest::newRow("in the state folder") << Place::StateFolder << false << quint32(0x718d80f1_msg);
     }
 
@@ -830,10 +832,10 @@ private slots:
     }
 
     // A recovery whose run fails (here: the growth it needs lies past the file size limit) leaves
-    // the file as it was and is told once; while its journal and its file stay as they were, a
-    // later look does not open the journal again. Once the file changed, the next look tries
-    // again: failing as before it tells nothing new, and once it can, it finishes the file.
-    void failedRecoveryWaitsForAChange()
+    // the file as it was and is told once; a later look at its folder does not open the journal
+    // again while it is the same file. A read of the file tries again: failing as before it tells
+    // nothing new, and once it can, it finishes the file.
+    void failedRecoveryTriedAtRead()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -851,25 +853,19 @@ private slots:
             const FileSizeLimit limit(9000);
             QVERIFY(limit.isSet());
             QVERIFY(!FileCommit::removeLeftovers(root));
-            OpenWatch watch({journal});
-            QVERIFY(watch.isWatching());
-            QVERIFY(!FileCommit::removeLeftovers(root));
-            QVERIFY(!watch.anythingOpened());
+            {
+                OpenWatch watch({journal});
+                QVERIFY(watch.isWatching());
+                QVERIFY(!FileCommit::removeLeftovers(root));
+                QVERIFY(!watch.anythingOpened());
+            }
+            readAsLoad(file);
         }
         QVERIFY(readFile(file) == original);
-        QCOMPARE(eventsOf(logger, 0xe9609a00_msg), 1);
-        // Tried again after the file changed, and failing as before: not told again.
-        {
-            const FileSizeLimit limit(9000);
-            QVERIFY(backdate(file));
-            QVERIFY(!FileCommit::removeLeftovers(root));
-        }
         QCOMPARE(eventsOf(logger, 0x3e0005a7_msg), 2);
         QCOMPARE(eventsOf(logger, 0xe9609a00_msg), 1);
 
-        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 20, 0}};
-        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
-        QVERIFY(FileCommit::removeLeftovers(root));
+        readAsLoad(file);
         QVERIFY(readFile(file) == original + "abc");
         QVERIFY(!QFile::exists(journal));
         QVERIFY(logger.containsId(0x713806c7_msg));
@@ -1004,10 +1000,8 @@ private slots:
         const QByteArray bytes = journal.readAll();
         const qint64 planSize = bytes.lastIndexOf("COMPLETE") + 12;
         QVERIFY(planSize > 12);
-        // Behind the plan: the stamp of the file's change time (24 bytes, "STMP"), then the two
-        // slots of equal size that end the journal.
-        QCOMPARE(bytes.mid(int(planSize), 4), QByteArray("STMP"));
-        const qint64 firstSlot = planSize + 24;
+        // Behind the plan: the two slots of equal size that end the journal.
+        const qint64 firstSlot = planSize;
         const qint64 slotSize = (bytes.size() - firstSlot) / 2;
         QVERIFY(slotSize >= 24);
         QVERIFY(journal.seek(firstSlot + (step % 2) * slotSize));
@@ -1153,7 +1147,7 @@ private slots:
         }
         if (later != Later::OtherProgramSamePath)
             QVERIFY(QDir().rename(away, music));
-        QVERIFY(FileCommit::removeLeftovers(state));
+        readAsLoad(file);
         QVERIFY(readFile(file) == last);
         QVERIFY(!QFile::exists(journal));
         QCOMPARE(logger.containsId(0x114e7b9a_msg), later == Later::OtherProgram || later == Later::OtherProgramSamePath);

@@ -629,22 +629,21 @@ private slots:
     void secondSaveWritesLittle_data()
     {
         QTest::addColumn<QString>("suffix");
-        // The writes of the third save: the journal, each changed range with the stamp of the
-        // file's change time after it and, from the second on, the word before it that it may
-        // follow, the journal cleared (two ranges make seven), or one write that needs no journal,
-        // for changes within one page (an Ogg page's checksum and the title after it).
+        // The writes of the third save: the journal, each changed range, the journal cleared (two
+        // ranges make four), or one write that needs no journal, for changes within one page (an
+        // Ogg page's checksum and the title after it).
         QTest::addColumn<int>("writes");
-        QTest::newRow("MP3 with ID3v1") << QStringLiteral("mp3") << 7;
-        QTest::newRow("TrueAudio with ID3v1") << QStringLiteral("tta") << 7;
+        QTest::newRow("MP3 with ID3v1") << QStringLiteral("mp3") << 4;
+        QTest::newRow("TrueAudio with ID3v1") << QStringLiteral("tta") << 4;
         QTest::newRow("FLAC") << QStringLiteral("flac") << 1;
         QTest::newRow("Ogg Vorbis") << QStringLiteral("ogg") << 1;
         QTest::newRow("Opus") << QStringLiteral("opus") << 1;
         QTest::newRow("WMA") << QStringLiteral("wma") << 1;
         // The sizes of the container and of the chunks or atoms around the tag change too; changes
         // a few hundred bytes apart or less go as one write.
-        QTest::newRow("WAVE") << QStringLiteral("wav") << 10;
-        QTest::newRow("AIFF") << QStringLiteral("aiff") << 10;
-        QTest::newRow("MP4") << QStringLiteral("m4a") << 13;
+        QTest::newRow("WAVE") << QStringLiteral("wav") << 5;
+        QTest::newRow("AIFF") << QStringLiteral("aiff") << 5;
+        QTest::newRow("MP4") << QStringLiteral("m4a") << 6;
     }
 
     void secondSaveWritesLittle()
