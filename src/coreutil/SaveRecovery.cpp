@@ -371,11 +371,11 @@ SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const
     case Reach::Reached:
         break;
     case Reach::Elsewhere:
-        if (byOtherPath)
-            return Outcome::Stays;
-        if (firstTellOf(journal, 0x01b02634_msg))
+        // Not over a file of another folder by its own path: its folder may have been renamed
+        // and another made at its old name. It stays for a read of its very file.
+        if (!byOtherPath && firstTellOf(journal, 0x01b02634_msg))
             Logger::warning(0x01b02634_msg, {journalName});
-        return Outcome::Refused;
+        return Outcome::Stays;
     case Reach::Replaced:
         // The journal's device and inode belong to a new file now: its own is gone for good.
         return dropJournal(journal, 0x3d7afd49_msg, journalName, target);

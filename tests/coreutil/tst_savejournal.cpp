@@ -15,12 +15,14 @@
 #include "coreutil/SaveJournal.h"
 #include "coreutil/SaveRecovery.h"
 #include "support/OpenWatch.h"
+#include "support/SmallFileSystem.h"
 #include "support/TestCatalogue.h"
 #include "support/TestFiles.h"
 #include "support/ThrownException.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
@@ -248,7 +250,49 @@ void noteSizeAtMovesDone(SaveJournal::Stage stage)
         sizeAtMovesDone = QFileInfo(sizedFile).size();
 }
 
+// An ext4 file system of small inodes, which keep whole seconds, on a file mounted through a loop
+// device on a folder (root alone may mount); unmounted when the object goes.
+class CoarseFileSystem
+{
+public:
+    explicit CoarseFileSystem(const QString &folder)
+        : _folder(folder)
+        , _image(folder + QStringLiteral(".img"))
+    {
+        QFile image(_image);
+        if (::geteuid() != 0 || !QDir().mkpath(folder) || !image.open(QIODevice::WriteOnly) || !image.resize(16 << 20))
+            return;
+        image.close();
+        _mounted = run(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-I"), QStringLiteral("128"),
+                                                     _image})
+                   && run(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("loop"), _image, folder});
+    }
+    ~CoarseFileSystem()
+    {
+        if (_mounted)
+            run(QStringLiteral("umount"), {_folder});
+    }
+    CoarseFileSystem(const CoarseFileSystem &) = delete;
+    CoarseFileSystem &operator=(const CoarseFileSystem &) = delete;
+    bool isMounted() const { return _mounted; }
+
+private:
+    static bool run(const QString &program, const QStringList &arguments)
+    {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
+               && process.exitCode() == 0;
+    }
+
+    QString _folder;
+    QString _image;
+    bool _mounted = false;
+};
+
 enum class Place { Beside, StateFolder };
+enum class OtherName { HardLink, SymbolicLink };
 enum class Naming { ByPath, LinkBeside, LinkedFolder };
 enum class Owner { Own, Nobody, WritableByOthers, LinkToJournal };
 enum class Change { RenamedAway, LinkInItsPlace, FileRemoved };
@@ -306,6 +350,7 @@ Q_DECLARE_METATYPE(SaveJournalTests::Naming)
 Q_DECLARE_METATYPE(SaveJournalTests::Owner)
 Q_DECLARE_METATYPE(SaveJournalTests::Change)
 Q_DECLARE_METATYPE(SaveJournalTests::Later)
+Q_DECLARE_METATYPE(SaveJournalTests::OtherName)
 Q_DECLARE_METATYPE(SaveJournal::Stage)
 Q_DECLARE_METATYPE(std::vector<SaveJournalTests::PlannedPiece>)
 namespace SaveJournalTests {
@@ -864,6 +909,12 @@ private slots:
         QVERIFY(readFile(file) == original);
         QCOMPARE(eventsOf(logger, 0x3e0005a7_msg), 2);
         QCOMPARE(eventsOf(logger, 0xe9609a00_msg), 1);
+        // The messages name the file, not the handle the recovery opened it through.
+        for (const LogEvent &event : logger.events())
+            if (event.id() == 0x3e0005a7_msg || event.id() == 0xe9609a00_msg) {
+                QVERIFY2(event.message().contains(QDir::toNativeSeparators(file)), qPrintable(event.message()));
+                QVERIFY2(!event.message().contains(QLatin1String("/proc/")), qPrintable(event.message()));
+            }
 
         readAsLoad(file);
         QVERIFY(readFile(file) == original + "abc");
@@ -1266,6 +1317,178 @@ private slots:
         journal.remove();
         QVERIFY(readFile(journalPath) == "another file");
         QVERIFY(!QFile::exists(QDir(moved).filePath(name)));
+    }
+
+    // A save of a file with a second hard link in another folder, stopped in the middle of a move:
+    // a read by the other hard link, or through a symbolic link in another folder, finishes the
+    // journal beside the first name before it reads, and a save by that name survives a later read
+    // by the first name.
+    void hardLinkedSaveFoundByEveryName_data()
+    {
+        QTest::addColumn<OtherName>("otherName");
+        QTest::newRow("the other hard link") << OtherName::HardLink;
+        QTest::newRow("a symbolic link") << OtherName::SymbolicLink;
+    }
+
+    void hardLinkedSaveFoundByEveryName()
+    {
+        QFETCH(OtherName, otherName);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const HomeFolder home(QDir(root).filePath(QStringLiteral("home")));
+        const QString file = QDir(root).filePath(QStringLiteral("a/k.flac"));
+        const QString other = QDir(root).filePath(QStringLiteral("b/k.flac"));
+        QVERIFY(QDir().mkpath(QFileInfo(other).path()));
+        QString journal;
+        const QByteArray expected =
+            interruptedSave(file, Plan::FrontLarge, QString(), true, SaveJournal::Stage::MidMove, &journal);
+        QVERIFY(!expected.isEmpty());
+        if (otherName == OtherName::HardLink)
+            QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+        else
+            QVERIFY(QFile::link(file, other));
+
+        BufferedLogger logger;
+        readAsLoad(other);
+        QVERIFY(readFile(other) == expected);
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(logger.containsId(0x713806c7_msg));
+        const QByteArray last = saveOtherBytes(other);
+        readAsLoad(file);
+        QVERIFY(readFile(file) == last);
+    }
+
+    // A title save killed half way whose file is then removed (its folder renamed away first), and
+    // a new file with the same bytes that gets the removed file's inode: a read of the new file
+    // never runs the journal over it (its handle tells it apart), and the journal goes.
+    void reusedInodeNeverWritten()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const HomeFolder home(QDir(root).filePath(QStringLiteral("home")));
+        QVERIFY(SaveJournal::makeStateFolder());
+        const QString music = QDir(root).filePath(QStringLiteral("music"));
+        const QString away = QDir(root).filePath(QStringLiteral("away"));
+        const QString file = QDir(music).filePath(QStringLiteral("song.bin"));
+        QString journal;
+        QVERIFY(!interruptedSave(file, Plan::TwoRanges, SaveJournal::stateFolder(), true, SaveJournal::Stage::NewBytes,
+                                 &journal)
+                     .isEmpty());
+        const struct stat saved = statusOf(file);
+        QVERIFY(QDir().rename(music, away));
+        BufferedLogger logger;
+        QVERIFY(!FileCommit::removeLeftovers(SaveJournal::stateFolder()));
+        QVERIFY(QFile::remove(QDir(away).filePath(QStringLiteral("song.bin"))));
+
+        // New files with the old content until one gets the freed inode (the file system gives the
+        // inodes of a folder's group first).
+        const QString fresh = away;
+        QString reused;
+        for (int i = 0; i < 2000 && reused.isEmpty(); ++i) {
+            const QString candidate = QDir(fresh).filePath(QStringLiteral("new-%1.bin").arg(i));
+            writeFile(candidate, originalOf(Plan::TwoRanges));
+            const struct stat status = statusOf(candidate);
+            if (status.st_ino == saved.st_ino && status.st_dev == saved.st_dev)
+                reused = candidate;
+        }
+        if (reused.isEmpty())
+            QSKIP("the file system gave the freed inode to none of the new files");
+        readAsLoad(reused);
+        QVERIFY(readFile(reused) == originalOf(Plan::TwoRanges));
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(logger.containsId(0x3d7afd49_msg));
+        QVERIFY(!logger.containsId(0x713806c7_msg));
+    }
+
+    // On a file system that keeps whole seconds, a folder looked at and a save killed in it
+    // within the same second: the next look finds the journal all the same, since the fineness
+    // of times is measured, not taken from the type of the file system.
+    void coarseTimesAreMeasured()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("coarse"));
+        const CoarseFileSystem disk(folder);
+        if (!disk.isMounted())
+            QSKIP("mounting an ext4 image needs root");
+        QVERIFY(!FileStream::Device::stampsChangesFinely(-1, QFile::encodeName(folder)));
+        const QString file = QDir(folder).filePath(QStringLiteral("song.bin"));
+        writeFile(file, originalOf(Plan::TwoRanges));
+        // The look and the kill in one second of the file system's clock: tried again where the
+        // second turned over between them.
+        bool sameSecond = false;
+        QByteArray expected;
+        for (int attempt = 0; attempt < 20 && !sameSecond; ++attempt) {
+            writeFile(file, originalOf(Plan::TwoRanges));
+            const std::time_t start = std::time(nullptr);
+            FileCommit::removeLeftoversOnChange(folder);
+            QString journal;
+            expected = interruptedSave(file, Plan::TwoRanges, QString(), true, SaveJournal::Stage::NewBytes, &journal);
+            QVERIFY(!expected.isEmpty());
+            sameSecond = std::time(nullptr) == start;
+            if (!sameSecond)
+                QVERIFY(FileCommit::removeLeftovers(folder));
+        }
+        QVERIFY(sameSecond);
+        readAsLoad(file);
+        QVERIFY(readFile(file) == expected);
+    }
+
+    // A journal that this object made is removed by its path only while that path still names
+    // it: another file put in its place stays.
+    void removeByPathTakesOnlyItsJournal()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        writeFile(file, originalOf(Plan::TwoRanges));
+        FileStream stream(file);
+        stream.open_E(QIODevice::ReadWrite);
+        EditStream edits(&stream);
+        edit(Plan::TwoRanges, edits, originalOf(Plan::TwoRanges));
+        SaveJournal journal;
+        QCOMPARE(journal.create_E(QString(), file, edits, static_cast<QFile *>(stream.device())->handle(), false), 0);
+        const QString journalPath = journal.path();
+        QVERIFY(QFile::remove(journalPath));
+        writeFile(journalPath, "another file");
+        journal.remove();
+        QVERIFY(readFile(journalPath) == "another file");
+    }
+
+    // A growth that the disk has no room for is refused before the file changes at all: not even
+    // its time moves.
+    void growthWithoutRoomWritesNothing()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("disk"));
+        SmallFileSystem disk(folder, 1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.errorString()));
+        const QString file = QDir(folder).filePath(QStringLiteral("song.bin"));
+        const QByteArray original = numbers(9000);
+        writeFile(file, original);
+        FileStream stream(file);
+        stream.open_E(QIODevice::ReadWrite);
+        EditStream edits(&stream);
+        edits.seek_E(edits.size());
+        edits.insert_E(QByteArray(600 * 1024, 'G'));
+        const int handle = static_cast<QFile *>(stream.device())->handle();
+        // The journal lies elsewhere; the disk keeps less room than the growth needs.
+        SaveJournal journal;
+        QCOMPARE(journal.create_E(dir.path(), file, edits, handle, false), 0);
+        QVERIFY(disk.fill());
+        QVERIFY(disk.release(300 * 1024));
+        QVERIFY(backdate(file));
+        const qint64 modified = modifiedOf(file);
+        const std::optional<Exception> thrown = thrownBy([&] { journal.run_E(stream, handle); });
+        QVERIFY(thrown.has_value());
+        QVERIFY(!journal.changedFile());
+        journal.remove();
+        QCOMPARE(modifiedOf(file), modified);
+        QVERIFY(readFile(file) == original);
     }
 
     // read() takes the handle over: the journal closes it when it goes (the fuzz target leaves it

@@ -23,7 +23,17 @@
 //   --stop-at STAGE       instead of a random delay, the save kills itself at that stage of its
 //                         run in place, between two writes: mid-move (a chunk of a move half
 //                         written), moves-done, new-bytes (one range of new bytes written, another
-//                         to come) or before-cut. A save that never reaches it ends normally.
+//                         to come), before-cut, or event:N, the Nth (from 0) of the run's start,
+//                         its writes stopped half way and done, and its flushes. A save that never
+//                         reaches it ends normally.
+//
+//   quavero-savekill grid --change C [--small] [--links 2] FILE...
+// kills a save of each file at every event of its run in place in turn (event:0, event:1, ... until
+// a save ends on its own), then makes one change C to the file or its folder and reads the file by
+// the name that reaches it then: none, chmod, touch-atime, new-link, remove-link (needs --links 2),
+// xattr, rename-file, rename-folder (a new folder with a copy of the old file made at its old
+// name, which must stay as it is), other-link (read by the second hard link; needs --links 2) or
+// symlink (read through a symbolic link). Each file must then be the old one or the new one.
 //
 // make writes big.mp3, big.flac, big.ogg, big.m4a (media behind "moov"), big.wav, big.aiff,
 // big.tta, big.opus and big.wma into DIR with ffmpeg, each about --size-mib large. check first saves
@@ -64,7 +74,9 @@
 #include <csignal>
 
 #include <sys/mount.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -139,13 +151,37 @@ const QMap<QString, SaveJournal::Stage> &stages()
     return names;
 }
 
-// The stage at which a save kills itself.
+// The stage at which a save kills itself, or the count of events before the one it kills itself at.
 SaveJournal::Stage stopStage = SaveJournal::Stage::MidMove;
+int eventsBeforeStop = -1;
 
 void killAtStopStage(SaveJournal::Stage stage)
 {
-    if (stage == stopStage)
-        ::raise(SIGKILL);
+    if (eventsBeforeStop < 0) {
+        if (stage == stopStage)
+            ::raise(SIGKILL);
+        return;
+    }
+    switch (stage) {
+    case SaveJournal::Stage::Started:
+    case SaveJournal::Stage::MidMove:
+    case SaveJournal::Stage::MidWrite:
+    case SaveJournal::Stage::Written:
+    case SaveJournal::Stage::Flushed:
+        if (eventsBeforeStop-- == 0)
+            ::raise(SIGKILL);
+        break;
+    default:
+        break;
+    }
+}
+
+// Whether a stop is a stage's name or an event's number.
+bool isStop(const QString &stopAt)
+{
+    bool number = false;
+    return stages().contains(stopAt)
+           || (stopAt.startsWith(QLatin1String("event:")) && stopAt.mid(6).toInt(&number) >= 0 && number);
 }
 
 const QString firstTitle = QStringLiteral("Kill check, first");
@@ -154,11 +190,14 @@ const QString secondTitle = QStringLiteral("Kill check, saved again twenty more"
 int save(const QString &path, const QString &title, const QString &stopAt = QString())
 {
     if (!stopAt.isEmpty()) {
-        if (!stages().contains(stopAt)) {
+        if (!isStop(stopAt)) {
             err() << "savekill: no stage " << stopAt << Qt::endl;
             return 2;
         }
-        stopStage = stages().value(stopAt);
+        if (stopAt.startsWith(QLatin1String("event:")))
+            eventsBeforeStop = stopAt.mid(6).toInt();
+        else
+            stopStage = stages().value(stopAt);
         SaveJournal::setStageHook(killAtStopStage);
     }
     try {
@@ -543,6 +582,131 @@ int check(const QStringList &files, int rounds, quint32 seed, const QString &wor
     return passed ? 0 : 1;
 }
 
+// Makes the change to the file at path (in its own folder, of the subject's copy) after a kill:
+// the path that reaches the file then, or empty on a failure. Skipped changes say so.
+QString changeAfterKill(const QString &change, const QString &path, const QString &original, bool *skippedChange)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    const QFileInfo info(path);
+    *skippedChange = false;
+    if (change == QLatin1String("none"))
+        return path;
+    if (change == QLatin1String("chmod"))
+        return ::chmod(encoded.constData(), 0600) == 0 ? path : QString();
+    if (change == QLatin1String("touch-atime")) {
+        const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+        return ::utimensat(AT_FDCWD, encoded.constData(), times, 0) == 0 ? path : QString();
+    }
+    if (change == QLatin1String("new-link"))
+        return ::link(encoded.constData(), QFile::encodeName(path + QStringLiteral(".new")).constData()) == 0 ? path
+                                                                                                             : QString();
+    if (change == QLatin1String("remove-link"))
+        return ::unlink(QFile::encodeName(linkName(path) + QStringLiteral("1")).constData()) == 0 ? path : QString();
+    if (change == QLatin1String("other-link"))
+        return linkName(path) + QStringLiteral("1");
+    if (change == QLatin1String("xattr")) {
+        if (::setxattr(encoded.constData(), "user.quavero-check", "1", 1, 0) == 0)
+            return path;
+        *skippedChange = errno == ENOTSUP;
+        return {};
+    }
+    if (change == QLatin1String("rename-file")) {
+        const QString renamed = info.dir().filePath(QStringLiteral("renamed-") + info.fileName());
+        return QFile::rename(path, renamed) ? renamed : QString();
+    }
+    if (change == QLatin1String("rename-folder")) {
+        const QString folder = info.path();
+        const QString moved = folder + QStringLiteral("-moved");
+        if (!QDir().rename(folder, moved) || !QDir().mkpath(folder) || !QFile::copy(original, path))
+            return {};
+        return QDir(moved).filePath(info.fileName());
+    }
+    if (change == QLatin1String("symlink")) {
+        const QString link = info.dir().filePath(QStringLiteral("symlink-") + info.fileName());
+        return QFile::link(path, link) ? link : QString();
+    }
+    return {};
+}
+
+int grid(const QStringList &files, const QString &change, const Setup &setup)
+{
+    QTemporaryDir work(QDir(QDir::tempPath()).filePath(QStringLiteral("savekill-XXXXXX")));
+    if (!work.isValid() || files.isEmpty()) {
+        err() << "savekill: no work folder or no files" << Qt::endl;
+        return 2;
+    }
+    bool passed = true;
+    for (int index = 0; index < files.size(); ++index) {
+        const QString file = files.at(index);
+        QString original = file;
+        if (setup.small) {
+            original = QDir(work.path()).filePath(QStringLiteral("prepared-%1-").arg(index) + QFileInfo(file).fileName());
+            if (!prepare(file, original))
+                return 2;
+        }
+        const QByteArray oldHash = fileHash(original);
+        // The new file: a whole save of a fresh copy.
+        const QString wholeFolder = QDir(work.path()).filePath(QStringLiteral("%1-whole").arg(index));
+        QDir().mkpath(wholeFolder);
+        const QString whole = QDir(wholeFolder).filePath(QFileInfo(file).fileName());
+        Setup plain = setup;
+        plain.stopAt.clear();
+        if (!copyFresh(original, whole, plain) || !runSave(whole, -1, plain).finished) {
+            err() << "savekill: the complete save of " << file << " failed" << Qt::endl;
+            return 2;
+        }
+        const QByteArray newHash = fileHash(whole);
+        int old = 0, saved = 0, neither = 0;
+        for (int event = 0;; ++event) {
+            const QString folder = QDir(work.path()).filePath(QStringLiteral("%1-%2").arg(index).arg(event));
+            QDir().mkpath(folder);
+            const QString copy = QDir(folder).filePath(QFileInfo(file).fileName());
+            if (!copyFresh(original, copy, setup))
+                return 2;
+            Setup stopped = setup;
+            stopped.stopAt = QStringLiteral("event:%1").arg(event);
+            const Child child = runSave(copy, -1, stopped);
+            if (child.finished)
+                break;
+            bool skippedChange = false;
+            const QString reached = changeAfterKill(change, copy, original, &skippedChange);
+            if (skippedChange) {
+                out() << "savekill: the change " << change << " cannot be made here" << Qt::endl;
+                return skipped;
+            }
+            if (reached.isEmpty()) {
+                err() << "savekill: cannot make the change " << change << Qt::endl;
+                return 2;
+            }
+            load(reached, setup);
+            const QByteArray hash = fileHash(reached);
+            QString verdict;
+            if (hash == oldHash) {
+                ++old;
+                verdict = QStringLiteral("old");
+            } else if (hash == newHash) {
+                ++saved;
+                verdict = QStringLiteral("new");
+            } else {
+                ++neither;
+                verdict = QStringLiteral("NEITHER");
+            }
+            // The file put at the old name of a renamed folder is another one: never written.
+            if (change == QLatin1String("rename-folder") && fileHash(copy) != oldHash) {
+                ++neither;
+                verdict += QStringLiteral(", the file at the old name CHANGED");
+            }
+            out() << QFileInfo(file).fileName() << " killed at event " << event << ", " << change << ": " << verdict
+                  << Qt::endl;
+        }
+        out() << QFileInfo(file).fileName() << ": kills " << old + saved + neither << ", old " << old << ", new "
+              << saved << ", neither " << neither << Qt::endl;
+        passed = passed && neither == 0;
+    }
+    out() << (passed ? "PASS" : "FAIL") << Qt::endl;
+    return passed ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -576,8 +740,10 @@ int main(int argc, char *argv[])
                                         QStringLiteral("stage"));
     const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("The title a save sets."),
                                          QStringLiteral("text"));
+    const QCommandLineOption changeOption(QStringLiteral("change"),
+                                          QStringLiteral("What grid changes after each kill."), QStringLiteral("change"));
     parser.addOptions({dirOption, sizeOption, roundsOption, seedOption, workOption, linksOption, tmpfsOption,
-                       readOnlyOption, smallOption, titleOption, stopOption});
+                       readOnlyOption, smallOption, titleOption, stopOption, changeOption});
     parser.addHelpOption();
     parser.process(application);
     const QStringList arguments = parser.positionalArguments();
@@ -587,6 +753,12 @@ int main(int argc, char *argv[])
     if (command == QLatin1String("load") && arguments.size() == 2) {
         load(arguments.at(1), Setup());
         return 0;
+    }
+    if (command == QLatin1String("grid") && parser.isSet(changeOption)) {
+        Setup setup;
+        setup.links = std::max(1, parser.value(linksOption).toInt());
+        setup.small = parser.isSet(smallOption);
+        return grid(arguments.mid(1), parser.value(changeOption), setup);
     }
     if (command == QLatin1String("make") && parser.isSet(dirOption))
         return make(parser.value(dirOption), parser.value(sizeOption).toDouble());
@@ -598,7 +770,7 @@ int main(int argc, char *argv[])
         setup.readOnlyFolder = parser.isSet(readOnlyOption);
         setup.small = parser.isSet(smallOption);
         setup.stopAt = parser.value(stopOption);
-        if (!setup.stopAt.isEmpty() && !stages().contains(setup.stopAt))
+        if (!setup.stopAt.isEmpty() && !isStop(setup.stopAt))
             parser.showHelp(2);
         return check(arguments.mid(1), parser.value(roundsOption).toInt(), parser.value(seedOption).toUInt(),
                      parser.value(workOption), setup);

@@ -1,0 +1,117 @@
+// Saves of real MP3 and FLAC files killed at every write and flush of their run in place, each kill
+// followed by one change to the file or its folder that is no save (its mode, its access time, its
+// links, an extended attribute, a rename of the file or of its folder with another folder made at
+// the old name) or by a read through another name (the second hard link, a symbolic link): after
+// the next read, by the name that reaches the file then, every file is the old one or the new one.
+// The kill-check tool makes the saves, kills them and reads as the saving program does.
+#include "support/TestMain.h"
+
+#include "support/TestFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace KillGridTests {
+
+namespace {
+
+QString savekillTool()
+{
+    return QStringLiteral(QUAVERO_BINARY_DIR "/tools/savekill/quavero-savekill");
+}
+
+// Small files of each container that the kill-check tool makes, once per run: path by suffix.
+QMap<QString, QString> &smallFiles()
+{
+    static QTemporaryDir filesDir;
+    static QMap<QString, QString> files;
+    if (files.isEmpty()) {
+        QProcess make;
+        make.start(savekillTool(), {QStringLiteral("make"), QStringLiteral("--dir"), filesDir.path(),
+                                    QStringLiteral("--size-mib"), QStringLiteral("0.3")});
+        if (make.waitForFinished(300000) && make.exitCode() == 0)
+            for (const QByteArray &line : make.readAllStandardOutput().split('\n'))
+                if (!line.isEmpty()) {
+                    const QString path = QString::fromUtf8(line.left(line.lastIndexOf(' ')));
+                    files.insert(QFileInfo(path).suffix(), path);
+                }
+    }
+    return files;
+}
+
+// The kills that the tool's report counts for the file name.
+int killsOf(const QByteArray &output, const QByteArray &fileName)
+{
+    for (const QByteArray &line : output.split('\n'))
+        if (line.startsWith(fileName + ": kills "))
+            return line.mid(fileName.size() + 8).split(',').value(0).toInt();
+    return -1;
+}
+
+} // namespace
+
+class TestKillGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // One row per change and kind of save: a title that fits (in place, two ranges in an MP3 with
+    // its ID3v1 record; a FLAC title is one write that needs no journal) and a growing save of a
+    // file with two hard links (in place, its audio moved). The tool kills the save at each event
+    // of its run in turn.
+    void everyKillThenAChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("title");
+        const QStringList changes{QStringLiteral("none"),        QStringLiteral("chmod"),
+                                  QStringLiteral("touch-atime"), QStringLiteral("new-link"),
+                                  QStringLiteral("remove-link"), QStringLiteral("xattr"),
+                                  QStringLiteral("rename-file"), QStringLiteral("rename-folder"),
+                                  QStringLiteral("other-link"),  QStringLiteral("symlink")};
+        for (const QString &change : changes) {
+            QTest::newRow(qPrintable(QStringLiteral("title, ") + change)) << change << true;
+            QTest::newRow(qPrintable(QStringLiteral("growing, hard-linked, ") + change)) << change << false;
+        }
+    }
+
+    void everyKillThenAChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, title);
+        QVERIFY(QFile::exists(savekillTool()));
+        const QString mp3 = smallFiles().value(QStringLiteral("mp3"));
+        const QString flac = smallFiles().value(QStringLiteral("flac"));
+        QVERIFY(!mp3.isEmpty() && !flac.isEmpty());
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        // The tool's journals go into a state folder of this test's own.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        QProcess grid;
+        grid.setProcessEnvironment(environment);
+        grid.setProcessChannelMode(QProcess::MergedChannels);
+        QStringList arguments{QStringLiteral("grid"), QStringLiteral("--change"), change, QStringLiteral("--links"),
+                              QStringLiteral("2")};
+        if (title)
+            arguments << QStringLiteral("--small");
+        grid.start(savekillTool(), arguments << mp3 << flac);
+        QVERIFY(grid.waitForFinished(600000));
+        const QByteArray output = grid.readAll();
+        if (grid.exitStatus() == QProcess::NormalExit && grid.exitCode() == 77)
+            QSKIP(output.constData());
+        QVERIFY2(grid.exitStatus() == QProcess::NormalExit && grid.exitCode() == 0, output.constData());
+        QVERIFY(output.contains("PASS"));
+        // Every save in place was killed somewhere: the two ranges of the MP3 title, each step of
+        // the growing saves.
+        QVERIFY2(killsOf(output, "big.mp3") >= (title ? 2 : 8), output.constData());
+        if (!title)
+            QVERIFY2(killsOf(output, "big.flac") >= 8, output.constData());
+    }
+};
+
+} // namespace KillGridTests
+
+QUAVERO_TEST_GUILESS_MAIN(KillGridTests::TestKillGrid)
+#include "tst_killgrid.moc"
