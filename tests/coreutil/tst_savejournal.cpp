@@ -1436,6 +1436,28 @@ private slots:
         QVERIFY(readFile(file) == expected);
     }
 
+    // A shrinking save stopped in the middle of its move, whose file another program then cut to
+    // the save's new size: a size the save cannot have left while bytes still move. The journal
+    // goes without a write.
+    void cutWithMovesLeftIsNotRun()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QString journal;
+        const QByteArray expected =
+            interruptedSave(file, Plan::Shrink, QString(), true, SaveJournal::Stage::MidMove, &journal);
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(QFile::resize(file, expected.size()));
+        const QByteArray cut = readFile(file);
+
+        BufferedLogger logger;
+        QVERIFY(FileCommit::removeLeftovers(dir.path()));
+        QVERIFY(readFile(file) == cut);
+        QVERIFY(!QFile::exists(journal));
+        QVERIFY(logger.containsId(0x3d7afd49_msg));
+    }
+
     // A journal that this object made is removed by its path only while that path still names
     // it: another file put in its place stays.
     void removeByPathTakesOnlyItsJournal()
