@@ -589,7 +589,12 @@ int FileCommit::createTemporary(const QString &folder, const QString &fileName, 
 bool FileCommit::isTemporaryName(const QString &fileName, TemporaryKind kind)
 {
     const QByteArray encoded = fileName.toUtf8();
-    return isTemporaryEncodedName(encoded.constData(), size_t(encoded.size()), markOf(kind));
+    quint64 device = 0;
+    quint64 inode = 0;
+    // A journal that stays has a name of its own.
+    return isTemporaryEncodedName(encoded.constData(), size_t(encoded.size()), markOf(kind))
+           || (kind == TemporaryKind::Journal
+               && JournalIndex::parseStaying(encoded.constData(), size_t(encoded.size()), &device, &inode));
 }
 
 namespace {
@@ -627,6 +632,14 @@ void listLeftovers(const QString &folder, Leftovers *leftovers)
             path.truncate(folderLength);
             path += entry->d_name;
             SaveRecovery::noteIndexEntry(QFile::decodeName(path), device, inode);
+            continue;
+        }
+        // A journal that stays is found by its file when that is read: known here unopened.
+        if (entry->d_type != DT_LNK && JournalIndex::parseStaying(entry->d_name, nameLength, &device, &inode)) {
+            path.truncate(folderLength);
+            path += entry->d_name;
+            SaveRecovery::noteStayingJournal(QFile::decodeName(path), device, inode);
+            leftovers->staying = true;
             continue;
         }
         const bool journal = isTemporaryEncodedName(entry->d_name, nameLength, journalMark)

@@ -48,7 +48,8 @@ public:
     // and locks it against removal as a leftover: its descriptor, or -1 with *error set.
     static int createTemporary(const QString &folder, const QString &fileName, QString *path, int *error,
                                TemporaryKind kind = TemporaryKind::Copy);
-    // Whether a file name is one that createTemporary makes.
+    // Whether a file name is one that createTemporary makes (for a journal, or one that a journal
+    // that stays takes).
     static bool isTemporaryName(const QString &fileName, TemporaryKind kind = TemporaryKind::Copy);
     // Removes the temporary files in folder that no running save holds, and finishes the saves in
     // place whose journals are there. False when something stays that a later look must see again:

@@ -20,6 +20,8 @@
 namespace {
 
 const char indexMark[] = ".quavero-index";
+const char stayingMark[] = ".quavero-staying-";
+constexpr size_t stayingLetters = 6;
 
 // The entry's name: the device, the inode and a checksum of the journal's path, in hexadecimal.
 QByteArray entryName(const QString &journalPath, quint64 device, quint64 inode)
@@ -103,6 +105,21 @@ void JournalIndex::remove(const QString &journalPath, quint64 device, quint64 in
 #endif
 }
 
+void JournalIndex::move(const QString &journalPath, const QString &newPath, quint64 device, quint64 inode)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray entry = entryPath(journalPath, device, inode);
+    if (journalOf(QFile::decodeName(entry)) != journalPath || ::unlink(entry.constData()) != 0)
+        return;
+    (void)::symlink(QFile::encodeName(newPath).constData(), entryPath(newPath, device, inode).constData());
+#else
+    Q_UNUSED(journalPath)
+    Q_UNUSED(newPath)
+    Q_UNUSED(device)
+    Q_UNUSED(inode)
+#endif
+}
+
 bool JournalIndex::parse(const char *name, size_t length, quint64 *device, quint64 *inode)
 {
     const size_t markLength = strlen(indexMark);
@@ -128,4 +145,29 @@ QString JournalIndex::journalOf(const QString &entryPath)
     Q_UNUSED(entryPath)
     return {};
 #endif
+}
+
+QByteArray JournalIndex::stayingName(quint64 device, quint64 inode, const QByteArray &letters)
+{
+    return '.' + QByteArray::number(device, 16) + '-' + QByteArray::number(inode, 16) + stayingMark
+           + letters.right(int(stayingLetters));
+}
+
+bool JournalIndex::parseStaying(const char *name, size_t length, quint64 *device, quint64 *inode)
+{
+    const size_t markLength = strlen(stayingMark);
+    if (length < 1 + 3 + markLength + stayingLetters || name[0] != '.')
+        return false;
+    const char *letters = name + length - stayingLetters;
+    if (memcmp(letters - markLength, stayingMark, markLength) != 0)
+        return false;
+    for (size_t i = 0; i < stayingLetters; ++i) {
+        const char c = letters[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    const char *at = name + 1;
+    const char *end = letters - markLength;
+    // The last field ends where the mark begins: read up to the mark's dot.
+    return takeHex(at, end, '-', device) && takeHex(at, end + 1, '.', inode) && at == end + 1;
 }

@@ -9,6 +9,10 @@
 // another folder, a symbolic link, the file or a folder above it renamed) finds the journal there
 // at the cost of the look at the state folder that every read takes. An entry is a symbolic link
 // that leads to the journal, named after the device, the inode and the journal's path.
+//
+// A journal whose file could not be reached by its path takes a name of its own that holds the
+// device and inode of its file, in the folder it lies in: a listing of that folder (at start-up,
+// the state folder) knows it without opening it, and a read of its file finds it.
 class JournalIndex
 {
 public:
@@ -18,9 +22,18 @@ public:
     static QString add(const QString &journalPath, quint64 device, quint64 inode, bool flushed);
     // Removes the entry of the journal at journalPath, where there is one that leads to it.
     static void remove(const QString &journalPath, quint64 device, quint64 inode);
+    // Lets the entry of the journal at journalPath, where there is one, lead to its new path.
+    static void move(const QString &journalPath, const QString &newPath, quint64 device, quint64 inode);
     // Whether a file name (in the file system's encoding) is an entry's: then the device and
     // inode it names.
     static bool parse(const char *name, size_t length, quint64 *device, quint64 *inode);
     // The journal the entry at entryPath leads to (empty where it is no link).
     static QString journalOf(const QString &entryPath);
+
+    // The name of a journal that stays, for a file of that device and inode, ending in the six
+    // letters of its former name.
+    static QByteArray stayingName(quint64 device, quint64 inode, const QByteArray &letters);
+    // Whether a file name (in the file system's encoding) is one of a journal that stays: then the
+    // device and inode of its file.
+    static bool parseStaying(const char *name, size_t length, quint64 *device, quint64 *inode);
 };

@@ -711,7 +711,7 @@ SaveJournal::Found SaveJournal::open(int folderHandle, const QString &journalPat
         return errno == ENOENT ? Found::Gone : Found::Held;
     _journalDevice = quint64(named.st_dev);
     _journalInode = quint64(named.st_ino);
-    _journalChangeTime = qint64(named.st_ctim.tv_sec) * 1000000000 + named.st_ctim.tv_nsec;
+    _journalModifiedTime = qint64(named.st_mtim.tv_sec) * 1000000000 + named.st_mtim.tv_nsec;
     if (!isOwnJournalFile(named))
         return Found::Foreign;
     const int handle = ::openat(folderHandle, name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -1336,4 +1336,30 @@ void SaveJournal::remove()
         JournalIndex::remove(_path, _device, _inode);
     _indexPath.clear();
 #endif
+}
+
+QString SaveJournal::markStaying()
+{
+#ifdef Q_OS_LINUX
+    if (_handle < 0 || _folderHandle < 0 || !_complete || !_owned)
+        return _path;
+    const QByteArray oldName = QFile::encodeName(FileSystem::fileName(_path));
+    quint64 device = 0;
+    quint64 inode = 0;
+    if (JournalIndex::parseStaying(oldName.constData(), size_t(oldName.size()), &device, &inode))
+        return _path;
+    // Only the journal itself, in the folder open found it in, and never over another file.
+    const QByteArray newName = JournalIndex::stayingName(_device, _inode, oldName);
+    struct stat own, named;
+    if (::fstat(_handle, &own) != 0
+        || ::fstatat(_folderHandle, oldName.constData(), &named, AT_SYMLINK_NOFOLLOW) != 0
+        || own.st_dev != named.st_dev || own.st_ino != named.st_ino
+        || ::renameat2(_folderHandle, oldName.constData(), _folderHandle, newName.constData(), RENAME_NOREPLACE) != 0)
+        return _path;
+    const QString oldPath = _path;
+    _path = QDir(FileSystem::parentPath(_path)).filePath(QFile::decodeName(newName));
+    // A journal beside its file may have an entry in the state folder.
+    JournalIndex::move(oldPath, _path, _device, _inode);
+#endif
+    return _path;
 }

@@ -112,10 +112,11 @@ public:
     qint64 newSize() const { return _newSize; }
     quint64 device() const { return _device; }
     quint64 inode() const { return _inode; }
-    // The journal file's own device, inode and change time (nanoseconds), as open found them.
+    // The journal file's own device, inode and modification time (nanoseconds), as open found them:
+    // a rename of the journal keeps its modification time.
     quint64 journalDevice() const { return _journalDevice; }
     quint64 journalInode() const { return _journalInode; }
-    qint64 journalChangeTime() const { return _journalChangeTime; }
+    qint64 journalModifiedTime() const { return _journalModifiedTime; }
     // Whether the open file is the one the journal names.
     bool names(int fileHandle) const;
     // Whether a file of that size can be one that the plan left where the journal says it stopped:
@@ -154,6 +155,10 @@ public:
     bool changedFile() const { return _changedFile; }
     // Removes the journal and lets go of its lock; clears a kept one.
     void remove();
+    // Gives a journal that stays (one that open found) a name that holds the device and inode of
+    // its file (JournalIndex::stayingName), where its folder takes it, so that a listing knows it
+    // without opening it; its entry in the state folder follows it. Its path, as it is then.
+    QString markStaying();
 
     // Applies the edits to a file that needs no journal (a scratch file): the same plan, unrecorded.
     static void applyUnjournaled_E(EditStream &edits, IoStream &file);
@@ -222,7 +227,7 @@ private:
     quint64 _inode = 0;
     quint64 _journalDevice = 0;
     quint64 _journalInode = 0;
-    qint64 _journalChangeTime = 0;
+    qint64 _journalModifiedTime = 0;
     qint64 _oldSize = 0;
     qint64 _newSize = 0;
     // Base pieces keep their old offset as source; new bytes have theirs in the journal's data.

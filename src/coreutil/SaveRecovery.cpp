@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPair>
+#include <QSet>
 #include <QtEndian>
 
 #include <atomic>
@@ -34,14 +35,15 @@ namespace {
 
 // Whether this process has not yet told the message about the journal file: a journal that is
 // left alone is looked at again with its folder, and told about once. Known by its device, inode
-// and change time: a new file may get the inode of a removed one.
+// and modification time (a new journal may get the inode of a removed one); a journal that stays
+// keeps them when it takes its name of its own.
 bool firstTellOf(const SaveJournal &journal, quint32 message)
 {
     using Key = std::tuple<quint64, quint64, qint64, quint32>;
     static QMutex mutex;
     static std::set<Key> told;
     QMutexLocker locker(&mutex);
-    const Key key(journal.journalDevice(), journal.journalInode(), journal.journalChangeTime(), message);
+    const Key key(journal.journalDevice(), journal.journalInode(), journal.journalModifiedTime(), message);
     return told.insert(key).second;
 }
 
@@ -59,7 +61,11 @@ public:
     void stays(quint64 device, quint64 inode, const QString &journalPath)
     {
         QMutexLocker locker(&_mutex);
-        const QString path = QDir::cleanPath(journalPath);
+        const QString &path = journalPath;
+        // A listing notes the journals it knows by their names again and again.
+        const auto known = _byPath.constFind(path);
+        if (known != _byPath.constEnd() && known.value() == qMakePair(device, inode))
+            return;
         removeLocked(path);
         _byFile.insert(qMakePair(device, inode), path);
         _byPath.insert(path, qMakePair(device, inode));
@@ -71,7 +77,7 @@ public:
         if (isEmpty())
             return;
         QMutexLocker locker(&_mutex);
-        removeLocked(QDir::cleanPath(journalPath));
+        removeLocked(journalPath);
         _count.store(int(_byFile.size()), std::memory_order_release);
     }
 
@@ -464,10 +470,17 @@ SaveRecovery::Outcome recoverAt(const QString &journalPath, const QString &reach
     SaveJournal journal;
     const Outcome outcome = recoverFrom(journal, journalFolder.get(), journalPath, reachedPath);
     if (outcome == Outcome::Stays) {
-        if (ownPath)
+        // Renamed so that the next listing, in this process or another one, knows it unopened;
+        // where the folder takes no rename, this process remembers it.
+        const QString stayingPath = journal.isComplete() && ownPath ? journal.markStaying() : journalPath;
+        if (stayingPath != journalPath) {
+            forgetStaying(journalPath);
+            StayingByFile::instance().settles(journalPath);
+        } else if (ownPath) {
             noteStaying(journalFolder.get(), journal, journalPath);
+        }
         if (journal.isComplete())
-            StayingByFile::instance().stays(journal.device(), journal.inode(), journalPath);
+            StayingByFile::instance().stays(journal.device(), journal.inode(), stayingPath);
     } else if (outcome != Outcome::Held) {
         forgetStaying(journalPath);
         StayingByFile::instance().settles(journalPath);
@@ -554,13 +567,28 @@ QStringList SaveRecovery::stayingOf(int fileHandle)
 #endif
 }
 
+void SaveRecovery::noteStayingJournal(const QString &journalPath, quint64 device, quint64 inode)
+{
+    StayingByFile::instance().stays(device, inode, journalPath);
+}
+
 void SaveRecovery::noteIndexEntry(const QString &entryPath, quint64 device, quint64 inode)
 {
 #ifdef Q_OS_UNIX
+    // An entry is made once and never changed: one noted already needs no look again.
+    static QMutex mutex;
+    static QSet<QString> noted;
+    {
+        QMutexLocker locker(&mutex);
+        if (noted.contains(entryPath))
+            return;
+    }
     const QString journalPath = JournalIndex::journalOf(entryPath);
     struct stat status;
     if (!journalPath.isEmpty() && ::lstat(QFile::encodeName(journalPath).constData(), &status) == 0) {
         StayingByFile::instance().stays(device, inode, journalPath);
+        QMutexLocker locker(&mutex);
+        noted.insert(entryPath);
         return;
     }
     // The journal it leads to went (its save ended, or was finished): the entry goes too.

@@ -38,6 +38,9 @@ public:
 
     // Recovers from the journal at journalPath.
     static Outcome recover(const QString &journalPath);
+    // Notes the journal at journalPath that stays (named so: JournalIndex::stayingName) for the
+    // file of that device and inode: a read of that file finds it.
+    static void noteStayingJournal(const QString &journalPath, quint64 device, quint64 inode);
     // Notes the index entry at entryPath (JournalIndex) that names a journal of the file of that
     // device and inode: a read of that file finds the journal. An entry whose journal is gone goes.
     static void noteIndexEntry(const QString &entryPath, quint64 device, quint64 inode);

@@ -299,6 +299,23 @@ enum class Change { RenamedAway, LinkInItsPlace, FileRemoved };
 // What reaches the file of a journal that stays, by another path or by its own.
 enum class Later { ReadThenSave, SaveWithoutRead, OtherProgram, OtherProgramSamePath };
 
+// The journals in folder, by whatever name: one that stays takes a name of its own.
+QStringList journalsIn(const QString &folder)
+{
+    QStringList journals;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names)
+        if (FileCommit::isTemporaryName(name, FileCommit::TemporaryKind::Journal))
+            journals << QDir(folder).filePath(name);
+    return journals;
+}
+
+// Whether the journal made at journalPath is still there, by that name or as one that stays.
+bool journalStays(const QString &journalPath)
+{
+    return QFile::exists(journalPath) || !journalsIn(QFileInfo(journalPath).path()).isEmpty();
+}
+
 // Reads the file as a load does: its folder looked at, the file opened, and the journals that stayed
 // and name it finished first.
 void readAsLoad(const QString &path)
@@ -393,7 +410,7 @@ private slots:
         BufferedLogger logger;
         QVERIFY(FileCommit::removeLeftovers(dir.path()));
         QVERIFY(readFile(file) == expected);
-        QVERIFY(!QFile::exists(journalPath));
+        QVERIFY(!journalStays(journalPath));
         QVERIFY(logger.containsId(0x713806c7_msg));
     }
 
@@ -484,7 +501,7 @@ private slots:
         for (int look = 0; look < 2; ++look)
             FileCommit::removeLeftovers(folder);
         QVERIFY(readFile(victim) == original);
-        QCOMPARE(!QFileInfo(journal).exists() && !QFileInfo(journal).isSymLink(), removed);
+        QCOMPARE(!journalStays(journal) && !QFileInfo(journal).isSymLink(), removed);
         QVERIFY(!logger.containsId(0x713806c7_msg));
         QCOMPARE(eventsOf(logger, message), 1);
     }
@@ -557,7 +574,7 @@ private slots:
             QVERIFY(FileCommit::removeLeftovers(root));
         }
         QVERIFY(readFile(file) == original);
-        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!journalStays(journal));
         QVERIFY(logger.containsId(message));
     }
 
@@ -603,7 +620,7 @@ private slots:
         }
         QCOMPARE(modifiedOf(file), modified);
         QVERIFY(readFile(file) == original);
-        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!journalStays(journal));
         QVERIFY(logger.containsId(0x3d7afd49_msg));
     }
 
@@ -736,11 +753,11 @@ private slots:
         const bool provable = change == Change::FileRemoved && ::geteuid() == 0;
         QCOMPARE(FileCommit::removeLeftovers(state), provable);
         if (change == Change::FileRemoved) {
-            QCOMPARE(!QFile::exists(journal), provable);
+            QCOMPARE(!journalStays(journal), provable);
             QCOMPARE(logger.containsId(0x3d7afd49_msg), provable);
             return;
         }
-        QVERIFY(QFile::exists(journal));
+        QVERIFY(journalStays(journal));
         QVERIFY(logger.containsId(0x718d80f1_msg));
         QVERIFY(readFile(QDir(away).filePath(QStringLiteral("song.bin"))) == half);
 
@@ -749,7 +766,7 @@ private slots:
         QVERIFY(QDir().rename(away, music));
         readAsLoad(file);
         QVERIFY(readFile(file) == expected);
-        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!journalStays(journal));
         QVERIFY(logger.containsId(0x713806c7_msg));
     }
 
@@ -772,7 +789,7 @@ private slots:
 
         SaveRecovery::finishStateFolder();
         QVERIFY(readFile(file) == expected);
-        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!journalStays(journal));
         QCOMPARE(statusOf(state).st_mode & 07777, mode_t(0700));
     }
 
@@ -817,6 +834,16 @@ private slots:
         BufferedLogger logger;
         FileCommit::removeLeftoversOnChange(readFolder);
         QCOMPARE(eventsOf(logger, 0x718d80f1_msg), count);
+        // Each journal took a name that tells its file: a listing knows it unopened. The names
+        // changed the folder, which the next read lists once more (past the present tick).
+        QCOMPARE(journalsIn(watched).size(), count);
+        QVERIFY(backdate(watched));
+        {
+            OpenWatch watch(journalsIn(watched));
+            QVERIFY(watch.isWatching());
+            FileCommit::removeLeftoversOnChange(readFolder);
+            QVERIFY(!watch.anythingOpened());
+        }
         {
             OpenWatch watch({watched});
             QVERIFY(watch.isWatching());
@@ -872,7 +899,7 @@ private slots:
         for (int look = 0; look < 2; ++look)
             QCOMPARE(FileCommit::removeLeftovers(folder), removed);
         QVERIFY(readFile(file) == original);
-        QCOMPARE(!QFile::exists(journal), removed);
+        QCOMPARE(!journalStays(journal), removed);
         QCOMPARE(eventsOf(logger, message), 1);
     }
 
@@ -899,7 +926,7 @@ private slots:
             QVERIFY(limit.isSet());
             QVERIFY(!FileCommit::removeLeftovers(root));
             {
-                OpenWatch watch({journal});
+                OpenWatch watch(journalsIn(root));
                 QVERIFY(watch.isWatching());
                 QVERIFY(!FileCommit::removeLeftovers(root));
                 QVERIFY(!watch.anythingOpened());
@@ -918,7 +945,7 @@ private slots:
 
         readAsLoad(file);
         QVERIFY(readFile(file) == original + "abc");
-        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!journalStays(journal));
         QVERIFY(logger.containsId(0x713806c7_msg));
     }
 
@@ -1009,7 +1036,7 @@ private slots:
                 FileCommit::removeLeftovers(folder);
         }
         QVERIFY(readFile(file) == original);
-        QVERIFY(QFile::exists(journal));
+        QVERIFY(journalStays(journal));
         QCOMPARE(statusOf(journal).st_nlink, nlink_t(2));
         QVERIFY(!logger.containsId(0x713806c7_msg));
         QCOMPARE(eventsOf(logger, 0x01b02634_msg), 1);
@@ -1066,7 +1093,7 @@ private slots:
             QVERIFY(FileCommit::removeLeftovers(dir.path()));
         }
         QVERIFY(readFile(file) == expected);
-        QVERIFY(!QFile::exists(journalPath));
+        QVERIFY(!journalStays(journalPath));
         QVERIFY(logger.containsId(0x713806c7_msg));
     }
 
@@ -1117,7 +1144,7 @@ private slots:
             for (int look = 0; look < 2; ++look)
                 FileCommit::removeLeftovers(SaveJournal::stateFolder());
         }
-        QVERIFY(QFile::exists(journal));
+        QVERIFY(journalStays(journal));
         QCOMPARE(readFile(named), fileAtMountPoint ? original : QByteArray());
         if (!onDisk.isEmpty())
             QVERIFY(readFile(onDisk) == original);
@@ -1165,7 +1192,7 @@ private slots:
             QVERIFY(QDir().rename(music, away));
             reached = QDir(away).filePath(QStringLiteral("song.bin"));
             QVERIFY(!FileCommit::removeLeftovers(state));
-            QVERIFY(QFile::exists(journal));
+            QVERIFY(journalStays(journal));
         }
         QByteArray last;
         switch (later) {
@@ -1176,7 +1203,7 @@ private slots:
                 QVERIFY(FileCommit::finishStayingJournals(stream));
             }
             QVERIFY(readFile(reached) == expected);
-            QVERIFY(!QFile::exists(journal));
+            QVERIFY(!journalStays(journal));
             last = saveOtherBytes(reached);
             break;
         }
@@ -1184,7 +1211,7 @@ private slots:
             const std::optional<Exception> thrown = thrownBy([&] { saveOtherBytes(reached); });
             QVERIFY(thrown.has_value());
             QCOMPARE(thrown->id(), 0xf5810e6b_msg);
-            QVERIFY(thrown->message().contains(QDir::toNativeSeparators(journal)));
+            QVERIFY(thrown->message().contains(QDir::toNativeSeparators(journalsIn(state).value(0))));
             QVERIFY(readFile(reached) == half);
             // The journal finishes the file once its path is back.
             last = expected;
@@ -1200,7 +1227,7 @@ private slots:
             QVERIFY(QDir().rename(away, music));
         readAsLoad(file);
         QVERIFY(readFile(file) == last);
-        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!journalStays(journal));
         QCOMPARE(logger.containsId(0x114e7b9a_msg), later == Later::OtherProgram || later == Later::OtherProgramSamePath);
     }
 
@@ -1221,7 +1248,7 @@ private slots:
         QVERIFY(FileCommit::removeLeftovers(root));
         expected.replace(10, 7, "PLANTED");
         QVERIFY(readFile(file) == expected);
-        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!journalStays(journal));
         QVERIFY(logger.containsId(0x713806c7_msg));
     }
 
@@ -1289,7 +1316,7 @@ private slots:
         else
             FileCommit::removeLeftoversOnChange(music);
         QVERIFY(readFile(file) == expected);
-        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!journalStays(journal));
         QVERIFY(QFileInfo(state).isSymLink());
     }
 
@@ -1352,7 +1379,7 @@ private slots:
         BufferedLogger logger;
         readAsLoad(other);
         QVERIFY(readFile(other) == expected);
-        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!journalStays(journal));
         QVERIFY(logger.containsId(0x713806c7_msg));
         const QByteArray last = saveOtherBytes(other);
         readAsLoad(file);
@@ -1397,7 +1424,7 @@ private slots:
             QSKIP("the file system gave the freed inode to none of the new files");
         readAsLoad(reused);
         QVERIFY(readFile(reused) == originalOf(Plan::TwoRanges));
-        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!journalStays(journal));
         QVERIFY(logger.containsId(0x3d7afd49_msg));
         QVERIFY(!logger.containsId(0x713806c7_msg));
     }
@@ -1454,7 +1481,7 @@ private slots:
         BufferedLogger logger;
         QVERIFY(FileCommit::removeLeftovers(dir.path()));
         QVERIFY(readFile(file) == cut);
-        QVERIFY(!QFile::exists(journal));
+        QVERIFY(!journalStays(journal));
         QVERIFY(logger.containsId(0x3d7afd49_msg));
     }
 
