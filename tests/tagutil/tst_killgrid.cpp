@@ -6,6 +6,7 @@
 // The kill-check tool makes the saves, kills them and reads as the saving program does.
 #include "support/TestMain.h"
 
+#include "support/KillCheckFiles.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -15,31 +16,9 @@
 
 namespace KillGridTests {
 
+using namespace TestSupport;
+
 namespace {
-
-QString savekillTool()
-{
-    return QStringLiteral(QUAVERO_BINARY_DIR "/tools/savekill/quavero-savekill");
-}
-
-// Small files of each container that the kill-check tool makes, once per run: path by suffix.
-QMap<QString, QString> &smallFiles()
-{
-    static QTemporaryDir filesDir;
-    static QMap<QString, QString> files;
-    if (files.isEmpty()) {
-        QProcess make;
-        make.start(savekillTool(), {QStringLiteral("make"), QStringLiteral("--dir"), filesDir.path(),
-                                    QStringLiteral("--size-mib"), QStringLiteral("0.3")});
-        if (make.waitForFinished(300000) && make.exitCode() == 0)
-            for (const QByteArray &line : make.readAllStandardOutput().split('\n'))
-                if (!line.isEmpty()) {
-                    const QString path = QString::fromUtf8(line.left(line.lastIndexOf(' ')));
-                    files.insert(QFileInfo(path).suffix(), path);
-                }
-    }
-    return files;
-}
 
 // The kills that the tool's report counts for the file name.
 int killsOf(const QByteArray &output, const QByteArray &fileName)
@@ -81,8 +60,8 @@ private slots:
         QFETCH(QString, change);
         QFETCH(bool, title);
         QVERIFY(QFile::exists(savekillTool()));
-        const QString mp3 = smallFiles().value(QStringLiteral("mp3"));
-        const QString flac = smallFiles().value(QStringLiteral("flac"));
+        const QString mp3 = killCheckFiles(QStringLiteral("0.3")).value(QStringLiteral("mp3"));
+        const QString flac = killCheckFiles(QStringLiteral("0.3")).value(QStringLiteral("flac"));
         QVERIFY(!mp3.isEmpty() && !flac.isEmpty());
         QTemporaryDir home;
         QVERIFY(home.isValid());

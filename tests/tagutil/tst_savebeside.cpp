@@ -3,6 +3,7 @@
 // why. The table of cases tells the path by the file's inode (a rename gives the name a new one)
 // and by the log. Saves killed at random moments (by the kill-check tool) leave the old file or the
 // new one, and journals left behind are finished or dropped by the next look at their folder.
+#include "support/KillCheckFiles.h"
 #include "support/TestMain.h"
 
 #include "coreutil/BufferedLogger.h"
@@ -172,28 +173,10 @@ QStringList temporaryFiles(const QString &folder)
     return result;
 }
 
-QString savekillTool()
-{
-    return QStringLiteral(QUAVERO_BINARY_DIR "/tools/savekill/quavero-savekill");
-}
-
 // Large files of each container that the kill-check tool makes, once per run: path by suffix.
-QMap<QString, QString> &bigFiles()
+QMap<QString, QString> bigFiles()
 {
-    static QTemporaryDir filesDir;
-    static QMap<QString, QString> files;
-    if (files.isEmpty()) {
-        QProcess make;
-        make.start(savekillTool(), {QStringLiteral("make"), QStringLiteral("--dir"), filesDir.path(),
-                                    QStringLiteral("--size-mib"), QStringLiteral("4")});
-        if (make.waitForFinished(300000) && make.exitCode() == 0)
-            for (const QByteArray &line : make.readAllStandardOutput().split('\n'))
-                if (!line.isEmpty()) {
-                    const QString path = QString::fromUtf8(line.left(line.lastIndexOf(' ')));
-                    files.insert(QFileInfo(path).suffix(), path);
-                }
-    }
-    return files;
+    return killCheckFiles(QStringLiteral("4"));
 }
 
 // Runs a save of the kill-check tool that sets a title, under strace: the bytes it wrote to files.
