@@ -1,16 +1,18 @@
 // The reads of a folder after its first one, as the load of each of its files pays them
 // (FileCommit::removeLeftoversOnChange looks at the file's folder and at the state folder): of a
-// clean folder, and of folders whose journals stay because the folder their files lie in was
-// renamed away, the journals beside the files or in the state folder. Prints microseconds per
-// read (the mean over --reads reads), the first read that tries every journal, a read after the
-// journals' folder changed (listed again, each journal looked at but not opened), and the ratio of
-// a later read to a clean folder's.
+// clean folder while the state folder is clean too (the baseline: what a read costs where no
+// journal stays anywhere), and of folders whose journals stay because the folder their files lie
+// in was renamed away, the journals beside the files or in the state folder. Prints microseconds
+// per read (the mean over --reads reads), the first read that tries every journal, a read after
+// the journals' folder changed (listed again, each journal looked at but not opened), and the ratio
+// of a later read to the clean one.
 //
 //   bench_leftoverlook [--journals 5000] [--reads 2000] [--dir DIR]
 //
 // The folders go into a temporary folder (below DIR) with a home folder of their own, so that the
 // state folder is one of the bench's. Their times are set ten seconds back, as those of folders
-// that changed before the present tick of the clock, which a look takes as final.
+// that changed before the present tick of the clock, which a look takes as final; each time set is
+// another, to the nanosecond, so that a folder changed and set back again shows the change.
 #include "coreutil/EditStream.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileCommit.h"
@@ -26,7 +28,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <ctime>
+#include <algorithm>
 
 #include <time.h>
 
@@ -41,9 +43,16 @@ QTextStream &out()
     return stream;
 }
 
+// Sets the folder's modification time ten seconds back, a nanosecond after any time set before:
+// two settings within one second (or of one folder) never give one time, which would hide the
+// change between them from a look that compares the times.
 bool backdate(const QString &path)
 {
-    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 10, 0}};
+    static qint64 last = 0;
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    last = std::max(last + 1, (qint64(now.tv_sec) - 10) * 1000000000 + now.tv_nsec);
+    const timespec times[2] = {{0, UTIME_OMIT}, {time_t(last / 1000000000), long(last % 1000000000)}};
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
@@ -144,6 +153,13 @@ int main(int argc, char *argv[])
     const QString clean = QDir(root).filePath(QStringLiteral("clean"));
     QDir().mkpath(clean);
 
+    // The baseline: a clean folder while the state folder holds no journal either, as a read
+    // finds them where no save was ever killed.
+    for (const QString &folder : {root, clean, state})
+        backdate(folder);
+    readTime(clean, 1);
+    const Spent cleanRead = readTime(clean, reads);
+
     const QDir top(root);
     try {
         // The folders of the files renamed, so that the path each journal names is not there: the
@@ -160,20 +176,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QString beside = QDir(root).filePath(QStringLiteral("beside"));
-    for (const QString &folder : {root, clean, beside, state})
+    for (const QString &folder : {root, beside, state})
         backdate(folder);
 
     out() << count << " journals that stay, " << reads << " reads timed\n";
-    // The clean folder, the state folder with journals already in it: the first look at it is the
-    // one of the state folder row below.
+    out() << "a clean folder, the state folder clean too (the baseline): " << cleanRead << " per read\n";
+    // The clean folder again, now with the journals in the state folder: its first read tries them.
     const Spent stateFirst = readTime(clean, 1);
-    const Spent cleanRead = readTime(clean, reads);
-    // The clean baseline without the state folder's journals: a folder without journals looked
-    // at twice (its own and a second clean one).
-    const Spent cleanOnly = readTime(root, reads);
-    out() << "a clean folder, the state folder with the journals: " << cleanRead << " per read\n";
-    out() << "a clean folder, looked at twice (the baseline):       " << cleanOnly << " per read\n";
-    out() << "the state folder with the journals: first read " << stateFirst << '\n';
+    const Spent stateRead = readTime(clean, reads);
+    out() << "a clean folder, the state folder with the journals: first read " << stateFirst << ", later reads "
+          << stateRead << " per read\n";
 
     const Spent besideFirst = readTime(beside, 1);
     const Spent besideRead = readTime(beside, reads);
@@ -187,8 +199,8 @@ int main(int argc, char *argv[])
     backdate(beside);
     out() << "the journals beside their files, a read after their folder changed: " << readTime(beside, 1) << '\n';
 
-    out() << "ratio of a later read to a clean folder's (processor time): beside " << besideRead.cpu / cleanOnly.cpu
-          << ", state folder " << cleanRead.cpu / cleanOnly.cpu << "; wall time: beside "
-          << besideRead.wall / cleanOnly.wall << ", state folder " << cleanRead.wall / cleanOnly.wall << '\n';
+    out() << "ratio of a later read to the clean one (processor time): beside " << besideRead.cpu / cleanRead.cpu
+          << ", state folder " << stateRead.cpu / cleanRead.cpu << "; wall time: beside "
+          << besideRead.wall / cleanRead.wall << ", state folder " << stateRead.wall / cleanRead.wall << '\n';
     return 0;
 }

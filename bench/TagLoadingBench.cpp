@@ -12,8 +12,10 @@
 //
 // Each pass runs --repeat times, the two taking turns, and its best time counts; the folder is read once beforehand so
 // both readers meet a warm page cache. Every pass is one load batch: its files share one folder
-// artwork cache, as the file collection's loader shares one; --alone loads each file as a file
-// loaded on its own is (no cache). Make a corpus with bench/make-corpus.
+// artwork cache, as the file collection's loader shares one, and are dealt to the threads as the
+// loader deals them (AudioFileDealer::dealPaths: the files of a folder in runs to one thread each,
+// so that a batch of few files may take fewer threads than asked for); --alone loads each file as
+// a file loaded on its own is (no cache). Make a corpus with bench/make-corpus.
 //
 // --keep keeps every file Quavero read until the round ends, as the file collection's loader keeps
 // them, instead of dropping each at once; its memory then grows as a load's does.
@@ -23,6 +25,7 @@
 //
 // --dump writes, for every file, each tag read (its TagInfo and every item) and the audio
 // attributes as text, to compare the loaded values before and after a change of the readers.
+#include "app/model/AudioFileDealer.h"
 #include "coreutil/CoreUtilResources.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
@@ -92,12 +95,12 @@ qint64 threadCpuNanoseconds()
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// Runs read over every path once with the given number of threads, each taking the next path;
-// the time in nanoseconds.
+// Runs read over every path once with the given number of threads, each reading the paths that
+// the loader would deal to it; the time in nanoseconds.
 qint64 runRound(const QStringList &paths, int threadCount, const std::function<bool(const QString &)> &read,
                 int *failures, qint64 *cpuNanoseconds = nullptr)
 {
-    std::atomic<int> next{0};
+    const QList<QStringList> dealt = AudioFileDealer::dealPaths(paths, threadCount);
     std::atomic<int> failed{0};
     std::atomic<qint64> cpu{0};
     QElapsedTimer timer;
@@ -106,11 +109,11 @@ qint64 runRound(const QStringList &paths, int threadCount, const std::function<b
     std::unique_ptr<FolderArtworkCache> cache(loadAlone ? nullptr : new FolderArtworkCache);
     currentBatchCache = cache.get();
     std::vector<std::thread> threads;
-    for (int t = 0; t < threadCount; ++t) {
-        threads.emplace_back([&] {
+    for (const QStringList &part : dealt) {
+        threads.emplace_back([&read, &failed, &cpu, list = &part] {
             const qint64 start = threadCpuNanoseconds();
-            for (int i = next++; i < paths.size(); i = next++)
-                if (!read(paths.at(i)))
+            for (const QString &path : *list)
+                if (!read(path))
                     ++failed;
             cpu += threadCpuNanoseconds() - start;
         });

@@ -37,9 +37,12 @@
 // path that every growing save took before. Prints that pass too, the ratio beside / in place, and
 // the peak memory of one save above the memory before it (the most of any file).
 //
-// --on-disk: every pass also flushes each saved file to the disk before its time stops, so that the
-// passes compare the time until the new bytes are safe. A save beside flushes by itself before its
-// rename; the other passes return with their bytes still in the page cache.
+// A growing save of ours is flushed by itself, in both passes: the new file before its rename and
+// the folder after it, or each step of the save in place. TagLib's save rewrites the file in place
+// and flushes nothing, so that by default the TagLib pass returns with its bytes still in the page
+// cache, and its time is not one of equal durability. --on-disk flushes each file that TagLib
+// saved (fsync) before its time stops: the passes then compare the time until the new bytes are on
+// the disk (TagLib's file in place needs no flush of its folder). The header line says which.
 #include "coreutil/CoreUtilResources.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
@@ -116,7 +119,8 @@ qint64 peakSaveKiB = 0;
 bool flushEachSave = false;
 bool peerReadsProperties = true;
 
-// With --on-disk, waits until the saved file is on the disk, as a save beside does before its rename.
+// With --on-disk, waits until a file TagLib saved is on the disk, as our growing saves do by
+// themselves.
 bool flushed(const QString &path, bool saved)
 {
 #ifdef Q_OS_UNIX
@@ -208,14 +212,15 @@ using SuffixTimes = QMap<QString, qint64>;
 // The time of one round: save a new title into every file. With bySuffix, the time of each save
 // also goes to its file's suffix.
 qint64 runRound(const QStringList &paths, int round, const std::function<bool(const QString &, const QString &)> &save,
-                int *failures, SuffixTimes *bySuffix = nullptr)
+                int *failures, SuffixTimes *bySuffix = nullptr, bool flush = false)
 {
     *failures = 0;
     QElapsedTimer timer;
     timer.start();
     qint64 last = 0;
     for (int i = 0; i < paths.size(); ++i) {
-        if (!flushed(paths.at(i), save(paths.at(i), titleOf(round, i))))
+        const bool saved = save(paths.at(i), titleOf(round, i));
+        if (!(flush ? flushed(paths.at(i), saved) : saved))
             ++*failures;
         if (bySuffix) {
             const qint64 now = timer.nsecsElapsed();
@@ -279,10 +284,13 @@ int runGrowing(const QString &folder, const QStringList &paths, const QString &w
                bool runTagLib)
 {
     growingComment = makeGrowingComment();
-    printf("%d files in %s, %d rounds, every save grows the tag%s\n", int(paths.size()), qPrintable(folder), repeat,
-           flushEachSave ? ", timed until each file is on the disk" : "");
+    printf("%d files in %s, %d rounds, every save grows the tag; ours flush themselves (beside: the file before "
+           "its rename, the folder after; in place: each step), %s\n",
+           int(paths.size()), qPrintable(folder), repeat,
+           flushEachSave ? "TagLib's flushed after each save (fsync): equal durability"
+                         : "TagLib's not flushed (unequal durability: --on-disk flushes them)");
     enum Pass { Beside, InPlace, Peer };
-    const char *names[] = {"quavero beside", "quavero in place", "taglib"};
+    const char *names[] = {"quavero beside", "quavero in place", flushEachSave ? "taglib flushed" : "taglib"};
     QList<double> times[3];
     int failures[3] = {};
     for (int round = 0; round < repeat; ++round) {
@@ -301,8 +309,8 @@ int runGrowing(const QString &folder, const QStringList &paths, const QString &w
             LeftoverLookBatch leftoverLooks;
             currentBatchCache = &cache;
             currentLeftoverLooks = &leftoverLooks;
-            const qint64 elapsed =
-                runRound(files, round, pass == Peer ? saveWithTagLib : saveWithQuavero, &failed);
+            const qint64 elapsed = runRound(files, round, pass == Peer ? saveWithTagLib : saveWithQuavero, &failed,
+                                            nullptr, pass == Peer && flushEachSave);
             currentBatchCache = nullptr;
             currentLeftoverLooks = nullptr;
             failures[pass] += failed;

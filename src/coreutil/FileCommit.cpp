@@ -292,13 +292,16 @@ bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QStrin
     };
 
     const qint64 size = edits.size();
-    // All the room first: a disk without it refuses here, before anything else is written.
+    // All the room first: a disk without it refuses here, before anything else is written. Taken,
+    // it gives the new file its whole size too.
+    bool sized = size == 0;
     if (size > 0) {
         const int error = ::posix_fallocate(handle, 0, off_t(size));
         if (isNoRoom(error)) {
             discard();
             return false;
         }
+        sized = error == 0;
     }
     QByteArray buffer;
     for (const CommitPiece &placed : placedPieces(edits)) {
@@ -331,7 +334,9 @@ bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QStrin
         if (error != 0)
             throw fail(0x4f815c8c_msg, error);
     }
-    if (::ftruncate(handle, off_t(size)) != 0)
+    // Only where the room could not be taken (a file system without it): a cut to the size it
+    // already has costs milliseconds on a file whose blocks are being written out.
+    if (!sized && ::ftruncate(handle, off_t(size)) != 0)
         throw fail(0x4f815c8c_msg, errno);
     // Owner and group where the process may (the group alone where it may only that), then the
     // bits, since a change of owner clears the set-user-id bit.

@@ -5,7 +5,6 @@
 #include "coreutil/MessageId.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QMutex>
 
 #include <algorithm>
@@ -40,10 +39,10 @@ qint64 nanoseconds(const struct timespec &time)
 
 FileStream::FileStream(const QString &path, QObject *parent)
     : IoStream(parent)
-    , _file(path, this)
-    // A path from "/" is absolute without asking QDir (which makes a QFileInfo to know it).
-    , _absoluteName(path.startsWith(QLatin1Char('/')) || QDir::isAbsolutePath(path) ? FileSystem::absolutePath(path)
-                                                                                       : QString())
+    // Made absolute once: a relative path would otherwise ask for the working folder at every name()
+    // (several times a load). The device opens that same path, so that the file opened and the name
+    // it bears stay one whatever the working folder does later.
+    , _file(path.isEmpty() ? QString() : FileSystem::absolutePath(path), this)
 {
 }
 
@@ -56,10 +55,7 @@ QIODevice *FileStream::device() const
 
 QString FileStream::name() const
 {
-    if (!_absoluteName.isEmpty())
-        return _absoluteName;
-    const QString path = _file.fileName();
-    return path.isEmpty() ? QString() : FileSystem::absolutePath(path);
+    return _file.fileName();
 }
 
 void FileStream::setName(const QString & /*name*/) {}

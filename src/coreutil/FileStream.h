@@ -5,7 +5,8 @@
 
 #include <QFile>
 
-// The stream on a file, named by its path. It starts closed: open it with open_E.
+// The stream on a file, named by its cleaned absolute path (a relative one taken from the working
+// folder when the stream is made). It starts closed: open it with open_E.
 class FileStream : public IoStream
 {
     Q_OBJECT
@@ -137,7 +138,5 @@ private:
     // A member, not a heap object of its own; still a child, so that it follows the stream into
     // another thread. Destroyed before the QObject below, which therefore never deletes it.
     mutable Device _file;
-    // The absolute form of an absolute path, made once (see IoStream::name).
-    QString _absoluteName;
     bool _scratch = false;
 };

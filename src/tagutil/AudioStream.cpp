@@ -358,14 +358,22 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     const QString name = _stream->name();
     const QString nameFolder = name.isEmpty() ? QString() : folderOf(name);
     // A save that was killed may have left its temporary file or its journal beside this one: a
-    // batch looks at its first file in the folder (a look costs every file a system call), and its
-    // other files wait for that look to end. Before the open, so that the file is read as the
-    // finished save left it.
+    // batch looks at its first file in the folder (a look costs every file a system call). Its
+    // other files wait for that look only while it may still run; once it has finished they take
+    // no lock for it. Before the open, so that the file is read as the finished save left it.
     if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty()) {
-        if (!folderArtwork || folderArtwork->isFirstVisit(nameFolder))
+        switch (folderArtwork ? folderArtwork->look(nameFolder) : FolderArtworkCache::Look::Take) {
+        case FolderArtworkCache::Look::Take:
             FileCommit::removeLeftoversOnChange(nameFolder);
-        else
+            if (folderArtwork)
+                folderArtwork->lookFinished(nameFolder);
+            break;
+        case FolderArtworkCache::Look::MayRun:
             FileCommit::removeLeftoversOnFirstLook(nameFolder);
+            break;
+        case FolderArtworkCache::Look::Finished:
+            break;
+        }
     }
     _stream->open_E(QIODevice::ReadOnly);
     DeviceCloser closer(_stream);

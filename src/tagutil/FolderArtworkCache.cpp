@@ -8,9 +8,11 @@
 #include <QObject>
 
 #include <mutex>
+#include <vector>
 
-// One folder of the batch: read by the first thread that asks, while later ones wait for it.
-struct FolderArtworkCache::Folder
+// The covers of one folder under one entry limit: read by the first thread that asks, while later
+// ones wait for it.
+struct FolderArtworkCache::Covers
 {
     std::once_flag read;
     std::atomic<bool> claimed{false}; // a thread reads it or has read it
@@ -19,20 +21,45 @@ struct FolderArtworkCache::Folder
     std::unique_ptr<Exception> failure;
 };
 
+// One folder of the batch: its covers by entry limit (nearly always one) and its look.
+struct FolderArtworkCache::Folder
+{
+    std::vector<std::pair<int, std::shared_ptr<Covers>>> covers; // under the shard's lock
+    bool visited = false; // under the shard's lock
+    bool looked = false; // under the shard's lock
+};
+
 FolderArtworkCache::FolderArtworkCache() = default;
 
 FolderArtworkCache::~FolderArtworkCache() = default;
 
-std::shared_ptr<FolderArtworkCache::Folder> FolderArtworkCache::folderOf(const Key &key)
+FolderArtworkCache::Shard &FolderArtworkCache::shardOf(const QString &folder)
 {
-    QMutexLocker locker(&_mutex);
-    std::shared_ptr<Folder> &folder = _folders[key];
-    if (!folder)
-        folder = std::make_shared<Folder>();
-    return folder;
+    return _shards[qHash(folder) % shardCount];
 }
 
-void FolderArtworkCache::readOnce(Folder &entry, const QString &folder, int maxEntries)
+FolderArtworkCache::Folder &FolderArtworkCache::folderIn(Shard &shard, const QString &folder)
+{
+    std::shared_ptr<Folder> &entry = shard.folders[folder];
+    if (!entry)
+        entry = std::make_shared<Folder>();
+    return *entry;
+}
+
+std::shared_ptr<FolderArtworkCache::Covers> FolderArtworkCache::coversOf(const QString &folder, int maxEntries)
+{
+    Shard &shard = shardOf(folder);
+    QMutexLocker locker(&shard.mutex);
+    Folder &entry = folderIn(shard, folder);
+    // The limit is part of the key: a caller with another limit must not get a listing cut at ours.
+    for (const auto &limited : entry.covers)
+        if (limited.first == maxEntries)
+            return limited.second;
+    entry.covers.emplace_back(maxEntries, std::make_shared<Covers>());
+    return entry.covers.back().second;
+}
+
+void FolderArtworkCache::readOnce(Covers &entry, const QString &folder, int maxEntries)
 {
     entry.claimed.store(true, std::memory_order_relaxed);
     std::call_once(entry.read, [&] {
@@ -46,25 +73,36 @@ void FolderArtworkCache::readOnce(Folder &entry, const QString &folder, int maxE
     });
 }
 
-bool FolderArtworkCache::isFirstVisit(const QString &folder)
+FolderArtworkCache::Look FolderArtworkCache::look(const QString &folder)
 {
-    QMutexLocker locker(&_mutex);
-    const int before = _visited.size();
-    _visited.insert(folder);
-    return _visited.size() != before;
+    Shard &shard = shardOf(folder);
+    QMutexLocker locker(&shard.mutex);
+    Folder &entry = folderIn(shard, folder);
+    if (entry.looked)
+        return Look::Finished;
+    if (entry.visited)
+        return Look::MayRun;
+    entry.visited = true;
+    return Look::Take;
+}
+
+void FolderArtworkCache::lookFinished(const QString &folder)
+{
+    Shard &shard = shardOf(folder);
+    QMutexLocker locker(&shard.mutex);
+    folderIn(shard, folder).looked = true;
 }
 
 void FolderArtworkCache::readAhead(const QString &folder, int maxEntries)
 {
-    const std::shared_ptr<Folder> entry = folderOf(Key(maxEntries, folder));
+    const std::shared_ptr<Covers> entry = coversOf(folder, maxEntries);
     if (!entry->claimed.exchange(true, std::memory_order_relaxed))
         readOnce(*entry, folder, maxEntries);
 }
 
 QList<ArtworkTagItem *> FolderArtworkCache::folderArtwork_E(const QString &folder, QObject *parent, int maxEntries)
 {
-    // The limit is part of the key: a caller with another limit must not get a listing cut at ours.
-    const std::shared_ptr<Folder> entry = folderOf(Key(maxEntries, folder));
+    const std::shared_ptr<Covers> entry = coversOf(folder, maxEntries);
     readOnce(*entry, folder, maxEntries);
     if (entry->failure)
         throw Exception(*entry->failure);

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -860,6 +861,20 @@ private slots:
         file.setName(QStringLiteral("/elsewhere"));
         QCOMPARE(file.name(), absolute);
         QCOMPARE(file.identifier(), QDir::toNativeSeparators(absolute));
+
+        // A relative path is taken from the working folder when the stream is made: its name and
+        // the file it opens stay that folder's after the working folder changes.
+        QFile bytes(absolute);
+        QVERIFY(bytes.open(QIODevice::WriteOnly) && bytes.write("named") == 5);
+        bytes.close();
+        const QString current = QDir::currentPath();
+        const auto restore = qScopeGuard([&current] { QDir::setCurrent(current); });
+        QVERIFY(QDir::setCurrent(_dir.path()));
+        FileStream relative(QStringLiteral("./a/../named.mp3"));
+        QVERIFY(QDir::setCurrent(QDir::rootPath()));
+        QCOMPARE(relative.name(), absolute);
+        relative.open_E(QIODevice::ReadOnly);
+        QCOMPARE(relative.readAll_E(), QByteArray("named"));
     }
 
     void opening_data()

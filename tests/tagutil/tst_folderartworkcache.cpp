@@ -83,6 +83,7 @@ private slots:
     void threadsOfABatchShareItsFolders();
     void aNewBatchSeesImagesAddedSinceTheLast();
     void aFolderReadAheadIsReadOnce();
+    void oneReaderTakesEachFoldersLook();
 
 private:
     QByteArray _jpeg;
@@ -217,6 +218,33 @@ void TestFolderArtworkCache::aFolderReadAheadIsReadOnce()
     QCOMPARE(cache.folderArtwork_E(dir.path(), &parent, 100).size(), 1);
     QVERIFY_EXCEPTION_THROWN(cache.folderArtwork_E(missing, &parent, 100), Exception);
     QCOMPARE(cache.folderReadCount(), 2);
+}
+
+// The first reader of a folder in a batch takes its look; the others are told that it may still
+// run until the taker says it finished, each folder on its own; a new batch looks again.
+void TestFolderArtworkCache::oneReaderTakesEachFoldersLook()
+{
+    using Look = FolderArtworkCache::Look;
+    FolderArtworkCache cache;
+    const QString first = QStringLiteral("/music/a");
+    const QString second = QStringLiteral("/music/b");
+    std::atomic<int> taken{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            if (cache.look(first) == Look::Take)
+                ++taken;
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(taken.load(), 1);
+    QCOMPARE(cache.look(first), Look::MayRun);
+    QCOMPARE(cache.look(second), Look::Take);
+    cache.lookFinished(first);
+    QCOMPARE(cache.look(first), Look::Finished);
+    QCOMPARE(cache.look(second), Look::MayRun);
+    FolderArtworkCache next;
+    QCOMPARE(next.look(first), Look::Take);
 }
 
 } // namespace FolderArtworkCacheTests

@@ -15,6 +15,7 @@
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -43,6 +44,25 @@ public:
 private:
     QHash<QString, QString> _folders;
 };
+
+// The paths of a folder go to the threads in runs: shorter runs deal the paths more evenly, longer
+// ones keep more folders whole. A run holds an album's files (up to 32) whole, and at least a
+// quarter of a thread's share of a large batch, but never more than a whole share.
+constexpr int albumRun = 32;
+constexpr int runsPerThread = 4;
+
+// A hash whose every bit depends on every bit of the given one: the hash of a string changes
+// little with its last character, and names that differ there ("album001", "album002") would keep
+// their order.
+uint mixedHash(uint hash)
+{
+    hash ^= hash >> 16;
+    hash *= 0x85ebca6bU;
+    hash ^= hash >> 13;
+    hash *= 0xc2b2ae35U;
+    hash ^= hash >> 16;
+    return hash;
+}
 
 // The fewest paths worth a thread of their own: a key costs a few microseconds.
 constexpr int pathsPerKeyThread = 256;
@@ -99,12 +119,67 @@ QList<QStringList> AudioFileDealer::dealPaths(const QStringList &paths, int idea
 {
     if (paths.isEmpty())
         return {};
-    QList<QStringList> lists;
     const int k = threadCount(paths.size(), idealThreadCount);
-    for (int i = 0; i < k; ++i)
-        lists.append(QStringList());
-    for (int i = 0; i < paths.size(); ++i)
-        lists[i % k].append(paths.at(i));
+    // The positions of each folder's paths, folders in the order of their first path. The paths
+    // are those pathsToRead gives, cleaned and absolute: their folder is all before the last slash.
+    QHash<QStringView, int> folderIndex;
+    std::vector<QStringView> folderNames;
+    std::vector<std::vector<int>> folders;
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString &path = paths.at(i);
+        const QStringView folder = QStringView(path).left(std::max(0, int(path.lastIndexOf(QLatin1Char('/')))));
+        auto it = folderIndex.constFind(folder);
+        if (it == folderIndex.constEnd()) {
+            it = folderIndex.insert(folder, int(folders.size()));
+            folderNames.push_back(folder);
+            folders.emplace_back();
+        }
+        folders[std::size_t(it.value())].push_back(i);
+    }
+    const int n = int(paths.size());
+    const int runLength = std::min((n + k - 1) / k, std::max(albumRun, (n + runsPerThread * k - 1) / (runsPerThread * k)));
+    struct Run
+    {
+        uint order;
+        int folder;
+        int start;
+        int length;
+    };
+    std::vector<Run> runs;
+    for (std::size_t f = 0; f < folders.size(); ++f) {
+        const int size = int(folders[f].size());
+        for (int start = 0; start < size; start += runLength)
+            runs.push_back({mixedHash(qHash(folderNames[f], uint(start))), int(f), start, std::min(runLength, size - start)});
+    }
+    // Dealt in an order of their own (by a hash of the folder's name) rather than in the paths':
+    // folders that follow a pattern (albums of two kinds of files in turn) would otherwise go to
+    // the threads in that pattern, and one thread get all the costly ones.
+    std::sort(runs.begin(), runs.end(), [](const Run &a, const Run &b) {
+        return std::tie(a.order, a.folder, a.start) < std::tie(b.order, b.folder, b.start);
+    });
+    std::vector<std::vector<const Run *>> dealt(static_cast<std::size_t>(k));
+    std::vector<int> sizes(static_cast<std::size_t>(k), 0);
+    for (const Run &run : runs) {
+        // The first of the lists that hold the fewest paths.
+        const auto target = std::size_t(std::min_element(sizes.cbegin(), sizes.cend()) - sizes.cbegin());
+        dealt[target].push_back(&run);
+        sizes[target] += run.length;
+    }
+    QList<QStringList> lists;
+    for (std::size_t t = 0; t < dealt.size(); ++t) {
+        // Each thread's runs in the order of their first paths.
+        std::vector<const Run *> &mine = dealt[t];
+        std::sort(mine.begin(), mine.end(), [&folders](const Run *a, const Run *b) {
+            return folders[std::size_t(a->folder)][std::size_t(a->start)]
+                   < folders[std::size_t(b->folder)][std::size_t(b->start)];
+        });
+        QStringList list;
+        list.reserve(sizes[t]);
+        for (const Run *run : mine)
+            for (int i = run->start; i < run->start + run->length; ++i)
+                list.append(paths.at(folders[std::size_t(run->folder)][std::size_t(i)]));
+        lists.append(list);
+    }
     return lists;
 }
 

@@ -18,7 +18,12 @@ public:
     // QThread::idealThreadCount().
     static int threadCount(int itemCount, int idealThreadCount);
 
-    // The paths dealt to threadCount lists: path i goes to list i mod k. No lists for no paths.
+    // The paths dealt to threadCount lists by folder, so that each folder is read by one thread,
+    // which looks at it once, instead of by every thread at once: the paths of a folder (in their
+    // order) are cut into runs of at most min(ceil(n / k), max(32, ceil(n / 4k))) paths, and each
+    // run goes whole to the first of the lists that hold the fewest paths so far, the runs taken
+    // in an order of a hash of their folder's name. Each list holds its runs in the order of their
+    // first paths. No lists for no paths.
     static QList<QStringList> dealPaths(const QStringList &paths, int idealThreadCount);
 
     // The files dealt to writers in the given order. Every file object of one disk file (an older

@@ -11,7 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QVector>
+
+#include <algorithm>
 
 #include <memory>
 #include <vector>
@@ -29,6 +34,12 @@ private:
     QString path(const QString &relative) const { return _dir.filePath(relative); }
 
     void touch(const QString &relative) { TestSupport::writeFile(path(relative), QByteArray("x")); }
+
+    // The longest run of a folder's paths that one thread takes.
+    static int runLength(int count, int threads)
+    {
+        return std::min((count + threads - 1) / threads, std::max(32, (count + 4 * threads - 1) / (4 * threads)));
+    }
 
 private slots:
     void initTestCase()
@@ -57,7 +68,10 @@ private slots:
         QTest::newRow("1000 paths, ideal 2") << 1000 << 2 << 2;
     }
 
-    // Path i goes to thread i mod k; the files come back thread by thread.
+    // Every path goes to one list, and one folder is cut into runs of min(ceil(n / k), max(32,
+    // ceil(n / 4k))) consecutive paths (21 paths to 2 threads in runs of 11 and 10, 1000 paths to
+    // 8 threads in runs of 32), each dealt whole to the list with the fewest paths, so that no list
+    // holds more than a run more than another; each list holds its runs in the given order.
     void dealPaths()
     {
         QFETCH(int, count);
@@ -69,18 +83,117 @@ private slots:
         QCOMPARE(AudioFileDealer::threadCount(count, ideal), threads);
         const QList<QStringList> lists = AudioFileDealer::dealPaths(paths, ideal);
         QCOMPARE(lists.size(), threads);
+        const int run = runLength(count, threads);
         QStringList joined;
-        for (int t = 0; t < lists.size(); ++t) {
-            for (int j = 0; j < lists.at(t).size(); ++j)
-                QCOMPARE(lists.at(t).at(j), paths.at(t + j * threads));
-            joined += lists.at(t);
+        QList<int> sizes;
+        for (const QStringList &list : lists) {
+            int previous = -1;
+            for (int j = 0; j < list.size(); ++j) {
+                const int at = int(paths.indexOf(list.at(j)));
+                QVERIFY(at > previous);
+                // A run begins whole at a multiple of the run length; any other path follows the
+                // one before it.
+                if (at % run == 0)
+                    QCOMPARE(list.mid(j, std::min(run, count - at)), paths.mid(at, std::min(run, count - at)));
+                else
+                    QCOMPARE(at, previous + 1);
+                previous = at;
+            }
+            joined += list;
+            sizes << int(list.size());
         }
         QCOMPARE(joined.size(), count);
-        if (count == 21 && threads == 2) {
-            // The odd-numbered paths (1, 3, ..., 21) first, then the even-numbered ones.
-            QCOMPARE(lists.at(0).size(), 11);
-            QCOMPARE(joined.at(10), paths.at(20));
-            QCOMPARE(joined.at(11), paths.at(1));
+        std::sort(joined.begin(), joined.end());
+        QCOMPARE(joined, paths);
+        std::sort(sizes.begin(), sizes.end());
+        QVERIFY(sizes.last() - sizes.first() <= run);
+        if (count == 21 && threads == 2)
+            QCOMPARE(sizes, (QList<int>{10, 11}));
+    }
+
+    void dealPathsByFolder_data()
+    {
+        QTest::addColumn<QVector<int>>("folderSizes");
+        QTest::addColumn<int>("ideal");
+        QTest::addColumn<bool>("foldersWhole");
+        QTest::newRow("40 albums of 12, 8 threads") << QVector<int>(40, 12) << 8 << true;
+        QTest::newRow("albums of 3 to 17, 4 threads") << QVector<int>{3, 17, 9, 12, 5, 14, 11, 16, 7, 10, 13, 8} << 4 << true;
+        QTest::newRow("one folder of 1000, 8 threads") << QVector<int>{1000} << 8 << false;
+        QTest::newRow("a large folder among albums, 8 threads")
+            << QVector<int>{12, 12, 700, 12, 12, 12, 12, 12, 12, 12} << 8 << false;
+    }
+
+    // Paths interleaved with those of other folders come together; the lists hold at most one run
+    // more than each other; a folder no longer than a run is read whole by one thread.
+    void dealPathsByFolder()
+    {
+        QFETCH(QVector<int>, folderSizes);
+        QFETCH(int, ideal);
+        QFETCH(bool, foldersWhole);
+        QStringList paths;
+        int count = 0;
+        for (int f = 0; f < folderSizes.size(); ++f) {
+            for (int i = 0; i < folderSizes.at(f); ++i)
+                paths << QStringLiteral("/music/album%1/%2.mp3").arg(f, 3, 10, QLatin1Char('0')).arg(i, 4, 10, QLatin1Char('0'));
+            count += folderSizes.at(f);
+        }
+        // A subfolder's paths sort between those of its folder.
+        paths.insert(1, QStringLiteral("/music/album000/a/0000.mp3"));
+        ++count;
+        const int threads = AudioFileDealer::threadCount(count, ideal);
+        const int run = runLength(count, threads);
+        const QList<QStringList> lists = AudioFileDealer::dealPaths(paths, ideal);
+        QCOMPARE(lists.size(), threads);
+        QHash<QString, QSet<int>> listsOfFolder;
+        QStringList joined;
+        for (int t = 0; t < lists.size(); ++t) {
+            QHash<QString, int> last;
+            for (const QString &path : lists.at(t)) {
+                const QString folder = FileSystem::parentPath(path);
+                listsOfFolder[folder].insert(t);
+                // A folder's paths in a list keep their order.
+                const int at = paths.indexOf(path);
+                QVERIFY(at > last.value(folder, -1));
+                last[folder] = at;
+            }
+            joined += lists.at(t);
+        }
+        std::sort(joined.begin(), joined.end());
+        QStringList sorted = paths;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(joined, sorted);
+        for (auto it = listsOfFolder.cbegin(); it != listsOfFolder.cend(); ++it) {
+            const int size = int(std::count_if(paths.cbegin(), paths.cend(), [&](const QString &path) {
+                return FileSystem::parentPath(path) == it.key();
+            }));
+            QVERIFY2(it.value().size() <= (size + run - 1) / run, qPrintable(it.key()));
+            if (foldersWhole)
+                QCOMPARE(it.value().size(), 1);
+        }
+        int fewest = count;
+        int most = 0;
+        for (const QStringList &list : lists) {
+            fewest = std::min(fewest, int(list.size()));
+            most = std::max(most, int(list.size()));
+        }
+        QVERIFY2(most - fewest <= run, qPrintable(QStringLiteral("%1 to %2 paths").arg(fewest).arg(most)));
+    }
+
+    // Albums of two kinds in turn (say, even-numbered ones of costly files) do not go to the
+    // threads in turn: each thread gets albums of both kinds.
+    void dealPathsAcrossPatterns()
+    {
+        QStringList paths;
+        for (int f = 0; f < 40; ++f)
+            for (int i = 0; i < 12; ++i)
+                paths << QStringLiteral("/music/album%1/%2.mp3").arg(f, 3, 10, QLatin1Char('0')).arg(i);
+        const QList<QStringList> lists = AudioFileDealer::dealPaths(paths, 2);
+        QCOMPARE(lists.size(), 2);
+        for (const QStringList &list : lists) {
+            QSet<int> kinds;
+            for (const QString &path : list)
+                kinds.insert(path.midRef(12, 3).toInt() % 2);
+            QCOMPARE(kinds.size(), 2);
         }
     }
 

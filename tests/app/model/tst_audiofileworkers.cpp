@@ -400,11 +400,14 @@ private slots:
         std::sort(arguments.begin(), arguments.end());
         QCOMPARE(arguments, (QStringList{QDir::toNativeSeparators(path(names.at(19))),
                                          QDir::toNativeSeparators(path(names.at(20)))}));
-        // Two readers (21 paths): the even positions first, then the odd ones, without failures.
+        // Thread by thread, each in dealt order, without the failures (19 and 20).
         QStringList expected;
-        for (int start : {0, 1}) {
-            for (int i = start; i < 19; i += 2)
-                expected << path(names.at(i));
+        for (const QStringList &list : AudioFileDealer::dealPaths(given, 2)) {
+            for (const QString &dealt : list) {
+                const int i = int(given.indexOf(dealt));
+                if (i < 19)
+                    expected << path(names.at(i));
+            }
         }
         // A line for each failure; none for the files read well, whose count the handler logs.
         for (const LogEvent &event : logger.events())
@@ -421,7 +424,7 @@ private slots:
         }
         QCOMPARE(streams, expected);
         // Position 2: the Vorbis file.
-        const AudioTag *vorbis = files.at(1)->tag(AudioTagType::All);
+        const AudioTag *vorbis = files.at(int(streams.indexOf(path(names.at(2)))))->tag(AudioTagType::All);
         QCOMPARE(vorbis->tagString(TagItemType::Title, 0), QStringLiteral("Fixture Title"));
     }
 
