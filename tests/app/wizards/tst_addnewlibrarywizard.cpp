@@ -18,6 +18,8 @@
 #include "guiutil/ExtLineEdit.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -172,6 +174,60 @@ private slots:
         QCOMPARE(wizard.result(), int(QDialog::Accepted));
         QCOMPARE(wizard.library()->rootPath(), usable);
         QVERIFY(QFileInfo(usable).isDir());
+    }
+
+    // The root folder of another destination folder, one inside it or one above it, however it is
+    // written, keeps the wizard on the general page with the message of that relation; another
+    // folder goes on. "<root>" is the root of the stored library "Stored", "<link>" a link to it.
+    void rootOfAnotherLibrary_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<unsigned int>("refusal");
+        QTest::newRow("same, trailing slash") << "<root>/" << unsigned(0xd39c1c30_msg);
+        QTest::newRow("inside, double slashes") << "<root>//Artists" << unsigned(0xa1edcd2a_msg);
+        QTest::newRow("inside, through a link") << "<link>/Artists" << unsigned(0xa1edcd2a_msg);
+        QTest::newRow("above, through a link") << "<link>/../" << unsigned(0x43543e78_msg);
+    }
+
+    void rootOfAnotherLibrary()
+    {
+        QFETCH(QString, path);
+        QFETCH(unsigned int, refusal);
+        auto *stored = new FsMusicLibrary();
+        stored->restoreDefaultSettings();
+        stored->setName(QStringLiteral("Stored"));
+        stored->setRootPath(_dir.filePath(QStringLiteral("libraries/Stored")));
+        stored->writeToSettings();
+        QVERIFY(QDir().mkpath(stored->rootPath()));
+        const QString link = _dir.filePath(QStringLiteral("link to Stored"));
+        QFile::remove(link);
+        QVERIFY(QFile::link(stored->rootPath(), link));
+        path.replace(QStringLiteral("<root>"), stored->rootPath()).replace(QStringLiteral("<link>"), link);
+        {
+            AddNewLibraryWizard wizard;
+            wizard.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+            walk(wizard, QStringLiteral("n"));
+            wizard.generalPage()->rootPathEdit()->setText(path);
+            const QString expected =
+                refusal == 0xd39c1c30_msg
+                    ? UiString(refusal).arg(QStringLiteral("Stored")).toString(true)
+                    : UiString(refusal).toString(true).arg(QStringLiteral("Stored"), stored->rootPath());
+            QStringList errors;
+            for (const UserNotification &notification : wizard.userNotifications()) {
+                if (notification.type == MessageType::Error)
+                    errors.append(notification.text);
+            }
+            QCOMPARE(errors, QStringList{expected});
+            QVERIFY(!wizard.nextButton()->isEnabled());
+            walk(wizard, QStringLiteral("nn"));
+            QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.generalPage()));
+            wizard.generalPage()->rootPathEdit()->setText(_dir.filePath(QStringLiteral("libraries/Beside")));
+            walk(wizard, QStringLiteral("n"));
+            QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.configPage()));
+        }
+        QObject bin;
+        stored->removeFromSettings(&bin);
     }
 
     // The pattern and duplicate pages show the root typed on the general page.
