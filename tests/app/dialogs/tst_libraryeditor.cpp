@@ -30,9 +30,7 @@
 #include "tagutil/TagItemType.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QDomDocument>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -572,20 +570,15 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(unsigned int, refusal);
-        auto makeLibrary = [this](const QString &name) {
-            auto *library = new FsMusicLibrary();
-            library->restoreDefaultSettings();
-            library->setName(name);
-            library->setRootPath(_dir.filePath(QStringLiteral("Libraries/") + name));
-            library->writeToSettings();
-            return library;
-        };
-        MusicLibrary *first = makeLibrary(QStringLiteral("First"));
-        MusicLibrary *second = makeLibrary(QStringLiteral("Second"));
-        QVERIFY(QDir().mkpath(first->rootPath()));
         const QString link = _dir.filePath(QStringLiteral("Link to First"));
-        QFile::remove(link);
-        QVERIFY(QFile::link(first->rootPath(), link));
+        MusicLibrary *first = TestSupport::storedLibraryWithLink(
+            QStringLiteral("First"), _dir.filePath(QStringLiteral("Libraries/First")), link);
+        QVERIFY(first);
+        auto *second = new FsMusicLibrary();
+        second->restoreDefaultSettings();
+        second->setName(QStringLiteral("Second"));
+        second->setRootPath(_dir.filePath(QStringLiteral("Libraries/Second")));
+        second->writeToSettings();
         path.replace(QStringLiteral("<first>"), first->rootPath()).replace(QStringLiteral("<link>"), link);
         {
             LibraryEditorDialog dialog(second, nullptr);

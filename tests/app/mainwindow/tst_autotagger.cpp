@@ -155,6 +155,20 @@ QStringList autoTaggerTableTexts(LogMessageDialog *dialog)
     return rows;
 }
 
+// Answers the box that ends a run with a non-critical issue: its text and the rows of its details
+// go to the strings; a screenshot of it is saved under the name, when one is given.
+void answerEndBox(TestSupport::ModalAnswerer &answerer, QString *text, QStringList *details, const QString &screenshot)
+{
+    answerer.answerExec("LogMessageDialog", 0xb3b759a0_msg, [=](QDialog *dialog) {
+        auto *box = static_cast<LogMessageDialog *>(dialog);
+        *text = box->text();
+        *details = autoTaggerTableTexts(box);
+        if (!screenshot.isEmpty())
+            TestSupport::saveScreenshot(box, screenshot);
+        return int(QDialog::Accepted);
+    });
+}
+
 } // namespace
 
 class TestAutoTagger : public QObject
@@ -363,12 +377,7 @@ private slots:
         QString endText;
         QStringList details;
         TestSupport::ModalAnswerer answerer;
-        answerer.answerExec("LogMessageDialog", 0xb3b759a0_msg, [&](QDialog *dialog) {
-            auto *box = static_cast<LogMessageDialog *>(dialog);
-            endText = box->text();
-            details = autoTaggerTableTexts(box);
-            return int(QDialog::Accepted);
-        });
+        answerEndBox(answerer, &endText, &details, QString());
         answerer.answerExec("DidYouKnowDialog", 0xeabfb97d_msg, [&](QDialog *dialog) {
             auto *hint = static_cast<DidYouKnowDialog *>(dialog);
             hintText = hint->textLabel()->text();
@@ -488,13 +497,7 @@ private slots:
         QString endText;
         QStringList details;
         TestSupport::ModalAnswerer answerer;
-        answerer.answerExec("LogMessageDialog", 0xb3b759a0_msg, [&](QDialog *dialog) {
-            auto *box = static_cast<LogMessageDialog *>(dialog);
-            endText = box->text();
-            details = autoTaggerTableTexts(box);
-            TestSupport::saveScreenshot(box, QStringLiteral("autotagger-leftout-%1").arg(german ? "de" : "en"));
-            return int(QDialog::Accepted);
-        });
+        answerEndBox(answerer, &endText, &details, QStringLiteral("autotagger-leftout-%1").arg(german ? "de" : "en"));
         answerer.answerExec("DidYouKnowDialog", 0xeabfb97d_msg, int(QDialog::Accepted));
         const Operation *before = queue()->nextUndoOperation();
         FileActions::autoTaggerAction()->trigger();

@@ -18,8 +18,6 @@
 #include "guiutil/ExtLineEdit.h"
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -193,15 +191,10 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(unsigned int, refusal);
-        auto *stored = new FsMusicLibrary();
-        stored->restoreDefaultSettings();
-        stored->setName(QStringLiteral("Stored"));
-        stored->setRootPath(_dir.filePath(QStringLiteral("libraries/Stored")));
-        stored->writeToSettings();
-        QVERIFY(QDir().mkpath(stored->rootPath()));
         const QString link = _dir.filePath(QStringLiteral("link to Stored"));
-        QFile::remove(link);
-        QVERIFY(QFile::link(stored->rootPath(), link));
+        FsMusicLibrary *stored = TestSupport::storedLibraryWithLink(
+            QStringLiteral("Stored"), _dir.filePath(QStringLiteral("libraries/Stored")), link);
+        QVERIFY(stored);
         path.replace(QStringLiteral("<root>"), stored->rootPath()).replace(QStringLiteral("<link>"), link);
         {
             AddNewLibraryWizard wizard;
@@ -213,12 +206,7 @@ private slots:
                 refusal == 0xd39c1c30_msg
                     ? UiString(refusal).arg(QStringLiteral("Stored")).toString(true)
                     : UiString(refusal).toString(true).arg(QStringLiteral("Stored"), stored->rootPath());
-            QStringList errors;
-            for (const UserNotification &notification : wizard.userNotifications()) {
-                if (notification.type == MessageType::Error)
-                    errors.append(notification.text);
-            }
-            QCOMPARE(errors, QStringList{expected});
+            QCOMPARE(TestSupport::errorTexts(wizard.userNotifications()), QStringList{expected});
             QVERIFY(!wizard.nextButton()->isEnabled());
             walk(wizard, QStringLiteral("nn"));
             QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.generalPage()));

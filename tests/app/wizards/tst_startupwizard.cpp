@@ -4,6 +4,7 @@
 // be made, an existing destination folder of the proposed name and root, its own pages with the
 // legal link, the application menu's command, and that start-up runs it on the first start only.
 #include "support/AppTestMain.h"
+#include "support/LibraryFiles.h"
 #include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/Screenshot.h"
@@ -42,7 +43,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
@@ -568,15 +568,10 @@ private slots:
         QFETCH(bool, german);
         QFETCH(QString, path);
         QFETCH(QString, expected);
-        auto *first = new FsMusicLibrary();
-        first->restoreDefaultSettings();
-        first->setName(QStringLiteral("Library 1"));
-        first->setRootPath(_dir.filePath(QStringLiteral("nested/Library 1")));
-        first->writeToSettings();
-        QVERIFY(QDir().mkpath(first->rootPath()));
         const QString link = _dir.filePath(QStringLiteral("link to Library 1"));
-        QFile::remove(link);
-        QVERIFY(QFile::link(first->rootPath(), link));
+        FsMusicLibrary *first = TestSupport::storedLibraryWithLink(
+            QStringLiteral("Library 1"), _dir.filePath(QStringLiteral("nested/Library 1")), link);
+        QVERIFY(first);
         path.replace(QStringLiteral("<root>"), first->rootPath()).replace(QStringLiteral("<link>"), link);
         expected.replace(QStringLiteral("<root>"), first->rootPath());
 
@@ -591,12 +586,7 @@ private slots:
         QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.generalPage()));
         wizard.generalPage()->nameEdit()->setText(QStringLiteral("Library 2"));
         wizard.generalPage()->rootPathEdit()->setText(path);
-        QStringList errors;
-        for (const UserNotification &notification : wizard.userNotifications()) {
-            if (notification.type == MessageType::Error)
-                errors.append(notification.text);
-        }
-        QCOMPARE(errors, QStringList{expected});
+        QCOMPARE(TestSupport::errorTexts(wizard.userNotifications()), QStringList{expected});
         QVERIFY(!wizard.isInputValid());
         QVERIFY(!wizard.nextButton()->isEnabled());
         TestSupport::saveScreenshot(&wizard, QStringLiteral("startupwizard-nestedroot-%1")
