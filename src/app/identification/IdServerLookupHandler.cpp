@@ -213,7 +213,8 @@ void IdServerLookupHandler::warnOfSplitReleases(const QList<const IdAudioFileGro
         QString release;
         bool changed;
     };
-    const QList<const AudioFile *> inOperation = operation->audioFiles();
+    const QList<const AudioFile *> operationFiles = operation->audioFiles();
+    const QSet<const AudioFile *> inOperation(operationFiles.cbegin(), operationFiles.cend());
     QStringList albumOrder;
     QHash<QString, QList<Holder>> albums;
     QSet<const AudioFile *> seen;
@@ -241,7 +242,7 @@ void IdServerLookupHandler::warnOfSplitReleases(const QList<const IdAudioFileGro
         }
     }
     for (const QString &album : qAsConst(albumOrder)) {
-        const QList<Holder> &holders = albums.value(album);
+        const QList<Holder> holders = albums.value(album);
         if (std::none_of(holders.cbegin(), holders.cend(), [](const Holder &holder) { return holder.changed; }))
             continue;
         // The release most files hold; of equal counts the first one met.
