@@ -9,6 +9,7 @@
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/CodedImage.h"
+#include "guiutil/UserNotification.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItemType.h"
@@ -87,6 +88,29 @@ void TestSupport::storeNamingPattern(const QString &key, const QString &subfolde
         Settings::setValue(QStringLiteral("%1/folder/level[%2]/part").arg(key).arg(i), folderLevels.at(i));
     Settings::setValue(key + "/file/isSimple", "true");
     Settings::setValue(key + "/file/level[0]/part", file);
+}
+
+FsMusicLibrary *TestSupport::storedLibraryWithLink(const QString &name, const QString &root, const QString &link)
+{
+    auto *library = new FsMusicLibrary();
+    library->restoreDefaultSettings();
+    library->setName(name);
+    library->setRootPath(root);
+    library->writeToSettings();
+    QFile::remove(link);
+    if (!QDir().mkpath(root) || !QFile::link(root, link))
+        return nullptr;
+    return library;
+}
+
+QStringList TestSupport::errorTexts(const QList<UserNotification> &notifications)
+{
+    QStringList texts;
+    for (const UserNotification &notification : notifications) {
+        if (notification.type == MessageType::Error)
+            texts.append(notification.text);
+    }
+    return texts;
 }
 
 FsMusicLibrary *TestSupport::plainLibrary(const QString &root, int strategy, QObject *parent)

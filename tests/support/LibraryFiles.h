@@ -8,6 +8,7 @@ class AudioFile;
 class FsMusicLibrary;
 class QObject;
 class QTemporaryDir;
+class UserNotification;
 
 namespace TestSupport {
 
@@ -43,6 +44,13 @@ void storeNamingPattern(const QString &key, const QString &subfolder, const QStr
 // "Artists/%artist%" and "%artist% - %title%"; detection on, one condition (file size, keep the
 // larger), duplicate folder "Duplicates", resolution strategy as given, retagging on.
 FsMusicLibrary *plainLibrary(const QString &root, int strategy, QObject *parent = nullptr);
+
+// A folder library with the defaults, the name and the root folder, stored in the settings, its
+// root folder made, and a symbolic link to that folder at the link path (what stood there goes).
+// Null when the folder or the link cannot be made.
+FsMusicLibrary *storedLibraryWithLink(const QString &name, const QString &root, const QString &link);
+// The texts of the error notifications among them, in order.
+QStringList errorTexts(const QList<UserNotification> &notifications);
 
 // Registers the meta types and loads the default settings and the English texts library code needs.
 void prepareLibraryTests();

@@ -66,16 +66,33 @@ QString LibraryGeneralSettingsPage::resolvedRootPath(const QString &path)
     return missing.isEmpty() ? base : FileSystem::cleanPath(FileSystem::joinPath(base, missing));
 }
 
-const MusicLibrary *LibraryGeneralSettingsPage::libraryWithRoot(const QString &path, const MusicLibrary *except)
+LibraryGeneralSettingsPage::RootConflict LibraryGeneralSettingsPage::rootConflict(const QString &path,
+                                                                                  const MusicLibrary *except)
 {
     if (!isUsableRootPath(path))
-        return nullptr;
+        return {};
+    const Qt::CaseSensitivity caseSensitivity = FileSystem::caseSensitivity();
+    // Whether the path lies below the folder; both resolved already.
+    const auto liesBelow = [caseSensitivity](const QString &folder, const QString &path) {
+        const QString base = FileSystem::pathWithTrailingSlash(folder);
+        return path.size() > base.size() && path.startsWith(base, caseSensitivity);
+    };
     const QString resolved = resolvedRootPath(path);
+    RootConflict nested;
     for (const MusicLibrary *other : MusicLibrary::libraryMap()) {
-        if (other != except && !hasRootPathChanged(resolvedRootPath(other->rootPath()), resolved, FileSystem::caseSensitivity()))
-            return other;
+        if (other == except)
+            continue;
+        const QString otherRoot = resolvedRootPath(other->rootPath());
+        if (!hasRootPathChanged(otherRoot, resolved, caseSensitivity))
+            return {other, RootOverlap::Same};
+        if (nested.library || !isUsableRootPath(other->rootPath()))
+            continue;
+        if (liesBelow(otherRoot, resolved))
+            nested = {other, RootOverlap::Inside};
+        else if (liesBelow(resolved, otherRoot))
+            nested = {other, RootOverlap::Above};
     }
-    return nullptr;
+    return nested;
 }
 
 QString LibraryGeneralSettingsPage::fileInTheWay(const QString &path)
@@ -190,17 +207,27 @@ CommonDialogPage::InputStatus LibraryGeneralSettingsPage::inputStatus() const
         status.notifications.append({MessageType::Info, UiString(0x17b7f0e9_msg).toString(true)});
     }
     // A second destination folder of the same name is easily taken for the first (the start-up
-    // wizard run again proposes the names of the first run). Two of one root folder would sort
-    // files into one tree by two sets of rules, whatever they are called: that is refused.
+    // wizard run again proposes the names of the first run). Two of one root folder, or one inside
+    // the other's, would sort files into one tree by two sets of rules, whatever they are called:
+    // that is refused.
     const QString name = _nameEdit->text().trimmed();
     for (const MusicLibrary *other : MusicLibrary::libraryMap()) {
         if (other != library() && !name.isEmpty() && other->name().trimmed().compare(name, Qt::CaseInsensitive) == 0)
             status.notifications.append(
                 {MessageType::Warning, UiString(0x1ec981ef_msg).arg(name.toHtmlEscaped()).toString(true)});
     }
-    if (const MusicLibrary *other = libraryWithRoot(path, library()))
+    const RootConflict conflict = rootConflict(path, library());
+    if (conflict.overlap == RootOverlap::Same) {
         status.notifications.append(
-            {MessageType::Error, UiString(0xd39c1c30_msg).arg(other->name().toHtmlEscaped()).toString(true)});
+            {MessageType::Error, UiString(0xd39c1c30_msg).arg(conflict.library->name().toHtmlEscaped()).toString(true)});
+    } else if (conflict.overlap != RootOverlap::None) {
+        // One call of arg: a name that holds "%2" stays as it is.
+        const unsigned int id = conflict.overlap == RootOverlap::Inside ? 0xa1edcd2a_msg : 0x43543e78_msg;
+        status.notifications.append(
+            {MessageType::Error,
+             UiString(id).toString(true).arg(conflict.library->name().toHtmlEscaped(),
+                                             QDir::toNativeSeparators(conflict.library->rootPath()).toHtmlEscaped())});
+    }
     if (library()->id() == -1)
         status.notifications.append({MessageType::Info, UiString(0x6205dcde_msg).toString(true)});
     for (const UserNotification &notification : qAsConst(status.notifications)) {

@@ -42,8 +42,19 @@ public:
     // The cleaned path with the symbolic links of its existing part resolved, so that two spellings
     // of one folder compare equal; the part that does not exist yet is kept as written.
     static QString resolvedRootPath(const QString &path);
-    // The stored library other than the given one whose root folder is the path's, or null.
-    static const MusicLibrary *libraryWithRoot(const QString &path, const MusicLibrary *except);
+    // How a root folder stands to the root folder of another library: the same folder, one inside
+    // it or one that holds it. Each of them would have one library organise, and resolve the
+    // duplicates among, the files of the other.
+    enum class RootOverlap { None, Same, Inside, Above };
+    struct RootConflict
+    {
+        const MusicLibrary *library = nullptr;
+        RootOverlap overlap = RootOverlap::None;
+    };
+    // The stored library other than the given one whose root folder is the path's, lies above it
+    // or inside it, compared as resolvedRootPath gives them (the same folder first); none for an
+    // unusable path.
+    static RootConflict rootConflict(const QString &path, const MusicLibrary *except);
     // The entry at or above the path that exists and is no folder (a file where the root folder
     // should be, or in the way of making it), or empty.
     static QString fileInTheWay(const QString &path);

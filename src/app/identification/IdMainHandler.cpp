@@ -245,6 +245,8 @@ void IdMainHandler::identifyFiles_E(const QList<const AudioFile *> &files, Combi
         UpdateSet updateSet;
         updateSet.readFromSettings(updateSetSetting);
         operation->restrictByUpdateSet(updateSet);
+        // What the folder's files hold once the restriction has left out what is not written.
+        IdServerLookupHandler::warnOfSplitReleases(lookupGroups, operation);
         if (folderProgress) {
             folderProgress->finish();
             if (folderProgress->isCanceled())

@@ -22,7 +22,10 @@
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QSet>
+#include <QStringList>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -111,53 +114,65 @@ int idServerLookupAgreement(const IdAudioFile *file, const AudioTag *answer)
 }
 
 // The service matches each file of a group on its own, so two files may come back with one track
-// of a release: for example a file whose name counts 8 and another whose tag says 8. A file that
-// this answer gives a track which another file of the group keeps, or which a better matching
-// file of the group is also given, is left unchanged (files of equal match: the first in the
-// group's order keeps the track). A file whose new tag names the track its tag held already
-// keeps it.
-void idServerLookupKeepTracksApart(const IdAudioFileGroup *group, ModelUpdateOperation *operation)
+// of a release: for example a file whose name counts 8 and another whose tag says 8; and the
+// groups of a folder are looked up one by one, so a copy of a track that formed no album with the
+// others may come back with the track its original has. A file that an answer gives a track
+// which another of the files keeps, or which a better matching file is also given, is left
+// unchanged (files of equal match: the first in the files' order keeps the track). A file whose
+// new tag names the track its tag held already keeps it.
+void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet<IdAudioFile *> &filesToUpdate,
+                                   ModelUpdateOperation *operation)
 {
-    const QList<const AudioFile *> inOperation = operation->audioFiles();
-    const int count = group->files.size();
+    const QList<const AudioFile *> operationFiles = operation->audioFiles();
+    const QSet<const AudioFile *> inOperation(operationFiles.cbegin(), operationFiles.cend());
+    const int count = files.size();
     std::vector<IdServerLookupTrack> tracks;
     tracks.reserve(count);
     std::vector<bool> changed(count, false);
     for (int i = 0; i < count; ++i) {
-        const AudioFile *audioFile = group->files.at(i)->audioFile();
+        const AudioFile *audioFile = files.at(i)->audioFile();
         const AudioTag *old = audioFile ? audioFile->tag(AudioTagType::All) : nullptr;
         tracks.emplace_back(old);
-        if (audioFile && group->filesToUpdate.contains(group->files.at(i)) && inOperation.contains(audioFile)) {
+        if (audioFile && filesToUpdate.contains(files.at(i)) && inOperation.contains(audioFile)) {
             const IdServerLookupTrack given(operation->newAudioTag(audioFile));
             changed[i] = !(given == tracks.at(i));
             tracks[i] = given;
         }
     }
     // Each round leaves one file unchanged, which then keeps the track its tag holds: start again.
+    // Only files of one track number can name one track, so each file is compared with those alone
+    // (the files of a folder may be thousands); the comparison itself tells discs and releases apart.
     for (bool again = true; again;) {
         again = false;
+        QHash<int, QList<int>> byNumber;
+        for (int i = 0; i < count; ++i) {
+            if (tracks.at(i).isTrack())
+                byNumber[tracks.at(i).track].append(i);
+        }
         for (int i = 0; i < count && !again; ++i) {
-            if (!changed.at(i))
+            if (!changed.at(i) || !tracks.at(i).isTrack())
                 continue;
-            for (int j = 0; j < count && !again; ++j) {
+            const QList<int> sameNumber = byNumber.value(tracks.at(i).track);
+            for (auto candidate = sameNumber.cbegin(); candidate != sameNumber.cend() && !again; ++candidate) {
+                const int j = *candidate;
                 if (j == i || !(tracks.at(i) == tracks.at(j)))
                     continue;
                 int loser = i;
                 int keeper = j;
                 if (changed.at(j)) {
-                    const IdAudioFile *fileI = group->files.at(i);
-                    const IdAudioFile *fileJ = group->files.at(j);
+                    const IdAudioFile *fileI = files.at(i);
+                    const IdAudioFile *fileJ = files.at(j);
                     const int agreementI = idServerLookupAgreement(fileI, operation->newAudioTag(fileI->audioFile()));
                     const int agreementJ = idServerLookupAgreement(fileJ, operation->newAudioTag(fileJ->audioFile()));
                     if (agreementI > agreementJ || (agreementI == agreementJ && i < j))
                         std::swap(loser, keeper);
                 }
-                const AudioFile *audioFile = group->files.at(loser)->audioFile();
+                const AudioFile *audioFile = files.at(loser)->audioFile();
                 AudioTag *given = operation->newAudioTag(audioFile);
                 Logger::warning(0x1f78ac69_msg,
                                 {QDir::toNativeSeparators(audioFile->stream()->name()),
                                  given->tagString(TagItemType::TrackNumber, 0), given->tagString(TagItemType::Title, 0),
-                                 QDir::toNativeSeparators(group->files.at(keeper)->audioFile()->stream()->name())});
+                                 QDir::toNativeSeparators(files.at(keeper)->audioFile()->stream()->name())});
                 given->clear();
                 given->copyTagItemsFrom(audioFile->tag(AudioTagType::All));
                 tracks[loser] = IdServerLookupTrack(audioFile->tag(AudioTagType::All));
@@ -168,7 +183,89 @@ void idServerLookupKeepTracksApart(const IdAudioFileGroup *group, ModelUpdateOpe
     }
 }
 
+// What a warning says of a release: its album artist, country and date, as far as the tag holds
+// them; its id else.
+QString idServerLookupReleaseText(const AudioTag *tag)
+{
+    QStringList parts;
+    const QString artist = tag->tagString(TagItemType::AlbumArtist, 0).trimmed();
+    if (!artist.isEmpty())
+        parts.append(artist);
+    // The country's name in the interface's language.
+    const QString country = tag->tagString(TagItemType::ReleaseCountry, 0).trimmed();
+    if (!country.isEmpty())
+        parts.append(country);
+    const QString date = tag->tagString(TagItemType::ReleaseDate, 0).trimmed();
+    if (!date.isEmpty())
+        parts.append(date);
+    return parts.isEmpty() ? tag->tagString(TagItemType::AlbumMbid, 0) : parts.join(QStringLiteral(", "));
+}
+
 } // namespace
+
+void IdServerLookupHandler::warnOfSplitReleases(const QList<const IdAudioFileGroup *> &groups,
+                                                ModelUpdateOperation *operation)
+{
+    struct Holder
+    {
+        const AudioFile *file;
+        const AudioTag *tag;
+        QString release;
+        bool changed;
+    };
+    const QList<const AudioFile *> operationFiles = operation->audioFiles();
+    const QSet<const AudioFile *> inOperation(operationFiles.cbegin(), operationFiles.cend());
+    QStringList albumOrder;
+    QHash<QString, QList<Holder>> albums;
+    QSet<const AudioFile *> seen;
+    for (const IdAudioFileGroup *group : groups) {
+        for (IdAudioFile *file : group->files) {
+            const AudioFile *audioFile = file->audioFile();
+            if (!audioFile || seen.contains(audioFile))
+                continue;
+            seen.insert(audioFile);
+            const bool changed = group->filesToUpdate.contains(file) && inOperation.contains(audioFile);
+            const AudioTag *tag = changed ? operation->newAudioTag(audioFile) : audioFile->tag(AudioTagType::All);
+            const QString release = idServerLookupIndexText(tag, TagItemType::AlbumMbid);
+            if (release.isEmpty())
+                continue;
+            QString album = idServerLookupIndexText(tag, TagItemType::ReleaseGroupMbid);
+            if (album.isEmpty()) {
+                album = idServerLookupIndexText(tag, TagItemType::Album);
+                if (album.isEmpty())
+                    continue;
+                album.prepend(QLatin1String("name:"));
+            }
+            if (!albums.contains(album))
+                albumOrder.append(album);
+            albums[album].append({audioFile, tag, release, changed});
+        }
+    }
+    for (const QString &album : qAsConst(albumOrder)) {
+        const QList<Holder> holders = albums.value(album);
+        if (std::none_of(holders.cbegin(), holders.cend(), [](const Holder &holder) { return holder.changed; }))
+            continue;
+        // The release most files hold; of equal counts the first one met.
+        QHash<QString, int> counts;
+        for (const Holder &holder : holders)
+            ++counts[holder.release];
+        if (counts.size() < 2)
+            continue;
+        const Holder *majority = &holders.first();
+        for (const Holder &holder : holders) {
+            if (counts.value(holder.release) > counts.value(majority->release))
+                majority = &holder;
+        }
+        for (const Holder &holder : holders) {
+            if (holder.release == majority->release)
+                continue;
+            Logger::warning(0x4f0b334c_msg, {QDir::toNativeSeparators(holder.file->stream()->name()),
+                                             holder.tag->tagString(TagItemType::Album, 0),
+                                             idServerLookupReleaseText(holder.tag),
+                                             idServerLookupReleaseText(majority->tag)});
+        }
+    }
+}
 
 void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileGroup *> &groups,
                                                   CombinedProgressObject *progress, ModelUpdateOperation *operation)
@@ -213,12 +310,28 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
         const bool withArtwork =
             Settings::boolValue(ImageHandler::downloadArtworkSetting) && !(group->kind == IdAudioFileGroup::leftoverKind && total > leftoverArtworkFileLimit);
         call->writeResult(operation, withArtwork);
-        idServerLookupKeepTracksApart(group, operation);
+        idServerLookupKeepTracksApart(group->files, group->filesToUpdate, operation);
 
         if (CombinedProgressObject *parent = groupProgress.value(group))
             parent->finish();
         if (progress && progress->isCanceled())
             return;
+    }
+    // The same across the groups, in their order: the files of an album come before the rest.
+    if (groups.size() > 1) {
+        QList<IdAudioFile *> files;
+        QSet<IdAudioFile *> seen;
+        QSet<IdAudioFile *> filesToUpdate;
+        for (const IdAudioFileGroup *group : groups) {
+            for (IdAudioFile *file : group->files) {
+                if (!seen.contains(file)) {
+                    seen.insert(file);
+                    files.append(file);
+                }
+            }
+            filesToUpdate.unite(group->filesToUpdate);
+        }
+        idServerLookupKeepTracksApart(files, filesToUpdate, operation);
     }
     if (progress)
         progress->finish();

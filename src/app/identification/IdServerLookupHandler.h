@@ -9,8 +9,9 @@ class ModelUpdateOperation;
 // The stage of an identification that asks the metadata service about each album candidate of a
 // folder: it fingerprints the files whose tags lack a duration or a fingerprint, sends one
 // automatic lookup per group and writes each answer into the operation before the next group. One
-// track of a release goes to one file of a group at most: a file given a track that another file
-// keeps, or that a file fitting it better is also given, is left unchanged.
+// track of a release goes to one file of a group, and then of all the groups, at most: a file
+// given a track that another file keeps, or that a file fitting it better is also given, is left
+// unchanged.
 class IdServerLookupHandler
 {
 public:
@@ -25,4 +26,12 @@ public:
     // when a request finally fails or its answer cannot be read.
     static void performServerLookup_E(const QList<const IdAudioFileGroup *> &groups, CombinedProgressObject *progress,
                                       ModelUpdateOperation *operation);
+
+    // Each group gets one release, but the groups of one folder are looked up one by one: a file
+    // that formed no album with the others (a copy of one of them) may end on another release of
+    // the same album. Names in a warning every file of the groups whose release differs from the
+    // one most files of that album hold (the album by its release group id, else by its name),
+    // as the operation leaves them or, for files it does not change, as their tags are; only
+    // albums that the operation changes a file of are looked at.
+    static void warnOfSplitReleases(const QList<const IdAudioFileGroup *> &groups, ModelUpdateOperation *operation);
 };

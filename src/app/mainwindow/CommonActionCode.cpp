@@ -17,6 +17,7 @@
 #include "coreutil/LogEvent.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/MessageType.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/DidYouKnowDialog.h"
@@ -126,10 +127,14 @@ void CommonActionCode::autoTagSelectedFiles()
     window->setCursor(Qt::WaitCursor);
     window->operationQueue()->apply(operation);
     window->unsetCursor();
-    if (logger.lastError().id() == 0)
+    // A file the service found nothing for, or that was kept off a track or a release, is told by
+    // a warning: the end of the run is shown with them, not only written to the program log.
+    if (logger.lastErrorOrWarning().type() == MessageType::None) {
         Logger::info(0x5d810696_msg, {});
-    else
+    } else {
         Logger::warning(0xb3b759a0_msg, {});
+        LogMessageDialog::showDialog(&logger, window);
+    }
     commonActionCodeShowHint(window);
 }
 

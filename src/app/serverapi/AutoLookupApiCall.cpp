@@ -10,6 +10,8 @@
 #include "app/serverapi/DbAlbumImage.h"
 #include "coreutil/ByteArrayUtil.h"
 #include "coreutil/Exception.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/XmlUtil.h"
@@ -22,6 +24,8 @@
 #include "tagutil/TagItem.h"
 #include "tagutil/TagItemDataType.h"
 #include "tagutil/TagItemType.h"
+
+#include <QDir>
 
 namespace {
 
@@ -132,10 +136,21 @@ void AutoLookupApiCall::readFileGroupElement_E(const QDomElement &groupElement, 
 
     QObject temporary;
     const QMap<TagItemType, QList<TagItem *>> groupItems = readMetadataElements(groupElement, downloadArtwork, &temporary);
+    const QList<TagItem *> albums = groupItems.value(TagItemType::Album);
+    const QString album = albums.isEmpty() ? QString() : albums.first()->toString(QString());
     for (int i = 0; i < expected; ++i) {
         IdAudioFile *file = _group->files.at(i);
         if (!_group->filesToUpdate.contains(file) || !file->audioFile())
             continue;
+        // An empty file element: the service found no track for the file, which keeps its tags.
+        // The user is told, as the file is otherwise left out without a trace.
+        if (fileElements.at(i).firstChildElement().isNull()) {
+            const QString path = QDir::toNativeSeparators(file->audioFile()->stream()->name());
+            if (album.isEmpty())
+                Logger::warning(0x4fb00ac0_msg, {path});
+            else
+                Logger::warning(0x5e0c2b03_msg, {path, album});
+        }
         // The fields of the file list are not cleared first: a field the answer gives no value
         // for (an unmatched file, a genre or cover the service left out) keeps what the file has.
         readMetadataElements(fileElements.at(i), groupItems, downloadArtwork, operation->newAudioTag(file->audioFile()));

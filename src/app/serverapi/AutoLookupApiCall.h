@@ -47,7 +47,8 @@ public:
     void writeResult(ModelUpdateOperation *operation, bool downloadArtwork) const;
     // The same for a given group element. A file keeps every field the answer gives it no value
     // for; a field with values is replaced (dates only by a value that is not a cut-short copy).
-    // Files outside the group's files to update are not touched.
+    // Files outside the group's files to update are not touched. A file to update whose element is
+    // empty (the service found no track for it) is named in a warning.
     void readFileGroupElement_E(const QDomElement &groupElement, bool downloadArtwork,
                                 ModelUpdateOperation *operation) const;
 

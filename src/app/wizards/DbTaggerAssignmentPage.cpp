@@ -82,8 +82,10 @@ void dbTaggerWriteRelease(const DbTrack *track, AudioTag *tag)
 DbTaggerAssignmentPage::DbTaggerAssignmentPage(DbTaggerWizard *wizard, QWidget *parent)
     : CommonDialogPage(parent), _wizard(wizard), _audioFiles(wizard->audioFiles())
 {
-    for (int i = 0; i < _audioFiles.size(); ++i)
+    for (int i = 0; i < _audioFiles.size(); ++i) {
         _assignments.append(nullptr);
+        _lostTracks.append(nullptr);
+    }
     setTitle(UiString(0xf4d7854f_msg).toString(true));
 
     auto *layout = new QHBoxLayout(this);
@@ -145,8 +147,10 @@ void DbTaggerAssignmentPage::setAlbum(const DbAlbum *album)
     if (album == _album)
         return;
     _album = album;
-    for (int row = 0; row < _assignments.size(); ++row)
+    for (int row = 0; row < _assignments.size(); ++row) {
         _assignments[row] = nullptr;
+        _lostTracks[row] = nullptr;
+    }
     if (_album) {
         matchTracksToFiles(DiscCriterion | TrackCriterion | TitleCriterion);
         matchTracksToFiles(TrackCriterion | TitleCriterion);
@@ -197,8 +201,15 @@ void DbTaggerAssignmentPage::matchTracksToFiles(int criteria)
                 candidates.append(track);
             }
         }
-        if (candidates.size() == 1)
+        if (candidates.size() != 1)
+            continue;
+        // An earlier row, or a stricter pass, took the track: two files never get one track.
+        if (_assignments.contains(candidates.first())) {
+            _lostTracks[row] = candidates.first();
+        } else {
             _assignments[row] = candidates.first();
+            _lostTracks[row] = nullptr;
+        }
     }
 }
 
@@ -234,8 +245,41 @@ ModelUpdateOperation *DbTaggerAssignmentPage::createOperation_E(QObject *parent)
 CommonDialogPage::InputStatus DbTaggerAssignmentPage::inputStatus() const
 {
     InputStatus status;
-    status.valid = _assignments.count(nullptr) < _assignments.size();
+    const int unassigned = _assignments.count(nullptr);
+    status.valid = unassigned < _assignments.size();
+    if (!_album || unassigned == 0)
+        return status;
+    // The first files by name; the table shows every row.
+    constexpr int named = 5;
+    QStringList items;
+    for (int row = 0; row < _assignments.size() && items.size() < named; ++row) {
+        if (!_assignments.at(row))
+            items.append(unassignedRowText(row));
+    }
+    if (unassigned > named)
+        items.append(UiString(0xfa2f4772_msg).arg(unassigned - named).toString(false));
+    QString list = items.constLast();
+    if (items.size() > 1)
+        list = QStringList(items.mid(0, items.size() - 1)).join(QStringLiteral(", ")) + QLatin1Char(' ')
+               + UiString(0xe2aac156_msg).toString(false) + QLatin1Char(' ') + list;
+    status.notifications.append(
+        {MessageType::Warning,
+         UiString(UiString::countedId(unassigned, 0x6e5e84a7_msg, 0xb8249e52_msg)).arg(unassigned).toString(true).arg(list)});
     return status;
+}
+
+QString DbTaggerAssignmentPage::unassignedRowText(int row) const
+{
+    const auto fileName = [this](int index) {
+        return FileSystem::fileName(_audioFiles.at(index)->stream()->name()).toHtmlEscaped();
+    };
+    const DbTrack *lost = _lostTracks.at(row);
+    const int holder = lost ? _assignments.indexOf(lost) : -1;
+    if (holder < 0 || holder == row)
+        return UiString(0x8f0976f3_msg).toString(false).arg(fileName(row));
+    return UiString(0x8dd4c2f6_msg)
+        .toString(false)
+        .arg(fileName(row), QString::number(lost->position), lost->name.toHtmlEscaped(), fileName(holder));
 }
 
 void DbTaggerAssignmentPage::updateTrack(int row)
@@ -293,8 +337,27 @@ void DbTaggerAssignmentPage::onEditorClosed()
     _table->clearSpans();
     if (_table->currentRow() < 0)
         return;
-    updateTrack(_table->currentRow());
+    takeTracksFromOtherRows(_table->currentRow(), _table->currentRow());
     updateGui();
+}
+
+void DbTaggerAssignmentPage::takeTracksFromOtherRows(int firstRow, int lastRow)
+{
+    for (int row = firstRow; row <= lastRow && row < _assignments.size(); ++row) {
+        const DbTrack *track = _assignments.at(row);
+        // What the user chose for the row replaces any reason it had to be without a track.
+        _lostTracks[row] = nullptr;
+        updateTrack(row);
+        if (!track)
+            continue;
+        for (int other = 0; other < _assignments.size(); ++other) {
+            if ((other < firstRow || other > lastRow) && _assignments.at(other) == track) {
+                _assignments[other] = nullptr;
+                _lostTracks[other] = track;
+                updateTrack(other);
+            }
+        }
+    }
 }
 
 void DbTaggerAssignmentPage::onEditButtonClicked()
@@ -324,6 +387,8 @@ void DbTaggerAssignmentPage::onEditButtonClicked()
     if (ModalUtil::exec(dialog, 0x49b6d3ee_msg) == QDialog::Accepted) {
         for (int row = rect.top(); row <= rect.bottom(); ++row)
             updateTrack(row);
+        // The dialog gave the block's rows their tracks; the rows after a short block keep theirs.
+        takeTracksFromOtherRows(dialog->firstRow(), dialog->firstRow() + dialog->count() - 1);
         updateGui();
     }
     delete dialog;
@@ -336,6 +401,7 @@ void DbTaggerAssignmentPage::onRemoveButtonClicked()
         return;
     for (int row = qMax(rect.top(), 0); row <= rect.bottom() && row < _assignments.size(); ++row) {
         _assignments[row] = nullptr;
+        _lostTracks[row] = nullptr;
         updateTrack(row);
     }
     updateGui();
@@ -375,6 +441,9 @@ void DbTaggerAssignmentPage::onDownButtonClicked()
 void DbTaggerAssignmentPage::swapTracks(int row, int otherRow)
 {
     _assignments.swapItemsAt(row, otherRow);
+    // A move by the user: the rows' old reasons no longer hold.
+    _lostTracks[row] = nullptr;
+    _lostTracks[otherRow] = nullptr;
     for (int column = DiscColumn; column < ColumnCount; ++column) {
         QTableWidgetItem *item = _table->takeItem(row, column);
         QTableWidgetItem *other = _table->takeItem(otherRow, column);

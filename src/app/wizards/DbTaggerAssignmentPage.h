@@ -16,8 +16,11 @@ class QToolButton;
 // The page of the database tagger on which the wizard's audio files (one row each, in the wizard's
 // order) are paired with the tracks of the chosen release. Setting a release assigns tracks by disc
 // number, track number and title; the user corrects single rows in place, blocks of rows in a
-// dialog, removes tracks and moves them up and down. Next asks the service for the full metadata of
-// the assigned tracks and writes it into new tags of their files, as one operation. GUI thread only.
+// dialog, removes tracks and moves them up and down. A track goes to one file at most: a file whose
+// tags single out a track that an earlier file (or pass) took stays without one, and a track the
+// user gives a file leaves the file that had it. The page names every file without a track, and
+// why, under the table. Next asks the service for the full metadata of the assigned tracks and
+// writes it into new tags of their files, as one operation. GUI thread only.
 class DbTaggerAssignmentPage : public CommonDialogPage
 {
     Q_OBJECT
@@ -40,7 +43,7 @@ public:
     // leaving nothing behind.
     ModelUpdateOperation *createOperation_E(QObject *parent) const;
 
-    // Valid as soon as one file has a track.
+    // Valid as soon as one file has a track; a warning names the files without one.
     InputStatus inputStatus() const override;
 
     // Shows the track of a row's assignment, or nothing beyond the file name without one.
@@ -70,6 +73,11 @@ private:
     // Gives every unassigned row whose tags single out exactly one track of the release that track.
     void matchTracksToFiles(int criteria);
     void swapTracks(int row, int otherRow);
+    // After the user gave rows their tracks: every other row that held one of them loses it.
+    void takeTracksFromOtherRows(int firstRow, int lastRow);
+    // The file name of a row and, when the track it had or matched is another row's now, why it
+    // has none.
+    QString unassignedRowText(int row) const;
     // Rows from the top to the bottom of the table's selection; an empty rectangle without one.
     QRect selectionRect() const;
 
@@ -78,6 +86,9 @@ private:
     const DbAlbum *_album = nullptr;
     bool _updating = false;
     QList<const DbTrack *> _assignments;
+    // Per row: the track its tags singled out, or the user had given it, that went to another row
+    // instead; null otherwise. Only read while the row has no track.
+    QList<const DbTrack *> _lostTracks;
     ExtTableWidget *_table;
     DbTaggerAssignmentDelegate *_delegate;
     QToolButton *_editButton;

@@ -552,34 +552,52 @@ private slots:
                  QStringLiteral("5242880"));
     }
 
-    // The editor refuses to give a library the root folder of another one, however it is written:
-    // OK is off, and an accept all the same writes nothing; another folder is taken.
+    // The editor refuses to give a library the root folder of another one, a folder inside it or
+    // one above it, however it is written: OK is off and the message names the other library, and
+    // an accept all the same writes nothing; another folder is taken. "<first>" is the root of
+    // the library "First", "<link>" a symbolic link to it.
+    void rootOfAnotherLibrary_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<unsigned int>("refusal");
+        QTest::newRow("same, trailing slash") << "<first>/" << unsigned(0xd39c1c30_msg);
+        QTest::newRow("inside, double slashes") << "<first>//Artists" << unsigned(0xa1edcd2a_msg);
+        QTest::newRow("inside, through a link") << "<link>/Artists/" << unsigned(0xa1edcd2a_msg);
+        QTest::newRow("above, its parent") << "<first>/.." << unsigned(0x43543e78_msg);
+    }
+
     void rootOfAnotherLibrary()
     {
-        auto makeLibrary = [this](const QString &name) {
-            auto *library = new FsMusicLibrary();
-            library->restoreDefaultSettings();
-            library->setName(name);
-            library->setRootPath(_dir.filePath(name));
-            library->writeToSettings();
-            return library;
-        };
-        MusicLibrary *first = makeLibrary(QStringLiteral("First"));
-        MusicLibrary *second = makeLibrary(QStringLiteral("Second"));
+        QFETCH(QString, path);
+        QFETCH(unsigned int, refusal);
+        const QString link = _dir.filePath(QStringLiteral("Link to First"));
+        MusicLibrary *first = TestSupport::storedLibraryWithLink(
+            QStringLiteral("First"), _dir.filePath(QStringLiteral("Libraries/First")), link);
+        QVERIFY(first);
+        auto *second = new FsMusicLibrary();
+        second->restoreDefaultSettings();
+        second->setName(QStringLiteral("Second"));
+        second->setRootPath(_dir.filePath(QStringLiteral("Libraries/Second")));
+        second->writeToSettings();
+        path.replace(QStringLiteral("<first>"), first->rootPath()).replace(QStringLiteral("<link>"), link);
         {
             LibraryEditorDialog dialog(second, nullptr);
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             auto *general = pageOf<LibraryGeneralSettingsPage>(dialog);
             dialog.setCurrentPage(general);
-            general->rootPathEdit()->setText(first->rootPath() + QStringLiteral("/"));
+            general->rootPathEdit()->setText(path);
             QVERIFY(!dialog.okButton()->isEnabled());
             const QStringList shown = notificationList(CommonDialogPage::InputStatus{dialog.userNotifications(), false});
-            QVERIFY2(shown.contains(message("E:", 0xd39c1c30_msg).arg(QStringLiteral("First"))), qPrintable(shown.join('\n')));
-            TestSupport::saveScreenshot(&dialog, QStringLiteral("libraryeditor-rootofanotherlibrary"));
+            const QString expected = refusal == 0xd39c1c30_msg
+                                         ? message("E:", refusal).arg(QStringLiteral("First"))
+                                         : message("E:", refusal).arg(QStringLiteral("First"), first->rootPath());
+            QVERIFY2(shown.contains(expected), qPrintable(shown.join('\n')));
+            TestSupport::saveScreenshot(&dialog, QStringLiteral("libraryeditor-rootofanotherlibrary-%1")
+                                                     .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',')));
             dialog.accept();
-            QCOMPARE(second->rootPath(), _dir.filePath(QStringLiteral("Second")));
-            general->rootPathEdit()->setText(_dir.filePath(QStringLiteral("Third")));
+            QCOMPARE(second->rootPath(), _dir.filePath(QStringLiteral("Libraries/Second")));
+            general->rootPathEdit()->setText(_dir.filePath(QStringLiteral("Libraries/Third")));
             QVERIFY(dialog.okButton()->isEnabled());
             dialog.reject();
         }

@@ -229,42 +229,58 @@ private slots:
         QCOMPARE(status.valid, valid);
     }
 
-    // One destination folder per root folder, whatever their names: a root that a stored library
-    // has already, however it is written, is refused; another is not. "$T/Taken" is the root of
-    // the stored library "Mein sortierter Musikordner"; "$T/Link" leads to it.
+    // One destination folder per root folder, whatever their names, and none inside another's: a
+    // root that a stored library has already, one inside it or one above it, however it is
+    // written, is refused with the message of that relation; another is not. The stored library
+    // "Mein sortierter Musikordner" has the root "$T/Taken" (or "$T/Missing/Sorted", not made
+    // yet); "$T/Link" leads to "$T/Taken", "$T/LinkToMissing" to "$T/Missing".
     void rootOfAnotherLibrary_data()
     {
         QTest::addColumn<int>("id"); // of the library edited: -1 a new one, 3 a stored one
+        QTest::addColumn<QString>("storedRoot");
         QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("new, same root") << -1 << "$T/Taken" << true;
-        QTest::newRow("stored, same root") << 3 << "$T/Taken" << true;
-        QTest::newRow("trailing slash") << -1 << "$T/Taken/" << true;
-        QTest::newRow("dot segments") << -1 << "$T/./Other/../Taken" << true;
-        QTest::newRow("backslashes") << -1 << "$T\\Taken" << true;
-        QTest::newRow("symbolic link") << -1 << "$T/Link" << true;
-        QTest::newRow("missing root, same path") << -1 << "$T/Missing/Sorted" << true;
-        QTest::newRow("missing root below a link") << -1 << "$T/LinkToMissing/Sorted" << true;
-        QTest::newRow("inside it") << -1 << "$T/Taken/Inner" << false;
-        QTest::newRow("beside it") << -1 << "$T/Other" << false;
+        QTest::addColumn<unsigned int>("refusal"); // the message id, 0 for none
+        const unsigned int same = 0xd39c1c30_msg;
+        const unsigned int inside = 0xa1edcd2a_msg;
+        const unsigned int above = 0x43543e78_msg;
+        QTest::newRow("new, same root") << -1 << "Taken" << "$T/Taken" << same;
+        QTest::newRow("stored, same root") << 3 << "Taken" << "$T/Taken" << same;
+        QTest::newRow("trailing slash") << -1 << "Taken" << "$T/Taken/" << same;
+        QTest::newRow("dot segments") << -1 << "Taken" << "$T/./Other/../Taken" << same;
+        QTest::newRow("backslashes") << -1 << "Taken" << "$T\\Taken" << same;
+        QTest::newRow("symbolic link") << -1 << "Taken" << "$T/Link" << same;
+        QTest::newRow("missing root, same path") << -1 << "Missing/Sorted" << "$T/Missing/Sorted" << same;
+        QTest::newRow("missing root below a link") << -1 << "Missing/Sorted" << "$T/LinkToMissing/Sorted" << same;
+        QTest::newRow("inside it") << -1 << "Taken" << "$T/Taken/Artists" << inside;
+        QTest::newRow("stored, inside it") << 3 << "Taken" << "$T/Taken/Artists" << inside;
+        QTest::newRow("inside it, double slashes") << -1 << "Taken" << "$T//Taken//Artists/" << inside;
+        QTest::newRow("inside it through a link") << -1 << "Taken" << "$T/Link/Artists" << inside;
+        QTest::newRow("deep inside it") << -1 << "Taken" << "$T/Taken/A/B/C" << inside;
+        QTest::newRow("inside a missing root") << -1 << "Missing/Sorted" << "$T/LinkToMissing/Sorted/Inner" << inside;
+        QTest::newRow("its parent") << -1 << "Taken" << "$T" << above;
+        QTest::newRow("its parent, trailing slash") << 3 << "Taken" << "$T/" << above;
+        QTest::newRow("above a missing root") << -1 << "Missing/Sorted" << "$T/Missing" << above;
+        QTest::newRow("above a missing root through a link") << -1 << "Missing/Sorted" << "$T/LinkToMissing" << above;
+        QTest::newRow("beside it") << -1 << "Taken" << "$T/Other" << 0u;
+        QTest::newRow("a name that starts alike") << -1 << "Taken" << "$T/Taken Too" << 0u;
+        QTest::newRow("beside a missing root") << -1 << "Missing/Sorted" << "$T/Missing/Sorted Too" << 0u;
     }
 
     void rootOfAnotherLibrary()
     {
         QFETCH(int, id);
+        QFETCH(QString, storedRoot);
         QFETCH(QString, path);
-        QFETCH(bool, refused);
+        QFETCH(unsigned int, refusal);
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Taken"))));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Other"))));
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("Missing"))));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("Taken")), dir.filePath(QStringLiteral("Link"))));
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("Missing")), dir.filePath(QStringLiteral("LinkToMissing"))));
-        // The first library is stored; its root "Missing/Sorted" is not made yet in the second case.
-        const bool missingRoot = path.contains(QLatin1String("Missing"));
         auto *stored = new FsMusicLibrary();
         stored->setName(QStringLiteral("Mein sortierter Musikordner"));
-        stored->setRootPath(dir.filePath(missingRoot ? QStringLiteral("Missing/Sorted") : QStringLiteral("Taken")));
+        stored->setRootPath(dir.filePath(storedRoot));
         stored->writeToSettings();
         FsMusicLibrary library;
         library.setId(id);
@@ -274,9 +290,15 @@ private slots:
         page.load();
         page.rootPathEdit()->setText(path.replace(QStringLiteral("$T"), dir.path()));
         const CommonDialogPage::InputStatus status = page.inputStatus();
-        const QString refusal = message("E:", 0xd39c1c30_msg).arg(stored->name());
-        QCOMPARE(notificationList(status).contains(refusal), refused);
-        QCOMPARE(status.valid, !refused);
+        QStringList refusals;
+        for (const unsigned int known : {0xd39c1c30_msg, 0xa1edcd2a_msg, 0x43543e78_msg}) {
+            const QString text = known == 0xd39c1c30_msg ? message("E:", known).arg(stored->name())
+                                                         : message("E:", known).arg(stored->name(), stored->rootPath());
+            if (notificationList(status).contains(text))
+                refusals.append(QString::number(known, 16));
+        }
+        QCOMPARE(refusals, refusal ? QStringList{QString::number(refusal, 16)} : QStringList());
+        QCOMPARE(status.valid, refusal == 0);
         QObject bin;
         stored->removeFromSettings(&bin);
     }

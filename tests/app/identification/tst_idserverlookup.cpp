@@ -23,10 +23,12 @@
 #include "coreutil/FileStream.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/MessageType.h"
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/Settings.h"
 #include "metadataservice/AutomaticLookup.h"
 #include "metadataservice/MetadataService.h"
+#include "metadataservice/XmlElement.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
@@ -59,6 +61,10 @@ struct LookupFileSpec
     int track = 0;
     QMap<TagItemType, QString> tag;
     bool identified = false;
+    // What the identification found besides title and track; disc 0 for none.
+    QString album = QStringLiteral("Harbour Lights");
+    QString artist = QStringLiteral("The Lanterns");
+    int disc = 0;
 };
 
 LookupFileSpec harbourTrack(const QString &title, int track)
@@ -114,24 +120,28 @@ class TestIdServerLookup : public QObject
         auto *file = new IdAudioFile(audioFile, _root);
         if (spec.identified) {
             IdArtistName artist;
-            artist.setName(QStringLiteral("The Lanterns"));
+            artist.setName(spec.artist);
             file->setIdentificationResult(IdSegmentInterpretation::Artist, QVariant::fromValue(artist));
-            file->setIdentificationResult(IdSegmentInterpretation::Album, QStringLiteral("Harbour Lights"));
+            file->setIdentificationResult(IdSegmentInterpretation::Album, spec.album);
             file->setIdentificationResult(IdSegmentInterpretation::Title, spec.title);
             file->setIdentificationResult(IdSegmentInterpretation::TrackNumber, spec.track);
+            if (spec.disc > 0)
+                file->setIdentificationResult(IdSegmentInterpretation::DiscNumber, spec.disc);
         }
         return file;
     }
 
     // A group of the kind whose files are all to be updated.
-    IdAudioFileGroup *makeGroup(int kind, const QList<IdAudioFile *> &files)
+    IdAudioFileGroup *makeGroup(int kind, const QList<IdAudioFile *> &files,
+                                const QString &album = QStringLiteral("Harbour Lights"),
+                                const QString &artist = QStringLiteral("The Lanterns"))
     {
         auto *group = new IdAudioFileGroup(_root);
         group->kind = kind;
         if (kind == IdAudioFileGroup::singleArtistKind)
-            group->artistName.setName(QStringLiteral("The Lanterns"));
+            group->artistName.setName(artist);
         if (kind != IdAudioFileGroup::leftoverKind)
-            group->album = QStringLiteral("Harbour Lights");
+            group->album = album;
         group->files = files;
         group->filesToUpdate = QSet<IdAudioFile *>(files.cbegin(), files.cend());
         return group;
@@ -352,47 +362,73 @@ private slots:
 
     void oneTrackPerFile_data()
     {
-        // Two files of one album group, each "identified title|identified track|tag title|tag
-        // track|tag album"; the service gives each the track of its identified number. The second
-        // file may be context only. Each file's title and track afterwards ("-" for none), and the
-        // file left unchanged (-1 for none).
+        // Two files of one album group (or the first in an album group and the second in a group
+        // of leftovers, looked up after it), each "identified title|identified track|tag title|tag
+        // track|tag album|identified disc"; the service gives each the track of its identified
+        // number (and disc) or title, on the release of the album named. The second file may be
+        // context only. Each file's title and track afterwards ("-" for none), and the file left
+        // unchanged (-1 for none).
+        QTest::addColumn<QString>("album"); // "harbour": one disc, "granary": two discs
+        QTest::addColumn<bool>("twoGroups");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("secondUpdated");
         QTest::addColumn<QStringList>("results");
         QTest::addColumn<int>("leftUnchanged");
 
-        QTest::newRow("different tracks") << "Lantern Light|1|||" << "Fog Bell|6|||" << true
+        QTest::newRow("different tracks") << "harbour" << false << "Lantern Light|1||||" << "Fog Bell|6||||" << true
                                           << QStringList({"Lantern Light 1", "Fog Bell 6"}) << -1;
         QTest::newRow("the better match keeps the track")
-            << "Harbour Wall|6|||" << "Fog Bell|6|||" << true << QStringList({"-", "Fog Bell 6"}) << 0;
+            << "harbour" << false << "Harbour Wall|6||||" << "Fog Bell|6||||" << true << QStringList({"-", "Fog Bell 6"}) << 0;
         QTest::newRow("the title of the tag counts")
-            << "first|6|||" << "second|6|Fog Bell||" << true << QStringList({"-", "Fog Bell 6"}) << 0;
+            << "harbour" << false << "first|6||||" << "second|6|Fog Bell|||" << true << QStringList({"-", "Fog Bell 6"}) << 0;
         QTest::newRow("equal matches: the first keeps the track")
-            << "first|6|||" << "second|6|||" << true << QStringList({"Fog Bell 6", "-"}) << 1;
+            << "harbour" << false << "first|6||||" << "second|6||||" << true << QStringList({"Fog Bell 6", "-"}) << 1;
         QTest::newRow("a file keeps the track its tag held")
-            << "Fog Bell|6|Harbour Wall|2|Harbour Lights" << "second|6|Fog Bell|6|Harbour Lights" << true
-            << QStringList({"Harbour Wall 2", "Fog Bell 6"}) << 0;
+            << "harbour" << false << "Fog Bell|6|Harbour Wall|2|Harbour Lights|" << "second|6|Fog Bell|6|Harbour Lights|"
+            << true << QStringList({"Harbour Wall 2", "Fog Bell 6"}) << 0;
         QTest::newRow("a context file keeps its track")
-            << "Fog Bell|6|||" << "second|6|Fog Bell|6|Harbour Lights" << false << QStringList({"-", "Fog Bell 6"}) << 0;
+            << "harbour" << false << "Fog Bell|6||||" << "second|6|Fog Bell|6|Harbour Lights|" << false
+            << QStringList({"-", "Fog Bell 6"}) << 0;
         QTest::newRow("the same track of another album")
-            << "Fog Bell|6|||" << "second|6|Fog Bell|6|Lowland Songs" << false
+            << "harbour" << false << "Fog Bell|6||||" << "second|6|Fog Bell|6|Lowland Songs|" << false
             << QStringList({"Fog Bell 6", "Fog Bell 6"}) << -1;
+        // The disc is part of a track: one number on two discs is two tracks.
+        QTest::newRow("one number on two discs")
+            << "granary" << false << "Grain Store Waltz|3||||1" << "Copper Kettle|3||||2" << true
+            << QStringList({"Grain Store Waltz 3", "Copper Kettle 3"}) << -1;
+        QTest::newRow("one number on one disc")
+            << "granary" << false << "Copper Kettle|3||||2" << "Copper Kettle|3||||2" << true
+            << QStringList({"Copper Kettle 3", "-"}) << 1;
+        // A copy that formed no album with the others is looked up after them, on its own.
+        QTest::newRow("a copy in another group")
+            << "harbour" << true << "Fog Bell|6||||" << "Fog Bell|6||||" << true << QStringList({"Fog Bell 6", "-"}) << 1;
+        QTest::newRow("other tracks in two groups")
+            << "harbour" << true << "Lantern Light|1||||" << "Fog Bell|6||||" << true
+            << QStringList({"Lantern Light 1", "Fog Bell 6"}) << -1;
     }
 
-    // The service matches each file on its own; no two files of a group leave the stage with one
-    // track of one release. The file left unchanged is named in a warning.
+    // The service matches each file on its own; no two files of the groups of a folder leave the
+    // stage with one track of one release. The file left unchanged is named in a warning.
     void oneTrackPerFile()
     {
+        QFETCH(QString, album);
+        QFETCH(bool, twoGroups);
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(bool, secondUpdated);
         QFETCH(QStringList, results);
         QFETCH(int, leftUnchanged);
+        const bool granary = album == QLatin1String("granary");
+        const QString albumName = granary ? QStringLiteral("Live at the Granary") : QStringLiteral("Harbour Lights");
+        const QString artistName = granary ? QStringLiteral("Ada Quill") : QStringLiteral("The Lanterns");
         QList<IdAudioFile *> files;
         for (const QString &text : {first, second}) {
             const QStringList parts = text.split(QLatin1Char('|'));
             LookupFileSpec spec = harbourTrack(parts.at(0), parts.at(1).toInt());
+            spec.album = albumName;
+            spec.artist = artistName;
+            spec.disc = parts.at(5).toInt();
             const QPair<TagItemType, int> fields[] = {
                 {TagItemType::Title, 2}, {TagItemType::TrackNumber, 3}, {TagItemType::Album, 4}};
             for (const auto &field : fields) {
@@ -400,15 +436,22 @@ private slots:
                     spec.tag.insert(field.first, parts.at(field.second));
             }
             if (!parts.at(4).isEmpty())
-                spec.tag.insert(TagItemType::AlbumArtist, QStringLiteral("The Lanterns"));
+                spec.tag.insert(TagItemType::AlbumArtist, artistName);
             files.append(makeFile(spec));
         }
-        IdAudioFileGroup *group = makeGroup(IdAudioFileGroup::singleArtistKind, files);
+        QList<const IdAudioFileGroup *> groups;
+        IdAudioFileGroup *group = makeGroup(IdAudioFileGroup::singleArtistKind,
+                                            twoGroups ? QList<IdAudioFile *>{files.first()} : files, albumName, artistName);
+        groups.append(group);
+        if (twoGroups) {
+            group = makeGroup(IdAudioFileGroup::leftoverKind, {files.at(1)});
+            groups.append(group);
+        }
         if (!secondUpdated)
             group->filesToUpdate.remove(files.at(1));
         BufferedLogger logger;
         ModelUpdateOperation operation{AudioFileSelection()};
-        IdServerLookupHandler::performServerLookup_E({group}, nullptr, &operation);
+        IdServerLookupHandler::performServerLookup_E(groups, nullptr, &operation);
         QStringList seen;
         for (const IdAudioFile *file : files) {
             const AudioTag *tag = operation.audioFiles().contains(file->audioFile())
@@ -432,6 +475,171 @@ private slots:
         if (leftUnchanged >= 0 && operation.audioFiles().contains(files.at(leftUnchanged)->audioFile())) {
             const AudioFile *audioFile = files.at(leftUnchanged)->audioFile();
             QVERIFY(AudioTag::differentTagItemTypes(operation.newAudioTag(audioFile), audioFile->tag(AudioTagType::All)).isEmpty());
+        }
+    }
+
+    void notIdentified_data()
+    {
+        // A file of a group: its identified title and track, whether it is to be updated, whether
+        // the service finds a release at all. The message naming it (0 for none).
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("track");
+        QTest::addColumn<bool>("updated");
+        QTest::addColumn<bool>("releaseFound");
+        QTest::addColumn<unsigned int>("messageId");
+        QTest::newRow("identified") << "Fog Bell" << 6 << true << true << 0u;
+        QTest::newRow("no track on the release") << "Rehearsal Tape" << 42 << true << true << unsigned(0x5e0c2b03_msg);
+        QTest::newRow("no release") << "Rehearsal Tape" << 42 << true << false << unsigned(0x4fb00ac0_msg);
+        QTest::newRow("context file") << "Rehearsal Tape" << 42 << false << true << 0u;
+    }
+
+    // A file the service gives nothing keeps its tags and is named in a warning, with the album the
+    // service found, when it found one.
+    void notIdentified()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, track);
+        QFETCH(bool, updated);
+        QFETCH(bool, releaseFound);
+        QFETCH(unsigned int, messageId);
+        IdAudioFile *other = makeFile(harbourTrack(QStringLiteral("Lantern Light"), 1));
+        IdAudioFile *file = makeFile(harbourTrack(title, track));
+        IdAudioFileGroup *group = makeGroup(IdAudioFileGroup::singleArtistKind, {other, file});
+        if (!updated)
+            group->filesToUpdate.remove(file);
+        // An answer of empty file elements: no release, no track.
+        const auto restore =
+            setLocalLookupHandler([&](const metadataservice::ServiceCall &call, const MetadataService &service) {
+                if (releaseFound)
+                    return AutomaticLookup::answer(call, service);
+                MetadataService::CallResult result;
+                metadataservice::XmlElement answer(QStringLiteral("g"));
+                for (int i = 0; i < call.data.child(QStringLiteral("g"))->childrenNamed(QStringLiteral("f")).size(); ++i)
+                    answer.appendChild(metadataservice::XmlElement(QStringLiteral("f")));
+                result.data.appendChild(answer);
+                return result;
+            });
+        BufferedLogger logger;
+        ModelUpdateOperation operation{AudioFileSelection()};
+        IdServerLookupHandler::performServerLookup_E({group}, nullptr, &operation);
+        QStringList named;
+        for (const LogEvent &event : logger.events()) {
+            if (event.id() == 0x5e0c2b03_msg || event.id() == 0x4fb00ac0_msg)
+                named.append(QStringLiteral("%1 %2").arg(event.id(), 0, 16).arg(event.arguments().value(0).toString()));
+        }
+        const QString path = QDir::toNativeSeparators(file->audioFile()->stream()->name());
+        QStringList expected;
+        // Without a release the other file is not identified either.
+        if (!releaseFound)
+            expected.append(QStringLiteral("%1 %2").arg(messageId, 0, 16).arg(QDir::toNativeSeparators(other->audioFile()->stream()->name())));
+        if (messageId)
+            expected.append(QStringLiteral("%1 %2").arg(messageId, 0, 16).arg(path));
+        QCOMPARE(named, expected);
+        if (messageId == 0x5e0c2b03_msg) {
+            QCOMPARE(logger.lastOfType({MessageType::Warning}).message(),
+                     path + QStringLiteral(" was not identified: the online database found no track for it on the album "
+                                           "\"Harbour Lights\". Its tags are left unchanged."));
+        }
+        // Its tags are as they were.
+        if (messageId && operation.audioFiles().contains(file->audioFile()))
+            QVERIFY(AudioTag::differentTagItemTypes(operation.newAudioTag(file->audioFile()),
+                                                    file->audioFile()->tag(AudioTagType::All))
+                        .isEmpty());
+        QCOMPARE(titleOf(operation, other), releaseFound ? QStringLiteral("Lantern Light") : QString());
+    }
+
+    void splitReleases_data()
+    {
+        // The files of a folder's groups (the first half in one group, the rest in another), each
+        // "release|release group|album|how": "u" the operation gives it these values, "c" its own
+        // tag holds them (context, or a file the operation leaves alone). Release "A" is the British
+        // one, "B" the German one. The files named, and the text of the first warning.
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QList<int>>("named");
+        QTest::addColumn<QString>("message");
+        const QString bInsteadOfA = QStringLiteral(
+            "The tags of <2> come from another release version of the album \"Harbour Lights\" (The Lanterns, Germany, "
+            "2005) than those of the other files of the album in the same folder (The Lanterns, United Kingdom, "
+            "2004-03-15).");
+        QTest::newRow("one release") << QStringList{"A|G|Harbour Lights|u", "A|G|Harbour Lights|u", "A|G|Harbour Lights|u"}
+                                     << QList<int>{} << "";
+        QTest::newRow("one file on another release")
+            << QStringList{"A|G|Harbour Lights|u", "A|G|Harbour Lights|u", "B|G|Harbour Lights|u"} << QList<int>{2}
+            << bInsteadOfA;
+        QTest::newRow("the release most files hold")
+            << QStringList{"B|G|Harbour Lights|u", "A|G|Harbour Lights|u", "A|G|Harbour Lights|u"} << QList<int>{0} << "";
+        QTest::newRow("equal counts: the release met first")
+            << QStringList{"A|G|Harbour Lights|u", "B|G|Harbour Lights|u"} << QList<int>{1} << "";
+        QTest::newRow("another album") << QStringList{"A|G|Harbour Lights|u", "B|H|Lowland Songs|u"} << QList<int>{} << "";
+        QTest::newRow("without release groups: the album's name")
+            << QStringList{"A||Harbour Lights|u", "A||Harbour Lights|u", "B||harbour lights|u"} << QList<int>{2} << "";
+        QTest::newRow("a file that holds another release already")
+            << QStringList{"A|G|Harbour Lights|u", "A|G|Harbour Lights|u", "B|G|Harbour Lights|c"} << QList<int>{2}
+            << bInsteadOfA;
+        QTest::newRow("nothing of the album changed")
+            << QStringList{"A|G|Harbour Lights|c", "B|G|Harbour Lights|c"} << QList<int>{} << "";
+        QTest::newRow("no release id") << QStringList{"A|G|Harbour Lights|u", "|G|Harbour Lights|u"} << QList<int>{} << "";
+    }
+
+    // One album of a folder tagged from two of its releases: every file that is not on the
+    // release most of the album's files hold is named.
+    void splitReleases()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QList<int>, named);
+        QFETCH(QString, message);
+        ModelUpdateOperation operation{AudioFileSelection()};
+        QList<IdAudioFile *> made;
+        QSet<IdAudioFile *> unchanged;
+        for (const QString &text : files) {
+            const QStringList parts = text.split(QLatin1Char('|'));
+            QMap<TagItemType, QString> values;
+            if (!parts.at(0).isEmpty()) {
+                const bool british = parts.at(0) == QLatin1String("A");
+                values.insert(TagItemType::AlbumMbid, QStringLiteral("release-") + parts.at(0));
+                values.insert(TagItemType::ReleaseCountry, british ? QStringLiteral("GB") : QStringLiteral("DE"));
+                values.insert(TagItemType::ReleaseDate, british ? QStringLiteral("2004-03-15") : QStringLiteral("2005"));
+            }
+            if (!parts.at(1).isEmpty())
+                values.insert(TagItemType::ReleaseGroupMbid, QStringLiteral("group-") + parts.at(1));
+            values.insert(TagItemType::Album, parts.at(2));
+            values.insert(TagItemType::AlbumArtist, QStringLiteral("The Lanterns"));
+            LookupFileSpec spec;
+            if (parts.at(3) == QLatin1String("c"))
+                spec.tag = values;
+            IdAudioFile *file = makeFile(spec);
+            if (parts.at(3) == QLatin1String("u")) {
+                AudioTag *tag = operation.newAudioTag(file->audioFile());
+                for (auto it = values.cbegin(); it != values.cend(); ++it)
+                    tag->setTagValue(it.key(), it.value(), 0);
+            } else {
+                unchanged.insert(file);
+            }
+            made.append(file);
+        }
+        const int half = (made.size() + 1) / 2;
+        IdAudioFileGroup *first = makeGroup(IdAudioFileGroup::singleArtistKind, made.mid(0, half));
+        IdAudioFileGroup *second = makeGroup(IdAudioFileGroup::leftoverKind, made.mid(half));
+        // A file the operation leaves alone may be to be updated all the same.
+        second->filesToUpdate.subtract(unchanged);
+        BufferedLogger logger;
+        IdServerLookupHandler::warnOfSplitReleases({first, second}, &operation);
+        QList<int> warned;
+        QStringList texts;
+        for (const LogEvent &event : logger.events()) {
+            if (event.id() != 0x4f0b334c_msg)
+                continue;
+            texts.append(event.message());
+            for (int i = 0; i < made.size(); ++i) {
+                if (event.arguments().value(0).toString() == QDir::toNativeSeparators(made.at(i)->audioFile()->stream()->name()))
+                    warned.append(i);
+            }
+        }
+        QCOMPARE(warned, named);
+        if (!message.isEmpty()) {
+            for (int i = 0; i < made.size(); ++i)
+                message.replace(QStringLiteral("<%1>").arg(i), QDir::toNativeSeparators(made.at(i)->audioFile()->stream()->name()));
+            QCOMPARE(texts.value(0), message);
         }
     }
 

@@ -31,7 +31,11 @@
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
 #include "guiutil/DidYouKnowDialog.h"
+#include "guiutil/LogMessageDialog.h"
+#include "guiutil/LogMessageWidget.h"
+#include "guiutil/LogTableWidget.h"
 #include "guiutil/ProgressDialog.h"
 #include "metadataservice/AutomaticLookup.h"
 #include "metadataservice/MetadataService.h"
@@ -48,9 +52,11 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -127,6 +133,42 @@ public:
     std::atomic<bool> seen{false};
 };
 
+// The texts of the rows of a log dialog's table, first column to last, whatever shows them.
+QStringList autoTaggerTableTexts(LogMessageDialog *dialog)
+{
+    const LogTableWidget *table = dialog->logMessageWidget()->table();
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (const QTableWidgetItem *item = table->item(row, column))
+                cells.append(item->text());
+            if (const QWidget *widget = table->cellWidget(row, column)) {
+                for (const QLabel *label : widget->findChildren<QLabel *>())
+                    cells.append(label->text());
+                if (const auto *label = qobject_cast<const QLabel *>(widget))
+                    cells.append(label->text());
+            }
+        }
+        rows.append(cells.join(QLatin1Char(' ')));
+    }
+    return rows;
+}
+
+// Answers the box that ends a run with a non-critical issue: its text and the rows of its details
+// go to the strings; a screenshot of it is saved under the name, when one is given.
+void answerEndBox(TestSupport::ModalAnswerer &answerer, QString *text, QStringList *details, const QString &screenshot)
+{
+    answerer.answerExec("LogMessageDialog", 0xb3b759a0_msg, [=](QDialog *dialog) {
+        auto *box = static_cast<LogMessageDialog *>(dialog);
+        *text = box->text();
+        *details = autoTaggerTableTexts(box);
+        if (!screenshot.isEmpty())
+            TestSupport::saveScreenshot(box, screenshot);
+        return int(QDialog::Accepted);
+    });
+}
+
 } // namespace
 
 class TestAutoTagger : public QObject
@@ -145,18 +187,34 @@ class TestAutoTagger : public QObject
     OperationQueue *queue() const { return _window->operationQueue(); }
     QString binDir() const { return _files.filePath(QStringLiteral("bin")); }
 
-    // Copies the fixture files into a folder of their own, adds them to the table and selects
-    // every cell. Returns the copies' paths in name order.
+    // Copies the fixture files into a folder of their own, named as the fixtures' folder (the
+    // identification reads names from the folders, which must not be the temporary folder's random
+    // one), adds them to the table and selects every cell. Returns the copies' paths in name order.
     QStringList loadFiles(const QString &fixtureFolder, const QStringList &names)
     {
-        const QString folder = _files.filePath(QString::number(_folders++));
+        const QString folder =
+            _files.filePath(QString::number(_folders++) + QLatin1Char('/') + QFileInfo(fixtureFolder).fileName());
         QDir().mkpath(folder);
         QStringList paths;
-        for (const QString &name : names) {
-            paths.append(Fixtures::copy(fixtureFolder + QLatin1Char('/') + name, folder));
+        for (const QString &entry : names) {
+            // "fixture=>name" copies the fixture under another name.
+            const QString name = entry.section(QStringLiteral("=>"), 0, 0);
+            // A renamed copy is made aside first: it may be a copy of a file of the folder.
+            const QString staging = _files.filePath(QStringLiteral("staging"));
+            QDir().mkpath(staging);
+            paths.append(Fixtures::copy(fixtureFolder + QLatin1Char('/') + name,
+                                        entry.contains(QLatin1String("=>")) ? staging : folder));
             if (paths.last().isEmpty()) {
                 QTest::qFail(qPrintable(Fixtures::lastError()), __FILE__, __LINE__);
                 return {};
+            }
+            if (entry.contains(QLatin1String("=>"))) {
+                const QString renamed = QDir(folder).filePath(entry.section(QStringLiteral("=>"), 1));
+                if (!QFile::rename(paths.last(), renamed)) {
+                    QTest::qFail(qPrintable(renamed), __FILE__, __LINE__);
+                    return {};
+                }
+                paths.last() = renamed;
             }
         }
         AudioFileHandler::addAudioFiles(paths, QString());
@@ -166,6 +224,13 @@ class TestAutoTagger : public QObject
     }
 
     QStringList loadTones() { return loadFiles(QStringLiteral("fingerprint/album-a"), {"01 - tone.mp3", "02 - tone.flac", "03 - tone.ogg"}); }
+    // Three tracks of the album folder that the identification and the service match whatever
+    // the order of the selection (the three tones alike lose a track number in some orders).
+    QStringList loadAlbumStart()
+    {
+        return loadFiles(QStringLiteral("albums/The Lanterns/2004 - Harbour Lights"),
+                         {"01 - Lantern Light.mp3", "02 - Harbour Wall.mp3", "03 - Salt and Signal.mp3"});
+    }
 
     QList<const AudioFile *> tableFiles() const
     {
@@ -309,7 +374,10 @@ private slots:
             }
         });
         QString hintText;
+        QString endText;
+        QStringList details;
         TestSupport::ModalAnswerer answerer;
+        answerEndBox(answerer, &endText, &details, QString());
         answerer.answerExec("DidYouKnowDialog", 0xeabfb97d_msg, [&](QDialog *dialog) {
             auto *hint = static_cast<DidYouKnowDialog *>(dialog);
             hintText = hint->textLabel()->text();
@@ -327,6 +395,10 @@ private slots:
         QVERIFY(logger.containsId(0x1089c226_msg));
         QVERIFY(logger.containsId(0xb3b759a0_msg));
         QVERIFY(!logger.containsId(0x5d810696_msg));
+        // The end is shown, not only logged: the box says so, and its details name the file.
+        QVERIFY2(endText.contains(QLatin1String("there was at least one non-critical issue")), qPrintable(endText));
+        QVERIFY2(details.filter(QStringLiteral("04 - Northbound.mp3. Details: The audio file is too short")).size() == 1,
+                 qPrintable(details.join('\n')));
 
         const auto *operation = qobject_cast<const ModelUpdateOperation *>(queue()->nextUndoOperation());
         QVERIFY(operation && operation != loaded);
@@ -349,6 +421,127 @@ private slots:
             QCOMPARE(frames.value("TPE2").toArray(), QJsonArray{"The Lanterns"});
             QCOMPARE(frames.value("TRCK").toArray(), QJsonArray{QStringLiteral("%1/10").arg(names.at(i).left(2).toInt())});
         }
+    }
+
+    // An album folder with a file the service cannot identify and a copy of one of its tracks.
+    // Without countries the copy is matched to its original's track of the same release and left
+    // unchanged. With the album's files tagged as a German release and the copy as a British one,
+    // the track that formed no album with the others is looked up on its own and lands on the other
+    // release (which of the two that is, is the identification's choice): it is named. Either way
+    // the result is applied and the end of the run is a box in the interface's language whose
+    // details name both files, each with why.
+    void leftOutFiles_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<bool>("countries");
+        QTest::addColumn<QString>("endLine");
+        QTest::addColumn<QString>("notIdentified"); // "<folder>" stands for the files' folder
+        // "<named>" stands for the track named, "<release>" for its release, "<other>" for that of
+        // the other files.
+        QTest::addColumn<QString>("trackReason");
+        QTest::newRow("same release")
+            << false << false
+            << "Successfully finished automatic identification, but there was at least one non-critical issue."
+            << "<folder>/rehearsal tape.ogg was not identified: the online database found no track for it on the "
+               "album \"Harbour Lights\". Its tags are left unchanged."
+            << "<named> was left unchanged: the online database matched it to track 5 (\"The Keeper's Daughter\"), "
+               "which already belongs to <other>.";
+        QTest::newRow("another release, German")
+            << true << true
+            << "Die automatische Identifizierung wurde erfolgreich abgeschlossen, es trat jedoch mindestens ein nicht "
+               "kritisches Problem auf."
+            << "<folder>/rehearsal tape.ogg wurde nicht identifiziert: Die Online-Datenbank fand auf dem Album „Harbour "
+               "Lights“ keinen Titel dazu. Die Tags der Datei bleiben unverändert."
+            << "Die Tags von <named> stammen aus einer anderen Veröffentlichungsversion des Albums „Harbour Lights“ "
+               "(<release>) als die der übrigen Dateien des Albums im selben Ordner (<other>).";
+    }
+
+    void leftOutFiles()
+    {
+        QFETCH(bool, german);
+        QFETCH(bool, countries);
+        QFETCH(QString, endLine);
+        QFETCH(QString, notIdentified);
+        QFETCH(QString, trackReason);
+        if (!requireFingerprintProgram())
+            QSKIP("the fingerprint program is not installed");
+        const QString folder = QStringLiteral("albums/The Lanterns/2004 - Harbour Lights");
+        QStringList names =
+            QDir(Fixtures::dir() + QLatin1Char('/') + folder).entryList({QStringLiteral("*.mp3")}, QDir::Files, QDir::Name);
+        QCOMPARE(names.size(), 10);
+        names.append(QStringLiteral("05 - The Keeper's Daughter.mp3=>05 - The Keeper's Daughter (1).mp3"));
+        names.append(QStringLiteral("../../../fingerprint/album-a/03 - tone.ogg=>rehearsal tape.ogg"));
+        const QStringList paths = loadFiles(folder, names);
+        QCOMPARE(tableFiles().size(), 12);
+        const QString original = paths.at(4);
+        const QString copy = paths.at(10);
+        const QString tape = paths.at(11);
+        notIdentified.replace(QStringLiteral("<folder>"), QFileInfo(tape).path());
+        if (countries) {
+            // The files as the user tagged them before: the album a German release, the copy a
+            // British one.
+            auto *edit = new ModelUpdateOperation(_window->selection());
+            for (int i = 0; i < 11; ++i) {
+                edit->newAudioTag(tableFile(paths.at(i)))
+                    ->setTagValue(TagItemType::ReleaseCountry, i < 10 ? QStringLiteral("DE") : QStringLiteral("GB"), 0);
+            }
+            queue()->apply(edit);
+            _window->tableView()->selectAll();
+            QCoreApplication::processEvents();
+        }
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        if (german)
+            UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Germany), english);
+        const auto restoreEnglish = qScopeGuard([&english] { UiString::createTranslations_E(english, english); });
+
+        QString endText;
+        QStringList details;
+        TestSupport::ModalAnswerer answerer;
+        answerEndBox(answerer, &endText, &details, QStringLiteral("autotagger-leftout-%1").arg(german ? "de" : "en"));
+        answerer.answerExec("DidYouKnowDialog", 0xeabfb97d_msg, int(QDialog::Accepted));
+        const Operation *before = queue()->nextUndoOperation();
+        FileActions::autoTaggerAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QVERIFY(queue()->nextUndoOperation() != before);
+        QVERIFY2(endText.contains(endLine), qPrintable(endText));
+        QVERIFY2(details.filter(notIdentified).size() == 1, qPrintable(details.join('\n')));
+        QCOMPARE(titleOf(tableFile(tape)), QString());
+
+        const auto tagOf = [this](const QString &path) { return tableFile(path)->tag(AudioTagType::All); };
+        const auto releaseOf = [&tagOf](const QString &path) { return tagOf(path)->tagString(TagItemType::AlbumMbid, 0); };
+        const auto releaseText = [&tagOf](const QString &path) {
+            const AudioTag *tag = tagOf(path);
+            return QStringList{tag->tagString(TagItemType::AlbumArtist, 0), tag->tagString(TagItemType::ReleaseCountry, 0),
+                               tag->tagString(TagItemType::ReleaseDate, 0)}
+                .join(QStringLiteral(", "));
+        };
+        const QString album = releaseOf(paths.first());
+        QVERIFY(!album.isEmpty());
+        for (int i = 1; i < 10; ++i) {
+            if (i != 4)
+                QCOMPARE(releaseOf(paths.at(i)), album);
+        }
+        QString named;
+        QString other;
+        if (!countries) {
+            // The copy is left as it was, its original takes the track.
+            named = copy;
+            other = original;
+            QCOMPARE(releaseOf(copy), QString());
+            QCOMPARE(releaseOf(original), album);
+        } else {
+            // One of the two tracks 5 is on the album's release, the other is named.
+            const bool copyOdd = releaseOf(copy) != album;
+            named = copyOdd ? copy : original;
+            other = copyOdd ? original : copy;
+            QCOMPARE(releaseOf(other), album);
+            QVERIFY(!releaseOf(named).isEmpty());
+            QVERIFY(releaseOf(named) != album);
+            trackReason.replace(QStringLiteral("<release>"), releaseText(named))
+                .replace(QStringLiteral("<other>"), releaseText(paths.first()));
+        }
+        trackReason.replace(QStringLiteral("<named>"), named).replace(QStringLiteral("<other>"), other);
+        QVERIFY2(details.filter(trackReason).size() == 1, qPrintable(trackReason + QStringLiteral("\n\n") + details.join('\n')));
     }
 
     // A title still being typed in the table goes in first, as a step of its own, before the
@@ -406,7 +599,7 @@ private slots:
             QSKIP("the fingerprint program is not installed");
         Settings::setBoolValue(QuaveroApp::showAddToLibraryHintSetting, enabled);
         QFile::remove(QuaveroApp::configFile());
-        loadTones();
+        loadAlbumStart();
         TestSupport::ModalAnswerer answerer;
         if (enabled) {
             answerer.answerExec("DidYouKnowDialog", 0xeabfb97d_msg, [check](QDialog *dialog) {

@@ -174,6 +174,50 @@ private slots:
         QVERIFY(QFileInfo(usable).isDir());
     }
 
+    // The root folder of another destination folder, one inside it or one above it, however it is
+    // written, keeps the wizard on the general page with the message of that relation; another
+    // folder goes on. "<root>" is the root of the stored library "Stored", "<link>" a link to it.
+    void rootOfAnotherLibrary_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<unsigned int>("refusal");
+        QTest::newRow("same, trailing slash") << "<root>/" << unsigned(0xd39c1c30_msg);
+        QTest::newRow("inside, double slashes") << "<root>//Artists" << unsigned(0xa1edcd2a_msg);
+        QTest::newRow("inside, through a link") << "<link>/Artists" << unsigned(0xa1edcd2a_msg);
+        QTest::newRow("above, through a link") << "<link>/../" << unsigned(0x43543e78_msg);
+    }
+
+    void rootOfAnotherLibrary()
+    {
+        QFETCH(QString, path);
+        QFETCH(unsigned int, refusal);
+        const QString link = _dir.filePath(QStringLiteral("link to Stored"));
+        FsMusicLibrary *stored = TestSupport::storedLibraryWithLink(
+            QStringLiteral("Stored"), _dir.filePath(QStringLiteral("libraries/Stored")), link);
+        QVERIFY(stored);
+        path.replace(QStringLiteral("<root>"), stored->rootPath()).replace(QStringLiteral("<link>"), link);
+        {
+            AddNewLibraryWizard wizard;
+            wizard.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+            walk(wizard, QStringLiteral("n"));
+            wizard.generalPage()->rootPathEdit()->setText(path);
+            const QString expected =
+                refusal == 0xd39c1c30_msg
+                    ? UiString(refusal).arg(QStringLiteral("Stored")).toString(true)
+                    : UiString(refusal).toString(true).arg(QStringLiteral("Stored"), stored->rootPath());
+            QCOMPARE(TestSupport::errorTexts(wizard.userNotifications()), QStringList{expected});
+            QVERIFY(!wizard.nextButton()->isEnabled());
+            walk(wizard, QStringLiteral("nn"));
+            QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.generalPage()));
+            wizard.generalPage()->rootPathEdit()->setText(_dir.filePath(QStringLiteral("libraries/Beside")));
+            walk(wizard, QStringLiteral("n"));
+            QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.configPage()));
+        }
+        QObject bin;
+        stored->removeFromSettings(&bin);
+    }
+
     // The pattern and duplicate pages show the root typed on the general page.
     void rootReachesLaterPages()
     {

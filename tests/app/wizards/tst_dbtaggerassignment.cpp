@@ -31,6 +31,7 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
 #include "guiutil/CommonDialogErrorPage.h"
 #include "guiutil/ExtComboBox.h"
 #include "guiutil/ExtTableWidget.h"
@@ -46,7 +47,9 @@
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
@@ -152,12 +155,11 @@ class TestDbTaggerAssignment : public QObject
         return album;
     }
 
-    // Copies of a tagged MP3 with the given numbers and titles, selected in the window, in the
-    // order the wizard lists them.
-    QList<AudioFile *> load(const QList<FileTags> &wanted)
+    // Copies of a tagged MP3 (or of the fixtures named, one per file) with the given numbers and
+    // titles, selected in the window, in the order the wizard lists them.
+    QList<AudioFile *> load(const QList<FileTags> &wanted, QStringList fixtures = {})
     {
-        QStringList fixtures;
-        for (int i = 0; i < wanted.size(); ++i)
+        for (int i = fixtures.size(); i < wanted.size(); ++i)
             fixtures.append(QStringLiteral("mpeg/id3v24.mp3"));
         const QList<AudioFile *> files =
             TestSupport::insertFixtureCopies(_window, _files.path(), _loaded, fixtures, [&wanted](AudioFile *file, int i) {
@@ -259,8 +261,18 @@ private slots:
             << QStringList{"", "1.1"};
         QTest::newRow("one match, no order for the rest") << "harbour"
             << QList<FileTags>{tags(0, 0, ""), tags(0, 0, "Homeward"), untagged()} << QStringList{"", "1.10", ""};
-        QTest::newRow("same title twice, same track") << "harbour"
-            << QList<FileTags>{tags(0, 0, "Northbound"), tags(0, 0, "Northbound")} << QStringList{"1.4", "1.4"};
+        // One track goes to one file: the first file, or the one of a stricter pass, keeps it.
+        QTest::newRow("same title twice: the first file keeps the track") << "harbour"
+            << QList<FileTags>{tags(0, 0, "Northbound"), tags(0, 0, "Northbound")} << QStringList{"1.4", ""};
+        QTest::newRow("a copy with the same tags") << "harbour"
+            << QList<FileTags>{tags(0, 5, "The Keeper's Daughter"), tags(0, 5, "The Keeper's Daughter"),
+                               tags(0, 6, "Fog Bell")}
+            << QStringList{"1.5", "", "1.6"};
+        QTest::newRow("number and title before title alone") << "harbour"
+            << QList<FileTags>{tags(0, 0, "Fog Bell"), tags(0, 6, "Fog Bell")} << QStringList{"", "1.6"};
+        QTest::newRow("the same number on two discs, one of them twice") << "granary"
+            << QList<FileTags>{tags(1, 3, "Grain Store Waltz"), tags(2, 3, "Copper Kettle"), tags(2, 3, "Copper Kettle")}
+            << QStringList{"1.3", "2.3", ""};
         QTest::newRow("nothing matches, fewer files than tracks") << "harbour"
             << QList<FileTags>{untagged(), tags(0, 0, "Unknown"), untagged()} << QStringList{"1.1", "1.2", "1.3"};
         QTest::newRow("nothing matches, more files than tracks") << "trio"
@@ -399,11 +411,13 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("three rows, ten tracks, down to the end")
             << "harbour" << QStringList{"", "", ""} << 0 << 2 << 9 << QStringList{"1.8", "1.9", "1.10"};
-        QTest::newRow("four rows, three tracks: the last row keeps its track")
+        // The block's tracks leave the other rows that had them; a row after a short block is not
+        // written.
+        QTest::newRow("four rows, three tracks: the first row's track goes into the block")
             << "trio" << QStringList{"Third", "Third", "Third", "Third", "Third"} << 1 << 4 << 1
-            << QStringList{"1.3", "1.1", "1.2", "1.3", "1.3"};
-        QTest::newRow("two rows at the end, one down")
-            << "twin" << QStringList{"", "", "", ""} << 2 << 3 << 1 << QStringList{"1.1", "1.2", "1.2", "1.3"};
+            << QStringList{"", "1.1", "1.2", "1.3", ""};
+        QTest::newRow("two rows at the end, one down: the row above loses its track")
+            << "twin" << QStringList{"", "", "", ""} << 2 << 3 << 1 << QStringList{"1.1", "", "1.2", "1.3"};
     }
 
     void editorDialog()
@@ -539,8 +553,85 @@ private slots:
         pick(0, model->index(0, 0));
         QCOMPARE(assigned(page), QStringList({"", "1.7", ""}));
         QCOMPARE(rowTexts(page, 0).at(DbTaggerAssignmentPage::TitleColumn), QStringLiteral("<none>"));
+        // The track of another row: that row loses it, and the page says where it went.
+        pick(2, model->indexFromTrack(harbour->tracks().at(6)));
+        QCOMPARE(assigned(page), QStringList({"", "", "1.7"}));
+        QCOMPARE(rowTexts(page, 1).at(DbTaggerAssignmentPage::TitleColumn), QStringLiteral("<none>"));
+        QCOMPARE(rowTexts(page, 2).at(DbTaggerAssignmentPage::TitleColumn), QStringLiteral("Low Tide Letters"));
+        const QString name1 = page->table()->item(1, 0)->text();
+        const QString name2 = page->table()->item(2, 0)->text();
+        QVERIFY2(wizard.userNotifications().size() == 1
+                     && wizard.userNotifications().first().text.contains(
+                         QStringLiteral("\"%1\" (track 7 \"Low Tide Letters\" is assigned to \"%2\")").arg(name1, name2)),
+                 qPrintable(wizard.userNotifications().isEmpty() ? QString() : wizard.userNotifications().first().text));
         // The wizard may go with the editor still open.
         QVERIFY(openEditor(2));
+    }
+
+    // Every file left without a track is named under the table, in the interface's language, with
+    // where its track went when another file has it; past five files the rest are counted. The
+    // names stand for the files in the wizard's order: "<0>" the first.
+    void unassignedFilesNamed_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QList<FileTags>>("files");
+        QTest::addColumn<QString>("expected");
+        const QList<FileTags> copyAndTwo{tags(0, 5, "The Keeper's Daughter"), tags(0, 5, "The Keeper's Daughter"),
+                                         untagged(), tags(0, 0, "Rehearsal Tape")};
+        QTest::newRow("a copy and two without a match")
+            << false << copyAndTwo
+            << "3 audio files get no track of the release and stay unchanged: \"<1>\" (track 5 \"The Keeper's "
+               "Daughter\" is assigned to \"<0>\"), \"<2>\" and \"<3>\".";
+        QTest::newRow("German")
+            << true << copyAndTwo
+            << "3 Audiodateien erhalten keinen Titel der Veröffentlichung und bleiben unverändert: „<1>“ (Titel 5 „The "
+               "Keeper's Daughter“ ist „<0>“ zugeordnet), „<2>“ und „<3>“.";
+        QTest::newRow("one file") << false << QList<FileTags>{tags(0, 1, "Lantern Light"), untagged()}
+                                  << "1 audio file gets no track of the release and stays unchanged: \"<1>\".";
+        QList<FileTags> many{tags(0, 1, "Lantern Light")};
+        for (int i = 0; i < 7; ++i)
+            many.append(untagged());
+        QTest::newRow("more than five")
+            << false << many
+            << "7 audio files get no track of the release and stay unchanged: \"<1>\", \"<2>\", \"<3>\", "
+               "\"<4>\", \"<5>\" and 2 more.";
+        QTest::newRow("every file has a track") << false << QList<FileTags>{tags(0, 1, "Lantern Light")} << "";
+    }
+
+    void unassignedFilesNamed()
+    {
+        QFETCH(bool, german);
+        QFETCH(QList<FileTags>, files);
+        QFETCH(QString, expected);
+        // Files of names of their own, so that each name stands for one row.
+        const QString folder = QStringLiteral("albums/The Lanterns/2004 - Harbour Lights/");
+        const QStringList names{"01 - Lantern Light.mp3", "02 - Harbour Wall.mp3", "03 - Salt and Signal.mp3",
+                                "04 - Northbound.mp3", "05 - The Keeper's Daughter.mp3", "06 - Fog Bell.mp3",
+                                "07 - Low Tide Letters.mp3", "08 - Driftwood Choir.mp3"};
+        QStringList fixtures;
+        for (int i = 0; i < files.size(); ++i)
+            fixtures.append(folder + names.at(i));
+        QCOMPARE(load(files, fixtures).size(), files.size());
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        if (german)
+            UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Germany), english);
+        const auto restoreEnglish = qScopeGuard([&english] { UiString::createTranslations_E(english, english); });
+        DbTaggerWizard wizard(DbTaggerWizard::TagLookup, _window);
+        wizard.show();
+        DbTaggerAssignmentPage *page = wizard.assignmentPage();
+        page->setAlbum(_albums.value(QStringLiteral("harbour")));
+        wizard.showPage(page, CommonDialogPage::NextUpdate);
+        for (int row = 0; row < files.size(); ++row) {
+            QCOMPARE(page->table()->item(row, 0)->text(), names.at(row));
+            expected.replace(QStringLiteral("<%1>").arg(row), names.at(row));
+        }
+        QStringList warnings;
+        for (const UserNotification &notification : wizard.userNotifications())
+            warnings.append(QLatin1String(notification.type == MessageType::Warning ? "W:" : "?:") + notification.text);
+        QCOMPARE(warnings, expected.isEmpty() ? QStringList() : QStringList{QStringLiteral("W:") + expected});
+        QVERIFY(wizard.nextButton()->isEnabled());
+        TestSupport::saveScreenshot(&wizard, QStringLiteral("dbtagger-assignment-unassigned-%1")
+                                                 .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
     }
 
     // Fault of the stand-in when Next leaves the assignment page -> the page shown, which leads

@@ -4,6 +4,7 @@
 // be made, an existing destination folder of the proposed name and root, its own pages with the
 // legal link, the application menu's command, and that start-up runs it on the first start only.
 #include "support/AppTestMain.h"
+#include "support/LibraryFiles.h"
 #include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/Screenshot.h"
@@ -48,6 +49,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -530,6 +532,70 @@ private slots:
             roots.insert(LibraryGeneralSettingsPage::resolvedRootPath(library->rootPath()));
         QCOMPARE(roots.size(), MusicLibrary::libraryMap().size());
         QCOMPARE(MusicLibrary::libraryMap().first()->rootPath(), root);
+    }
+
+    // A root folder inside or above another destination folder's is refused as the same one is,
+    // however it is written, with a message in the interface's language that names the other
+    // destination folder and its folder: Next stays off on the general page and nothing is stored.
+    // "<root>" is the root of the stored destination folder, "<link>" a symbolic link to it.
+    void nestedRoot_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("expected");
+        const QString inside = QStringLiteral(
+            "This folder lies inside \"<root>\", the storage location of the destination folder \"Library 1\": one "
+            "destination folder would organize the files of the other. Please choose another folder.");
+        const QString above = QStringLiteral(
+            "The storage location of the destination folder \"Library 1\", \"<root>\", lies inside this folder: one "
+            "destination folder would organize the files of the other. Please choose another folder.");
+        const QString insideGerman = QStringLiteral(
+            "Dieser Ordner liegt in „<root>“, dem Speicherort des Zielordners „Library 1“: Ein Zielordner würde die "
+            "Dateien des anderen organisieren. Bitte wählen Sie einen anderen Ordner.");
+        const QString aboveGerman = QStringLiteral(
+            "Der Speicherort des Zielordners „Library 1“, „<root>“, liegt in diesem Ordner: Ein Zielordner würde die "
+            "Dateien des anderen organisieren. Bitte wählen Sie einen anderen Ordner.");
+        QTest::newRow("inside") << false << "<root>/Artists" << inside;
+        QTest::newRow("inside, double slashes") << false << "<root>//Artists//" << inside;
+        QTest::newRow("inside, through a link") << false << "<link>/Artists" << inside;
+        QTest::newRow("above, trailing slash") << false << "<root>/../" << above;
+        QTest::newRow("inside, German") << true << "<link>//Artists/" << insideGerman;
+        QTest::newRow("above, German") << true << "<root>/.." << aboveGerman;
+    }
+
+    void nestedRoot()
+    {
+        QFETCH(bool, german);
+        QFETCH(QString, path);
+        QFETCH(QString, expected);
+        const QString link = _dir.filePath(QStringLiteral("link to Library 1"));
+        FsMusicLibrary *first = TestSupport::storedLibraryWithLink(
+            QStringLiteral("Library 1"), _dir.filePath(QStringLiteral("nested/Library 1")), link);
+        QVERIFY(first);
+        path.replace(QStringLiteral("<root>"), first->rootPath()).replace(QStringLiteral("<link>"), link);
+        expected.replace(QStringLiteral("<root>"), first->rootPath());
+
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        if (german)
+            UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Germany), english);
+        const auto restoreEnglish = qScopeGuard([&english] { UiString::createTranslations_E(english, english); });
+        StartupWizard wizard(_window);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        walk(wizard, QStringLiteral("nnn"));
+        QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.generalPage()));
+        wizard.generalPage()->nameEdit()->setText(QStringLiteral("Library 2"));
+        wizard.generalPage()->rootPathEdit()->setText(path);
+        QCOMPARE(TestSupport::errorTexts(wizard.userNotifications()), QStringList{expected});
+        QVERIFY(!wizard.isInputValid());
+        QVERIFY(!wizard.nextButton()->isEnabled());
+        TestSupport::saveScreenshot(&wizard, QStringLiteral("startupwizard-nestedroot-%1")
+                                                 .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-').remove(',')));
+        walk(wizard, QStringLiteral("nnn"));
+        QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.generalPage()));
+        QCOMPARE(MusicLibrary::libraryMap().size(), 1);
+        QObject bin;
+        first->removeFromSettings(&bin);
     }
 
     // The welcome speaks of a first start only on one; run again it offers to change the settings.
