@@ -117,6 +117,17 @@ QHash<int, QString> LocaleUtil::readNameTable(const QString &path)
     return table;
 }
 
+QHash<QPair<int, int>, QPair<QString, QString>> LocaleUtil::readNativeNameTable(const QString &path)
+{
+    // Without the table, a language is named as Qt names it and a script not at all.
+    QHash<QPair<int, int>, QPair<QString, QString>> table;
+    for (const QStringList &fields : StringUtil::readTableRows(path)) {
+        if (fields.size() == 4)
+            table.insert(qMakePair(fields.at(0).toInt(), fields.at(1).toInt()), qMakePair(fields.at(2), fields.at(3)));
+    }
+    return table;
+}
+
 QMap<QPair<int, int>, QString> LocaleUtil::readCodeTable(const QString &path, int kinds)
 {
     // Without the table, every lookup finds no code.
@@ -201,15 +212,6 @@ QString LocaleUtil::composeDescription(const QString &language, const QString &s
     return text;
 }
 
-QString LocaleUtil::englishDescription(const QLocale &locale)
-{
-    if (isCLocale(locale))
-        return QString();
-    return composeDescription(QLocale::languageToString(locale.language()),
-                              isScriptShown(locale) ? QLocale::scriptToString(locale.script()) : QString(),
-                              QLocale::countryToString(locale.country()));
-}
-
 QString LocaleUtil::interfaceDescription(const QLocale &locale)
 {
     if (isCLocale(locale))
@@ -223,11 +225,12 @@ QString LocaleUtil::nativeDescription(const QLocale &locale)
 {
     if (isCLocale(locale))
         return QString();
-    if (locale.language() == QLocale::English)
-        return englishDescription(locale);
-    // Qt has no native script names: the script is named in the interface's language.
-    const QString language = QLocale(locale.language(), QLocale::AnyCountry).nativeLanguageName().trimmed();
-    return composeDescription(language, isScriptShown(locale) ? scriptName(locale.script()) : QString(),
+    const auto &table = Static::constant([] { return readNativeNameTable(QStringLiteral(":/data/nativenames.csv")); });
+    const QPair<QString, QString> names = table.value(qMakePair(int(locale.language()), int(locale.script())));
+    // Qt names a language only as the locale's country speaks it ("español de México", beside
+    // the country): its name stands in only where the table has none.
+    const QString language = names.first.isEmpty() ? locale.nativeLanguageName().trimmed() : names.first;
+    return composeDescription(language, isScriptShown(locale) ? names.second : QString(),
                               locale.nativeCountryName().trimmed());
 }
 

@@ -10,8 +10,10 @@
 // codes, their names and locale descriptions for display. The code tables are resources of this
 // module ("data/languages.csv", "data/countries.csv", "data/scripts.csv", numbered as Qt 5.15
 // numbers the enumerations), and so are the German names beside them ("data/languagenames.csv",
-// "data/countrynames.csv", "data/scriptnames.csv", made by tools/localetables from iso-codes); all
-// are read once on first use and shared by all threads without a lock.
+// "data/countrynames.csv", "data/scriptnames.csv", made by tools/localetables from iso-codes) and
+// the native names of the languages and scripts of Qt's locales ("data/nativenames.csv", made by
+// the same tool from CLDR); all are read once on first use and shared by all threads without a
+// lock.
 class LocaleUtil
 {
 public:
@@ -49,7 +51,12 @@ public:
     static QString countryName(QLocale::Country country);
     static QString scriptName(QLocale::Script script);
 
-    // "Deutsch (Österreich)"; the English description for English locales; empty for C.
+    // The locale in its own language: "Deutsch (Österreich)", "español (México)", "srpski,
+    // latinica (Srbija)". The language and script as the native name table names them for the
+    // locale's language and script (Qt's own name of the locale's language where the table has
+    // none), the country as the locale names it; a script only where it is not the language's
+    // default one, and left out where no native name is known. Empty for C and for a locale whose
+    // language has no native name.
     static QString nativeDescription(const QLocale &locale);
     // "German (Austria) / Deutsch (Österreich)" in an English interface, "Französisch (Frankreich)
     // / français (France)" in a German one: the description in the interface's language and the
@@ -64,8 +71,12 @@ public:
     // that cannot be read gives an empty table (the failure is logged).
     static QHash<int, QString> readNameTable(const QString &path);
 
+    // The native name table resource: (language, script) to the language's and the script's
+    // names in that language and script; empty cells stay empty. A resource that cannot be read
+    // gives an empty table (the failure is logged).
+    static QHash<QPair<int, int>, QPair<QString, QString>> readNativeNameTable(const QString &path);
+
 private:
-    static QString englishDescription(const QLocale &locale);
     static QString interfaceDescription(const QLocale &locale);
     static QString composeDescription(const QString &language, const QString &script,
                                       const QString &country);

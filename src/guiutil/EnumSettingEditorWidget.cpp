@@ -40,6 +40,10 @@ EnumSettingEditorWidget::EnumSettingEditorWidget(const QString &settingKey, Type
     if (_type != OrderedList) {
         _layout = new QVBoxLayout(this);
         _layout->setContentsMargins(0, 0, 0, 0);
+        // The style sheet's padding of a radio button already parts the choices; the layout's
+        // spacing on top of it pushed a page's lower settings out of sight on a small screen.
+        if (_type == RadioButtons)
+            _layout->setSpacing(0);
         return;
     }
     _layout = new QHBoxLayout(this);

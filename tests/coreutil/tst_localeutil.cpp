@@ -134,14 +134,15 @@ private slots:
         QTest::newRow("languages")
             << ":/data/languagenames.csv" << "QLocale::Language (Qt 5.15)\tGerman" << 371 << 368
             << QStringList{"0\tStandard", "1\t", "31\tEnglisch", "42\tDeutsch", "111\tSpanisch",
-                           "43\tGriechisch", "174\t", "370\tNigerianisches Pidgin"};
+                           "43\tGriechisch", "174\t", "282\tA-Hmao", "370\tNigerianisches Pidgin"};
         QTest::newRow("countries")
             << ":/data/countrynames.csv" << "QLocale::Country (Qt 5.15)\tGerman" << 262 << 262
             << QStringList{"82\tDeutschland", "224\tVereinigtes Königreich", "225\tVereinigte Staaten",
                            "14\tÖsterreich", "257\tKosovo", "260\tWelt", "261\tEuropa"};
         QTest::newRow("scripts")
             << ":/data/scriptnames.csv" << "QLocale::Script (Qt 5.15)\tGerman" << 142 << 142
-            << QStringList{"2\tKyrillisch", "5\tVereinfachtes Han", "7\tLateinisch", "141\tJamo"};
+            << QStringList{"2\tKyrillisch", "5\tVereinfachtes Han", "7\tLateinisch", "57\tReichsaramäisch",
+                           "123\tPsalter-Pahlavi", "141\tJamo"};
     }
 
     void nameFiles()
@@ -169,6 +170,37 @@ private slots:
         }
         QCOMPARE(count, named);
         for (const QString &sample : qAsConst(sampleRows))
+            QVERIFY2(table.lines.contains(sample), qPrintable(sample));
+    }
+
+    // One row per language and script of Qt's locales, each once; most languages have a native
+    // name, and the scripts that are not their language's default one have theirs where CLDR
+    // has locale data for the pair.
+    void nativeNameFile()
+    {
+        const TableFile table = readTableFile(QStringLiteral(":/data/nativenames.csv"));
+        QVERIFY(table.bytes.startsWith("\xef\xbb\xbf"));
+        QVERIFY(!table.bytes.endsWith('\n'));
+        QVERIFY(!table.bytes.contains('\r'));
+        QCOMPARE(table.lines.first(),
+                 QStringLiteral("QLocale::Language (Qt 5.15)\tQLocale::Script (Qt 5.15)\tNative language\tNative script"));
+        QCOMPARE(table.lines.size() - 1, 290);
+        QSet<QString> pairs;
+        int languages = 0;
+        int scripts = 0;
+        for (const QString &line : table.lines.mid(1)) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            QCOMPARE(fields.size(), 4);
+            QVERIFY2(!pairs.contains(fields.at(0) + QLatin1Char('-') + fields.at(1)), qPrintable(line));
+            pairs.insert(fields.at(0) + QLatin1Char('-') + fields.at(1));
+            languages += fields.at(2).isEmpty() ? 0 : 1;
+            scripts += fields.at(3).isEmpty() ? 0 : 1;
+        }
+        QCOMPARE(languages, 223);
+        QCOMPARE(scripts, 11);
+        for (const QString &sample : {QStringLiteral("111\t7\tespañol\t"), QStringLiteral("25\t6\t中文\t繁體"),
+                                      QStringLiteral("100\t7\tsrpski\tlatinica"), QStringLiteral("100\t2\tсрпски\t"),
+                                      QStringLiteral("42\t7\tDeutsch\t")})
             QVERIFY2(table.lines.contains(sample), qPrintable(sample));
     }
 
@@ -309,10 +341,23 @@ private slots:
                                << QStringLiteral("German (Austria) / Deutsch (Österreich)");
         QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom)
                                << "English (United Kingdom)" << "English (United Kingdom)";
-        QTest::newRow("zh_TW") << QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan)
-                               // The language's native name is that of its default locale.
-                               << QStringLiteral("简体中文, Traditional Han (台灣)")
-                               << QStringLiteral("Chinese, Traditional Han (Taiwan) / 简体中文, Traditional Han (台灣)");
+        // Each locale in its own language and script, never as another country speaks it.
+        QTest::newRow("zh_Hant_TW") << QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan)
+                                    << QStringLiteral("中文, 繁體 (台灣)")
+                                    << QStringLiteral("Chinese, Traditional Han (Taiwan) / 中文, 繁體 (台灣)");
+        QTest::newRow("es_MX") << QLocale(QLocale::Spanish, QLocale::Mexico) << QStringLiteral("español (México)")
+                               << QStringLiteral("Spanish (Mexico) / español (México)");
+        QTest::newRow("es_ES") << QLocale(QLocale::Spanish, QLocale::Spain) << QStringLiteral("español (España)")
+                               << QStringLiteral("Spanish (Spain) / español (España)");
+        QTest::newRow("sr_Latn_RS") << QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia)
+                                    << QStringLiteral("srpski, latinica (Srbija)")
+                                    << QStringLiteral("Serbian, Latin (Serbia) / srpski, latinica (Srbija)");
+        QTest::newRow("sr_Cyrl_RS") << QLocale(QLocale::Serbian, QLocale::CyrillicScript, QLocale::Serbia)
+                                    << QStringLiteral("српски (Србија)") << QStringLiteral("Serbian (Serbia) / српски (Србија)");
+        // The table has no name of Low German: Qt's own stands in.
+        QTest::newRow("nds_DE") << QLocale(QLocale::LowGerman, QLocale::Germany)
+                                << QStringLiteral("Neddersass’sch (Düütschland)")
+                                << QStringLiteral("Low German (Germany) / Neddersass’sch (Düütschland)");
         // Qt has no native name for Afar: the English description stands alone.
         QTest::newRow("aa_ET") << QLocale(QLocale::Afar, QLocale::Ethiopia) << "" << "Afar (Ethiopia)";
     }
@@ -336,8 +381,13 @@ private slots:
                                << QStringLiteral("Französisch (Frankreich) / français (France)");
         QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates)
                                << QStringLiteral("Englisch (Vereinigte Staaten) / English (United States)");
-        QTest::newRow("zh_TW") << QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan)
-                               << QStringLiteral("Chinesisch, Traditionelles Han (Taiwan) / 简体中文, Traditionelles Han (台灣)");
+        // The native side holds no German word.
+        QTest::newRow("zh_Hant_TW") << QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan)
+                                    << QStringLiteral("Chinesisch, Traditionelles Han (Taiwan) / 中文, 繁體 (台灣)");
+        QTest::newRow("es_MX") << QLocale(QLocale::Spanish, QLocale::Mexico)
+                               << QStringLiteral("Spanisch (Mexiko) / español (México)");
+        QTest::newRow("sr_Latn_RS") << QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia)
+                                    << QStringLiteral("Serbisch, Lateinisch (Serbien) / srpski, latinica (Srbija)");
         QTest::newRow("aa_ET") << QLocale(QLocale::Afar, QLocale::Ethiopia) << "Afar (Äthiopien)";
     }
 

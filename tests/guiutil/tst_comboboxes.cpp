@@ -7,6 +7,7 @@
 #include "support/Screenshot.h"
 #include "support/WheelScroll.h"
 
+#include "coreutil/LocaleUtil.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/UiString.h"
 #include "guiutil/CountryComboBox.h"
@@ -20,8 +21,10 @@
 #include <QCollator>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QStyleOptionComboBox>
 #include <QTreeView>
@@ -385,6 +388,44 @@ private slots:
         QVERIFY(english->findText(englishText) >= 0);
         // A combo box made after the language went back is English again.
         QVERIFY(prefilledComboBox(kind)->findText(englishText) >= 0);
+    }
+
+    // The locale list of a German interface names each locale on its native side in the locale's
+    // own language and script, as that country speaks it, and never with a German word.
+    void germanLocaleNativeSides_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("es-MX") << QStringLiteral("es-MX") << QStringLiteral("Spanisch (Mexiko) / español (México)");
+        QTest::newRow("es-AR") << QStringLiteral("es-AR") << QStringLiteral("Spanisch (Argentinien) / español (Argentina)");
+        QTest::newRow("zh-Hant-TW") << QStringLiteral("zh-TW")
+                                    << QStringLiteral("Chinesisch, Traditionelles Han (Taiwan) / 中文, 繁體 (台灣)");
+        QTest::newRow("sr-Latn") << QStringLiteral("sr-Latn")
+                                 << QStringLiteral("Serbisch, Lateinisch (Serbien) / srpski, latinica (Srbija)");
+    }
+
+    void germanLocaleNativeSides()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, text);
+        const InterfaceLanguage german{QLocale::German};
+        const LocaleComboBox combo;
+        const int index = combo.findData(tag);
+        QVERIFY2(index >= 0, qPrintable(tag));
+        QCOMPARE(combo.itemText(index), text);
+        // No native side ("language, script (country)") names its script by a German name.
+        QSet<QString> germanScriptNames;
+        for (int script = QLocale::AnyScript + 1; script <= QLocale::LastScript; ++script) {
+            const QString name = LocaleUtil::scriptName(QLocale::Script(script));
+            if (name != QLocale::scriptToString(QLocale::Script(script)))
+                germanScriptNames.insert(name);
+        }
+        static const QRegularExpression scriptPart(QStringLiteral(" / [^,]*, ([^(]*)"));
+        for (int i = 0; i < combo.count(); ++i) {
+            const QRegularExpressionMatch match = scriptPart.match(combo.itemText(i));
+            if (match.hasMatch())
+                QVERIFY2(!germanScriptNames.contains(match.captured(1).trimmed()), qPrintable(combo.itemText(i)));
+        }
     }
 
     void prefilledRanges()

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Generates src/coreutil/data/{languages,countries,scripts}.csv and the German names beside them,
-src/coreutil/data/{languagenames,countrynames,scriptnames}.csv.
+"""Generates src/coreutil/data/{languages,countries,scripts}.csv, the German names beside them,
+src/coreutil/data/{languagenames,countrynames,scriptnames}.csv, and the native names of Qt's
+locales, src/coreutil/data/nativenames.csv.
 
 The rows follow Qt 5.15's QLocale enumerations (numbers and English names printed by
 qt_locale_enums.cpp, compiled on the fly against the installed Qt); the codes come from Debian's
@@ -14,6 +15,12 @@ The German names are iso-codes' German translations (/usr/share/locale/de/LC_MES
 the ISO name of each row's code, shortened to the name a list shows (see german_* below), or a hand
 name below where the translation is missing or reads badly. A row without a German name is left
 empty and shows Qt's English name.
+
+The native names are, for every language and script that Qt has locale data for, the name of the
+language and of the script in that language and script itself, from CLDR as the installed ICU
+holds it (icu_native_names.c, compiled on the fly; Debian's libicu-dev): Qt names a language only
+as one country speaks it ("español de México") and has no native script names. A pair for which
+ICU has no locale data of its own is left empty.
 
 Run once after a Qt or iso-codes upgrade and commit the result:
     tools/localetables/generate_locale_tables.py [output folder]
@@ -148,6 +155,7 @@ GERMAN_LANGUAGES = {
     'nso': 'Nord-Sotho',
     'yor': 'Yoruba',
     'ibo': 'Igbo',
+    'hmd': 'A-Hmao',  # iso-codes leaves "Large Flowery Miao" in English
 }
 
 # German names by ISO 3166-1 alpha-2 code, where the translation is missing, is the formal name
@@ -184,8 +192,11 @@ GERMAN_UNLISTED_COUNTRIES = {
     'Europe': 'Europa',
 }
 
-# German names by ISO 15924 code, where the translation names the standard's variant in brackets.
+# German names by ISO 15924 code, where the translation names the standard's variant in brackets
+# or is not the name CLDR gives.
 GERMAN_SCRIPTS = {
+    'Armi': 'Reichsaramäisch',
+    'Phlp': 'Psalter-Pahlavi',
     'Hans': 'Vereinfachtes Han',
     'Hant': 'Traditionelles Han',
     'Hanb': 'Han mit Bopomofo',
@@ -217,16 +228,26 @@ def load(name, key):
         return json.load(f)[key]
 
 
-def qt_enumerations():
-    source = os.path.join(HERE, 'qt_locale_enums.cpp')
+def run_compiled(compiler, source, package, standard, given=''):
+    """Compiles source against a pkg-config package and returns what it prints for given."""
     with tempfile.TemporaryDirectory() as tmp:
-        exe = os.path.join(tmp, 'qt_locale_enums')
-        flags = subprocess.run(['pkg-config', '--cflags', '--libs', 'Qt5Core'], check=True,
+        exe = os.path.join(tmp, 'program')
+        flags = subprocess.run(['pkg-config', '--cflags', '--libs', package], check=True,
                                capture_output=True, text=True).stdout.split()
-        subprocess.run(['g++', '-std=c++17', '-fPIC', source, '-o', exe] + flags, check=True)
-        output = subprocess.run([exe], check=True, capture_output=True).stdout.decode('utf-8')
-    rows = {'L': [], 'C': [], 'S': []}
+        subprocess.run([compiler, standard, '-fPIC', os.path.join(HERE, source), '-o', exe] + flags,
+                       check=True)
+        return subprocess.run([exe], input=given.encode('utf-8'), check=True,
+                              capture_output=True).stdout.decode('utf-8')
+
+
+def qt_enumerations():
+    output = run_compiled('g++', 'qt_locale_enums.cpp', 'Qt5Core', '-std=c++17')
+    rows = {'L': [], 'C': [], 'S': [], 'P': []}
     for line in output.splitlines():
+        if line.startswith('P\t'):
+            _, language, script, code, default = line.split('\t')
+            rows['P'].append((int(language), int(script), code, default == '1'))
+            continue
         kind, number, name, code = line.split('\t')
         if int(number) != len(rows[kind]):
             fail('enumeration %s has a gap at %s' % (kind, number))
@@ -431,6 +452,22 @@ def write_names(folder, name, header, names):
     print('%s: %d rows, %d named' % (name, len(names), sum(1 for text in names if text)))
 
 
+def native_names(pairs, scripts):
+    """Rows of language number, script number, native language name, native script name."""
+    # ICU's locale id: the language alone where the script is its default one.
+    ids = ['%s_%s' % (code, scripts[script][0]) if not default else code
+           for _, script, code, default in pairs]
+    output = run_compiled('gcc', 'icu_native_names.c', 'icu-uc', '-std=c11', '\n'.join(ids) + '\n')
+    names = {}
+    for line in output.splitlines():
+        locale_id, language, script = line.split('\t')
+        names[locale_id] = (language, script)
+    table = []
+    for (language, script, _, _), locale_id in sorted(zip(pairs, ids)):
+        table.append([str(language), str(script)] + list(names.get(locale_id, ('', ''))))
+    return table
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_OUT
     rows = qt_enumerations()
@@ -452,6 +489,13 @@ def main():
     ]
     for name, first, german_names in names:
         write_names(folder, name, [first, 'German'], german_names)
+    native = native_names(rows['P'], tables[2][2])
+    lines = ['\t'.join(['QLocale::Language (Qt 5.15)', 'QLocale::Script (Qt 5.15)', 'Native language',
+                        'Native script'])] + ['\t'.join(row) for row in native]
+    with open(os.path.join(folder, 'nativenames.csv'), 'w', encoding='utf-8-sig', newline='\n') as f:
+        f.write('\n'.join(lines))
+    print('nativenames.csv: %d rows, %d languages and %d scripts named'
+          % (len(native), sum(1 for row in native if row[2]), sum(1 for row in native if row[3])))
 
 
 if __name__ == '__main__':

@@ -1,8 +1,13 @@
 // Prints Qt's QLocale enumerations as tab-separated lines for generate_locale_tables.py:
 //   kind ("L", "C" or "S"), number, English name, the code of Qt's own locale data (empty when Qt
-//   has no locale data for the value).
+//   has no locale data for the value);
+// then one line per language and script that Qt has locale data for:
+//   "P", language number, script number, the language code of Qt's locale data, and "1" when
+//   the script is the one the language is written in by default, else "0".
 // Only public QLocale functions are used.
 #include <QLocale>
+#include <QPair>
+#include <QSet>
 #include <QTextStream>
 
 int main()
@@ -28,6 +33,16 @@ int main()
     for (int i = 0; i <= QLocale::LastScript; ++i) {
         const auto script = QLocale::Script(i);
         out << "S\t" << i << '\t' << QLocale::scriptToString(script) << '\t' << '\n';
+    }
+    QSet<QPair<int, int>> pairs;
+    const auto locales = QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyCountry);
+    for (const QLocale &locale : locales) {
+        if (locale.language() <= QLocale::C || pairs.contains({locale.language(), locale.script()}))
+            continue;
+        pairs.insert({locale.language(), locale.script()});
+        out << "P\t" << locale.language() << '\t' << locale.script() << '\t'
+            << locale.bcp47Name().section(QLatin1Char('-'), 0, 0) << '\t'
+            << (QLocale(locale.language(), QLocale::AnyCountry).script() == locale.script() ? "1" : "0") << '\n';
     }
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "app/model/ModelDataProvider.h"
 
+#include "app/serverapi/DbRecordEnums.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/IoStream.h"
+#include "coreutil/LocaleUtil.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/UiString.h"
@@ -17,6 +19,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QImage>
+#include <QLocale>
+#include <QStringList>
 #include <QTime>
 
 #include <cmath>
@@ -108,7 +112,108 @@ QString completeSuffix(QString path)
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
+// The name of what a tag item of a field that shows names stores.
+QString namedValueText(const TagItem *item)
+{
+    const QString text = item->toString(QString());
+    switch (item->type()) {
+    case TagItemType::ReleaseStatus:
+        return releaseStatusTagName(text);
+    case TagItemType::ReleaseType:
+        return releaseTypeTagName(text);
+    default:
+        return text; // a locale item's text is the name of its value
+    }
+}
+
+// The code of the value named name, first to last; the name itself when no value of a code has it.
+template <typename Name, typename Code>
+QString codeOfLocaleName(const QString &name, int first, int last, Name nameOf, Code codeOf)
+{
+    for (int value = first; value <= last; ++value) {
+        if (nameOf(value) != name)
+            continue;
+        const QString code = codeOf(value);
+        if (!code.isEmpty())
+            return code;
+    }
+    return name;
+}
+
+QString valueOfName(TagItemType type, const QString &name)
+{
+    switch (type) {
+    case TagItemType::ReleaseStatus:
+    case TagItemType::ReleaseType: {
+        const auto words = type == TagItemType::ReleaseStatus ? releaseStatusTagWords() : releaseTypeTagWords();
+        for (const QPair<QString, QString> &word : words) {
+            if (word.first == name)
+                return word.second;
+        }
+        return name;
+    }
+    case TagItemType::Language:
+        return codeOfLocaleName(
+            name, QLocale::C + 1, QLocale::LastLanguage,
+            [](int value) { return LocaleUtil::languageName(QLocale::Language(value)); },
+            [](int value) { return LocaleUtil::languageToCode(QLocale::Language(value), LocaleUtil::FirstLanguageCode); });
+    case TagItemType::ReleaseCountry:
+        return codeOfLocaleName(
+            name, QLocale::AnyCountry + 1, QLocale::LastCountry,
+            [](int value) { return LocaleUtil::countryName(QLocale::Country(value)); },
+            [](int value) { return LocaleUtil::countryToCode(QLocale::Country(value), LocaleUtil::FirstCountryCode); });
+    case TagItemType::Script:
+        return codeOfLocaleName(
+            name, QLocale::AnyScript + 1, QLocale::LastScript,
+            [](int value) { return LocaleUtil::scriptName(QLocale::Script(value)); },
+            [](int value) { return LocaleUtil::scriptToCode(QLocale::Script(value)); });
+    default:
+        return name;
+    }
+}
+
 } // namespace
+
+const QString ModelDataProvider::valueSeparator = QStringLiteral("; ");
+
+bool ModelDataProvider::showsNames(TagItemType type)
+{
+    switch (type) {
+    case TagItemType::Language:
+    case TagItemType::ReleaseCountry:
+    case TagItemType::Script:
+    case TagItemType::ReleaseStatus:
+    case TagItemType::ReleaseType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString ModelDataProvider::storedValuesText(const AudioFile *file, TagItemType type)
+{
+    const AudioTag *tag = file ? file->tag(AudioTagType::All) : nullptr;
+    if (!tag)
+        return QString();
+    QStringList values;
+    for (const TagItem *item : tag->tagItems(type)) {
+        const QString value = item->hasValue() ? item->value().toString() : QString();
+        if (!value.isEmpty())
+            values.append(value);
+    }
+    return values.join(valueSeparator);
+}
+
+QList<QVariant> ModelDataProvider::valuesOfText(TagItemType type, const QString &text, bool names)
+{
+    QList<QVariant> values;
+    for (const QString &part : text.split(valueSeparator)) {
+        const QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty())
+            values.append(names ? valueOfName(type, trimmed) : trimmed);
+    }
+    return values;
+}
 
 QVariant ModelDataProvider::data(const AudioFile *file, const ModelDataType &type, int role)
 {
@@ -118,9 +223,23 @@ QVariant ModelDataProvider::data(const AudioFile *file, const ModelDataType &typ
         switch (type.category()) {
         case ModelDataTypeCategory::TagField: {
             const AudioTag *tag = file->tag(AudioTagType::All);
+            if (!tag)
+                return QVariant();
+            const auto itemType = TagItemType(type.type());
+            // A field of names shows each of its values, as a text of several values reads.
+            if ((role == displayRole || role == sortKeyRole) && showsNames(itemType)
+                && tag->tagItemCount(itemType) > 1) {
+                QStringList names;
+                for (const TagItem *item : tag->tagItems(itemType)) {
+                    const QString name = namedValueText(item);
+                    if (!name.isEmpty())
+                        names.append(name);
+                }
+                return names.join(valueSeparator);
+            }
             // The first item of the type, found without a copy of the item list: a sort asks this
             // of every file, and the copy's reference count is a locked write per file.
-            return tag ? data(tag->tagItem(TagItemType(type.type()), 0), role) : QVariant();
+            return data(tag->tagItem(itemType, 0), role);
         }
         case ModelDataTypeCategory::FileAttribute:
             return data(file->stream()->name(), static_cast<FileAttributeType>(type.type()), role);
@@ -144,6 +263,9 @@ QVariant ModelDataProvider::data(const TagItem *item, int role)
         hint = Image;
     else if (item->type() == TagItemType::Rating)
         hint = Rating;
+    // A code or word is shown by its name, and sorts by it as the column reads.
+    if ((role == displayRole || role == sortKeyRole) && showsNames(item->type()))
+        return namedValueText(item);
     if (role == displayRole && hint == Plain && item->hasStringRepresentation())
         return data(QVariant(item->toString(QString())), role, Plain);
     return data(item->hasValue() ? item->value() : QVariant(), role, hint);

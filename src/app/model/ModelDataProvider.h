@@ -2,6 +2,7 @@
 
 #include "app/model/ModelDataType.h"
 
+#include <QList>
 #include <QVariant>
 
 class AudioFile;
@@ -40,6 +41,21 @@ public:
     static QVariant data(const QVariant &value, int role, DisplayHint hint);
 
     static DisplayHint displayHint(const ModelDataType &type);
+
+    // Whether a tag field stores codes or words that its cells show by their names in the
+    // interface language, as the editors do: language, release country, script, release status and
+    // release type. Such a cell shows, and sorts by, the names of all its items, joined by
+    // valueSeparator; its raw value stays the first item's stored value.
+    static bool showsNames(TagItemType type);
+    // The stored values of all items of such a field, as text, joined as their names are.
+    static QString storedValuesText(const AudioFile *file, TagItemType type);
+    // What a changed text of such a cell stands for: each part of the text (split at the separator)
+    // as a value the field's items take. For the names the cell shows (names true) the value each
+    // name stands for, or the part as written when it is no name; for the stored values the part
+    // itself.
+    static QList<QVariant> valuesOfText(TagItemType type, const QString &text, bool names);
+    // Between the values of a cell that shows several.
+    static const QString valueSeparator;
 
     // The item-data roles of the raw value and the sort key.
     static constexpr int rawValueRole = Qt::UserRole;

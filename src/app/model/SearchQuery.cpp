@@ -1,5 +1,6 @@
 #include "app/model/SearchQuery.h"
 
+#include "app/model/ModelDataProvider.h"
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/SearchResult.h"
 #include "app/model/SearchResultEntry.h"
@@ -7,6 +8,8 @@
 #include "tagutil/AudioTag.h"
 
 #include <QRegularExpression>
+
+#include <memory>
 
 namespace {
 
@@ -46,21 +49,35 @@ void SearchQuery::refresh()
 
 SearchResultEntry *SearchQuery::matchScope(QObject *parent) const
 {
-    return matchCell(_scope.currentAudioFile(), _scope.currentDataType(), _scope.currentText(), parent);
+    const AudioFile *const file = _scope.currentAudioFile();
+    const ModelDataType type = _scope.currentDataType();
+    // Outside the scope's cells the one text tested is empty.
+    const QStringList texts = file ? _scope.cellTexts(file, type) : QStringList{QString()};
+    return matchCell(file, type, texts, parent);
 }
 
-SearchResultEntry *SearchQuery::matchCell(const AudioFile *file, const ModelDataType &type, const QString &text,
+SearchResultEntry *SearchQuery::matchCell(const AudioFile *file, const ModelDataType &type, const QStringList &texts,
                                           QObject *parent) const
 {
     QList<SearchResultEntry::Match> matches;
-    QString matchedText = text;
+    QString matchedText = texts.value(0);
     if (_value.userType() == QMetaType::QRegularExpression) {
         const QRegularExpression expression = _value.toRegularExpression();
-        SearchResultEntry *textMatch = matchText(text, expression, nullptr);
-        if (!textMatch)
+        const bool everyText = _comparisonOperator == SearchQueryComparisonOperator::EqualsNot;
+        const bool shownText = _comparisonOperator >= SearchQueryComparisonOperator::LessThan;
+        for (int i = 0; i < (shownText ? 1 : texts.size()); ++i) {
+            const std::unique_ptr<SearchResultEntry> textMatch(matchText(texts.at(i), expression, nullptr));
+            if (everyText && !textMatch)
+                return nullptr;
+            if (!textMatch || (everyText && i > 0))
+                continue;
+            matches = textMatch->matches();
+            matchedText = texts.at(i);
+            if (!everyText)
+                break;
+        }
+        if (matches.isEmpty())
             return nullptr;
-        matches = textMatch->matches();
-        delete textMatch;
     } else if (VariantUtil::isNumericType(_value)) {
         // The cell's value: its raw value as a number, else its text read as a number.
         bool ok = false;
@@ -68,7 +85,7 @@ SearchResultEntry *SearchQuery::matchCell(const AudioFile *file, const ModelData
         if (file == _scope.currentAudioFile() && type == _scope.currentDataType()) {
             cellValue = _scope.currentValue(&ok);
         } else {
-            cellValue = text.toLongLong(&ok, 10);
+            cellValue = matchedText.toLongLong(&ok, 10);
         }
         if (!ok)
             return nullptr;
@@ -218,22 +235,28 @@ bool SearchQuery::replaceResult(const SearchResultEntry *entry, ModelUpdateOpera
         return false;
     // A cell edited since it was found is matched again, so that the edit is not overwritten with
     // the old text.
+    const QStringList texts = _scope.cellTexts(entry->audioFile(), entry->dataType());
+    int matchedText = texts.indexOf(entry->text());
     QString newText;
-    const QString currentText = _scope.cellText(entry->audioFile(), entry->dataType());
-    if (currentText == entry->text()) {
+    if (matchedText >= 0) {
         newText = entry->replacedString(this);
     } else {
         QObject temporaryParent;
-        const SearchResultEntry *fresh =
-            matchCell(entry->audioFile(), entry->dataType(), currentText, &temporaryParent);
+        const SearchResultEntry *fresh = matchCell(entry->audioFile(), entry->dataType(), texts, &temporaryParent);
         if (!fresh)
             return false;
         newText = fresh->replacedString(this);
+        matchedText = texts.indexOf(fresh->text());
     }
     AudioTag *const tag = operation->newAudioTag(entry->audioFile());
     if (!tag)
         return false;
-    return tag->setTagValue(static_cast<TagItemType>(entry->dataType().type()), newText, 0) != -1;
+    const auto itemType = static_cast<TagItemType>(entry->dataType().type());
+    // A cell of names holds every item's value: the names, or the stored values, that the replace
+    // left are stored as the values they stand for, in place of all items.
+    if (ModelDataProvider::showsNames(itemType))
+        return tag->setTagValues(itemType, ModelDataProvider::valuesOfText(itemType, newText, matchedText == 0), false);
+    return tag->setTagValue(itemType, newText, 0) != -1;
 }
 
 bool SearchQuery::replaceCurrent(ModelUpdateOperation *operation) const

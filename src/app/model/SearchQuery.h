@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class ModelUpdateOperation;
@@ -67,7 +68,10 @@ public:
     int replaceAll(ModelUpdateOperation *operation) const;
 
 private:
-    SearchResultEntry *matchCell(const AudioFile *file, const ModelDataType &type, const QString &text,
+    // Tests a cell's texts (SearchScope::cellTexts): the entry holds the first text that matches;
+    // "equals not" matches only when every text does, and the ordering comparisons test the shown
+    // text alone.
+    SearchResultEntry *matchCell(const AudioFile *file, const ModelDataType &type, const QStringList &texts,
                                  QObject *parent) const;
     SearchResultEntry *find(bool forward, bool includeCurrent, QObject *parent);
 

@@ -6,6 +6,7 @@
 #include "app/model/SearchResultEntry.h"
 
 #include <QSet>
+#include <QStringList>
 
 SearchScope::SearchScope(IAudioFileModel *model) : _selection(model)
 {
@@ -193,21 +194,34 @@ ModelDataType SearchScope::currentDataType() const
     return _columns.at(_currentIndex % _columns.size());
 }
 
-QString SearchScope::cellText(const AudioFile *file, const ModelDataType &type) const
+QStringList SearchScope::cellTexts(const AudioFile *file, const ModelDataType &type) const
 {
     const IAudioFileModel *const model = this->model();
     const AudioFileModelData *const store = model ? model->dataSource() : nullptr;
-    if (!file || !store)
-        return QString();
-    const QVariant raw = store->data(file, type, Qt::UserRole);
-    return ModelDataProvider::data(raw, Qt::DisplayRole, ModelDataProvider::displayHint(type)).toString();
+    const ModelDataProvider::DisplayHint hint = ModelDataProvider::displayHint(type);
+    // A picture has no text; it is not decoded to find that out.
+    if (!file || !store || hint == ModelDataProvider::Image)
+        return {QString()};
+    const bool tagField = type.category() == ModelDataTypeCategory::TagField;
+    const auto itemType = static_cast<TagItemType>(type.type());
+    const QString stored =
+        tagField && ModelDataProvider::showsNames(itemType)
+            ? ModelDataProvider::storedValuesText(file, itemType)
+            : ModelDataProvider::data(store->data(file, type, Qt::UserRole), Qt::DisplayRole, hint).toString();
+    if (!tagField)
+        return {stored};
+    // The store keeps only the shortened text of a cell: a tag field's whole text is made here.
+    const QString shown = ModelDataProvider::data(file, type, Qt::DisplayRole).toString();
+    if (shown == stored)
+        return {shown};
+    return {shown, stored};
 }
 
 QString SearchScope::currentText() const
 {
     if (!isScopeCell(_currentIndex))
         return QString();
-    return cellText(currentAudioFile(), currentDataType());
+    return cellTexts(currentAudioFile(), currentDataType()).first();
 }
 
 qlonglong SearchScope::currentValue(bool *ok) const

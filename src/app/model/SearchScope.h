@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class AudioFile;
 class IAudioFileModel;
@@ -59,11 +60,14 @@ public:
 
     const AudioFile *currentAudioFile() const;
     ModelDataType currentDataType() const;
+    // The current cell's first text (see cellTexts).
     QString currentText() const;
     qlonglong currentValue(bool *ok) const;
 
-    // The text the table shows for a cell, without its shortening and line-break marks.
-    QString cellText(const AudioFile *file, const ModelDataType &type) const;
+    // The texts a search tests in a cell: first the text the table shows, without its shortening
+    // and line-break marks, then the stored value as text where that differs (the codes and words
+    // behind the names of a language, country, script, release status or type).
+    QStringList cellTexts(const AudioFile *file, const ModelDataType &type) const;
 
 private:
     void setScope(ScopeType type, const QList<ModelDataType> &types, const AudioFileSelection &selection);

@@ -3,6 +3,10 @@
 
 #include "coreutil/MessageId.h"
 
+#include <QList>
+#include <QPair>
+#include <QString>
+
 class UiString;
 
 // The release status of a release or release group. The database's own numbers, gaps included.
@@ -27,6 +31,12 @@ constexpr int dbAlbumStatusCount = 5;
 // The display name; an empty text for a number the database does not list.
 UiString toUiString(DbAlbumStatus value);
 
+// The words release status tags store, as the metadata service writes them, each with the display
+// name of its status (as the lists show it): (name, word), in the order the lists offer them.
+QList<QPair<QString, QString>> releaseStatusTagWords();
+// The display name of a word a release status tag stores; the word itself when it names no status.
+QString releaseStatusTagName(const QString &word);
+
 // The primary type of a release group. The database's own numbers, gaps included.
 enum class DbAlbumGroupType : int {
     Album = 1,
@@ -48,6 +58,13 @@ constexpr int dbAlbumGroupTypeCount = 5;
 
 // The display name; an empty text for a number the database does not list.
 UiString toUiString(DbAlbumGroupType value);
+
+// The words release type tags store for the primary types, as the metadata service writes them,
+// each with the display name of its type (as the lists show it): (name, word), in the order the
+// lists offer them.
+QList<QPair<QString, QString>> releaseTypeTagWords();
+// The display name of a word a release type tag stores; the word itself when it names no type.
+QString releaseTypeTagName(const QString &word);
 
 // The secondary types of a release group: what kind of content it holds. The database's own numbers, gaps included.
 enum class DbAlbumGroupContentType : int {

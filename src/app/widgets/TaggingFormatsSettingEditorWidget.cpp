@@ -9,9 +9,13 @@
 #include "tagutil/AudioStream.h"
 #include "tagutil/AudioTaggingOptions.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,14 +39,54 @@ bool isTaggingFormatCell(const QTableWidgetItem *item)
     return item && item->flags().testFlag(Qt::ItemIsEnabled);
 }
 
-// The header text on at most two lines: later breaks become blanks.
-QString taggingFormatHeaderText(const QString &name, const QFontMetrics &metrics)
+// The header of the grid's columns: each format's name whole, on one line, written upwards. Nine
+// columns of names lying down, wrapped or not, stand beside the stream types only on a screen
+// wider than a laptop's, and a name wrapped into a column is cut where a line is too long.
+class TaggingFormatHeaderView : public QHeaderView
 {
-    QString text = LayoutUtil::wordWrap(name, metrics, 50);
-    while (text.count(QLatin1Char('\n')) >= 2)
-        text[text.lastIndexOf(QLatin1Char('\n'))] = QLatin1Char(' ');
-    return text;
-}
+public:
+    explicit TaggingFormatHeaderView(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        // The header is as high as its longest name: nothing is elided.
+        setTextElideMode(Qt::ElideNone);
+    }
+
+protected:
+    // As wide as a section lying down is high, as high as the name is long with the same padding.
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QSize lying = QHeaderView::sectionSizeFromContents(logicalIndex);
+        const QFontMetrics metrics(font());
+        return QSize(lying.height(), metrics.horizontalAdvance(text(logicalIndex)) + padding(lying));
+    }
+
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logicalIndex;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        const int margin = padding(QHeaderView::sectionSizeFromContents(logicalIndex)) / 2;
+        painter->save();
+        // From the section's foot upwards, across the middle of the column.
+        painter->translate(rect.left(), rect.top() + rect.height());
+        painter->rotate(-90);
+        const QRect upright(margin, 0, rect.height() - 2 * margin, rect.width());
+        style()->drawItemText(painter, upright, Qt::AlignLeft | Qt::AlignVCenter, option.palette, isEnabled(),
+                              text(logicalIndex), QPalette::ButtonText);
+        painter->restore();
+    }
+
+private:
+    QString text(int logicalIndex) const
+    {
+        return model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    }
+
+    // What a section lying down adds to its text's height, above and below.
+    int padding(const QSize &lying) const { return qMax(0, lying.height() - QFontMetrics(font()).height()); }
+};
 
 } // namespace
 
@@ -71,14 +115,13 @@ TaggingFormatsSettingEditorWidget::TaggingFormatsSettingEditorWidget(const QStri
     _table->setVerticalHeaderLabels(rowNames);
     _table->verticalHeader()->setVisible(true);
 
-    QHeaderView *header = _table->horizontalHeader();
+    auto *header = new TaggingFormatHeaderView(_table);
+    _table->setHorizontalHeader(header);
     QStringList columnNames;
     for (AudioTagType type : qAsConst(_columns))
-        columnNames.append(taggingFormatHeaderText(toUiString(type), QFontMetrics(header->font())));
+        columnNames.append(toUiString(type));
     _table->setHorizontalHeaderLabels(columnNames);
     header->setVisible(true);
-    header->setMinimumSectionSize(70);
-    header->setDefaultAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     header->setStretchLastSection(false);
 
     const QBrush disabledBrush(_table->palette().color(QPalette::Disabled, QPalette::Base), Qt::SolidPattern);

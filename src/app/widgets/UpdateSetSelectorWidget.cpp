@@ -37,6 +37,9 @@ UpdateSetSelectorWidget::UpdateSetSelectorWidget(bool offerPredefinedSets, Model
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // Radio buttons are parted by their style sheet's padding: the list or tree below stays in
+    // sight on a small screen.
+    layout->setSpacing(0);
     _predefinedButton = new QRadioButton(UiString(0x2e84ca11_msg).toString(true), this);
     _predefinedButton->setChecked(offerPredefinedSets);
     _predefinedButton->setVisible(offerPredefinedSets);

@@ -2,7 +2,8 @@
 // find and replace window (Edit, Replace) on a 1366 x 768 screen, in German (the longer texts) and,
 // with QUAVERO_TEST_GUI_LANGUAGE=en, in English: the window and every page fit the screen's work
 // area below a title bar, every control a page shows lies inside the dialog (or inside a scroll
-// area that shows it when scrolled to), no page scrolls sideways and no label or button is cut.
+// area that shows it when scrolled to), no page and no table scrolls sideways, no label, button or
+// table header is cut, and every list shows enough of its rows to choose among.
 // CTest runs this program under xvfb-run with a screen of that size, once per language; on another
 // screen it skips. Screenshots of each page go to $QUAVERO_TEST_ARTIFACTS.
 #include "support/AppTestMain.h"
@@ -26,6 +27,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,7 +35,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 namespace SmallScreenTests {
 
@@ -101,6 +107,58 @@ const QScrollArea *scrollAreaOf(const QWidget *widget)
     return nullptr;
 }
 
+// A header thinner than its texts, or a column that shows less of its header text than the text:
+// narrower than it, or elided as the header elides a text of several lines, as one line
+// ("ID3\nversi…" for "ID3\nversion 1"). Rows share one height, which the header's own margins
+// may exceed without cutting a text.
+QStringList cutHeaderSections(const QHeaderView *header, const QWidget *dialog)
+{
+    QStringList faults;
+    if (!header || !header->isVisibleTo(dialog) || !header->model())
+        return faults;
+    const bool horizontal = header->orientation() == Qt::Horizontal;
+    const QSize needed = header->sizeHint();
+    if (horizontal ? header->height() < needed.height() : header->width() < needed.width())
+        faults << QStringLiteral("cut header: ") + describe(header, dialog);
+    for (int section = 0; horizontal && section < header->count(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        const QString text = header->model()->headerData(section, Qt::Horizontal).toString();
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.rect = QRect(0, 0, header->sectionSize(section), header->height());
+        option.section = section;
+        option.text = text;
+        option.textAlignment = header->defaultAlignment();
+        option.orientation = Qt::Horizontal;
+        const int labelWidth = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+        const bool elided = header->textElideMode() != Qt::ElideNone
+                            && option.fontMetrics.elidedText(text, header->textElideMode(), labelWidth) != text;
+        if (elided || header->sectionSize(section) < header->sectionSizeHint(section))
+            faults << QStringLiteral("cut header section \"%1\" (%2 wide): %3")
+                          .arg(text.simplified())
+                          .arg(header->sectionSize(section))
+                          .arg(describe(header, dialog));
+    }
+    return faults;
+}
+
+// The rows an item view holds, counted up to limit (a tree's rows as far as they are expanded).
+int heldRows(const QAbstractItemView *view, int limit)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return 0;
+    if (const auto *tree = qobject_cast<const QTreeView *>(view)) {
+        int rows = 0;
+        for (QModelIndex index = model->index(0, 0, tree->rootIndex()); index.isValid() && rows < limit;
+             index = tree->indexBelow(index))
+            ++rows;
+        return rows;
+    }
+    return qMin(model->rowCount(view->rootIndex()), limit);
+}
+
 // What does not fit: the dialog beyond the work area, a control outside the dialog or cut by it.
 QStringList misfits(const QDialog *dialog)
 {
@@ -123,10 +181,31 @@ QStringList misfits(const QDialog *dialog)
         else if (isCut(widget))
             faults << QStringLiteral("cut: ") + describe(widget, dialog);
     }
-    // A page wider than its place is read by scrolling sideways, line by line.
-    for (const QScrollArea *area : dialog->findChildren<QScrollArea *>()) {
+    // A page or a table wider than its place is read by scrolling sideways, line by line.
+    for (const QAbstractScrollArea *area : dialog->findChildren<QAbstractScrollArea *>()) {
         if (area->isVisibleTo(dialog) && area->horizontalScrollBar()->isVisibleTo(dialog))
             faults << QStringLiteral("scrolls sideways: ") + describe(area, dialog);
+    }
+    // The headers of tables and trees show their texts whole; a list that has rows to show shows
+    // enough of them to choose among without scrolling its page.
+    constexpr int fewestRows = 5;
+    for (const QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>()) {
+        if (!view->isVisibleTo(dialog) || qobject_cast<const QHeaderView *>(view))
+            continue;
+        if (const auto *table = qobject_cast<const QTableView *>(view))
+            faults << cutHeaderSections(table->horizontalHeader(), dialog)
+                   << cutHeaderSections(table->verticalHeader(), dialog);
+        else if (const auto *tree = qobject_cast<const QTreeView *>(view))
+            faults << cutHeaderSections(tree->header(), dialog);
+        const QModelIndex first = view->model() ? view->model()->index(0, 0, view->rootIndex()) : QModelIndex();
+        const int rowHeight = first.isValid() ? view->visualRect(first).height() : 0;
+        QRect shown(view->viewport()->mapTo(dialog, QPoint(0, 0)), view->viewport()->size());
+        if (const QScrollArea *area = scrollAreaOf(view))
+            shown &= QRect(area->viewport()->mapTo(dialog, QPoint(0, 0)), area->viewport()->size());
+        const int wanted = heldRows(view, fewestRows);
+        if (rowHeight > 0 && shown.height() < wanted * rowHeight)
+            faults << QStringLiteral("shows %1 of %2 rows: ").arg(shown.height() / rowHeight).arg(wanted)
+                          + describe(view, dialog);
     }
     return faults;
 }

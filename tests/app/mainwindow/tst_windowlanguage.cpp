@@ -11,14 +11,19 @@
 #include "support/Screenshot.h"
 #include "support/TestMetaTypes.h"
 
+#include "app/dialogs/FindReplaceDialog.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/mainwindow/EditActions.h"
 #include "app/mainwindow/LogDockWidget.h"
 #include "app/mainwindow/MultiTagEditorDockWidget.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/model/DataTypeModel.h"
 #include "app/model/IAudioFileModel.h"
 #include "app/model/ModelDataType.h"
+#include "app/model/SearchHandler.h"
+#include "app/model/SearchResult.h"
+#include "app/model/SearchResultEntry.h"
 #include "app/settings/SettingRangeTable.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/MultiTagEditorWidget.h"
@@ -28,6 +33,8 @@
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/LogTableWidget.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
 #include "tagutil/TagItemType.h"
 
 #include <QDialogButtonBox>
@@ -47,6 +54,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 namespace WindowLanguageTests {
 
@@ -542,6 +550,105 @@ private slots:
                                                            : QStringLiteral("^\\d+\\.\\d KiB$"))),
                  qPrintable(size));
         TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-numbersandsorting").arg(language()));
+        model->setColumns(columns);
+        TestSupport::removeAllFiles(_window);
+    }
+
+    // Language, country, script, release status and release type cells show the names the editors
+    // show, in the language of the interface, and every language of a file with two; the column
+    // sorts by those names. The find window finds a cell by the name it shows and by the code or
+    // word the file stores, with Find and with Find all.
+    void namedValues()
+    {
+        IAudioFileModel *model = _window->audioFileModel();
+        const QList<ModelDataType> columns = model->columns();
+        const QList<ModelDataType> named = {ModelDataType(TagItemType::ReleaseStatus), ModelDataType(TagItemType::ReleaseType),
+                                            ModelDataType(TagItemType::ReleaseCountry), ModelDataType(TagItemType::Language),
+                                            ModelDataType(TagItemType::Script)};
+        model->setColumns(named + columns);
+        int counter = 0;
+        const QList<AudioFile *> files = TestSupport::insertFixtureCopies(
+            _window, _files.filePath(QStringLiteral("named")), counter,
+            {QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("mpeg/id3v24.mp3")}, [](AudioFile *file, int i) {
+                AudioTag *tag = file->tag(AudioTagType::All);
+                const auto set = [tag](TagItemType type, const QStringList &values) {
+                    QVERIFY(tag->setTagValues(type, QList<QVariant>(values.cbegin(), values.cend()), false));
+                };
+                set(TagItemType::ReleaseStatus, {i == 0 ? QStringLiteral("promotion") : QStringLiteral("bootleg")});
+                set(TagItemType::ReleaseType, {i == 0 ? QStringLiteral("broadcast") : QStringLiteral("album")});
+                set(TagItemType::ReleaseCountry, {i == 0 ? QStringLiteral("DE") : QStringLiteral("AT")});
+                set(TagItemType::Language, i == 0 ? QStringList{QStringLiteral("deu"), QStringLiteral("eng")}
+                                                  : QStringList{QStringLiteral("deu")});
+                set(TagItemType::Script, {QStringLiteral("Latn")});
+            });
+        QCOMPARE(files.size(), 2);
+        QAbstractItemModel *table = model->itemModel();
+        const QString germany = german() ? QStringLiteral("Deutschland") : QStringLiteral("Germany");
+        const QString austria = german() ? QStringLiteral("Österreich") : QStringLiteral("Austria");
+        // By the names: Deutschland before Österreich, but Austria before Germany.
+        table->sort(2, Qt::AscendingOrder);
+        QCOMPARE(table->index(0, 2).data().toString(), german() ? germany : austria);
+        const int row = model->rows().indexOf(files.at(0));
+        const QStringList cells = {table->index(row, 0).data().toString(), table->index(row, 1).data().toString(),
+                                   table->index(row, 2).data().toString(), table->index(row, 3).data().toString(),
+                                   table->index(row, 4).data().toString()};
+        // As the status and type lists of the editors show them.
+        QCOMPARE(cells, QStringList({_texts.value(0xe3b7a31b), _texts.value(0x69f2fb84), germany,
+                                     german() ? QStringLiteral("Deutsch; Englisch") : QStringLiteral("German; English"),
+                                     german() ? QStringLiteral("Lateinisch") : QStringLiteral("Latin")}));
+        if (german())
+            QCOMPARE(cells.mid(0, 2), QStringList({QStringLiteral("Werbeveröffentlichung"), QStringLiteral("Sendung")}));
+        TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-namedvalues").arg(language()));
+
+        // The find window as Edit, Find opens it, searching all files for a text they contain.
+        FindReplaceDialog *dialog = _window->findReplaceDialog();
+        const auto button = [dialog](const QString &text) -> QAbstractButton * {
+            for (QAbstractButton *child : dialog->findChildren<QAbstractButton *>()) {
+                if (plainText(child->text()) == text && !qobject_cast<QToolButton *>(child))
+                    return child;
+            }
+            return nullptr;
+        };
+        EditActions::findAction()->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        // Case sensitive: "DE" is the code alone, not the start of "deu".
+        for (const quint32 option : {0x730d0cf5u, 0x0ee4915cu, 0xb403c823u, 0x49cdf43fu}) {
+            QAbstractButton *box = button(text(option));
+            QVERIFY2(box, qPrintable(text(option)));
+            box->setChecked(option == 0x730d0cf5u);
+        }
+        for (const quint32 choice : {0x72c1f083u, 0xd5046483u}) {
+            QAbstractButton *radio = button(text(choice));
+            QVERIFY2(radio, qPrintable(text(choice)));
+            radio->click();
+        }
+        QLineEdit *findEdit = dialog->findChildren<QLineEdit *>().value(0);
+        QVERIFY(findEdit);
+        const QModelIndex countryCell = table->index(row, 2);
+        const QModelIndex statusCell = table->index(row, 0);
+        const QModelIndex languageCell = table->index(row, 3);
+        const struct
+        {
+            QString text;
+            QModelIndex cell;
+        } searches[] = {{germany, countryCell}, {QStringLiteral("DE"), countryCell},
+                        {german() ? QStringLiteral("Englisch") : QStringLiteral("English"), languageCell},
+                        {QStringLiteral("eng"), languageCell}, {QStringLiteral("promotion"), statusCell}};
+        for (const auto &search : searches) {
+            _window->tableView()->setCurrentIndex(table->index(0, table->columnCount() - 1));
+            if (!dialog->isVisible())
+                EditActions::findAction()->trigger();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            findEdit->setText(search.text);
+            button(text(0xbdbcf250))->click(); // Find
+            QCOMPARE(_window->tableView()->currentIndex(), search.cell);
+            button(text(0x3145ba90))->click(); // Find all
+            QCOMPARE(_window->searchHandler()->resultSize(), 1);
+            const SearchResultEntry *entry = _window->searchHandler()->result()->entries().first();
+            QCOMPARE(entry->audioFile(), files.at(0));
+            QCOMPARE(entry->dataType(), model->dataType(search.cell));
+        }
+        _window->searchHandler()->clearQuery();
         model->setColumns(columns);
         TestSupport::removeAllFiles(_window);
     }

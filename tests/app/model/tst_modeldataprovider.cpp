@@ -4,6 +4,7 @@
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/TestMain.h"
+#include "support/TestMetaTypes.h"
 
 #include "app/model/ModelDataProvider.h"
 #include "coreutil/BufferedLogger.h"
@@ -408,6 +409,52 @@ private slots:
         // A file whose audio properties cannot be read (it does not exist) has no audio attributes.
         QVERIFY(!value(file.get(), AudioAttributeType::AudioChannels, raw).isValid());
         QCOMPARE(value(file.get(), FileAttributeType::FileName, display).toString(), QStringLiteral("x.mp3"));
+    }
+
+    // Fields that store codes or words show and sort by their names, every item of several; the
+    // raw value stays the first item's stored value, and a name or stored value changed in the text
+    // gives back the values it stands for.
+    void namedValues_data()
+    {
+        QTest::addColumn<TagItemType>("type");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("storedText");
+        QTest::newRow("country") << TagItemType::ReleaseCountry << QStringList{"DE"} << "Germany" << "DE";
+        QTest::newRow("two languages") << TagItemType::Language << QStringList{"deu", "eng"} << "German; English"
+                                       << "deu; eng";
+        QTest::newRow("script") << TagItemType::Script << QStringList{"Cyrl"} << "Cyrillic" << "Cyrl";
+        QTest::newRow("status") << TagItemType::ReleaseStatus << QStringList{"pseudo-release"} << "pseudo-release"
+                                << "pseudo-release";
+        QTest::newRow("type") << TagItemType::ReleaseType << QStringList{"ep"} << "EP" << "ep";
+        QTest::newRow("a word no type has") << TagItemType::ReleaseType << QStringList{"Remix"} << "Remix" << "Remix";
+    }
+
+    void namedValues()
+    {
+        QFETCH(TagItemType, type);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, storedText);
+        QVERIFY(ModelDataProvider::showsNames(type));
+        QVERIFY(!ModelDataProvider::showsNames(TagItemType::Title));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        auto file = std::make_unique<AudioFile>(new FileStream(dir.filePath(QStringLiteral("x.mp3"))));
+        auto *tag = new AudioTag(nullptr);
+        QVERIFY(tag->setTagValues(type, QList<QVariant>(stored.cbegin(), stored.cend()), false));
+        file->setTag(tag, AudioTagType::All);
+        const ModelDataType dataType(type);
+        QCOMPARE(ModelDataProvider::data(file.get(), dataType, display).toString(), shown);
+        QCOMPARE(ModelDataProvider::data(file.get(), dataType, sortKey).toString(), shown);
+        QCOMPARE(ModelDataProvider::data(file.get(), dataType, raw).toString(), stored.first());
+        QCOMPARE(ModelDataProvider::storedValuesText(file.get(), type), storedText);
+        const QList<QVariant> values(stored.cbegin(), stored.cend());
+        QCOMPARE(ModelDataProvider::valuesOfText(type, storedText, false), values);
+        // Back from the names: a code the item takes for each name.
+        AudioTag again;
+        QVERIFY(again.setTagValues(type, ModelDataProvider::valuesOfText(type, shown, true), false));
+        QCOMPARE(again.tagStrings(type), tag->tagStrings(type));
     }
 
     void fixtures_data()

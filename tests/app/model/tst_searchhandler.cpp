@@ -4,6 +4,7 @@
 #include "support/AudioFileModelChain.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestMain.h"
+#include "support/TestMetaTypes.h"
 
 #include "app/main/QuaveroApp.h"
 #include "app/model/AudioFileBrowsingNode.h"
@@ -291,6 +292,66 @@ private slots:
         QCOMPARE(titleOf(_files.at(0)), QStringLiteral("Abba"));
         QCOMPARE(titleOf(_files.at(1)), QStringLiteral("banana"));
         QCOMPARE(titleOf(_files.at(2)), QStringLiteral("cat"));
+    }
+
+    // A country and a language cell show names: a search finds them by the names and by the
+    // stored codes; "equals not" holds only when neither equals; a replace in the names stores the
+    // codes of the new names, one in the codes the new codes, for every language of the cell.
+    void namedCells_data()
+    {
+        QTest::addColumn<TagItemType>("type");
+        QTest::addColumn<int>("op"); // SearchQueryComparisonOperator
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("replaceText");
+        QTest::addColumn<QString>("matchedText"); // empty: no match
+        QTest::addColumn<QStringList>("storedAfter");
+        const TagItemType country = TagItemType::ReleaseCountry;
+        const TagItemType language = TagItemType::Language;
+        const int contains = int(SearchQueryComparisonOperator::Contains);
+        const int equalsNot = int(SearchQueryComparisonOperator::EqualsNot);
+        QTest::newRow("country by name") << country << contains << "Germany" << "Austria" << "Germany" << QStringList{"AT"};
+        QTest::newRow("country by code") << country << contains << "DE" << "FR" << "DE" << QStringList{"FR"};
+        QTest::newRow("a name that is no country") << country << contains << "Germany" << "Nowhere" << "Germany"
+                                                   << QStringList{"DE"};
+        QTest::newRow("equals not the name") << country << equalsNot << "Germany" << "" << "" << QStringList{"DE"};
+        QTest::newRow("equals not the code") << country << equalsNot << "DE" << "" << "" << QStringList{"DE"};
+        QTest::newRow("equals not another") << country << equalsNot << "France" << "" << "Germany" << QStringList{"DE"};
+        QTest::newRow("second language by name") << language << contains << "English" << "French" << "German; English"
+                                                 << QStringList{"deu", "fra"};
+        QTest::newRow("second language by code") << language << contains << "eng" << "fra" << "deu; eng"
+                                                  << QStringList{"deu", "fra"};
+    }
+
+    void namedCells()
+    {
+        QFETCH(TagItemType, type);
+        QFETCH(int, op);
+        QFETCH(QString, pattern);
+        QFETCH(QString, replaceText);
+        QFETCH(QString, matchedText);
+        QFETCH(QStringList, storedAfter);
+        AudioTag *tag = _files.at(0)->tag(AudioTagType::All);
+        QVERIFY(tag->setTagValues(TagItemType::ReleaseCountry, {QStringLiteral("DE")}, false));
+        QVERIFY(tag->setTagValues(TagItemType::Language, {QStringLiteral("deu"), QStringLiteral("eng")}, false));
+        _chain->proxy->setColumns({titleType, ModelDataType(TagItemType::ReleaseCountry), ModelDataType(TagItemType::Language)});
+        SearchScope scope(_chain->proxy.get());
+        AudioFileSelection selection(_chain->proxy.get());
+        selection.unite(_files.at(0), titleType);
+        scope.setScopeToSelectedFiles(selection, {ModelDataType(type)});
+        auto handler = makeHandler();
+        auto *query = new SearchQuery(QRegularExpression(pattern), scope, SearchQueryComparisonOperator(op));
+        if (!replaceText.isEmpty())
+            query->setReplaceText(replaceText, false);
+        handler->setQuery(query);
+        QCOMPARE(handler->findAll(), matchedText.isEmpty() ? 0 : 1);
+        if (!matchedText.isEmpty())
+            QCOMPARE(handler->result()->entries().first()->text(), matchedText);
+        if (!replaceText.isEmpty())
+            handler->replaceAll();
+        QStringList stored;
+        for (const QVariant &value : _files.at(0)->tag(AudioTagType::All)->tagValues(type))
+            stored.append(value.toString());
+        QCOMPARE(stored, storedAfter);
     }
 
     void steppingThroughTheList_data()

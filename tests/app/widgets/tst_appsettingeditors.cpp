@@ -34,6 +34,7 @@
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagItemType.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QJsonObject>
@@ -182,15 +183,21 @@ private slots:
         }
     }
 
+    // Each column's header holds the format's whole name, written upwards on one line: the column
+    // is narrower than the name, the header as high as the longest one, and nothing is elided.
     void taggingFormatsHeaders()
     {
         TaggingFormatsSettingEditorWidget editor(writtenTagTypesKey());
+        const QHeaderView *header = editor.table()->horizontalHeader();
+        const QFontMetrics metrics(header->font());
+        QCOMPARE(header->textElideMode(), Qt::ElideNone);
         for (int column = 0; column < editor.columns().size(); ++column) {
             const QString text = editor.table()->horizontalHeaderItem(column)->text();
-            QVERIFY2(text.count(QLatin1Char('\n')) <= 1, qPrintable(text));
-            QCOMPARE(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')), toUiString(editor.columns().at(column)));
+            QCOMPARE(text, toUiString(editor.columns().at(column)));
+            QVERIFY2(header->sectionSizeHint(column) < qMax(metrics.horizontalAdvance(text), 2 * metrics.height()),
+                     qPrintable(text));
+            QVERIFY2(header->sizeHint().height() > metrics.horizontalAdvance(text), qPrintable(text));
         }
-        QCOMPARE(editor.table()->horizontalHeader()->minimumSectionSize(), 70);
     }
 
     void taggingFormatsClicks()
