@@ -6,6 +6,7 @@
 #include "coreutil/FileSystem.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/SystemErrorText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -88,7 +89,7 @@ void syncOrThrow_E(int handle, const QString &name)
 #ifdef Q_OS_UNIX
     // A file without a handle (a stream in memory) has nothing to flush.
     if (handle >= 0 && ::fdatasync(handle) != 0)
-        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(name), qt_error_string(errno)});
+        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(name), SystemErrorText::of(errno)});
 #else
     Q_UNUSED(handle)
     Q_UNUSED(name)
@@ -704,12 +705,12 @@ void SaveJournal::stamp_E(bool inFlight, bool flush)
     if (!inFlight) {
         struct stat status;
         if (::fstat(_fileHandle, &status) != 0)
-            throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), qt_error_string(errno)});
+            throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), SystemErrorText::of(errno)});
         changeTime = changeTimeOf(status);
     }
     const QByteArray record = stampRecord(inFlight, changeTime);
     if (const int error = FileStream::Device::writeDescriptor(_handle, planSize(), record.constData(), record.size()))
-        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), qt_error_string(error)});
+        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), SystemErrorText::of(error)});
     _inFlight = inFlight;
     _stampedTime = changeTime;
     // A flushed save has the word that a write may follow on the disk before the write: after a
@@ -854,7 +855,7 @@ void SaveJournal::recordStep_E(qint64 step, const QByteArray &bytes)
     record += fields;
     record += bytes;
     if (const int error = FileStream::Device::writeDescriptor(_handle, slotOffset(step), record.constData(), record.size()))
-        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), qt_error_string(error)});
+        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), SystemErrorText::of(error)});
     syncJournal_E();
 }
 
@@ -945,7 +946,8 @@ void SaveJournal::writeNewBytes_E(IoStream &file, size_t index, qint64 start, QB
         if (_handle >= 0) {
             int error = 0;
             if (FileStream::Device::readDescriptor(_handle, at + done, buffer.data(), n, &error) != n)
-                throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), qt_error_string(error ? error : EIO)});
+                throw Exception(0x3e0005a7_msg,
+                                {QDir::toNativeSeparators(_path), SystemErrorText::of(error ? error : EIO)});
         } else {
             _edits->readAdded_E(_edits->pieces()[index].source + done, buffer.data(), n);
         }
@@ -973,7 +975,7 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
             throw Exception(0xd5291ef8_msg, {QDir::toNativeSeparators(_path), QDir::toNativeSeparators(_targetPath)});
     }
     if (const int error = roomForGrowth(fileHandle, sizeBefore, _newSize))
-        throw Exception(0x3e0005a7_msg, {file.name(), qt_error_string(error)});
+        throw Exception(0x3e0005a7_msg, {file.name(), SystemErrorText::of(error)});
     _fileHandle = fileHandle;
     const auto forgetHandle = qScopeGuard([this] { _fileHandle = -1; });
     try {
