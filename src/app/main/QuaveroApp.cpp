@@ -4,7 +4,7 @@
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/LogDockWidget.h"
 #include "app/serverapi/GetAppVersionApiCall.h"
-#include "app/settings/SettingRangeTable.h"
+#include "app/settings/SettingValueCheck.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "app/wizards/StartupWizard.h"
@@ -175,7 +175,7 @@ QList<LogEvent> QuaveroApp::loadSettings_E()
         return {};
     BufferedLogger logger;
     try {
-        SettingRangeTable::load_E(configFile());
+        SettingValueCheck::load_E(configFile());
     } catch (const Exception &exception) {
         Logger::warning(0x20f41137_msg, {QDir::toNativeSeparators(configFile())});
         SettingsDialog::showReadFailure(&logger, exception.id(), 0x20f41137_msg, nullptr);
@@ -193,7 +193,8 @@ void QuaveroApp::showInProgramLog(AppMainWindow *window, const QList<LogEvent> &
 {
     if (events.isEmpty())
         return;
-    for (const LogEvent &event : events)
+    // Read before the language was known: the settings' pages and labels are named again in it.
+    for (const LogEvent &event : SettingValueCheck::inPresentLanguage(events))
         window->logger()->log(&event);
     window->logDockWidget()->show();
     window->logDockWidget()->raise();
