@@ -50,7 +50,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <memory>
@@ -327,11 +330,29 @@ private slots:
                 const int right = table->columnViewportPosition(3) + table->columnWidth(3);
                 if (right > table->viewport()->width())
                     cut << QStringLiteral("the messages end at %1 of %2").arg(right).arg(table->viewport()->width());
+                // The lines of a message in the column's width, broken where a word is longer than
+                // a line, inside the margins Qt's own item texts keep.
+                const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+                const auto lines = [table, margin](const QString &text) {
+                    QTextLayout layout(text, table->font());
+                    QTextOption wrapping;
+                    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                    layout.setTextOption(wrapping);
+                    layout.beginLayout();
+                    qreal height = 0;
+                    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                        line.setLineWidth(table->columnWidth(3) - 2 * margin);
+                        height += line.height();
+                    }
+                    layout.endLayout();
+                    return qCeil(height) + 2 * margin;
+                };
                 for (int row = 0; row < table->rowCount(); ++row) {
                     rows << table->item(row, 3)->text();
-                    if (needed(row) > table->rowHeight(row))
+                    const int height = qMax(needed(row), lines(rows.last()));
+                    if (height > table->rowHeight(row))
                         cut << QStringLiteral("row %1 needs %2 of %3: %4")
-                                   .arg(row).arg(needed(row)).arg(table->rowHeight(row)).arg(rows.last());
+                                   .arg(row).arg(height).arg(table->rowHeight(row)).arg(rows.last());
                 }
                 return int(QDialog::Accepted);
             });
