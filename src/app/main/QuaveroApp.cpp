@@ -6,6 +6,7 @@
 #include "app/serverapi/GetAppVersionApiCall.h"
 #include "app/settings/SettingValueCheck.h"
 #include "app/settings/SettingsDialog.h"
+#include "app/settings/UserInterfaceLanguageSettingsPage.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "app/wizards/StartupWizard.h"
 #include "coreutil/BufferedLogger.h"
@@ -75,8 +76,9 @@ int QuaveroApp::run_E()
         IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
     setWindowIcon(IconProvider::icon("appIcon"));
 
-    const QList<LogEvent> settingsEvents = loadSettings_E();
+    QList<LogEvent> settingsEvents = loadSettings_E();
     installTranslations_E();
+    settingsEvents += checkSettings_E();
     // A save in place that an earlier run left half done is finished before anything else: other
     // programs may read the file before this one ever looks at its folder.
     SaveRecovery::finishStateFolder();
@@ -175,7 +177,7 @@ QList<LogEvent> QuaveroApp::loadSettings_E()
         return {};
     BufferedLogger logger;
     try {
-        SettingValueCheck::load_E(configFile());
+        Settings::load_E(configFile());
     } catch (const Exception &exception) {
         Logger::warning(0x20f41137_msg, {QDir::toNativeSeparators(configFile())});
         SettingsDialog::showReadFailure(&logger, exception.id(), 0x20f41137_msg, nullptr);
@@ -189,12 +191,26 @@ QList<LogEvent> QuaveroApp::loadSettings_E()
     return events;
 }
 
+QList<LogEvent> QuaveroApp::checkSettings_E()
+{
+    BufferedLogger logger;
+    // The language first, so that the pages that check the rest are made in the one that stays.
+    if (SettingValueCheck::checkPage(UserInterfaceLanguageSettingsPage::id) > 0)
+        installTranslations_E();
+    SettingValueCheck::checkSettings();
+    QList<LogEvent> events;
+    for (const LogEvent &event : logger.events()) {
+        if (event.type() == MessageType::Warning)
+            events.append(event);
+    }
+    return events;
+}
+
 void QuaveroApp::showInProgramLog(AppMainWindow *window, const QList<LogEvent> &events)
 {
     if (events.isEmpty())
         return;
-    // Read before the language was known: the settings' pages and labels are named again in it.
-    for (const LogEvent &event : SettingValueCheck::inPresentLanguage(events))
+    for (const LogEvent &event : events)
         window->logger()->log(&event);
     window->logDockWidget()->show();
     window->logDockWidget()->raise();

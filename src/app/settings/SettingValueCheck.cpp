@@ -39,12 +39,13 @@ struct SettingPlace
     const SettingEditorWidget *editor = nullptr;
 };
 
-// The settings dialog, made and never shown, with the editors of every page: each key's place and
-// its editor, which knows what values it offers.
+// The settings dialog, made and never shown, with the editors of every page (or of the one page
+// named): each key's place and its editor, which knows what values it offers.
 class SettingPlaces
 {
 public:
-    SettingPlaces() : _dialog(std::make_unique<SettingsDialog>())
+    explicit SettingPlaces(const QString &onlyPageId = QString())
+        : _dialog(std::make_unique<SettingsDialog>()), _onlyPageId(onlyPageId)
     {
         for (CommonDialogPage *page : _dialog->topLevelPages())
             collect(page, QStringList());
@@ -69,7 +70,8 @@ private:
     void collect(CommonDialogPage *page, QStringList path)
     {
         path.append(page->title());
-        if (auto *settingsPage = qobject_cast<CommonDialogSettingsPage *>(page)) {
+        auto *settingsPage = qobject_cast<CommonDialogSettingsPage *>(page);
+        if (settingsPage && (_onlyPageId.isEmpty() || page->identifier() == _onlyPageId)) {
             settingsPage->load();
             for (const SettingEditorWidget *editor : settingsPage->settingWidgets()) {
                 const QString label = settingsPage->settingTitle(editor);
@@ -82,6 +84,7 @@ private:
     }
 
     std::unique_ptr<SettingsDialog> _dialog;
+    const QString _onlyPageId;
     QHash<QString, SettingPlace> _places;
 };
 
@@ -121,11 +124,16 @@ QStringList yesNoDefaults(const QString &under)
 class ValueCheck
 {
 public:
-    int run()
+    explicit ValueCheck(const QString &onlyPageId = QString()) : _places(onlyPageId) {}
+
+    // Every value, or with a page named only the values of its editors.
+    int run(bool onlyPages)
     {
         checkPages();
-        checkKept();
-        checkLibraries();
+        if (!onlyPages) {
+            checkKept();
+            checkLibraries();
+        }
         return _setAside;
     }
 
@@ -252,47 +260,22 @@ private:
 
 int SettingValueCheck::checkSettings()
 {
-    return ValueCheck().run();
+    // Without a value of the user's own there is nothing to check (a first start).
+    {
+        QMutexLocker locker(&Settings::_mutex);
+        if (Settings::settings().documentElement().firstChildElement().isNull())
+            return 0;
+    }
+    return ValueCheck().run(false);
+}
+
+int SettingValueCheck::checkPage(const QString &pageId)
+{
+    return ValueCheck(pageId).run(true);
 }
 
 int SettingValueCheck::load_E(const QString &path)
 {
     Settings::load_E(path);
     return checkSettings();
-}
-
-QList<LogEvent> SettingValueCheck::inPresentLanguage(const QList<LogEvent> &events)
-{
-    std::unique_ptr<SettingPlaces> places;
-    QList<LogEvent> told;
-    for (const LogEvent &event : events) {
-        QList<QVariant> arguments = event.arguments();
-        switch (event.id()) {
-        case pageNumberId:
-        case pageYesNoId:
-        case pageChoiceId: {
-            if (!places)
-                places = std::make_unique<SettingPlaces>();
-            const QString key = arguments.value(event.id() == pageNumberId ? 6 : 4).toString();
-            const SettingPlace place = places->place(key);
-            if (!place.editor)
-                break;
-            arguments[0] = place.page;
-            arguments[1] = place.label;
-            if (event.id() != pageNumberId)
-                arguments[3] = place.editor->shownText(arguments.value(5).toString());
-            break;
-        }
-        case keptYesNoId:
-            arguments[2] = yesNoWord(arguments.value(3).toString());
-            break;
-        case libraryYesNoId:
-            arguments[3] = yesNoWord(arguments.value(4).toString());
-            break;
-        default:
-            break;
-        }
-        told.append(LogEvent(event.id(), event.type(), arguments));
-    }
-    return told;
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "coreutil/LogEvent.h"
-
-#include <QList>
 #include <QString>
 
 // Checks the values of the user's settings as the settings pages would show them: a number outside
@@ -20,13 +17,12 @@ public:
     // Sets aside every value of the user's settings that no page would show as it stands; returns
     // how many.
     static int checkSettings();
-    // The one way the program reads a settings file (start-up, and the settings dialog's Cancel):
-    // Settings::load_E, then checkSettings; how many values were set aside. A value that no page
-    // offers would otherwise reach the writers after every reading but the first (a padding of
-    // gigabytes, an ID3v2 version 99).
+    // The values of one page's editors alone, by the page's identifier: the interface language is
+    // checked before the pages are made in it.
+    static int checkPage(const QString &pageId);
+    // Settings::load_E, then checkSettings; how many values were set aside: the settings dialog's
+    // Cancel reads the file so (start-up checks once the interface language is known). A value that
+    // no page offers would otherwise reach the writers after every reading but the first (a padding
+    // of gigabytes, an ID3v2 version 99).
     static int load_E(const QString &path);
-    // The warnings of checkSettings with the pages, labels and values in the words of the present
-    // catalogue: start-up reads the settings before it knows the interface's language. Other
-    // events stay as they are.
-    static QList<LogEvent> inPresentLanguage(const QList<LogEvent> &events);
 };

@@ -561,8 +561,8 @@ private slots:
 
     // A value of the settings file that start-up replaces by its default is told in the program
     // log, in the language of the interface, by the page and the label the user knows it by, not
-    // by its key: reading the file comes before the window and before the language is known, so
-    // what it logs is handed to the window's log once both are there.
+    // by its key: reading and checking the file come before the window, so what they log is handed
+    // to the window's log once it is there.
     void settingReplacedAtStartup()
     {
         QFETCH(QString, key);
@@ -575,11 +575,13 @@ private slots:
         Settings::setValue(key, value);
         QVERIFY(QDir().mkpath(QFileInfo(QuaveroApp::configFile()).path()));
         Settings::save_E(QuaveroApp::configFile());
-        // As at start-up, where the window and its log do not exist yet.
+        // As at start-up, where the window and its log do not exist yet: the file is read before the
+        // language is known and checked once it is.
         _window->logger()->setEnabled(false);
-        const QList<LogEvent> events = QuaveroApp::loadSettings_E();
-        _window->logger()->setEnabled(true);
+        QList<LogEvent> events = QuaveroApp::loadSettings_E();
         UiString::createTranslations_E(QuaveroApp::guiLocale(), QLocale(QLocale::English, QLocale::UnitedStates));
+        events += qobject_cast<QuaveroApp *>(QCoreApplication::instance())->checkSettings_E();
+        _window->logger()->setEnabled(true);
         QCOMPARE(Settings::stringValue(key), defaultValue);
         _window->logDockWidget()->hide();
         QuaveroApp::showInProgramLog(_window, events);

@@ -6,6 +6,7 @@
 #include "support/Fixtures.h"
 #include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
+#include "support/SettingsPagesTest.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 #include "support/TestMetaTypes.h"
@@ -31,12 +32,10 @@
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
-#include "coreutil/UiString.h"
 #include "coreutil/XmlUtil.h"
 #include "guiutil/ByteSizeEditor.h"
 #include "guiutil/ByteSizeSettingEditorWidget.h"
 #include "guiutil/EnumSettingEditorWidget.h"
-#include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
@@ -211,11 +210,7 @@ private slots:
     {
         QVERIFY(_dir.isValid());
         // The settings file of start-up and of the settings dialog lies below it.
-        qputenv("HOME", QFile::encodeName(_dir.filePath(QStringLiteral("home"))));
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
-        UiString::createTranslations_E(english, english);
-        Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
-        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+        TestSupport::prepareSettingsPages(_dir.filePath(QStringLiteral("home")));
     }
 
     void init() { loadUserSettings({}); }
@@ -389,7 +384,9 @@ private slots:
         Settings::save_E(QuaveroApp::configFile());
 
         BufferedLogger logger;
+        // As start-up reads it, and checks it once the interface language is known.
         QuaveroApp::loadSettings_E();
+        SettingValueCheck::checkSettings();
         QCOMPARE(warnings(logger), 1);
         QCOMPARE(savedWithCurrentSettings(fixture, _dir.filePath(QStringLiteral("started"))), byDefaults);
         {

@@ -4,6 +4,7 @@
 // told with the page and the label the user knows, or, for a setting no page shows, by its key;
 // values a page writes, the defaults among them, stay.
 #include "support/ModalAnswerer.h"
+#include "support/SettingsPagesTest.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
@@ -16,14 +17,11 @@
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
-#include "coreutil/UiString.h"
 #include "coreutil/XmlUtil.h"
-#include "guiutil/IconProvider.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QMutexLocker>
 #include <QTemporaryDir>
 
@@ -68,11 +66,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_dir.isValid());
-        qputenv("HOME", QFile::encodeName(_dir.filePath(QStringLiteral("home"))));
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
-        UiString::createTranslations_E(english, english);
-        Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
-        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+        TestSupport::prepareSettingsPages(_dir.filePath(QStringLiteral("home")));
         QVERIFY(QDir().mkpath(QFileInfo(QuaveroApp::configFile()).path()));
     }
 
@@ -120,7 +114,9 @@ private slots:
             return;
         {
             BufferedLogger logger;
+            // As start-up reads it, and checks it once the interface language is known.
             QuaveroApp::loadSettings_E();
+            SettingValueCheck::checkSettings();
             const QList<LogEvent> warnings = warningsOf(logger);
             QCOMPARE(warnings.size(), 1);
             QCOMPARE(warnings.first().id(), quint32(told));
