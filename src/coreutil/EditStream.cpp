@@ -6,6 +6,7 @@
 #include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/SystemErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +34,7 @@ public:
     bool seek(qint64 offset) override
     {
         if (offset < 0) {
-            setErrorString(qt_error_string(EINVAL));
+            setErrorString(SystemErrorText::of(EINVAL));
             return false;
         }
         return QIODevice::seek(offset);
@@ -170,7 +171,7 @@ qint64 EditStream::readContent(qint64 offset, char *data, qint64 count)
         case PieceKind::Base: {
             QIODevice *base = _base->device();
             if (!base->seek(piece.source + inside) || base->read(data + done, n) != n) {
-                _device->fail(base->errorString());
+                _device->fail(SystemErrorText::ofDevice(base));
                 return done > 0 ? done : -1;
             }
             break;
@@ -192,7 +193,7 @@ void EditStream::readAdded_E(qint64 source, char *data, qint64 count) const
 #ifdef Q_OS_UNIX
     int error = 0;
     if (FileStream::Device::readDescriptor(_scratch, source, data, count, &error) != count)
-        throw Exception(0xcc0808e7_msg, {count, source, identifier(), qt_error_string(error ? error : EIO)});
+        throw Exception(0xcc0808e7_msg, {count, source, identifier(), SystemErrorText::of(error ? error : EIO)});
 #endif
 }
 
@@ -217,7 +218,7 @@ qint64 EditStream::store_E(const char *data, qint64 count)
         if (_scratch < 0)
             _scratch = FileCommit::createTemporary(QDir::tempPath(), QStringLiteral("scratch"), &path, &error);
         if (_scratch < 0)
-            throw Exception(0x7ed252ea_msg, {identifier(), qt_error_string(error)});
+            throw Exception(0x7ed252ea_msg, {identifier(), SystemErrorText::of(error)});
         ::unlink(QFile::encodeName(path).constData());
         restore_E(0, _memory.constData(), _memory.size());
         _memory = QByteArray();
@@ -226,7 +227,7 @@ qint64 EditStream::store_E(const char *data, qint64 count)
     _stored += count;
     return source;
 #else
-    throw Exception(0x7ed252ea_msg, {identifier(), qt_error_string(ENOSYS)});
+    throw Exception(0x7ed252ea_msg, {identifier(), SystemErrorText::of(ENOSYS)});
 #endif
 }
 
@@ -237,7 +238,7 @@ void EditStream::restore_E(qint64 source, const char *data, qint64 count)
         return;
     }
     if (const int error = FileStream::Device::writeDescriptor(_scratch, source, data, count))
-        throw Exception(0xc1c99ebc_msg, {count, source, identifier(), qt_error_string(error)});
+        throw Exception(0xc1c99ebc_msg, {count, source, identifier(), SystemErrorText::of(error)});
 }
 
 void EditStream::joinAround(size_t index)
@@ -353,7 +354,7 @@ void EditStream::keepUnchangedBase_E()
         old.resize(int(overlap));
         QIODevice *base = _base->device();
         if (!base->seek(start) || base->read(old.data(), overlap) != overlap)
-            throw Exception(0xcc0808e7_msg, {overlap, start, _base->identifier(), base->errorString()});
+            throw Exception(0xcc0808e7_msg, {overlap, start, _base->identifier(), SystemErrorText::ofDevice(base)});
         // The runs that differ stay new, the bytes between them go back to the base; a short equal
         // stretch at an end that meets new bytes joins them instead of making a write of its own.
         const bool baseBefore = result.empty() || result.back().kind == PieceKind::Base;

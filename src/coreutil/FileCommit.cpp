@@ -10,6 +10,7 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/SaveJournal.h"
 #include "coreutil/SaveRecovery.h"
+#include "coreutil/SystemErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -288,7 +289,7 @@ bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QStrin
     };
     auto fail = [&](unsigned int id, int error) {
         discard();
-        return Exception(id, {QDir::toNativeSeparators(temporary), qt_error_string(error)});
+        return Exception(id, {QDir::toNativeSeparators(temporary), SystemErrorText::of(error)});
     };
 
     const qint64 size = edits.size();
@@ -359,7 +360,7 @@ bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QStrin
         discard();
         throw Exception(0xe9553b84_msg,
                         {QDir::toNativeSeparators(QFile::decodeName(target)), QDir::toNativeSeparators(temporary),
-                         qt_error_string(error)});
+                         SystemErrorText::of(error)});
     }
     ::close(handle);
     // The rename itself reaches the disk with the folder.
@@ -377,7 +378,7 @@ QString resolvedPath_E(const FileStream &file)
 {
     char *resolved = ::realpath(QFile::encodeName(file.name()).constData(), nullptr);
     if (!resolved)
-        throw Exception(0xc3a7eeb0_msg, {file.identifier(), qt_error_string(errno)});
+        throw Exception(0xc3a7eeb0_msg, {file.identifier(), SystemErrorText::of(errno)});
     const QString result = QFile::decodeName(resolved);
     ::free(resolved);
     return result;
@@ -416,9 +417,9 @@ void commitJournaled_E(EditStream &edits, FileStream &file, const QString &targe
             error = stateError == ENOENT || stateError == EACCES ? error : stateError;
         }
         if (isNoRoom(error))
-            throw Exception(0x9d28f9e2_msg, {file.identifier(), qt_error_string(error)});
+            throw Exception(0x9d28f9e2_msg, {file.identifier(), SystemErrorText::of(error)});
         if (error != 0)
-            throw Exception(0x3e0005a7_msg, {file.identifier(), qt_error_string(error)});
+            throw Exception(0x3e0005a7_msg, {file.identifier(), SystemErrorText::of(error)});
     }
     // The run takes the room first: a disk without it refuses there, and the file is as it was.
     try {
@@ -496,7 +497,7 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     auto *device = static_cast<QFile *>(file.device());
     struct stat status;
     if (::fstat(device->handle(), &status) != 0)
-        throw Exception(0xc3a7eeb0_msg, {file.identifier(), qt_error_string(errno)});
+        throw Exception(0xc3a7eeb0_msg, {file.identifier(), SystemErrorText::of(errno)});
     unsigned int reason = 0;
     if (status.st_nlink > 1) {
         // A rename would leave the other names with the old file.
@@ -520,7 +521,7 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         } else if (isNoRoom(error)) {
             reason = 0x25e88ef0_msg;
         } else {
-            throw Exception(0xfbc53c21_msg, {file.identifier(), qt_error_string(error)});
+            throw Exception(0xfbc53c21_msg, {file.identifier(), SystemErrorText::of(error)});
         }
     }
     if (reason == 0x25e88ef0_msg)

@@ -3,6 +3,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/SystemErrorText.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -456,5 +457,5 @@ bool FileStream::Device::writeZerosAt(qint64 offset, qint64 count)
 
 void FileStream::Device::failed(int error)
 {
-    setErrorString(qt_error_string(error));
+    setErrorString(SystemErrorText::of(error));
 }

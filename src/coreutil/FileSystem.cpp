@@ -8,6 +8,7 @@
 #include "coreutil/PlatformUtil.h"
 #include "coreutil/ProgressObject.h"
 #include "coreutil/StringIterator.h"
+#include "coreutil/SystemErrorText.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -802,7 +803,7 @@ void FileSystem::setPermissions_E(const QString &path, QFileDevice::Permissions 
     const QString cleaned = cleanPath(path);
     QFile file(cleaned);
     if (!file.setPermissions(permissions))
-        throw Exception(0x32a9fd80_msg, {native(cleaned), file.errorString()});
+        throw Exception(0x32a9fd80_msg, {native(cleaned), SystemErrorText::ofDevice(&file)});
 }
 
 void FileSystem::createDir_E(const QString &path)
@@ -820,7 +821,7 @@ void FileSystem::rename_E(const QString &path, const QString &newName)
     const QString target = joinPath(parentPath(source), newName);
     QFile file(source);
     if (!file.rename(target))
-        throw Exception(0xad76986d_msg, {native(source), native(target), file.errorString()});
+        throw Exception(0xad76986d_msg, {native(source), native(target), SystemErrorText::ofDevice(&file)});
 }
 
 void FileSystem::synchronize_E(const QString &path)
@@ -885,9 +886,9 @@ void FileSystem::writeFile_E(const QString &path, const QByteArray &data)
     // in place as before.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
-        throw Exception(0x2506396d_msg, {shown, file.errorString()});
+        throw Exception(0x2506396d_msg, {shown, SystemErrorText::ofDevice(&file)});
     if (file.write(data) != data.size() || !file.commit())
-        throw Exception(0xa4c43d49_msg, {shown, file.errorString()});
+        throw Exception(0xa4c43d49_msg, {shown, SystemErrorText::ofDevice(&file)});
 }
 
 void FileSystem::writeTextFile_E(const QString &path, const QString &text, const TextCodec *codec)
@@ -986,35 +987,35 @@ void FileSystem::copyFile_E(const QString &source, const QString &target, CopyRe
     };
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw fail(in.errorString());
+        throw fail(SystemErrorText::ofDevice(&in));
     // Never over something that is there; unbuffered, so that a full disk fails the write that
     // meets it and not a flush nobody looks at.
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        throw fail(out.errorString());
+        throw fail(SystemErrorText::ofDevice(&out));
     record.createdFiles.append(target);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     qint64 copied = 0;
     for (;;) {
         const qint64 read = in.read(buffer.data(), buffer.size());
         if (read < 0)
-            throw fail(in.errorString());
+            throw fail(SystemErrorText::ofDevice(&in));
         if (read == 0)
             break;
         // A write cut short says nothing of why; the next one fails with the reason.
         for (qint64 done = 0; done < read;) {
             const qint64 written = out.write(buffer.constData() + done, read - done);
             if (written <= 0)
-                throw fail(out.errorString());
+                throw fail(SystemErrorText::ofDevice(&out));
             done += written;
         }
         copied += read;
     }
     if (record.synchronize && ::fsync(out.handle()) != 0)
-        throw fail(qt_error_string(errno));
+        throw fail(SystemErrorText::of(errno));
     out.close();
     if (out.error() != QFileDevice::NoError)
-        throw fail(out.errorString());
+        throw fail(SystemErrorText::ofDevice(&out));
     const qint64 original = QFileInfo(source).size();
     const qint64 written = QFileInfo(target).size();
     if (written != copied || written != original)
@@ -1029,7 +1030,7 @@ void FileSystem::copyLink_E(const QString &source, const QString &target, CopyRe
     if (error == 0 && ::symlink(text.constData(), QFile::encodeName(target).constData()) != 0)
         error = errno;
     if (error != 0)
-        throw Exception(0x668854db_msg, {native(source), native(target), qt_error_string(error)});
+        throw Exception(0x668854db_msg, {native(source), native(target), SystemErrorText::of(error)});
     record.createdFiles.append(target);
 }
 
@@ -1079,7 +1080,7 @@ void FileSystem::move_E(const QString &source, const QString &destination, Progr
         if (error == EXDEV)
             moveAcrossFileSystems_E(s, d, progress);
         else if (error != 0)
-            throw Exception(0x94b6cd7b_msg, {native(s), native(d), qt_error_string(error)});
+            throw Exception(0x94b6cd7b_msg, {native(s), native(d), SystemErrorText::of(error)});
         if (isCanceled(progress))
             return;
     }
@@ -1151,7 +1152,7 @@ void FileSystem::removeRecursive_E(const QString &path, ProgressObject *progress
     }
     QFile file(path);
     if (!file.remove())
-        throw Exception(0x78903771_msg, {native(path), file.errorString()});
+        throw Exception(0x78903771_msg, {native(path), SystemErrorText::ofDevice(&file)});
 }
 
 bool FileSystem::isRemovable(const QString &path)

@@ -5,6 +5,7 @@
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/StringUtil.h"
+#include "coreutil/SystemErrorText.h"
 #include "coreutil/TextCodec.h"
 #include "coreutil/UiString.h"
 
@@ -69,7 +70,7 @@ void IoStream::open_E(QIODevice::OpenMode mode)
 {
     QIODevice *d = device();
     if (!d->open(mode))
-        throw Exception(0xe4551ae1_msg, {identifier(), modeWords(mode), d->errorString()});
+        throw Exception(0xe4551ae1_msg, {identifier(), modeWords(mode), SystemErrorText::ofDevice(d)});
 }
 
 QString IoStream::modeWords(QIODevice::OpenMode mode)
@@ -105,7 +106,7 @@ void IoStream::seek_E(qint64 offset)
     if (d->isOpen() && !d->isSequential() && d->pos() == offset)
         return;
     if (!d->seek(offset))
-        throw Exception(0x1bf792a2_msg, {offset, identifier(), d->errorString()});
+        throw Exception(0x1bf792a2_msg, {offset, identifier(), SystemErrorText::ofDevice(d)});
 }
 
 void IoStream::read_E(char *buffer, qint64 count)
@@ -113,7 +114,7 @@ void IoStream::read_E(char *buffer, qint64 count)
     QIODevice *d = device();
     const qint64 position = d->pos();
     if (count < 0 || d->read(buffer, count) != count)
-        throw Exception(0xcc0808e7_msg, {count, position, identifier(), d->errorString()});
+        throw Exception(0xcc0808e7_msg, {count, position, identifier(), SystemErrorText::ofDevice(d)});
 }
 
 QByteArray IoStream::read_E(qint64 count)
@@ -133,7 +134,7 @@ QByteArray IoStream::read_E(qint64 count)
         if (result.size() == count)
             return result;
     }
-    throw Exception(0xed254e67_msg, {count, position, identifier(), d->errorString()});
+    throw Exception(0xed254e67_msg, {count, position, identifier(), SystemErrorText::ofDevice(d)});
 }
 
 void IoStream::readOnUntil_E(QByteArray &bytes, qint64 size)
@@ -150,7 +151,7 @@ void IoStream::readBytes_E(char *buffer, qint64 count)
     QIODevice *d = device();
     const qint64 position = d->pos();
     if (count < 0 || count > maxByteArraySize || d->read(buffer, count) != count)
-        throw Exception(0xed254e67_msg, {count, position, identifier(), d->errorString()});
+        throw Exception(0xed254e67_msg, {count, position, identifier(), SystemErrorText::ofDevice(d)});
 }
 
 QByteArray IoStream::readAll_E()
@@ -162,7 +163,7 @@ QByteArray IoStream::readAll_E()
         if (result.size() == available)
             return result;
     }
-    throw Exception(0xa4fbb2db_msg, {identifier(), d->errorString()});
+    throw Exception(0xa4fbb2db_msg, {identifier(), SystemErrorText::ofDevice(d)});
 }
 
 void IoStream::checkWritten_E(qint64 written, qint64 count, qint64 position, unsigned int id)
@@ -176,7 +177,7 @@ void IoStream::checkWritten_E(qint64 written, qint64 count, qint64 position, uns
             ok = file->flush();
     }
     if (!ok)
-        throw Exception(id, {count, position, identifier(), d->errorString()});
+        throw Exception(id, {count, position, identifier(), SystemErrorText::ofDevice(d)});
 }
 
 void IoStream::write_E(const QByteArray &bytes)
@@ -238,7 +239,7 @@ bool IoStream::writeZerosToFile_E(qint64 offset, qint64 count)
 {
     if (auto *positional = dynamic_cast<FileStream::Device *>(device()); positional && positional->isPositional()) {
         if (!positional->writeZerosAt(offset, count))
-            throw Exception(0xc1c99ebc_msg, {count, offset, identifier(), positional->errorString()});
+            throw Exception(0xc1c99ebc_msg, {count, offset, identifier(), SystemErrorText::ofDevice(positional)});
         return true;
     }
 #ifdef Q_OS_UNIX
@@ -249,7 +250,7 @@ bool IoStream::writeZerosToFile_E(qint64 offset, qint64 count)
     // Past the file device's own write buffer: bytes it kept after a failed write would be written
     // again at its next seek, resize or close, behind the cut that takes the growth back.
     if (!file->flush())
-        throw Exception(0xc1c99ebc_msg, {count, offset, identifier(), file->errorString()});
+        throw Exception(0xc1c99ebc_msg, {count, offset, identifier(), SystemErrorText::ofDevice(file)});
     static const char zeros[65536] = {};
     while (count > 0) {
         const auto written =
@@ -257,7 +258,7 @@ bool IoStream::writeZerosToFile_E(qint64 offset, qint64 count)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
-            throw Exception(0xc1c99ebc_msg, {count, offset, identifier(), qt_error_string(errno)});
+            throw Exception(0xc1c99ebc_msg, {count, offset, identifier(), SystemErrorText::of(errno)});
         offset += written;
         count -= written;
     }
@@ -467,7 +468,7 @@ char IoStream::readByte_E()
     const qint64 position = device()->pos();
     char value = 0;
     if (!device()->getChar(&value))
-        throw Exception(0x5ca4915e_msg, {position, identifier(), device()->errorString()});
+        throw Exception(0x5ca4915e_msg, {position, identifier(), SystemErrorText::ofDevice(device())});
     return value;
 }
 
@@ -475,7 +476,7 @@ void IoStream::writeByte_E(char value)
 {
     const qint64 position = device()->pos();
     if (!device()->putChar(value))
-        throw Exception(0x727848db_msg, {position, identifier(), device()->errorString()});
+        throw Exception(0x727848db_msg, {position, identifier(), SystemErrorText::ofDevice(device())});
 }
 
 quint64 IoStream::readUInt_E(qint64 *bitPosition, int bitCount, QSysInfo::Endian bitOrder)

@@ -7,6 +7,7 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/JournalIndex.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/SystemErrorText.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,7 +99,7 @@ void syncOrThrow_E(int handle, const QString &name)
 #ifdef Q_OS_UNIX
     // A file without a handle (a stream in memory) has nothing to flush.
     if (handle >= 0 && ::fdatasync(handle) != 0)
-        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(name), qt_error_string(errno)});
+        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(name), SystemErrorText::of(errno)});
 #else
     Q_UNUSED(handle)
     Q_UNUSED(name)
@@ -889,7 +890,7 @@ SaveJournal::Bytes SaveJournal::bytesOf(int fileHandle, qint64 size) const
             if (FileStream::Device::readDescriptor(fileHandle, from, buffer.data(), readEnd - from, &error)
                 != readEnd - from)
                 throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_targetPath),
-                                                 qt_error_string(error ? error : EIO)});
+                                                 SystemErrorText::of(error ? error : EIO)});
         }
         for (size_t i = first; i < next; ++i) {
             const Granule &granule = _granules[i];
@@ -1090,7 +1091,7 @@ void SaveJournal::recordStep_E(qint64 step, const QByteArray &bytes)
     record += fields;
     record += bytes;
     if (const int error = FileStream::Device::writeDescriptor(_handle, slotOffset(step), record.constData(), record.size()))
-        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), qt_error_string(error)});
+        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), SystemErrorText::of(error)});
     syncJournal_E();
 }
 
@@ -1207,7 +1208,8 @@ void SaveJournal::writeNewBytes_E(IoStream &file, size_t index, qint64 start, QB
         if (_handle >= 0) {
             int error = 0;
             if (FileStream::Device::readDescriptor(_handle, at + done, buffer.data(), n, &error) != n)
-                throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), qt_error_string(error ? error : EIO)});
+                throw Exception(0x3e0005a7_msg,
+                                {QDir::toNativeSeparators(_path), SystemErrorText::of(error ? error : EIO)});
         } else {
             _edits->readAdded_E(_edits->pieces()[index].source + done, buffer.data(), n);
         }
@@ -1235,7 +1237,7 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
             throw Exception(0xd5291ef8_msg, {QDir::toNativeSeparators(_path), QDir::toNativeSeparators(_targetPath)});
     }
     if (const int error = roomForGrowth(fileHandle, sizeBefore, _newSize))
-        throw Exception(0x3e0005a7_msg, {displayName(file), qt_error_string(error)});
+        throw Exception(0x3e0005a7_msg, {displayName(file), SystemErrorText::of(error)});
     reachStage(Stage::Started);
     try {
         if (_newSize > sizeBefore) {

@@ -122,11 +122,38 @@ QString Settings::stringValue(const QString &key, int index)
     return text;
 }
 
+namespace {
+
+const QStringList &settingsYesWords()
+{
+    static const QStringList words{QStringLiteral("true"), QStringLiteral("yes"), QStringLiteral("on"),
+                                   QStringLiteral("1")};
+    return words;
+}
+
+const QStringList &settingsNoWords()
+{
+    static const QStringList words{QStringLiteral("false"), QStringLiteral("no"), QStringLiteral("off"),
+                                   QStringLiteral("0")};
+    return words;
+}
+
+} // namespace
+
 bool Settings::boolValue(const QString &key, int index)
 {
-    const QString text = stringValue(key, index).trimmed().toLower();
-    return text == QLatin1String("true") || text == QLatin1String("yes") || text == QLatin1String("on")
-           || text == QLatin1String("1");
+    return isYesText(stringValue(key, index));
+}
+
+bool Settings::isYesText(const QString &text)
+{
+    return settingsYesWords().contains(text.trimmed().toLower());
+}
+
+bool Settings::isBooleanText(const QString &text)
+{
+    const QString word = text.trimmed().toLower();
+    return settingsYesWords().contains(word) || settingsNoWords().contains(word);
 }
 
 bool Settings::setValue(const QString &key, const QString &value, int index)
@@ -246,17 +273,20 @@ void Settings::load_E(const QString &path)
 
 bool Settings::checkRange(const QString &key, int minimum, int maximum)
 {
+    return checkValue(key, [minimum, maximum](const QString &value) {
+        bool ok = false;
+        const int number = value.trimmed().toInt(&ok, 10);
+        return ok && number >= minimum && number <= maximum;
+    });
+}
+
+bool Settings::checkValue(const QString &key, const std::function<bool(const QString &text)> &accepts)
+{
     QMutexLocker locker(&_mutex);
-    if (usesDefault(key))
-        return false;
-    const QString text = stringValue(key);
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok, 10);
-    if (ok && value >= minimum && value <= maximum)
+    if (usesDefault(key) || accepts(stringValue(key)))
         return false;
     _cache.clear();
     _setAside.insert(fullKey(key, 0));
-    Logger::warning(0x7b369a12_msg, {key, text, minimum, maximum, stringValue(key)});
     return true;
 }
 

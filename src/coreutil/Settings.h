@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QString>
 
+#include <functional>
+
 // The process-wide settings store: the user's settings document (the settings file) over the
 // defaults document (a resource). A value is addressed by a key path of "/"-separated element
 // names below the root `settings`; a segment may carry a list position: name[n] is the (n+1)-th
@@ -29,6 +31,9 @@ public:
     static QString stringValue(const QString &key, int index = 0);
     // "true", "yes", "on" or "1", whatever the case and surrounding white space.
     static bool boolValue(const QString &key, int index = 0);
+    // Whether the text is one of those words (a yes), or one of them or "false", "no", "off", "0".
+    static bool isYesText(const QString &text);
+    static bool isBooleanText(const QString &text);
     static int intValue(const QString &key, int index = 0) { return stringValue(key, index).toInt(); }
     // False when the key cannot be placed: a position beyond the end of its list, or no root.
     static bool setValue(const QString &key, const QString &value, int index = 0);
@@ -72,10 +77,12 @@ public:
     static constexpr qint64 maxFileSize = 16 * 1024 * 1024;
     static constexpr int maxElementCount = 100000;
 
-    // A value of the user's document that is no whole number from minimum to maximum is set aside:
-    // the key reads as its default, with one warning naming the key and the value, until a new
-    // value is set. The document keeps the value, so a save does not change it behind the user's
-    // back. True when the value was set aside.
+    // A value of the user's document that the test refuses is set aside: the key reads as its
+    // default until a new value is set. The document keeps the value, so a save does not change it
+    // behind the user's back. True when the value was set aside; the caller tells the user, in the
+    // words of the place where the user meets the setting.
+    static bool checkValue(const QString &key, const std::function<bool(const QString &text)> &accepts);
+    // checkValue for a whole number from minimum to maximum (base 10, white space around it taken).
     static bool checkRange(const QString &key, int minimum, int maximum);
 
     // Key paths: exposed for the settings editors and tests.

@@ -1,6 +1,8 @@
 #include "guiutil/BooleanSettingEditorWidget.h"
 
+#include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
 #include "guiutil/ExtCheckBox.h"
 
 #include <QVBoxLayout>
@@ -24,6 +26,16 @@ void BooleanSettingEditorWidget::readSetting()
 void BooleanSettingEditorWidget::writeSetting() const
 {
     Settings::setBoolValue(settingKey(), _checkBox->isChecked());
+}
+
+bool BooleanSettingEditorWidget::offersStoredText(const QString &text) const
+{
+    return Settings::isBooleanText(text);
+}
+
+QString BooleanSettingEditorWidget::shownText(const QString &text) const
+{
+    return UiString(Settings::isYesText(text) ? 0xa697ae07_msg : 0x30b07cdf_msg).toString(false);
 }
 
 bool BooleanSettingEditorWidget::value() const

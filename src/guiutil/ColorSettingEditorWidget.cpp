@@ -6,6 +6,7 @@
 #include "guiutil/IconProvider.h"
 #include "guiutil/ModalUtil.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -48,6 +49,11 @@ void ColorSettingEditorWidget::onChangeColor()
     const QColor chosen = ModalUtil::getColor(color(), this, 0x9c773612_msg, QString());
     if (chosen.isValid())
         setColor(chosen);
+}
+
+bool ColorSettingEditorWidget::offersStoredText(const QString &text) const
+{
+    return QColor::isValidColor(text);
 }
 
 void ColorSettingEditorWidget::readSetting()

@@ -16,6 +16,7 @@ public:
 
     void readSetting() override;
     void writeSetting() const override;
+    bool offersStoredText(const QString &text) const override;
 
     QColor color() const;
     // Fills the label, with white or black text by the colour's luminance.

@@ -26,6 +26,16 @@ void CommonDialogSettingsPage::addSettingWidget(SettingEditorWidget *editor, con
     addPageWidget(editor, title, description);
     connect(editor, &SettingEditorWidget::pageIdLinkActivated, this, &CommonDialogPage::pageIdLinkActivated);
     _editors.append(editor);
+    _titles.append(title);
+}
+
+QString CommonDialogSettingsPage::settingTitle(const SettingEditorWidget *editor) const
+{
+    for (int i = 0; i < _editors.size(); ++i) {
+        if (_editors.at(i) == editor)
+            return _titles.value(i);
+    }
+    return QString();
 }
 
 void CommonDialogSettingsPage::writeSettings() const

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class SettingEditorWidget;
 
@@ -28,6 +29,8 @@ public:
     void restoreDefaults();
 
     const QList<SettingEditorWidget *> &settingWidgets() const { return _editors; }
+    // The title of the editor's row, as the page shows it above the editor.
+    QString settingTitle(const SettingEditorWidget *editor) const;
 
 protected:
     virtual void createSettingWidgets() = 0;
@@ -39,4 +42,5 @@ private:
     bool _loaded = false;
     const QString _settingsKeyPrefix;
     QList<SettingEditorWidget *> _editors;
+    QStringList _titles;
 };

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char *const enumSettingValueProperty = "value";
@@ -122,7 +124,11 @@ QList<QVariant> EnumSettingEditorWidget::selectedValues() const
 
 QList<QVariant> EnumSettingEditorWidget::readSelectedValues(const QString &key, Type type)
 {
-    const QString text = Settings::stringValue(key);
+    return valuesOfStoredText(Settings::stringValue(key), type);
+}
+
+QList<QVariant> EnumSettingEditorWidget::valuesOfStoredText(const QString &text, Type type)
+{
     if (type == RadioButtons)
         return {enumSettingValue(text)};
 
@@ -159,6 +165,46 @@ QString EnumSettingEditorWidget::storedText(const QList<QVariant> &values, Type 
         pieces.append(piece);
     }
     return pieces.join(QLatin1Char(','));
+}
+
+QList<QPair<QVariant, QString>> EnumSettingEditorWidget::choices() const
+{
+    QList<QPair<QVariant, QString>> list;
+    for (const QAbstractButton *button : _type == RadioButtons ? _radioButtons : _checkBoxes)
+        list.append({button->property(enumSettingValueProperty), button->text()});
+    if (_listWidget) {
+        for (int row = 0; row < _listWidget->count(); ++row)
+            list.append({_listWidget->item(row)->data(Qt::UserRole), _listWidget->item(row)->text()});
+    }
+    return list;
+}
+
+bool EnumSettingEditorWidget::offersStoredText(const QString &text) const
+{
+    // Several values stored as one may be none at all.
+    if (_type != RadioButtons && text.isEmpty())
+        return true;
+    const QList<QPair<QVariant, QString>> offered = choices();
+    for (const QVariant &value : valuesOfStoredText(text, _type)) {
+        const bool found = std::any_of(offered.cbegin(), offered.cend(),
+                                       [&value](const QPair<QVariant, QString> &choice) { return choice.first == value; });
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+QString EnumSettingEditorWidget::shownText(const QString &text) const
+{
+    const QList<QPair<QVariant, QString>> offered = choices();
+    QStringList shown;
+    for (const QVariant &value : valuesOfStoredText(text, _type)) {
+        for (const QPair<QVariant, QString> &choice : offered) {
+            if (choice.first == value)
+                shown.append(choice.second);
+        }
+    }
+    return shown.join(QStringLiteral(", "));
 }
 
 void EnumSettingEditorWidget::readSetting()

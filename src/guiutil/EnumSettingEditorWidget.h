@@ -4,6 +4,8 @@
 
 #include <QIcon>
 #include <QList>
+#include <QPair>
+#include <QString>
 #include <QVariant>
 
 class QAbstractButton;
@@ -30,6 +32,8 @@ public:
 
     void readSetting() override;
     void writeSetting() const override;
+    bool offersStoredText(const QString &text) const override;
+    QString shownText(const QString &text) const override;
 
     // Adds a choice at the end. The page adds every choice before the first readSetting().
     void addValue(const QString &text, const QVariant &value);
@@ -52,6 +56,8 @@ public:
     // the end is dropped), so an empty text gives one empty value and a trailing "," an empty last
     // one. A value that reads as a base-10 number becomes an int, any other a string.
     static QList<QVariant> readSelectedValues(const QString &key, Type type);
+    // The values of a stored text, as readSelectedValues reads them.
+    static QList<QVariant> valuesOfStoredText(const QString &text, Type type);
     // The text stored for the values.
     static QString storedText(const QList<QVariant> &values, Type type);
 
@@ -62,6 +68,8 @@ public slots:
 
 private:
     void moveCurrentRow(int offset);
+    // Every choice added: its value and its text.
+    QList<QPair<QVariant, QString>> choices() const;
 
     const Type _type;
     QBoxLayout *_layout;

@@ -34,6 +34,22 @@ void LocaleSettingEditorWidget::readSetting()
         _comboBox->setCurrentIndex(_comboBox->findData(locale.bcp47Name(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
+bool LocaleSettingEditorWidget::offersStoredText(const QString &text) const
+{
+    if (text.isEmpty())
+        return true;
+    const QLocale locale(text);
+    return !localeSettingIsNone(locale)
+           && _comboBox->findData(locale.bcp47Name(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
+}
+
+QString LocaleSettingEditorWidget::shownText(const QString &text) const
+{
+    const int index =
+        _comboBox->findData(QLocale(text).bcp47Name(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return text.isEmpty() || index < 0 ? text : _comboBox->itemText(index);
+}
+
 void LocaleSettingEditorWidget::writeSetting() const
 {
     const QLocale locale(_comboBox->itemData(_comboBox->validatedIndex(), Qt::UserRole).toString());

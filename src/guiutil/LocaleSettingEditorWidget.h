@@ -14,6 +14,8 @@ public:
 
     void readSetting() override;
     void writeSetting() const override;
+    bool offersStoredText(const QString &text) const override;
+    QString shownText(const QString &text) const override;
 
     LocaleComboBox *comboBox() const { return _comboBox; }
 

@@ -5,14 +5,102 @@
 #include "coreutil/UiString.h"
 #include "guiutil/ColorUtil.h"
 #include "guiutil/IconProvider.h"
-#include "guiutil/LayoutUtil.h"
 
+#include <QApplication>
 #include <QBrush>
 #include <QDateTime>
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextList>
+#include <QtMath>
+
+namespace {
+
+constexpr int logMessageColumn = 3;
+
+// The message column's cells: the whole text, wrapped to the column's width. A style's own item
+// text wraps at spaces only and cuts a line it cannot break, which a path or a long id always is;
+// here a line breaks where it must.
+class LogMessageDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const QString text = cell.text;
+        cell.text.clear();
+        const QWidget *widget = cell.widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
+        const QRect area = textArea(cell, style);
+        QTextLayout layout(text, cell.font);
+        const int height = lay(&layout, area.width());
+        painter->save();
+        painter->setPen(cell.palette.color(cell.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                : QPalette::Text));
+        painter->setClipRect(cell.rect);
+        layout.draw(painter, QPointF(area.left(), area.top() + qMax(0, (area.height() - height) / 2)));
+        painter->restore();
+    }
+
+    // The width of the text on one line, and the height of its lines at the column's width where
+    // the view gives one (a row's height); a width alone gives one line.
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        initStyleOption(&cell, index);
+        const QWidget *widget = cell.widget;
+        const QStyle *style = widget ? widget->style() : QApplication::style();
+        const int margin = textMargin(style, widget);
+        const QFontMetrics metrics(cell.font);
+        const int oneLine = metrics.horizontalAdvance(cell.text) + 2 * margin + 1;
+        int height = metrics.lineSpacing();
+        if (cell.rect.width() > 0) {
+            QTextLayout layout(cell.text, cell.font);
+            height = lay(&layout, cell.rect.width() - 2 * margin);
+        }
+        return QSize(oneLine, height + 2 * margin);
+    }
+
+private:
+    static int textMargin(const QStyle *style, const QWidget *widget)
+    {
+        return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    }
+
+    static QRect textArea(const QStyleOptionViewItem &cell, const QStyle *style)
+    {
+        const int margin = textMargin(style, cell.widget);
+        return cell.rect.adjusted(margin, margin, -margin, -margin);
+    }
+
+    // Lays the text out in lines of the width, at word boundaries where it can, anywhere where a
+    // word is longer than a line; the height of the lines.
+    static int lay(QTextLayout *layout, int width)
+    {
+        QTextOption wrapping;
+        wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(wrapping);
+        layout->beginLayout();
+        qreal height = 0;
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(qMax(1, width));
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout->endLayout();
+        return qCeil(height);
+    }
+};
+
+} // namespace
 
 LogTableWidget::LogTableWidget(const BufferedLogger *logger, QWidget *parent)
     : ExtTableWidget(parent), _logger(logger)
@@ -26,6 +114,15 @@ LogTableWidget::LogTableWidget(const BufferedLogger *logger, QWidget *parent)
     setColumnCount(4);
     setHorizontalHeaderLabels({UiString(0x8bd58502_msg).toString(true), UiString(0xd1ed96c1_msg).toString(true),
                                UiString(0x1cb4a6e7_msg).toString(true), UiString(0x37ac93e0_msg).toString(true)});
+    // A message is read whole where the table shows it: its column takes the width the others
+    // leave (fitMessageColumn), and its rows grow by the lines it wraps into.
+    setWordWrap(true);
+    horizontalHeader()->setStretchLastSection(false);
+    setItemDelegateForColumn(logMessageColumn, new LogMessageDelegate(this));
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column == logMessageColumn)
+            resizeRowsToContents();
+    });
     refresh();
 }
 
@@ -87,7 +184,7 @@ void LogTableWidget::setMessageCell(QTableWidgetItem *cell, const QString &messa
     // its lines.
     if (!Qt::mightBeRichText(message)) {
         cell->setText(message);
-        cell->setToolTip(QString());
+        cell->setToolTip(message);
         return;
     }
     QTextDocument document;
@@ -103,6 +200,25 @@ void LogTableWidget::setMessageCell(QTableWidgetItem *cell, const QString &messa
     }
     cell->setText(lines.join(QLatin1Char(' ')));
     cell->setToolTip(lines.join(QLatin1Char('\n')));
+}
+
+void LogTableWidget::updateGeometries()
+{
+    ExtTableWidget::updateGeometries();
+    // The viewport's width changes with the table's and when a scroll bar comes or goes.
+    fitMessageColumn();
+}
+
+void LogTableWidget::fitMessageColumn()
+{
+    int others = 0;
+    for (int column = 0; column < logMessageColumn; ++column)
+        others += columnWidth(column);
+    // In a narrow place (the log dock) the message keeps a width that reads, and the table
+    // scrolls sideways to it rather than wrapping it into a line a word.
+    const int width = qMax(viewport()->width() - others, 40 * fontMetrics().averageCharWidth());
+    if (columnWidth(logMessageColumn) != width)
+        setColumnWidth(logMessageColumn, width);
 }
 
 void LogTableWidget::refresh()
@@ -142,10 +258,18 @@ void LogTableWidget::refresh()
             item(row, column)->setData(Qt::BackgroundRole, background);
     }
 
-    LayoutUtil::resizeColumnsToContents(this);
+    int width = 0;
+    for (int column = 0; column < logMessageColumn; ++column) {
+        resizeColumnToContents(column);
+        width += columnWidth(column);
+    }
+    fitMessageColumn();
+    resizeRowsToContents();
 
+    // The width of the messages on one line each, as the table would take it without the wrapping.
+    width += qMax(sizeHintForColumn(logMessageColumn), horizontalHeader()->sectionSizeHint(logMessageColumn));
     const QSize plain = QAbstractScrollArea::sizeHint();
-    _cachedSizeHint = QSize(qMin(qMax(horizontalHeader()->length() + 100, plain.width()), 1600),
+    _cachedSizeHint = QSize(qMin(qMax(width + 100, plain.width()), 1600),
                             qMin(qMax(verticalHeader()->length() + 100, plain.height()), 1200));
     updateGeometry();
 }

@@ -37,11 +37,16 @@ public:
 public slots:
     void refresh();
 
+protected:
+    void updateGeometries() override;
+
 private slots:
     void onLoggerChanged();
 
 private:
     static void setMessageCell(QTableWidgetItem *cell, const QString &message);
+    // The message column takes the width the other columns leave, but at least that of a short line.
+    void fitMessageColumn();
 
     const BufferedLogger *_logger;
     int _rowLimit = 250;

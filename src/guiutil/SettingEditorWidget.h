@@ -22,6 +22,17 @@ public:
 
     const QString &settingKey() const { return _settingKey; }
 
+    // Whether a stored text is a value this editor offers (a yes or a no, one of its choices), so
+    // that it shows what the text means. A text that no editor would write is replaced by the
+    // default when the settings file is read; an editor of any text takes every one.
+    virtual bool offersStoredText(const QString &text) const
+    {
+        Q_UNUSED(text)
+        return true;
+    }
+    // How the editor shows a stored value in words, for a message about it.
+    virtual QString shownText(const QString &text) const { return text; }
+
 signals:
     // The shown value changed, by the user or by readSetting().
     void valueChanged();

@@ -743,6 +743,19 @@ void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks)
     _attributesMissing = false;
 }
 
+QString AudioStream::saveFailureReason(const Exception &exception)
+{
+    switch (exception.id()) {
+    case 0x510e203a_msg:
+        return QString();
+    case 0x34f55f27_msg:
+        // The reason without the failure around it, which the caller tells in its own words.
+        return exception.arguments().value(1).toString();
+    default:
+        return exception.message();
+    }
+}
+
 void AudioStream::finishStayingJournals(QIODevice::OpenMode mode) const
 {
     // A save killed half way whose journal stayed (its file could not be reached by the path the

@@ -17,6 +17,7 @@
 #include <utility>
 
 class AudioTag;
+class Exception;
 class FolderArtworkCache;
 class LeftoverLookBatch;
 class IAudioStreamIo;
@@ -72,6 +73,9 @@ public:
     // type of the options, removing the types they say to remove. A writer of many files passes the
     // leftover looks of its batch, so that each folder is looked at once per batch.
     void saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks = nullptr) const;
+    // Why a save failed, for the user, from what saveTag_E threw: the reason a refusal or a failed
+    // write gave, or empty where the save knew none (no writer took the file and none said why).
+    static QString saveFailureReason(const Exception &exception);
     AudioTag *tag(AudioTagType type) const;
     IoStream *stream() const { return _stream; }
     // The stream type table entry chosen at construction; null for an unsupported stream.

@@ -17,6 +17,7 @@
 #include "coreutil/LinearProgressObject.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/SystemErrorText.h"
 #include "coreutil/TextCodec.h"
 
 #include <QDBusConnection>
@@ -1151,7 +1152,7 @@ private slots:
         onDisk.removeAll(QStringLiteral(".filler"));
         if (missing > 0) {
             QCOMPARE(thrown, 0xd2010c73_msg);
-            QCOMPARE(logger.lastError().arguments().value(2).toString(), qt_error_string(ENOSPC));
+            QCOMPARE(logger.lastError().arguments().value(2).toString(), SystemErrorText::of(ENOSPC));
             QCOMPARE(onDisk, QStringList());
             QCOMPARE(fileContent(folder ? source + QStringLiteral("/2-song.mp3") : source), song);
             QCOMPARE(snapshot(dir.filePath(QStringLiteral("album"))), before);

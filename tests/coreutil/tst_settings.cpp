@@ -406,24 +406,54 @@ private slots:
         const QString document = userDocument();
         BufferedLogger logger;
         QCOMPARE(Settings::checkRange(key, 2, 9), setAside);
-        QCOMPARE(eventCount(logger, 0x7b369a12_msg), setAside ? 1 : 0);
+        // The store tells nothing: the caller names the setting as the user knows it.
+        QCOMPARE(logger.lastErrorOrWarning().type(), MessageType::None);
         QCOMPARE(Settings::stringValue(key), setAside ? QStringLiteral("5") : text);
         QCOMPARE(Settings::intValue(key), setAside ? 5 : text.trimmed().toInt());
         QCOMPARE(Settings::usesDefault(key), setAside);
         QCOMPARE(Settings::count(key), 1);
-        if (setAside) {
-            const QList<QVariant> arguments = logger.events().first().arguments();
-            QCOMPARE(arguments.value(0).toString(), key);
-            QCOMPARE(arguments.value(1).toString(), text);
-            QCOMPARE(arguments.value(4).toString(), QStringLiteral("5"));
-        }
         // The document keeps the value: saving writes what the user wrote until a new value is set.
         QCOMPARE(userDocument(), document);
         QVERIFY(!Settings::checkRange(key, 2, 9)); // once set aside, the key reads the default
-        QCOMPARE(eventCount(logger, 0x7b369a12_msg), setAside ? 1 : 0);
         QVERIFY(Settings::setIntValue(key, 8));
         QCOMPARE(Settings::stringValue(key), QStringLiteral("8"));
         QVERIFY(!Settings::checkRange(key, 2, 9));
+        QVERIFY(Settings::remove(key));
+    }
+
+    void yesAndNoWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("yesOrNo");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("true") << "true" << true << true;
+        QTest::newRow("FALSE in white space") << " FALSE\n" << true << false;
+        QTest::newRow("yes") << "Yes" << true << true;
+        QTest::newRow("no") << "no" << true << false;
+        QTest::newRow("on") << "on" << true << true;
+        QTest::newRow("off") << "Off" << true << false;
+        QTest::newRow("1") << "1" << true << true;
+        QTest::newRow("0") << "0" << true << false;
+        QTest::newRow("a word of another language") << "vielleicht" << false << false;
+        QTest::newRow("ja") << "ja" << false << false;
+        QTest::newRow("2") << "2" << false << false;
+        QTest::newRow("empty") << "" << false << false;
+    }
+
+    // The words a yes-or-no setting takes; checkValue sets aside what its test refuses.
+    void yesAndNoWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, yesOrNo);
+        QFETCH(bool, yes);
+        QCOMPARE(Settings::isBooleanText(text), yesOrNo);
+        QCOMPARE(Settings::isYesText(text), yes);
+        const QString key = QStringLiteral("o/b");
+        resetStore(QStringLiteral("<settings><o><b>true</b></o></settings>"));
+        QVERIFY(Settings::setValue(key, text));
+        QCOMPARE(Settings::boolValue(key), yes);
+        QCOMPARE(Settings::checkValue(key, &Settings::isBooleanText), !yesOrNo);
+        QCOMPARE(Settings::boolValue(key), yesOrNo ? yes : true);
         QVERIFY(Settings::remove(key));
     }
 

@@ -7,6 +7,7 @@
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/StringUtil.h"
+#include "coreutil/SystemErrorText.h"
 #include "coreutil/TextCodec.h"
 #include "coreutil/UiString.h"
 #include "tagutil/AudioFile.h"
@@ -222,7 +223,7 @@ void IdFingerprinter::collect(QProcess *process, IdAudioFile *file)
     else if (run.error != QProcess::FailedToStart && process->exitCode() != 0)
         details = UiString(0xfabdf753_msg).arg(process->exitCode()).toString(true);
     else
-        details = process->errorString();
+        details = SystemErrorText::fromText(process->errorString());
     Logger::error(0xfabdf752_msg, {QDir::toNativeSeparators(idFingerprinterPath(file)), details});
     if (_progress)
         _progress->increaseCurrentValue(1);

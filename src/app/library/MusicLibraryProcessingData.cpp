@@ -16,6 +16,7 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/ThreadUtil.h"
+#include "coreutil/UiString.h"
 #include "tagutil/AudioFile.h"
 
 #include <QDir>
@@ -84,6 +85,7 @@ void MusicLibraryProcessingData::planDestinations(const MusicLibrary *library, L
 {
     QObject owner;
     _newAudioFilePaths.clear();
+    _leftOutAudioFiles.clear();
     const QString &root = library->rootPath();
     const QList<AudioFileGroup *> groups = AudioFileGroup::createFromAudioFiles(_audioFiles, &owner);
     for (const AudioFileGroup *group : groups) {
@@ -101,6 +103,10 @@ void MusicLibraryProcessingData::planDestinations(const MusicLibrary *library, L
             break;
         default:
             Logger::error(0x0ce68685_msg, {group->type()});
+            for (const AudioFile *file : group->audioFiles())
+                leaveOut(file, MessageType::Error, 0x76778a63_msg,
+                         {QDir::toNativeSeparators(file->stream()->name()),
+                          UiString::fillMessage(0x0ce68685_msg, {group->type()})});
             progress->increaseCurrentValue(fileCount);
             continue;
         }
@@ -109,7 +115,10 @@ void MusicLibraryProcessingData::planDestinations(const MusicLibrary *library, L
         try {
             folderExpression = TsParser::parseFormatString_E(pattern->folderNamePatternString(), &owner);
             fileExpression = TsParser::parseFormatString_E(pattern->fileNamePatternString(), &owner);
-        } catch (const Exception &) {
+        } catch (const Exception &exception) {
+            for (const AudioFile *file : group->audioFiles())
+                leaveOut(file, MessageType::Error, 0x76778a63_msg,
+                         {QDir::toNativeSeparators(file->stream()->name()), exception.message()});
             progress->increaseCurrentValue(fileCount);
             continue;
         }
@@ -130,7 +139,7 @@ void MusicLibraryProcessingData::planDestinations(const MusicLibrary *library, L
             name = FileSystem::safeName(TsExpression::withoutLeadingDots(FileSystem::validateName(name)));
             if (name.isEmpty()) {
                 // Without values every such file would compete for the same name.
-                Logger::warning(0x95502563_msg, {QDir::toNativeSeparators(sourcePath)});
+                leaveOut(file, MessageType::Warning, 0x95502563_msg, {QDir::toNativeSeparators(sourcePath)});
             } else {
                 // A name longer than a file system takes is cut before its suffix.
                 name = FileSystem::shortenName(
@@ -140,9 +149,9 @@ void MusicLibraryProcessingData::planDestinations(const MusicLibrary *library, L
                 if (FileSystem::liesUnder(root, path)) {
                     _newAudioFilePaths.insert(file, path);
                 } else {
-                    Logger::error(0xe146a103_msg, {QDir::toNativeSeparators(path),
-                                                   QDir::toNativeSeparators(sourcePath),
-                                                   QDir::toNativeSeparators(root)});
+                    leaveOut(file, MessageType::Error, 0xe146a103_msg,
+                             {QDir::toNativeSeparators(path), QDir::toNativeSeparators(sourcePath),
+                              QDir::toNativeSeparators(root)});
                 }
             }
             if (progress->isCanceled()) {
@@ -152,6 +161,14 @@ void MusicLibraryProcessingData::planDestinations(const MusicLibrary *library, L
             progress->increaseCurrentValue(1);
         }
     }
+}
+
+void MusicLibraryProcessingData::leaveOut(const AudioFile *file, MessageType type, unsigned int id,
+                                          const QList<QVariant> &arguments)
+{
+    const LogEvent reason(id, type, Logger::dataHelper(arguments));
+    Logger::logHelper(reason);
+    _leftOutAudioFiles.append({file, reason});
 }
 
 void MusicLibraryProcessingData::planRelatedFiles(LinearProgressObject *progress)

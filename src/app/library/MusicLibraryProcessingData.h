@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coreutil/LogEvent.h"
+
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -24,6 +26,14 @@ public:
     const QList<const AudioFile *> &audioFiles() const { return _audioFiles; }
     // Planned absolute destination per file. Files without a usable destination have no entry.
     const QMap<const AudioFile *, QString> &newAudioFilePaths() const { return _newAudioFilePaths; }
+    // A file that gets no destination, with why: the event that was logged for it, which names it.
+    struct LeftOut
+    {
+        const AudioFile *file = nullptr;
+        LogEvent reason;
+    };
+    // The files that get no destination, in the order in which the plan met them.
+    const QList<LeftOut> &leftOutAudioFiles() const { return _leftOutAudioFiles; }
     // Source path to destination path of the related (non-audio) files.
     const QMap<QString, QString> &relatedFilePaths() const { return _relatedFilePaths; }
     const QList<DuplicateGroup *> &duplicateGroups() const { return _duplicateGroups; }
@@ -46,10 +56,13 @@ private:
     static int duplicateState(const DuplicateGroup *group, const AudioFile *file);
     void planDestinations(const MusicLibrary *library, LinearProgressObject *progress);
     void planRelatedFiles(LinearProgressObject *progress);
+    // Logs why the file gets no destination and keeps it with the file.
+    void leaveOut(const AudioFile *file, MessageType type, unsigned int id, const QList<QVariant> &arguments);
     void clearDuplicateGroups();
 
     QList<const AudioFile *> _audioFiles;
     QMap<const AudioFile *, QString> _newAudioFilePaths;
+    QList<LeftOut> _leftOutAudioFiles;
     QMap<QString, QString> _relatedFilePaths;
     QList<DuplicateGroup *> _duplicateGroups;
 };

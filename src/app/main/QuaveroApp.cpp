@@ -4,8 +4,9 @@
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/LogDockWidget.h"
 #include "app/serverapi/GetAppVersionApiCall.h"
-#include "app/settings/SettingRangeTable.h"
+#include "app/settings/SettingValueCheck.h"
 #include "app/settings/SettingsDialog.h"
+#include "app/settings/UserInterfaceLanguageSettingsPage.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "app/wizards/StartupWizard.h"
 #include "coreutil/BufferedLogger.h"
@@ -75,8 +76,9 @@ int QuaveroApp::run_E()
         IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
     setWindowIcon(IconProvider::icon("appIcon"));
 
-    const QList<LogEvent> settingsEvents = loadSettings_E();
+    QList<LogEvent> settingsEvents = loadSettings_E();
     installTranslations_E();
+    settingsEvents += checkSettings_E();
     // A save in place that an earlier run left half done is finished before anything else: other
     // programs may read the file before this one ever looks at its folder.
     SaveRecovery::finishStateFolder();
@@ -175,7 +177,7 @@ QList<LogEvent> QuaveroApp::loadSettings_E()
         return {};
     BufferedLogger logger;
     try {
-        SettingRangeTable::load_E(configFile());
+        Settings::load_E(configFile());
     } catch (const Exception &exception) {
         Logger::warning(0x20f41137_msg, {QDir::toNativeSeparators(configFile())});
         SettingsDialog::showReadFailure(&logger, exception.id(), 0x20f41137_msg, nullptr);
@@ -184,6 +186,21 @@ QList<LogEvent> QuaveroApp::loadSettings_E()
     QList<LogEvent> events;
     for (const LogEvent &event : logger.events()) {
         if (event.type() == MessageType::Warning || event.type() == MessageType::Error)
+            events.append(event);
+    }
+    return events;
+}
+
+QList<LogEvent> QuaveroApp::checkSettings_E()
+{
+    BufferedLogger logger;
+    // The language first, so that the pages that check the rest are made in the one that stays.
+    if (SettingValueCheck::checkPage(UserInterfaceLanguageSettingsPage::id) > 0)
+        installTranslations_E();
+    SettingValueCheck::checkSettings();
+    QList<LogEvent> events;
+    for (const LogEvent &event : logger.events()) {
+        if (event.type() == MessageType::Warning)
             events.append(event);
     }
     return events;

@@ -90,11 +90,15 @@ public:
     // The run's log file and, with the switch, the console.
     void openLogs_E();
     // The defaults, then the user's settings file when it exists; a file that cannot be read is
-    // logged and shown with its reason, and start-up goes on with the defaults. Values outside
-    // the ranges of the settings pages are dropped for their defaults. Until the user's language
-    // is known, messages are in English. Returns the warnings and errors of the reading (a value
-    // dropped for its default among them), for the program log once the window shows it.
+    // logged and shown with its reason, and start-up goes on with the defaults. Until the user's
+    // language is known, messages are in English. Returns the warnings and errors of the reading,
+    // for the program log once the window shows it.
     static QList<LogEvent> loadSettings_E();
+    // The values read that no settings page would show as they stand are replaced by their
+    // defaults (SettingValueCheck), told in the interface's language: after installTranslations_E,
+    // as the pages that know what they offer are made in it. A language setting replaced installs
+    // the translations of the default. Returns the warnings, for the program log.
+    QList<LogEvent> checkSettings_E();
     // Puts the events into the window's program log, where they show in the interface's language,
     // and brings the log to the front when there are any.
     static void showInProgramLog(AppMainWindow *window, const QList<LogEvent> &events);

@@ -9,6 +9,7 @@
 #include "coreutil/MessageId.h"
 #include "guiutil/ProgressDialog.h"
 #include "tagutil/AudioFile.h"
+#include "tagutil/AudioStream.h"
 #include "tagutil/AudioTaggingOptions.h"
 
 #include <QDir>
@@ -44,8 +45,14 @@ void AudioFileWriterThread::run()
             const_cast<AudioFile *>(file)->setTaggingOptions(options);
             file->saveTag_E(AudioTagType::All, &leftoverLooks);
             _savedAudioFiles.append(file);
-        } catch (const Exception &) {
-            Logger::error(0x2241b959_msg, {QDir::toNativeSeparators(file->stream()->name())});
+        } catch (const Exception &exception) {
+            // The reason first; the general advice only where the save knew none.
+            const QString path = QDir::toNativeSeparators(file->stream()->name());
+            const QString reason = AudioStream::saveFailureReason(exception);
+            if (reason.isEmpty())
+                Logger::error(0x2241b959_msg, {path});
+            else
+                Logger::error(0x0a379dd1_msg, {path, reason});
         }
         if (_progress->isCanceled())
             break;

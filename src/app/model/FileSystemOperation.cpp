@@ -333,7 +333,8 @@ bool FileSystemOperation::confirm(unsigned int textId, unsigned int unnamedId) c
     if (!window)
         window = QApplication::activeWindow();
     const QString title = window ? window->windowTitle() : QGuiApplication::applicationDisplayName();
-    const QString name = description().isEmpty() ? UiString(unnamedId).toString(false) : description();
+    const QString step = stepDescription();
+    const QString name = step.isEmpty() ? UiString(unnamedId).toString(false) : step;
     const QString text = UiString(textId).arg(name).toString(true);
     return ModalUtil::question(window, title, textId, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
            == QMessageBox::Yes;

@@ -12,6 +12,18 @@ void Operation::setUseDefaultDescription(bool useDefault)
         _description = QString();
 }
 
+QString Operation::stepDescription() const
+{
+    for (const QObject *object = this; object; object = object->parent()) {
+        const auto *operation = qobject_cast<const Operation *>(object);
+        if (!operation)
+            break;
+        if (!operation->description().isEmpty())
+            return operation->description();
+    }
+    return QString();
+}
+
 void Operation::redo_E()
 {
     apply_E();

@@ -24,6 +24,10 @@ public:
     // With true the description becomes null, so that an operation that builds a default
     // description does so at its next apply; false changes nothing.
     void setUseDefaultDescription(bool useDefault);
+    // The text under which the user knows the step this operation belongs to (the undo and redo
+    // commands show it): its own description, else that of the nearest operation around it, as a
+    // compound names the parts that have none of their own.
+    QString stepDescription() const;
 
     // Performs the change for the first time.
     virtual void apply_E() = 0;

@@ -8,7 +8,6 @@
 #include "app/model/ImageHandler.h"
 #include "app/model/UpdateSet.h"
 #include "app/settings/TaggingOptionsSettingsPage.h"
-#include "coreutil/Settings.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/streamio/ContainerPaddingOptions.h"
 #include "tagutil/tagio/VorbisCommentTagIoOptions.h"
@@ -139,43 +138,4 @@ SettingRangeTable::Row SettingRangeTable::libraryRow(const QString &key)
 {
     static const QHash<QString, Row> byKey = rowsByKey(libraryRows());
     return byKey.value(key);
-}
-
-int SettingRangeTable::checkLibrary(const QString &entryKey)
-{
-    const QString conditionPrefix = MusicLibrary::duplicateResolutionConditionsSetting + QLatin1Char('/');
-    const QString conditions = entryKey + QLatin1Char('/') + MusicLibrary::duplicateResolutionConditionsSetting;
-    const int conditionCount = Settings::count(conditions);
-    int dropped = 0;
-    for (const Row &row : libraryRows()) {
-        QStringList keys;
-        if (row.key.startsWith(conditionPrefix)) {
-            const QString name = row.key.mid(conditionPrefix.size());
-            for (int n = 0; n < conditionCount; ++n)
-                keys.append(QStringLiteral("%1[%2]/%3").arg(conditions).arg(n).arg(name));
-        } else {
-            keys.append(entryKey + QLatin1Char('/') + row.key);
-        }
-        for (const QString &key : qAsConst(keys))
-            dropped += Settings::checkRange(key, row.minimum, row.maximum) ? 1 : 0;
-    }
-    return dropped;
-}
-
-int SettingRangeTable::checkSettings()
-{
-    int dropped = 0;
-    for (const Row &row : rows())
-        dropped += Settings::checkRange(row.key, row.minimum, row.maximum) ? 1 : 0;
-    dropped += checkLibrary(MusicLibrary::libraryDefaultSettingsSetting);
-    const int libraries = Settings::count(MusicLibrary::librariesSetting);
-    for (int i = 0; i < libraries; ++i)
-        dropped += checkLibrary(MusicLibrary::entryKey(i));
-    return dropped;
-}
-
-void SettingRangeTable::load_E(const QString &path)
-{
-    Settings::load_E(path);
-    checkSettings();
 }

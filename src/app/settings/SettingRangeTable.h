@@ -5,7 +5,8 @@
 
 // The whole-number settings with the values their settings pages offer. The pages' editors take
 // their minimum and maximum from here, and the values read from the settings file are checked
-// against the same rows, so that a hand-edited file cannot give a value that no page would.
+// against the same rows (SettingValueCheck), so that a hand-edited file cannot give a value that no
+// page would.
 class SettingRangeTable
 {
 public:
@@ -28,14 +29,4 @@ public:
     // stands for that key of each condition.
     static const QList<Row> &libraryRows();
     static Row libraryRow(const QString &key);
-    // Each value of the user's settings outside its row is dropped for its default, with one
-    // warning each; the settings file keeps it until the next save. Returns how many were dropped.
-    static int checkSettings();
-    // The one way the program reads a settings file (start-up, and the settings dialog's Cancel):
-    // Settings::load_E, then checkSettings. A value that no page offers would otherwise reach the
-    // writers after every reading but the first (a padding of gigabytes, an ID3v2 version 99).
-    static void load_E(const QString &path);
-
-private:
-    static int checkLibrary(const QString &entryKey);
 };

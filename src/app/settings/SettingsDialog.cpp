@@ -14,7 +14,7 @@
 #include "app/settings/AutoTaggerChangedTagsSettingsPage.h"
 #include "app/settings/AutoTaggerLocalizationSettingsPage.h"
 #include "app/settings/InternetAccessSettingsPage.h"
-#include "app/settings/SettingRangeTable.h"
+#include "app/settings/SettingValueCheck.h"
 #include "app/settings/TaggingAiffSettingsPage.h"
 #include "app/settings/TaggingAsfSettingsPage.h"
 #include "app/settings/TaggingFlacSettingsPage.h"
@@ -203,8 +203,10 @@ void SettingsDialog::reject()
     try {
         // Without a file only the defaults apply, as at start-up. Reading the missing file would
         // fail and keep the changed store, restored defaults and all, for the next save to write.
-        // Read as start-up reads it: a value out of range must not come back unchecked.
-        SettingRangeTable::load_E(FileSystem::exists(path) ? path : QStringLiteral(":/settings/empty.xml"));
+        // Read as start-up reads it: a value that no page offers must not come back unchecked, and
+        // the values replaced by their defaults are told.
+        if (SettingValueCheck::load_E(FileSystem::exists(path) ? path : QStringLiteral(":/settings/empty.xml")) > 0)
+            LogMessageDialog::showDialog(&logger, this);
     } catch (const Exception &exception) {
         // The store still holds what this dialog changed (restored defaults, or the values of an OK
         // whose save failed); the next save would write them. What the dialog found comes back.

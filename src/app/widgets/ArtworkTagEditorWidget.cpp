@@ -18,6 +18,8 @@
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
+#include "coreutil/LogEvent.h"
+#include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
@@ -34,7 +36,9 @@
 #include "tagutil/AudioFile.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QFileDialog>
@@ -79,20 +83,45 @@ QList<TagItem *> artworkItemsFromExtMimeData(const QMimeData *data, QObject *par
     return items;
 }
 
-// The image a dropped or pasted file holds, when it is an image of an acceptable size by its
-// content (its name may say anything); empty otherwise.
+// The image a file chosen, dropped or pasted as a cover holds, when it is an image of an acceptable
+// size by its content (its name may say anything); empty otherwise, with a warning that names the
+// file and why it is not taken.
 CodedImage artworkFileImage(const QString &path)
 {
     if (path.isEmpty())
         return CodedImage();
+    const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
-    if (!info.isFile() || info.size() > ArtworkTagItem::maximumLinkedImageSize)
+    if (!info.isFile()) {
+        Logger::warning(0x9b056dbb_msg, {shown});
         return CodedImage();
-    QImageReader reader(path);
+    }
+    if (info.size() > ArtworkTagItem::maximumLinkedImageSize) {
+        Logger::warning(0x1b798316_msg, {shown, ArtworkTagItem::maximumLinkedImageSize});
+        return CodedImage();
+    }
+    // A file that cannot be read gives an empty image; its failure logged itself.
+    const CodedImage image(path);
+    if (image.isEmpty() && info.size() > 0) {
+        Logger::warning(0x78445205_msg, {shown});
+        return CodedImage();
+    }
+    QByteArray bytes = image.data();
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    if (reader.format().isEmpty())
+    if (reader.format().isEmpty()) {
+        Logger::warning(0x0736058f_msg, {shown});
         return CodedImage();
-    return CodedImage(path);
+    }
+    return image;
+}
+
+// Shows what refused a cover file (artworkFileImage), if anything did.
+void showRefusedArtworkFiles(const BufferedLogger &logger, QWidget *parent)
+{
+    if (logger.lastErrorOrWarning().type() != MessageType::None)
+        LogMessageDialog::showDialog(&logger, parent);
 }
 
 CodedImage reprocessedArtwork(const CodedImage &image)
@@ -639,10 +668,12 @@ void ArtworkTagEditorWidget::dropEvent(QDropEvent *event)
 {
     event->setDropAction(Qt::CopyAction);
     event->accept();
+    BufferedLogger logger;
     if (artworkFromMimeData(event->mimeData())) {
         setOperationDescription(UiString(0x9e408872_msg).arg(toUiString(selection().audioFiles())).toString(false));
         emit editingFinished(this);
     }
+    showRefusedArtworkFiles(logger, this);
 }
 
 void ArtworkTagEditorWidget::onClipboardChanged()
@@ -731,9 +762,12 @@ void ArtworkTagEditorWidget::onImportArtwork()
     delete dialog;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // A name typed past the filter may name any file: only an image by its content is taken.
+    BufferedLogger logger;
     const CodedImage image = artworkFileImage(path);
-    if (image.isEmpty())
+    if (image.isEmpty()) {
+        showRefusedArtworkFiles(logger, this);
         return;
+    }
     QObject owner;
     auto *item = new ArtworkTagItem(reprocessedArtwork(image), ArtworkTagType::FrontCover, QString(), &owner);
     insertTagItemIndex(item, qMax(_currentIndex, 0));
@@ -798,8 +832,10 @@ void ArtworkTagEditorWidget::onCutArtwork()
 void ArtworkTagEditorWidget::onPasteArtwork()
 {
     const QClipboard *clipboard = QGuiApplication::clipboard();
+    BufferedLogger logger;
     if (artworkFromMimeData(clipboard->mimeData(QClipboard::Clipboard)))
         announce(0x88ab4a25_msg);
+    showRefusedArtworkFiles(logger, this);
 }
 
 void ArtworkTagEditorWidget::onRemoveArtwork()

@@ -10,6 +10,8 @@
 #include "app/wizards/AddToLibraryWizard.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
+#include "coreutil/FileSystem.h"
+#include "coreutil/IoStream.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
@@ -47,6 +49,19 @@ bool previewPageIsIncomplete(const AudioFile *file)
         return true;
     const TagItem *title = tag->tagItem(TagItemType::Title, 0);
     return !title || title->toString(QString()).isEmpty();
+}
+
+// The entries as a list below a warning: the first few, then how many more there are (the
+// program log and the result name them all).
+QString previewPageList(const QStringList &entries)
+{
+    constexpr int shown = 5;
+    QString list;
+    for (int i = 0; i < entries.size() && i < shown; ++i)
+        list += QStringLiteral("<li>%1</li>").arg(entries.at(i).toHtmlEscaped());
+    if (entries.size() > shown)
+        list += QStringLiteral("<li>%1</li>").arg(UiString(0x973fa24d_msg).arg(entries.size() - shown).toString(false));
+    return QStringLiteral("<ul>%1</ul>").arg(list);
 }
 
 } // namespace
@@ -116,11 +131,19 @@ CommonDialogPage::InputStatus AddToLibraryPreviewPage::inputStatus() const
         status.notifications.append(UserNotification(MessageType::Error, UiString(0x58782beb_msg).toString(true)));
         status.valid = false;
     }
+    if (!_leftOutReasons.isEmpty()) {
+        const int count = _leftOutReasons.size();
+        status.notifications.append(UserNotification(
+            MessageType::Warning,
+            UiString(UiString::countedId(count, 0x1acffb61_msg, 0x587df42e_msg)).arg(count).toString(true)
+                + previewPageList(_leftOutReasons)));
+    }
     if (_incompleteFileCount > 0) {
         status.notifications.append(UserNotification(
             MessageType::Warning, UiString(UiString::countedId(_incompleteFileCount, 0x292d639c_msg, 0x36579a66_msg))
-                                      .arg(_incompleteFileCount)
-                                      .toString(true)));
+                                          .arg(_incompleteFileCount)
+                                          .toString(true)
+                                      + previewPageList(_incompleteFileNames)));
     }
     return status;
 }
@@ -179,11 +202,17 @@ void AddToLibraryPreviewPage::updateGui()
     _duplicateGroupBox->setVisible(_hasDuplicates);
 
     _incompleteFileCount = 0;
+    _incompleteFileNames.clear();
+    _leftOutReasons.clear();
     if (plan) {
         for (const AudioFile *file : plan->audioFiles()) {
-            if (previewPageIsIncomplete(file))
+            if (previewPageIsIncomplete(file)) {
                 ++_incompleteFileCount;
+                _incompleteFileNames.append(FileSystem::fileName(file->stream()->name()));
+            }
         }
+        for (const MusicLibraryProcessingData::LeftOut &leftOut : plan->leftOutAudioFiles())
+            _leftOutReasons.append(leftOut.reason.message());
     }
     emit updateDialogButtons();
     emit updateDialogGui();

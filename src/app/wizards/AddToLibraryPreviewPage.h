@@ -3,6 +3,7 @@
 #include "guiutil/CommonDialogPage.h"
 
 #include <QString>
+#include <QStringList>
 
 class AddToLibraryWizard;
 class FileSystemPreviewWidget;
@@ -27,7 +28,8 @@ public:
 
     AddToLibraryPreviewPage(AddToLibraryWizard *wizard, QWidget *parent = nullptr);
 
-    // Not valid while the preview is out of date; a warning while selected files lack tags.
+    // Not valid while the preview is out of date; a warning that names the files the plan leaves
+    // out, each with its reason, and one that names the selected files that lack tags.
     InputStatus inputStatus() const override;
     void updatePage(UpdateReason reason) override;
 
@@ -43,6 +45,10 @@ public:
 
     bool isOutOfDate() const { return _outOfDate; }
     int incompleteFileCount() const { return _incompleteFileCount; }
+    // The names of those files, and why each file the plan leaves out is left out (the message
+    // that names it), as the page's warnings list them.
+    const QStringList &incompleteFileNames() const { return _incompleteFileNames; }
+    const QStringList &leftOutReasons() const { return _leftOutReasons; }
     QLabel *libraryLabel() const { return _libraryLabel; }
     QCheckBox *considerRelatedFilesCheckBox() const { return _considerRelatedFilesCheckBox; }
     QCheckBox *removeEmptyFoldersCheckBox() const { return _removeEmptyFoldersCheckBox; }
@@ -71,4 +77,6 @@ private:
     bool _hasDuplicates = false;
     bool _outOfDate = false;
     int _incompleteFileCount = 0;
+    QStringList _incompleteFileNames;
+    QStringList _leftOutReasons;
 };

@@ -46,6 +46,10 @@ void AddToLibraryWorkerThread::run()
     }
     if (progress->isCanceled())
         return;
+    // The files the plan gave no destination stayed out of the run: each is told again with its
+    // reason, right below the summary, so that the result names them, not only their count.
+    for (const MusicLibraryProcessingData::LeftOut &leftOut : _plan->leftOutAudioFiles())
+        Logger::logHelper(LogEvent(leftOut.reason.id(), leftOut.reason.type(), leftOut.reason.arguments()));
     logSummary(_addedAudioFiles.size(), _selectedCount, relatedFilesFailed);
     progress->finish();
 }

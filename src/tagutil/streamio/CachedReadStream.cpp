@@ -1,6 +1,7 @@
 #include "tagutil/streamio/CachedReadStream.h"
 
 #include "coreutil/FileStream.h"
+#include "coreutil/SystemErrorText.h"
 
 #include <QFileDevice>
 
@@ -33,7 +34,7 @@ qint64 CachedReadStream::Device::readData(char *data, qint64 maxSize)
     if (_positional) {
         const qint64 read = _positional->readAt(start, data, count);
         if (read < 0)
-            setErrorString(_positional->errorString());
+            setErrorString(SystemErrorText::ofDevice(_positional));
         return read;
     }
     const qint64 read = _blocks.read(start, data, count, _size);
@@ -54,17 +55,17 @@ qint64 CachedReadStream::Device::readFile(qint64 offset, char *data, qint64 coun
         int error = 0;
         const qint64 read = FileStream::Device::readDescriptor(_handle, offset, data, count, &error);
         if (error != 0)
-            setErrorString(qt_error_string(error));
+            setErrorString(SystemErrorText::of(error));
         return read;
     }
 #endif
     if (!_file->seek(offset)) {
-        setErrorString(_file->errorString());
+        setErrorString(SystemErrorText::ofDevice(_file));
         return -1;
     }
     const qint64 read = _file->read(data, count);
     if (read < 0)
-        setErrorString(_file->errorString());
+        setErrorString(SystemErrorText::ofDevice(_file));
     return read;
 }
 

@@ -14,6 +14,7 @@
 #include "app/dialogs/RenameDialog.h"
 #include "app/dialogs/TargetPathPlanner.h"
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/mainwindow/EditActions.h"
 #include "app/mainwindow/ToolsActions.h"
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
@@ -831,20 +832,27 @@ private slots:
         // The way back is taken by another file: the moved file stays where it is.
         if (undoFails)
             TestSupport::writeFile(source, "another file");
+        // The question names the step as the undo command does ("Undo: rename 1 audio file").
+        const QString step = _window->operationQueue()->nextUndoOperation()->description();
+        QVERIFY(!step.isEmpty());
+        QVERIFY2(EditActions::undoAction()->whatsThis().contains(step), qPrintable(EditActions::undoAction()->whatsThis()));
         ModalAnswerer undoAnswerer;
         undoAnswerer.answerQuestion(0xbf717970_msg, QMessageBox::Yes);
         if (undoFails)
             undoAnswerer.answerExec("LogMessageDialog", 0x485ad418_msg, QDialog::Accepted);
         _window->operationQueue()->undo();
         QVERIFY(undoAnswerer.isDone());
+        QCOMPARE(undoAnswerer.calls().first().text, UiString(0xbf717970_msg).arg(step).toString(true));
         const QString where = undoFails ? target : source;
         QVERIFY(QFile::exists(where));
         QCOMPARE(rows(), QStringList{where});
 
+        QVERIFY(EditActions::redoAction()->whatsThis().contains(step));
         ModalAnswerer redoAnswerer;
         redoAnswerer.answerQuestion(0xd2fff5ea_msg, QMessageBox::Yes);
         _window->operationQueue()->redo();
         QVERIFY(redoAnswerer.isDone());
+        QCOMPARE(redoAnswerer.calls().first().text, UiString(0xd2fff5ea_msg).arg(step).toString(true));
         QCOMPARE(rows(), QStringList{where});
     }
 };

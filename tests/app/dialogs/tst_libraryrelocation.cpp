@@ -20,6 +20,7 @@
 #include "coreutil/LinearProgressObject.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/SystemErrorText.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ExtLineEdit.h"
 #include "guiutil/ProgressDialog.h"
@@ -349,7 +350,7 @@ private slots:
         QVERIFY(answerer.isDone());
         QCOMPARE(host.library.rootPath(), oldPath);
         QCOMPARE(logger.lastError().id(), 0xd2010c73_msg);
-        QCOMPARE(logger.lastError().arguments().value(2).toString(), qt_error_string(ENOSPC));
+        QCOMPARE(logger.lastError().arguments().value(2).toString(), SystemErrorText::of(ENOSPC));
         const LogEvent warning = logger.lastErrorOrWarning();
         QVERIFY(warning.arguments().value(0).toInt() > 0);
         QCOMPARE(warning.arguments().mid(1), (QList<QVariant>{before.size(), QDir::toNativeSeparators(oldPath)}));

@@ -1,26 +1,43 @@
-// The main window's first size, the start-up wizard, every page of the settings dialog and the
-// find and replace window (Edit, Replace) on a 1366 x 768 screen, in German (the longer texts) and,
-// with QUAVERO_TEST_GUI_LANGUAGE=en, in English: the window and every page fit the screen's work
-// area below a title bar, every control a page shows lies inside the dialog (or inside a scroll
-// area that shows it when scrolled to), no page and no table scrolls sideways, no label, button or
-// table header is cut, and every list shows enough of its rows to choose among.
+// The main window's first size, the start-up wizard, every page of the settings dialog, the find
+// and replace window (Edit, Replace) and the details of a failed save on a 1366 x 768 screen, in
+// German (the longer texts) and, with QUAVERO_TEST_GUI_LANGUAGE=en, in English: the window and every
+// page fit the screen's work area below a title bar, every control a page shows lies inside the
+// dialog (or inside a scroll area that shows it when scrolled to), no page and no table scrolls
+// sideways, no label, button or table header is cut, every list shows enough of its rows to choose
+// among, and every row of the failed save's details is read whole.
 // CTest runs this program under xvfb-run with a screen of that size, once per language; on another
 // screen it skips. Screenshots of each page go to $QUAVERO_TEST_ARTIFACTS.
 #include "support/AppTestMain.h"
+#include "support/AudioFileLoading.h"
+#include "support/Fixtures.h"
+#include "support/Id3v2TestBytes.h"
+#include "support/ModalAnswerer.h"
+#include "support/PermissionsObeyed.h"
 #include "support/Screenshot.h"
+#include "support/TestFiles.h"
 
 #include "app/dialogs/FindReplaceDialog.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/model/AudioFileHandler.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "app/dialogs/LibraryGeneralSettingsPage.h"
 #include "app/wizards/AddNewLibraryConfigPage.h"
 #include "app/wizards/StartupWizard.h"
+#include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
 #include "guiutil/CommonDialogPage.h"
 #include "guiutil/ExtLineEdit.h"
 #include "guiutil/IconProvider.h"
+#include "guiutil/LogMessageDialog.h"
+#include "guiutil/LogMessageWidget.h"
+#include "guiutil/LogTableWidget.h"
+#include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/AudioTagType.h"
+#include "tagutil/TagItemType.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -40,8 +57,16 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QTextLayout>
+#include <QtMath>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace SmallScreenTests {
+
+using TestSupport::Fixtures;
 
 namespace {
 
@@ -159,12 +184,22 @@ int heldRows(const QAbstractItemView *view, int limit)
     return qMin(model->rowCount(view->rootIndex()), limit);
 }
 
+// The fixed text of a catalogue message after its last place mark ("%1"), in the language loaded.
+QString catalogueTail(quint32 id)
+{
+    const QString text = UiString(id).toString(false);
+    const int mark = text.lastIndexOf(QLatin1Char('%'));
+    return mark < 0 ? text : text.mid(mark + 2);
+}
+
 // What does not fit: the dialog beyond the work area, a control outside the dialog or cut by it.
-QStringList misfits(const QDialog *dialog)
+// reserved: the height a desktop takes that the screen does not report (a panel and the dialog's
+// title bar); a dialog that sizes itself by the screen's available area leaves it already.
+QStringList misfits(const QDialog *dialog, int reserved = panelAndTitleBarHeight)
 {
     QStringList faults;
     const QSize size = dialog->frameGeometry().size();
-    if (size.width() > smallScreen.width() || size.height() + panelAndTitleBarHeight > smallScreen.height())
+    if (size.width() > smallScreen.width() || size.height() + reserved > smallScreen.height())
         faults << QStringLiteral("the dialog is %1 x %2").arg(size.width()).arg(size.height());
     const QRect inside = dialog->rect();
     for (const QWidget *widget : dialog->findChildren<QWidget *>()) {
@@ -221,11 +256,11 @@ class TestSmallScreen : public QObject
     AppMainWindow *_window = nullptr;
     QSize _firstSize;
 
-    static void checkPage(QDialog *dialog, const QString &name)
+    static void checkPage(QDialog *dialog, const QString &name, int reserved = panelAndTitleBarHeight)
     {
         QCoreApplication::processEvents();
         TestSupport::saveScreenshot(dialog, QStringLiteral("smallscreen-%1-%2").arg(language(), name));
-        const QStringList faults = misfits(dialog);
+        const QStringList faults = misfits(dialog, reserved);
         QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
     }
 
@@ -315,6 +350,113 @@ private slots:
         QVERIFY(!dialog->isFind());
         checkPage(dialog, QStringLiteral("replace"));
         dialog->hide();
+    }
+
+    // A read-only file and an MP3 whose ID3v2 tag says it is 100 bytes longer than it is, saved
+    // together: the details of the failure fit the screen, every row is read whole (wrapped, not
+    // cut at the edge), each file's first row gives its own reason rather than the general advice,
+    // and the system's reason is in the interface's language.
+    void saveFailureDetails()
+    {
+        const QString folder = _dir.filePath(QStringLiteral("save failure"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString readOnly = Fixtures::copy(QStringLiteral("mpeg/id3v24.mp3"), folder);
+        QVERIFY2(!readOnly.isEmpty(), qPrintable(Fixtures::lastError()));
+        const QString damaged = QDir(folder).filePath(QStringLiteral("damaged.mp3"));
+        const QByteArray audio = TestSupport::readFile(Fixtures::path(QStringLiteral("mpeg/noxing.mp3")));
+        QVERIFY(!audio.isEmpty());
+        const QByteArray body = TestSupport::id3Frame(4, "TIT2", "\x03Tone") + QByteArray(64, '\0');
+        QByteArray bytes = TestSupport::id3Tag(4, body) + audio;
+        bytes.replace(6, 4, TestSupport::syncSafeBytes(quint32(body.size() + 100)));
+        TestSupport::writeFile(damaged, bytes);
+
+        std::vector<std::unique_ptr<AudioFile>> files;
+        QList<const AudioFile *> toSave;
+        for (const QString &path : {readOnly, damaged}) {
+            files.push_back(TestSupport::loadAudioFile_E(path, true));
+            QVERIFY(files.back()->tag(AudioTagType::All)->setTagValues(TagItemType::Title, {QStringLiteral("Edited")}, false));
+            toSave.append(files.back().get());
+        }
+        QVERIFY(QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const QByteArray before = TestSupport::readFile(damaged);
+
+        QStringList rows;
+        QStringList cut;
+        {
+            TestSupport::PermissionsObeyed obeyed;
+            if (!obeyed.isBound())
+                QSKIP("the file permissions cannot be made to bind this test");
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerExec("LogMessageDialog", 0x1d681f1f_msg, [&](QDialog *shown) {
+                auto *box = static_cast<LogMessageDialog *>(shown);
+                if (!QTest::qWaitForWindowExposed(box))
+                    cut << QStringLiteral("the box is not shown");
+                // The user's click on "show details".
+                auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+                if (label)
+                    emit label->linkActivated(QStringLiteral("."));
+                QCoreApplication::processEvents();
+                // The box takes its size from the screen's available area, which leaves the panel.
+                checkPage(box, QStringLiteral("save-failure-details"), 0);
+                if (!box->screen()->availableGeometry().contains(box->frameGeometry()))
+                    cut << QStringLiteral("the box leaves the screen's available area");
+                const LogTableWidget *table = box->logMessageWidget()->table();
+                // The height the row's texts need at the columns' widths.
+                const auto needed = [table](int row) { return static_cast<const QAbstractItemView *>(table)->sizeHintForRow(row); };
+                if (table->horizontalScrollBar()->isVisible())
+                    cut << QStringLiteral("the table scrolls sideways");
+                const int right = table->columnViewportPosition(3) + table->columnWidth(3);
+                if (right > table->viewport()->width())
+                    cut << QStringLiteral("the messages end at %1 of %2").arg(right).arg(table->viewport()->width());
+                // The lines of a message in the column's width, broken where a word is longer than
+                // a line, inside the margins Qt's own item texts keep.
+                const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+                const auto lines = [table, margin](const QString &text) {
+                    QTextLayout layout(text, table->font());
+                    QTextOption wrapping;
+                    wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+                    layout.setTextOption(wrapping);
+                    layout.beginLayout();
+                    qreal height = 0;
+                    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                        line.setLineWidth(table->columnWidth(3) - 2 * margin);
+                        height += line.height();
+                    }
+                    layout.endLayout();
+                    return qCeil(height) + 2 * margin;
+                };
+                for (int row = 0; row < table->rowCount(); ++row) {
+                    rows << table->item(row, 3)->text();
+                    const int height = qMax(needed(row), lines(rows.last()));
+                    if (height > table->rowHeight(row))
+                        cut << QStringLiteral("row %1 needs %2 of %3: %4")
+                                   .arg(row).arg(height).arg(table->rowHeight(row)).arg(rows.last());
+                }
+                return int(QDialog::Accepted);
+            });
+            QVERIFY(!AudioFileHandler::saveAudioFiles(toSave, true));
+            QVERIFY(answerer.isDone());
+        }
+        QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        QCOMPARE(TestSupport::readFile(damaged), before);
+
+        // Each file's first row (the newest) gives its reason; the general advice is for a save
+        // that knew none, which neither was.
+        const QString advice = catalogueTail(0x2241b959_msg);
+        const QString denied = UiString(0x229865dc_msg).toString(false);
+        const QStringList reasons{denied, catalogueTail(0x1cef616b_msg)};
+        const QStringList paths{QDir::toNativeSeparators(readOnly), QDir::toNativeSeparators(damaged)};
+        for (int i = 0; i < paths.size(); ++i) {
+            const auto first = std::find_if(rows.cbegin(), rows.cend(),
+                                            [&](const QString &row) { return row.contains(paths.at(i)); });
+            QVERIFY2(first != rows.cend(), qPrintable(rows.join(QLatin1Char('\n'))));
+            QVERIFY2(first->contains(reasons.at(i)), qPrintable(*first));
+        }
+        QVERIFY2(!rows.join(QLatin1Char('\n')).contains(advice), qPrintable(rows.join(QLatin1Char('\n'))));
+        if (language() == QLatin1String("de"))
+            QVERIFY2(!rows.join(QLatin1Char('\n')).contains(QLatin1String("Permission denied")),
+                     qPrintable(rows.join(QLatin1Char('\n'))));
     }
 };
 

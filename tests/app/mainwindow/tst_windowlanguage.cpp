@@ -24,7 +24,6 @@
 #include "app/model/SearchHandler.h"
 #include "app/model/SearchResult.h"
 #include "app/model/SearchResultEntry.h"
-#include "app/settings/SettingRangeTable.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/MultiTagEditorWidget.h"
 #include "app/widgets/TagScriptPopup.h"
@@ -653,47 +652,78 @@ private slots:
         TestSupport::removeAllFiles(_window);
     }
 
+    void settingReplacedAtStartup_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<uint>("told");
+        QTest::addColumn<uint>("page");   // the title of the page, as the settings dialog shows it
+        QTest::addColumn<uint>("label");  // the title of the setting's row on it
+        QTest::addColumn<uint>("shownDefault"); // the default in words; 0: as a number
+        QTest::newRow("a number outside its range") << "artwork/size/preferredSize" << "99999" << uint(0x3d2eb3be)
+                                                    << uint(0xf5d40153) << uint(0xf5d40153) << uint(0);
+        QTest::newRow("a word that is neither yes nor no") << "internetAccess" << "vielleicht" << uint(0x3dae30d0)
+                                                           << uint(0x0afd77c7) << uint(0x40bb089e) << uint(0xa697ae07);
+    }
+
     // A value of the settings file that start-up replaces by its default is told in the program
-    // log, in the language of the interface: reading the file comes before the window and before
-    // the language is known, so what it logs is handed to the window's log once both are there.
+    // log, in the language of the interface, by the page and the label the user knows it by, not
+    // by its key: reading and checking the file come before the window, so what they log is handed
+    // to the window's log once it is there.
     void settingReplacedAtStartup()
     {
-        const QString key = QStringLiteral("tagging/id3v2/version");
-        QVERIFY(!SettingRangeTable::row(key).isNull());
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(uint, told);
+        QFETCH(uint, page);
+        QFETCH(uint, label);
+        QFETCH(uint, shownDefault);
         const QString defaultValue = Settings::stringValue(key);
-        Settings::setValue(key, QStringLiteral("99"));
+        Settings::setValue(key, value);
         QVERIFY(QDir().mkpath(QFileInfo(QuaveroApp::configFile()).path()));
         Settings::save_E(QuaveroApp::configFile());
-        // As at start-up, where the window and its log do not exist yet.
+        // As at start-up, where the window and its log do not exist yet: the file is read before the
+        // language is known and checked once it is.
         _window->logger()->setEnabled(false);
-        const QList<LogEvent> events = QuaveroApp::loadSettings_E();
-        _window->logger()->setEnabled(true);
+        QList<LogEvent> events = QuaveroApp::loadSettings_E();
         UiString::createTranslations_E(QuaveroApp::guiLocale(), QLocale(QLocale::English, QLocale::UnitedStates));
+        events += qobject_cast<QuaveroApp *>(QCoreApplication::instance())->checkSettings_E();
+        _window->logger()->setEnabled(true);
         QCOMPARE(Settings::stringValue(key), defaultValue);
         _window->logDockWidget()->hide();
         QuaveroApp::showInProgramLog(_window, events);
 
         QVERIFY(_window->logDockWidget()->isVisible());
         const LogEvent last = _window->logger()->lastErrorOrWarning();
-        QCOMPARE(last.id(), 0x7b369a12u);
-        const QString expected = capitalized(_texts.value(0x7b369a12))
-                                     .arg(key, QStringLiteral("99"), QString::number(SettingRangeTable::row(key).minimum),
-                                          QString::number(SettingRangeTable::row(key).maximum), defaultValue);
-        QCOMPARE(last.message(), expected);
+        QCOMPARE(last.id(), quint32(told));
+        const QString message = last.message();
+        const QString quoted = german() ? QStringLiteral("„%1“") : QStringLiteral("\"%1\"");
+        const QString pageTitle = capitalized(_texts.value(page));
+        QVERIFY2(message.contains(quoted.arg(capitalized(_texts.value(label)))), qPrintable(message));
+        QVERIFY2(message.contains(pageTitle + quoted.right(1)) || message.contains(pageTitle + QStringLiteral(" >")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(quoted.arg(value)), qPrintable(message));
+        QVERIFY2(message.contains(shownDefault ? _texts.value(shownDefault) : defaultValue), qPrintable(message));
+        QVERIFY2(!message.contains(key), qPrintable(message));
+        // In the catalogue's words of the language, not in English where the interface is German.
+        const QString start = capitalized(_texts.value(told)).section(QLatin1Char('%'), 0, 0);
+        QVERIFY2(message.startsWith(start), qPrintable(message));
         // The table takes the log's changes in on its own timer.
         const QAbstractItemModel *table = _window->logDockWidget()->logTableWidget()->model();
-        const auto shown = [table, &expected] {
+        const auto shown = [table, &message] {
             for (int row = 0; row < table->rowCount(); ++row) {
                 for (int column = 0; column < table->columnCount(); ++column) {
-                    if (table->index(row, column).data().toString() == expected)
+                    if (table->index(row, column).data().toString() == message)
                         return true;
                 }
             }
             return false;
         };
-        QTRY_VERIFY2(shown(), qPrintable(expected));
-        TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-settingreplaced").arg(language()));
+        QTRY_VERIFY2(shown(), qPrintable(message));
+        TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-settingreplaced-%2")
+                                                 .arg(language(), QString(QTest::currentDataTag()).replace(' ', '-')));
         QFile::remove(QuaveroApp::configFile());
+        Settings::remove(key);
     }
 };
 

@@ -414,30 +414,39 @@ private slots:
     {
         QTest::addColumn<bool>("undo");
         QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("stepDescription"); // of the compound around it
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("text");
-        QTest::newRow("undo, unnamed, yes") << true << "" << int(QMessageBox::Yes)
+        QTest::newRow("undo, unnamed, yes") << true << "" << "" << int(QMessageBox::Yes)
             << "Undoing \"the last operation\" involves changing the file system. Are you sure you want to do this?";
-        QTest::newRow("redo, unnamed, yes") << false << "" << int(QMessageBox::Yes)
+        QTest::newRow("redo, unnamed, yes") << false << "" << "" << int(QMessageBox::Yes)
             << "Redoing \"the next operation\" involves changing the file system. Are you sure you want to do this?";
-        QTest::newRow("undo, named, no") << true << "copy 3 files" << int(QMessageBox::No)
+        QTest::newRow("undo, named, no") << true << "copy 3 files" << "" << int(QMessageBox::No)
             << "Undoing \"copy 3 files\" involves changing the file system. Are you sure you want to do this?";
-        QTest::newRow("redo, named, escape") << false << "copy 3 files" << int(QMessageBox::Escape)
+        QTest::newRow("redo, named, escape") << false << "copy 3 files" << "" << int(QMessageBox::Escape)
             << "Redoing \"copy 3 files\" involves changing the file system. Are you sure you want to do this?";
+        QTest::newRow("undo, the step named") << true << "" << "rename 17 audio files" << int(QMessageBox::Yes)
+            << "Undoing \"rename 17 audio files\" involves changing the file system. Are you sure you want to do this?";
+        QTest::newRow("redo, the step named") << false << "" << "rename 17 audio files" << int(QMessageBox::No)
+            << "Redoing \"rename 17 audio files\" involves changing the file system. Are you sure you want to do this?";
+        QTest::newRow("undo, both named") << true << "move 2 files" << "rename 17 audio files" << int(QMessageBox::Yes)
+            << "Undoing \"move 2 files\" involves changing the file system. Are you sure you want to do this?";
     }
 
-    // The question names the operation, comes over the window that owns the queue, with its title,
-    // and looks at nothing on disk.
+    // The question names the operation, else the step around it as the undo command names it,
+    // comes over the window that owns the queue, with its title, and looks at nothing on disk.
     void confirmation()
     {
         QFETCH(bool, undo);
         QFETCH(QString, description);
+        QFETCH(QString, stepDescription);
         QFETCH(int, answer);
         QFETCH(QString, text);
         QWidget window;
         window.setWindowTitle(QStringLiteral("Quavero window"));
         OperationQueue queue(&window);
         auto *compound = new CompoundOperation(&queue);
+        compound->setDescription(stepDescription);
         auto *operation = new FileSystemOperation();
         operation->setDescription(description);
         operation->createFolder(path(QStringLiteral("never/made")));

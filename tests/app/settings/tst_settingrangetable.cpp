@@ -4,7 +4,9 @@
 // of the defaults, also after start-up and the settings dialog's Cancel read the file, and the
 // pages offer exactly the table's values.
 #include "support/Fixtures.h"
+#include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
+#include "support/SettingsPagesTest.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 #include "support/TestMetaTypes.h"
@@ -13,6 +15,7 @@
 #include "app/library/FsMusicLibrary.h"
 #include "app/main/QuaveroApp.h"
 #include "app/settings/SettingRangeTable.h"
+#include "app/settings/SettingValueCheck.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/settings/TaggingAiffSettingsPage.h"
 #include "app/settings/TaggingAsfSettingsPage.h"
@@ -29,12 +32,10 @@
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
-#include "coreutil/UiString.h"
 #include "coreutil/XmlUtil.h"
 #include "guiutil/ByteSizeEditor.h"
 #include "guiutil/ByteSizeSettingEditorWidget.h"
 #include "guiutil/EnumSettingEditorWidget.h"
-#include "guiutil/IconProvider.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
@@ -55,11 +56,17 @@ namespace {
 
 const QString taggingGroup = QStringLiteral("tagging");
 
+// The warnings of a number set aside: of a page's setting, of one the program keeps without a
+// page, of a library's.
+constexpr quint32 pageNumberId = 0x3d2eb3be_msg;
+constexpr quint32 keptNumberId = 0xa75c9f79_msg;
+constexpr quint32 libraryNumberId = 0xdeb91f09_msg;
+
 int warnings(const BufferedLogger &logger)
 {
     int count = 0;
     for (const LogEvent &event : logger.events())
-        count += event.id() == 0x7b369a12_msg ? 1 : 0;
+        count += event.id() == pageNumberId || event.id() == keptNumberId || event.id() == libraryNumberId ? 1 : 0;
     return count;
 }
 
@@ -169,16 +176,30 @@ class TestSettingRangeTable : public QObject
         QTest::addRow("%s no number", qPrintable(key)) << key << QStringLiteral("large");
     }
 
-    // The value of the key is the only one set aside, with one warning naming key and value.
+    // The value of the key is the only one set aside, with one warning naming the value, and the
+    // setting by its page and label where a page shows it, else by its key (below its library).
     static void checkSetsAside(const QString &key, const QString &value, const QString &defaultValue)
     {
         const QByteArray document = userDocument();
         BufferedLogger logger;
-        QCOMPARE(SettingRangeTable::checkSettings(), 1);
+        QCOMPARE(SettingValueCheck::checkSettings(), 1);
         QCOMPARE(warnings(logger), 1);
-        const QList<QVariant> arguments = logger.events().first().arguments();
-        QCOMPARE(arguments.value(0).toString(), key);
-        QCOMPARE(arguments.value(1).toString(), value);
+        const LogEvent told = logger.lastErrorOrWarning();
+        for (const LogEvent &event : logger.events())
+            QVERIFY2(event.type() != MessageType::Warning || event.id() == told.id(), qPrintable(event.message()));
+        const QList<QVariant> arguments = told.arguments();
+        if (told.id() == pageNumberId) {
+            QVERIFY(!arguments.value(0).toString().isEmpty() && !arguments.value(1).toString().isEmpty());
+            QCOMPARE(arguments.value(2).toString(), value);
+            QCOMPARE(arguments.value(6).toString(), key);
+            QVERIFY2(!told.message().contains(key), qPrintable(told.message()));
+        } else if (told.id() == keptNumberId) {
+            QCOMPARE(arguments.value(0).toString(), key);
+            QCOMPARE(arguments.value(1).toString(), value);
+        } else {
+            QVERIFY2(key.endsWith(QLatin1Char('/') + arguments.value(1).toString()), qPrintable(key));
+            QCOMPARE(arguments.value(2).toString(), value);
+        }
         QCOMPARE(Settings::stringValue(key), defaultValue);
         // The file is not rewritten behind the user's back: a save keeps what the user wrote.
         QCOMPARE(userDocument(), document);
@@ -189,11 +210,7 @@ private slots:
     {
         QVERIFY(_dir.isValid());
         // The settings file of start-up and of the settings dialog lies below it.
-        qputenv("HOME", QFile::encodeName(_dir.filePath(QStringLiteral("home"))));
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
-        UiString::createTranslations_E(english, english);
-        Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
-        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+        TestSupport::prepareSettingsPages(_dir.filePath(QStringLiteral("home")));
     }
 
     void init() { loadUserSettings({}); }
@@ -232,7 +249,7 @@ private slots:
                                 "libraries/nextId", "updateSets/nextId"})
             QVERIFY2(keys.contains(QString::fromLatin1(key)), key);
         QVERIFY(SettingRangeTable::row(QStringLiteral("tagging/id3v2/useUnsync")).isNull());
-        QCOMPARE(SettingRangeTable::checkSettings(), 0); // the defaults alone
+        QCOMPARE(SettingValueCheck::checkSettings(), 0); // the defaults alone
     }
 
     void valueOutsideItsRange_data()
@@ -275,7 +292,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         loadUserSettings(storedLibraryValues());
-        QCOMPARE(SettingRangeTable::checkSettings(), 0);
+        QCOMPARE(SettingValueCheck::checkSettings(), 0);
         QVERIFY(Settings::remove(key));
         const QString defaultValue = Settings::stringValue(key);
         QVERIFY(Settings::setValue(key, value));
@@ -324,7 +341,7 @@ private slots:
         }
         loadUserSettings(values);
         BufferedLogger logger;
-        QCOMPARE(SettingRangeTable::checkSettings(), values.size());
+        QCOMPARE(SettingValueCheck::checkSettings(), values.size());
         const QString folder = _dir.filePath(QStringLiteral("checked"));
         const QByteArray checked =
             savedWith(fixture, folder, AudioTaggingOptions::readFromSettings(taggingGroup));
@@ -367,12 +384,18 @@ private slots:
         Settings::save_E(QuaveroApp::configFile());
 
         BufferedLogger logger;
+        // As start-up reads it, and checks it once the interface language is known.
         QuaveroApp::loadSettings_E();
+        SettingValueCheck::checkSettings();
         QCOMPARE(warnings(logger), 1);
         QCOMPARE(savedWithCurrentSettings(fixture, _dir.filePath(QStringLiteral("started"))), byDefaults);
         {
             SettingsDialog dialog(nullptr);
+            // Cancel tells the value it replaced.
+            TestSupport::ModalAnswerer answerer;
+            answerer.answerExec("LogMessageDialog", pageNumberId, QDialog::Accepted);
             dialog.reject();
+            QVERIFY(answerer.isDone());
             QCOMPARE(dialog.result(), int(QDialog::Rejected));
         }
         QCOMPARE(warnings(logger), 2);

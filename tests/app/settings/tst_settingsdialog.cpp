@@ -15,7 +15,7 @@
 #include "app/settings/ArtworkSizeSettingsPage.h"
 #include "app/settings/AutoTaggerArtistNameSettingsPage.h"
 #include "app/settings/InternetAccessSettingsPage.h"
-#include "app/settings/SettingRangeTable.h"
+#include "app/settings/SettingValueCheck.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/settings/UserInterfaceLanguageSettingsPage.h"
 #include "coreutil/BufferedLogger.h"
@@ -339,7 +339,7 @@ private slots:
         // Out of range: set aside when read, so it reads as its default; the file keeps it.
         Settings::setIntValue(ImageHandler::preferredArtworkSizeSetting, 99999);
         saveStore();
-        SettingRangeTable::load_E(path);
+        SettingValueCheck::load_E(path);
         const QStringList keys = {IdMainHandler::artistNameFormatSetting, ImageHandler::downloadArtworkSetting,
                                   ImageHandler::preferredArtworkSizeSetting, QuaveroApp::internetAccessSetting};
         auto storeState = [&keys] {
@@ -413,7 +413,7 @@ private slots:
         QVERIFY(fileBytes(path).contains("99999"));
         // One file more: the damaged one's copy, or the settings file where the folder was.
         QCOMPARE(configFolder.entryList(QDir::Files).size(), files + 1);
-        SettingRangeTable::load_E(path);
+        SettingValueCheck::load_E(path);
         QCOMPARE(storeState(), opened);
     }
 

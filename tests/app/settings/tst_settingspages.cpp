@@ -6,6 +6,7 @@
 #include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
 #include "support/Screenshot.h"
+#include "support/SettingsPagesTest.h"
 #include "support/TestMain.h"
 #include "support/TestMetaTypes.h"
 
@@ -37,7 +38,6 @@
 #include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
-#include "coreutil/UiString.h"
 #include "guiutil/BooleanSettingEditorWidget.h"
 #include "guiutil/ByteSizeEditor.h"
 #include "guiutil/ByteSizeSettingEditorWidget.h"
@@ -46,7 +46,6 @@
 #include "guiutil/ExtCheckBox.h"
 #include "guiutil/ExtComboBox.h"
 #include "guiutil/ExtSpinBox.h"
-#include "guiutil/IconProvider.h"
 #include "guiutil/TreeViewDialog.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -179,11 +178,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(_dir.isValid());
-        qputenv("HOME", QFile::encodeName(_dir.filePath(QStringLiteral("home"))));
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
-        UiString::createTranslations_E(english, english);
-        Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
-        IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+        TestSupport::prepareSettingsPages(_dir.filePath(QStringLiteral("home")));
     }
 
     // Every case starts from an empty user settings document over the defaults.

@@ -6,6 +6,7 @@
 #include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
+#include "support/PermissionsObeyed.h"
 #include "support/Screenshot.h"
 #include "support/TestMain.h"
 #include "support/TestTagEditors.h"
@@ -36,6 +37,7 @@
 #include "app/widgets/AudioFileTableView.h"
 #include "app/wizards/DbTaggerWizard.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
+#include "coreutil/BufferedLogger.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
@@ -87,6 +89,8 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <optional>
 
 namespace ArtworkEditorTests {
 
@@ -897,8 +901,17 @@ private slots:
         data.setUrls(urls);
         const int steps = queue()->undoStack().size();
         bool entered = false;
+        // The text file is named with why it was not taken.
+        ModalAnswerer answerer;
+        QString told;
+        answerer.answerExec("LogMessageDialog", 0x0736058f_msg, [&told](QDialog *shown) {
+            told = static_cast<QMessageBox *>(shown)->text();
+            return int(QDialog::Accepted);
+        });
         sendDrop(editor, &data, &entered);
         QVERIFY(entered);
+        QVERIFY(answerer.isDone());
+        QVERIFY2(told.contains(QDir::toNativeSeparators(txt)), qPrintable(told));
         QCOMPARE(queue()->undoStack().size(), steps + 1);
         QCOMPARE(queue()->undoStack().last()->description(), QStringLiteral("drag and drop album cover to 2 files"));
         QCOMPARE(editor->tagItemCount(), 7);
@@ -1210,8 +1223,75 @@ private slots:
         QCOMPARE(queue()->undoStack().size(), steps);
     }
 
-    // "add from file" of a 1200 x 600 PNG over three MP3s, saved and undone; a text file named as
-    // an image ends the command like an unreadable one.
+    void importRefusedFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<uint>("told");
+        QTest::newRow("a text file named as an image") << "text" << uint(0x0736058f_msg);
+        QTest::newRow("an empty file") << "empty" << uint(0x0736058f_msg);
+        QTest::newRow("a folder") << "folder" << uint(0x9b056dbb_msg);
+        QTest::newRow("larger than a cover may be") << "large" << uint(0x1b798316_msg);
+        QTest::newRow("unreadable") << "unreadable" << uint(0x78445205_msg);
+    }
+
+    // "add from file" of a file that is no cover adds nothing, and a message names the file and
+    // why; the program log has it too.
+    void importRefusedFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(uint, told);
+        const QList<AudioFile *> files = loadFixtures({"artwork/one-cover.mp3"});
+        QCOMPARE(files.size(), 1);
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        const int steps = queue()->undoStack().size();
+        const int covers = editor->tagItemCount();
+        const QString chosen = _files.filePath(QStringLiteral("refused-%1.png").arg(kind));
+        const QByteArray png = fileBytes(TestSupport::Fixtures::path(QStringLiteral("artwork/cover-1200x600.png")));
+        QVERIFY(!png.isEmpty());
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(chosen));
+        } else {
+            QFile file(chosen);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("text"))
+                file.write("Dear reader,\n");
+            else if (kind != QLatin1String("empty"))
+                file.write(png);
+            if (kind == QLatin1String("large"))
+                QVERIFY(file.resize(ArtworkTagItem::maximumLinkedImageSize + 1));
+            file.close();
+            if (kind == QLatin1String("unreadable"))
+                QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+        }
+        std::optional<TestSupport::PermissionsObeyed> obeyed;
+        if (kind == QLatin1String("unreadable")) {
+            obeyed.emplace();
+            if (!obeyed->isBound())
+                QSKIP("the file permissions cannot be made to bind this test");
+        }
+        BufferedLogger logger;
+        ModalAnswerer answerer;
+        QString filter;
+        QString shown;
+        answerer.answerExec("QFileDialog", 0xdaddc41d_msg, choosePath(chosen, &filter));
+        answerer.answerExec("LogMessageDialog", told, [&shown](QDialog *dialog) {
+            shown = static_cast<QMessageBox *>(dialog)->text();
+            return int(QDialog::Accepted);
+        });
+        editor->importAction()->trigger();
+        obeyed.reset();
+        QFile::setPermissions(chosen, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(answerer.isDone());
+        QVERIFY2(filter.startsWith(QStringLiteral("Image files (*.")) && filter.contains(QStringLiteral("*.png")),
+                 qPrintable(filter));
+        QVERIFY2(shown.contains(QDir::toNativeSeparators(chosen)), qPrintable(shown));
+        QCOMPARE(logger.lastErrorOrWarning().id(), quint32(told));
+        QCOMPARE(editor->tagItemCount(), covers);
+        QCOMPARE(queue()->undoStack().size(), steps);
+    }
+
+    // "add from file" of a 1200 x 600 PNG over three MP3s, saved and undone.
     void importFromFile()
     {
         const QList<AudioFile *> files = loadFixtures({"artwork/one-cover.mp3", "artwork/one-cover.mp3", "artwork/one-cover.mp3"});
@@ -1220,21 +1300,6 @@ private slots:
         ArtworkTagEditorWidget *editor = dockEditor();
         const QString png = TestSupport::Fixtures::path(QStringLiteral("artwork/cover-1200x600.png"));
         const int steps = queue()->undoStack().size();
-        {
-            const QString fake = _files.filePath(QStringLiteral("letter.png"));
-            QFile file(fake);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("Dear reader,\n");
-            file.close();
-            ModalAnswerer answerer;
-            QString filter;
-            answerer.answerExec("QFileDialog", 0xdaddc41d_msg, choosePath(fake, &filter));
-            editor->importAction()->trigger();
-            QVERIFY(answerer.isDone());
-            QVERIFY2(filter.startsWith(QStringLiteral("Image files (*.")) && filter.contains(QStringLiteral("*.png")),
-                     qPrintable(filter));
-            QCOMPARE(queue()->undoStack().size(), steps);
-        }
         {
             ModalAnswerer answerer;
             answerer.answerExec("QFileDialog", 0xdaddc41d_msg, choosePath(png));

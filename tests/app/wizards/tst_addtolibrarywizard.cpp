@@ -37,6 +37,7 @@
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
 #include "guiutil/CommonDialogErrorPage.h"
 #include "guiutil/CommonDialogProgressPage.h"
 #include "guiutil/ExtLineEdit.h"
@@ -480,6 +481,54 @@ private slots:
         QCOMPARE(wizard.notificationLabel()->text().contains(QStringLiteral("incomplete")), incomplete > 0);
         // A warning only: the run may still go.
         QVERIFY(wizard.okButton()->isEnabled());
+    }
+
+    // Six tagged FLAC files of an album and an MP3 without tags, copied: the MP3 has nothing to be
+    // named by, so the plan leaves it out. The preview's warning names it with its reason, and the
+    // result's details give it with its reason, not only the count.
+    void leftOutFileNamed()
+    {
+        addLibrary(QStringLiteral("Sorted"));
+        QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.flac"), albumTracks(6)).size(), 6);
+        const QList<AudioFile *> loose = load(QStringLiteral("loose"), QStringLiteral("library/untagged.mp3"), {LibraryTrack()});
+        QCOMPARE(loose.size(), 1);
+        const QString untagged = QDir::toNativeSeparators(loose.first()->stream()->name());
+        const QString reason = UiString::fillMessage(0x95502563_msg, {untagged});
+
+        ModalAnswerer answerer;
+        QString warning;
+        QStringList leftOut;
+        unsigned int summary = 0;
+        QStringList details;
+        runCommand(FileActions::copyToLibraryAction(), copyTitleId,
+                   [&](AddToLibraryWizard *wizard) {
+                       QVERIFY(waitForPage(wizard, wizard->previewPage()));
+                       warning = wizard->notificationLabel()->text();
+                       leftOut = wizard->previewPage()->leftOutReasons();
+                       saveScreenshot(wizard, QStringLiteral("addtolibrary-leftout-preview"));
+                       answerer.answerQuestion(confirmId, QMessageBox::Yes);
+                       wizard->okButton()->click();
+                       QVERIFY(waitForPage(wizard, wizard->finishedPage()));
+                       LogMessageWidget *result = wizard->finishedPage()->logWidget();
+                       summary = result->shownEvent().id();
+                       // The user's click on "show details".
+                       emit result->messageLabel()->linkActivated(QStringLiteral("."));
+                       QVERIFY(result->isTableShown());
+                       const LogTableWidget *table = result->table();
+                       for (int row = 0; row < table->rowCount(); ++row)
+                           details.append(table->item(row, 3)->text());
+                       saveScreenshot(wizard, QStringLiteral("addtolibrary-leftout-finished"));
+                       wizard->okButton()->click();
+                   },
+                   answerer);
+        QVERIFY(answerer.isDone());
+        QCOMPARE(leftOut, QStringList{reason});
+        QVERIFY2(warning.contains(reason.toHtmlEscaped()), qPrintable(warning));
+        QCOMPARE(summary, addedSomeId);
+        // Right below the summary.
+        QCOMPARE(details.value(1), reason);
+        QCOMPARE(filesBelow(_root).size(), 6);
+        QVERIFY(QFile::exists(loose.first()->stream()->name()));
     }
 
     // Canceling the preview waits for its thread, which reads the selected files, before the

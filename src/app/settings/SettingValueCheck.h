@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+// Checks the values of the user's settings as the settings pages would show them: a number outside
+// its row of SettingRangeTable, a word that is neither yes nor no, a choice that a page does not
+// offer, a colour or a language that does not read as one. Each such value is set aside for its
+// default with one warning that names the page and the label under which the user knows the
+// setting; the settings file keeps the value until a new one is set. Values that no page shows are
+// checked too (numbers by their rows, yes-or-no settings by their defaults) and named by their key.
+// GUI thread only: the pages' editors know what they offer.
+class SettingValueCheck
+{
+public:
+    SettingValueCheck() = delete;
+
+    // Sets aside every value of the user's settings that no page would show as it stands; returns
+    // how many.
+    static int checkSettings();
+    // The values of one page's editors alone, by the page's identifier: the interface language is
+    // checked before the pages are made in it.
+    static int checkPage(const QString &pageId);
+    // Settings::load_E, then checkSettings; how many values were set aside: the settings dialog's
+    // Cancel reads the file so (start-up checks once the interface language is known). A value that
+    // no page offers would otherwise reach the writers after every reading but the first (a padding
+    // of gigabytes, an ID3v2 version 99).
+    static int load_E(const QString &path);
+};
