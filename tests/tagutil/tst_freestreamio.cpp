@@ -6,6 +6,7 @@
 #include "support/TestMain.h"
 
 #include "support/AudioFrames.h"
+#include "support/CodecHeaderBytes.h"
 #include "support/Fixtures.h"
 #include "support/Id3v2TestBytes.h"
 #include "support/Oracle.h"
@@ -339,6 +340,8 @@ private slots:
     void id3v2SizeReachingIntoTheAudio();
     void id3v2SizesLyingTogether_data();
     void id3v2SizesLyingTogether();
+    void audioStartInsideATag_data();
+    void audioStartInsideATag();
     void id3v2FooterFlagWithoutFooter_data();
     void id3v2FooterFlagWithoutFooter();
     void apeTagSizeBeforeTheAudio_data();
@@ -865,6 +868,60 @@ void TestFreeStreamIo::id3v2SizesLyingTogether()
     bytes.replace(6, 4, TestSupport::syncSafeBytes(quint32(body.size() + tagOverreach)));
     QTemporaryDir dir;
     checkTitleSave(dir.filePath(fileName), bytes, audio, refused);
+}
+
+void TestFreeStreamIo::audioStartInsideATag_data()
+{
+    // A probe by its class name, bytes whose start it is asked about, where the tag around them
+    // ends (the rest is the audio behind it), and whether the audio surely begins there.
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("tagEnd");
+    QTest::addColumn<bool>("starts");
+    namespace Bytes = TestSupport::CodecHeaderBytes;
+    const QByteArray text(" of a tag's text frame that follows", 35);
+    QTest::newRow("True Audio header") << "TrueAudioCodecIo" << Bytes::TrueAudio().bytes() + text << 40 << true;
+    QTest::newRow("True Audio magic in a text") << "TrueAudioCodecIo" << "TTA1" + text << 40 << false;
+    QTest::newRow("Monkey's Audio header") << "MonkeysAudioCodecIo" << Bytes::MonkeysAudio().bytes() << 40 << true;
+    QTest::newRow("Monkey's Audio magic in a text") << "MonkeysAudioCodecIo" << "MAC 3.99" + text << 40 << false;
+    QTest::newRow("WavPack block")
+        << "WavPackCodecIo" << Bytes::wavPackBlock(1000, 0, 1000, Bytes::wavPackFlags(2, false, false, 9)) << 20 << true;
+    QTest::newRow("WavPack magic in a text") << "WavPackCodecIo" << "wvpk" + text << 20 << false;
+    QTest::newRow("MusePack stream version 8")
+        << "MusePackCodecIo" << "MPCK" + Bytes::musePackPacket("SH", Bytes::musePackStreamHeader(1000, 0, 0, 2)) << 8
+        << true;
+    QTest::newRow("MusePack stream version 7") << "MusePackCodecIo" << Bytes::musePackSv7(10, 0, 100) << 20 << true;
+    QTest::newRow("MusePack magic in a text") << "MusePackCodecIo" << "MP+Gold" + text << 20 << false;
+    QTest::newRow("OptimFROG header") << "OptimFrogCodecIo" << Bytes::OptimFrog().bytes() << 20 << true;
+    QTest::newRow("OptimFROG magic in a text") << "OptimFrogCodecIo" << "OFR " + text << 20 << false;
+    QTest::newRow("TAK header") << "TakCodecIo" << "tBaK" + Bytes::takBlock(1, Bytes::takStreamInformation(1, 44100, 16, 2))
+                                << 20 << true;
+    QTest::newRow("TAK magic in a text") << "TakCodecIo" << "tBaK" + text << 20 << false;
+    // MPEG: frames that run on across the tag's end, and comments whose byte order marks read as
+    // Layer I frames that follow each other, but not into the Layer III audio behind them.
+    const QByteArray mpeg = TestSupport::readFile(TestSupport::Fixtures::path(QStringLiteral("mpeg/noxing.mp3")));
+    QTest::newRow("MPEG frames across the tag's end") << "MpegCodecIo" << mpeg << 1000 << true;
+    const int third = TestSupport::laterFrameStarts(mpeg, 0, 2).value(1);
+    QTest::newRow("MPEG frames ending at the tag's end") << "MpegCodecIo" << mpeg.left(third) + QByteArray(400, 'x')
+                                                          << third << false;
+    const QByteArray comments = framelikeComment(4).repeated(3);
+    QTest::newRow("comments that look like MPEG frames") << "MpegCodecIo" << comments.mid(14) + mpeg
+                                                           << comments.size() - 14 << false;
+}
+
+void TestFreeStreamIo::audioStartInsideATag()
+{
+    // Where a tag's sizes may lie, the audio's start inside it counts only where a chance match in
+    // a frame's text cannot make it: the header fields that take only a few values are right, and
+    // MPEG frames run on across the tag's end.
+    QFETCH(QString, codec);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, tagEnd);
+    QFETCH(bool, starts);
+    const ICodecIo *probe = StreamIoRegistry::codecIo(codec);
+    QVERIFY(probe);
+    MemoryStream stream(bytes, QIODevice::ReadOnly);
+    QCOMPARE(probe->startsAudioInsideTag_E(&stream, tagEnd, bytes.size()), starts);
 }
 
 void TestFreeStreamIo::id3v2FooterFlagWithoutFooter_data()

@@ -30,7 +30,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 #include <memory>
 
 namespace {
@@ -144,27 +143,18 @@ bool startsAdtsAudio_E(IoStream *stream, qint64 through, qint64 end)
     return true;
 }
 
-// The probes of the raw audio this program reads, asked in turn where the codec is not known.
-const ICodecIo *const *knownCodecs(int *count)
-{
-    static const ICodecIo *const codecs[] = {MpegCodecIo::instance(),  MonkeysAudioCodecIo::instance(),
-                                             WavPackCodecIo::instance(), MusePackCodecIo::instance(),
-                                             OptimFrogCodecIo::instance(), TakCodecIo::instance(),
-                                             TrueAudioCodecIo::instance()};
-    *count = int(std::size(codecs));
-    return codecs;
-}
-
 // Whether audio or a container of a kind this program reads begins at the stream position, before
 // end: for a stream whose codec is not known (a container with tags in front, raw AAC).
 bool startsKnownAudio_E(IoStream *stream, qint64 end)
 {
     const qint64 position = stream->device()->pos();
-    int count = 0;
-    const ICodecIo *const *codecs = knownCodecs(&count);
-    for (int i = 0; i < count; ++i) {
+    static const ICodecIo *const codecs[] = {MpegCodecIo::instance(),  MonkeysAudioCodecIo::instance(),
+                                             WavPackCodecIo::instance(), MusePackCodecIo::instance(),
+                                             OptimFrogCodecIo::instance(), TakCodecIo::instance(),
+                                             TrueAudioCodecIo::instance()};
+    for (const ICodecIo *codec : codecs) {
         stream->seek_E(position);
-        if (codecs[i]->startsAudio_E(stream, end))
+        if (codec->startsAudio_E(stream, end))
             return true;
     }
     stream->seek_E(position);
@@ -180,23 +170,12 @@ bool startsKnownAudio_E(IoStream *stream, qint64 end)
 }
 
 // Whether raw audio surely begins at the stream position though it lies inside a tag that ends at
-// tagEnd, as ICodecIo::startsAudioInsideTag_E tells it: the stream's codec, or without one any
-// codec this program reads and ADTS frames that run on across tagEnd. Containers are not looked
-// for: a container's reader takes its own start where the tags end, or the file does not load.
+// tagEnd, as ICodecIo::startsAudioInsideTag_E tells it: the stream's codec, or without one (raw
+// AAC) ADTS frames that run on across tagEnd. Containers are not looked for: a container's reader
+// takes its own start where the tags end, or the file does not load.
 bool startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end, const ICodecIo *codec)
 {
-    if (codec)
-        return codec->startsAudioInsideTag_E(stream, tagEnd, end);
-    const qint64 position = stream->device()->pos();
-    int count = 0;
-    const ICodecIo *const *codecs = knownCodecs(&count);
-    for (int i = 0; i < count; ++i) {
-        stream->seek_E(position);
-        if (codecs[i]->startsAudioInsideTag_E(stream, tagEnd, end))
-            return true;
-    }
-    stream->seek_E(position);
-    return startsAdtsAudio_E(stream, tagEnd, end);
+    return codec ? codec->startsAudioInsideTag_E(stream, tagEnd, end) : startsAdtsAudio_E(stream, tagEnd, end);
 }
 
 // Whether the bytes may begin raw audio, before any probe is asked: a frame sync (MPEG, ADTS) or
