@@ -17,6 +17,7 @@
 #include "support/TestFiles.h"
 #include "support/ThrownException.h"
 #include "tagutil/ArtworkTagItem.h"
+#include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
@@ -25,6 +26,7 @@
 #include "tagutil/streamio/StreamIoRegistry.h"
 #include "tagutil/tagio/VorbisCommentTagIo.h"
 
+#include <QDir>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -157,6 +159,8 @@ private slots:
     void id3v2TagInFront();
     void lyingLastBlockLength_data();
     void lyingLastBlockLength();
+    void streamCutFromALongerOne_data();
+    void streamCutFromALongerOne();
     void streamInfo_data();
     void streamInfo();
     void attributesAgreeWithFfprobe();
@@ -681,35 +685,47 @@ void TestFlacStreamIo::coverThatCannotBeEncodedFailsTheSave()
 void TestFlacStreamIo::lyingLastBlockLength_data()
 {
     QTest::addColumn<int>("lastType");
-    // What the last block's length claims beyond its body: bytes, then whole frames.
+    // What the last block's length claims beyond its body: bytes (fewer when negative), then whole
+    // frames.
     QTest::addColumn<int>("overreach");
     QTest::addColumn<int>("frames");
     // The number of the first audio frame: 0 but for a stream cut from a longer one.
     QTest::addColumn<int>("firstFrame");
+    // Zero bytes between the last block and the first frame.
+    QTest::addColumn<int>("zeros");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("comment last, length right") << 4 << 0 << 0 << 0 << false;
-    QTest::newRow("comment last, into the first frame") << 4 << 7 << 0 << 0 << true;
-    QTest::newRow("comment last, on the second frame") << 4 << 0 << 1 << 0 << true;
-    QTest::newRow("comment last, on the third frame") << 4 << 0 << 2 << 0 << true;
+    QTest::newRow("comment last, length right") << 4 << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("comment last, into the first frame") << 4 << 7 << 0 << 0 << 0 << true;
+    QTest::newRow("comment last, on the second frame") << 4 << 0 << 1 << 0 << 0 << true;
+    QTest::newRow("comment last, on the third frame") << 4 << 0 << 2 << 0 << 0 << true;
     // The first frame's payload holds the bytes of a first frame's header with a wrong CRC-8.
-    QTest::newRow("comment last, on a header with a wrong CRC") << 4 << 13 << 0 << 0 << true;
-    QTest::newRow("padding last, length right") << 1 << 0 << 0 << 0 << false;
-    QTest::newRow("padding last, into the first frame") << 1 << 7 << 0 << 0 << true;
-    QTest::newRow("padding last, on the second frame") << 1 << 0 << 1 << 0 << true;
-    QTest::newRow("padding last, first frame not 0") << 1 << 0 << 0 << 5 << false;
-    QTest::newRow("comment last, first frame not 0") << 4 << 0 << 0 << 5 << true;
+    QTest::newRow("comment last, on a header with a wrong CRC") << 4 << 13 << 0 << 0 << 0 << true;
+    QTest::newRow("padding last, length right") << 1 << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("padding last, into the first frame") << 1 << 7 << 0 << 0 << 0 << true;
+    QTest::newRow("padding last, on the second frame") << 1 << 0 << 1 << 0 << 0 << true;
+    QTest::newRow("padding last, first frame not 0") << 1 << 0 << 0 << 5 << 0 << false;
+    QTest::newRow("comment last, first frame not 0") << 4 << 0 << 0 << 5 << 0 << false;
+    QTest::newRow("comment last, first frame not 0, on the second frame") << 4 << 0 << 1 << 5 << 0 << true;
+    QTest::newRow("padding last, first frame not 0, on the second frame") << 1 << 0 << 1 << 5 << 0 << true;
+    // The zeros behind a padding block whose length is too small, and zeros behind a comment
+    // block: they become padding.
+    QTest::newRow("padding last, length too small") << 1 << -40 << 0 << 0 << 0 << false;
+    QTest::newRow("comment last, zeros before the first frame") << 4 << 0 << 0 << 0 << 30 << false;
+    QTest::newRow("comment last, three zeros before the first frame") << 4 << 0 << 0 << 0 << 3 << false;
 }
 
 void TestFlacStreamIo::lyingLastBlockLength()
 {
-    // The last metadata block's length must end at the first audio frame's header (CRC-8 right,
-    // number 0) or, for padding, take nothing but zeros: one that reaches a later frame's header
-    // would let the rewritten blocks cover the frames before it. A refused save leaves the file
-    // as it was.
+    // The last metadata block's length must end at a frame header (CRC-8 right, any number) that
+    // no frame header of the stream comes before in that block, or behind zeros, or, for padding,
+    // take nothing but zeros: one that reaches a later frame's header would let the rewritten
+    // blocks cover the frames before it. A refused save leaves the file as it was; a saved one
+    // has the frames right behind its blocks.
     QFETCH(int, lastType);
     QFETCH(int, overreach);
     QFETCH(int, frames);
     QFETCH(int, firstFrame);
+    QFETCH(int, zeros);
     QFETCH(bool, refused);
     const QByteArray comment = flacCommentBody("vendor", {"TITLE=Old"});
     QList<QPair<int, QByteArray>> blocks{{4, comment}};
@@ -719,6 +735,7 @@ void TestFlacStreamIo::lyingLastBlockLength()
     for (int i = 0; i < blocks.size(); ++i)
         bytes += flacBlock(blocks.at(i).first, i + 1 == blocks.size(), blocks.at(i).second);
     const int lastHeader = bytes.size() - 4 - blocks.last().second.size();
+    bytes += QByteArray(zeros, '\0');
     const QByteArray audio = flacFrames(5, firstFrame, QByteArray(" audio \xff\xf8\xc9\x18\x00\x00 frames", 20));
     const int frameLength = audio.size() / 5;
     bytes += audio;
@@ -734,8 +751,67 @@ void TestFlacStreamIo::lyingLastBlockLength()
     }
     writeTo(path, tag.get());
     const QByteArray after = readFile(path);
-    QVERIFY(after.endsWith(audio));
+    MemoryStream stream(after, QIODevice::ReadOnly);
+    FlacMetadataBlock::checkFlacHeader_E(&stream);
+    FlacMetadataBlock::readFlacMetadataBlocks_E(&stream);
+    QCOMPARE(after.mid(int(stream.device()->pos())), audio);
     QVERIFY(blockBody(after, 1).contains("TITLE=New"));
+}
+
+void TestFlacStreamIo::streamCutFromALongerOne_data()
+{
+    // The block that ends the metadata after the cut.
+    QTest::addColumn<QString>("lastBlock");
+    QTest::newRow("comment block last") << QStringLiteral("4");
+    QTest::newRow("picture block last") << QStringLiteral("6");
+}
+
+void TestFlacStreamIo::streamCutFromALongerOne()
+{
+    // A stream cut from a longer one by ffmpeg begins at a later frame than 0; without its padding
+    // its comment or picture block ends the metadata right before that frame. A save takes it,
+    // and the audio decodes as before.
+    QFETCH(QString, lastBlock);
+    const QString folder = _dir.filePath(QStringLiteral("cut-%1").arg(lastBlock));
+    QVERIFY(QDir().mkpath(folder));
+    const QString padded = QDir(folder).filePath(QStringLiteral("padded.flac"));
+    const QString cover = Fixtures::path(QStringLiteral("source/cover.jpg"));
+    const QString path = QDir(folder).filePath(QStringLiteral("cut.flac"));
+    const QList<QPair<QString, QStringList>> steps{
+        {QStringLiteral("flac"), {QStringLiteral("--silent"), QStringLiteral("--padding=4096"), QStringLiteral("-T"),
+                                  QStringLiteral("TITLE=x"), QStringLiteral("-o"), padded,
+                                  Fixtures::path(QStringLiteral("source/tone.wav"))}},
+        {QStringLiteral("ffmpeg"), {QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"),
+                                    QStringLiteral("-ss"), QStringLiteral("0.5"), QStringLiteral("-i"), padded,
+                                    QStringLiteral("-c"), QStringLiteral("copy"), path}},
+        {QStringLiteral("metaflac"), {QStringLiteral("--remove"), QStringLiteral("--block-type=PADDING"),
+                                      QStringLiteral("--dont-use-padding"), path}},
+        {QStringLiteral("metaflac"), {QStringLiteral("--dont-use-padding"),
+                                      QStringLiteral("--import-picture-from=") + cover, path}}};
+    for (const auto &[program, arguments] : steps.mid(0, lastBlock == QLatin1String("6") ? 4 : 3)) {
+        const Oracle::Result result = Oracle::run(program, arguments);
+        QVERIFY2(result.ok(), result.err.constData());
+    }
+    QCOMPARE(metaflacBlockTypes(path).last(), lastBlock);
+    // The first frame behind the blocks carries a number other than 0.
+    const QByteArray before = readFile(path);
+    MemoryStream stream(before, QIODevice::ReadOnly);
+    FlacMetadataBlock::checkFlacHeader_E(&stream);
+    FlacMetadataBlock::readFlacMetadataBlocks_E(&stream);
+    const int first = int(stream.device()->pos());
+    QCOMPARE(before.mid(first, 2), QByteArray("\xff\xf8"));
+    QVERIFY(before.at(first + 4) != 0);
+    const QString audio = Oracle::audioMd5(path);
+    QVERIFY2(!audio.isEmpty(), qPrintable(Oracle::lastError()));
+
+    AudioFile file(new FileStream(path));
+    file.readTag_E(AudioTagType::All, true);
+    QVERIFY(file.tag(AudioTagType::All));
+    QVERIFY(file.tag(AudioTagType::All)->setTagValues(TagItemType::Title, {QStringLiteral("Cut")}, false));
+    file.saveTag_E(AudioTagType::All);
+    QCOMPARE(Oracle::audioMd5(path), audio);
+    QVERIFY(Oracle::metaflacTags(path).contains(QStringLiteral("TITLE=Cut")));
+    QVERIFY(readFile(path).endsWith(before.mid(first)));
 }
 
 void TestFlacStreamIo::id3v2TagInFront()

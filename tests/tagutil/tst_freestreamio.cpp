@@ -6,6 +6,7 @@
 #include "support/TestMain.h"
 
 #include "support/AudioFrames.h"
+#include "support/CodecHeaderBytes.h"
 #include "support/Fixtures.h"
 #include "support/Id3v2TestBytes.h"
 #include "support/Oracle.h"
@@ -260,6 +261,60 @@ TagInfo *rawTag(const QByteArray &bytes, qint64 offset, QObject *parent)
     return info;
 }
 
+// Loads the file that holds the bytes at path, whose title is "Tone", gives it the title "Edited"
+// and saves it. A refused save says that a size does not end where the audio begins and leaves the
+// bytes as they were; a saved file holds the kept bytes and the new title (in the APE tag, where the
+// ID3v2 tag is kept as it is).
+void checkTitleSave(const QString &path, const QByteArray &bytes, const QByteArray &kept, bool refused)
+{
+    TestSupport::writeFile(path, bytes);
+    AudioFile file(new FileStream(path));
+    file.readTag_E(AudioTagType::All, true);
+    AudioTag *tag = file.tag(AudioTagType::All);
+    QVERIFY(tag);
+    QCOMPARE(tag->tagString(TagItemType::Title, 0), QStringLiteral("Tone"));
+    QVERIFY(tag->setTagValues(TagItemType::Title, {QStringLiteral("Edited")}, false));
+    BufferedLogger logger;
+    logger.setEnabled(true);
+    bool saved = true;
+    QString told;
+    try {
+        file.saveTag_E(AudioTagType::All);
+    } catch (const Exception &exception) {
+        saved = false;
+        told = exception.message();
+    }
+    // The message of the refused save says why.
+    QCOMPARE(told.contains(QStringLiteral("does not begin where that size ends")), refused);
+    logger.setEnabled(false);
+    bool sizeReported = false;
+    for (const LogEvent &event : logger.events())
+        sizeReported = sizeReported || event.id() == 0x1cef616b_msg;
+    QCOMPARE(!saved, refused);
+    QCOMPARE(sizeReported, refused);
+    if (refused) {
+        QCOMPARE(TestSupport::readFile(path), bytes);
+        return;
+    }
+    QVERIFY(TestSupport::readFile(path).contains(kept));
+    AudioFile reloaded(new FileStream(path));
+    reloaded.readTag_E(AudioTagType::All, true);
+    const AudioTag *ape = reloaded.tag(AudioTagType::Ape);
+    const AudioTag *titled = ape ? ape : reloaded.tag(AudioTagType::All);
+    QCOMPARE(titled->tagString(TagItemType::Title, 0), QStringLiteral("Edited"));
+}
+
+// A UTF-16 comment frame of 160 bytes whose byte order mark and the description "T" after it read
+// as the header of an MPEG-1 Layer I frame of 160 bytes: comments of that length one after another
+// look like frames that follow each other.
+QByteArray framelikeComment(int version)
+{
+    QByteArray data("\x01" "eng" "\xff\xfe" "T\0\0\0" "\xff\xfe", 12);
+    while (data.size() < 150)
+        data += QByteArray("x\0", 2);
+    return TestSupport::id3Frame(version, "COMM", data);
+}
+
 } // namespace
 
 class TestFreeStreamIo : public QObject
@@ -283,6 +338,10 @@ private slots:
     void containerWithId3v2InFront();
     void id3v2SizeReachingIntoTheAudio_data();
     void id3v2SizeReachingIntoTheAudio();
+    void id3v2SizesLyingTogether_data();
+    void id3v2SizesLyingTogether();
+    void audioStartInsideATag_data();
+    void audioStartInsideATag();
     void id3v2FooterFlagWithoutFooter_data();
     void id3v2FooterFlagWithoutFooter();
     void apeTagSizeBeforeTheAudio_data();
@@ -732,46 +791,137 @@ void TestFreeStreamIo::id3v2SizeReachingIntoTheAudio()
     QByteArray bytes = TestSupport::id3Tag(4, body) + audio;
     bytes.replace(6, 4, TestSupport::syncSafeBytes(quint32(body.size() + overreach)));
     QTemporaryDir dir;
-    const QString path = dir.filePath(fileName);
-    TestSupport::writeFile(path, bytes);
-
-    AudioFile file(new FileStream(path));
-    file.readTag_E(AudioTagType::All, true);
-    AudioTag *tag = file.tag(AudioTagType::All);
-    QVERIFY(tag);
-    QCOMPARE(tag->tagString(TagItemType::Title, 0), QStringLiteral("Tone"));
-    QVERIFY(tag->setTagValues(TagItemType::Title, {QStringLiteral("Edited")}, false));
-    BufferedLogger logger;
-    logger.setEnabled(true);
-    bool saved = true;
-    QString told;
-    try {
-        file.saveTag_E(AudioTagType::All);
-    } catch (const Exception &exception) {
-        saved = false;
-        told = exception.message();
-    }
-    // The message of the refused save says why.
-    QCOMPARE(told.contains(QStringLiteral("does not begin where that size ends")), refused);
-    logger.setEnabled(false);
-    bool sizeReported = false;
-    for (const LogEvent &event : logger.events())
-        sizeReported = sizeReported || event.id() == 0x1cef616b_msg;
-    QCOMPARE(!saved, refused);
-    QCOMPARE(sizeReported, refused);
-    if (refused) {
-        QCOMPARE(TestSupport::readFile(path), bytes);
-        return;
-    }
     // A container's own blocks take the new title: its audio frames are what must stay.
-    const QByteArray kept = audio.mid(audio.startsWith("fLaC") ? flacFramesStart(audio) : 0);
-    QVERIFY(TestSupport::readFile(path).contains(kept));
-    AudioFile reloaded(new FileStream(path));
-    reloaded.readTag_E(AudioTagType::All, true);
-    // Where the ID3v2 tag is kept as it is (WavPack), the APE tag takes the title.
-    const AudioTag *ape = reloaded.tag(AudioTagType::Ape);
-    QCOMPARE(ape ? ape->tagString(TagItemType::Title, 0) : reloaded.tag(AudioTagType::All)->tagString(TagItemType::Title, 0),
-             QStringLiteral("Edited"));
+    checkTitleSave(dir.filePath(fileName), bytes, audio.mid(audio.startsWith("fLaC") ? flacFramesStart(audio) : 0),
+                   refused);
+}
+
+void TestFreeStreamIo::id3v2SizesLyingTogether_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("version");
+    // What follows the title and album frames in the tag: padding, or what an older tag left.
+    QTest::addColumn<QByteArray>("rest");
+    // How much larger than right the tag's size and the album frame's size are (smaller when
+    // negative).
+    QTest::addColumn<int>("tagOverreach");
+    QTest::addColumn<int>("frameOverreach");
+    QTest::addColumn<bool>("refused");
+    const QString trueAudio = QStringLiteral("truaudio/plain.tta");
+    const QString mpeg = QStringLiteral("mpeg/noxing.mp3");
+    const QString aac = QStringLiteral("aac/plain.aac");
+    const QString wavPack = QStringLiteral("wavpack/plain.wv");
+    const QByteArray none;
+    QTest::newRow("MPEG, sizes right") << mpeg << "song.mp3" << 4 << none << 0 << 0 << false;
+    QTest::newRow("MPEG, tag and last frame 1 too large") << mpeg << "song.mp3" << 3 << none << 1 << 1 << true;
+    QTest::newRow("MPEG, tag and last frame 100 too large") << mpeg << "song.mp3" << 4 << none << 100 << 100 << true;
+    QTest::newRow("MPEG, tag 300, last frame 100 too large") << mpeg << "song.mp3" << 4 << none << 300 << 100 << true;
+    QTest::newRow("True Audio, sizes right") << trueAudio << "song.tta" << 4 << none << 0 << 0 << false;
+    QTest::newRow("True Audio, tag and last frame 3 too large") << trueAudio << "song.tta" << 4 << none << 3 << 3 << true;
+    QTest::newRow("raw AAC, tag and last frame 100 too large") << aac << "song.aac" << 3 << none << 100 << 100 << true;
+    // The ID3v2 tag is kept as it is: the APE tag must not take over the audio its frame holds.
+    QTest::newRow("WavPack, tag and last frame 100 too large") << wavPack << "song.wv" << 4 << none << 100 << 100 << true;
+    // A frame header that a cut left at the tag's end, stating 1,000 bytes.
+    QByteArray cutHeader = TestSupport::id3Frame(4, "PRIV", QByteArray());
+    cutHeader.replace(4, 4, TestSupport::syncSafeBytes(1000));
+    QTest::newRow("MPEG, a bare frame header stating 1000, tag 1252 too large")
+        << mpeg << "song.mp3" << 4 << cutHeader << 1252 << 0 << true;
+    // Comments behind a broken frame, which the padding holds: no frames that run into the audio.
+    const QByteArray comments = QByteArray(10, '\0') + framelikeComment(4).repeated(3) + QByteArray(20, '\0');
+    QTest::newRow("MPEG, comments in the padding that look like frames") << mpeg << "song.mp3" << 4 << comments << 0 << 0
+                                                                           << false;
+    // An ADTS header without the frames that would follow it.
+    QByteArray loneHeader(200, '\0');
+    loneHeader.replace(40, 7, QByteArray("\xff\xf1\x50\x80\x02\x1f\xfc", 7));
+    QTest::newRow("raw AAC, ID3v2.3, a lone ADTS header in the padding") << aac << "song.aac" << 3 << loneHeader << 0 << 0
+                                                                         << false;
+    // A tag size too small leaves the rest of the tag in front of the ADTS frames.
+    const QByteArray padding(64, '\0');
+    QTest::newRow("raw AAC, tag 20 too small") << aac << "song.aac" << 4 << padding << -20 << 0 << true;
+    QTest::newRow("MPEG, tag 20 too small") << mpeg << "song.mp3" << 4 << padding << -20 << 0 << false;
+}
+
+void TestFreeStreamIo::id3v2SizesLyingTogether()
+{
+    // An ID3v2 tag whose size lies together with the size of its last frame, or whose last frame is
+    // a header cut off from its bytes, takes the audio's first bytes into that frame: the save is
+    // refused and leaves the file as it was. Bytes in the tag that only look like the audio's start
+    // do not refuse it.
+    QFETCH(QString, fixture);
+    QFETCH(QString, fileName);
+    QFETCH(int, version);
+    QFETCH(QByteArray, rest);
+    QFETCH(int, tagOverreach);
+    QFETCH(int, frameOverreach);
+    QFETCH(bool, refused);
+    const QByteArray audio = TestSupport::readFile(TestSupport::Fixtures::path(fixture));
+    QVERIFY2(!audio.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+    const auto text = [version](const char *value) { return (version == 3 ? '\0' : '\3') + QByteArray(value); };
+    const QByteArray title = TestSupport::id3Frame(version, "TIT2", text("Tone"));
+    const QByteArray album = text("Album");
+    QByteArray body = title + TestSupport::id3Frame(version, "TALB", album) + rest;
+    const QByteArray albumSize = version == 4 ? TestSupport::syncSafeBytes(quint32(album.size() + frameOverreach))
+                                              : TestSupport::bigEndianBytes(quint32(album.size() + frameOverreach), 4);
+    body.replace(title.size() + 4, 4, albumSize);
+    QByteArray bytes = TestSupport::id3Tag(version, body) + audio;
+    bytes.replace(6, 4, TestSupport::syncSafeBytes(quint32(body.size() + tagOverreach)));
+    QTemporaryDir dir;
+    checkTitleSave(dir.filePath(fileName), bytes, audio, refused);
+}
+
+void TestFreeStreamIo::audioStartInsideATag_data()
+{
+    // A probe by its class name, bytes whose start it is asked about, where the tag around them
+    // ends (the rest is the audio behind it), and whether the audio surely begins there.
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("tagEnd");
+    QTest::addColumn<bool>("starts");
+    namespace Bytes = TestSupport::CodecHeaderBytes;
+    const QByteArray text(" of a tag's text frame that follows", 35);
+    QTest::newRow("True Audio header") << "TrueAudioCodecIo" << Bytes::TrueAudio().bytes() + text << 40 << true;
+    QTest::newRow("True Audio magic in a text") << "TrueAudioCodecIo" << "TTA1" + text << 40 << false;
+    QTest::newRow("Monkey's Audio header") << "MonkeysAudioCodecIo" << Bytes::MonkeysAudio().bytes() << 40 << true;
+    QTest::newRow("Monkey's Audio magic in a text") << "MonkeysAudioCodecIo" << "MAC 3.99" + text << 40 << false;
+    QTest::newRow("WavPack block")
+        << "WavPackCodecIo" << Bytes::wavPackBlock(1000, 0, 1000, Bytes::wavPackFlags(2, false, false, 9)) << 20 << true;
+    QTest::newRow("WavPack magic in a text") << "WavPackCodecIo" << "wvpk" + text << 20 << false;
+    QTest::newRow("MusePack stream version 8")
+        << "MusePackCodecIo" << "MPCK" + Bytes::musePackPacket("SH", Bytes::musePackStreamHeader(1000, 0, 0, 2)) << 8
+        << true;
+    QTest::newRow("MusePack stream version 7") << "MusePackCodecIo" << Bytes::musePackSv7(10, 0, 100) << 20 << true;
+    QTest::newRow("MusePack magic in a text") << "MusePackCodecIo" << "MP+Gold" + text << 20 << false;
+    QTest::newRow("OptimFROG header") << "OptimFrogCodecIo" << Bytes::OptimFrog().bytes() << 20 << true;
+    QTest::newRow("OptimFROG magic in a text") << "OptimFrogCodecIo" << "OFR " + text << 20 << false;
+    QTest::newRow("TAK header") << "TakCodecIo" << "tBaK" + Bytes::takBlock(1, Bytes::takStreamInformation(1, 44100, 16, 2))
+                                << 20 << true;
+    QTest::newRow("TAK magic in a text") << "TakCodecIo" << "tBaK" + text << 20 << false;
+    // MPEG: frames that run on across the tag's end, and comments whose byte order marks read as
+    // Layer I frames that follow each other, but not into the Layer III audio behind them.
+    const QByteArray mpeg = TestSupport::readFile(TestSupport::Fixtures::path(QStringLiteral("mpeg/noxing.mp3")));
+    QTest::newRow("MPEG frames across the tag's end") << "MpegCodecIo" << mpeg << 1000 << true;
+    const int third = TestSupport::laterFrameStarts(mpeg, 0, 2).value(1);
+    QTest::newRow("MPEG frames ending at the tag's end") << "MpegCodecIo" << mpeg.left(third) + QByteArray(400, 'x')
+                                                          << third << false;
+    const QByteArray comments = framelikeComment(4).repeated(3);
+    QTest::newRow("comments that look like MPEG frames") << "MpegCodecIo" << comments.mid(14) + mpeg
+                                                           << comments.size() - 14 << false;
+}
+
+void TestFreeStreamIo::audioStartInsideATag()
+{
+    // Where a tag's sizes may lie, the audio's start inside it counts only where a chance match in
+    // a frame's text cannot make it: the header fields that take only a few values are right, and
+    // MPEG frames run on across the tag's end.
+    QFETCH(QString, codec);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, tagEnd);
+    QFETCH(bool, starts);
+    const ICodecIo *probe = StreamIoRegistry::codecIo(codec);
+    QVERIFY(probe);
+    MemoryStream stream(bytes, QIODevice::ReadOnly);
+    QCOMPARE(probe->startsAudioInsideTag_E(&stream, tagEnd, bytes.size()), starts);
 }
 
 void TestFreeStreamIo::id3v2FooterFlagWithoutFooter_data()

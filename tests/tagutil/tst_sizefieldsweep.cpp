@@ -3,11 +3,13 @@
 // sizes and header flags) set to 0, one less and one more than right, the file's size plus one,
 // 2^32 - 1 and, where the field is 64 bits wide, 2^48 - 16 and 2^64 - 16. A size that ends where
 // the audio begins (a tag or block before it) also reaches into the first audio frame, onto the
-// second frame's header and a whole frame further. Each variant is read and
+// second frame's header and a whole frame further. The audio of six kinds under an ID3v2 tag
+// without padding has sizes that lie together: the tag's and its last frame's, a frame header cut
+// off at the tag's end, a padding of leftover frames. Each variant is read and
 // saved with a new title: the save is refused with the file byte-identical, or the file is saved
 // with its audio unchanged (ffmpeg decodes the same, or, where the damage changed what ffmpeg
-// decodes or it has no decoder, the audio bytes stand in the file as they stood) and mutagen and
-// our reader find the new title.
+// decodes or it has no decoder, the audio bytes stand in the file as they stood; where sizes lie
+// together, the audio bytes stand in the file once) and mutagen and our reader find the new title.
 #include "support/TestMain.h"
 
 #include "support/AudioFileLoading.h"
@@ -74,6 +76,9 @@ struct SweepFile
     bool decodable;
     QList<SizeField> fields;
     AudioRange audio;
+    // Whether it is the audio under an ID3v2 tag without padding that gets the rows of
+    // lastFrameVariants.
+    bool lastFrameRows = false;
 };
 
 quint64 fieldValue(const QByteArray &bytes, const SizeField &field)
@@ -417,7 +422,7 @@ SweepFile sweepFile(const QString &format, const QString &fileName, const QByteA
 {
     if (bytes.isEmpty())
         qFatal("no bytes for %s: %s", qPrintable(fileName), qPrintable(Fixtures::lastError()));
-    SweepFile file{format, QFileInfo(fileName).fileName(), bytes, decodable, {}, {}};
+    SweepFile file{format, QFileInfo(fileName).fileName(), bytes, decodable, {}, {}, false};
     file.fields = walker(file.bytes, file.audio);
     return file;
 }
@@ -510,12 +515,36 @@ QList<SweepFile> sweepFiles()
                            true, id3v2Only);
     // ffmpeg finds no raw AAC in a file whose ADTS frames do not follow the ID3v2 tag at once, as
     // they do not once a size too small has left the rest of the old tag behind the new one: the
-    // audio bytes decide.
+    // audio bytes decide, and a saved file must have its first frame right behind the tag.
     files << sweepFile(QStringLiteral("raw AAC with ID3v2"), QStringLiteral("plain.aac"),
                        withId3v2(TestSupport::readFile(Fixtures::path(QStringLiteral("aac/plain.aac")))), false,
                        id3v2Only);
     files << fixtureFile(QStringLiteral("FLAC with ID3v2"), QStringLiteral("flac/id3v2-front.flac"), flacFields);
-    return files;
+
+    // The audio of six kinds under an ID3v2.3 and an ID3v2.4 tag without padding, for the rows of
+    // lastFrameVariants alone.
+    const FieldWalker noFields = [](const QByteArray &bytes, AudioRange &audio) {
+        audio = freeStreamAudio(bytes);
+        return QList<SizeField>();
+    };
+    QList<SweepFile> bare;
+    for (const SweepFile &file : qAsConst(files)) {
+        static const QStringList formats{"MPEG", "MPEG without info frame", "True Audio", "raw AAC with ID3v2",
+                                         "Monkey's Audio", "WavPack with ID3v2", "MusePack with ID3v2"};
+        if (!formats.contains(file.format))
+            continue;
+        const QString format = QString(file.format).remove(QStringLiteral(" with ID3v2"));
+        for (const int version : {3, 4}) {
+            const auto text = [version](const char *value) { return (version == 3 ? '\0' : '\3') + QByteArray(value); };
+            const QByteArray frames = TestSupport::id3Frame(version, "TALB", text("Tone"))
+                                      + TestSupport::id3Frame(version, "TPE1", text("Artist"));
+            const QByteArray tag = TestSupport::id3Tag(version, frames);
+            bare << sweepFile(QStringLiteral("%1 under ID3v2.%2 without padding").arg(format).arg(version), file.fileName,
+                              tag + file.bytes.mid(file.audio.start), file.decodable, noFields);
+            bare.last().lastFrameRows = true;
+        }
+    }
+    return files + bare;
 }
 
 const QList<SweepFile> &theSweepFiles()
@@ -538,6 +567,11 @@ struct Variant
     bool saved = false;
     // Empty while the variant passes every check.
     QString problem;
+    // Where the audio lies in the damaged bytes: the file's range, unless frames were added.
+    AudioRange audio = file->audio;
+    // Whether the audio bytes alone decide, and stand once in the saved file: no audio a tag took
+    // in may be copied into another tag.
+    bool audioOnce = false;
 };
 
 // How far past the audio's start a size that ends there is made to reach: into the first frame,
@@ -559,11 +593,105 @@ QList<QPair<QString, quint64>> reachesIntoAudio(const SweepFile &file, const Siz
     return reaches;
 }
 
-// Every sweep file with each of its fields set to each lying value.
+// The offset of the last frame of an ID3v2.3 or 2.4 body that its frames fill.
+int lastFrameOffset(const QByteArray &body, int version)
+{
+    const SizeField size{QString(), 0, 4, version == 4 ? Coding::SyncSafe : Coding::BigEndian};
+    int last = -1;
+    for (int at = 0; at + 10 <= body.size(); at += 10 + int(fieldValue(body.mid(at + 4, 4), size)))
+        last = at;
+    return last;
+}
+
+// The file's tag (without padding) with the frames added to its body, the last frame's size made
+// frameExtra larger and the tag's size tagExtra larger than they are, before the file's audio.
+QByteArray withLyingSizes(const SweepFile &file, const QByteArray &added, qint64 tagExtra, qint64 frameExtra)
+{
+    const int version = file.bytes.at(3);
+    const Coding coding = version == 4 ? Coding::SyncSafe : Coding::BigEndian;
+    QByteArray body = file.bytes.mid(10, file.audio.start - 10) + added;
+    const int last = lastFrameOffset(body, version);
+    const SizeField frameSize{QString(), last + 4, 4, coding};
+    setFieldValue(body, frameSize, fieldValue(body, frameSize) + quint64(frameExtra));
+    QByteArray tag = file.bytes.left(10) + body;
+    setFieldValue(tag, {QString(), 6, 4, Coding::SyncSafe}, quint64(body.size() + tagExtra));
+    return tag + file.bytes.mid(file.audio.start);
+}
+
+// A frame header of the file's tag version that states size bytes, without them.
+QByteArray bareFrameHeader(const SweepFile &file, const QByteArray &id, quint32 size)
+{
+    QByteArray header = TestSupport::id3Frame(file.bytes.at(3), id, QByteArray());
+    setFieldValue(header, {QString(), 4, 4, file.bytes.at(3) == 4 ? Coding::SyncSafe : Coding::BigEndian}, size);
+    return header;
+}
+
+// The rows of a file under an ID3v2 tag without padding whose sizes lie together: the tag's and its
+// last frame's by the same amount and by different ones; a frame header cut off at the tag's end
+// that states 1,000 bytes, with a tag size too large; and a padding of leftover whole frames that
+// ends with a frame header stating the first audio frame, with the tag size as large as that. Each
+// takes the audio's first bytes into a frame.
+QList<Variant> lastFrameVariants(const SweepFile &file, const QString &root, int firstIndex)
+{
+    const int start = file.audio.start;
+    const QList<int> starts = TestSupport::laterFrameStarts(file.bytes, start, 2);
+    const qint64 second = starts.isEmpty() ? 417 : starts.at(0) - start;
+    const qint64 into = std::min<qint64>(100, second / 2);
+    struct Row
+    {
+        QString name;
+        QByteArray added;
+        qint64 tagExtra;
+        qint64 frameExtra;
+    };
+    const QString both = QStringLiteral("tag and last frame %1 too large%2");
+    const QString apart = QStringLiteral("tag %1, last frame %2 too large");
+    QList<Row> rows{{both.arg(1).arg(QString()), {}, 1, 1},
+                    {both.arg(into).arg(QStringLiteral(" (into the first frame)")), {}, into, into},
+                    {both.arg(second).arg(QStringLiteral(" (on the second frame)")), {}, second, second},
+                    {apart.arg(QStringLiteral("%1 (on the second frame)").arg(second)).arg(into), {}, second, into},
+                    {apart.arg(into).arg(QStringLiteral("%1 (on the second frame)").arg(second)), {}, into, second}};
+    if (starts.size() > 1) {
+        const qint64 third = starts.at(1) - start;
+        rows << Row{both.arg(third).arg(QStringLiteral(" (on the third frame)")), {}, third, third}
+             << Row{apart.arg(QStringLiteral("%1 (on the third frame)").arg(third)).arg(1), {}, third, 1};
+    }
+    // A frame header that a cut left at the tag's end: its 1,000 bytes and more are the audio's.
+    const QByteArray cutHeader = bareFrameHeader(file, "PRIV", 1000);
+    const QList<int> beyond = TestSupport::laterFrameStarts(file.bytes, start, 8);
+    rows << Row{QStringLiteral("bare frame header stating 1000, tag 1000 too large"), cutHeader, 1000, 0}
+         << Row{QStringLiteral("bare frame header stating 1000, tag 1252 too large"), cutHeader, 1252, 0};
+    for (const int at : beyond)
+        if (at - start > 1000) {
+            rows << Row{QStringLiteral("bare frame header stating 1000, tag %1 too large (on a frame)").arg(at - start),
+                        cutHeader, at - start, 0};
+            break;
+        }
+    // The leftover of a longer tag, whole frames of it, and a frame header at its end.
+    const QByteArray leftover = TestSupport::id3Frame(file.bytes.at(3), "TIT2", QByteArray(1, '\0') + "Leftover title");
+    rows << Row{QStringLiteral("padding of 39 leftover frames and a header stating %1, tag %1 too large").arg(second),
+                leftover.repeated(39) + bareFrameHeader(file, "TIT2", quint32(second)), second, 0};
+
+    QList<Variant> list;
+    for (const Row &row : qAsConst(rows)) {
+        Variant variant{QStringLiteral("%1: %2").arg(file.format, row.name), &file,
+                        withLyingSizes(file, row.added, row.tagExtra, row.frameExtra), QString(), true, false, QString()};
+        variant.audio = {start + int(row.added.size()), file.audio.end + int(row.added.size())};
+        variant.audioOnce = true;
+        variant.path = QDir(root).filePath(QStringLiteral("%1/%2").arg(firstIndex + list.size()).arg(file.fileName));
+        list << variant;
+    }
+    return list;
+}
+
+// Every sweep file with each of its fields set to each lying value, and the rows of
+// lastFrameVariants.
 QList<Variant> variants(const QString &root)
 {
     QList<Variant> list;
     for (const SweepFile &file : theSweepFiles()) {
+        if (file.lastFrameRows)
+            list << lastFrameVariants(file, root, list.size());
         for (const SizeField &field : file.fields) {
             const quint64 right = fieldValue(file.bytes, field);
             for (const auto &[label, value] : lyingValues(field, right, file.bytes.size(), reachesIntoAudio(file, field))) {
@@ -610,7 +738,17 @@ QString savedFileProblem(const Variant &variant, const QString &wholeMd5, const 
 {
     const SweepFile &file = *variant.file;
     const QByteArray saved = TestSupport::readFile(variant.path);
-    const bool bytesKept = saved.contains(variant.damaged.mid(file.audio.start, file.audio.end - file.audio.start));
+    const QByteArray audio = variant.damaged.mid(variant.audio.start, variant.audio.end - variant.audio.start);
+    const bool bytesKept = saved.contains(audio);
+    // The audio's first four bytes, mostly a magic of letters, stay as they are when a text frame
+    // took them in and another tag took them over.
+    if (variant.audioOnce && !(bytesKept && saved.count(audio.left(4)) == audio.count(audio.left(4))))
+        return QStringLiteral("saved, but the audio bytes do not stand once in the file as they stood");
+    if (file.format.startsWith(QLatin1String("raw AAC"))) {
+        const int tagEnd = saved.startsWith("ID3") ? freeStreamAudio(saved).start : 0;
+        if (saved.mid(tagEnd, 2) != "\xff\xf1")
+            return QStringLiteral("saved, but no ADTS frame follows the ID3v2 tag");
+    }
     // Where the damage changed what ffmpeg decodes, or ffmpeg has no decoder, the bytes decide. So
     // they do where the size before the audio lies: ffmpeg skips what the size says, so that it
     // decodes the same whether or not the save overwrote those bytes.

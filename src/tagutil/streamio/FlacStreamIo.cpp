@@ -106,66 +106,113 @@ quint8 flacHeaderCrc8(const char *bytes, int count)
     return crc;
 }
 
-// Whether the header of the first audio frame stands at the stream position, before end: the sync
-// code, fields that name no reserved value, frame or sample number 0 and the right CRC-8. Any
-// other frame has a higher number: a block length that reaches it hides the frames before it.
-bool startsFlacAudio_E(IoStream *stream, qint64 end)
+// The length of the frame header at bytes (count of them there), its CRC-8 included; 0 when no
+// header stands there: the sync code, fields that name no reserved value, a frame or sample number
+// coded in one to seven bytes, and the right CRC-8.
+int flacFrameHeaderLength(const char *bytes, qint64 count)
 {
-    // Sync and fields, the number 0 in one byte, up to 2 bytes of block size and 2 of sample
-    // rate, then the CRC.
-    constexpr qint64 longestHeader = 10;
-    const QByteArray header = stream->read_E(std::max<qint64>(0, std::min(longestHeader, end - stream->device()->pos())));
-    if (header.size() < 6)
-        return false;
-    const auto byte = [&header](int i) { return quint8(header.at(i)); };
+    if (count < 6)
+        return 0;
+    const auto byte = [bytes](int i) { return quint8(bytes[i]); };
     const int blockSizeCode = byte(2) >> 4;
     const int sampleRateCode = byte(2) & 0x0F;
     if (byte(0) != frameSyncByte || (byte(1) & 0xFE) != 0xF8 || blockSizeCode == 0 || sampleRateCode == 15
-        || (byte(3) >> 4) >= 11 || ((byte(3) >> 1) & 7) == 3 || (byte(3) & 1) || byte(4) != 0)
-        return false;
-    int length = 5;
+        || (byte(3) >> 4) >= 11 || ((byte(3) >> 1) & 7) == 3 || (byte(3) & 1))
+        return 0;
+    // The number is coded as UTF-8 codes a character: the ones that lead its first byte count its
+    // bytes, and each byte after the first is 10xxxxxx.
+    int ones = 0;
+    while (ones < 8 && (byte(4) & (0x80 >> ones)))
+        ++ones;
+    if (ones == 1 || ones == 8)
+        return 0;
+    int length = 4 + (ones == 0 ? 1 : ones);
+    if (count < length)
+        return 0;
+    for (int i = 5; i < length; ++i)
+        if ((byte(i) & 0xC0) != 0x80)
+            return 0;
     length += blockSizeCode == 6 ? 1 : blockSizeCode == 7 ? 2 : 0;
     length += sampleRateCode == 12 ? 1 : sampleRateCode == 13 || sampleRateCode == 14 ? 2 : 0;
-    return header.size() > length && flacHeaderCrc8(header.constData(), length) == byte(length);
+    if (count <= length || flacHeaderCrc8(bytes, length) != byte(length))
+        return 0;
+    return length + 1;
 }
 
-// Whether the bytes from from to to are all zeros.
-bool flacZerosBetween_E(IoStream *stream, qint64 from, qint64 to)
+// The longest frame header: sync and fields, 7 bytes of number, 2 of block size and 2 of sample
+// rate, the CRC-8.
+constexpr qint64 flacLongestFrameHeader = 16;
+
+// Whether two frame headers belong to one stream: the same blocking strategy, sample rate, sample
+// size and channel count (the channel assignment of a stereo frame changes from frame to frame).
+bool sameFlacStream(const char *a, const char *b)
+{
+    const auto channels = [](quint8 byte3) { return (byte3 >> 4) <= 7 ? (byte3 >> 4) + 1 : 2; };
+    return a[1] == b[1] && (a[2] & 0x0F) == (b[2] & 0x0F) && (a[3] & 0x0E) == (b[3] & 0x0E)
+           && channels(quint8(a[3])) == channels(quint8(b[3]));
+}
+
+// Whether the bytes from from to to hold a frame header of the stream whose first frame header is
+// first: a block length that reaches a later frame hides the frames before it in its block.
+bool flacFrameBetween_E(IoStream *stream, qint64 from, qint64 to, const QByteArray &first)
+{
+    constexpr qint64 block = 65536;
+    for (qint64 at = from; at < to; at += block) {
+        stream->seek_E(at);
+        const QByteArray bytes = stream->read_E(std::min(block + flacLongestFrameHeader, to - at));
+        const int count = int(std::min<qint64>(block, bytes.size()));
+        for (int i = bytes.indexOf(char(frameSyncByte)); i >= 0 && i < count;
+             i = bytes.indexOf(char(frameSyncByte), i + 1))
+            if (bytes.size() - i >= 4 && sameFlacStream(bytes.constData() + i, first.constData())
+                && flacFrameHeaderLength(bytes.constData() + i, bytes.size() - i) > 0)
+                return true;
+    }
+    return false;
+}
+
+// Where the bytes from from on stop being zeros, looking no further than to.
+qint64 flacZerosEnd_E(IoStream *stream, qint64 from, qint64 to)
 {
     constexpr qint64 block = 65536;
     for (qint64 at = from; at < to; at += block) {
         stream->seek_E(at);
         const QByteArray bytes = stream->read_E(std::min(block, to - at));
-        if (bytes.count('\0') != bytes.size())
-            return false;
+        for (int i = 0; i < bytes.size(); ++i)
+            if (bytes.at(i) != 0)
+                return at + i;
     }
-    return true;
+    return to;
 }
 
-// Throws unless the metadata blocks end where the audio frames begin: at the first frame's header,
-// or behind a last padding block of zeros only (a length that lies then takes nothing but zeros),
-// or at the end of the stream when the last block's length reached no further. A length that lies
-// would otherwise make the blocks written in their place cover audio frames. The stream stands at
-// end afterwards.
-void checkFlacAudioStart_E(IoStream *stream, const FlacMetadataBlock &last, qint64 end)
+// Where the audio frames begin behind metadata blocks that end at end, the last of them last;
+// throws unless that is proven. The first frame's header stands at end, whatever its number (a
+// stream cut from a longer one begins at a later frame), or behind zeros that follow end (the rest
+// of a padding block whose length is too small: they count as padding), and the last block hides
+// no frame header of the same stream (a length that reaches a later frame would let the blocks
+// written in its place cover the frames before it). Or the last block is padding of zeros only (a
+// length that lies then takes nothing but zeros), or its length reached the end of the stream and
+// no further. The stream stands anywhere afterwards.
+qint64 flacAudioStart_E(IoStream *stream, const FlacMetadataBlock &last, qint64 end)
 {
     stream->seek_E(last.offset);
     const QByteArray header = stream->read_E(FlacMetadataBlock::headerSize);
     const qint64 stated = qFromBigEndian<quint32>(header.constData()) & 0xffffff;
     const qint64 size = stream->device()->size();
     if (end >= size) {
-        stream->seek_E(end);
         if (stated != last.size())
             throw Exception(0x4caf34e2_msg, {stream->identifier(), StreamPartName::flacMetadataBlock(), last.offset});
-        return;
+        return end;
     }
-    stream->seek_E(end);
-    bool proven = startsFlacAudio_E(stream, size);
-    if (!proven && last.type == FlacMetadataBlock::Padding)
-        proven = flacZerosBetween_E(stream, last.offset + FlacMetadataBlock::headerSize, end);
-    stream->seek_E(end);
-    if (!proven)
-        throw Exception(0x1cef616b_msg, {stream->identifier(), StreamPartName::flacMetadataBlock(), last.offset, stated});
+    const qint64 body = last.offset + FlacMetadataBlock::headerSize;
+    // As many zeros as a padding block holds at most.
+    const qint64 first = flacZerosEnd_E(stream, end, std::min(size, end + FlacMetadataBlock::maxBodySize));
+    stream->seek_E(first);
+    const QByteArray frame = stream->read_E(std::min(flacLongestFrameHeader, size - first));
+    if (flacFrameHeaderLength(frame.constData(), frame.size()) > 0 && !flacFrameBetween_E(stream, body, end, frame))
+        return first;
+    if (last.type == FlacMetadataBlock::Padding && flacZerosEnd_E(stream, body, end) == end)
+        return end;
+    throw Exception(0x1cef616b_msg, {stream->identifier(), StreamPartName::flacMetadataBlock(), last.offset, stated});
 }
 
 } // namespace
@@ -471,9 +518,10 @@ QList<AudioTag *> FlacStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
 }
 
 void FlacStreamIo::rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlockList &blocks, const AudioTag *tag,
-                                               const AudioTaggingOptions &options) const
+                                               const AudioTaggingOptions &options, int oldTotal) const
 {
-    const int oldTotal = FlacMetadataBlock::totalSize(blocks);
+    if (oldTotal < 0)
+        oldTotal = FlacMetadataBlock::totalSize(blocks);
     QString vendorString;
     bool keptComment = false;
     // From the last block to the first, so that the vendor string of the first comment wins.
@@ -539,9 +587,10 @@ void FlacStreamIo::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     const qint64 start = stream->device()->pos();
     FlacMetadataBlock::checkFlacHeader_E(stream);
     FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream, paddingSizeOnly);
-    const qint64 end = stream->device()->pos();
-    checkFlacAudioStart_E(stream, *blocks.back(), end);
-    rebuildFlacMetadataBlocks_E(stream, blocks, tag, effective);
+    // The zeros between the blocks and the first frame, if any, are room for the new blocks.
+    const qint64 end = flacAudioStart_E(stream, *blocks.back(), stream->device()->pos());
+    const int oldTotal = int(end - start - 4);
+    rebuildFlacMetadataBlocks_E(stream, blocks, tag, effective, oldTotal);
     const qint64 blocksStart = start + 4;
     if (FlacMetadataBlock::totalSize(blocks) == end - blocksStart) {
         // The padding took up the difference (the usual case): the blocks go over the old ones,

@@ -92,9 +92,10 @@ public:
     // padding rule of options.flac ends the list. The comment is written with the caller's options
     // but without covers and without a framing byte. A cover that cannot be encoded fails the
     // rebuild: saving must not report success for a file that lost a cover. The stream only
-    // names the file.
+    // names the file. oldTotal is the room the blocks took in the stream, when it is more than
+    // their own size (zeros between them and the audio frames); negative: their size.
     void rebuildFlacMetadataBlocks_E(IoStream *stream, FlacMetadataBlockList &blocks, const AudioTag *tag,
-                                     const AudioTaggingOptions &options) const;
+                                     const AudioTaggingOptions &options, int oldTotal = -1) const;
     // Channels, sample rate, bits per sample, duration and bit rate from the first block (STREAMINFO)
     // of the list; container type None.
     static AudioAttributes readFlacStreamInfo_E(const FlacMetadataBlockList &blocks, qint64 streamSize,

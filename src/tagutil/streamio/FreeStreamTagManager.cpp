@@ -4,7 +4,6 @@
 #include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/Logger.h"
-#include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/TagInfo.h"
@@ -109,21 +108,21 @@ int candidatesAt(IoStream *stream, qint64 p, qint64 size, bool atStart, const IT
 // The most bytes of a tag that are searched for the audio's start when they are not zeros: far
 // more than any tagger leaves as padding, and few enough to search at once.
 constexpr qint64 maximumSearchedPadding = 1 << 20;
-// The bytes behind them that such a search reads too: room for the frames that confirm an MPEG or
-// ADTS frame header.
-constexpr qint64 confirmationReach = 8192;
 
-// Whether an ADTS frame of raw AAC begins at the stream position: its header, and the next two
-// frames (as many as lie before end) at their places with the same layout and sample rate.
-bool startsAdtsAudio_E(IoStream *stream, qint64 end)
+// Whether an ADTS frame of raw AAC begins at the stream position: its header, and the frames that
+// follow it at their places with the same layout and sample rate, at least two and on until one
+// begins at or behind through (as many as lie before end).
+bool startsAdtsAudio_E(IoStream *stream, qint64 through, qint64 end)
 {
     constexpr qint64 headerLength = 7;
     qint64 position = stream->device()->pos();
+    // Where the last frame that passed begins.
+    qint64 passed = -1;
     quint8 first1 = 0;
     quint8 first2 = 0;
-    for (int frame = 0; frame < 3; ++frame) {
+    for (int frame = 0; frame < 3 || passed < through; ++frame) {
         if (position + headerLength > end)
-            return frame > 0;
+            return frame > 0 && passed >= through;
         stream->seek_E(position);
         const QByteArray header = stream->read_E(headerLength);
         const auto byte = [&header](int i) { return quint8(header.at(i)); };
@@ -138,6 +137,7 @@ bool startsAdtsAudio_E(IoStream *stream, qint64 end)
         const qint64 length = qint64(byte(3) & 0x03) << 11 | qint64(byte(4)) << 3 | byte(5) >> 5;
         if (length < headerLength)
             return false;
+        passed = position;
         position += length;
     }
     return true;
@@ -158,7 +158,7 @@ bool startsKnownAudio_E(IoStream *stream, qint64 end)
             return true;
     }
     stream->seek_E(position);
-    if (startsAdtsAudio_E(stream, end))
+    if (startsAdtsAudio_E(stream, position, end))
         return true;
     stream->seek_E(position);
     const QByteArray head = stream->read_E(std::min<qint64>(8, end - position));
@@ -169,6 +169,62 @@ bool startsKnownAudio_E(IoStream *stream, qint64 end)
     return head.mid(4, 4) == "ftyp";
 }
 
+// Whether raw audio surely begins at the stream position though it lies inside a tag that ends at
+// tagEnd, as ICodecIo::startsAudioInsideTag_E tells it: the stream's codec, or without one (raw
+// AAC) ADTS frames that run on across tagEnd. Containers are not looked for: a container's reader
+// takes its own start where the tags end, or the file does not load.
+bool startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end, const ICodecIo *codec)
+{
+    return codec ? codec->startsAudioInsideTag_E(stream, tagEnd, end) : startsAdtsAudio_E(stream, tagEnd, end);
+}
+
+// Whether the bytes may begin raw audio, before any probe is asked: a frame sync (MPEG, ADTS) or
+// the magic of another codec. count bytes are there.
+bool mayStartAudio(const char *bytes, qint64 count)
+{
+    switch (quint8(bytes[0])) {
+    case 0xFF:
+        return count >= 2 && quint8(bytes[1]) >= 0xE0;
+    case 'M':
+    case 'O':
+    case 'T':
+    case 't':
+    case 'w':
+        for (const char *magic : {"TTA1", "MAC ", "wvpk", "MPCK", "MP+", "OFR ", "tBaK"}) {
+            const qint64 length = qint64(std::strlen(magic));
+            if (count >= length && std::memcmp(bytes, magic, size_t(length)) == 0)
+                return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The first position from from to to whose bytes may start the audio (mayStart, handed the bytes
+// there and their count) and where prove (handed the position, the stream standing there) then
+// holds; -1 when there is none. The bytes are read in blocks that overlap by the few that mayStart
+// looks at beyond the first; prove reads what it needs itself, up to end.
+template <typename MayStart, typename Prove>
+qint64 findProvenStart_E(IoStream *stream, qint64 from, qint64 to, qint64 end, MayStart mayStart, Prove prove)
+{
+    constexpr qint64 block = 65536;
+    constexpr qint64 overlap = 3;
+    for (qint64 at = from; at < to; at += block) {
+        stream->seek_E(at);
+        const QByteArray bytes = stream->read_E(std::min(block + overlap, end - at));
+        const qint64 count = std::min({block, to - at, qint64(bytes.size())});
+        for (qint64 i = 0; i < count; ++i) {
+            if (!mayStart(bytes.constData() + i, bytes.size() - i))
+                continue;
+            stream->seek_E(at + i);
+            if (prove(at + i))
+                return at + i;
+        }
+    }
+    return -1;
+}
+
 // Whether the audio begins at position, before end: as the stream's codec tells, or, without one,
 // any audio or container this program reads.
 bool startsAudioAt_E(IoStream *stream, qint64 position, qint64 end, const ICodecIo *codec)
@@ -177,6 +233,12 @@ bool startsAudioAt_E(IoStream *stream, qint64 position, qint64 end, const ICodec
         return false;
     stream->seek_E(position);
     return codec ? codec->startsAudio_E(stream, end) : startsKnownAudio_E(stream, end);
+}
+
+// How messages name a tag before the audio.
+QString partName(const TagInfo &info)
+{
+    return info.tagType() == AudioTagType::Id3v2 ? StreamPartName::id3v2Tag() : StreamPartName::apeTag();
 }
 
 } // namespace
@@ -295,27 +357,32 @@ void FreeStreamTagManager::checkAudioStart_E(const ICodecIo *codec, qint64 audio
         // behind its last frame; an APE tag's items when no footer stands where its size ends.
         qint64 unprovenStart = tagEnd;
         qint64 unprovenEnd = tagEnd;
+        // Where the bytes begin that only sizes vouch for: the last frame's content too, as its size
+        // may lie together with the tag's and take the audio's first bytes into the frame.
+        qint64 claimedStart = tagEnd;
         if (info->tagType() == AudioTagType::Id3v2) {
-            const qint64 padding = Id3v2TagIo::paddingOffset(*info);
+            qint64 lastContent = -1;
+            const qint64 padding = Id3v2TagIo::paddingOffset(*info, &lastContent);
             unprovenStart = padding < 0 ? info->bodyOffset() : info->offset() + padding;
             // Locating took a footer only where it stands.
             unprovenEnd = info->bodyOffset() + info->bodySize();
+            claimedStart = lastContent < 0 ? unprovenStart : info->offset() + lastContent;
         } else if (!apeFooterEnds_E(*info)) {
             unprovenStart = info->bodyOffset();
+            claimedStart = unprovenStart;
         }
-        if (unprovenStart >= unprovenEnd || zerosBetween_E(unprovenStart, unprovenEnd))
-            continue;
-        // Bytes other than zeros pass only where the audio, or the next tag, begins right at the
-        // tag's end and nothing in them begins it earlier: a size that reaches a later frame of
-        // the audio must not take the frames before it for padding.
-        const bool endProven = i + 1 < leading.size() ? leading.at(i + 1)->offset() == tagEnd
-                                                      : startsAudioAt_E(_stream, tagEnd, audioEnd, codec);
-        if (!endProven || unprovenEnd - unprovenStart > maximumSearchedPadding
-            || audioStartsBetween_E(unprovenStart, unprovenEnd, audioEnd, codec))
-            throw Exception(0x1cef616b_msg, {_stream->identifier(),
-                                             info->tagType() == AudioTagType::Id3v2 ? StreamPartName::id3v2Tag()
-                                                                                     : StreamPartName::apeTag(),
-                                             info->offset(), info->size()});
+        const bool zeros = unprovenStart >= unprovenEnd || zerosBetween_E(unprovenStart, unprovenEnd);
+        // Padding other than zeros passes only where the audio, or the next tag, begins right at
+        // the tag's end.
+        bool proven = zeros || ((i + 1 < leading.size() ? leading.at(i + 1)->offset() == tagEnd
+                                                        : startsAudioAt_E(_stream, tagEnd, audioEnd, codec))
+                                && unprovenEnd - unprovenStart <= maximumSearchedPadding);
+        // And nowhere in the last frame or the padding may the audio surely begin: a size that
+        // reaches a later frame of the audio must not take the frames before it for the tag's.
+        if (proven && claimedStart < (zeros ? unprovenStart : unprovenEnd))
+            proven = !audioStartsInside_E(claimedStart, zeros ? unprovenStart : unprovenEnd, tagEnd, audioEnd, codec);
+        if (!proven)
+            throw Exception(0x1cef616b_msg, {_stream->identifier(), partName(*info), info->offset(), info->size()});
     }
 }
 
@@ -342,17 +409,33 @@ bool FreeStreamTagManager::zerosBetween_E(qint64 from, qint64 to) const
     return true;
 }
 
-bool FreeStreamTagManager::audioStartsBetween_E(qint64 from, qint64 to, qint64 audioEnd, const ICodecIo *codec) const
+bool FreeStreamTagManager::audioStartsInside_E(qint64 from, qint64 to, qint64 tagEnd, qint64 audioEnd,
+                                               const ICodecIo *codec) const
 {
-    // Searched in memory, with the bytes that confirm a frame header near the end.
-    _stream->seek_E(from);
-    const QByteArray window = _stream->read_E(std::max(to, std::min(audioEnd, to + confirmationReach)) - from);
-    MemoryStream bytes(window, QIODevice::ReadOnly);
-    bytes.setName(_stream->name());
-    for (qint64 p = 0; p < to - from && p < window.size(); ++p)
-        if (window.at(int(p)) != 0 && startsAudioAt_E(&bytes, p, window.size(), codec))
-            return true;
-    return false;
+    return findProvenStart_E(_stream, from, to, audioEnd, mayStartAudio, [&](qint64) {
+               return startsAudioInsideTag_E(_stream, tagEnd, audioEnd, codec);
+           }) >= 0;
+}
+
+void FreeStreamTagManager::checkAdtsStart_E(qint64 audioEnd) const
+{
+    const TagInfo *last = nullptr;
+    for (const TagInfo *info : _tagInfos)
+        if (info->isPrepended() && (!last || info->offset() > last->offset()))
+            last = info;
+    if (!last)
+        return;
+    const qint64 start = last->offset() + last->size();
+    if (startsAudioAt_E(_stream, start, audioEnd, nullptr))
+        return;
+    // ADTS frames that begin further on, within the bytes a tag could have left.
+    const auto adtsSync = [](const char *bytes, qint64 count) {
+        return count >= 2 && quint8(bytes[0]) == 0xFF && (quint8(bytes[1]) & 0xF6) == 0xF0;
+    };
+    const auto adtsFrames = [&](qint64 position) { return startsAdtsAudio_E(_stream, position, audioEnd); };
+    if (findProvenStart_E(_stream, start, std::min(audioEnd, start + maximumSearchedPadding), audioEnd, adtsSync,
+                          adtsFrames) >= 0)
+        throw Exception(0x1cef616b_msg, {_stream->identifier(), partName(*last), last->offset(), last->size()});
 }
 
 void FreeStreamTagManager::checkAudioBoundsKnown_E(const ICodecIo *codec) const
@@ -367,6 +450,8 @@ void FreeStreamTagManager::checkAudioBoundsKnown_E(const ICodecIo *codec) const
     if (head.size() == 4 && head.startsWith("ID3") && head.at(3) >= 2 && head.at(3) <= 4)
         throw Exception(0x4caf34e2_msg, {_stream->identifier(), StreamPartName::id3v2Tag(), start});
     checkAudioStart_E(codec, end);
+    if (!codec)
+        checkAdtsStart_E(end);
     const qint64 footer = end - ApeTagHeader::size;
     if (footer < start)
         return;

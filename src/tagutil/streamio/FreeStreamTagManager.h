@@ -37,9 +37,14 @@ public:
     // begins or ends is unknown, so nothing may be edited. It also throws unless the size of each
     // tag before the audio is proven: the bytes of the tag that no structure of its own vouches for
     // (an ID3v2 tag's padding behind its last frame) are zeros, or the audio (the next tag) begins
-    // right where the tag ends and nowhere in those bytes. A size too large would otherwise let a
-    // save overwrite the audio's first bytes. Without the stream's codec, the start of any audio or
-    // container this program reads counts.
+    // right where the tag ends; and the audio surely begins nowhere in those bytes nor in the last
+    // frame's content, which only the frame's size claims (see ICodecIo::startsAudioInsideTag_E).
+    // A size too large, alone or together with the last frame's, would otherwise let a save
+    // overwrite the audio's first bytes, or copy them into another tag. Without the stream's codec,
+    // the start of any audio or container this program reads counts at a tag's end, and ADTS
+    // frames of raw AAC must begin right behind the tags before the audio where they begin within
+    // the next megabyte: a tag size too small leaves the rest of the tag in front of them, which a
+    // save would keep between the new tag and the audio, where readers by content find no audio.
     void checkAudioBoundsKnown_E(const ICodecIo *codec = nullptr) const;
 
     // Inserts the tag's raw bytes at its offset and takes the TagInfo over.
@@ -83,8 +88,12 @@ private:
     // Whether a footer of an APE tag before the audio stands where its size ends.
     bool apeFooterEnds_E(const TagInfo &info) const;
     bool zerosBetween_E(qint64 from, qint64 to) const;
-    // Whether the audio begins anywhere from from to to (audioEnd: where it ends).
-    bool audioStartsBetween_E(qint64 from, qint64 to, qint64 audioEnd, const ICodecIo *codec) const;
+    // Whether the audio surely begins anywhere from from to to, inside a tag that ends at tagEnd
+    // (audioEnd: where the audio ends).
+    bool audioStartsInside_E(qint64 from, qint64 to, qint64 tagEnd, qint64 audioEnd, const ICodecIo *codec) const;
+    // Without a codec: throws where ADTS frames begin behind the last tag before the audio but not
+    // right at its end (see checkAudioBoundsKnown_E).
+    void checkAdtsStart_E(qint64 audioEnd) const;
     void locateLeadingTags(IoStream *stream);
     void locateTrailingTags(IoStream *stream, qint64 floor);
     // Writes the tags of one side again from its first offset, in the order of the table.

@@ -6,10 +6,19 @@
 
 #include <algorithm>
 
+bool ICodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end) const
+{
+    return startsAudio_E(stream, end);
+}
+
+QByteArray readCodecHead_E(IoStream *stream, qint64 count, qint64 end)
+{
+    return stream->read_E(std::min(count, std::max<qint64>(0, end - stream->device()->pos())));
+}
+
 bool startsWithMagic_E(IoStream *stream, qint64 end, std::initializer_list<const char *> magics)
 {
-    const qint64 position = stream->device()->pos();
-    const QByteArray head = stream->read_E(std::min<qint64>(4, std::max<qint64>(0, end - position)));
+    const QByteArray head = readCodecHead_E(stream, 4, end);
     for (const char *magic : magics)
         if (head.startsWith(magic))
             return true;

@@ -2,6 +2,7 @@
 
 #include "tagutil/AudioAttributes.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <initializer_list>
@@ -20,6 +21,14 @@ public:
     // Whether the audio begins at the stream position: the stream's magic stands there (for MPEG, a
     // frame header that the next frames follow). Nothing at or past end is taken; read errors throw.
     virtual bool startsAudio_E(IoStream *stream, qint64 end) const = 0;
+    // Whether the audio surely begins at the stream position though that lies inside a tag, before
+    // tagEnd: a tag whose size lies, alone or together with its last frame's, has taken the audio's
+    // first bytes as padding or as the end of that frame. A chance match in the text or picture of a
+    // frame must not count: besides the magic, the header fields that take only a few values are
+    // checked, and a codec whose frames give their lengths (MPEG) follows them from there across
+    // tagEnd into the bytes behind the tag. Nothing at or past end is taken; read errors throw. By
+    // default as startsAudio_E.
+    virtual bool startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end) const;
 
 protected:
     // The singletons are never deleted through the interface.
@@ -28,3 +37,5 @@ protected:
 
 // Whether one of the magics stands at the stream position, before end.
 bool startsWithMagic_E(IoStream *stream, qint64 end, std::initializer_list<const char *> magics);
+// The count bytes from the stream position, or fewer where end comes first.
+QByteArray readCodecHead_E(IoStream *stream, qint64 count, qint64 end);

@@ -122,3 +122,21 @@ bool MonkeysAudioCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
 {
     return startsWithMagic_E(stream, end, {"MAC "});
 }
+
+bool MonkeysAudioCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end) const
+{
+    // "MAC " and a version below 8192, which text never makes of its next two bytes; from version
+    // 3980 on the descriptor's length, at least its own 52 bytes.
+    const QByteArray head = readCodecHead_E(stream, 12, end);
+    if (head.size() < 6 || !head.startsWith("MAC "))
+        return false;
+    const int version = qFromLittleEndian<quint16>(head.constData() + 4);
+    if (version < 1000 || version >= 8192)
+        return false;
+    if (version < 3980)
+        return true;
+    if (head.size() < 12)
+        return false;
+    const quint32 descriptorLength = qFromLittleEndian<quint32>(head.constData() + 8);
+    return descriptorLength >= 52 && descriptorLength <= 65536;
+}

@@ -376,3 +376,30 @@ bool MpegCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
     return quint8(header.at(0)) == 0xFF && byte1 >= 0xE0 && isUsableHeader(header)
            && bitrateIndex(quint8(header.at(2))) != 15 && startsFrameSequence_E(stream, position, end, header);
 }
+
+bool MpegCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end) const
+{
+    qint64 position = stream->device()->pos();
+    if (position + 4 > end)
+        return false;
+    const QByteArray header = stream->read_E(4);
+    const quint8 byte1 = quint8(header.at(1));
+    const quint8 byte2 = quint8(header.at(2));
+    if (quint8(header.at(0)) != 0xFF || byte1 < 0xE0 || !isUsableHeader(header))
+        return false;
+    qint64 length = frameLength(byte1, byte2);
+    for (int followers = 0; position < tagEnd || followers < 2; ++followers) {
+        if (length == 0)
+            return false;
+        position += length;
+        // Audio that ends behind the tag still ran into it.
+        if (position + 4 > end)
+            return position >= tagEnd;
+        stream->seek_E(position);
+        const QByteArray next = stream->read_E(4);
+        if (!continuesStream(next, byte1, byte2))
+            return false;
+        length = frameLength(byte1, quint8(next.at(2)));
+    }
+    return true;
+}

@@ -15,6 +15,10 @@ public:
 
     AudioAttributes readAudioAttributes_E(IoStream *stream, qint64 size) const override;
     bool startsAudio_E(IoStream *stream, qint64 end) const override;
+    // A frame header whose frames follow one another from there across tagEnd, and at least two of
+    // them: audio that a tag took in runs on into the bytes behind it. A free-format frame has no
+    // length to follow and never counts.
+    bool startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end) const override;
 
 private:
     MpegCodecIo() = default;

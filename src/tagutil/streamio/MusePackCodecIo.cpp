@@ -136,3 +136,16 @@ bool MusePackCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
 {
     return startsWithMagic_E(stream, end, {"MPCK", "MP+"});
 }
+
+bool MusePackCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end) const
+{
+    // Stream version 8: "MPCK" and the key of its first packet, two capitals; stream version 7: "MP+",
+    // the version 7 in the low half of the next byte and a frame count below 2^24 (days of audio),
+    // which no text makes of four bytes.
+    const QByteArray head = readCodecHead_E(stream, 8, end);
+    const auto isCapital = [&head](int i) { return head.at(i) >= 'A' && head.at(i) <= 'Z'; };
+    if (head.size() >= 6 && head.startsWith("MPCK"))
+        return isCapital(4) && isCapital(5);
+    return head.size() >= 8 && head.startsWith("MP+") && (quint8(head.at(3)) & 0x0F) == 7
+           && qFromLittleEndian<quint32>(head.constData() + 4) < (1u << 24);
+}

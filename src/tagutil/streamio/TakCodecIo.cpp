@@ -90,3 +90,13 @@ bool TakCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
 {
     return startsWithMagic_E(stream, end, {"tBaK"});
 }
+
+bool TakCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end) const
+{
+    // "tBaK" and the type of a metadata block (a small number, not the end of the metadata).
+    const QByteArray head = readCodecHead_E(stream, 5, end);
+    if (head.size() < 5 || !head.startsWith("tBaK"))
+        return false;
+    const int type = quint8(head.at(4)) & 0x7F;
+    return type >= 1 && type < 16;
+}

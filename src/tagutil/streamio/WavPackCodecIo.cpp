@@ -161,3 +161,15 @@ bool WavPackCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
 {
     return startsWithMagic_E(stream, end, {"wvpk"});
 }
+
+bool WavPackCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end) const
+{
+    // "wvpk", a block size that holds at least the rest of the header, and a stream version of
+    // those that exist (0x402 to 0x410).
+    const QByteArray head = readCodecHead_E(stream, 10, end);
+    if (head.size() < 10 || !head.startsWith("wvpk"))
+        return false;
+    const quint32 blockSize = qFromLittleEndian<quint32>(head.constData() + 4);
+    const int version = qFromLittleEndian<quint16>(head.constData() + 8);
+    return blockSize >= wavPackHeaderSize - 8 && version >= 0x402 && version <= 0x410;
+}

@@ -218,9 +218,11 @@ bool id3v2UsesSyncSafeSizes(const Id3v2PartedBody &body, qint64 position)
 }
 
 // Where the frames of a body end as the body reader walks them: behind its extended header and the
-// last frame that lies whole in the body.
-qint64 id3v2FramesEnd(const Id3v2PartedBody &body, int version, bool hasExtendedHeader)
+// last frame that lies whole in the body. lastContent receives where that frame's content begins
+// (behind its header), or -1 without a frame.
+qint64 id3v2FramesEnd(const Id3v2PartedBody &body, int version, bool hasExtendedHeader, qint64 *lastContent)
 {
+    *lastContent = -1;
     qint64 position = 0;
     if (hasExtendedHeader && version > 2) {
         char sizeBytes[4];
@@ -247,6 +249,7 @@ qint64 id3v2FramesEnd(const Id3v2PartedBody &body, int version, bool hasExtended
             size = syncSafe ? Id3v2TagIo::fromSyncSafeInteger(header + 4) : qFromBigEndian<quint32>(header + 4);
         if (size >= 0x80000000LL || position + headerLength + size > body.size())
             break;
+        *lastContent = position + headerLength;
         position += headerLength + size;
     }
     return position;
@@ -592,8 +595,11 @@ bool Id3v2TagIo::applyUnsynchronization(QByteArray &bytes)
     return true;
 }
 
-qint64 Id3v2TagIo::paddingOffset(const TagInfo &info)
+qint64 Id3v2TagIo::paddingOffset(const TagInfo &info, qint64 *lastFrameContent)
 {
+    qint64 lastContent = -1;
+    if (lastFrameContent)
+        *lastFrameContent = -1;
     const QList<QByteArray> parts = info.dataParts();
     qint64 held = 0;
     for (const QByteArray &part : parts)
@@ -611,10 +617,16 @@ qint64 Id3v2TagIo::paddingOffset(const TagInfo &info)
         removeUnsynchronization(synchronised);
         const QList<QByteArray> whole{synchronised};
         const qint64 end = id3v2FramesEnd(Id3v2PartedBody(whole, 0, synchronised.size()), version,
-                                          info.hasExtendedHeader());
+                                          info.hasExtendedHeader(), &lastContent);
+        if (lastFrameContent && lastContent >= 0)
+            *lastFrameContent = headerSize + id3v2SynchronisedOffset(raw, lastContent);
         return headerSize + id3v2SynchronisedOffset(raw, end);
     }
-    return headerSize + id3v2FramesEnd(Id3v2PartedBody(parts, headerSize, bodySize), version, info.hasExtendedHeader());
+    const qint64 end = id3v2FramesEnd(Id3v2PartedBody(parts, headerSize, bodySize), version,
+                                      info.hasExtendedHeader(), &lastContent);
+    if (lastFrameContent && lastContent >= 0)
+        *lastFrameContent = headerSize + lastContent;
+    return headerSize + end;
 }
 
 quint32 Id3v2TagIo::fromSyncSafeInteger(const char *bytes)

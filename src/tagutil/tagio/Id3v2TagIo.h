@@ -63,7 +63,9 @@ public:
     // Where the padding of a located tag begins, counted from its first byte: behind its extended
     // header and the last frame that lies whole in its body, as the reader walks them (the body's
     // end when the frames fill it). -1 when the TagInfo does not hold the tag's bytes.
-    static qint64 paddingOffset(const TagInfo &info);
+    // lastFrameContent receives where the content of that last frame begins, counted the same way
+    // (-1 without one): the bytes up to the padding that only the frame's size vouches for.
+    static qint64 paddingOffset(const TagInfo &info, qint64 *lastFrameContent = nullptr);
     // Four bytes (most significant first) as a sync-safe number, or as a plain 32-bit number when
     // any byte has bit 7 set.
     static quint32 fromSyncSafeInteger(const char *bytes);
