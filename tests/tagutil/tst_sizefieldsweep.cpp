@@ -3,7 +3,7 @@
 // sizes and header flags) set to 0, one less and one more than right, the file's size plus one,
 // 2^32 - 1 and, where the field is 64 bits wide, 2^48 - 16 and 2^64 - 16. A size that ends where
 // the audio begins (a tag or block before it) also reaches into the first audio frame, onto the
-// second frame's header and a whole frame further. The audio of six kinds under an ID3v2 tag
+// second frame's header and a whole frame further. The audio of eight kinds under an ID3v2 tag
 // without padding has sizes that lie together: the tag's and its last frame's, a frame header cut
 // off at the tag's end, a padding of leftover frames. Each variant is read and
 // saved with a new title: the save is refused with the file byte-identical, or the file is saved
@@ -521,7 +521,7 @@ QList<SweepFile> sweepFiles()
                        id3v2Only);
     files << fixtureFile(QStringLiteral("FLAC with ID3v2"), QStringLiteral("flac/id3v2-front.flac"), flacFields);
 
-    // The audio of six kinds under an ID3v2.3 and an ID3v2.4 tag without padding, for the rows of
+    // The audio of eight kinds under an ID3v2.3 and an ID3v2.4 tag without padding, for the rows of
     // lastFrameVariants alone.
     const FieldWalker noFields = [](const QByteArray &bytes, AudioRange &audio) {
         audio = freeStreamAudio(bytes);
@@ -530,7 +530,8 @@ QList<SweepFile> sweepFiles()
     QList<SweepFile> bare;
     for (const SweepFile &file : qAsConst(files)) {
         static const QStringList formats{"MPEG", "MPEG without info frame", "True Audio", "raw AAC with ID3v2",
-                                         "Monkey's Audio", "WavPack with ID3v2", "MusePack with ID3v2"};
+                                         "Monkey's Audio", "WavPack with ID3v2", "MusePack with ID3v2", "OptimFROG",
+                                         "TAK"};
         if (!formats.contains(file.format))
             continue;
         const QString format = QString(file.format).remove(QStringLiteral(" with ID3v2"));

@@ -42,8 +42,10 @@ public:
     // does nothing here) in one pass over the stream's tags: they are located once, and when any
     // step fails every step before it is taken back, so the stream is left as it was. A null tag
     // with write types throws.
-    // With the stream's codec (null for a container's surrounding tags), a save is refused where an
-    // ID3v2 tag's size reaches into the audio.
+    // With the stream's codec (null for a container's surrounding tags and for raw AAC), a save is
+    // refused where an ID3v2 tag's size, alone or together with its last frame's, reaches into the
+    // audio, and where raw AAC's first frame does not follow the tags in front of it (see
+    // FreeStreamTagManager::checkAudioBoundsKnown_E).
     void updateTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &writeTypes,
                       const QList<AudioTagType> &removeTypes, const AudioTaggingOptions *options,
                       const ICodecIo *codec = nullptr) const;
