@@ -240,15 +240,6 @@ FolderStamp stampOf(const struct stat &status)
     return {quint64(status.st_dev), quint64(status.st_ino),
             qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
-
-// Whether the folder's own times show that its file system stamps changes to the nanosecond: the
-// kernel sets its change time, which on a file system that keeps whole seconds (FAT, ext4 with
-// small inodes, many network shares) never has a fraction. Measured on the folder, not assumed
-// from the type of its file system; a fine one that happens to show none costs a listing.
-bool showsFineTimes(const struct stat &status)
-{
-    return status.st_ctim.tv_nsec != 0 || status.st_mtim.tv_nsec != 0;
-}
 #endif
 
 // One write that lies within one page needs no journal: the kernel copies a write into the page
@@ -746,8 +737,9 @@ void removeLeftoversInChanged(const QString &folder, bool onlyFirst = false)
     // next look lists again too, and so does one whose times are coarse, and one that holds what
     // a later look must see again whatever changes. Journals that stay do not: their files find
     // them.
-    const bool kept = !leftovers.held && before.changeTime < now && showsFineTimes(status)
-                      && FileStream::Device::stampsChangesFinely(-1, encoded);
+    // Its fineness is measured on the folder's own times, as they stood before the listing.
+    const bool kept =
+        !leftovers.held && before.changeTime < now && FileStream::Device::stampsChangesFinely(-1, encoded, &status);
     look.stamp = kept ? before : FolderStamp();
 #else
     Q_UNUSED(folder)

@@ -95,15 +95,15 @@ qint64 FileStream::Device::fileClockNow()
 #endif
 }
 
-bool FileStream::Device::stampsChangesFinely(int handle, const QByteArray &encodedPath)
+bool FileStream::Device::stampsChangesFinely(int handle, const QByteArray &encodedPath, const struct ::stat *status)
 {
 #ifdef Q_OS_LINUX
     constexpr unsigned long xfsMagic = 0x58465342;
     constexpr unsigned long f2fsMagic = 0xF2F52010;
-    struct statfs status;
-    if ((handle >= 0 ? ::fstatfs(handle, &status) : ::statfs(encodedPath.constData(), &status)) != 0)
+    struct statfs fileSystem;
+    if ((handle >= 0 ? ::fstatfs(handle, &fileSystem) : ::statfs(encodedPath.constData(), &fileSystem)) != 0)
         return false;
-    switch (static_cast<unsigned long>(status.f_type)) {
+    switch (static_cast<unsigned long>(fileSystem.f_type)) {
     case EXT4_SUPER_MAGIC: // also ext2 and ext3
     case BTRFS_SUPER_MAGIC:
     case TMPFS_MAGIC:
@@ -118,12 +118,15 @@ bool FileStream::Device::stampsChangesFinely(int handle, const QByteArray &encod
     // second on a file system that keeps them; one that happens to show none costs only a listing
     // or a read more.
     struct stat times;
-    if ((handle >= 0 ? ::fstat(handle, &times) : ::stat(encodedPath.constData(), &times)) != 0)
+    if (status)
+        times = *status;
+    else if ((handle >= 0 ? ::fstat(handle, &times) : ::stat(encodedPath.constData(), &times)) != 0)
         return false;
     return times.st_ctim.tv_nsec != 0 || times.st_mtim.tv_nsec != 0;
 #else
     Q_UNUSED(handle)
     Q_UNUSED(encodedPath)
+    Q_UNUSED(status)
     return false;
 #endif
 }

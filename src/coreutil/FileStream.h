@@ -7,6 +7,8 @@
 
 // The stream on a file, named by its cleaned absolute path (a relative one taken from the working
 // folder when the stream is made). It starts closed: open it with open_E.
+struct stat;
+
 class FileStream : public IoStream
 {
     Q_OBJECT
@@ -73,7 +75,9 @@ public:
         // every change with that clock to the nanosecond, so that a change after a tick of it always
         // gets a later change time. FAT keeps 2 seconds and network shares take the server's clock:
         // there a file or folder changed again soon after can keep its stamps, and none is trusted.
-        static bool stampsChangesFinely(int handle, const QByteArray &encodedPath);
+        // The times are measured on the file (status, where the caller has it already).
+        static bool stampsChangesFinely(int handle, const QByteArray &encodedPath,
+                                        const struct ::stat *status = nullptr);
 
     protected:
         qint64 readData(char *data, qint64 maxSize) override;
