@@ -909,6 +909,40 @@ SaveJournal::Bytes SaveJournal::bytesOf(int fileHandle, qint64 size) const
     return Bytes::Matches;
 }
 
+// Whether the file system no longer opens the journal's file by its handle: the file is gone for
+// good. Asked through a folder of the file's device; only a process with the right to open files
+// by their handles gets an answer, any other finds nothing proven.
+bool SaveJournal::fileProvenGone(int folder) const
+{
+#ifdef Q_OS_LINUX
+    const QByteArray &id = _fileHandleId;
+    struct stat status;
+    if (id.size() <= 4 || id.size() - 4 > MAX_HANDLE_SZ || folder < 0 || ::fstat(folder, &status) != 0
+        || quint64(status.st_dev) != _device)
+        return false;
+    alignas(struct file_handle) char buffer[sizeof(struct file_handle) + MAX_HANDLE_SZ];
+    auto *fileHandle = reinterpret_cast<struct file_handle *>(buffer);
+    fileHandle->handle_type = qFromLittleEndian<qint32>(id.constData());
+    fileHandle->handle_bytes = unsigned(id.size() - 4);
+    memcpy(fileHandle->f_handle, id.constData() + 4, size_t(id.size() - 4));
+    // The folder of a path walk is opened for its path alone, which names no file system here.
+    const int mount = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (mount < 0)
+        return false;
+    const int opened = ::open_by_handle_at(mount, fileHandle, O_PATH | O_CLOEXEC);
+    const int error = errno;
+    ::close(mount);
+    if (opened >= 0) {
+        ::close(opened);
+        return false;
+    }
+    return error == ESTALE;
+#else
+    Q_UNUSED(folder)
+    return false;
+#endif
+}
+
 bool SaveJournal::isItsFile(int fileHandle) const
 {
     if (!names(fileHandle))

@@ -137,9 +137,11 @@ public:
     // Whether the journal holds the checks of its granules and the file's identity (the third
     // version).
     bool hasChecks() const { return _version >= 3; }
-    // The file system's handle of the file, which opens it by handle where the process may
-    // (empty for a journal that holds none).
-    QByteArray fileHandleId() const { return _fileHandleId; }
+    // Whether the file system no longer opens the journal's file by its handle, asked through the
+    // open folder of a path on the file's device: the file is gone for good. Only a process with the
+    // right to open files by their handles gets an answer; any other finds nothing proven, and so
+    // does a journal that holds no handle.
+    bool fileProvenGone(int folder) const;
     // For a journal of the second version: whether the file, whose change time (nanoseconds) is
     // given, was written after the journal's save stopped, as its stamp tells.
     bool changedSince(qint64 changeTime) const;

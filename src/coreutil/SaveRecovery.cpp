@@ -15,7 +15,6 @@
 #include <QMutex>
 #include <QPair>
 #include <QSet>
-#include <QtEndian>
 
 #include <atomic>
 #include <cerrno>
@@ -26,7 +25,6 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -176,33 +174,6 @@ int openParentFolder(const QByteArray &path, QByteArray *name, Handle *reached)
     }
     *name = parts.last();
     return folder;
-}
-
-// Whether the file system no longer opens the journal's file by its handle: the file is gone for
-// good. Asked through a folder of the file's device; only a process with the right to open files
-// by their handles gets an answer, any other finds nothing proven.
-bool provenGone(const SaveJournal &journal, int folder)
-{
-    const QByteArray id = journal.fileHandleId();
-    struct stat status;
-    if (id.size() <= 4 || id.size() - 4 > MAX_HANDLE_SZ || folder < 0 || ::fstat(folder, &status) != 0
-        || quint64(status.st_dev) != journal.device())
-        return false;
-    alignas(struct file_handle) char buffer[sizeof(struct file_handle) + MAX_HANDLE_SZ];
-    auto *fileHandle = reinterpret_cast<struct file_handle *>(buffer);
-    fileHandle->handle_type = qFromLittleEndian<qint32>(id.constData());
-    fileHandle->handle_bytes = unsigned(id.size() - 4);
-    memcpy(fileHandle->f_handle, id.constData() + 4, size_t(id.size() - 4));
-    // The folder of a path walk is opened for its path alone, which names no file system here.
-    const Handle mount(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (mount.get() < 0)
-        return false;
-    const int opened = ::open_by_handle_at(mount.get(), fileHandle, O_PATH | O_CLOEXEC);
-    if (opened >= 0) {
-        ::close(opened);
-        return false;
-    }
-    return errno == ESTALE;
 }
 
 // Opens the file the journal names at targetPath for reading and writing: by the journal's own
@@ -390,7 +361,7 @@ SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const
         // or another name left of it): the journal stays for a read of the file by its other
         // names, unless the file system proves it gone.
         if (!byOtherPath) {
-            if (provenGone(journal, folderOnDevice.get() >= 0 ? folderOnDevice.get() : journalFolder))
+            if (journal.fileProvenGone(folderOnDevice.get() >= 0 ? folderOnDevice.get() : journalFolder))
                 return dropJournal(journal, 0x3d7afd49_msg, journalName, target);
             if (firstTellOf(journal, 0x718d80f1_msg))
                 Logger::info(0x718d80f1_msg, {target, journalName});
