@@ -18,12 +18,14 @@
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -267,6 +269,178 @@ bool isSingleWrite(const EditStream &edits, qint64 *start, qint64 *end)
 
 #ifdef Q_OS_UNIX
 
+// Lets go of files that a save replaced, on a thread of its own. The last close of a file that no
+// name leads to any more frees its blocks and its pages in the page cache: milliseconds for a file
+// of megabytes, which the saving thread then spends on its next file instead. A save that finds no
+// room for its new file first waits until these files are let go of, since their blocks may be the
+// room it needs.
+class ReplacedFiles
+{
+public:
+    static ReplacedFiles &instance()
+    {
+        // Never destroyed: its thread may still wait for work while the process ends, and the
+        // system closes what is left then.
+        static ReplacedFiles *files = new ReplacedFiles;
+        return *files;
+    }
+
+    // Closes handle (a duplicate of the replaced file's own) on the thread; where no thread can be
+    // started, here and now.
+    void release(int handle)
+    {
+        QMutexLocker locker(&_mutex);
+        if (!_started) {
+            try {
+                std::thread(&ReplacedFiles::run, this).detach();
+                _started = true;
+            } catch (const std::system_error &) {
+                locker.unlock();
+                ::close(handle);
+                return;
+            }
+        }
+        _handles.push_back(handle);
+        _work.wakeOne();
+    }
+
+    // Waits until every file handed over so far is closed: whether there was one.
+    bool waitReleased()
+    {
+        QMutexLocker locker(&_mutex);
+        const bool pending = !_handles.empty() || _closing;
+        while (!_handles.empty() || _closing)
+            _done.wait(&_mutex);
+        return pending;
+    }
+
+private:
+    ReplacedFiles() = default;
+
+    void run()
+    {
+        QMutexLocker locker(&_mutex);
+        for (;;) {
+            while (_handles.empty())
+                _work.wait(&_mutex);
+            const std::vector<int> handles = std::move(_handles);
+            _handles.clear();
+            _closing = true;
+            locker.unlock();
+            for (const int handle : handles)
+                ::close(handle);
+            locker.relock();
+            _closing = false;
+            _done.wakeAll();
+        }
+    }
+
+    QMutex _mutex;
+    QWaitCondition _work;
+    QWaitCondition _done;
+    std::vector<int> _handles;
+    bool _closing = false;
+    bool _started = false;
+};
+
+// Writes the pieces of a new content into a new file in content order. A long base range goes from
+// file to file in the kernel. Short pieces (the page headers and bodies of a renumbered Ogg stream,
+// thousands of them) gather in a buffer that goes out in one write, their base bytes read a window
+// of the old file at a time: a few system calls a mebibyte instead of two a piece.
+class PieceWriter
+{
+public:
+    PieceWriter(int source, int target, const EditStream &edits) : _source(source), _target(target), _edits(edits) {}
+
+    // The error number of a failed write or read, 0 on success; throws where new bytes cannot be
+    // read.
+    int put(const EditStream::Piece &piece, qint64 start)
+    {
+        if (piece.kind == EditStream::PieceKind::Zero || piece.length >= kernelCopyLength) {
+            if (const int error = flush())
+                return error;
+            // Zero pieces stay as the room taken for the file (or a hole of its cut) leaves them.
+            if (piece.kind == EditStream::PieceKind::Zero)
+                return 0;
+            if (piece.kind == EditStream::PieceKind::Base)
+                return copyRange(_source, piece.source, _target, start, piece.length, _copyBuffer);
+            for (qint64 done = 0; done < piece.length;) {
+                const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
+                if (_copyBuffer.size() < n)
+                    _copyBuffer.resize(int(n));
+                _edits.readAdded_E(piece.source + done, _copyBuffer.data(), n);
+                if (const int error = FileStream::Device::writeDescriptor(_target, start + done, _copyBuffer.constData(), n))
+                    return error;
+                startWriteback(_target, start + done, n);
+                done += n;
+            }
+            return 0;
+        }
+        if (_gathered.size() + piece.length > gatherLength)
+            if (const int error = flush())
+                return error;
+        if (_gathered.isEmpty()) {
+            // Reserved, the buffer keeps its room when it is emptied after each write.
+            _gathered.reserve(int(gatherLength));
+            _gatheredStart = start;
+        }
+        const int at = _gathered.size();
+        _gathered.resize(at + int(piece.length));
+        if (piece.kind == EditStream::PieceKind::Added) {
+            _edits.readAdded_E(piece.source, _gathered.data() + at, piece.length);
+            return 0;
+        }
+        if (piece.source < _windowStart || piece.source + piece.length > _windowStart + _window.size()) {
+            // A window grows with each refill: one short piece (an unchanged header) costs no
+            // mebibyte, a run of thousands (Ogg pages) few reads.
+            _windowLength = std::min(gatherLength, std::max(_windowLength * 2, piece.length));
+            _window.resize(int(_windowLength));
+            int error = 0;
+            const qint64 read =
+                FileStream::Device::readDescriptor(_source, piece.source, _window.data(), _windowLength, &error);
+            if (read < piece.length) {
+                _window.clear();
+                return error ? error : EIO; // the old file ended early
+            }
+            _window.resize(int(read));
+            _windowStart = piece.source;
+        }
+        memcpy(_gathered.data() + at, _window.constData() + (piece.source - _windowStart), size_t(piece.length));
+        return 0;
+    }
+
+    // Writes what is gathered still.
+    int finish() { return flush(); }
+
+private:
+    // A base range this long goes through the kernel; shorter pieces gather up to a buffer of the
+    // other size.
+    static constexpr qint64 kernelCopyLength = 256 * 1024;
+    static constexpr qint64 gatherLength = 1024 * 1024;
+
+    int flush()
+    {
+        if (_gathered.isEmpty())
+            return 0;
+        const int error = FileStream::Device::writeDescriptor(_target, _gatheredStart, _gathered.constData(), _gathered.size());
+        if (error == 0)
+            startWriteback(_target, _gatheredStart, _gathered.size());
+        _gathered.resize(0);
+        return error;
+    }
+
+    const int _source;
+    const int _target;
+    const EditStream &_edits;
+    QByteArray _gathered;
+    qint64 _gatheredStart = 0;
+    // The bytes of the old file from _windowStart on, which short base pieces are taken from.
+    QByteArray _window;
+    qint64 _windowStart = 0;
+    qint64 _windowLength = 32 * 1024;
+    QByteArray _copyBuffer;
+};
+
 // Writes the content into the new file beside the old one and renames it over that: true when done,
 // false (with the new file gone) when the disk has no room for it; throws on any other failure.
 bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QString &temporary,
@@ -288,43 +462,37 @@ bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QStrin
     // it gives the new file its whole size too.
     bool sized = size == 0;
     if (size > 0) {
-        const int error = ::posix_fallocate(handle, 0, off_t(size));
+        int error = ::posix_fallocate(handle, 0, off_t(size));
+        if (isNoRoom(error) && ReplacedFiles::instance().waitReleased())
+            error = ::posix_fallocate(handle, 0, off_t(size));
         if (isNoRoom(error)) {
             discard();
             return false;
         }
         sized = error == 0;
     }
-    QByteArray buffer;
+    PieceWriter writer(source, handle, edits);
     for (const CommitPiece &placed : placedPieces(edits)) {
-        const EditStream::Piece &piece = placed.piece;
         int error = 0;
-        if (piece.kind == EditStream::PieceKind::Base) {
-            error = copyRange(source, piece.source, handle, placed.start, piece.length, buffer);
-        } else if (piece.kind == EditStream::PieceKind::Added) {
-            for (qint64 done = 0; done < piece.length && error == 0;) {
-                const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
-                if (buffer.size() < n)
-                    buffer.resize(int(n));
-                try {
-                    edits.readAdded_E(piece.source + done, buffer.data(), n);
-                } catch (const Exception &) {
-                    discard();
-                    throw;
-                }
-                error = FileStream::Device::writeDescriptor(handle, placed.start + done, buffer.constData(), n);
-                if (error == 0)
-                    startWriteback(handle, placed.start + done, n);
-                done += n;
-            }
+        try {
+            error = writer.put(placed.piece, placed.start);
+        } catch (const Exception &) {
+            discard();
+            throw;
         }
-        // Zero pieces stay as the room taken above (or a hole of the cut below) leaves them.
         if (isNoRoom(error)) {
             discard();
             return false;
         }
         if (error != 0)
             throw fail(0x4f815c8c_msg, error);
+    }
+    if (const int error = writer.finish()) {
+        if (isNoRoom(error)) {
+            discard();
+            return false;
+        }
+        throw fail(0x4f815c8c_msg, error);
     }
     // Only where the room could not be taken (a file system without it): a cut to the size it
     // already has costs milliseconds on a file whose blocks are being written out.
@@ -353,6 +521,16 @@ bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QStrin
                         {QDir::toNativeSeparators(QFile::decodeName(target)), QDir::toNativeSeparators(temporary),
                          SystemErrorText::of(error)});
     }
+#ifdef Q_OS_LINUX
+    // The replaced file goes at the last close of a handle of it, else the stream's own close. A
+    // duplicate of it stays, and the stream's handle leads to the new file from now on (which its
+    // file is now), so that the stream's close is a cheap one.
+    int replaced = ::fcntl(source, F_DUPFD_CLOEXEC, 0);
+    if (replaced >= 0 && ::dup3(handle, source, O_CLOEXEC) != source) {
+        ::close(replaced);
+        replaced = -1;
+    }
+#endif
     ::close(handle);
     // The rename itself reaches the disk with the folder.
     const int folder =
@@ -361,6 +539,12 @@ bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QStrin
         ::fsync(folder);
         ::close(folder);
     }
+#ifdef Q_OS_LINUX
+    // Only now: freeing the old blocks is a change of the file system that a flush before it
+    // would wait for.
+    if (replaced >= 0)
+        ReplacedFiles::instance().release(replaced);
+#endif
     return true;
 }
 

@@ -173,6 +173,24 @@ QStringList temporaryFiles(const QString &folder)
     return result;
 }
 
+// The decoded audio of a file as ffmpeg hashes it, an independent reader: empty where ffmpeg
+// fails or says anything (a page whose checksum does not match, a frame it cannot decode).
+QByteArray decodedAudioHash(const QString &path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), path,
+                                            QStringLiteral("-map"), QStringLiteral("0:a:0"), QStringLiteral("-f"),
+                                            QStringLiteral("md5"), QStringLiteral("-")});
+    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0)
+        return QByteArray();
+    const QByteArray said = ffmpeg.readAllStandardError();
+    if (!said.isEmpty()) {
+        qWarning().noquote() << path << said;
+        return QByteArray();
+    }
+    return ffmpeg.readAllStandardOutput().trimmed();
+}
+
 // Large files of each container that the kill-check tool makes, once per run: path by suffix.
 QMap<QString, QString> bigFiles()
 {
@@ -653,6 +671,62 @@ private slots:
         audio.readTag_E(AudioTagType::All, true);
         QCOMPARE(audio.tag(AudioTagType::All)->tagString(TagItemType::Title, 0),
                  QStringLiteral("A title that is longer by twenty more"));
+    }
+
+    // A save that grows the tag far past its padding moves the audio of every container: into a new
+    // file beside, where the pieces of the new content (thousands of them where an Ogg stream's
+    // pages are renumbered) gather into few writes. The audio decodes as before.
+    void grownFilesKeepTheirAudio_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        for (const char *suffix : {"mp3", "flac", "ogg", "opus", "m4a", "wav", "aiff", "tta", "wma"})
+            QTest::newRow(suffix) << QString::fromLatin1(suffix);
+    }
+
+    void grownFilesKeepTheirAudio()
+    {
+        QFETCH(QString, suffix);
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("ffmpeg is missing: scripts/setup installs it");
+        const QString big = bigFiles().value(suffix);
+        QVERIFY(!big.isEmpty());
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QFileInfo(big).fileName());
+        QVERIFY(QFile::copy(big, file));
+        const QByteArray audio = decodedAudioHash(file);
+        QVERIFY(!audio.isEmpty());
+        // Several pages of Vorbis comments: the pages behind them get new numbers.
+        const QString comment = growingComment().repeated(5).trimmed();
+        saveEdited(file, [&comment](AudioTag *tag) { tag->setTagValues(TagItemType::Comment, {comment}, false); });
+        QCOMPARE(commentOf(file), comment);
+        QCOMPARE(decodedAudioHash(file), audio);
+        QVERIFY(temporaryFiles(dir.path()).isEmpty());
+    }
+
+    // Saves beside one after the other on a disk with room for two copies of the file, not three:
+    // each needs the blocks of the file that the save before it replaced, which are let go of
+    // after that save returned.
+    void replacedFileMakesRoomForTheNextSave()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString folder = dir.filePath(QStringLiteral("music"));
+        QVERIFY(QDir().mkpath(folder));
+        SmallFileSystem disk(folder, 10 * 1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.errorString()));
+        const QString file = QDir(folder).filePath(QStringLiteral("song.mp3"));
+        QVERIFY(QFile::copy(bigFiles().value(QStringLiteral("mp3")), file));
+        BufferedLogger logger;
+        for (int save = 1; save <= 3; ++save) {
+            const ino_t before = inodeOf(file);
+            const QString comment = growingComment().repeated(save * 2).trimmed();
+            saveEdited(file, [&comment](AudioTag *tag) { tag->setTagValues(TagItemType::Comment, {comment}, false); });
+            QCOMPARE(commentOf(file), comment);
+            QVERIFY2(inodeOf(file) != before, qPrintable(QStringLiteral("save %1 in place").arg(save)));
+        }
+        QVERIFY(!logger.containsId(0x25e88ef0_msg));
     }
 
     // Real saves of large files of each container, killed at random moments by the kill-check
