@@ -17,6 +17,7 @@
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
+#include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/vfs.h>
 #endif
@@ -446,6 +447,28 @@ bool FileStream::Device::writeZerosAt(qint64 offset, qint64 count)
 {
     if (!_positional || offset < 0 || count < 0)
         return false;
+#ifdef Q_OS_LINUX
+    // Zeros that make the file longer: the file system takes their blocks and reads them as zeros,
+    // without a byte of them copied or written (a growth in front of new bytes that go there).
+    const qint64 oldSize = size();
+    if (count > 0 && offset == oldSize) {
+        int result = 0;
+        do {
+            result = ::fallocate(handle(), 0, off_t(offset), off_t(count));
+        } while (result != 0 && errno == EINTR);
+        if (result == 0) {
+            _keepable = false;
+            _size = offset + count;
+            // The short last run of kept blocks now ends in zeros of the growth: it goes.
+            _blocks.drop(oldSize, _size);
+            return true;
+        }
+        if (errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
+            failed(errno);
+            return false;
+        }
+    }
+#endif
     static const char zeros[65536] = {};
     while (count > 0) {
         const qint64 n = std::min<qint64>(count, qint64(sizeof zeros));

@@ -641,10 +641,11 @@ private slots:
         QTest::newRow("Opus") << QStringLiteral("opus") << 1;
         QTest::newRow("WMA") << QStringLiteral("wma") << 1;
         // The sizes of the container and of the chunks or atoms around the tag change too; changes
-        // a few hundred bytes apart or less go as one write.
-        QTest::newRow("WAVE") << QStringLiteral("wav") << 5;
-        QTest::newRow("AIFF") << QStringLiteral("aiff") << 5;
-        QTest::newRow("MP4") << QStringLiteral("m4a") << 6;
+        // a few hundred bytes apart or less go as one write. The file's growth at its end takes
+        // its room from the file system without a write.
+        QTest::newRow("WAVE") << QStringLiteral("wav") << 4;
+        QTest::newRow("AIFF") << QStringLiteral("aiff") << 4;
+        QTest::newRow("MP4") << QStringLiteral("m4a") << 5;
     }
 
     void secondSaveWritesLittle()

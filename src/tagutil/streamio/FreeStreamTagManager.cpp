@@ -148,6 +148,9 @@ bool startsAdtsAudio_E(IoStream *stream, qint64 through, qint64 end)
 bool startsKnownAudio_E(IoStream *stream, qint64 end)
 {
     const qint64 position = stream->device()->pos();
+    // ADTS first: a stream without a codec of its own is raw AAC, as a rule.
+    if (startsAdtsAudio_E(stream, position, end))
+        return true;
     static const ICodecIo *const codecs[] = {MpegCodecIo::instance(),  MonkeysAudioCodecIo::instance(),
                                              WavPackCodecIo::instance(), MusePackCodecIo::instance(),
                                              OptimFrogCodecIo::instance(), TakCodecIo::instance(),
@@ -157,9 +160,6 @@ bool startsKnownAudio_E(IoStream *stream, qint64 end)
         if (codec->startsAudio_E(stream, end))
             return true;
     }
-    stream->seek_E(position);
-    if (startsAdtsAudio_E(stream, position, end))
-        return true;
     stream->seek_E(position);
     const QByteArray head = stream->read_E(std::min<qint64>(8, end - position));
     static const char asfHeader[] = "\x30\x26\xB2\x75\x8E\x66\xCF\x11";
