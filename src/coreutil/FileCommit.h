@@ -13,7 +13,7 @@ class FileStream;
 // leave a mix. Any other goes into a new file beside the old one (created exclusively, with a name that marks it as
 // ours), which takes its whole room first, is flushed to the disk, gets the old file's permission
 // bits, owner and group where the process may, and extended attributes, and is then renamed over
-// the old one. A symbolic link is saved through to its target and stays a link. Where writing
+// the old one, whose blocks a thread of its own lets go of. A symbolic link is saved through to its target and stays a link. Where writing
 // beside is not possible or not right (more than one hard link, a folder that is not writable, no
 // room for a second copy) the content goes into the file in place under a journal (SaveJournal),
 // after one growth to the largest size it needs, so that a full disk refuses it before any old byte

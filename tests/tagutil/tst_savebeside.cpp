@@ -197,6 +197,14 @@ QMap<QString, QString> bigFiles()
     return killCheckFiles(QStringLiteral("4"));
 }
 
+// A copy of the large file of that suffix in dir: empty where there is none.
+QString copyOfBigFile(const QString &suffix, const QTemporaryDir &dir)
+{
+    const QString big = bigFiles().value(suffix);
+    const QString file = dir.filePath(QFileInfo(big).fileName());
+    return !big.isEmpty() && dir.isValid() && QFile::copy(big, file) ? file : QString();
+}
+
 // Runs a save of the kill-check tool that sets a title, under strace: the bytes it wrote to files.
 qint64 bytesWrittenBySave(const QString &path, const QString &title, int *writes = nullptr)
 {
@@ -654,12 +662,9 @@ private slots:
         QFETCH(int, writes);
         if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
             QSKIP("strace is missing: scripts/setup installs it");
-        const QString big = bigFiles().value(suffix);
-        QVERIFY(!big.isEmpty());
         QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath(QFileInfo(big).fileName());
-        QVERIFY(QFile::copy(big, file));
+        const QString file = copyOfBigFile(suffix, dir);
+        QVERIFY(!file.isEmpty());
         // The first save gives the tag its room (and an MP3 its ID3v1 record).
         QVERIFY(bytesWrittenBySave(file, QStringLiteral("A title")) > 0);
         QVERIFY(bytesWrittenBySave(file, QStringLiteral("A title that is longer")) > 0);
@@ -689,12 +694,9 @@ private slots:
         QFETCH(QString, suffix);
         if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
             QSKIP("ffmpeg is missing: scripts/setup installs it");
-        const QString big = bigFiles().value(suffix);
-        QVERIFY(!big.isEmpty());
         QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath(QFileInfo(big).fileName());
-        QVERIFY(QFile::copy(big, file));
+        const QString file = copyOfBigFile(suffix, dir);
+        QVERIFY(!file.isEmpty());
         const QByteArray audio = decodedAudioHash(file);
         QVERIFY(!audio.isEmpty());
         // Several pages of Vorbis comments: the pages behind them get new numbers.
