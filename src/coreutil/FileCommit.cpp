@@ -350,7 +350,21 @@ private:
 class PieceWriter
 {
 public:
-    PieceWriter(int source, int target, const EditStream &edits) : _source(source), _target(target), _edits(edits) {}
+    PieceWriter(int source, int target, const EditStream &edits)
+        : _source(source)
+        , _target(target)
+        , _edits(edits)
+        , _gathered(threadBuffers().gathered)
+        , _window(threadBuffers().window)
+        , _copyBuffer(threadBuffers().copy)
+    {
+        // Reserved, the buffers keep their room when emptied: the window holds nothing of this
+        // file yet.
+        _gathered.reserve(int(gatherLength));
+        _gathered.resize(0);
+        _window.reserve(int(gatherLength));
+        _window.resize(0);
+    }
 
     // The error number of a failed write or read, 0 on success; throws where new bytes cannot be
     // read.
@@ -365,7 +379,7 @@ public:
             if (piece.kind == EditStream::PieceKind::Base)
                 return copyRange(_source, piece.source, _target, start, piece.length, _copyBuffer);
             for (qint64 done = 0; done < piece.length;) {
-                const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
+                const qint64 n = std::min(piece.length - done, gatherLength);
                 if (_copyBuffer.size() < n)
                     _copyBuffer.resize(int(n));
                 _edits.readAdded_E(piece.source + done, _copyBuffer.data(), n);
@@ -379,11 +393,8 @@ public:
         if (_gathered.size() + piece.length > gatherLength)
             if (const int error = flush())
                 return error;
-        if (_gathered.isEmpty()) {
-            // Reserved, the buffer keeps its room when it is emptied after each write.
-            _gathered.reserve(int(gatherLength));
+        if (_gathered.isEmpty())
             _gatheredStart = start;
-        }
         const int at = _gathered.size();
         _gathered.resize(at + int(piece.length));
         if (piece.kind == EditStream::PieceKind::Added) {
@@ -399,7 +410,7 @@ public:
             const qint64 read =
                 FileStream::Device::readDescriptor(_source, piece.source, _window.data(), _windowLength, &error);
             if (read < piece.length) {
-                _window.clear();
+                _window.resize(0);
                 return error ? error : EIO; // the old file ended early
             }
             _window.resize(int(read));
@@ -418,6 +429,21 @@ private:
     static constexpr qint64 kernelCopyLength = 256 * 1024;
     static constexpr qint64 gatherLength = 1024 * 1024;
 
+    // A thread's buffers, kept from one save to the next: memory that is touched for the first
+    // time costs a page fault for every page, which on a virtual machine can cost more than the
+    // copy it is for (tens of microseconds a page).
+    struct Buffers
+    {
+        QByteArray gathered;
+        QByteArray window;
+        QByteArray copy;
+    };
+    static Buffers &threadBuffers()
+    {
+        thread_local Buffers buffers;
+        return buffers;
+    }
+
     int flush()
     {
         if (_gathered.isEmpty())
@@ -432,13 +458,13 @@ private:
     const int _source;
     const int _target;
     const EditStream &_edits;
-    QByteArray _gathered;
+    QByteArray &_gathered;
     qint64 _gatheredStart = 0;
     // The bytes of the old file from _windowStart on, which short base pieces are taken from.
-    QByteArray _window;
+    QByteArray &_window;
     qint64 _windowStart = 0;
     qint64 _windowLength = 32 * 1024;
-    QByteArray _copyBuffer;
+    QByteArray &_copyBuffer;
 };
 
 // Writes the content into the new file beside the old one and renames it over that: true when done,

@@ -1123,8 +1123,13 @@ void SaveJournal::recordStep_E(qint64 step, const QByteArray &bytes)
     append<qint64>(fields, bytes.size());
     append<quint32>(record, checksum(checksum(0, fields.constData(), fields.size()), bytes.constData(), bytes.size()));
     record += fields;
-    record += bytes;
-    if (const int error = FileStream::Device::writeDescriptor(_handle, slotOffset(step), record.constData(), record.size()))
+    // The bytes (mebibytes) go by a write of their own, before the head: no copy of them. Until
+    // both are written the slot's checksum fails, and the record counts as none.
+    int error = FileStream::Device::writeDescriptor(_handle, slotOffset(step) + record.size(), bytes.constData(),
+                                                    bytes.size());
+    if (error == 0)
+        error = FileStream::Device::writeDescriptor(_handle, slotOffset(step), record.constData(), record.size());
+    if (error != 0)
         throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), SystemErrorText::of(error)});
     syncJournal_E();
 }
@@ -1184,20 +1189,25 @@ void SaveJournal::runMoves_E(IoStream &file, int fileHandle, const std::vector<M
     // The last recorded chunk is done again (its write may have stopped half way), from the
     // journal where it overwrote its own source; the others are recorded before they are done.
     const auto count = qint64(planned.size());
-    QByteArray bytes;
+    // One buffer for every chunk, kept for the thread's next save: memory touched for the first
+    // time costs a page fault a page, tens of microseconds each on a virtual machine.
+    thread_local QByteArray buffer;
     for (qint64 step = std::max<qint64>(last, 0); step < count; ++step) {
         const Move &move = planned[size_t(step)];
-        if (step == last && !recorded.isEmpty()) {
-            bytes = recorded;
-        } else {
+        const QByteArray *bytes = &recorded;
+        if (step != last || recorded.isEmpty()) {
+            if (buffer.capacity() < move.length)
+                buffer.reserve(int(move.length));
+            buffer.resize(int(move.length));
             file.seek_E(move.source);
-            bytes = file.read_E(move.length);
+            file.read_E(buffer.data(), move.length);
             if (step != last) {
                 const bool overlaps = std::abs(move.target - move.source) < move.length;
-                recordStep_E(step, overlaps ? bytes : QByteArray());
+                recordStep_E(step, overlaps ? buffer : QByteArray());
             }
+            bytes = &buffer;
         }
-        writeFile_E(file, move.target, bytes.constData(), bytes.size(), Stage::MidMove);
+        writeFile_E(file, move.target, bytes->constData(), bytes->size(), Stage::MidMove);
         // On the disk before the next record says it is done.
         flushFile_E(file, fileHandle);
     }
