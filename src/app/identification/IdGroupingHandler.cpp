@@ -689,7 +689,9 @@ QList<IdGroupingTrackEntry> IdGroupingHandler::bestTrackNumberSequence(QList<IdG
         if (place.file)
             place.file->setSequenceMark(false);
     }
-    std::sort(candidates.begin(), candidates.end());
+    // Equal numbers keep the order of their rows, which is that of the files: a tie below goes to
+    // the same file whatever the order the files came in.
+    std::stable_sort(candidates.begin(), candidates.end());
 
     // Per number one candidate, preferring files with fewer candidates; among equals the one at the
     // dominant place. A choice that rests on no such preference is unsure.
@@ -714,8 +716,8 @@ QList<IdGroupingTrackEntry> IdGroupingHandler::bestTrackNumberSequence(QList<IdG
                 choiceSure = true;
             } else if (count == choiceCount) {
                 // A tie goes to the candidate at the dominant start position, else to the one at
-                // the dominant end distance, whichever of the two was seen first: equal numbers
-                // come in no fixed order. Without a difference the choice is unsure.
+                // the dominant end distance, else to the one seen first. Without a difference the
+                // choice is unsure.
                 const Place &chosen = places[choice->word];
                 if ((!hasStart && !hasEnd) || place.position == chosen.position) {
                     choiceSure = false;

@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 
 const QString IdMainHandler::artistNameFormatSetting = QStringLiteral("identification/artistNameFormat");
@@ -104,6 +105,18 @@ void IdMainHandler::identifyFiles_E(const QList<const AudioFile *> &files, Combi
         // Cleaned, as the listing's joined paths are, so that a selected file is never read again
         // as context under another spelling of its path.
         selectedPaths[folder].insert(QDir::cleanPath(path));
+    }
+    // The stages break ties by the order of the files (equal track numbers in a sequence, one
+    // track given to two files): in the order of their paths, the result is the same whatever the
+    // order of the selection. A name without its suffix goes first, so that a copy named after
+    // its original ("05 Song (1).mp3") comes after "05 Song.mp3".
+    for (QList<const AudioFile *> &folderFiles : selectedFiles) {
+        std::stable_sort(folderFiles.begin(), folderFiles.end(), [](const AudioFile *a, const AudioFile *b) {
+            const QString pathA = a->stream()->name();
+            const QString pathB = b->stream()->name();
+            const int byBase = FileSystem::fileCompleteBasePath(pathA).compare(FileSystem::fileCompleteBasePath(pathB));
+            return byBase != 0 ? byBase < 0 : pathA < pathB;
+        });
     }
 
     QMap<QString, QStringList> contextPaths;

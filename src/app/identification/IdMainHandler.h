@@ -12,11 +12,16 @@ class IdGroup;
 class ModelUpdateOperation;
 class QObject;
 
+namespace IdMainHandlerTests {
+class TestIdMainHandler;
+}
+
 // Drives the automatic identification of a selection. The settings keys below hold the user's
 // choices; they are read at each identification, never cached.
 //
 // The selected files are identified folder by folder, in ascending order of folder path, each
 // together with the other audio files of its folder (context) when that folder is small enough.
+// Within a folder they go in the order of their paths, whatever the order of the selection.
 // Nothing of a folder outlives it but what was written into the operation, so the memory of a run
 // follows its largest folder, not the number of folders.
 class IdMainHandler
@@ -61,6 +66,8 @@ public:
     static const QString updateSetSetting;
 
 private:
+    friend class IdMainHandlerTests::TestIdMainHandler;
+
     static void identifyFiles_E(const QList<const AudioFile *> &files, CombinedProgressObject *progress,
                                 ModelUpdateOperation *operation);
     // Album candidates of one folder's files: track-number sequences first, then album and artist

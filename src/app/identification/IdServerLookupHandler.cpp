@@ -118,8 +118,9 @@ int idServerLookupAgreement(const IdAudioFile *file, const AudioTag *answer)
 // groups of a folder are looked up one by one, so a copy of a track that formed no album with the
 // others may come back with the track its original has. A file that an answer gives a track
 // which another of the files keeps, or which a better matching file is also given, is left
-// unchanged (files of equal match: the first in the files' order keeps the track). A file whose
-// new tag names the track its tag held already keeps it.
+// unchanged (files of equal match: the first in the files' order keeps the track, and the driver
+// gives a folder's files in the order of their paths). A file whose new tag names the track its
+// tag held already keeps it.
 void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet<IdAudioFile *> &filesToUpdate,
                                    ModelUpdateOperation *operation)
 {

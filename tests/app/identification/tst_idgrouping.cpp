@@ -370,6 +370,41 @@ private slots:
         QCOMPARE(markedFiles, marked);
     }
 
+    void bestTrackNumberSequenceTie_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("ten numbers") << 10;
+        QTest::newRow("thirty numbers") << 30;
+    }
+
+    // Two files with one number at one place: the tie goes to the candidate that comes first, also
+    // among many candidates, in either order.
+    void bestTrackNumberSequenceTie()
+    {
+        QFETCH(int, count);
+        QStringList names;
+        for (int n = 1; n <= count; ++n)
+            names << QStringLiteral("%1 Piece").arg(n);
+        names.insert(2, QStringLiteral("2 Piece Copy"));
+        const QList<IdAudioFile *> files = makeFiles(names);
+        QCOMPARE(files.size(), names.size());
+        QList<IdGroupingTrackEntry> candidates = allNumbers(files);
+        for (int pass = 0; pass < 2; ++pass) {
+            QString first;
+            for (const IdGroupingTrackEntry &candidate : qAsConst(candidates)) {
+                if (candidate.number == 2 && first.isEmpty())
+                    first = candidate.word->parentString()->stringData();
+            }
+            const QList<IdGroupingTrackEntry> sequence = IdGroupingHandler::bestTrackNumberSequence(candidates);
+            QCOMPARE(sequence.size(), count);
+            for (const IdGroupingTrackEntry &entry : sequence) {
+                if (entry.number == 2)
+                    QCOMPARE(entry.word->parentString()->stringData(), first);
+            }
+            std::reverse(candidates.begin(), candidates.end());
+        }
+    }
+
     void createTrackNumberGroups_data()
     {
         QTest::addColumn<QList<int>>("numbers");

@@ -37,12 +37,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMutex>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -75,6 +77,41 @@ QString idMainTagText(const QJsonObject &mutagen, const char *id3Frame, const ch
             return it.value().toArray().first().toString();
     }
     return QString();
+}
+
+// "track title release" of a tag.
+QString idMainTrackText(const AudioTag *tag)
+{
+    if (!tag)
+        return QString();
+    return QStringList({tag->tagString(TagItemType::TrackNumber, 0), tag->tagString(TagItemType::Title, 0),
+                        tag->tagString(TagItemType::AlbumMbid, 0)})
+        .join(QLatin1Char(' '))
+        .trimmed();
+}
+
+// Orders of the indexes below the count: all of them up to five, else the rotations of the
+// ascending order and of the descending one.
+QList<QList<int>> idMainOrders(int count)
+{
+    QList<int> order;
+    for (int i = 0; i < count; ++i)
+        order.append(i);
+    QList<QList<int>> orders;
+    if (count <= 5) {
+        do
+            orders.append(order);
+        while (std::next_permutation(order.begin(), order.end()));
+        return orders;
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int shift = 0; shift < count; ++shift) {
+            orders.append(order);
+            order.append(order.takeFirst());
+        }
+        std::reverse(order.begin(), order.end());
+    }
+    return orders;
 }
 
 } // namespace
@@ -331,6 +368,88 @@ private slots:
         QCOMPARE(byTrack.value(QStringLiteral("8 Driftwood Choir")), QStringLiteral("third track.flac"));
         QCOMPARE(byTrack.value(QStringLiteral("3 Salt and Signal")), QStringLiteral("08 eighth.wav"));
         QCOMPARE(loggedFiles(logger, 0x1f78ac69_msg), QStringList{QStringLiteral("08 eighth.wav")});
+    }
+
+    // The same files identified in several orders give the same tracks each time: the two files
+    // of one track (the one whose path sorts first keeps it), and an album of one country with a
+    // copy of one of its tracks of another (the album stays on its own release, the copy goes
+    // to the other one).
+    void selectionOrder_data()
+    {
+        QTest::addColumn<QStringList>("fixtures"); // "fixture=>name", copied in this order
+        QTest::addColumn<QStringList>("countries"); // "name=country": the release country a file's tag holds
+        QTest::addColumn<QStringList>("tracks"); // "name: track title release" or "name: unchanged", sorted
+
+        const QString release = AutomaticLookup::releaseIdentifier(10011);
+        QTest::newRow("one track, two files")
+            << QStringList({"mpeg/cbr128.mp3=>05 - The Keeper's Daughter.mp3",
+                            "flac/plain.flac=>05 - The Keeper's Daughter.flac", "ogg/plain.ogg=>06 - Fog Bell.ogg"})
+            << QStringList()
+            << QStringList({"05 - The Keeper's Daughter.flac: 5 The Keeper's Daughter " + release,
+                            "05 - The Keeper's Daughter.mp3: unchanged", "06 - Fog Bell.ogg: 6 Fog Bell " + release});
+
+        const QString album = QStringLiteral("albums/The Lanterns/2004 - Harbour Lights/");
+        const QString german = AutomaticLookup::releaseIdentifier(10013);
+        // The copy first: copying its original again would replace the renamed copy.
+        QStringList fixtures{album + "05 - The Keeper's Daughter.mp3=>05 - The Keeper's Daughter (1).mp3"};
+        QStringList countries;
+        QStringList tracks;
+        const QStringList titles{"Lantern Light", "Harbour Wall", "Salt and Signal", "Northbound",
+                                 "The Keeper's Daughter", "Fog Bell", "Low Tide Letters", "Driftwood Choir",
+                                 "Second Mooring"};
+        for (int i = 0; i < titles.size(); ++i) {
+            const QString name = QStringLiteral("%1 - %2.mp3").arg(i + 1, 2, 10, QLatin1Char('0')).arg(titles.at(i));
+            fixtures.append(album + name);
+            countries.append(name + QStringLiteral("=DE"));
+            tracks.append(QStringLiteral("%1: %2 %3 %4").arg(name).arg(i + 1).arg(titles.at(i), german));
+        }
+        countries.append(QStringLiteral("05 - The Keeper's Daughter (1).mp3=GB"));
+        tracks.append("05 - The Keeper's Daughter (1).mp3: 5 The Keeper's Daughter " + release);
+        tracks.sort();
+        QTest::newRow("album of one country, copy of another") << fixtures << countries << tracks;
+    }
+
+    void selectionOrder()
+    {
+        QFETCH(QStringList, fixtures);
+        QFETCH(QStringList, countries);
+        QFETCH(QStringList, tracks);
+        installScript(idMainFailingScript);
+        QStringList paths = copy(fixtures, QStringLiteral("The Lanterns/2004 - Harbour Lights"));
+        paths.sort();
+        const QList<AudioFile *> files = load(paths);
+        QHash<QString, QString> countryOf;
+        for (const QString &entry : qAsConst(countries))
+            countryOf.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        for (AudioFile *file : files) {
+            const QString country = countryOf.value(QFileInfo(file->stream()->name()).fileName());
+            if (country.isEmpty())
+                continue;
+            if (!file->tag(AudioTagType::All))
+                file->setTag(new AudioTag, AudioTagType::All);
+            file->tag(AudioTagType::All)->setTagValue(TagItemType::ReleaseCountry, country, 0);
+        }
+        const AudioFileSelection selection = select(files);
+        for (const QList<int> &order : idMainOrders(files.size())) {
+            QList<const AudioFile *> ordered;
+            QStringList orderText;
+            for (int i : order) {
+                ordered.append(files.at(i));
+                orderText.append(QString::number(i));
+            }
+            ModelUpdateOperation operation(selection);
+            IdMainHandler::identifyFiles_E(ordered, nullptr, &operation);
+            QStringList found;
+            for (const AudioFile *file : files) {
+                const QString before = idMainTrackText(file->tag(AudioTagType::All));
+                const QString after =
+                    operation.audioFiles().contains(file) ? idMainTrackText(operation.newAudioTag(file)) : before;
+                found.append(QFileInfo(file->stream()->name()).fileName() + QStringLiteral(": ")
+                             + (after == before ? QStringLiteral("unchanged") : after));
+            }
+            QVERIFY2(found == tracks,
+                     qPrintable(QStringLiteral("order %1:\n%2").arg(orderText.join(' '), found.join('\n'))));
+        }
     }
 
     // A fingerprint program that never ends fails its file after the time limit; the file is

@@ -224,8 +224,9 @@ class TestAutoTagger : public QObject
     }
 
     QStringList loadTones() { return loadFiles(QStringLiteral("fingerprint/album-a"), {"01 - tone.mp3", "02 - tone.flac", "03 - tone.ogg"}); }
-    // Three tracks of the album folder that the identification and the service match whatever
-    // the order of the selection (the three tones alike lose a track number in some orders).
+    // Three tracks of the album folder, which the identification and the service match in any
+    // folder: the copies go into numbered folders, and a tone whose track number is the number of
+    // the folder above its own loses it.
     QStringList loadAlbumStart()
     {
         return loadFiles(QStringLiteral("albums/The Lanterns/2004 - Harbour Lights"),
@@ -426,10 +427,10 @@ private slots:
     // An album folder with a file the service cannot identify and a copy of one of its tracks.
     // Without countries the copy is matched to its original's track of the same release and left
     // unchanged. With the album's files tagged as a German release and the copy as a British one,
-    // the track that formed no album with the others is looked up on its own and lands on the other
-    // release (which of the two that is, is the identification's choice): it is named. Either way
-    // the result is applied and the end of the run is a box in the interface's language whose
-    // details name both files, each with why.
+    // the copy forms no album with the others (its name sorts after its original's), is looked up
+    // on its own and lands on the other release: it is named. Either way the result is applied and
+    // the end of the run is a box in the interface's language whose details name both files, each
+    // with why.
     void leftOutFiles_data()
     {
         QTest::addColumn<bool>("german");
@@ -521,26 +522,17 @@ private slots:
             if (i != 4)
                 QCOMPARE(releaseOf(paths.at(i)), album);
         }
-        QString named;
-        QString other;
+        // The original is on the album's release; the copy is left as it was or on another one.
+        QCOMPARE(releaseOf(original), album);
         if (!countries) {
-            // The copy is left as it was, its original takes the track.
-            named = copy;
-            other = original;
             QCOMPARE(releaseOf(copy), QString());
-            QCOMPARE(releaseOf(original), album);
         } else {
-            // One of the two tracks 5 is on the album's release, the other is named.
-            const bool copyOdd = releaseOf(copy) != album;
-            named = copyOdd ? copy : original;
-            other = copyOdd ? original : copy;
-            QCOMPARE(releaseOf(other), album);
-            QVERIFY(!releaseOf(named).isEmpty());
-            QVERIFY(releaseOf(named) != album);
-            trackReason.replace(QStringLiteral("<release>"), releaseText(named))
+            QVERIFY(!releaseOf(copy).isEmpty());
+            QVERIFY(releaseOf(copy) != album);
+            trackReason.replace(QStringLiteral("<release>"), releaseText(copy))
                 .replace(QStringLiteral("<other>"), releaseText(paths.first()));
         }
-        trackReason.replace(QStringLiteral("<named>"), named).replace(QStringLiteral("<other>"), other);
+        trackReason.replace(QStringLiteral("<named>"), copy).replace(QStringLiteral("<other>"), original);
         QVERIFY2(details.filter(trackReason).size() == 1, qPrintable(trackReason + QStringLiteral("\n\n") + details.join('\n')));
     }
 
