@@ -4,6 +4,7 @@
 #include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/StringUtil.h"
+#include "coreutil/ThreadUtil.h"
 #include "guiutil/ImageUtil.h"
 
 #include <QBitmap>
@@ -18,6 +19,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 
 #ifdef Q_OS_UNIX
@@ -379,8 +381,15 @@ QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folde
         if (isImageName(name))
             images << name;
     }
-    for (const QString &name : withinFolderArtworkSize(folder, images))
-        items.append(new ArtworkTagItem(folder, name, folderArtworkType(name), QString(), parent));
+    for (const QString &name : withinFolderArtworkSize(folder, images)) {
+        // Made in this thread and then given to the parent, which may live in another one (a
+        // reader thread's item for a tag of the GUI thread): made as its child at once, the item
+        // would be refused that parent and left without an owner.
+        std::unique_ptr<ArtworkTagItem> item(new ArtworkTagItem(folder, name, folderArtworkType(name), QString()));
+        ThreadUtil::setParentOfOwn(item.get(), parent);
+        items.append(item.get());
+        item.release();
+    }
     // Most folders hold one cover or none: the order of the types is made only when there is
     // something to sort.
     if (items.size() > 1) {

@@ -75,7 +75,8 @@ public:
     void updateLinkedArtwork_E(const QString &newBasePath);
 
     // A linked cover for every image file of a folder, front covers first, then back covers, then
-    // media. Throws when the folder cannot be listed. When the image files hold more than
+    // media, made children of parent (moved into its thread when it lives in another one). Throws
+    // when the folder cannot be listed. When the image files hold more than
     // maximumFolderArtworkSize bytes together, the largest are left out with a warning.
     // A folder of more than maxEntries entries (when it is not negative) gives none: loading a file
     // lists its folder once for both questions.

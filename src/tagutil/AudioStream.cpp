@@ -283,7 +283,8 @@ void AudioStream::setTag(AudioTag *tag, AudioTagType type)
 {
     if (tag) {
         delete takeTag(type);
-        tag->setParent(this);
+        // A tag made in another thread than the stream's (covers added by a worker) is moved over.
+        ThreadUtil::setParentOfOwn(tag, this);
         insertTag(type, tag);
     } else if (type == AudioTagType::All) {
         for (const auto &entry : qAsConst(_tags))
@@ -414,7 +415,7 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     AudioTag *combined = AudioTag::combineTags(tags, &temporaryParent);
     addFolderArtwork(combined, folder, folderArtwork);
     if (!combined->tagItems().isEmpty()) {
-        combined->setParent(this);
+        ThreadUtil::setParentOfOwn(combined, this);
         insertTag(AudioTagType::All, combined);
     }
 }
@@ -513,12 +514,14 @@ void AudioStream::addFolderArtwork(AudioTag *combined, const QString &folder, Fo
 {
     if (folder.isEmpty())
         return;
+    // The images are made children of this thread's own owner; the combined tag takes those it
+    // keeps, moving them into its thread when it lives in another one, and the others go with the
+    // owner.
+    ScopeOwner incoming;
     try {
-        // The images are made children of the combined tag at once; those it does not take go
-        // again. Neither call throws once it has made an image.
         const QList<ArtworkTagItem *> images =
-            cache ? cache->folderArtwork_E(folder, combined, maxFolderEntriesForArtwork)
-                  : ArtworkTagItem::readFolderArtwork_E(folder, combined, maxFolderEntriesForArtwork);
+            cache ? cache->folderArtwork_E(folder, &incoming, maxFolderEntriesForArtwork)
+                  : ArtworkTagItem::readFolderArtwork_E(folder, &incoming, maxFolderEntriesForArtwork);
         if (images.isEmpty())
             return;
         // Only the covers the tags hold are compared: two equal images of the folder both count.
@@ -526,9 +529,7 @@ void AudioStream::addFolderArtwork(AudioTag *combined, const QString &folder, Fo
         for (const TagItem *item : combined->tagItems(TagItemType::Artwork))
             embedded << static_cast<const ArtworkTagItem *>(item)->image().data();
         for (ArtworkTagItem *image : images) {
-            if (embedded.contains(image->image().data()))
-                delete image;
-            else
+            if (!embedded.contains(image->image().data()))
                 combined->appendTagItem(image);
         }
     } catch (const Exception &) {

@@ -2,6 +2,7 @@
 
 #include "coreutil/Exception.h"
 #include "coreutil/ScopeOwner.h"
+#include "coreutil/ThreadUtil.h"
 #include "tagutil/ArtworkTagItem.h"
 
 #include <QMutexLocker>
@@ -16,7 +17,11 @@ struct FolderArtworkCache::Covers
 {
     std::once_flag read;
     std::atomic<bool> claimed{false}; // a thread reads it or has read it
-    ScopeOwner owner; // parent of the images read
+    // Parent of the images read. Made by the thread that reads them, as Qt gives a new object a
+    // parent of its own thread only (the entry is made by whichever thread asks first, which need
+    // not be the one that reads). Afterwards it and the images belong to no thread: the readers of
+    // every thread only copy them, and whichever thread drops the batch deletes them.
+    std::unique_ptr<ScopeOwner> owner;
     QList<const ArtworkTagItem *> images;
     std::unique_ptr<Exception> failure;
 };
@@ -64,12 +69,19 @@ void FolderArtworkCache::readOnce(Covers &entry, const QString &folder, int maxE
     entry.claimed.store(true, std::memory_order_relaxed);
     std::call_once(entry.read, [&] {
         ++_folderReadCount;
+        auto owner = std::make_unique<ScopeOwner>();
+        // Gathered apart: a read cut short by a lack of memory leaves the entry empty for the
+        // next try, not pointing at the images that went with their owner.
+        QList<const ArtworkTagItem *> images;
         try {
-            for (const ArtworkTagItem *image : ArtworkTagItem::readFolderArtwork_E(folder, &entry.owner, maxEntries))
-                entry.images << image;
+            for (const ArtworkTagItem *image : ArtworkTagItem::readFolderArtwork_E(folder, owner.get(), maxEntries))
+                images << image;
         } catch (const Exception &exception) {
             entry.failure.reset(new Exception(exception));
         }
+        owner->moveToThread(nullptr);
+        entry.images.swap(images);
+        entry.owner = std::move(owner);
     });
 }
 
@@ -109,7 +121,13 @@ QList<ArtworkTagItem *> FolderArtworkCache::folderArtwork_E(const QString &folde
     QList<ArtworkTagItem *> copies;
     // Read only, through a const list: a loop over the list itself would detach it (an empty one
     // too), and the reader threads of the batch would each write the shared folder's list at once.
-    for (const ArtworkTagItem *image : qAsConst(entry->images))
-        copies << static_cast<ArtworkTagItem *>(image->clone(parent));
+    for (const ArtworkTagItem *image : qAsConst(entry->images)) {
+        // Made in this thread and then given to the parent, which may live in another one: made
+        // as its child at once, a copy would be refused that parent and left without an owner.
+        std::unique_ptr<TagItem> copy(image->clone(nullptr));
+        ThreadUtil::setParentOfOwn(copy.get(), parent);
+        copies << static_cast<ArtworkTagItem *>(copy.get());
+        copy.release();
+    }
     return copies;
 }

@@ -31,10 +31,10 @@ public:
     FolderArtworkCache(const FolderArtworkCache &) = delete;
     FolderArtworkCache &operator=(const FolderArtworkCache &) = delete;
 
-    // Copies, made children of parent, of the linked covers that
-    // ArtworkTagItem::readFolderArtwork_E(folder, parent, maxEntries) gives; the folder is read at
-    // the first request of the batch. An unreadable folder gives none, and its Exception is thrown
-    // again at every request (logged once, when the folder was read).
+    // Copies, made children of parent (moved into its thread when it lives in another one), of
+    // the linked covers that ArtworkTagItem::readFolderArtwork_E(folder, parent, maxEntries) gives;
+    // the folder is read at the first request of the batch. An unreadable folder gives none, and
+    // its Exception is thrown again at every request (logged once, when the folder was read).
     QList<ArtworkTagItem *> folderArtwork_E(const QString &folder, QObject *parent, int maxEntries);
     // Reads the folder now unless another thread reads it or has read it: for a reader about to
     // spend a while on the tags of a file in it. The threads that find the folder taken read their

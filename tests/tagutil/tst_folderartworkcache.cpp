@@ -1,6 +1,8 @@
 // The folder covers of a load batch: each folder is read once per batch however many files it
 // holds and however many threads load them, a folder past the entry limit gives no cover, the
 // covers are those a file loaded alone gets, and a new batch sees images added since the last one.
+// Every cover has an owner whichever thread made it: one handed to a parent or a file of another
+// thread belongs to it and goes with it, and Qt never refuses a parent on the way.
 #include "support/TestMain.h"
 
 #include "coreutil/Exception.h"
@@ -14,9 +16,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMutex>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -68,6 +73,59 @@ QStringList coversOf(const QString &path, FolderArtworkCache *cache)
     return covers;
 }
 
+// Qt's warnings about threads, from every thread, while it lives: those of an object refused a
+// parent in another thread (made as its child, or re-parented) and of a move Qt forbids. Each is
+// also passed on to the handler before it.
+class ThreadWarnings
+{
+public:
+    ThreadWarnings()
+    {
+        QMutexLocker locker(&_mutex);
+        _caught.clear();
+        _previous = qInstallMessageHandler(record);
+    }
+    ~ThreadWarnings() { qInstallMessageHandler(_previous); }
+    ThreadWarnings(const ThreadWarnings &) = delete;
+    ThreadWarnings &operator=(const ThreadWarnings &) = delete;
+
+    QString caught() const
+    {
+        QMutexLocker locker(&_mutex);
+        return _caught.join(QLatin1Char('\n'));
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("thread"), Qt::CaseInsensitive)) {
+            QMutexLocker locker(&_mutex);
+            _caught << message;
+        }
+        if (_previous)
+            _previous(type, context, message);
+    }
+
+    static inline QMutex _mutex;
+    static inline QStringList _caught;
+    static inline QtMessageHandler _previous = nullptr;
+};
+
+// Every cover of the list is a child of parent, lives in its thread and goes with root, the top of
+// the tree that holds parent.
+void checkOwnedBy(const QList<ArtworkTagItem *> &covers, const QObject *parent, std::unique_ptr<QObject> root)
+{
+    QList<QPointer<ArtworkTagItem>> watched;
+    for (ArtworkTagItem *cover : covers) {
+        QCOMPARE(cover->parent(), parent);
+        QCOMPARE(cover->thread(), parent->thread());
+        watched << cover;
+    }
+    root.reset();
+    for (const QPointer<ArtworkTagItem> &cover : qAsConst(watched))
+        QVERIFY(cover.isNull());
+}
+
 } // namespace
 
 class TestFolderArtworkCache : public QObject
@@ -81,6 +139,11 @@ private slots:
     void theEntryLimitHoldsWithAndWithoutCache_data();
     void theEntryLimitHoldsWithAndWithoutCache();
     void threadsOfABatchShareItsFolders();
+    void readersMeetingAtEachFolderLeaveNoCoverWithoutOwner();
+    void coversMadeInAnotherThreadGoToTheirParent_data();
+    void coversMadeInAnotherThreadGoToTheirParent();
+    void coversGivenByAnotherThreadGoToTheFile_data();
+    void coversGivenByAnotherThreadGoToTheFile();
     void aNewBatchSeesImagesAddedSinceTheLast();
     void aFolderReadAheadIsReadOnce();
     void oneReaderTakesEachFoldersLook();
@@ -166,6 +229,7 @@ void TestFolderArtworkCache::threadsOfABatchShareItsFolders()
         paths << makeSongs(folder, 10);
         QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("front.jpg")), _jpeg));
     }
+    const ThreadWarnings warnings;
     FolderArtworkCache cache;
     std::atomic<int> next{0};
     std::atomic<int> withCover{0};
@@ -181,6 +245,133 @@ void TestFolderArtworkCache::threadsOfABatchShareItsFolders()
         thread.join();
     QCOMPARE(withCover.load(), int(paths.size()));
     QCOMPARE(cache.folderReadCount(), folderCount);
+    // A folder's entry is made by whichever reader asks first, and read by whichever gets to it
+    // first: never may the one find its images refused the other's parent.
+    QVERIFY2(warnings.caught().isEmpty(), qPrintable(warnings.caught()));
+}
+
+// The readers of a batch take the folders in the same order and meet at each: the one that makes a
+// folder's entry is often not the one that reads it.
+void TestFolderArtworkCache::readersMeetingAtEachFolderLeaveNoCoverWithoutOwner()
+{
+    QTemporaryDir dir;
+    QStringList folders;
+    for (int f = 0; f < 50; ++f) {
+        folders << dir.filePath(QString::number(f));
+        QVERIFY(QDir().mkpath(folders.last()));
+        QVERIFY(writeFile(QDir(folders.last()).filePath(QStringLiteral("cover.jpg")), _jpeg));
+    }
+    const ThreadWarnings warnings;
+    for (int batch = 0; batch < 4; ++batch) {
+        FolderArtworkCache cache;
+        std::atomic<int> owned{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&] {
+                QObject parent;
+                try {
+                    for (const QString &folder : qAsConst(folders)) {
+                        for (const ArtworkTagItem *cover : cache.folderArtwork_E(folder, &parent, 100))
+                            owned += cover->parent() == &parent ? 1 : 0;
+                    }
+                } catch (const Exception &) {
+                    // Seen below: fewer covers than folders.
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QCOMPARE(owned.load(), 8 * int(folders.size()));
+        QCOMPARE(cache.folderReadCount(), int(folders.size()));
+    }
+    QVERIFY2(warnings.caught().isEmpty(), qPrintable(warnings.caught()));
+}
+
+void TestFolderArtworkCache::coversMadeInAnotherThreadGoToTheirParent_data()
+{
+    QTest::addColumn<bool>("batch");
+    QTest::newRow("through the batch") << true;
+    QTest::newRow("folder read alone") << false;
+}
+
+// A reader thread's covers for a parent of the GUI thread.
+void TestFolderArtworkCache::coversMadeInAnotherThreadGoToTheirParent()
+{
+    QFETCH(bool, batch);
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("cover.jpg")), _jpeg));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("back.png")), _png));
+    const ThreadWarnings warnings;
+    FolderArtworkCache cache;
+    auto parent = std::make_unique<QObject>();
+    QList<ArtworkTagItem *> covers;
+    std::thread reader([&] {
+        try {
+            covers = batch ? cache.folderArtwork_E(dir.path(), parent.get(), 100)
+                           : ArtworkTagItem::readFolderArtwork_E(dir.path(), parent.get(), 100);
+        } catch (const Exception &) {
+            // Seen below: no cover.
+        }
+    });
+    reader.join();
+    QCOMPARE(covers.size(), 2);
+    QVERIFY2(warnings.caught().isEmpty(), qPrintable(warnings.caught()));
+    const QObject *owner = parent.get();
+    checkOwnedBy(covers, owner, std::move(parent));
+}
+
+void TestFolderArtworkCache::coversGivenByAnotherThreadGoToTheFile_data()
+{
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<bool>("tagged");
+    QTest::addColumn<bool>("batch");
+    // A file's tags read by a worker, or the covers of its folder added by one (after a move), to
+    // a file without a tag or to its tag.
+    for (const bool batch : {true, false}) {
+        const QByteArray how = batch ? " through the batch" : " alone";
+        QTest::newRow("tags read" + how) << true << false << batch;
+        QTest::newRow("covers added to a file without tag" + how) << false << false << batch;
+        QTest::newRow("covers added to a tag" + how) << false << true << batch;
+    }
+}
+
+void TestFolderArtworkCache::coversGivenByAnotherThreadGoToTheFile()
+{
+    QFETCH(bool, read);
+    QFETCH(bool, tagged);
+    QFETCH(bool, batch);
+    QTemporaryDir dir;
+    const QStringList songs = makeSongs(dir.path(), 1);
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("cover.jpg")), _jpeg));
+    const ThreadWarnings warnings;
+    FolderArtworkCache cache;
+    auto file = std::make_unique<AudioFile>(new FileStream(songs.first()));
+    if (tagged) {
+        auto *tag = new AudioTag;
+        tag->setTagValue(TagItemType::Title, QStringLiteral("Title"), 0);
+        file->setTag(tag, AudioTagType::All);
+    }
+    std::thread worker([&] {
+        try {
+            if (read)
+                file->readTag_E(AudioTagType::All, true, batch ? &cache : nullptr);
+            else
+                file->addCoversOfItsFolder(batch ? &cache : nullptr);
+        } catch (const Exception &) {
+            // Seen below: the file has no cover.
+        }
+    });
+    worker.join();
+    QVERIFY2(warnings.caught().isEmpty(), qPrintable(warnings.caught()));
+    AudioTag *tag = file->tag(AudioTagType::All);
+    QVERIFY(tag);
+    QCOMPARE(tag->parent(), file.get());
+    QCOMPARE(tag->thread(), file->thread());
+    QList<ArtworkTagItem *> covers;
+    for (TagItem *item : tag->tagItems(TagItemType::Artwork))
+        covers << static_cast<ArtworkTagItem *>(item);
+    QCOMPARE(covers.size(), 1);
+    checkOwnedBy(covers, tag, std::move(file));
 }
 
 void TestFolderArtworkCache::aNewBatchSeesImagesAddedSinceTheLast()
