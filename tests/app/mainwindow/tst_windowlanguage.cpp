@@ -7,6 +7,7 @@
 // program once in German (the default) and once with QUAVERO_TEST_GUI_LANGUAGE=en.
 #include "support/AppTestMain.h"
 #include "support/Fixtures.h"
+#include "support/LibraryFiles.h"
 #include "support/ModalAnswerer.h"
 #include "support/PermissionsObeyed.h"
 #include "support/TestFiles.h"
@@ -15,6 +16,7 @@
 #include "support/TestMetaTypes.h"
 
 #include "app/dialogs/FindReplaceDialog.h"
+#include "app/library/FsMusicLibrary.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/EditActions.h"
@@ -31,10 +33,12 @@
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/MultiTagEditorWidget.h"
 #include "app/widgets/TagScriptPopup.h"
+#include "app/wizards/AddToLibraryWizard.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
+#include "guiutil/CommonDialogErrorPage.h"
 #include "guiutil/LogMessageDialog.h"
 #include "guiutil/LogMessageWidget.h"
 #include "guiutil/LogTableWidget.h"
@@ -54,6 +58,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -836,6 +841,67 @@ private slots:
             QVERIFY2(!all.contains(QLatin1String("Permission denied")) && !all.contains(QLatin1String("No such file")),
                      qPrintable(all));
         _window->operationQueue()->clear();
+    }
+
+    void nestedRootsAtStartup_data()
+    {
+        QTest::addColumn<QString>("second"); // the second library's root folder, below the files
+        QTest::addColumn<uint>("told");
+        QTest::newRow("inside the first's") << "library/Artists" << uint(0x7afe3fe3);
+        QTest::newRow("the first's, written with a trailing slash") << "library/" << uint(0xdb088aa1);
+    }
+
+    // Libraries that the settings file holds with root folders one inside the other, or one
+    // folder for both (as an older version or a hand let them be), are told at start-up in the
+    // program log, in the interface's language: both names and folders, and where a root folder is
+    // changed. The settings file stays as it was, both libraries stay, and the add-to-library
+    // wizard refuses each of them with the same words.
+    void nestedRootsAtStartup()
+    {
+        QFETCH(QString, second);
+        QFETCH(uint, told);
+        const QList<MusicLibrary *> libraries{
+            TestSupport::storedLibrary(QStringLiteral("Sorted"), _files.filePath(QStringLiteral("library"))),
+            TestSupport::storedLibrary(QStringLiteral("Artists"), _files.filePath(second))};
+        const auto cleanup = qScopeGuard([&libraries] {
+            TestSupport::removeStoredLibraries(libraries);
+            MusicLibrary::setDefaultLibrary(nullptr);
+            QFile::remove(QuaveroApp::configFile());
+        });
+        QVERIFY(QDir().mkpath(QFileInfo(QuaveroApp::configFile()).path()));
+        Settings::save_E(QuaveroApp::configFile());
+        const QByteArray stored = TestSupport::readFile(QuaveroApp::configFile());
+
+        const QList<LogEvent> events = startAgain();
+        QVERIFY(_window->logDockWidget()->isVisible());
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().id(), quint32(told));
+        const QString message = events.first().message();
+        const QString quoted = german() ? QStringLiteral("„%1“") : QStringLiteral("\"%1\"");
+        const QString where = QStringLiteral("%1 > %2").arg(QCoreApplication::applicationName(), text(0x590caae0));
+        QStringList named{quoted.arg(QStringLiteral("Sorted")), quoted.arg(QStringLiteral("Artists")), quoted.arg(where),
+                          quoted.arg(QDir::toNativeSeparators(libraries.first()->rootPath()))};
+        if (told == 0x7afe3fe3)
+            named << quoted.arg(QDir::toNativeSeparators(libraries.last()->rootPath()));
+        for (const QString &name : qAsConst(named))
+            QVERIFY2(message.contains(name), qPrintable(message + QStringLiteral(" / ") + name));
+        QVERIFY2(message.startsWith(text(told).section(QLatin1Char('%'), 0, 0)), qPrintable(message));
+        QTRY_VERIFY2(logDockShows(message), qPrintable(message));
+        TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-nestedroots-%2")
+                                                 .arg(language(), QString(QTest::currentDataTag()).replace(' ', '-')));
+        QCOMPARE(TestSupport::readFile(QuaveroApp::configFile()), stored);
+        QCOMPARE(MusicLibrary::libraryMap().size(), 2);
+
+        for (MusicLibrary *library : qAsConst(libraries)) {
+            MusicLibrary::setDefaultLibrary(library);
+            AddToLibraryWizard wizard(false, _window);
+            wizard.show();
+            QTRY_COMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.errorPage()));
+            const LogEvent shown = wizard.errorPage()->logMessageWidget()->shownEvent();
+            QCOMPARE(shown.id(), quint32(told));
+            QCOMPARE(shown.message(), message);
+            QVERIFY(!wizard.processingData());
+        }
     }
 };
 
