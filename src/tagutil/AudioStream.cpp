@@ -441,6 +441,10 @@ void AudioStream::readTagsFromStream_E(IoStream *source, const QList<IAudioStrea
         }
     }
     bool succeeded = false;
+    // Why the entry's first reader-writer refused the stream, the one its kind names first (a
+    // damaged native FLAC file says why, not that it is no Ogg stream either): the user is told
+    // it besides the failure.
+    std::optional<Exception> reason;
     for (IAudioStreamIo *io : streamIos) {
         try {
             // Each reader-writer starts where the container does, not where the one before it
@@ -463,10 +467,14 @@ void AudioStream::readTagsFromStream_E(IoStream *source, const QList<IAudioStrea
             }
             succeeded = true;
             break;
-        } catch (const Exception &) {
+        } catch (const Exception &exception) {
             // Logged where it was raised; the next reader-writer of the entry may know the stream.
+            if (!reason)
+                reason = exception;
         }
     }
+    if (!succeeded && reason)
+        throw Exception(0x9977a257_msg, {source->identifier(), reason->message()});
     if (!succeeded)
         throw Exception(0x169241dc_msg, {source->identifier()});
 }
@@ -475,6 +483,7 @@ bool AudioStream::readAttributesFrom(IoStream *source, qint64 start, int firstIo
 {
     const QList<IAudioStreamIo *> streamIos = _description ? _description->streamIos : QList<IAudioStreamIo *>();
     const ICodecIo *codec = _description ? _description->codecIo : nullptr;
+    _attributesFailure.clear();
     for (IAudioStreamIo *io : streamIos.mid(firstIo)) {
         try {
             // A reader-writer that gave up may have left the stream anywhere.
@@ -482,12 +491,25 @@ bool AudioStream::readAttributesFrom(IoStream *source, qint64 start, int firstIo
             _attributes = io->readAudioAttributes_E(source, codec);
             if (_attributes.valid)
                 return true;
-        } catch (const Exception &) {
+        } catch (const Exception &exception) {
+            // As for the tags: the first refusal is the one the user is told.
+            if (_attributesFailure.isEmpty())
+                _attributesFailure = exception.message();
         } catch (const std::bad_alloc &) {
-            outOfMemory(_stream); // made to be logged; the next reader-writer may still succeed
+            // Made to be logged; the next reader-writer may still succeed.
+            const Exception exception = outOfMemory(_stream);
+            if (_attributesFailure.isEmpty())
+                _attributesFailure = exception.message();
         }
     }
     return false;
+}
+
+Exception AudioStream::attributesFailure() const
+{
+    if (_attributesFailure.isEmpty())
+        return Exception(0xbf81483d_msg, {_stream->identifier()});
+    return Exception(0xd212c072_msg, {_stream->identifier(), _attributesFailure});
 }
 
 void AudioStream::addCoversOfItsFolder(FolderArtworkCache *folderArtwork)
@@ -542,7 +564,7 @@ AudioAttributes AudioStream::attributes_E() const
     if (_attributes.valid)
         return _attributes;
     if (_attributesMissing)
-        throw Exception(0xbf81483d_msg, {_stream->identifier()});
+        throw attributesFailure();
     Logger::info(0x849349e6_msg, {_stream->identifier()});
     const QString name = _stream->name();
     // As for the tags: a save in place that was killed is finished before the file is read. A
@@ -572,7 +594,7 @@ AudioAttributes AudioStream::attributes_E() const
     view.reset();
     closer.close();
     if (!_attributes.valid)
-        throw Exception(0xbf81483d_msg, {_stream->identifier()});
+        throw attributesFailure();
     return _attributes;
 }
 
@@ -742,14 +764,19 @@ void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks)
     // The stream's size (and with it the share of tags and metadata) changed: read again on demand.
     _attributes = AudioAttributes();
     _attributesMissing = false;
+    _attributesFailure.clear();
 }
 
-QString AudioStream::saveFailureReason(const Exception &exception)
+QString AudioStream::failureReason(const Exception &exception)
 {
     switch (exception.id()) {
     case 0x510e203a_msg:
+    case 0x169241dc_msg:
+    case 0xbf81483d_msg:
         return QString();
     case 0x34f55f27_msg:
+    case 0x9977a257_msg:
+    case 0xd212c072_msg:
         // The reason without the failure around it, which the caller tells in its own words.
         return exception.arguments().value(1).toString();
     default:

@@ -73,9 +73,10 @@ public:
     // type of the options, removing the types they say to remove. A writer of many files passes the
     // leftover looks of its batch, so that each folder is looked at once per batch.
     void saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks = nullptr) const;
-    // Why a save failed, for the user, from what saveTag_E threw: the reason a refusal or a failed
-    // write gave, or empty where the save knew none (no writer took the file and none said why).
-    static QString saveFailureReason(const Exception &exception);
+    // Why a save or a read failed, for the user, from what saveTag_E, readTag_E or attributes_E
+    // threw: the reason a refusal, a failed open or write, or a reader of a damaged file gave, or
+    // empty where none was known (no reader-writer took the file and none said why).
+    static QString failureReason(const Exception &exception);
     AudioTag *tag(AudioTagType type) const;
     IoStream *stream() const { return _stream; }
     // The stream type table entry chosen at construction; null for an unsupported stream.
@@ -124,9 +125,13 @@ private:
     // maximumTagItemCount items, once cleaned up when it is to be.
     void storeReadTag_E(AudioTag *tag, bool cleanUp, TagTypes &readTypes);
     // Reads the attributes from the open stream into _attributes, the stream's own data from start
-    // on; whether a reader-writer of the entry found them (the failures are logged). The first
-    // firstIo reader-writers are passed over (one that measured along with the tags).
+    // on; whether a reader-writer of the entry found them (the failures are logged, the first one
+    // kept in _attributesFailure). The first firstIo reader-writers are passed over (one that
+    // measured along with the tags).
     bool readAttributesFrom(IoStream *source, qint64 start, int firstIo = 0) const;
+    // What attributes_E throws when no reader-writer found the attributes: with the reason kept,
+    // or the general advice where none said why.
+    Exception attributesFailure() const;
     // Adds the cover images of the stream's folder that the combined tag does not hold yet.
     void addFolderArtwork(AudioTag *combined, const QString &folder, FolderArtworkCache *cache) const;
     SurroundingTags surroundingTags_E(IoStream *stream) const;
@@ -144,6 +149,9 @@ private:
     mutable AudioAttributes _attributes;
     // Whether a load read the attributes along with the tags and found none.
     mutable bool _attributesMissing = false;
+    // Why the last read of the attributes found none, as the first reader-writer that refused said;
+    // empty when none said why.
+    mutable QString _attributesFailure;
     // Where a container's own data begins, once the tags in front of it were read; -1 before.
     mutable qint64 _containerStart = -1;
     AudioTaggingOptions _taggingOptions;

@@ -90,13 +90,27 @@ void TestSupport::storeNamingPattern(const QString &key, const QString &subfolde
     Settings::setValue(key + "/file/level[0]/part", file);
 }
 
-FsMusicLibrary *TestSupport::storedLibraryWithLink(const QString &name, const QString &root, const QString &link)
+FsMusicLibrary *TestSupport::storedLibrary(const QString &name, const QString &root)
 {
     auto *library = new FsMusicLibrary();
     library->restoreDefaultSettings();
     library->setName(name);
     library->setRootPath(root);
     library->writeToSettings();
+    return library;
+}
+
+void TestSupport::removeStoredLibraries(const QList<MusicLibrary *> &libraries)
+{
+    for (MusicLibrary *library : libraries) {
+        library->removeFromSettings(nullptr);
+        delete library;
+    }
+}
+
+FsMusicLibrary *TestSupport::storedLibraryWithLink(const QString &name, const QString &root, const QString &link)
+{
+    FsMusicLibrary *library = storedLibrary(name, root);
     QFile::remove(link);
     if (!QDir().mkpath(root) || !QFile::link(root, link))
         return nullptr;

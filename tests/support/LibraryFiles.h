@@ -6,6 +6,7 @@
 
 class AudioFile;
 class FsMusicLibrary;
+class MusicLibrary;
 class QObject;
 class QTemporaryDir;
 class UserNotification;
@@ -45,10 +46,14 @@ void storeNamingPattern(const QString &key, const QString &subfolder, const QStr
 // larger), duplicate folder "Duplicates", resolution strategy as given, retagging on.
 FsMusicLibrary *plainLibrary(const QString &root, int strategy, QObject *parent = nullptr);
 
-// A folder library with the defaults, the name and the root folder, stored in the settings, its
-// root folder made, and a symbolic link to that folder at the link path (what stood there goes).
-// Null when the folder or the link cannot be made.
+// A folder library with the defaults, the name and the root folder (not made), stored in the
+// settings and so in the registry of libraries.
+FsMusicLibrary *storedLibrary(const QString &name, const QString &root);
+// A stored library as storedLibrary makes it, its root folder made, and a symbolic link to that
+// folder at the link path (what stood there goes). Null when the folder or the link cannot be made.
 FsMusicLibrary *storedLibraryWithLink(const QString &name, const QString &root, const QString &link);
+// Takes the libraries out of the registry and the settings, and deletes them.
+void removeStoredLibraries(const QList<MusicLibrary *> &libraries);
 // The texts of the error notifications among them, in order.
 QStringList errorTexts(const QList<UserNotification> &notifications);
 

@@ -73,6 +73,15 @@ AudioTag *makeTag(const TagSpec &spec, QObject *parent)
     return tag;
 }
 
+// What a fake reader-writer that is told to fail throws, with its name, what it read and why: a
+// message that names them, as a reader's refusal names its file.
+constexpr quint32 fakeRefusalId = 0xe4551ae1_msg;
+
+QString fakeRefusal(const QString &name, const QString &what)
+{
+    return Exception(fakeRefusalId, {name, what, QStringLiteral("refused")}, false).message();
+}
+
 QString typesText(const QList<AudioTagType> &types)
 {
     QStringList numbers;
@@ -97,7 +106,7 @@ public:
     {
         *journal << QStringLiteral("%1.read@%2%3").arg(name).arg(stream->device()->pos()).arg(typesText(types));
         if (throwOnRead)
-            throw Exception(0);
+            throw Exception(fakeRefusalId, {name, QStringLiteral("tags"), QStringLiteral("refused")});
         if (outOfMemory)
             throw std::bad_alloc();
         QList<AudioTag *> result;
@@ -139,7 +148,7 @@ public:
             return IAudioStreamIo::readTagsAndAudioAttributes_E(stream, types, options, parent, codec);
         *journal << QStringLiteral("%1.read+attributes@%2%3").arg(name).arg(stream->device()->pos()).arg(typesText(types));
         if (throwOnRead)
-            throw Exception(0);
+            throw Exception(fakeRefusalId, {name, QStringLiteral("tags"), QStringLiteral("refused")});
         TagsAndAttributes result;
         for (const TagSpec &spec : tags)
             result.tags << makeTag(spec, parent);
@@ -153,7 +162,7 @@ public:
     {
         *journal << QStringLiteral("%1.attributes").arg(name);
         if (throwOnAttributes)
-            throw Exception(0);
+            throw Exception(fakeRefusalId, {name, QStringLiteral("attributes"), QStringLiteral("refused")});
         if (outOfMemory)
             throw std::bad_alloc();
         return attributes;
@@ -235,7 +244,12 @@ class TestAudioStream_ : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml")); }
+    void initTestCase()
+    {
+        // coreutil's too: the fake reader-writers refuse in its words, which a failure gives as its reason.
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml"));
+    }
     void init();
     void cleanup();
 
@@ -330,23 +344,32 @@ void TestAudioStream_::readFailsWhenEveryStreamIoFails()
     FakeStreamIo free(QStringLiteral("free"), &journal);
     FakeStreamIo a(QStringLiteral("a"), &journal);
     free.tags = {{AudioTagType::Id3v2, {{TagItemType::Title, QStringLiteral("around")}}, true, 0, 10}};
+    FakeStreamIo b(QStringLiteral("b"), &journal);
     a.throwOnRead = true;
-    const AudioStream::StreamDescription entry = description(AudioStreamType::Flac, {&a});
+    b.throwOnRead = true;
+    const AudioStream::StreamDescription entry = description(AudioStreamType::Flac, {&a, &b});
     TestAudioStream stream(new MemoryStream(QByteArray(64, 'x')), &entry, &free);
     try {
         stream.readTag_E(AudioTagType::All, true);
         QFAIL("no exception");
     } catch (const Exception &e) {
-        QCOMPARE(e.id(), 0x169241dcu);
+        // The reason is the refusal of the entry's first reader-writer, the one its kind names first.
+        QCOMPARE(e.id(), 0x9977a257u);
+        QCOMPARE(e.arguments().value(1).toString(), fakeRefusal(QStringLiteral("a"), QStringLiteral("tags")));
+        QCOMPARE(AudioStream::failureReason(e), fakeRefusal(QStringLiteral("a"), QStringLiteral("tags")));
     }
     // What the free-stream step read stays stored; no combined tag is built.
     QCOMPARE(texts(stream.tag(AudioTagType::Id3v2), TagItemType::Title), QStringList{"around"});
     QVERIFY(!stream.tag(AudioTagType::All));
     QVERIFY(!stream.stream()->device()->isOpen());
 
+    // Without a reader-writer nothing says why: the general advice, and no reason.
     const AudioStream::StreamDescription empty = description(AudioStreamType::Flac, {});
     TestAudioStream none(new MemoryStream(QByteArray(4, 'x')), &empty, &free);
-    QVERIFY_EXCEPTION_THROWN(none.readTag_E(AudioTagType::All, true), Exception);
+    const std::optional<Exception> general = TestSupport::thrownBy([&] { none.readTag_E(AudioTagType::All, true); });
+    QVERIFY(general);
+    QCOMPARE(general->id(), 0x169241dcu);
+    QCOMPARE(AudioStream::failureReason(*general), QString());
 }
 
 void TestAudioStream_::outOfMemoryIsAnException()
@@ -361,8 +384,9 @@ void TestAudioStream_::outOfMemoryIsAnException()
     BufferedLogger logger;
     QUAVERO_COMPARE_THROWN(stream.readTag_E(AudioTagType::All, true), 0x8e0a4f37_msg);
     QVERIFY(!stream.stream()->device()->isOpen());
-    QUAVERO_COMPARE_THROWN(stream.attributes_E(), 0xbf81483d_msg);
-    QVERIFY(logger.containsId(0x8e0a4f37_msg));
+    logger.reset();
+    // The attributes' failure says why.
+    QUAVERO_COMPARE_THROWN_REASON(stream.attributes_E(), 0xd212c072_msg, logger, 0x8e0a4f37_msg);
     QVERIFY(!stream.stream()->device()->isOpen());
 }
 
@@ -626,29 +650,37 @@ void TestAudioStream_::loadOfAFileReadsTheAttributesAlong_data()
     QTest::addColumn<bool>("along");    // the container reads them in its tags' read
     QTest::addColumn<bool>("firstFails"); // a first reader-writer that does not know the stream
     QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("reason"); // what the failure of the attributes gives as its reason
     QTest::newRow("found") << true << false << false
-                           << QStringList{"free.read@0[]", "flac.read@0[]", "flac.attributes"};
+                           << QStringList{"free.read@0[]", "flac.read@0[]", "flac.attributes"} << QString();
     QTest::newRow("none found") << false << false << false
-                                << QStringList{"free.read@0[]", "flac.read@0[]", "flac.attributes"};
+                                << QStringList{"free.read@0[]", "flac.read@0[]", "flac.attributes"} << QString();
     QTest::newRow("found in the tags' read") << true << true << false
-                                             << QStringList{"free.read@0[]", "flac.read+attributes@0[]"};
+                                             << QStringList{"free.read@0[]", "flac.read+attributes@0[]"} << QString();
     // The tags' read found none: not measured a second time.
     QTest::newRow("not found in the tags' read")
-        << false << true << false << QStringList{"free.read@0[]", "flac.read+attributes@0[]"};
+        << false << true << false << QStringList{"free.read@0[]", "flac.read+attributes@0[]"} << QString();
     // The attributes come from the first reader-writer that has some, as without a load.
     QTest::newRow("second reader-writer")
         << true << true << true
-        << QStringList{"free.read@0[]", "ogg.read+attributes@0[]", "flac.read@0[]", "ogg.attributes", "flac.attributes"};
+        << QStringList{"free.read@0[]", "ogg.read+attributes@0[]", "flac.read@0[]", "ogg.attributes", "flac.attributes"}
+        << QString();
+    // None has some: the first one's refusal is why, also once the file is gone.
+    QTest::newRow("none found, the first refusing")
+        << false << true << true
+        << QStringList{"free.read@0[]", "ogg.read+attributes@0[]", "flac.read@0[]", "ogg.attributes", "flac.attributes"}
+        << fakeRefusal(QStringLiteral("ogg"), QStringLiteral("attributes"));
 }
 
 // A file is not opened a second time for its attributes after a load: they come (or their
-// absence does) from the load's own reading, even once the file is gone.
+// absence does, with its reason) from the load's own reading, even once the file is gone.
 void TestAudioStream_::loadOfAFileReadsTheAttributesAlong()
 {
     QFETCH(bool, valid);
     QFETCH(bool, along);
     QFETCH(bool, firstFails);
     QFETCH(QStringList, expected);
+    QFETCH(QString, reason);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString song = dir.filePath(QStringLiteral("song.flac"));
@@ -671,10 +703,15 @@ void TestAudioStream_::loadOfAFileReadsTheAttributesAlong()
     QCOMPARE(texts(stream.tag(AudioTagType::All), TagItemType::Title), QStringList{"song"});
     QVERIFY(!stream.stream()->device()->isOpen());
     QVERIFY(QFile::remove(song));
-    if (valid)
+    if (valid) {
         QCOMPARE(stream.attributes_E().duration, 1234);
-    else
-        QUAVERO_COMPARE_THROWN(stream.attributes_E(), 0xbf81483d_msg);
+    } else {
+        const std::optional<Exception> thrown = TestSupport::thrownBy([&] { stream.attributes_E(); });
+        QVERIFY(thrown);
+        QCOMPARE(QString::number(thrown->id(), 16),
+                 QString::number(reason.isEmpty() ? 0xbf81483d_msg : 0xd212c072_msg, 16));
+        QCOMPARE(AudioStream::failureReason(*thrown), reason);
+    }
     QCOMPARE(journal, expected);
 }
 

@@ -327,8 +327,10 @@ private slots:
         QObject parent;
         QUAVERO_COMPARE_THROWN(Mp4StreamIo::instance()->readTags_E(&stream, {}, nullptr, &parent), 0xb97a0c5f_msg);
         stream.device()->close();
+        // The load gives the refusal as its reason.
+        BufferedLogger logger;
         AudioFile file(new FileStream(path));
-        QUAVERO_COMPARE_THROWN(file.readTag_E(AudioTagType::All, false), 0x169241dc_msg);
+        QUAVERO_COMPARE_THROWN_REASON(file.readTag_E(AudioTagType::All, false), 0x9977a257_msg, logger, 0xb97a0c5f_msg);
     }
 
 private:

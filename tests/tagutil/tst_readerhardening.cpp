@@ -18,6 +18,7 @@
 #include "support/TestFiles.h"
 #include "support/AsfTestBytes.h"
 #include "support/RiffTestBytes.h"
+#include "support/TestCatalogue.h"
 #include "support/ThrownException.h"
 #include "support/Watchdog.h"
 #include "tagutil/ArtworkTagItem.h"
@@ -184,6 +185,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!Fixtures::dir().isEmpty(), qPrintable(Fixtures::lastError()));
+        // The texts of the refusals, which a failed load gives as its reason.
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/coreutil.xml"));
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/tagutil.xml"));
         // A gibibyte above what the program holds now (none under a sanitizer, which reserves
         // terabytes of shadow memory and watches allocations itself).
         MemoryUsage::limitAddressSpace(qint64(1) << 30);
@@ -444,8 +448,9 @@ private slots:
                 QCOMPARE(CodedImage::cachedImageCount(), cachedBefore + 1);
             }
         } else {
+            // The load gives the reader's refusal as its reason.
             AudioFile file(new FileStream(path));
-            QUAVERO_COMPARE_THROWN(file.readTag_E(AudioTagType::All, true), 0x169241dc_msg);
+            QUAVERO_COMPARE_THROWN_REASON(file.readTag_E(AudioTagType::All, true), 0x9977a257_msg, logger, refusal);
             QVERIFY(thrownBy([&] { file.attributes_E(); }).has_value());
         }
         const qint64 peak = MemoryUsage::peakResidentBytes() - before;
@@ -586,8 +591,8 @@ private slots:
         writeFile(path, hostileContainer(kind));
         BufferedLogger logger;
         AudioFile file(new FileStream(path));
-        QUAVERO_COMPARE_THROWN(file.readTag_E(AudioTagType::All, true), 0x169241dc_msg);
-        QVERIFY(logger.containsId(refusal));
+        // The load gives the reader's refusal as its reason.
+        QUAVERO_COMPARE_THROWN_REASON(file.readTag_E(AudioTagType::All, true), 0x9977a257_msg, logger, refusal);
         QVERIFY(thrownBy([&] { file.attributes_E(); }).has_value());
     }
 

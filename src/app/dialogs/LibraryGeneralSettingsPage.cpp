@@ -14,6 +14,7 @@
 #include "guiutil/ModalUtil.h"
 #include "guiutil/ProgressDialog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -66,8 +67,8 @@ QString LibraryGeneralSettingsPage::resolvedRootPath(const QString &path)
     return missing.isEmpty() ? base : FileSystem::cleanPath(FileSystem::joinPath(base, missing));
 }
 
-LibraryGeneralSettingsPage::RootConflict LibraryGeneralSettingsPage::rootConflict(const QString &path,
-                                                                                  const MusicLibrary *except)
+QList<LibraryGeneralSettingsPage::RootConflict> LibraryGeneralSettingsPage::rootConflicts(const QString &path,
+                                                                                         const MusicLibrary *except)
 {
     if (!isUsableRootPath(path))
         return {};
@@ -78,21 +79,50 @@ LibraryGeneralSettingsPage::RootConflict LibraryGeneralSettingsPage::rootConflic
         return path.size() > base.size() && path.startsWith(base, caseSensitivity);
     };
     const QString resolved = resolvedRootPath(path);
-    RootConflict nested;
+    QList<RootConflict> same;
+    QList<RootConflict> nested;
     for (const MusicLibrary *other : MusicLibrary::libraryMap()) {
         if (other == except)
             continue;
         const QString otherRoot = resolvedRootPath(other->rootPath());
         if (!hasRootPathChanged(otherRoot, resolved, caseSensitivity))
-            return {other, RootOverlap::Same};
-        if (nested.library || !isUsableRootPath(other->rootPath()))
+            same.append({other, RootOverlap::Same});
+        else if (!isUsableRootPath(other->rootPath()))
             continue;
-        if (liesBelow(otherRoot, resolved))
-            nested = {other, RootOverlap::Inside};
+        else if (liesBelow(otherRoot, resolved))
+            nested.append({other, RootOverlap::Inside});
         else if (liesBelow(resolved, otherRoot))
-            nested = {other, RootOverlap::Above};
+            nested.append({other, RootOverlap::Above});
     }
-    return nested;
+    return same + nested;
+}
+
+LibraryGeneralSettingsPage::RootConflict LibraryGeneralSettingsPage::rootConflict(const QString &path,
+                                                                                  const MusicLibrary *except)
+{
+    const QList<RootConflict> conflicts = rootConflicts(path, except);
+    return conflicts.isEmpty() ? RootConflict() : conflicts.first();
+}
+
+std::pair<quint32, QList<QVariant>> LibraryGeneralSettingsPage::rootConflictMessage(const MusicLibrary *library,
+                                                                                    const RootConflict &conflict)
+{
+    // Where the user gives a library another root folder: the command of the program's menu.
+    const QString where = QStringLiteral("%1 > %2").arg(QCoreApplication::applicationName(),
+                                                         UiString(0x590caae0_msg).toString(true));
+    const auto folder = [](const MusicLibrary *of) { return QDir::toNativeSeparators(of->rootPath()); };
+    if (conflict.overlap == RootOverlap::Same) {
+        // In the order of the registry, so that either library is told in the same words.
+        const bool first = library->id() <= conflict.library->id();
+        const MusicLibrary *one = first ? library : conflict.library;
+        const MusicLibrary *other = first ? conflict.library : library;
+        return {0xdb088aa1_msg, {one->name(), other->name(), folder(one), where}};
+    }
+    // The library whose root lies inside the other's first.
+    const bool inside = conflict.overlap == RootOverlap::Inside;
+    const MusicLibrary *inner = inside ? library : conflict.library;
+    const MusicLibrary *outer = inside ? conflict.library : library;
+    return {0x7afe3fe3_msg, {inner->name(), folder(inner), outer->name(), folder(outer), where}};
 }
 
 QString LibraryGeneralSettingsPage::fileInTheWay(const QString &path)
@@ -155,7 +185,7 @@ void LibraryGeneralSettingsPage::readSettings()
     _rootPathEdit->setText(QDir::toNativeSeparators(library()->rootPath()));
 }
 
-bool LibraryGeneralSettingsPage::offersMove() const
+bool LibraryGeneralSettingsPage::hasEntriesToMove() const
 {
     // A library that is not stored yet has only the template's folder, which may be another
     // library's root: its entries are never the new library's to move.
@@ -165,6 +195,22 @@ bool LibraryGeneralSettingsPage::offersMove() const
     const QString newPath = enteredRootPath(_rootPathEdit->text());
     return isUsableRootPath(newPath) && hasRootPathChanged(oldPath, newPath, FileSystem::caseSensitivity())
            && FileSystem::isDir(oldPath) && !FileSystem::isEmptyDir(oldPath);
+}
+
+const MusicLibrary *LibraryGeneralSettingsPage::libraryInOldRoot() const
+{
+    for (const RootConflict &conflict : rootConflicts(library()->rootPath(), library())) {
+        if (conflict.overlap == RootOverlap::Same || conflict.overlap == RootOverlap::Above)
+            return conflict.library;
+    }
+    return nullptr;
+}
+
+bool LibraryGeneralSettingsPage::offersMove() const
+{
+    // A stored library whose root folder is another's, or holds it (an older version or a hand
+    // let them be), would carry the other library's files away with its own.
+    return hasEntriesToMove() && !libraryInOldRoot();
 }
 
 void LibraryGeneralSettingsPage::updateGui()
@@ -230,6 +276,13 @@ CommonDialogPage::InputStatus LibraryGeneralSettingsPage::inputStatus() const
     }
     if (library()->id() == -1)
         status.notifications.append({MessageType::Info, UiString(0x6205dcde_msg).toString(true)});
+    if (hasEntriesToMove()) {
+        if (const MusicLibrary *other = libraryInOldRoot())
+            status.notifications.append(
+                {MessageType::Info,
+                 UiString(0x39accc7c_msg).toString(true).arg(QDir::toNativeSeparators(library()->rootPath()).toHtmlEscaped(),
+                                                            other->name().toHtmlEscaped())});
+    }
     for (const UserNotification &notification : qAsConst(status.notifications)) {
         if (notification.type == MessageType::Error)
             status.valid = false;

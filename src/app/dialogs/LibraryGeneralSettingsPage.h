@@ -2,7 +2,11 @@
 
 #include "app/dialogs/LibraryEditorDialogPage.h"
 
+#include <QList>
 #include <QString>
+#include <QVariant>
+
+#include <utility>
 
 class ExtLineEdit;
 class QLabel;
@@ -51,10 +55,19 @@ public:
         const MusicLibrary *library = nullptr;
         RootOverlap overlap = RootOverlap::None;
     };
-    // The stored library other than the given one whose root folder is the path's, lies above it
-    // or inside it, compared as resolvedRootPath gives them (the same folder first); none for an
-    // unusable path.
+    // Every stored library other than the given one whose root folder is the path's, lies above it
+    // or inside it, compared as resolvedRootPath gives them (those of the same folder first); none
+    // for an unusable path.
+    static QList<RootConflict> rootConflicts(const QString &path, const MusicLibrary *except);
+    // The first of rootConflicts, or none.
     static RootConflict rootConflict(const QString &path, const MusicLibrary *except);
+    // The message id and values that tell the user, in the program log or a wizard's error page,
+    // how the library's root folder stands to the other's of the conflict, and that files are added
+    // to neither until one of them gets another root folder (and where that is done). The same
+    // words for either library of a pair: the one inside the other's first, or for one root folder
+    // the one of the lower id.
+    static std::pair<quint32, QList<QVariant>> rootConflictMessage(const MusicLibrary *library,
+                                                                   const RootConflict &conflict);
     // The entry at or above the path that exists and is no folder (a file where the root folder
     // should be, or in the way of making it), or empty.
     static QString fileInTheWay(const QString &path);
@@ -76,8 +89,12 @@ private slots:
 
 private:
     // Whether the page offers to move the old folder's entries to the entered root: only for a
-    // stored library whose old folder holds something.
+    // stored library whose old folder holds something, and holds no other library's root folder.
     bool offersMove() const;
+    // Whether the root changed from a stored library's old folder that holds something.
+    bool hasEntriesToMove() const;
+    // Another library whose root folder is the library's stored one or lies inside it, or null.
+    const MusicLibrary *libraryInOldRoot() const;
     // Moves the old root's entries to the new root; whether they all arrived there.
     bool relocate(const QString &oldPath, const QString &newPath) const;
 

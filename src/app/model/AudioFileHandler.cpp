@@ -242,6 +242,10 @@ void AudioFileHandler::addAudioFilesFromPaths(const QStringList &paths, bool rec
             files.append(path);
         else if (FileSystem::isDir(path))
             folders.append(path);
+        else if (!FileSystem::exists(path))
+            // Gone since it was dropped: read as a file, so that its failure tells the user why.
+            // What exists and is neither (a device, a pipe) is not opened.
+            files.append(path);
     }
     if (!folders.isEmpty()) {
         QObject owner;

@@ -9,6 +9,7 @@
 #include "coreutil/ThreadUtil.h"
 #include "guiutil/CodedImage.h"
 #include "tagutil/AudioFile.h"
+#include "tagutil/AudioStream.h"
 #include "tagutil/FolderArtworkCache.h"
 
 #include <QDir>
@@ -79,8 +80,14 @@ void AudioFileReaderThread::run()
                 readAudioFile_E(file, folderArtwork.get());
                 file->setParent(read);
                 _audioFiles.append(file);
-            } catch (const Exception &) {
-                Logger::error(0x37d51645_msg, {QDir::toNativeSeparators(path)});
+            } catch (const Exception &exception) {
+                // The reason first (a damaged file, a refused open, a file that is gone); the
+                // general advice only where the read knew none.
+                const QString reason = AudioStream::failureReason(exception);
+                if (reason.isEmpty())
+                    Logger::error(0x37d51645_msg, {QDir::toNativeSeparators(path)});
+                else
+                    Logger::error(0x676f8732_msg, {QDir::toNativeSeparators(path), reason});
             }
             if (_progress->isCanceled())
                 break;

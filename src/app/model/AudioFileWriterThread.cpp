@@ -48,7 +48,7 @@ void AudioFileWriterThread::run()
         } catch (const Exception &exception) {
             // The reason first; the general advice only where the save knew none.
             const QString path = QDir::toNativeSeparators(file->stream()->name());
-            const QString reason = AudioStream::saveFailureReason(exception);
+            const QString reason = AudioStream::failureReason(exception);
             if (reason.isEmpty())
                 Logger::error(0x2241b959_msg, {path});
             else

@@ -1,5 +1,6 @@
 #include "app/settings/SettingValueCheck.h"
 
+#include "app/dialogs/LibraryGeneralSettingsPage.h"
 #include "app/library/MusicLibrary.h"
 #include "app/settings/SettingRangeTable.h"
 #include "app/settings/SettingsDialog.h"
@@ -15,6 +16,7 @@
 #include <QDomElement>
 #include <QHash>
 #include <QMutexLocker>
+#include <QPair>
 #include <QSet>
 
 #include <functional>
@@ -133,8 +135,9 @@ public:
         if (!onlyPages) {
             checkKept();
             checkLibraries();
+            checkLibraryRoots();
         }
-        return _setAside;
+        return _setAside + _nestedRoots;
     }
 
 private:
@@ -237,6 +240,28 @@ private:
         }
     }
 
+    // Libraries whose root folders are one folder, or one inside the other's (stored by an older
+    // version or by hand; the editors refuse them): each would organise, and resolve the duplicates
+    // among, the other's files. Told once a pair; their settings stay as they are, and the
+    // add-to-library wizard adds files to neither until one gets another root folder.
+    void checkLibraryRoots()
+    {
+        QSet<QPair<int, int>> told;
+        for (const MusicLibrary *library : MusicLibrary::libraryMap()) {
+            for (const LibraryGeneralSettingsPage::RootConflict &conflict :
+                 LibraryGeneralSettingsPage::rootConflicts(library->rootPath(), library)) {
+                const int other = conflict.library->id();
+                const QPair<int, int> pair(qMin(library->id(), other), qMax(library->id(), other));
+                if (told.contains(pair))
+                    continue;
+                told.insert(pair);
+                const auto [id, arguments] = LibraryGeneralSettingsPage::rootConflictMessage(library, conflict);
+                Logger::warning(id, arguments);
+            }
+        }
+        _nestedRoots += told.size();
+    }
+
     bool setAside(const QString &key, const std::function<bool(const QString &)> &accepts)
     {
         const bool aside = Settings::checkValue(key, accepts);
@@ -254,6 +279,7 @@ private:
     SettingPlaces _places;
     QSet<QString> _checked;
     int _setAside = 0;
+    int _nestedRoots = 0;
 };
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "app/wizards/AddToLibraryCreatePreviewThread.h"
 
+#include "app/dialogs/LibraryGeneralSettingsPage.h"
 #include "app/library/FsMusicLibrary.h"
 #include "app/library/MusicLibrary.h"
 #include "app/library/MusicLibraryProcessingData.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/LinearProgressObject.h"
+#include "coreutil/Logger.h"
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/AudioFile.h"
 
@@ -39,6 +41,13 @@ AddToLibraryCreatePreviewThread::AddToLibraryCreatePreviewThread(const MusicLibr
                                                                  QObject *parent)
     : ProgressThread(parent), _library(library), _audioFiles(audioFiles)
 {
+    // Asked here, on the GUI thread, which alone reads the registry of libraries.
+    if (library) {
+        const LibraryGeneralSettingsPage::RootConflict conflict =
+            LibraryGeneralSettingsPage::rootConflict(library->rootPath(), library);
+        if (conflict.library)
+            _rootConflict = LibraryGeneralSettingsPage::rootConflictMessage(library, conflict);
+    }
 }
 
 MusicLibraryProcessingData *AddToLibraryCreatePreviewThread::takeProcessingDataResult(QObject *parent)
@@ -78,6 +87,13 @@ void AddToLibraryCreatePreviewThread::run()
     CombinedProgressObject *progress = progressObject();
     if (!_library) {
         progress->finish();
+        return;
+    }
+    if (_rootConflict.first != 0) {
+        // A library whose root folder is another's, or lies inside or above it, would organise,
+        // and resolve the duplicates among, the other's files: no plan, and so no run, until the
+        // user gives one of them another root folder. The unfinished progress fails the preview.
+        Logger::error(_rootConflict.first, _rootConflict.second);
         return;
     }
     auto *planning = new CombinedProgressObject();

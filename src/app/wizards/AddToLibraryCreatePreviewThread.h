@@ -4,6 +4,9 @@
 #include "coreutil/ProgressThread.h"
 
 #include <QList>
+#include <QVariant>
+
+#include <utility>
 
 class AudioFile;
 class MusicLibrary;
@@ -36,6 +39,9 @@ protected:
 private:
     const MusicLibrary *_library;
     const QList<const AudioFile *> _audioFiles;
+    // The message that refuses the library, whose root folder overlaps another library's; id 0
+    // where none does.
+    std::pair<quint32, QList<QVariant>> _rootConflict;
     MusicLibraryProcessingData *_processingDataResult = nullptr;
     AddToLibraryPreviewData _previewDataResult;
 };

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -349,6 +350,53 @@ private slots:
         QVERIFY(QFile::remove(stored + QStringLiteral("/.hidden")));
         page->rootPathEdit()->setText(other + QStringLiteral("2"));
         QVERIFY(!page->moveButton()->isVisible());
+    }
+
+    // A stored library whose root folder is another library's, or holds it, offers no move of its
+    // old folder's entries when it gets another root folder: the other library's files would go
+    // along. A note names the other library, and writing the page makes the new folder and leaves
+    // the old one as it is. A library whose root folder lies inside another's moves its own.
+    void noMoveOfAnotherLibrarysFiles_data()
+    {
+        QTest::addColumn<QString>("other"); // the other library's root, from the edited one's
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("the same folder, with a trailing slash") << "/" << false;
+        QTest::newRow("a folder inside it") << "/Artists" << false;
+        QTest::newRow("the folder that holds it") << "/.." << true;
+    }
+
+    void noMoveOfAnotherLibrarysFiles()
+    {
+        QFETCH(QString, other);
+        QFETCH(bool, offered);
+        QTemporaryDir dir;
+        const QString stored = dir.filePath(QStringLiteral("Music/Sorted"));
+        const QString held = stored + QStringLiteral("/Artists/Band/01 Song.mp3");
+        makeFile(held);
+        const QList<MusicLibrary *> libraries{TestSupport::storedLibrary(QStringLiteral("Sorted"), stored),
+                                              TestSupport::storedLibrary(QStringLiteral("Other"), stored + other)};
+        const auto cleanup = qScopeGuard([&libraries] { TestSupport::removeStoredLibraries(libraries); });
+        MusicLibrary *library = libraries.first();
+        auto *page = new LibraryGeneralSettingsPage(library, nullptr);
+        TreeViewDialog dialog;
+        dialog.setTopLevelPages({page});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QString elsewhere = dir.filePath(QStringLiteral("Elsewhere"));
+        page->rootPathEdit()->setText(elsewhere);
+        QCOMPARE(page->moveButton()->isVisible(), offered);
+        const QString note = message("I:", 0x39accc7c_msg).arg(QDir::toNativeSeparators(stored), QStringLiteral("Other"));
+        const QStringList shown = notificationList(page->inputStatus());
+        QVERIFY2(shown.contains(note) != offered, qPrintable(shown.join(QLatin1Char('\n'))));
+        QVERIFY(page->inputStatus().valid);
+        if (offered)
+            return;
+        TestSupport::saveScreenshot(&dialog, QStringLiteral("librarypages-general-nomove"));
+        page->writeSettings();
+        QCOMPARE(library->rootPath(), elsewhere);
+        QVERIFY(QFileInfo(elsewhere).isDir());
+        QVERIFY(QDir(elsewhere).isEmpty());
+        QVERIFY(QFileInfo::exists(held));
     }
 
     // What writing the general page does to the library and the disk when nothing moves.

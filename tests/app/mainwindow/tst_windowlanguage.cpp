@@ -7,11 +7,16 @@
 // program once in German (the default) and once with QUAVERO_TEST_GUI_LANGUAGE=en.
 #include "support/AppTestMain.h"
 #include "support/Fixtures.h"
+#include "support/LibraryFiles.h"
+#include "support/ModalAnswerer.h"
+#include "support/PermissionsObeyed.h"
+#include "support/TestFiles.h"
 #include "support/MainWindowTest.h"
 #include "support/Screenshot.h"
 #include "support/TestMetaTypes.h"
 
 #include "app/dialogs/FindReplaceDialog.h"
+#include "app/library/FsMusicLibrary.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/mainwindow/EditActions.h"
@@ -24,13 +29,18 @@
 #include "app/model/SearchHandler.h"
 #include "app/model/SearchResult.h"
 #include "app/model/SearchResultEntry.h"
+#include "app/model/OperationQueue.h"
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/MultiTagEditorWidget.h"
 #include "app/widgets/TagScriptPopup.h"
+#include "app/wizards/AddToLibraryWizard.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
+#include "guiutil/CommonDialogErrorPage.h"
+#include "guiutil/LogMessageDialog.h"
+#include "guiutil/LogMessageWidget.h"
 #include "guiutil/LogTableWidget.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -48,6 +58,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabBar>
@@ -169,6 +180,44 @@ class TestWindowLanguage : public QObject
     mutable QList<QRegularExpression> _patterns; // the texts as patterns, place marks matching anything
 
     QString text(quint32 id) const { return capitalized(_texts.value(id)); }
+
+    // The fixed text of a catalogue entry of the language between two of its place marks (from
+    // the start or to the end where one is null).
+    QString between(quint32 id, const char *before, const char *after) const
+    {
+        QString piece = _texts.value(id);
+        if (before)
+            piece = piece.section(QLatin1String(before), 1);
+        return after ? piece.section(QLatin1String(after), 0, 0) : piece;
+    }
+
+    // The settings file read and checked as start-up does, where the window and its log do not
+    // exist yet: read before the language is known and checked once it is. What that logged is
+    // handed to the window's log, with the log dock hidden first; returns it.
+    QList<LogEvent> startAgain()
+    {
+        _window->logger()->setEnabled(false);
+        QList<LogEvent> events = QuaveroApp::loadSettings_E();
+        UiString::createTranslations_E(QuaveroApp::guiLocale(), QLocale(QLocale::English, QLocale::UnitedStates));
+        events += qobject_cast<QuaveroApp *>(QCoreApplication::instance())->checkSettings_E();
+        _window->logger()->setEnabled(true);
+        _window->logDockWidget()->hide();
+        QuaveroApp::showInProgramLog(_window, events);
+        return events;
+    }
+
+    // Whether the program log's dock shows the message in one of its cells.
+    bool logDockShows(const QString &message) const
+    {
+        const QAbstractItemModel *table = _window->logDockWidget()->logTableWidget()->model();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                if (table->index(row, column).data().toString() == message)
+                    return true;
+            }
+        }
+        return false;
+    }
 
     QList<QMenu *> menus() const
     {
@@ -682,16 +731,8 @@ private slots:
         Settings::setValue(key, value);
         QVERIFY(QDir().mkpath(QFileInfo(QuaveroApp::configFile()).path()));
         Settings::save_E(QuaveroApp::configFile());
-        // As at start-up, where the window and its log do not exist yet: the file is read before the
-        // language is known and checked once it is.
-        _window->logger()->setEnabled(false);
-        QList<LogEvent> events = QuaveroApp::loadSettings_E();
-        UiString::createTranslations_E(QuaveroApp::guiLocale(), QLocale(QLocale::English, QLocale::UnitedStates));
-        events += qobject_cast<QuaveroApp *>(QCoreApplication::instance())->checkSettings_E();
-        _window->logger()->setEnabled(true);
+        startAgain();
         QCOMPARE(Settings::stringValue(key), defaultValue);
-        _window->logDockWidget()->hide();
-        QuaveroApp::showInProgramLog(_window, events);
 
         QVERIFY(_window->logDockWidget()->isVisible());
         const LogEvent last = _window->logger()->lastErrorOrWarning();
@@ -709,21 +750,158 @@ private slots:
         const QString start = capitalized(_texts.value(told)).section(QLatin1Char('%'), 0, 0);
         QVERIFY2(message.startsWith(start), qPrintable(message));
         // The table takes the log's changes in on its own timer.
-        const QAbstractItemModel *table = _window->logDockWidget()->logTableWidget()->model();
-        const auto shown = [table, &message] {
-            for (int row = 0; row < table->rowCount(); ++row) {
-                for (int column = 0; column < table->columnCount(); ++column) {
-                    if (table->index(row, column).data().toString() == message)
-                        return true;
-                }
-            }
-            return false;
-        };
-        QTRY_VERIFY2(shown(), qPrintable(message));
+        QTRY_VERIFY2(logDockShows(message), qPrintable(message));
         TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-settingreplaced-%2")
                                                  .arg(language(), QString(QTest::currentDataTag()).replace(' ', '-')));
         QFile::remove(QuaveroApp::configFile());
         Settings::remove(key);
+    }
+
+    void loadFailureTellsItsReason_data()
+    {
+        QTest::addColumn<bool>("dropped");
+        QTest::newRow("added by the file command") << false;
+        QTest::newRow("dropped onto the window") << true;
+    }
+
+    // Files that fail to load, each for a reason of its own: an MP4 file of a kind its reader
+    // refuses, a file the user may not read, and one that is gone by the time it is read. The
+    // details of the failure and the program log give each file's reason in its first row, in the
+    // interface's language; the general advice about valid files and access rights, which is for a
+    // failure without a known reason, is in none of them.
+    void loadFailureTellsItsReason()
+    {
+        QFETCH(bool, dropped);
+        const QString folder = _files.filePath(QStringLiteral("load failure"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString refused = TestSupport::Fixtures::copy(QStringLiteral("mp4/brand-3gp.m4a"), folder);
+        const QString unreadable = TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v24.mp3"), folder);
+        QVERIFY2(!refused.isEmpty() && !unreadable.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+        const QString gone = QDir(folder).filePath(QStringLiteral("gone.flac"));
+        QVERIFY(QFile::setPermissions(unreadable, QFileDevice::WriteOwner));
+        const QStringList paths{refused, unreadable, gone};
+        // What each file's first row says after the failure's own words: why.
+        const QStringList reasons{between(0xb97a0c5f, "%1", "%2"), _texts.value(0x229865dc), _texts.value(0xc95480c2)};
+
+        const int loaded = _window->audioFileModel()->rows().size();
+        QStringList rows;
+        BufferedLogger logger;
+        {
+            TestSupport::PermissionsObeyed obeyed;
+            if (!obeyed.isBound())
+                QSKIP("the file permissions cannot be made to bind this test");
+            TestSupport::ModalAnswerer answerer;
+            // "3 out of 3 audio files could not be loaded", and its details shown.
+            answerer.answerExec("LogMessageDialog", 0xaba815f2, [&rows](QDialog *shown) {
+                auto *box = static_cast<LogMessageDialog *>(shown);
+                if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                    emit label->linkActivated(QStringLiteral("."));
+                QCoreApplication::processEvents();
+                TestSupport::saveScreenshot(box, QStringLiteral("windowlanguage-%1-loadfailure").arg(language()));
+                const LogTableWidget *table = box->logMessageWidget()->table();
+                for (int row = 0; row < table->rowCount(); ++row)
+                    rows << table->item(row, 3)->text();
+                return int(QDialog::Accepted);
+            });
+            if (dropped)
+                _window->onDragAndDrop(paths);
+            else
+                AudioFileHandler::addAudioFiles(paths, QString());
+            QVERIFY(answerer.isDone());
+        }
+        QFile::setPermissions(unreadable, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QCOMPARE(_window->audioFileModel()->rows().size(), loaded);
+
+        const QString all = rows.join(QLatin1Char('\n'));
+        const QString withReason = between(0x676f8732, "%1", "%2"); // ". Reason: "
+        for (int i = 0; i < paths.size(); ++i) {
+            const QString path = QDir::toNativeSeparators(paths.at(i));
+            // The newest row of the file is the load's own, with the reason.
+            const auto first = std::find_if(rows.cbegin(), rows.cend(), [&](const QString &row) { return row.contains(path); });
+            QVERIFY2(first != rows.cend(), qPrintable(all));
+            QVERIFY2(first->startsWith(text(0x676f8732).section(QStringLiteral("%1"), 0, 0) + path + withReason),
+                     qPrintable(*first));
+            QVERIFY2(first->contains(reasons.at(i)), qPrintable(*first + QStringLiteral(" / ") + reasons.at(i)));
+            // The program log has it too.
+            LogEvent told;
+            for (const LogEvent &event : logger.events()) {
+                if (event.type() == MessageType::Error && event.message().contains(path))
+                    told = event;
+            }
+            QCOMPARE(told.id(), 0x676f8732u);
+            QTRY_VERIFY2(logDockShows(told.message()), qPrintable(told.message()));
+        }
+        // The general advice of a load, of a read of the tags and of the attributes.
+        for (const quint32 advice : {0x37d51645u, 0x169241dcu, 0xbf81483du}) {
+            QVERIFY2(!all.contains(between(advice, "%1", nullptr)), qPrintable(all));
+            QVERIFY(!logger.containsId(advice));
+        }
+        // The system's own English words do not reach a German interface.
+        if (german())
+            QVERIFY2(!all.contains(QLatin1String("Permission denied")) && !all.contains(QLatin1String("No such file")),
+                     qPrintable(all));
+        _window->operationQueue()->clear();
+    }
+
+    void nestedRootsAtStartup_data()
+    {
+        QTest::addColumn<QString>("second"); // the second library's root folder, below the files
+        QTest::addColumn<uint>("told");
+        QTest::newRow("inside the first's") << "library/Artists" << uint(0x7afe3fe3);
+        QTest::newRow("the first's, written with a trailing slash") << "library/" << uint(0xdb088aa1);
+    }
+
+    // Libraries that the settings file holds with root folders one inside the other, or one
+    // folder for both (as an older version or a hand let them be), are told at start-up in the
+    // program log, in the interface's language: both names and folders, and where a root folder is
+    // changed. The settings file stays as it was, both libraries stay, and the add-to-library
+    // wizard refuses each of them with the same words.
+    void nestedRootsAtStartup()
+    {
+        QFETCH(QString, second);
+        QFETCH(uint, told);
+        const QList<MusicLibrary *> libraries{
+            TestSupport::storedLibrary(QStringLiteral("Sorted"), _files.filePath(QStringLiteral("library"))),
+            TestSupport::storedLibrary(QStringLiteral("Artists"), _files.filePath(second))};
+        const auto cleanup = qScopeGuard([&libraries] {
+            TestSupport::removeStoredLibraries(libraries);
+            MusicLibrary::setDefaultLibrary(nullptr);
+            QFile::remove(QuaveroApp::configFile());
+        });
+        QVERIFY(QDir().mkpath(QFileInfo(QuaveroApp::configFile()).path()));
+        Settings::save_E(QuaveroApp::configFile());
+        const QByteArray stored = TestSupport::readFile(QuaveroApp::configFile());
+
+        const QList<LogEvent> events = startAgain();
+        QVERIFY(_window->logDockWidget()->isVisible());
+        QCOMPARE(events.size(), 1);
+        QCOMPARE(events.first().id(), quint32(told));
+        const QString message = events.first().message();
+        const QString quoted = german() ? QStringLiteral("„%1“") : QStringLiteral("\"%1\"");
+        const QString where = QStringLiteral("%1 > %2").arg(QCoreApplication::applicationName(), text(0x590caae0));
+        QStringList named{quoted.arg(QStringLiteral("Sorted")), quoted.arg(QStringLiteral("Artists")), quoted.arg(where),
+                          quoted.arg(QDir::toNativeSeparators(libraries.first()->rootPath()))};
+        if (told == 0x7afe3fe3)
+            named << quoted.arg(QDir::toNativeSeparators(libraries.last()->rootPath()));
+        for (const QString &name : qAsConst(named))
+            QVERIFY2(message.contains(name), qPrintable(message + QStringLiteral(" / ") + name));
+        QVERIFY2(message.startsWith(text(told).section(QLatin1Char('%'), 0, 0)), qPrintable(message));
+        QTRY_VERIFY2(logDockShows(message), qPrintable(message));
+        TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-nestedroots-%2")
+                                                 .arg(language(), QString(QTest::currentDataTag()).replace(' ', '-')));
+        QCOMPARE(TestSupport::readFile(QuaveroApp::configFile()), stored);
+        QCOMPARE(MusicLibrary::libraryMap().size(), 2);
+
+        for (MusicLibrary *library : qAsConst(libraries)) {
+            MusicLibrary::setDefaultLibrary(library);
+            AddToLibraryWizard wizard(false, _window);
+            wizard.show();
+            QTRY_COMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.errorPage()));
+            const LogEvent shown = wizard.errorPage()->logMessageWidget()->shownEvent();
+            QCOMPARE(shown.id(), quint32(told));
+            QCOMPARE(shown.message(), message);
+            QVERIFY(!wizard.processingData());
+        }
     }
 };
 

@@ -3,11 +3,13 @@
 // (a word that is neither yes nor no, a choice a page does not offer) reads as its default and is
 // told with the page and the label the user knows, or, for a setting no page shows, by its key;
 // values a page writes, the defaults among them, stay.
+#include "support/LibraryFiles.h"
 #include "support/ModalAnswerer.h"
 #include "support/SettingsPagesTest.h"
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
+#include "app/library/FsMusicLibrary.h"
 #include "app/library/MusicLibrary.h"
 #include "app/main/QuaveroApp.h"
 #include "app/model/ImageHandler.h"
@@ -23,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace SettingValueCheckTests {
@@ -168,6 +171,90 @@ private slots:
         QCOMPARE(SettingValueCheck::load_E(QuaveroApp::configFile()), 0);
         QCOMPARE(warningsOf(logger).size(), 0);
         QCOMPARE(Settings::stringValue(key), value);
+    }
+
+    void overlappingLibraryRoots_data()
+    {
+        QTest::addColumn<QStringList>("roots"); // of "Library 0", "Library 1" and on, below the folder; "@": a link to the first
+        QTest::addColumn<QStringList>("told");  // each pair told: "inner in outer" or "first = second"
+        QTest::newRow("inside") << QStringList{"music/sorted", "music/sorted/Artists"}
+                                << QStringList{"Library 1 in Library 0"};
+        QTest::newRow("above") << QStringList{"music/sorted/Artists", "music/sorted"}
+                               << QStringList{"Library 0 in Library 1"};
+        QTest::newRow("the same, with a trailing slash") << QStringList{"music/sorted", "music/sorted/"}
+                                                         << QStringList{"Library 0 = Library 1"};
+        QTest::newRow("the same, through a link") << QStringList{"music/sorted", "@"}
+                                                  << QStringList{"Library 0 = Library 1"};
+        QTest::newRow("two inside a third") << QStringList{"music", "music/a", "music/b"}
+                                            << QStringList{"Library 1 in Library 0", "Library 2 in Library 0"};
+        QTest::newRow("apart, one name the start of the other's") << QStringList{"music/sorted", "music/sorted2"}
+                                                                  << QStringList();
+    }
+
+    // Libraries stored with root folders one inside the other, or one folder for both, are told at
+    // start-up and at the settings dialog's Cancel, once a pair, naming both libraries; their
+    // settings stay as the file has them, and both stay libraries.
+    void overlappingLibraryRoots()
+    {
+        QFETCH(QStringList, roots);
+        QFETCH(QStringList, told);
+        const QString path = QuaveroApp::configFile();
+        TestSupport::writeFile(path, "<settings version=\"1\"/>");
+        Settings::load_E(path);
+        QList<MusicLibrary *> libraries;
+        const auto cleanup = qScopeGuard([&libraries] { TestSupport::removeStoredLibraries(libraries); });
+        for (int i = 0; i < roots.size(); ++i) {
+            QString root = _dir.filePath(roots.at(i));
+            if (roots.at(i) == QLatin1String("@")) {
+                root = _dir.filePath(QStringLiteral("link"));
+                QFile::remove(root);
+                QVERIFY(QDir().mkpath(libraries.first()->rootPath()));
+                QVERIFY(QFile::link(libraries.first()->rootPath(), root));
+            }
+            libraries.append(TestSupport::storedLibrary(QStringLiteral("Library %1").arg(i), root));
+        }
+        Settings::save_E(path);
+        const QByteArray stored = TestSupport::readFile(path);
+        // Each pair as its warning names it.
+        const auto pairs = [](const BufferedLogger &logger) {
+            QStringList pairs;
+            for (const LogEvent &event : warningsOf(logger)) {
+                const QList<QVariant> &values = event.arguments();
+                if (event.id() == 0x7afe3fe3_msg)
+                    pairs << QStringLiteral("%1 in %2").arg(values.value(0).toString(), values.value(2).toString());
+                else if (event.id() == 0xdb088aa1_msg)
+                    pairs << QStringLiteral("%1 = %2").arg(values.value(0).toString(), values.value(1).toString());
+                else
+                    pairs << event.message();
+            }
+            return pairs;
+        };
+        quint32 shownId = 0; // the newest warning's, which a box shows
+        {
+            BufferedLogger logger;
+            // As start-up reads it.
+            QuaveroApp::loadSettings_E();
+            QCOMPARE(SettingValueCheck::checkSettings(), told.size());
+            QCOMPARE(pairs(logger), told);
+            if (!told.isEmpty()) {
+                const QString message = warningsOf(logger).first().message();
+                QVERIFY2(message.contains(QDir::toNativeSeparators(libraries.first()->rootPath())), qPrintable(message));
+                QVERIFY2(message.contains(QStringLiteral("Configure destination folders\"")), qPrintable(message));
+                shownId = warningsOf(logger).last().id();
+            }
+        }
+        {
+            BufferedLogger logger;
+            SettingsDialog dialog(nullptr);
+            TestSupport::ModalAnswerer answerer;
+            if (shownId)
+                answerer.answerExec("LogMessageDialog", shownId, QDialog::Accepted);
+            dialog.reject();
+            QVERIFY(answerer.isDone());
+            QCOMPARE(pairs(logger), told);
+        }
+        QCOMPARE(TestSupport::readFile(path), stored);
+        QCOMPARE(MusicLibrary::libraryMap().size(), roots.size());
     }
 
     void everyDefaultAsTheUsersValue()

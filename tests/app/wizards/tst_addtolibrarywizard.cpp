@@ -169,13 +169,25 @@ class TestAddToLibraryWizard : public QObject
         return tracks;
     }
 
-    FsMusicLibrary *addLibrary(const QString &name, int strategy = 1)
+    // A plain library at the root folder, or at the one given.
+    FsMusicLibrary *addLibrary(const QString &name, int strategy = 1, const QString &root = QString())
     {
-        FsMusicLibrary *library = plainLibrary(_root, strategy);
+        FsMusicLibrary *library = plainLibrary(root.isEmpty() ? _root : root, strategy);
         library->setId(-1);
         library->setName(name);
         library->writeToSettings();
         return library;
+    }
+
+    // Plain libraries named "Library 0", "Library 1" and on, the first at the root folder, each
+    // at a root folder of its own: one at another's would be refused.
+    QList<MusicLibrary *> addLibraries(int count)
+    {
+        QList<MusicLibrary *> created;
+        for (int i = 0; i < count; ++i)
+            created.append(addLibrary(QStringLiteral("Library %1").arg(i), 1,
+                                      i == 0 ? _root : _dir->filePath(QStringLiteral("library %1").arg(i))));
+        return created;
     }
 
     // The library, with the patterns of a plain one, as the only one of the registry.
@@ -411,9 +423,7 @@ private slots:
         QFETCH(int, libraries);
         QFETCH(int, defaultIndex);
         QFETCH(bool, selectionPage);
-        QList<MusicLibrary *> created;
-        for (int i = 0; i < libraries; ++i)
-            created.append(addLibrary(QStringLiteral("Library %1").arg(i)));
+        const QList<MusicLibrary *> created = addLibraries(libraries);
         if (defaultIndex == 99)
             Settings::setIntValue(MusicLibrary::librariesDefaultLibrarySetting, 99);
         else if (defaultIndex >= 0)
@@ -543,8 +553,7 @@ private slots:
     void cancelPreview()
     {
         QFETCH(int, libraries);
-        for (int i = 0; i < libraries; ++i)
-            addLibrary(QStringLiteral("Library %1").arg(i));
+        addLibraries(libraries);
         QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(120)).size(), 120);
         AddToLibraryWizard wizard(false, _window);
         wizard.show();
@@ -787,6 +796,92 @@ private slots:
         const AudioFileSelection unsaved = _window->modifiedSelectionTracker()->modifiedSelection();
         QCOMPARE(unsaved.fileIndex().value(rows.value(stranded)), QSet<ModelDataType>{ModelDataType(TagItemType::Title)});
         QVERIFY(_window->operationQueue()->undoStack().isEmpty());
+    }
+
+    // A library whose root folder lies inside another library's, holds it, or is the same folder
+    // (stored so by an older version or by hand) gets no plan and so no run, however the wizard
+    // comes to it: as the default library, chosen on the selection page, or chosen instead of
+    // another on the preview page. The error page names both libraries; nothing on disk changes,
+    // and a library apart from the others is still taken.
+    void overlappingRootsRefused_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("nested"); // the refused library's root folder, from the root's
+        QTest::addColumn<uint>("told");
+        const uint inside = 0x7afe3fe3;
+        const uint same = 0xdb088aa1;
+        QTest::newRow("default, inside") << "default" << "library/Artists" << inside;
+        QTest::newRow("default, above") << "default" << "." << inside;
+        QTest::newRow("default, the same with a trailing slash") << "default" << "library/" << same;
+        QTest::newRow("selection page, inside") << "selection" << "library/Artists" << inside;
+        QTest::newRow("preview page, above") << "preview" << "." << inside;
+    }
+
+    void overlappingRootsRefused()
+    {
+        QFETCH(QString, route);
+        QFETCH(QString, nested);
+        QFETCH(uint, told);
+        addLibrary(QStringLiteral("Sorted"));
+        // Apart from both, also from a library that holds the temporary folder.
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        MusicLibrary *apart = addLibrary(QStringLiteral("Apart"), 1, elsewhere.filePath(QStringLiteral("apart")));
+        MusicLibrary *refused = addLibrary(QStringLiteral("Nested"), 1,
+                                           nested == QLatin1String(".") ? _dir->path() : _dir->filePath(nested));
+        QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(2)).size(), 2);
+        const QStringList before = filesBelow(_dir->path());
+
+        // The default is taken when the wizard is made.
+        if (route == QLatin1String("default"))
+            MusicLibrary::setDefaultLibrary(refused);
+        else if (route == QLatin1String("preview"))
+            MusicLibrary::setDefaultLibrary(apart);
+        AddToLibraryWizard wizard(false, _window);
+        wizard.show();
+        if (route == QLatin1String("selection")) {
+            QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.selectionPage()));
+            wizard.selectionPage()->libraryList()->setSelectedLibrary(refused);
+            wizard.nextButton()->click();
+        } else if (route == QLatin1String("preview")) {
+            QVERIFY(waitForPage(&wizard, wizard.previewPage()));
+            ModalAnswerer answerer;
+            answerer.answerExec("CommonDialog", 0xfacae26b_msg, [refused](QDialog *dialog) {
+                dialog->findChild<LibraryListWidget *>()->setSelectedLibrary(refused);
+                return int(QDialog::Accepted);
+            });
+            emit wizard.previewPage()->libraryLabel()->linkActivated(QStringLiteral("changeDestFolder"));
+            QVERIFY(answerer.isDone());
+        }
+        QVERIFY(waitForPage(&wizard, wizard.errorPage()));
+        saveScreenshot(&wizard, QStringLiteral("addtolibrary-overlappingroots-%1").arg(route));
+        const LogEvent error = wizard.errorPage()->logMessageWidget()->shownEvent();
+        QCOMPARE(error.id(), quint32(told));
+        QCOMPARE(error.type(), MessageType::Error);
+        for (const QString &name : {QStringLiteral("\"Nested\""), QStringLiteral("\"Sorted\"")})
+            QVERIFY2(error.message().contains(name), qPrintable(error.message()));
+        // No plan of the refused library: none, or that of the library chosen before, which comes back.
+        if (route == QLatin1String("preview"))
+            QCOMPARE(wizard.library(), apart);
+        else
+            QVERIFY(!wizard.processingData());
+        QVERIFY(!wizard.nextButton()->isVisible() || !wizard.nextButton()->isEnabled());
+        QCOMPARE(filesBelow(_dir->path()), before);
+
+        // Back leads where the library was chosen, and a library apart is taken from there.
+        if (route == QLatin1String("default")) {
+            QVERIFY(!wizard.backButton()->isVisible());
+            return;
+        }
+        wizard.backButton()->click();
+        if (route == QLatin1String("selection")) {
+            QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.selectionPage()));
+            wizard.selectionPage()->libraryList()->setSelectedLibrary(apart);
+            wizard.nextButton()->click();
+        }
+        QVERIFY(waitForPage(&wizard, wizard.previewPage()));
+        QCOMPARE(wizard.library(), apart);
+        QVERIFY(wizard.processingData());
     }
 
     // Without a library the command asks first; Yes runs the new-library wizard, stores the new
