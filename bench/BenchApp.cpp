@@ -4,6 +4,7 @@
 #include "app/model/AudioFileDealer.h"
 #include "app/model/AudioFileReaderThread.h"
 #include "coreutil/CoreUtilResources.h"
+#include "coreutil/HeapPolicy.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/GuiUtilResources.h"
@@ -22,6 +23,7 @@
 
 void benchSetUpApplication()
 {
+    HeapPolicy::apply();
     CoreUtilResources::registerResources();
     GuiUtilResources::registerResources();
     TagUtilResources::registerResources();

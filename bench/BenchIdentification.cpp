@@ -3,6 +3,7 @@
 #include "app/AppResources.h"
 #include "app/identification/IdAudioFile.h"
 #include "coreutil/CoreUtilResources.h"
+#include "coreutil/HeapPolicy.h"
 #include "coreutil/FileStream.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -15,6 +16,7 @@
 
 void benchRegisterAppResources()
 {
+    HeapPolicy::apply();
     CoreUtilResources::registerResources();
     TagUtilResources::registerResources();
     AppResources::registerResources();

@@ -27,6 +27,7 @@
 // attributes as text, to compare the loaded values before and after a change of the readers.
 #include "app/model/AudioFileDealer.h"
 #include "coreutil/CoreUtilResources.h"
+#include "coreutil/HeapPolicy.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "guiutil/GuiUtilResources.h"
@@ -307,6 +308,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    HeapPolicy::apply();
     CoreUtilResources::registerResources();
     GuiUtilResources::registerResources();
     TagUtilResources::registerResources();

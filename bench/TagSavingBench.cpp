@@ -44,6 +44,7 @@
 // saved (fsync) before its time stops: the passes then compare the time until the new bytes are on
 // the disk (TagLib's file in place needs no flush of its folder). The header line says which.
 #include "coreutil/CoreUtilResources.h"
+#include "coreutil/HeapPolicy.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/LeftoverLookBatch.h"
@@ -347,6 +348,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    HeapPolicy::apply();
     CoreUtilResources::registerResources();
     GuiUtilResources::registerResources();
     TagUtilResources::registerResources();

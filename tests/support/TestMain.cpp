@@ -2,6 +2,7 @@
 
 #include "app/AppResources.h"
 #include "coreutil/CoreUtilResources.h"
+#include "coreutil/HeapPolicy.h"
 #include "guiutil/GuiUtilResources.h"
 #include "support/ModalAnswerer.h"
 #include "tagutil/TagUtilResources.h"
@@ -13,6 +14,7 @@ void TestSupport::initTestEnvironment()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QStandardPaths::setTestModeEnabled(true);
+    HeapPolicy::apply();
     CoreUtilResources::registerResources();
     GuiUtilResources::registerResources();
     TagUtilResources::registerResources();

@@ -45,6 +45,7 @@
 // when no file was neither and no temporary file outlived the load.
 
 #include "coreutil/CoreUtilResources.h"
+#include "coreutil/HeapPolicy.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
@@ -712,6 +713,7 @@ int grid(const QStringList &files, const QString &change, const Setup &setup)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    HeapPolicy::apply();
     CoreUtilResources::registerResources();
     GuiUtilResources::registerResources();
     TagUtilResources::registerResources();

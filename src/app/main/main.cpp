@@ -1,12 +1,14 @@
 #include "app/main/QuaveroApp.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
+#include "coreutil/HeapPolicy.h"
 #include "guiutil/LogMessageDialog.h"
 
 #include <cstring>
 
 int main(int argc, char *argv[])
 {
+    HeapPolicy::apply();
     // Printing the version needs no screen: without this, a machine with no display would end
     // in the platform plugin before the switch is read.
     for (int i = 1; i < argc; ++i) {
