@@ -37,8 +37,11 @@
 // path that every growing save took before. Prints that pass too, the ratio beside / in place, and
 // the peak memory of one save above the memory before it (the most of any file).
 //
-// A growing save of ours is flushed by itself, in both passes: the new file before its rename and
-// the folder after it, or each step of the save in place. TagLib's save rewrites the file in place
+// A growing save of ours that moves the audio is flushed by itself, in both passes: the new file
+// before its rename and the folder after it, or each step of the save in place. One that keeps every
+// old byte where it is (a tag chunk or atom that grows at the file's end: WAVE, AIFF, MP4 with its
+// media in front) flushes nothing, as a title save in place does: the journal makes a kill leave
+// the old file or the new one, not a power cut. TagLib's save rewrites the file in place
 // and flushes nothing, so that by default the TagLib pass returns with its bytes still in the page
 // cache, and its time is not one of equal durability. --on-disk flushes each file that TagLib
 // saved (fsync) before its time stops: the passes then compare the time until the new bytes are on
@@ -285,8 +288,9 @@ int runGrowing(const QString &folder, const QStringList &paths, const QString &w
                bool runTagLib)
 {
     growingComment = makeGrowingComment();
-    printf("%d files in %s, %d rounds, every save grows the tag; ours flush themselves (beside: the file before "
-           "its rename, the folder after; in place: each step), %s\n",
+    printf("%d files in %s, %d rounds, every save grows the tag; ours that move the audio flush themselves "
+           "(beside: the file before its rename, the folder after; in place: each step), ours that grow at the "
+           "end flush nothing, %s\n",
            int(paths.size()), qPrintable(folder), repeat,
            flushEachSave ? "TagLib's flushed after each save (fsync): equal durability"
                          : "TagLib's not flushed (unequal durability: --on-disk flushes them)");
