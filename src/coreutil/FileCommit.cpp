@@ -370,53 +370,30 @@ public:
     // read.
     int put(const EditStream::Piece &piece, qint64 start)
     {
-        if (piece.kind == EditStream::PieceKind::Zero || piece.length >= kernelCopyLength) {
+        const bool bigBase = piece.kind == EditStream::PieceKind::Base && piece.length >= kernelCopyLength;
+        if (bigBase || piece.kind == EditStream::PieceKind::Zero) {
             if (const int error = flush())
                 return error;
             // Zero pieces stay as the room taken for the file (or a hole of its cut) leaves them.
-            if (piece.kind == EditStream::PieceKind::Zero)
-                return 0;
-            if (piece.kind == EditStream::PieceKind::Base)
-                return copyRange(_source, piece.source, _target, start, piece.length, _copyBuffer);
-            for (qint64 done = 0; done < piece.length;) {
-                const qint64 n = std::min(piece.length - done, gatherLength);
-                if (_copyBuffer.size() < n)
-                    _copyBuffer.resize(int(n));
-                _edits.readAdded_E(piece.source + done, _copyBuffer.data(), n);
-                if (const int error = FileStream::Device::writeDescriptor(_target, start + done, _copyBuffer.constData(), n))
+            return piece.kind == EditStream::PieceKind::Zero
+                       ? 0
+                       : copyRange(_source, piece.source, _target, start, piece.length, _copyBuffer);
+        }
+        for (qint64 done = 0; done < piece.length;) {
+            if (_gathered.size() == gatherLength)
+                if (const int error = flush())
                     return error;
-                startWriteback(_target, start + done, n);
-                done += n;
-            }
-            return 0;
-        }
-        if (_gathered.size() + piece.length > gatherLength)
-            if (const int error = flush())
+            if (_gathered.isEmpty())
+                _gatheredStart = start + done;
+            const qint64 n = std::min(piece.length - done, gatherLength - _gathered.size());
+            const int at = _gathered.size();
+            _gathered.resize(at + int(n));
+            if (piece.kind == EditStream::PieceKind::Added)
+                _edits.readAdded_E(piece.source + done, _gathered.data() + at, n);
+            else if (const int error = copyFromWindow(piece.source + done, n, _gathered.data() + at))
                 return error;
-        if (_gathered.isEmpty())
-            _gatheredStart = start;
-        const int at = _gathered.size();
-        _gathered.resize(at + int(piece.length));
-        if (piece.kind == EditStream::PieceKind::Added) {
-            _edits.readAdded_E(piece.source, _gathered.data() + at, piece.length);
-            return 0;
+            done += n;
         }
-        if (piece.source < _windowStart || piece.source + piece.length > _windowStart + _window.size()) {
-            // A window grows with each refill: one short piece (an unchanged header) costs no
-            // mebibyte, a run of thousands (Ogg pages) few reads.
-            _windowLength = std::min(gatherLength, std::max(_windowLength * 2, piece.length));
-            _window.resize(int(_windowLength));
-            int error = 0;
-            const qint64 read =
-                FileStream::Device::readDescriptor(_source, piece.source, _window.data(), _windowLength, &error);
-            if (read < piece.length) {
-                _window.resize(0);
-                return error ? error : EIO; // the old file ended early
-            }
-            _window.resize(int(read));
-            _windowStart = piece.source;
-        }
-        memcpy(_gathered.data() + at, _window.constData() + (piece.source - _windowStart), size_t(piece.length));
         return 0;
     }
 
@@ -424,7 +401,7 @@ public:
     int finish() { return flush(); }
 
 private:
-    // A base range this long goes through the kernel; shorter pieces gather up to a buffer of the
+    // A base range this long goes through the kernel; everything else gathers into writes of the
     // other size.
     static constexpr qint64 kernelCopyLength = 256 * 1024;
     static constexpr qint64 gatherLength = 1024 * 1024;
@@ -436,7 +413,7 @@ private:
     {
         QByteArray gathered;
         QByteArray window;
-        QByteArray copy;
+        QByteArray copy; // where the kernel does not copy between files
     };
     static Buffers &threadBuffers()
     {
@@ -444,11 +421,34 @@ private:
         return buffers;
     }
 
+    // Copies count bytes of the old file from source, through a window of it read at once; a
+    // window grows with each refill: one short piece (an unchanged header) costs no mebibyte, a
+    // run of thousands (Ogg pages) few reads.
+    int copyFromWindow(qint64 source, qint64 count, char *to)
+    {
+        if (source < _windowStart || source + count > _windowStart + _window.size()) {
+            _windowLength = std::min(gatherLength, std::max(_windowLength * 2, count));
+            _window.resize(int(_windowLength));
+            int error = 0;
+            const qint64 read =
+                FileStream::Device::readDescriptor(_source, source, _window.data(), _windowLength, &error);
+            if (read < count) {
+                _window.resize(0);
+                return error ? error : EIO; // the old file ended early
+            }
+            _window.resize(int(read));
+            _windowStart = source;
+        }
+        memcpy(to, _window.constData() + (source - _windowStart), size_t(count));
+        return 0;
+    }
+
     int flush()
     {
         if (_gathered.isEmpty())
             return 0;
-        const int error = FileStream::Device::writeDescriptor(_target, _gatheredStart, _gathered.constData(), _gathered.size());
+        const int error =
+            FileStream::Device::writeDescriptor(_target, _gatheredStart, _gathered.constData(), _gathered.size());
         if (error == 0)
             startWriteback(_target, _gatheredStart, _gathered.size());
         _gathered.resize(0);
@@ -498,28 +498,23 @@ bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QStrin
         sized = error == 0;
     }
     PieceWriter writer(source, handle, edits);
-    for (const CommitPiece &placed : placedPieces(edits)) {
-        int error = 0;
-        try {
-            error = writer.put(placed.piece, placed.start);
-        } catch (const Exception &) {
-            discard();
-            throw;
-        }
-        if (isNoRoom(error)) {
-            discard();
-            return false;
-        }
-        if (error != 0)
-            throw fail(0x4f815c8c_msg, error);
+    int error = 0;
+    try {
+        for (const CommitPiece &placed : placedPieces(edits))
+            if ((error = writer.put(placed.piece, placed.start)) != 0)
+                break;
+    } catch (const Exception &) {
+        discard();
+        throw;
     }
-    if (const int error = writer.finish()) {
-        if (isNoRoom(error)) {
-            discard();
-            return false;
-        }
+    if (error == 0)
+        error = writer.finish();
+    if (isNoRoom(error)) {
+        discard();
+        return false;
+    }
+    if (error != 0)
         throw fail(0x4f815c8c_msg, error);
-    }
     // Only where the room could not be taken (a file system without it): a cut to the size it
     // already has costs milliseconds on a file whose blocks are being written out.
     if (!sized && ::ftruncate(handle, off_t(size)) != 0)
