@@ -354,16 +354,9 @@ public:
         : _source(source)
         , _target(target)
         , _edits(edits)
-        , _gathered(threadBuffers().gathered)
-        , _window(threadBuffers().window)
-        , _copyBuffer(threadBuffers().copy)
     {
-        // Reserved, the buffers keep their room when emptied: the window holds nothing of this
-        // file yet.
+        // Reserved, the buffer keeps its room when emptied after each write.
         _gathered.reserve(int(gatherLength));
-        _gathered.resize(0);
-        _window.reserve(int(gatherLength));
-        _window.resize(0);
     }
 
     // The error number of a failed write or read, 0 on success; throws where new bytes cannot be
@@ -406,21 +399,6 @@ private:
     static constexpr qint64 kernelCopyLength = 256 * 1024;
     static constexpr qint64 gatherLength = 1024 * 1024;
 
-    // A thread's buffers, kept from one save to the next: memory that is touched for the first
-    // time costs a page fault for every page, which on a virtual machine can cost more than the
-    // copy it is for (tens of microseconds a page).
-    struct Buffers
-    {
-        QByteArray gathered;
-        QByteArray window;
-        QByteArray copy; // where the kernel does not copy between files
-    };
-    static Buffers &threadBuffers()
-    {
-        thread_local Buffers buffers;
-        return buffers;
-    }
-
     // Copies count bytes of the old file from source, through a window of it read at once; a
     // window grows with each refill: one short piece (an unchanged header) costs no mebibyte, a
     // run of thousands (Ogg pages) few reads.
@@ -458,13 +436,14 @@ private:
     const int _source;
     const int _target;
     const EditStream &_edits;
-    QByteArray &_gathered;
+    QByteArray _gathered;
     qint64 _gatheredStart = 0;
     // The bytes of the old file from _windowStart on, which short base pieces are taken from.
-    QByteArray &_window;
+    QByteArray _window;
     qint64 _windowStart = 0;
     qint64 _windowLength = 32 * 1024;
-    QByteArray &_copyBuffer;
+    // Where the kernel does not copy between files.
+    QByteArray _copyBuffer;
 };
 
 // Writes the content into the new file beside the old one and renames it over that: true when done,

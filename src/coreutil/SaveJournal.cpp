@@ -1189,9 +1189,8 @@ void SaveJournal::runMoves_E(IoStream &file, int fileHandle, const std::vector<M
     // The last recorded chunk is done again (its write may have stopped half way), from the
     // journal where it overwrote its own source; the others are recorded before they are done.
     const auto count = qint64(planned.size());
-    // One buffer for every chunk, kept for the thread's next save: memory touched for the first
-    // time costs a page fault a page, tens of microseconds each on a virtual machine.
-    thread_local QByteArray buffer;
+    // One buffer for every chunk: memory touched for the first time costs a page fault a page.
+    QByteArray buffer;
     for (qint64 step = std::max<qint64>(last, 0); step < count; ++step) {
         const Move &move = planned[size_t(step)];
         const QByteArray *bytes = &recorded;
