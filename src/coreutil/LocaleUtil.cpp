@@ -86,6 +86,61 @@ QString germanOrEnglish(const QHash<int, QString> &german, int value, const QStr
     return german.value(value, english);
 }
 
+// Where the table gives no pattern, or a damaged one, the one of most locales.
+const QString &defaultPattern()
+{
+    static const QString pattern = QStringLiteral("{0} ({1})");
+    return pattern;
+}
+
+const QString &defaultSeparator()
+{
+    static const QString separator = QStringLiteral("{0}, {1}");
+    return separator;
+}
+
+bool isPattern(const QString &pattern)
+{
+    return pattern.contains(QLatin1String("{0}")) && pattern.contains(QLatin1String("{1}"));
+}
+
+// In one pass, so that a name holding "{1}" is not filled in again.
+QString fillPattern(const QString &pattern, const QString &first, const QString &second)
+{
+    QString text;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const bool place = i + 2 < pattern.size() && pattern.at(i) == QLatin1Char('{')
+                           && pattern.at(i + 2) == QLatin1Char('}');
+        const QChar digit = place ? pattern.at(i + 1) : QChar();
+        if (digit == QLatin1Char('0') || digit == QLatin1Char('1')) {
+            text += digit == QLatin1Char('0') ? first : second;
+            i += 2;
+        } else {
+            text += pattern.at(i);
+        }
+    }
+    return text;
+}
+
+// "Norwegisch (Bokmål)" is "Norwegisch" qualified by "Bokmål"; false for a name without a
+// qualifier of its own at its end.
+bool splitOwnQualifier(const QString &name, QString *base, QString *qualifier)
+{
+    static const QPair<QChar, QChar> brackets[] = {{QLatin1Char('('), QLatin1Char(')')},
+                                                   {QChar(0xff08), QChar(0xff09)}}; // and the full-width ones
+    for (const auto &bracket : brackets) {
+        if (!name.endsWith(bracket.second))
+            continue;
+        const int open = name.lastIndexOf(bracket.first);
+        if (open <= 0)
+            continue;
+        *base = name.left(open).trimmed();
+        *qualifier = name.mid(open + 1, name.size() - open - 2).trimmed();
+        return !base->isEmpty() && !qualifier->isEmpty();
+    }
+    return false;
+}
+
 } // namespace
 
 QString LocaleUtil::languageName(QLocale::Language language)
@@ -117,13 +172,15 @@ QHash<int, QString> LocaleUtil::readNameTable(const QString &path)
     return table;
 }
 
-QHash<QPair<int, int>, QPair<QString, QString>> LocaleUtil::readNativeNameTable(const QString &path)
+QHash<QPair<int, int>, LocaleUtil::NativeNames> LocaleUtil::readNativeNameTable(const QString &path)
 {
-    // Without the table, a language is named as Qt names it and a script not at all.
-    QHash<QPair<int, int>, QPair<QString, QString>> table;
+    // Without the table, a language is named as Qt names it, a script not at all, and a locale by
+    // the most common pattern.
+    QHash<QPair<int, int>, NativeNames> table;
     for (const QStringList &fields : StringUtil::readTableRows(path)) {
-        if (fields.size() == 4)
-            table.insert(qMakePair(fields.at(0).toInt(), fields.at(1).toInt()), qMakePair(fields.at(2), fields.at(3)));
+        if (fields.size() == 6)
+            table.insert(qMakePair(fields.at(0).toInt(), fields.at(1).toInt()),
+                         NativeNames{fields.at(2), fields.at(3), fields.at(4), fields.at(5)});
     }
     return table;
 }
@@ -199,26 +256,46 @@ const QMap<QLocale::Script, QString> &LocaleUtil::scriptToCodeMap()
     return scriptTable();
 }
 
-QString LocaleUtil::composeDescription(const QString &language, const QString &script,
-                                       const QString &country)
+QString LocaleUtil::composeDescription(const QString &language, QStringList qualifiers,
+                                       const QString &pattern, const QString &separator)
 {
-    if (language.isEmpty())
-        return QString();
-    QString text = language;
-    if (!script.isEmpty())
-        text += QStringLiteral(", %1").arg(script);
-    if (!country.isEmpty())
-        text += QStringLiteral(" (%1)").arg(country);
-    return text;
+    qualifiers.removeAll(QString());
+    if (language.isEmpty() || qualifiers.isEmpty())
+        return language;
+    const bool patterned = isPattern(pattern) && isPattern(separator);
+    // Brackets within a qualifier keep the pattern's parentheses unambiguous: "English (Cocos
+    // [Keeling] Islands)".
+    for (QString &qualifier : qualifiers) {
+        qualifier.replace(QLatin1Char('('), QLatin1Char('[')).replace(QLatin1Char(')'), QLatin1Char(']'));
+        qualifier.replace(QChar(0xff08), QChar(0xff3b)).replace(QChar(0xff09), QChar(0xff3d));
+    }
+    // One pair of parentheses: "Norwegisch (Bokmål, Norwegen)", never "Norwegisch (Bokmål)
+    // (Norwegen)".
+    QString base = language;
+    QString own;
+    if (splitOwnQualifier(language, &base, &own))
+        qualifiers.prepend(own);
+    QString joined = qualifiers.first();
+    for (int i = 1; i < qualifiers.size(); ++i)
+        joined = fillPattern(patterned ? separator : defaultSeparator(), joined, qualifiers.at(i));
+    return fillPattern(patterned ? pattern : defaultPattern(), base, joined);
 }
 
 QString LocaleUtil::interfaceDescription(const QLocale &locale)
 {
     if (isCLocale(locale))
         return QString();
-    return composeDescription(languageName(locale.language()),
-                              isScriptShown(locale) ? scriptName(locale.script()) : QString(),
-                              countryName(locale.country()));
+    const QString language = languageName(locale.language());
+    const QString script = isScriptShown(locale) ? scriptName(locale.script()) : QString();
+    const QString country = countryName(locale.country());
+    // "language, script (country)"; a language with a qualifier of its own takes the script into
+    // its parentheses as well.
+    QString base;
+    QString own;
+    if (script.isEmpty() || splitOwnQualifier(language, &base, &own))
+        return composeDescription(language, {script, country}, defaultPattern(), defaultSeparator());
+    return composeDescription(QStringLiteral("%1, %2").arg(language, script), {country}, defaultPattern(),
+                              defaultSeparator());
 }
 
 QString LocaleUtil::nativeDescription(const QLocale &locale)
@@ -226,12 +303,13 @@ QString LocaleUtil::nativeDescription(const QLocale &locale)
     if (isCLocale(locale))
         return QString();
     const auto &table = Static::constant([] { return readNativeNameTable(QStringLiteral(":/data/nativenames.csv")); });
-    const QPair<QString, QString> names = table.value(qMakePair(int(locale.language()), int(locale.script())));
+    const NativeNames names = table.value(qMakePair(int(locale.language()), int(locale.script())));
     // Qt names a language only as the locale's country speaks it ("español de México", beside
     // the country): its name stands in only where the table has none.
-    const QString language = names.first.isEmpty() ? locale.nativeLanguageName().trimmed() : names.first;
-    return composeDescription(language, isScriptShown(locale) ? names.second : QString(),
-                              locale.nativeCountryName().trimmed());
+    const QString language = names.language.isEmpty() ? locale.nativeLanguageName().trimmed() : names.language;
+    return composeDescription(language,
+                              {isScriptShown(locale) ? names.script : QString(), locale.nativeCountryName().trimmed()},
+                              names.pattern, names.separator);
 }
 
 QString LocaleUtil::interfaceAndNativeDescription(const QLocale &locale)

@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 // Qt's language, country and script enumerations to and from ISO 639, ISO 3166-1 and ISO 15924
 // codes, their names and locale descriptions for display. The code tables are resources of this
@@ -51,16 +52,18 @@ public:
     static QString countryName(QLocale::Country country);
     static QString scriptName(QLocale::Script script);
 
-    // The locale in its own language: "Deutsch (Österreich)", "español (México)", "srpski,
-    // latinica (Srbija)". The language and script as the native name table names them for the
-    // locale's language and script (Qt's own name of the locale's language where the table has
-    // none), the country as the locale names it; a script only where it is not the language's
-    // default one, and left out where no native name is known. Empty for C and for a locale whose
-    // language has no native name.
+    // The locale in its own language, composed by its own pattern: "Deutsch (Österreich)",
+    // "español (México)", "srpski (latinica, Srbija)", "中文（繁體，台灣）". The language and script as
+    // the native name table names them for the locale's language and script (Qt's own name of the
+    // locale's language where the table has none), the country as the locale names it; a script
+    // only where it is not the language's default one, and left out where no native name is known.
+    // Empty for C and for a locale whose language has no native name.
     static QString nativeDescription(const QLocale &locale);
     // "German (Austria) / Deutsch (Österreich)" in an English interface, "Französisch (Frankreich)
     // / français (France)" in a German one: the description in the interface's language and the
-    // native one, or the first alone when the native one is empty or the same.
+    // native one, or the first alone when the native one is empty or the same. The first is
+    // "language, script (country)"; a language name with a qualifier of its own in parentheses
+    // takes the others into them ("Norwegisch (Bokmål, Norwegen)").
     static QString interfaceAndNativeDescription(const QLocale &locale);
 
     // A code table resource: (enumeration number, code kind) to code, for kinds 0 to kinds - 1.
@@ -71,13 +74,24 @@ public:
     // that cannot be read gives an empty table (the failure is logged).
     static QHash<int, QString> readNameTable(const QString &path);
 
+    struct NativeNames
+    {
+        QString language;
+        QString script;
+        QString pattern;   // "{0} ({1})": the language, then its qualifiers
+        QString separator; // "{0}, {1}": joins two qualifiers
+    };
+
     // The native name table resource: (language, script) to the language's and the script's
-    // names in that language and script; empty cells stay empty. A resource that cannot be read
-    // gives an empty table (the failure is logged).
-    static QHash<QPair<int, int>, QPair<QString, QString>> readNativeNameTable(const QString &path);
+    // names in that language and script, and that locale's pattern and separator for naming a
+    // locale; empty cells stay empty. A resource that cannot be read gives an empty table (the
+    // failure is logged).
+    static QHash<QPair<int, int>, NativeNames> readNativeNameTable(const QString &path);
 
 private:
     static QString interfaceDescription(const QLocale &locale);
-    static QString composeDescription(const QString &language, const QString &script,
-                                      const QString &country);
+    // The language followed by the non-empty qualifiers in the pattern, joined by the separator;
+    // the language alone without any. Empty without a language.
+    static QString composeDescription(const QString &language, QStringList qualifiers,
+                                      const QString &pattern, const QString &separator);
 };

@@ -134,15 +134,18 @@ private slots:
         QTest::newRow("languages")
             << ":/data/languagenames.csv" << "QLocale::Language (Qt 5.15)\tGerman" << 371 << 368
             << QStringList{"0\tStandard", "1\t", "31\tEnglisch", "42\tDeutsch", "111\tSpanisch",
-                           "43\tGriechisch", "174\t", "282\tA-Hmao", "370\tNigerianisches Pidgin"};
+                           "43\tGriechisch", "174\t", "282\tA-Hmao", "370\tNigerianisches Pidgin",
+                           "21\tBirmanisch", "22\tBelarussisch", "85\tNorwegisch (Bokmål)", "322\tAltpreußisch",
+                           "259\tMeta’", "321\tN’Ko"};
         QTest::newRow("countries")
             << ":/data/countrynames.csv" << "QLocale::Country (Qt 5.15)\tGerman" << 262 << 262
             << QStringList{"82\tDeutschland", "224\tVereinigtes Königreich", "225\tVereinigte Staaten",
-                           "14\tÖsterreich", "257\tKosovo", "260\tWelt", "261\tEuropa"};
+                           "14\tÖsterreich", "257\tKosovo", "260\tWelt", "261\tEuropa", "53\tCôte d’Ivoire",
+                           "196\tSüdgeorgien und die Südlichen Sandwichinseln"};
         QTest::newRow("scripts")
             << ":/data/scriptnames.csv" << "QLocale::Script (Qt 5.15)\tGerman" << 142 << 142
             << QStringList{"2\tKyrillisch", "5\tVereinfachtes Han", "7\tLateinisch", "57\tReichsaramäisch",
-                           "123\tPsalter-Pahlavi", "141\tJamo"};
+                           "123\tPsalter-Pahlavi", "141\tJamo", "25\tBirmanisch", "75\tN’Ko"};
     }
 
     void nameFiles()
@@ -175,7 +178,7 @@ private slots:
 
     // One row per language and script of Qt's locales, each once; most languages have a native
     // name, and the scripts that are not their language's default one have theirs where CLDR
-    // has locale data for the pair.
+    // has locale data for the pair; every row has a pattern and separator of two places.
     void nativeNameFile()
     {
         const TableFile table = readTableFile(QStringLiteral(":/data/nativenames.csv"));
@@ -183,14 +186,19 @@ private slots:
         QVERIFY(!table.bytes.endsWith('\n'));
         QVERIFY(!table.bytes.contains('\r'));
         QCOMPARE(table.lines.first(),
-                 QStringLiteral("QLocale::Language (Qt 5.15)\tQLocale::Script (Qt 5.15)\tNative language\tNative script"));
+                 QStringLiteral("QLocale::Language (Qt 5.15)\tQLocale::Script (Qt 5.15)\tNative language\tNative script"
+                                "\tNative pattern\tNative separator"));
         QCOMPARE(table.lines.size() - 1, 290);
         QSet<QString> pairs;
         int languages = 0;
         int scripts = 0;
         for (const QString &line : table.lines.mid(1)) {
             const QStringList fields = line.split(QLatin1Char('\t'));
-            QCOMPARE(fields.size(), 4);
+            QCOMPARE(fields.size(), 6);
+            for (const QString &pattern : fields.mid(4)) {
+                QVERIFY2(pattern.count(QLatin1String("{0}")) == 1 && pattern.count(QLatin1String("{1}")) == 1,
+                         qPrintable(line));
+            }
             QVERIFY2(!pairs.contains(fields.at(0) + QLatin1Char('-') + fields.at(1)), qPrintable(line));
             pairs.insert(fields.at(0) + QLatin1Char('-') + fields.at(1));
             languages += fields.at(2).isEmpty() ? 0 : 1;
@@ -198,9 +206,14 @@ private slots:
         }
         QCOMPARE(languages, 223);
         QCOMPARE(scripts, 11);
-        for (const QString &sample : {QStringLiteral("111\t7\tespañol\t"), QStringLiteral("25\t6\t中文\t繁體"),
-                                      QStringLiteral("100\t7\tsrpski\tlatinica"), QStringLiteral("100\t2\tсрпски\t"),
-                                      QStringLiteral("42\t7\tDeutsch\t")})
+        for (const QString &sample : {QStringLiteral("111\t7\tespañol\t\t{0} ({1})\t{0}, {1}"),
+                                      QStringLiteral("25\t6\t中文\t繁體\t{0}（{1}）\t{0}，{1}"),
+                                      QStringLiteral("100\t7\tsrpski\tlatinica\t{0} ({1})\t{0}, {1}"),
+                                      QStringLiteral("100\t2\tсрпски\t\t{0} ({1})\t{0}, {1}"),
+                                      QStringLiteral("42\t7\tDeutsch\t\t{0} ({1})\t{0}, {1}"),
+                                      QStringLiteral("66\t22\t한국어\t\t{0}({1})\t{0}, {1}"),
+                                      // no locale data of its own: the root locale's pattern
+                                      QStringLiteral("4\t7\t\t\t{0} ({1})\t{0}, {1}")})
             QVERIFY2(table.lines.contains(sample), qPrintable(sample));
     }
 
@@ -341,17 +354,24 @@ private slots:
                                << QStringLiteral("German (Austria) / Deutsch (Österreich)");
         QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom)
                                << "English (United Kingdom)" << "English (United Kingdom)";
-        // Each locale in its own language and script, never as another country speaks it.
+        // Each locale in its own language and script, never as another country speaks it, and
+        // composed by its own pattern.
         QTest::newRow("zh_Hant_TW") << QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan)
-                                    << QStringLiteral("中文, 繁體 (台灣)")
-                                    << QStringLiteral("Chinese, Traditional Han (Taiwan) / 中文, 繁體 (台灣)");
+                                    << QStringLiteral("中文（繁體，台灣）")
+                                    << QStringLiteral("Chinese, Traditional Han (Taiwan) / 中文（繁體，台灣）");
+        QTest::newRow("ko_KR") << QLocale(QLocale::Korean, QLocale::SouthKorea) << QStringLiteral("한국어(대한민국)")
+                               << QStringLiteral("Korean (South Korea) / 한국어(대한민국)");
+        // Parentheses within a name become brackets, or the pattern's would read as two.
+        QTest::newRow("en_CC") << QLocale(QLocale::English, QLocale::CocosIslands)
+                               << QStringLiteral("English (Cocos [Keeling] Islands)")
+                               << QStringLiteral("English (Cocos Islands) / English (Cocos [Keeling] Islands)");
         QTest::newRow("es_MX") << QLocale(QLocale::Spanish, QLocale::Mexico) << QStringLiteral("español (México)")
                                << QStringLiteral("Spanish (Mexico) / español (México)");
         QTest::newRow("es_ES") << QLocale(QLocale::Spanish, QLocale::Spain) << QStringLiteral("español (España)")
                                << QStringLiteral("Spanish (Spain) / español (España)");
         QTest::newRow("sr_Latn_RS") << QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia)
-                                    << QStringLiteral("srpski, latinica (Srbija)")
-                                    << QStringLiteral("Serbian, Latin (Serbia) / srpski, latinica (Srbija)");
+                                    << QStringLiteral("srpski (latinica, Srbija)")
+                                    << QStringLiteral("Serbian, Latin (Serbia) / srpski (latinica, Srbija)");
         QTest::newRow("sr_Cyrl_RS") << QLocale(QLocale::Serbian, QLocale::CyrillicScript, QLocale::Serbia)
                                     << QStringLiteral("српски (Србија)") << QStringLiteral("Serbian (Serbia) / српски (Србија)");
         // The table has no name of Low German: Qt's own stands in.
@@ -383,11 +403,18 @@ private slots:
                                << QStringLiteral("Englisch (Vereinigte Staaten) / English (United States)");
         // The native side holds no German word.
         QTest::newRow("zh_Hant_TW") << QLocale(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan)
-                                    << QStringLiteral("Chinesisch, Traditionelles Han (Taiwan) / 中文, 繁體 (台灣)");
+                                    << QStringLiteral("Chinesisch, Traditionelles Han (Taiwan) / 中文（繁體，台灣）");
+        QTest::newRow("be_BY") << QLocale(QLocale::Belarusian, QLocale::Belarus)
+                               << QStringLiteral("Belarussisch (Belarus) / беларуская (Беларусь)");
+        // A name with a qualifier of its own takes the country into its parentheses.
+        QTest::newRow("nb_NO") << QLocale(QLocale::NorwegianBokmal, QLocale::Norway)
+                               << QStringLiteral("Norwegisch (Bokmål, Norwegen) / norsk bokmål (Norge)");
+        QTest::newRow("nn_NO") << QLocale(QLocale::NorwegianNynorsk, QLocale::Norway)
+                               << QStringLiteral("Norwegisch (Nynorsk, Norwegen) / norsk nynorsk (Noreg)");
         QTest::newRow("es_MX") << QLocale(QLocale::Spanish, QLocale::Mexico)
                                << QStringLiteral("Spanisch (Mexiko) / español (México)");
         QTest::newRow("sr_Latn_RS") << QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia)
-                                    << QStringLiteral("Serbisch, Lateinisch (Serbien) / srpski, latinica (Srbija)");
+                                    << QStringLiteral("Serbisch, Lateinisch (Serbien) / srpski (latinica, Srbija)");
         QTest::newRow("aa_ET") << QLocale(QLocale::Afar, QLocale::Ethiopia) << "Afar (Äthiopien)";
     }
 

@@ -1,13 +1,16 @@
 // The catalogue files against the sources: every message id that the code uses has a text in the
 // catalogue of its module or of a module below it, no id is defined twice, the texts of one entry
-// agree on their place marks, every entry has a German text of its own, and the German texts use
-// the terms of the glossary (translations/glossary.tsv of coreutil).
+// agree on their place marks, every entry has a German text of its own, and the German texts and
+// the German names of the locale name tables use the terms of the glossary
+// (translations/glossary.tsv of coreutil).
 #include "support/TestMain.h"
 
 #include <QDirIterator>
 #include <QDomDocument>
 #include <QRegularExpression>
 #include <QSet>
+
+#include <algorithm>
 
 namespace MessageCatalogueTests {
 
@@ -57,8 +60,7 @@ struct GermanException
 const QList<GermanException> &germanExceptions()
 {
     static const QList<GermanException> exceptions = {
-        {true, {0x8bbca8b8, 0x5b6770d2, 0x5e8dd183, 0xb6e879f0},
-         "names of text encodings, which have no German form"},
+        {true, {0x8bbca8b8, 0x5b6770d2}, "names of text encodings, which have no German form"},
         {false, {0xbb689aa2, 0xe6590b96, 0xa7601f95, 0xf408b6c4, 0xeea51913, 0xc398f65c, 0x2317e0c4, 0xfeaaa7b5,
                  0x4f3cd0f4, 0x9bad2e5c, 0xb4dbe8b8, 0x51bda38b, 0x6bc058f8, 0xad8dfa0b, 0x80d8b5a0, 0xd4056c52,
                  0x17dc2b1c, 0x92bb4ba7, 0xe8100dd4, 0xb077cba1, 0x91c67009, 0x93ed5919, 0x5349c1bd, 0x0dc09393},
@@ -81,6 +83,64 @@ const GermanException *germanException(quint32 id)
             return &exception;
     }
     return nullptr;
+}
+
+struct GlossaryRow
+{
+    QString term;
+    QString german;
+    QRegularExpression rejected;
+    QSet<quint32> excepted;
+};
+
+// The rows of the glossary; none, and the fault in error, for an unreadable file or a malformed row.
+QList<GlossaryRow> readGlossary(QString *error)
+{
+    QFile file(srcDir() + QStringLiteral("coreutil/translations/glossary.tsv"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = file.fileName() + QStringLiteral(": ") + file.errorString();
+        return {};
+    }
+    QList<GlossaryRow> rows;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        // The fifth column, the entries excepted, may be left out.
+        const QStringList columns = line.split(QLatin1Char('\t'));
+        const QRegularExpression rejected(columns.value(2));
+        if ((columns.size() != 4 && columns.size() != 5) || !rejected.isValid() || columns.at(2).isEmpty()) {
+            *error = QStringLiteral("malformed glossary row: ") + line;
+            return {};
+        }
+        GlossaryRow row{columns.at(0), columns.at(1), rejected, {}};
+        for (const QString &id : columns.value(4).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            row.excepted.insert(id.trimmed().toUInt(nullptr, 16));
+        rows << row;
+    }
+    if (rows.isEmpty())
+        *error = QStringLiteral("the glossary has no rows");
+    return rows;
+}
+
+// The German names of the locale name tables, labelled "languagenames.csv:22"; none, and the
+// fault in error, for an unreadable table.
+QList<QPair<QString, QString>> germanLocaleNames(QString *error)
+{
+    QList<QPair<QString, QString>> names;
+    for (const char *table : {"languagenames.csv", "countrynames.csv", "scriptnames.csv"}) {
+        QFile file(srcDir() + QStringLiteral("coreutil/data/") + QLatin1String(table));
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = file.fileName() + QStringLiteral(": ") + file.errorString();
+            return {};
+        }
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines.mid(1)) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            if (!fields.value(1).isEmpty())
+                names << qMakePair(QStringLiteral("%1:%2").arg(QLatin1String(table), fields.at(0)), fields.at(1));
+        }
+    }
+    return names;
 }
 
 } // namespace
@@ -239,40 +299,85 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
-    // No German text holds a form that a row of the glossary rejects, except in the entries the row
-    // names; an excepted entry that no longer holds the form is a stale exception.
+    // No German text or name holds a form that a row of the glossary rejects, except in the entries
+    // the row names; an excepted entry that no longer holds the form is a stale exception.
     void germanTermsFollowGlossary()
     {
-        QFile file(srcDir() + QStringLiteral("coreutil/translations/glossary.tsv"));
-        QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+        QString error;
+        const QList<GlossaryRow> glossary = readGlossary(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const QList<QPair<QString, QString>> names = germanLocaleNames(&error);
+        QVERIFY2(error.isEmpty() && !names.isEmpty(), qPrintable(error));
         const QString german = QStringLiteral("ger-DE");
         QStringList faults;
-        bool anyRow = false;
-        for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-                continue;
-            const QStringList columns = line.split(QLatin1Char('\t'));
-            QVERIFY2(columns.size() == 5, qPrintable(line));
-            const QRegularExpression rejected(columns.at(2));
-            QVERIFY2(rejected.isValid() && !columns.at(2).isEmpty(), qPrintable(line));
-            anyRow = true;
-            QSet<quint32> excepted;
-            for (const QString &id : columns.at(4).split(QLatin1Char(','), Qt::SkipEmptyParts))
-                excepted.insert(id.trimmed().toUInt(nullptr, 16));
+        for (const GlossaryRow &row : glossary) {
             for (auto it = _entries.cbegin(); it != _entries.cend(); ++it) {
                 const QString text = it->texts.value(german);
-                const QRegularExpressionMatch match = rejected.match(text);
-                if (match.hasMatch() && !excepted.contains(it.key()))
+                const QRegularExpressionMatch match = row.rejected.match(text);
+                if (match.hasMatch() && !row.excepted.contains(it.key()))
                     faults << QStringLiteral("0x%1 \"%2\": \"%3\" where the glossary says \"%4\" (%5)")
                                   .arg(it.key(), 8, 16, QLatin1Char('0'))
-                                  .arg(text, match.captured(), columns.at(1), columns.at(0));
-                if (!match.hasMatch() && excepted.contains(it.key()))
+                                  .arg(text, match.captured(), row.german, row.term);
+                if (!match.hasMatch() && row.excepted.contains(it.key()))
                     faults << QStringLiteral("0x%1: a stale exception of the glossary row \"%2\"")
-                                  .arg(it.key(), 8, 16, QLatin1Char('0')).arg(columns.at(0));
+                                  .arg(it.key(), 8, 16, QLatin1Char('0')).arg(row.term);
+            }
+            for (const auto &name : names) {
+                const QRegularExpressionMatch match = row.rejected.match(name.second);
+                if (match.hasMatch())
+                    faults << QStringLiteral("%1 \"%2\": \"%3\" where the glossary says \"%4\" (%5)")
+                                  .arg(name.first, name.second, match.captured(), row.german, row.term);
             }
         }
-        QVERIFY(anyRow);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The rows find the forms they reject, in compounds too, and leave alone the forms the
+    // glossary keeps.
+    void glossaryRowsFindTheirForms_data()
+    {
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("rejected");
+        const QString folder = QStringLiteral("folder, directory");
+        QTest::newRow("Verzeichnis") << folder << "Das Verzeichnis %1 ist leer." << true;
+        QTest::newRow("Zielverzeichnis") << folder << "Das Zielverzeichnis fehlt." << true;
+        QTest::newRow("Musikverzeichnis") << folder << "Ihr Musikverzeichnis" << true;
+        QTest::newRow("Unterverzeichnisse") << folder << "alle Unterverzeichnisse" << true;
+        QTest::newRow("Stammverzeichnis") << folder << "Das Stammverzeichnis des Zielordners." << true;
+        QTest::newRow("Verzeichnisbaum") << folder << "im Verzeichnisbaum" << true;
+        QTest::newRow("Ordner") << folder << "Der oberste Ordner des Zielordners." << false;
+        QTest::newRow("Inhaltsverzeichnis") << folder << "Das CD-Inhaltsverzeichnis der Datei %1" << false;
+        QTest::newRow("verzeichnet") << folder << "Der Titel ist nicht verzeichnet." << false;
+        const QString endian = QStringLiteral("little-endian, big-endian");
+        QTest::newRow("Little Endian") << endian << "sonst UTF-16 Little Endian" << true;
+        QTest::newRow("big-endian") << endian << "UTF-16 big-endian" << true;
+        QTest::newRow("Little-Endian") << endian << "sonst UTF-16 Little-Endian" << false;
+        const QString apostrophe = QStringLiteral("apostrophe");
+        QTest::newRow("d'Ivoire") << apostrophe << "Côte d'Ivoire" << true;
+        QTest::newRow("Meta'") << apostrophe << "Meta'" << true;
+        QTest::newRow("d’Ivoire") << apostrophe << "Côte d’Ivoire" << false;
+        QTest::newRow("href") << apostrophe << "<a href='recreatePreview'>Erneut erstellen.</a>" << false;
+        const QString folderBeside = QStringLiteral("this destination folder (beside another one)");
+        QTest::newRow("dieser Zielordner") << folderBeside
+                                           << "Der Zielordner „%2“ hat hier Dateien, die dieser Zielordner nicht verschieben darf."
+                                           << true;
+        QTest::newRow("diesem Zielordner alone") << folderBeside
+                                                 << "Alle Audiodateien, die diesem Zielordner hinzugefügt werden" << false;
+    }
+
+    void glossaryRowsFindTheirForms()
+    {
+        QFETCH(QString, term);
+        QFETCH(QString, text);
+        QFETCH(bool, rejected);
+        QString error;
+        const QList<GlossaryRow> glossary = readGlossary(&error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        const auto row = std::find_if(glossary.cbegin(), glossary.cend(),
+                                      [&](const GlossaryRow &each) { return each.term == term; });
+        QVERIFY2(row != glossary.cend(), qPrintable(term));
+        QCOMPARE(row->rejected.match(text).hasMatch(), rejected);
     }
 
     void germanExceptionsExist()

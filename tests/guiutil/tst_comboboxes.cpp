@@ -391,7 +391,8 @@ private slots:
     }
 
     // The locale list of a German interface names each locale on its native side in the locale's
-    // own language and script, as that country speaks it, and never with a German word.
+    // own language and script, as that country speaks it and by its own pattern, and never with a
+    // German word.
     void germanLocaleNativeSides_data()
     {
         QTest::addColumn<QString>("tag");
@@ -399,9 +400,9 @@ private slots:
         QTest::newRow("es-MX") << QStringLiteral("es-MX") << QStringLiteral("Spanisch (Mexiko) / español (México)");
         QTest::newRow("es-AR") << QStringLiteral("es-AR") << QStringLiteral("Spanisch (Argentinien) / español (Argentina)");
         QTest::newRow("zh-Hant-TW") << QStringLiteral("zh-TW")
-                                    << QStringLiteral("Chinesisch, Traditionelles Han (Taiwan) / 中文, 繁體 (台灣)");
+                                    << QStringLiteral("Chinesisch, Traditionelles Han (Taiwan) / 中文（繁體，台灣）");
         QTest::newRow("sr-Latn") << QStringLiteral("sr-Latn")
-                                 << QStringLiteral("Serbisch, Lateinisch (Serbien) / srpski, latinica (Srbija)");
+                                 << QStringLiteral("Serbisch, Lateinisch (Serbien) / srpski (latinica, Srbija)");
     }
 
     void germanLocaleNativeSides()
@@ -413,18 +414,19 @@ private slots:
         const int index = combo.findData(tag);
         QVERIFY2(index >= 0, qPrintable(tag));
         QCOMPARE(combo.itemText(index), text);
-        // No native side ("language, script (country)") names its script by a German name.
+        // No native side ("language (script, country)", "language（script，country）") names its
+        // script by a German name.
         QSet<QString> germanScriptNames;
         for (int script = QLocale::AnyScript + 1; script <= QLocale::LastScript; ++script) {
             const QString name = LocaleUtil::scriptName(QLocale::Script(script));
             if (name != QLocale::scriptToString(QLocale::Script(script)))
                 germanScriptNames.insert(name);
         }
-        static const QRegularExpression scriptPart(QStringLiteral(" / [^,]*, ([^(]*)"));
+        static const QRegularExpression parts(QStringLiteral("[(),（），]"));
         for (int i = 0; i < combo.count(); ++i) {
-            const QRegularExpressionMatch match = scriptPart.match(combo.itemText(i));
-            if (match.hasMatch())
-                QVERIFY2(!germanScriptNames.contains(match.captured(1).trimmed()), qPrintable(combo.itemText(i)));
+            const QString native = combo.itemText(i).section(QStringLiteral(" / "), 1);
+            for (const QString &part : native.split(parts, Qt::SkipEmptyParts))
+                QVERIFY2(!germanScriptNames.contains(part.trimmed()), qPrintable(combo.itemText(i)));
         }
     }
 

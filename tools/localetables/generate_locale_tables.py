@@ -13,14 +13,17 @@ Where 1 and 3 both give an answer they must agree; the script stops otherwise.
 
 The German names are iso-codes' German translations (/usr/share/locale/de/LC_MESSAGES/iso_*.mo) of
 the ISO name of each row's code, shortened to the name a list shows (see german_* below), or a hand
-name below where the translation is missing or reads badly. A row without a German name is left
-empty and shows Qt's English name.
+name below where the translation is missing, reads badly or is not the name CLDR gives. Apostrophes
+are typographic ones (’), as CLDR writes them. A row without a German name is left empty and shows
+Qt's English name.
 
 The native names are, for every language and script that Qt has locale data for, the name of the
 language and of the script in that language and script itself, from CLDR as the installed ICU
 holds it (icu_native_names.c, compiled on the fly; Debian's libicu-dev): Qt names a language only
-as one country speaks it ("español de México") and has no native script names. A pair for which
-ICU has no locale data of its own is left empty.
+as one country speaks it ("español de México") and has no native script names. Beside them stand
+the locale's own pattern and separator for naming a locale ("{0}（{1}）", "{0}，{1}": 中文（繁體，台灣）),
+which Qt does not have either. A pair for which ICU has no locale data of its own has no names
+and the pattern of CLDR's root locale.
 
 Run once after a Qt or iso-codes upgrade and commit the result:
     tools/localetables/generate_locale_tables.py [output folder]
@@ -137,7 +140,8 @@ SCRIPT_ALIASES = {
 }
 
 
-# German names by ISO 639-3 (or 639-2/T) code, where the translation reads badly in a list.
+# German names by ISO 639-3 (or 639-2/T) code, where the translation reads badly in a list or is not
+# the name CLDR gives.
 GERMAN_LANGUAGES = {
     'ell': 'Griechisch',
     'kal': 'Grönländisch',
@@ -156,10 +160,13 @@ GERMAN_LANGUAGES = {
     'yor': 'Yoruba',
     'ibo': 'Igbo',
     'hmd': 'A-Hmao',  # iso-codes leaves "Large Flowery Miao" in English
+    'bel': 'Belarussisch',
+    'mya': 'Birmanisch',
+    'prg': 'Altpreußisch',  # the Baltic language, not the German dialect
 }
 
-# German names by ISO 3166-1 alpha-2 code, where the translation is missing, is the formal name
-# of a state or covers more than Qt's country.
+# German names by ISO 3166-1 alpha-2 code, where the translation is missing or half English, is the
+# formal name of a state or covers more than Qt's country.
 GERMAN_COUNTRIES = {
     'BN': 'Brunei',
     'CC': 'Kokosinseln',
@@ -167,6 +174,7 @@ GERMAN_COUNTRIES = {
     'FK': 'Falklandinseln',
     'FM': 'Mikronesien',
     'FO': 'Färöer',
+    'GS': 'Südgeorgien und die Südlichen Sandwichinseln',
     'MF': 'Saint-Martin',
     'PS': 'Palästinensische Autonomiegebiete',
     'RU': 'Russland',
@@ -207,6 +215,7 @@ GERMAN_SCRIPTS = {
     'Jpan': 'Japanisch',
     'Kore': 'Koreanisch',
     'Jamo': 'Jamo',
+    'Mymr': 'Birmanisch',  # iso-codes names the country
 }
 
 # The name of the "any" value of each enumeration (Qt's "Default").
@@ -445,6 +454,11 @@ def german_scripts(rows, table):
     return names
 
 
+def typographic_apostrophes(names):
+    # "Côte d'Ivoire" -> "Côte d’Ivoire": one form in every table, as the script table's "N’Ko".
+    return [name.replace("'", '\u2019') for name in names]
+
+
 def write_names(folder, name, header, names):
     lines = ['\t'.join(header)] + ['%d\t%s' % (n, text) for n, text in enumerate(names)]
     with open(os.path.join(folder, name), 'w', encoding='utf-8-sig', newline='\n') as f:
@@ -453,18 +467,19 @@ def write_names(folder, name, header, names):
 
 
 def native_names(pairs, scripts):
-    """Rows of language number, script number, native language name, native script name."""
+    """Rows of language number, script number, native language name, native script name, and the
+    locale's pattern and separator for naming a locale."""
     # ICU's locale id: the language alone where the script is its default one.
     ids = ['%s_%s' % (code, scripts[script][0]) if not default else code
            for _, script, code, default in pairs]
     output = run_compiled('gcc', 'icu_native_names.c', 'icu-uc', '-std=c11', '\n'.join(ids) + '\n')
     names = {}
     for line in output.splitlines():
-        locale_id, language, script = line.split('\t')
-        names[locale_id] = (language, script)
+        locale_id, *fields = line.split('\t')
+        names[locale_id] = fields
     table = []
     for (language, script, _, _), locale_id in sorted(zip(pairs, ids)):
-        table.append([str(language), str(script)] + list(names.get(locale_id, ('', ''))))
+        table.append([str(language), str(script)] + names.get(locale_id, ['', '', '', '']))
     return table
 
 
@@ -488,14 +503,16 @@ def main():
         ('scriptnames.csv', 'QLocale::Script (Qt 5.15)', german_scripts(rows['S'], tables[2][2])),
     ]
     for name, first, german_names in names:
-        write_names(folder, name, [first, 'German'], german_names)
+        write_names(folder, name, [first, 'German'], typographic_apostrophes(german_names))
     native = native_names(rows['P'], tables[2][2])
     lines = ['\t'.join(['QLocale::Language (Qt 5.15)', 'QLocale::Script (Qt 5.15)', 'Native language',
-                        'Native script'])] + ['\t'.join(row) for row in native]
+                        'Native script', 'Native pattern', 'Native separator'])] + \
+        ['\t'.join(row) for row in native]
     with open(os.path.join(folder, 'nativenames.csv'), 'w', encoding='utf-8-sig', newline='\n') as f:
         f.write('\n'.join(lines))
-    print('nativenames.csv: %d rows, %d languages and %d scripts named'
-          % (len(native), sum(1 for row in native if row[2]), sum(1 for row in native if row[3])))
+    print('nativenames.csv: %d rows, %d languages and %d scripts named, %d patterns'
+          % (len(native), sum(1 for row in native if row[2]), sum(1 for row in native if row[3]),
+             sum(1 for row in native if row[4])))
 
 
 if __name__ == '__main__':
