@@ -199,17 +199,15 @@ bool LibraryGeneralSettingsPage::hasEntriesToMove() const
 
 const MusicLibrary *LibraryGeneralSettingsPage::libraryInOldRoot() const
 {
-    for (const RootConflict &conflict : rootConflicts(library()->rootPath(), library())) {
-        if (conflict.overlap == RootOverlap::Same || conflict.overlap == RootOverlap::Above)
-            return conflict.library;
-    }
-    return nullptr;
+    // Any overlap will do: a folder inside another library's root holds that library's files as
+    // much as one above it does.
+    return rootConflict(library()->rootPath(), library()).library;
 }
 
 bool LibraryGeneralSettingsPage::offersMove() const
 {
-    // A stored library whose root folder is another's, or holds it (an older version or a hand
-    // let them be), would carry the other library's files away with its own.
+    // A stored library whose root folder is another's, holds it or lies inside it (an older
+    // version or a hand let them be) would carry the other library's files away with its own.
     return hasEntriesToMove() && !libraryInOldRoot();
 }
 
