@@ -8,6 +8,7 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ExtLineEdit.h"
+#include "guiutil/ExtRadioButton.h"
 #include "guiutil/IconProvider.h"
 #include "guiutil/LayoutUtil.h"
 #include "guiutil/LogMessageDialog.h"
@@ -159,13 +160,19 @@ void LibraryGeneralSettingsPage::createEditorWidgets()
     pathRow->addWidget(browseButton);
     rootLayout->addLayout(pathRow);
     rootLayout->addSpacing(14);
-    // One parent for both buttons makes them one exclusive choice.
-    _moveButton = new QRadioButton(UiString(0xaab2fa53_msg).toString(true), rootWidget);
-    _moveButton->setChecked(true);
+    // One parent for both buttons makes them one exclusive choice. Their texts and the folders
+    // wrap: a page wider than its dialog would be read by scrolling sideways.
+    auto *moveButton = new ExtRadioButton(UiString(0xaab2fa53_msg).toString(true), rootWidget);
+    moveButton->setWordWrap(true);
+    moveButton->setChecked(true);
+    _moveButton = moveButton;
     _folderLabel = new QLabel(rootWidget);
     _folderLabel->setContentsMargins(LayoutUtil::radioButtonMargins());
     _folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _keepButton = new QRadioButton(UiString(0x9fd7193a_msg).toString(true), rootWidget);
+    _folderLabel->setWordWrap(true);
+    auto *keepButton = new ExtRadioButton(UiString(0x9fd7193a_msg).toString(true), rootWidget);
+    keepButton->setWordWrap(true);
+    _keepButton = keepButton;
     rootLayout->addWidget(_moveButton);
     rootLayout->addWidget(_folderLabel);
     rootLayout->addWidget(_keepButton);

@@ -11,18 +11,21 @@
 #include "support/AudioFileLoading.h"
 #include "support/Fixtures.h"
 #include "support/Id3v2TestBytes.h"
+#include "support/LibraryFiles.h"
 #include "support/ModalAnswerer.h"
 #include "support/PermissionsObeyed.h"
 #include "support/Screenshot.h"
 #include "support/TestFiles.h"
 
 #include "app/dialogs/FindReplaceDialog.h"
+#include "app/dialogs/LibraryEditorDialog.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "app/dialogs/LibraryGeneralSettingsPage.h"
+#include "app/library/MusicLibrary.h"
 #include "app/wizards/AddNewLibraryConfigPage.h"
 #include "app/wizards/StartupWizard.h"
 #include "coreutil/MessageId.h"
@@ -49,6 +52,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -259,6 +263,10 @@ class TestSmallScreen : public QObject
     static void checkPage(QDialog *dialog, const QString &name, int reserved = panelAndTitleBarHeight)
     {
         QCoreApplication::processEvents();
+        // A label that wraps to more lines asks its layout for room, which asks the one above it,
+        // one posted request a level: the dialog as the user sees it once they are all handled.
+        for (int level = 0; level < 8; ++level)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         TestSupport::saveScreenshot(dialog, QStringLiteral("smallscreen-%1-%2").arg(language(), name));
         const QStringList faults = misfits(dialog, reserved);
         QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
@@ -337,6 +345,41 @@ private slots:
             checkPage(&dialog, QStringLiteral("settings-%1-%2").arg(i, 2, 10, QLatin1Char('0')).arg(pages.at(i)->identifier()));
         }
         dialog.hide();
+    }
+
+    // The library editor of a stored library whose root folder holds files, after the root folder
+    // changed to a folder of a longer path: the offer to move the files along, with both folders,
+    // fits beside the page tree. And again for a library whose root lies inside another's, where
+    // the editor says instead why the files stay.
+    void libraryEditorAfterRootChange_data()
+    {
+        QTest::addColumn<bool>("inner");
+        QTest::newRow("move offered") << false;
+        QTest::newRow("inside another library") << true;
+    }
+
+    void libraryEditorAfterRootChange()
+    {
+        QFETCH(bool, inner);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("Music/Sorted by the program"));
+        const QString held = root + QStringLiteral("/Artists/The Lanterns/Harbour Lights/01 Tide.mp3");
+        QVERIFY(QDir().mkpath(QFileInfo(held).path()));
+        TestSupport::writeFile(held, "audio");
+        QList<MusicLibrary *> libraries{TestSupport::storedLibrary(QStringLiteral("Main"), root)};
+        if (inner)
+            libraries.append(TestSupport::storedLibrary(QStringLiteral("Second"), root + QStringLiteral("/Artists")));
+        const auto cleanup = qScopeGuard([&libraries] { TestSupport::removeStoredLibraries(libraries); });
+        LibraryEditorDialog dialog(libraries.last(), _window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *general = qobject_cast<LibraryGeneralSettingsPage *>(dialog.registeredPages().value(0));
+        QVERIFY(general);
+        general->rootPathEdit()->setText(
+            QDir::toNativeSeparators(dir.filePath(QStringLiteral("Music/A new destination folder for the sorted music"))));
+        QCOMPARE(general->moveButton()->isVisible(), !inner);
+        checkPage(&dialog, QStringLiteral("libraryeditor-rootchange-%1").arg(inner ? "inner" : "move"));
+        dialog.reject();
     }
 
     // Edit, Replace: the window with its replace field and buttons, Close among them.
