@@ -12,6 +12,7 @@
 #include "support/Fixtures.h"
 #include "support/Id3v2TestBytes.h"
 #include "support/LibraryFiles.h"
+#include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/PermissionsObeyed.h"
 #include "support/Screenshot.h"
@@ -25,7 +26,16 @@
 #include "app/settings/SettingsDialog.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "app/dialogs/LibraryGeneralSettingsPage.h"
+#include "app/library/FsMusicLibrary.h"
 #include "app/library/MusicLibrary.h"
+#include "app/model/AudioFileSelection.h"
+#include "app/model/ModelInsertOperation.h"
+#include "app/model/OperationQueue.h"
+#include "app/widgets/AudioFileTableView.h"
+#include "app/wizards/AddToLibraryDuplicatePage.h"
+#include "app/wizards/AddToLibraryPreviewPage.h"
+#include "app/wizards/AddToLibraryWizard.h"
+#include "guiutil/ExtTreeWidget.h"
 #include "app/wizards/AddNewLibraryConfigPage.h"
 #include "app/wizards/StartupWizard.h"
 #include "coreutil/MessageId.h"
@@ -380,6 +390,47 @@ private slots:
         QCOMPARE(general->moveButton()->isVisible(), !inner);
         checkPage(&dialog, QStringLiteral("libraryeditor-rootchange-%1").arg(inner ? "inner" : "move"));
         dialog.reject();
+    }
+
+    // The duplicate plan of a copy into a library: a new file whose place holds a file already,
+    // resolved by hand. Its tree shows every column header whole, the keep column's among them.
+    void duplicatePlan()
+    {
+        QTemporaryDir dir;
+        QString source;
+        QString root;
+        QVERIFY(TestSupport::makeLibraryFolders(dir, &source, &root));
+        FsMusicLibrary *library = TestSupport::plainLibrary(root, 1);
+        library->setId(-1);
+        library->setName(QStringLiteral("Sorted"));
+        library->writeToSettings();
+        const auto cleanup = qScopeGuard([this, library] {
+            TestSupport::removeAllFiles(_window);
+            TestSupport::removeStoredLibraries({library});
+        });
+        const QString present = root + QStringLiteral("/Artists/Artist A/Artist A - Song.flac");
+        std::unique_ptr<AudioFile> existing(TestSupport::libraryFixture(QStringLiteral("library/track.flac"), present));
+        QVERIFY(existing);
+        AudioFile *added = TestSupport::libraryTrack(QStringLiteral("library/track.mp3"), source + QStringLiteral("/Song.mp3"),
+                                                     {"", "", "Artist A", "Song", 0, "", false});
+        QVERIFY(added);
+        auto *insertion = new ModelInsertOperation(AudioFileSelection(_window->audioFileModel()));
+        insertion->setAudioFiles({added});
+        _window->operationQueue()->apply(insertion);
+        _window->tableView()->selectAll();
+        QCoreApplication::processEvents();
+
+        AddToLibraryWizard wizard(false, _window);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        QVERIFY(QTest::qWaitFor([&wizard] { return wizard.currentPage() == wizard.previewPage(); }, 60000));
+        checkPage(&wizard, QStringLiteral("addtolibrary-preview"));
+        wizard.previewPage()->manualDuplicateResolutionCheckBox()->click();
+        wizard.nextButton()->click();
+        QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.duplicatePage()));
+        QCOMPARE(wizard.duplicatePage()->duplicateTree()->topLevelItemCount(), 1);
+        checkPage(&wizard, QStringLiteral("addtolibrary-duplicates"));
+        wizard.reject();
     }
 
     // Edit, Replace: the window with its replace field and buttons, Close among them.
