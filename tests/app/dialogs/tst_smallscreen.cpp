@@ -20,8 +20,10 @@
 
 #include "app/dialogs/FindReplaceDialog.h"
 #include "app/dialogs/LibraryEditorDialog.h"
+#include "app/dialogs/MultiTagEditorDialog.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/mainwindow/MultiTagEditorDockWidget.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
@@ -63,6 +65,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -269,6 +272,7 @@ class TestSmallScreen : public QObject
     QTemporaryDir _dir;
     AppMainWindow *_window = nullptr;
     QSize _firstSize;
+    int _loaded = 0;
 
     static void checkPage(QDialog *dialog, const QString &name, int reserved = panelAndTitleBarHeight)
     {
@@ -431,6 +435,73 @@ private slots:
         QCOMPARE(wizard.duplicatePage()->duplicateTree()->topLevelItemCount(), 1);
         checkPage(&wizard, QStringLiteral("addtolibrary-duplicates"));
         wizard.reject();
+    }
+
+    // The tags of two files edited together, whose track numbers and counts differ, in the window's
+    // tag editor panel and in the dialog: the field of each shows "different" whole, clear of the
+    // button beside it.
+    void multiFileEditorDifferentNumbers_data()
+    {
+        QTest::addColumn<bool>("panel");
+        QTest::newRow("panel") << true;
+        QTest::newRow("dialog") << false;
+    }
+
+    void multiFileEditorDifferentNumbers()
+    {
+        QFETCH(bool, panel);
+        QTemporaryDir dir;
+        const QList<AudioFile *> files = TestSupport::insertFixtureCopies(
+            _window, dir.path(), _loaded, {QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("mpeg/id3v24.mp3")},
+            [](AudioFile *file, int i) {
+                AudioTag *tag = file->tag(AudioTagType::All);
+                tag->setTagValue(TagItemType::TrackNumber, i + 1, 0);
+                tag->setTagValue(TagItemType::TrackCount, i + 9, 0);
+                tag->setTagValue(TagItemType::DiscNumber, i + 1, 0);
+                tag->setTagValue(TagItemType::DiscCount, i + 2, 0);
+            });
+        QCOMPARE(files.size(), 2);
+        const auto cleanup = qScopeGuard([this] { TestSupport::removeAllFiles(_window); });
+        // One file first, as a user clicks one row before the others: the fields show numbers.
+        _window->tableView()->selectRow(0);
+        QCoreApplication::processEvents();
+        _window->tableView()->selectAll();
+        QCoreApplication::processEvents();
+        std::unique_ptr<MultiTagEditorDialog> dialog;
+        QWidget *shown = _window;
+        if (panel) {
+            _window->multiTagEditorDockWidget()->show();
+            _window->multiTagEditorDockWidget()->raise();
+            // As narrow as the panel goes, as a user may drag it.
+            _window->resizeDocks({_window->multiTagEditorDockWidget()}, {1}, Qt::Horizontal);
+            QCoreApplication::processEvents();
+            TestSupport::saveScreenshot(_window, QStringLiteral("smallscreen-%1-multitageditor-panel").arg(language()));
+        } else {
+            dialog = std::make_unique<MultiTagEditorDialog>(_window->selection(), _window->operationQueue(), _window);
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+            checkPage(dialog.get(), QStringLiteral("multitageditor-different"));
+            shown = dialog.get();
+        }
+        const QString placeholder = UiString(0x82ffd30f_msg).toString(true);
+        QStringList faults;
+        int fields = 0;
+        const QWidget *root = panel ? static_cast<QWidget *>(_window->multiTagEditorDockWidget()) : shown;
+        for (const QSpinBox *box : root->findChildren<QSpinBox *>()) {
+            if (!box->isVisibleTo(shown) || box->specialValueText() != placeholder)
+                continue;
+            ++fields;
+            const QRect rect(box->mapTo(shown, QPoint(0, 0)), box->size());
+            if (box->width() < box->sizeHint().width())
+                faults << QStringLiteral("%1 wide of %2").arg(box->width()).arg(box->sizeHint().width());
+            for (const QWidget *sibling : box->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (sibling != box && sibling->isVisibleTo(shown) && qobject_cast<const QAbstractButton *>(sibling)
+                    && QRect(sibling->mapTo(shown, QPoint(0, 0)), sibling->size()).intersects(rect))
+                    faults << QStringLiteral("a button over the field at %1,%2").arg(rect.x()).arg(rect.y());
+            }
+        }
+        QCOMPARE(fields, 4);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     // Edit, Replace: the window with its replace field and buttons, Close among them.
