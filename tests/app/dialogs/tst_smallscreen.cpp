@@ -1,10 +1,12 @@
-// The main window's first size, the start-up wizard, every page of the settings dialog, the find
-// and replace window (Edit, Replace) and the details of a failed save on a 1366 x 768 screen, in
-// German (the longer texts) and, with QUAVERO_TEST_GUI_LANGUAGE=en, in English: the window and every
-// page fit the screen's work area below a title bar, every control a page shows lies inside the
-// dialog (or inside a scroll area that shows it when scrolled to), no page and no table scrolls
-// sideways, no label, button or table header is cut, every list shows enough of its rows to choose
-// among, and every row of the failed save's details is read whole.
+// The main window's first size, the start-up wizard, every page of the settings dialog, the
+// library editor after a root change, the copy into a library with its duplicate plan, the tags of
+// two files edited together, the find and replace window (Edit, Replace) and the details of a
+// failed save on a 1366 x 768 screen, in German (the longer texts) and, with
+// QUAVERO_TEST_GUI_LANGUAGE=en, in English: the window and every page fit the screen's work area
+// below a title bar, every control a page shows lies inside the dialog (or inside a scroll area
+// that shows it when scrolled to), no page and no table scrolls sideways, no label, button or
+// table header is cut, every list shows enough of its rows to choose among, and every row of the
+// failed save's details is read whole.
 // CTest runs this program under xvfb-run with a screen of that size, once per language; on another
 // screen it skips. Screenshots of each page go to $QUAVERO_TEST_ARTIFACTS.
 #include "support/AppTestMain.h"
