@@ -410,8 +410,12 @@ private slots:
         library->setId(-1);
         library->setName(QStringLiteral("Sorted"));
         library->writeToSettings();
-        const auto cleanup = qScopeGuard([this, library] {
+        // The wizard takes the default library: the start-up wizard above made one.
+        MusicLibrary *previousDefault = MusicLibrary::defaultLibrary();
+        MusicLibrary::setDefaultLibrary(library);
+        const auto cleanup = qScopeGuard([this, library, previousDefault] {
             TestSupport::removeAllFiles(_window);
+            MusicLibrary::setDefaultLibrary(previousDefault);
             TestSupport::removeStoredLibraries({library});
         });
         const QString present = root + QStringLiteral("/Artists/Artist A/Artist A - Song.flac");
