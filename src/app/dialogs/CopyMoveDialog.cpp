@@ -310,10 +310,12 @@ void CopyMoveDialog::accept()
     AudioFileSelection::Iterator it(selection);
     while (it.hasNextAudioFile()) {
         const AudioFile *file = it.nextAudioFile();
-        ++count;
         if (!_copy)
             removed.append(const_cast<AudioFile *>(file));
         const QString target = targets.value(file);
+        // A file moved onto its own path stays where it is: it is not counted as moved.
+        if (target != file->stream()->name())
+            ++count;
         // The missing ancestors of the target, top-down, each once.
         const QString parent = FileSystem::parentPath(target);
         for (int position = 0; !parent.isEmpty() && position <= parent.size();) {

@@ -8,6 +8,7 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ExtLineEdit.h"
+#include "guiutil/ExtRadioButton.h"
 #include "guiutil/IconProvider.h"
 #include "guiutil/LayoutUtil.h"
 #include "guiutil/LogMessageDialog.h"
@@ -159,13 +160,19 @@ void LibraryGeneralSettingsPage::createEditorWidgets()
     pathRow->addWidget(browseButton);
     rootLayout->addLayout(pathRow);
     rootLayout->addSpacing(14);
-    // One parent for both buttons makes them one exclusive choice.
-    _moveButton = new QRadioButton(UiString(0xaab2fa53_msg).toString(true), rootWidget);
-    _moveButton->setChecked(true);
+    // One parent for both buttons makes them one exclusive choice. Their texts and the folders
+    // wrap: a page wider than its dialog would be read by scrolling sideways.
+    auto *moveButton = new ExtRadioButton(UiString(0xaab2fa53_msg).toString(true), rootWidget);
+    moveButton->setWordWrap(true);
+    moveButton->setChecked(true);
+    _moveButton = moveButton;
     _folderLabel = new QLabel(rootWidget);
     _folderLabel->setContentsMargins(LayoutUtil::radioButtonMargins());
     _folderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    _keepButton = new QRadioButton(UiString(0x9fd7193a_msg).toString(true), rootWidget);
+    _folderLabel->setWordWrap(true);
+    auto *keepButton = new ExtRadioButton(UiString(0x9fd7193a_msg).toString(true), rootWidget);
+    keepButton->setWordWrap(true);
+    _keepButton = keepButton;
     rootLayout->addWidget(_moveButton);
     rootLayout->addWidget(_folderLabel);
     rootLayout->addWidget(_keepButton);
@@ -199,17 +206,15 @@ bool LibraryGeneralSettingsPage::hasEntriesToMove() const
 
 const MusicLibrary *LibraryGeneralSettingsPage::libraryInOldRoot() const
 {
-    for (const RootConflict &conflict : rootConflicts(library()->rootPath(), library())) {
-        if (conflict.overlap == RootOverlap::Same || conflict.overlap == RootOverlap::Above)
-            return conflict.library;
-    }
-    return nullptr;
+    // Any overlap will do: a folder inside another library's root holds that library's files as
+    // much as one above it does.
+    return rootConflict(library()->rootPath(), library()).library;
 }
 
 bool LibraryGeneralSettingsPage::offersMove() const
 {
-    // A stored library whose root folder is another's, or holds it (an older version or a hand
-    // let them be), would carry the other library's files away with its own.
+    // A stored library whose root folder is another's, holds it or lies inside it (an older
+    // version or a hand let them be) would carry the other library's files away with its own.
     return hasEntriesToMove() && !libraryInOldRoot();
 }
 

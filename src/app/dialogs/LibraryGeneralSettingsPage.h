@@ -89,11 +89,12 @@ private slots:
 
 private:
     // Whether the page offers to move the old folder's entries to the entered root: only for a
-    // stored library whose old folder holds something, and holds no other library's root folder.
+    // stored library whose old folder holds something and overlaps no other library's root folder.
     bool offersMove() const;
     // Whether the root changed from a stored library's old folder that holds something.
     bool hasEntriesToMove() const;
-    // Another library whose root folder is the library's stored one or lies inside it, or null.
+    // Another library whose root folder is the library's stored one, lies inside it or holds it,
+    // or null: the files in the old folder are not this library's alone.
     const MusicLibrary *libraryInOldRoot() const;
     // Moves the old root's entries to the new root; whether they all arrived there.
     bool relocate(const QString &oldPath, const QString &newPath) const;

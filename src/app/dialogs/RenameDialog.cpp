@@ -239,9 +239,11 @@ void RenameDialog::accept()
     AudioFileSelection::Iterator it(selection);
     while (it.hasNextAudioFile()) {
         const AudioFile *file = it.nextAudioFile();
-        ++count;
         removed.append(const_cast<AudioFile *>(file));
         const QString target = _targetPaths.value(file);
+        // A file that keeps its name is not renamed, whatever the pattern made of it.
+        if (target != file->stream()->name())
+            ++count;
         // Owned by the insert operation until the store takes them over (see the move of
         // CopyMoveDialog::accept).
         AudioFile *renamed = CopyMoveDialog::cloneAudioFile(file, target, insertOperation, &folderArtwork);

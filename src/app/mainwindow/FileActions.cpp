@@ -10,6 +10,7 @@
 #include "app/model/AudioFileSelection.h"
 #include "app/model/IAudioFileModel.h"
 #include "app/model/ModelRemoveOperation.h"
+#include "app/model/ModifiedSelectionTracker.h"
 #include "app/model/OperationQueue.h"
 #include "app/wizards/AddNewLibraryWizard.h"
 #include "app/wizards/AddToLibraryWizard.h"
@@ -32,6 +33,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QKeySequence>
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -55,6 +57,28 @@ QString fileActionLibraryWhatsThis(unsigned int verbId)
 {
     const UiString verb(verbId);
     return UiString(0xd70224c3_msg).arg(verb).arg(verb).arg(UiString(0x590caae0_msg)).toString(true);
+}
+
+// The question before files leave the program, with a word on the unsaved changes that leave with
+// them and the command that brings them back, when there are any.
+QString fileActionRemoveQuestion(unsigned int textId, const QList<AudioFile *> &files)
+{
+    QString text = UiString::fillMessage(textId, {files.size()});
+    const QList<const AudioFile *> modified =
+        AppMainWindow::instance()->modifiedSelectionTracker()->modifiedSelection().audioFiles();
+    const QSet<const AudioFile *> unsavedFiles(modified.cbegin(), modified.cend());
+    int unsaved = 0;
+    for (const AudioFile *file : files) {
+        if (unsavedFiles.contains(file))
+            ++unsaved;
+    }
+    if (unsaved > 0)
+        text += QStringLiteral("\n\n")
+                + UiString(UiString::countedId(unsaved, 0x22add684_msg, 0x28ea6349_msg))
+                      .arg(unsaved)
+                      .arg(UiString(0xef623054_msg).toString(true))
+                      .toString(true);
+    return text;
 }
 
 ActionTree *fileActionGroup(unsigned int titleId, bool toolBar, const QList<QAction *> &actions, QObject *parent)
@@ -312,7 +336,7 @@ void FileActions::onRemove()
         files.append(const_cast<AudioFile *>(file));
     const unsigned int textId = UiString::countedId(files.size(), 0x94f2afc4_msg, 0xc9fb5c98_msg);
     const QMessageBox::StandardButton answer =
-        ModalUtil::question(window, window->windowTitle(), textId, UiString::fillMessage(textId, {files.size()}),
+        ModalUtil::question(window, window->windowTitle(), textId, fileActionRemoveQuestion(textId, files),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         removeAudioFiles(files);
@@ -324,7 +348,7 @@ void FileActions::onRemoveAll()
     const QList<AudioFile *> files = window->audioFileModel()->dataSource()->modelAudioFiles().values();
     const unsigned int textId = UiString::countedId(files.size(), 0x5bd74a55_msg, 0x5571210e_msg);
     const QMessageBox::StandardButton answer =
-        ModalUtil::question(window, window->windowTitle(), textId, UiString::fillMessage(textId, {files.size()}),
+        ModalUtil::question(window, window->windowTitle(), textId, fileActionRemoveQuestion(textId, files),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes)
         removeAudioFiles(files);

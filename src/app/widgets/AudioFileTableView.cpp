@@ -115,7 +115,9 @@ AudioFileTableView::AudioFileTableView(OperationQueue *queue, IAudioFileModel *m
     setSelectionBehavior(SelectItems);
     setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
     setWordWrap(false);
-    setTextElideMode(Qt::ElideNone);
+    // A value wider than its column ends in an ellipsis, so that it is not taken for the whole
+    // value ("Werbeveröffentlichun").
+    setTextElideMode(Qt::ElideRight);
     setSortingEnabled(true);
     setAlternatingRowColors(true);
     setStyleSheet(QStringLiteral("QTableView { font-size: %1pt; }").arg(QApplication::font().pointSize() - 1));

@@ -119,13 +119,21 @@ void MultiTagEditorWidget::addCategory(TagItemCategory category)
         ++row;
     }
 
-    for (QScrollArea *area : qAsConst(areas)) {
+    _scrollAreas.insert(category, areas);
+    fitTabWidths(category);
+    _tagEditorWidgets.insert(category, editors);
+}
+
+void MultiTagEditorWidget::fitTabWidths(TagItemCategory category)
+{
+    for (QScrollArea *area : _scrollAreas.value(category)) {
         QWidget *inner = area->widget();
-        const int width = inner->minimumSizeHint().width();
+        // The form's own need, not the width fixed before, which a wider field has outgrown.
+        inner->layout()->activate();
+        const int width = qMax(inner->minimumWidth(), inner->minimumSizeHint().width());
         inner->setMinimumWidth(width);
         area->setMinimumWidth(width + area->verticalScrollBar()->sizeHint().width());
     }
-    _tagEditorWidgets.insert(category, editors);
 }
 
 void MultiTagEditorWidget::setSelection(TagItemCategory category, const AudioFileSelection &selection)
@@ -143,6 +151,7 @@ void MultiTagEditorWidget::setSelection(TagItemCategory category, const AudioFil
         if (lineEditor && !numberTypes.contains(editor->tagItemType()))
             lineEditor->setControlButtonWidth(widest);
     }
+    fitTabWidths(category);
 }
 
 bool MultiTagEditorWidget::hasPendingChanges(TagItemCategory category)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class ModelUpdateOperation;
+class QScrollArea;
 class QTabWidget;
 class TagEditorWidget;
 
@@ -44,7 +45,11 @@ signals:
 private:
     // A new tab: a frameless scroll area around a widget with the layout.
     QWidget *addTab(QLayout *layout, const QString &title);
+    // Keeps each of the category's tabs at least as wide as its form needs now: a field that
+    // shows "different" needs more room than one that shows a number.
+    void fitTabWidths(TagItemCategory category);
 
     QTabWidget *_tabWidget;
     QMap<TagItemCategory, QList<TagEditorWidget *>> _tagEditorWidgets;
+    QMap<TagItemCategory, QList<QScrollArea *>> _scrollAreas;
 };

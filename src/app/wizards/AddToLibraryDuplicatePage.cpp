@@ -11,6 +11,7 @@
 #include "coreutil/UiString.h"
 #include "guiutil/ExtTreeWidget.h"
 #include "guiutil/IconProvider.h"
+#include "guiutil/LayoutUtil.h"
 #include "tagutil/AudioFile.h"
 
 #include <QHBoxLayout>
@@ -114,7 +115,8 @@ void AddToLibraryDuplicatePage::updatePage(UpdateReason reason)
         }
     }
     _duplicateTree->expandAll();
-    _duplicateTree->resizeColumnToContents(0);
+    // Every column as wide as its values and its header, which the default width cuts in German.
+    LayoutUtil::resizeColumnsToContents(_duplicateTree);
     updateGui();
     window()->unsetCursor();
 }

@@ -192,7 +192,8 @@ void AddToLibraryWizard::accept()
     // Without a plan (the preview is out of date) there is nothing to run.
     if (!_library || !_processingData)
         return;
-    const int count = _audioFiles.size();
+    // The files the plan places; those it leaves out (named on the preview page) stay out of the run.
+    const int count = _processingData->newAudioFilePaths().size();
     const unsigned int textId = UiString::countedId(count, 0x951dc2c1_msg, 0x1531efe5_msg);
     if (ModalUtil::question(this, windowTitle(), textId, UiString(textId).arg(count).toString(true),
                             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
@@ -204,7 +205,7 @@ void AddToLibraryWizard::accept()
     progressPage()->setTitle(
         UiString(UiString::countedId(count, 0xd63f6da0_msg, 0x61c3091e_msg)).arg(count).toString(true));
     progressPage()->startWorkerThread(
-        new AddToLibraryWorkerThread(_library, _processingData, _addFileOptions, count, this));
+        new AddToLibraryWorkerThread(_library, _processingData, _addFileOptions, _audioFiles.size(), this));
     showPage(progressPage(), CommonDialogPage::DirectUpdate);
 }
 

@@ -28,10 +28,13 @@
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ColorUtil.h"
+#include "guiutil/LogMessageDialog.h"
+#include "guiutil/LogMessageWidget.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
@@ -645,6 +648,56 @@ private slots:
         QVERIFY(!QFile::exists(sources.at(0)) && !QFile::exists(sources.at(1)));
         QCOMPARE(BasicNamingPattern::readFromSettings(RenameDialog::patternSetting).levels,
                  (QList<QStringList>{{"%track% - %title%"}}));
+    }
+
+    // Three files, of which the pattern leaves one where it is: the result and the undo step
+    // count the two that were renamed or moved, not the one that kept its path.
+    void resultCountsWhatChanged_data()
+    {
+        QTest::addColumn<bool>("renaming");
+        QTest::newRow("rename") << true;
+        QTest::newRow("move") << false;
+    }
+
+    void resultCountsWhatChanged()
+    {
+        QFETCH(bool, renaming);
+        // The fixture's own name is its title, so "%title%" keeps the second file's name.
+        const QList<AudioFile *> files = loadMp3s({{QString(), QString(), QStringLiteral("First"), 1},
+                                                   {QString(), QString(), QStringLiteral("id3v24"), 2},
+                                                   {QString(), QString(), QStringLiteral("Third"), 3}});
+        QCOMPARE(files.size(), 3);
+        const QString kept = path(files.at(1));
+        const QString first = path(files.at(0));
+        ModalAnswerer answerer;
+        if (renaming) {
+            answerer.answerExec("RenameDialog", 0xe87de5bc_msg, [](QDialog *shown) {
+                static_cast<RenameDialog *>(shown)->patternEditor()->setPattern(patternOf({"%title%"}));
+                QTest::mouseClick(static_cast<RenameDialog *>(shown)->okButton(), Qt::LeftButton);
+                return shown->result();
+            });
+        } else {
+            // Into the second file's folder, under the files' own names.
+            answerer.answerExec("CopyMoveDialog", 0xa3f607ca_msg, [&kept](QDialog *shown) {
+                auto *dialog = static_cast<CopyMoveDialog *>(shown);
+                dialog->patternEditor()->setRootPath(FileSystem::parentPath(kept));
+                dialog->patternEditor()->setPattern(patternOf({}));
+                QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+                return dialog->result();
+            });
+        }
+        QList<QVariant> counted;
+        answerer.answerExec("LogMessageDialog", renaming ? 0x3742e478_msg : 0xc6917e28_msg, [&counted](QDialog *shown) {
+            counted = static_cast<LogMessageDialog *>(shown)->logMessageWidget()->shownEvent().arguments();
+            return int(QDialog::Accepted);
+        });
+        (renaming ? ToolsActions::renameAction() : ToolsActions::moveToFolderAction())->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(counted, QList<QVariant>{2});
+        QCOMPARE(_window->operationQueue()->nextUndoOperation()->description(),
+                 UiString(renaming ? 0xd64ae9ad_msg : 0x8786021c_msg).arg(2).toString(false));
+        QVERIFY(QFile::exists(kept));
+        QVERIFY(!QFile::exists(first));
     }
 
     void copyMoveInputStatus_data()

@@ -31,10 +31,12 @@
 
 #include <QCheckBox>
 #include <QDomDocument>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -604,6 +606,60 @@ private slots:
         QObject bin;
         first->removeFromSettings(&bin);
         second->removeFromSettings(&bin);
+    }
+
+    // Two libraries, one's root folder inside the other's (an older version let them be), with
+    // the outer one's files below the inner root. Either gets a new root folder in the editor: the
+    // files under the old root are not its alone, so the editor offers no move, says why and
+    // names the other library; OK makes the new folder, empty, and every file stays where it was.
+    void rootChangeLeavesTheOtherLibrarysFiles_data()
+    {
+        QTest::addColumn<bool>("inner"); // whether the inner library is edited
+        QTest::newRow("the inner library") << true;
+        QTest::newRow("the outer library") << false;
+    }
+
+    void rootChangeLeavesTheOtherLibrarysFiles()
+    {
+        QFETCH(bool, inner);
+        QTemporaryDir dir;
+        const QString mainRoot = dir.filePath(QStringLiteral("main"));
+        const QString innerRoot = mainRoot + QStringLiteral("/Artists");
+        const QStringList held{innerRoot + QStringLiteral("/The Lanterns/Harbour Lights/01 Tide.mp3"),
+                               mainRoot + QStringLiteral("/Compilations/Night Drive/01 Granary.mp3")};
+        for (const QString &file : held) {
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QFile made(file);
+            QVERIFY(made.open(QIODevice::WriteOnly) && made.write("audio") == 5);
+        }
+        const QList<MusicLibrary *> libraries{TestSupport::storedLibrary(QStringLiteral("Main"), mainRoot),
+                                              TestSupport::storedLibrary(QStringLiteral("Second"), innerRoot)};
+        const auto cleanup = qScopeGuard([&libraries] { TestSupport::removeStoredLibraries(libraries); });
+        MusicLibrary *edited = libraries.at(inner ? 1 : 0);
+        const QString other = libraries.at(inner ? 0 : 1)->name();
+        const QString oldRoot = edited->rootPath();
+        const QString newRoot = dir.filePath(QStringLiteral("second"));
+
+        LibraryEditorDialog dialog(edited, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *general = pageOf<LibraryGeneralSettingsPage>(dialog);
+        general->rootPathEdit()->setText(QDir::toNativeSeparators(newRoot));
+        QVERIFY(!general->moveButton()->isVisible());
+        QVERIFY(!general->keepButton()->isVisible());
+        QVERIFY(dialog.okButton()->isEnabled());
+        const QStringList shown = notificationList(CommonDialogPage::InputStatus{dialog.userNotifications(), true});
+        const QString note = message("I:", 0x39accc7c_msg).arg(QDir::toNativeSeparators(oldRoot).toHtmlEscaped(), other);
+        QVERIFY2(shown.contains(note), qPrintable(shown.join('\n')));
+        TestSupport::saveScreenshot(&dialog, QStringLiteral("libraryeditor-overlap-%1").arg(inner ? "inner" : "outer"));
+        // Nothing to ask or to report: the guard fails any message box.
+        dialog.okButton()->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(edited->rootPath(), newRoot);
+        QVERIFY(QFileInfo(newRoot).isDir());
+        QVERIFY(QDir(newRoot).isEmpty());
+        for (const QString &file : held)
+            QVERIFY2(QFile::exists(file), qPrintable(file));
     }
 };
 

@@ -352,17 +352,18 @@ private slots:
         QVERIFY(!page->moveButton()->isVisible());
     }
 
-    // A stored library whose root folder is another library's, or holds it, offers no move of its
-    // old folder's entries when it gets another root folder: the other library's files would go
-    // along. A note names the other library, and writing the page makes the new folder and leaves
-    // the old one as it is. A library whose root folder lies inside another's moves its own.
+    // A stored library whose root folder is another library's, holds it or lies inside it, offers
+    // no move of its old folder's entries when it gets another root folder: the other library's
+    // files would go along. A note names the other library, and writing the page makes the new
+    // folder and leaves the old one as it is. Beside another library, the files move.
     void noMoveOfAnotherLibrarysFiles_data()
     {
         QTest::addColumn<QString>("other"); // the other library's root, from the edited one's
         QTest::addColumn<bool>("offered");
         QTest::newRow("the same folder, with a trailing slash") << "/" << false;
         QTest::newRow("a folder inside it") << "/Artists" << false;
-        QTest::newRow("the folder that holds it") << "/.." << true;
+        QTest::newRow("the folder that holds it") << "/.." << false;
+        QTest::newRow("a folder beside it") << "/../Other" << true;
     }
 
     void noMoveOfAnotherLibrarysFiles()

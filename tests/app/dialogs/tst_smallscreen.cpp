@@ -1,28 +1,45 @@
-// The main window's first size, the start-up wizard, every page of the settings dialog, the find
-// and replace window (Edit, Replace) and the details of a failed save on a 1366 x 768 screen, in
-// German (the longer texts) and, with QUAVERO_TEST_GUI_LANGUAGE=en, in English: the window and every
-// page fit the screen's work area below a title bar, every control a page shows lies inside the
-// dialog (or inside a scroll area that shows it when scrolled to), no page and no table scrolls
-// sideways, no label, button or table header is cut, every list shows enough of its rows to choose
-// among, and every row of the failed save's details is read whole.
+// The main window's first size, the start-up wizard, every page of the settings dialog, the
+// library editor after a root change, the copy into a library with its duplicate plan, the tags of
+// two files edited together, the find and replace window (Edit, Replace) and the details of a
+// failed save on a 1366 x 768 screen, in German (the longer texts) and, with
+// QUAVERO_TEST_GUI_LANGUAGE=en, in English: the window and every page fit the screen's work area
+// below a title bar, every control a page shows lies inside the dialog (or inside a scroll area
+// that shows it when scrolled to), no page and no table scrolls sideways, no label, button or
+// table header is cut, every list shows enough of its rows to choose among, and every row of the
+// failed save's details is read whole.
 // CTest runs this program under xvfb-run with a screen of that size, once per language; on another
 // screen it skips. Screenshots of each page go to $QUAVERO_TEST_ARTIFACTS.
 #include "support/AppTestMain.h"
 #include "support/AudioFileLoading.h"
 #include "support/Fixtures.h"
 #include "support/Id3v2TestBytes.h"
+#include "support/LibraryFiles.h"
+#include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/PermissionsObeyed.h"
 #include "support/Screenshot.h"
 #include "support/TestFiles.h"
 
 #include "app/dialogs/FindReplaceDialog.h"
+#include "app/dialogs/LibraryEditorDialog.h"
+#include "app/dialogs/MultiTagEditorDialog.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
+#include "app/mainwindow/MultiTagEditorDockWidget.h"
 #include "app/model/AudioFileHandler.h"
 #include "app/settings/SettingsDialog.h"
 #include "app/widgets/TagEditorWidgetEventFilter.h"
 #include "app/dialogs/LibraryGeneralSettingsPage.h"
+#include "app/library/FsMusicLibrary.h"
+#include "app/library/MusicLibrary.h"
+#include "app/model/AudioFileSelection.h"
+#include "app/model/ModelInsertOperation.h"
+#include "app/model/OperationQueue.h"
+#include "app/widgets/AudioFileTableView.h"
+#include "app/wizards/AddToLibraryDuplicatePage.h"
+#include "app/wizards/AddToLibraryPreviewPage.h"
+#include "app/wizards/AddToLibraryWizard.h"
+#include "guiutil/ExtTreeWidget.h"
 #include "app/wizards/AddNewLibraryConfigPage.h"
 #include "app/wizards/StartupWizard.h"
 #include "coreutil/MessageId.h"
@@ -49,6 +66,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSpinBox>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -255,10 +274,15 @@ class TestSmallScreen : public QObject
     QTemporaryDir _dir;
     AppMainWindow *_window = nullptr;
     QSize _firstSize;
+    int _loaded = 0;
 
     static void checkPage(QDialog *dialog, const QString &name, int reserved = panelAndTitleBarHeight)
     {
         QCoreApplication::processEvents();
+        // A label that wraps to more lines asks its layout for room, which asks the one above it,
+        // one posted request a level: the dialog as the user sees it once they are all handled.
+        for (int level = 0; level < 8; ++level)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         TestSupport::saveScreenshot(dialog, QStringLiteral("smallscreen-%1-%2").arg(language(), name));
         const QStringList faults = misfits(dialog, reserved);
         QVERIFY2(faults.isEmpty(), qPrintable(name + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
@@ -337,6 +361,153 @@ private slots:
             checkPage(&dialog, QStringLiteral("settings-%1-%2").arg(i, 2, 10, QLatin1Char('0')).arg(pages.at(i)->identifier()));
         }
         dialog.hide();
+    }
+
+    // The library editor of a stored library whose root folder holds files, after the root folder
+    // changed to a folder of a longer path: the offer to move the files along, with both folders,
+    // fits beside the page tree. And again for a library whose root lies inside another's, where
+    // the editor says instead why the files stay.
+    void libraryEditorAfterRootChange_data()
+    {
+        QTest::addColumn<bool>("inner");
+        QTest::newRow("move offered") << false;
+        QTest::newRow("inside another library") << true;
+    }
+
+    void libraryEditorAfterRootChange()
+    {
+        QFETCH(bool, inner);
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("Music/Sorted by the program"));
+        const QString held = root + QStringLiteral("/Artists/The Lanterns/Harbour Lights/01 Tide.mp3");
+        QVERIFY(QDir().mkpath(QFileInfo(held).path()));
+        TestSupport::writeFile(held, "audio");
+        QList<MusicLibrary *> libraries{TestSupport::storedLibrary(QStringLiteral("Main"), root)};
+        if (inner)
+            libraries.append(TestSupport::storedLibrary(QStringLiteral("Second"), root + QStringLiteral("/Artists")));
+        const auto cleanup = qScopeGuard([&libraries] { TestSupport::removeStoredLibraries(libraries); });
+        LibraryEditorDialog dialog(libraries.last(), _window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *general = qobject_cast<LibraryGeneralSettingsPage *>(dialog.registeredPages().value(0));
+        QVERIFY(general);
+        general->rootPathEdit()->setText(
+            QDir::toNativeSeparators(dir.filePath(QStringLiteral("Music/A new destination folder for the sorted music"))));
+        QCOMPARE(general->moveButton()->isVisible(), !inner);
+        checkPage(&dialog, QStringLiteral("libraryeditor-rootchange-%1").arg(inner ? "inner" : "move"));
+        dialog.reject();
+    }
+
+    // The duplicate plan of a copy into a library: a new file whose place holds a file already,
+    // resolved by hand. Its tree shows every column header whole, the keep column's among them.
+    void duplicatePlan()
+    {
+        QTemporaryDir dir;
+        QString source;
+        QString root;
+        QVERIFY(TestSupport::makeLibraryFolders(dir, &source, &root));
+        FsMusicLibrary *library = TestSupport::plainLibrary(root, 1);
+        library->setId(-1);
+        library->setName(QStringLiteral("Sorted"));
+        library->writeToSettings();
+        // The wizard takes the default library: the start-up wizard above made one.
+        MusicLibrary *previousDefault = MusicLibrary::defaultLibrary();
+        MusicLibrary::setDefaultLibrary(library);
+        const auto cleanup = qScopeGuard([this, library, previousDefault] {
+            TestSupport::removeAllFiles(_window);
+            MusicLibrary::setDefaultLibrary(previousDefault);
+            TestSupport::removeStoredLibraries({library});
+        });
+        const QString present = root + QStringLiteral("/Artists/Artist A/Artist A - Song.flac");
+        std::unique_ptr<AudioFile> existing(TestSupport::libraryFixture(QStringLiteral("library/track.flac"), present));
+        QVERIFY(existing);
+        AudioFile *added = TestSupport::libraryTrack(QStringLiteral("library/track.mp3"), source + QStringLiteral("/Song.mp3"),
+                                                     {"", "", "Artist A", "Song", 0, "", false});
+        QVERIFY(added);
+        auto *insertion = new ModelInsertOperation(AudioFileSelection(_window->audioFileModel()));
+        insertion->setAudioFiles({added});
+        _window->operationQueue()->apply(insertion);
+        _window->tableView()->selectAll();
+        QCoreApplication::processEvents();
+
+        AddToLibraryWizard wizard(false, _window);
+        wizard.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wizard));
+        QVERIFY(QTest::qWaitFor([&wizard] { return wizard.currentPage() == wizard.previewPage(); }, 60000));
+        checkPage(&wizard, QStringLiteral("addtolibrary-preview"));
+        wizard.previewPage()->manualDuplicateResolutionCheckBox()->click();
+        wizard.nextButton()->click();
+        QCOMPARE(wizard.currentPage(), static_cast<CommonDialogPage *>(wizard.duplicatePage()));
+        QCOMPARE(wizard.duplicatePage()->duplicateTree()->topLevelItemCount(), 1);
+        checkPage(&wizard, QStringLiteral("addtolibrary-duplicates"));
+        wizard.reject();
+    }
+
+    // The tags of two files edited together, whose track numbers and counts differ, in the window's
+    // tag editor panel and in the dialog: the field of each shows "different" whole, clear of the
+    // button beside it.
+    void multiFileEditorDifferentNumbers_data()
+    {
+        QTest::addColumn<bool>("panel");
+        QTest::newRow("panel") << true;
+        QTest::newRow("dialog") << false;
+    }
+
+    void multiFileEditorDifferentNumbers()
+    {
+        QFETCH(bool, panel);
+        QTemporaryDir dir;
+        const QList<AudioFile *> files = TestSupport::insertFixtureCopies(
+            _window, dir.path(), _loaded, {QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("mpeg/id3v24.mp3")},
+            [](AudioFile *file, int i) {
+                AudioTag *tag = file->tag(AudioTagType::All);
+                tag->setTagValue(TagItemType::TrackNumber, i + 1, 0);
+                tag->setTagValue(TagItemType::TrackCount, i + 9, 0);
+                tag->setTagValue(TagItemType::DiscNumber, i + 1, 0);
+                tag->setTagValue(TagItemType::DiscCount, i + 2, 0);
+            });
+        QCOMPARE(files.size(), 2);
+        const auto cleanup = qScopeGuard([this] { TestSupport::removeAllFiles(_window); });
+        // One file first, as a user clicks one row before the others: the fields show numbers.
+        _window->tableView()->selectRow(0);
+        QCoreApplication::processEvents();
+        _window->tableView()->selectAll();
+        QCoreApplication::processEvents();
+        std::unique_ptr<MultiTagEditorDialog> dialog;
+        QWidget *shown = _window;
+        if (panel) {
+            _window->multiTagEditorDockWidget()->show();
+            _window->multiTagEditorDockWidget()->raise();
+            // As narrow as the panel goes, as a user may drag it.
+            _window->resizeDocks({_window->multiTagEditorDockWidget()}, {1}, Qt::Horizontal);
+            QCoreApplication::processEvents();
+            TestSupport::saveScreenshot(_window, QStringLiteral("smallscreen-%1-multitageditor-panel").arg(language()));
+        } else {
+            dialog = std::make_unique<MultiTagEditorDialog>(_window->selection(), _window->operationQueue(), _window);
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+            checkPage(dialog.get(), QStringLiteral("multitageditor-different"));
+            shown = dialog.get();
+        }
+        const QString placeholder = UiString(0x82ffd30f_msg).toString(true);
+        QStringList faults;
+        int fields = 0;
+        const QWidget *root = panel ? static_cast<QWidget *>(_window->multiTagEditorDockWidget()) : shown;
+        for (const QSpinBox *box : root->findChildren<QSpinBox *>()) {
+            if (!box->isVisibleTo(shown) || box->specialValueText() != placeholder)
+                continue;
+            ++fields;
+            const QRect rect(box->mapTo(shown, QPoint(0, 0)), box->size());
+            if (box->width() < box->sizeHint().width())
+                faults << QStringLiteral("%1 wide of %2").arg(box->width()).arg(box->sizeHint().width());
+            for (const QWidget *sibling : box->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (sibling != box && sibling->isVisibleTo(shown) && qobject_cast<const QAbstractButton *>(sibling)
+                    && QRect(sibling->mapTo(shown, QPoint(0, 0)), sibling->size()).intersects(rect))
+                    faults << QStringLiteral("a button over the field at %1,%2").arg(rect.x()).arg(rect.y());
+            }
+        }
+        QCOMPARE(fields, 4);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     // Edit, Replace: the window with its replace field and buttons, Close among them.

@@ -334,27 +334,42 @@ private slots:
         TestSupport::saveScreenshot(_window, QStringLiteral("appmainwindow-selection"));
     }
 
+    // Removing files, selected or all: the question (which says when unsaved changes go with the
+    // files, and that undo brings them back), the undo step, and the undo that brings the files
+    // back with their unsaved changes.
     void removeFiles_data()
     {
         QTest::addColumn<int>("selectedFiles"); // 0: remove all
+        QTest::addColumn<int>("edited");        // files whose title is changed and not saved
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("description"); // %1: the first file's name
         QTest::addColumn<unsigned int>("questionId");
         QTest::addColumn<QString>("question");
-        QTest::newRow("three selected") << 3 << int(QMessageBox::Yes) << "remove 3 files from the program"
+        const QString unsavedOne = QStringLiteral("\n\nThe unsaved changes of 1 file are removed with it. \"Undo\" brings them back.");
+        const QString unsavedTwo = QStringLiteral("\n\nThe unsaved changes of 2 files are removed with them. \"Undo\" brings them back.");
+        QTest::newRow("three selected") << 3 << 0 << int(QMessageBox::Yes) << "remove 3 files from the program"
                                         << 0xc9fb5c98_msg
                                         << "Do you really want to remove the 3 selected files from the program?";
-        QTest::newRow("one selected") << 1 << int(QMessageBox::Yes) << "remove file %1 from the program" << 0x94f2afc4_msg
+        QTest::newRow("one selected") << 1 << 0 << int(QMessageBox::Yes) << "remove file %1 from the program" << 0x94f2afc4_msg
                                       << "Do you really want to remove the selected file from the program?";
-        QTest::newRow("all") << 0 << int(QMessageBox::Yes) << "remove 3 files from the program" << 0x5571210e_msg
+        QTest::newRow("one selected, edited") << 1 << 1 << int(QMessageBox::Yes) << "remove file %1 from the program"
+                                              << 0x94f2afc4_msg
+                                              << "Do you really want to remove the selected file from the program?" + unsavedOne;
+        QTest::newRow("one selected, another edited") << 1 << 2 << int(QMessageBox::Yes) << "remove file %1 from the program"
+                                                      << 0x94f2afc4_msg
+                                                      << "Do you really want to remove the selected file from the program?" + unsavedOne;
+        QTest::newRow("all") << 0 << 0 << int(QMessageBox::Yes) << "remove 3 files from the program" << 0x5571210e_msg
                              << "Do you really want to remove all 3 files from the program?";
-        QTest::newRow("declined") << 3 << int(QMessageBox::No) << "" << 0xc9fb5c98_msg
+        QTest::newRow("all, two edited") << 0 << 2 << int(QMessageBox::Yes) << "remove 3 files from the program" << 0x5571210e_msg
+                                         << "Do you really want to remove all 3 files from the program?" + unsavedTwo;
+        QTest::newRow("declined") << 3 << 0 << int(QMessageBox::No) << "" << 0xc9fb5c98_msg
                                   << "Do you really want to remove the 3 selected files from the program?";
     }
 
     void removeFiles()
     {
         QFETCH(int, selectedFiles);
+        QFETCH(int, edited);
         QFETCH(int, answer);
         QFETCH(QString, description);
         QFETCH(unsigned int, questionId);
@@ -362,6 +377,8 @@ private slots:
         const QList<AudioFile *> files =
             load({QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("mpeg/id3v23.mp3"), QStringLiteral("mpeg/id3v1.mp3")});
         QCOMPARE(files.size(), 3);
+        for (int i = 0; i < edited; ++i)
+            changeTitle(files.at(i), QStringLiteral("Edited %1").arg(i));
         QList<QModelIndex> cells;
         for (int i = 0; i < selectedFiles; ++i)
             cells.append(cell(files.at(i), TagItemType::Title));
@@ -386,9 +403,16 @@ private slots:
                      ? description.arg(QFileInfo(files.first()->stream()->name()).fileName())
                      : description);
         QCOMPARE(model()->rows().size(), 3 - (selectedFiles ? selectedFiles : 3));
-        // Undoable: the files stay loaded for it.
+        // Undoable: the files stay loaded for it, with their changes, still unsaved.
         _window->operationQueue()->undo();
         QCOMPARE(model()->rows().size(), 3);
+        const QList<const AudioFile *> unsaved = _window->modifiedSelectionTracker()->modifiedSelection().audioFiles();
+        QCOMPARE(unsaved.size(), edited);
+        for (int i = 0; i < edited; ++i) {
+            QVERIFY(unsaved.contains(files.at(i)));
+            QCOMPARE(files.at(i)->tag(AudioTagType::All)->tagValue(TagItemType::Title, 0).toString(),
+                     QStringLiteral("Edited %1").arg(i));
+        }
     }
 
     void dropFolder()

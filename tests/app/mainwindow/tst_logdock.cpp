@@ -255,6 +255,32 @@ private slots:
         QVERIFY2(hint.contains(shown), qPrintable(hint));
     }
 
+    // The results that send the user to the log for details (saves, the automatic tagger, copies,
+    // moves and renames) call it by the name of this panel, in either language.
+    void logNamedAsThePanel_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<quint32>("id");
+        const QList<quint32> ids{0x26968e5e, 0x948515a3, 0xb3b759a0, 0xb5f50bfe, 0x1e7e96f6, 0x0cc6fcc5};
+        for (const char *language : {"eng-US", "ger-DE"}) {
+            for (const quint32 id : ids)
+                QTest::addRow("%s, 0x%08x", language, id) << QString::fromLatin1(language) << id;
+        }
+    }
+
+    void logNamedAsThePanel()
+    {
+        QFETCH(QString, language);
+        QFETCH(quint32, id);
+        const QString app = QStringLiteral(":/translations/quavero-app.xml");
+        const QString panel = catalogueText(app, 0x8c88e8d5, language);
+        const QString text = catalogueText(app, id, language);
+        QVERIFY(!panel.isEmpty() && !text.isEmpty());
+        QVERIFY2(text.contains(panel, Qt::CaseInsensitive), qPrintable(text));
+        if (language == QLatin1String("eng-US"))
+            QCOMPARE(UiString(0x8c88e8d5_msg).toString(true), _dock->windowTitle());
+    }
+
     // Filters and order change the table; the copied text is every message, oldest first.
     void copyWhateverTheTableShows_data()
     {

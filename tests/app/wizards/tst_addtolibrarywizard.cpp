@@ -494,8 +494,9 @@ private slots:
     }
 
     // Six tagged FLAC files of an album and an MP3 without tags, copied: the MP3 has nothing to be
-    // named by, so the plan leaves it out. The preview's warning names it with its reason, and the
-    // result's details give it with its reason, not only the count.
+    // named by, so the plan leaves it out. The preview's warning names it with its reason, the
+    // confirmation counts the six that are added, and the result's details give the MP3 with its
+    // reason, not only the count.
     void leftOutFileNamed()
     {
         addLibrary(QStringLiteral("Sorted"));
@@ -532,6 +533,10 @@ private slots:
                    },
                    answerer);
         QVERIFY(answerer.isDone());
+        const QList<ModalAnswerer::Call> &calls = answerer.calls();
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.at(1).messageId, confirmId);
+        QCOMPARE(calls.at(1).text, UiString(confirmId).arg(6).toString(true));
         QCOMPARE(leftOut, QStringList{reason});
         QVERIFY2(warning.contains(reason.toHtmlEscaped()), qPrintable(warning));
         QCOMPARE(summary, addedSomeId);
