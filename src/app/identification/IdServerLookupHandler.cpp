@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 
@@ -184,6 +185,16 @@ void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet
     }
 }
 
+// Whether the run gives the file a track: its new tag names one and differs from the tag it has. A
+// file the service found nothing for, or that was left unchanged, keeps its tag as it is.
+bool idServerLookupIdentified(const AudioFile *audioFile, const AudioTag *newTag)
+{
+    const AudioTag *old = audioFile->tag(AudioTagType::All);
+    if (!newTag || !IdServerLookupTrack(newTag).isTrack())
+        return false;
+    return !old || !AudioTag::differentTagItemTypes(newTag, old).isEmpty();
+}
+
 // What a warning says of a release: its album artist, country and date, as far as the tag holds
 // them; its id else.
 QString idServerLookupReleaseText(const AudioTag *tag)
@@ -274,6 +285,29 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
     // Owns the calls and the progress objects that no progress parent took, on every way out.
     QObject owner;
 
+    // A file the program could not fingerprint (too short, too quiet) may still be identified by
+    // its tags and name: once every group is written, such a file is told as a note, any other
+    // as the error it is; on every other way out each is an error.
+    IdFingerprinter::Failures fingerprintFailures;
+    bool failuresTold = false;
+    const auto tellFailures = [&](bool runDone) {
+        failuresTold = true;
+        const QList<const AudioFile *> written = runDone ? operation->audioFiles() : QList<const AudioFile *>();
+        const QSet<const AudioFile *> inOperation(written.cbegin(), written.cend());
+        for (auto it = fingerprintFailures.cbegin(); it != fingerprintFailures.cend(); ++it) {
+            const AudioFile *audioFile = it.key()->audioFile();
+            const QString path = QDir::toNativeSeparators(audioFile->stream()->name());
+            if (inOperation.contains(audioFile) && idServerLookupIdentified(audioFile, operation->newAudioTag(audioFile)))
+                Logger::info(0xdda20a3d_msg, {path, it.value()});
+            else
+                Logger::error(0xfabdf752_msg, {path, it.value()});
+        }
+    };
+    const auto tellAsErrors = qScopeGuard([&] {
+        if (!failuresTold)
+            tellFailures(false);
+    });
+
     QHash<const IdAudioFileGroup *, CombinedProgressObject *> groupProgress;
     if (progress) {
         for (const IdAudioFileGroup *group : groups) {
@@ -301,7 +335,10 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
         }
         AutoLookupApiCall::Args args;
         args.group = group;
-        args.fingerprints = IdFingerprinter::fingerprint(toFingerprint, fingerprintProgress);
+        IdFingerprinter::Failures failures;
+        args.fingerprints = IdFingerprinter::fingerprint(toFingerprint, fingerprintProgress, &failures);
+        for (auto it = failures.cbegin(); it != failures.cend(); ++it)
+            fingerprintFailures.insert(it.key(), it.value());
 
         auto *call = new AutoLookupApiCall(args, &owner);
         ServerApiCall::executeReliably_E(call, lookupProgress);
@@ -334,6 +371,7 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
         }
         idServerLookupKeepTracksApart(files, filesToUpdate, operation);
     }
+    tellFailures(true);
     if (progress)
         progress->finish();
 }

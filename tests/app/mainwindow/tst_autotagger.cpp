@@ -30,6 +30,7 @@
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/MessageType.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/DidYouKnowDialog.h"
@@ -351,7 +352,8 @@ private slots:
     }
 
     // The album folder, one track too short for a fingerprint: one undo step over the ten files,
-    // its changed cells selected, the warning for the failed fingerprint, the hint; then saved.
+    // its changed cells selected, the hint; then saved. The short track is identified by its tags
+    // and name: its fingerprint is a note of the program log, and the run ends without an issue.
     void albumFolder()
     {
         if (!requireFingerprintProgram())
@@ -375,10 +377,7 @@ private slots:
             }
         });
         QString hintText;
-        QString endText;
-        QStringList details;
         TestSupport::ModalAnswerer answerer;
-        answerEndBox(answerer, &endText, &details, QString());
         answerer.answerExec("DidYouKnowDialog", 0xeabfb97d_msg, [&](QDialog *dialog) {
             auto *hint = static_cast<DidYouKnowDialog *>(dialog);
             hintText = hint->textLabel()->text();
@@ -394,12 +393,19 @@ private slots:
         QVERIFY(hintText.contains(FileActions::moveToLibraryAction()->text()));
         QVERIFY(hintText.contains(FileActions::copyToLibraryAction()->text()));
         QVERIFY(logger.containsId(0x1089c226_msg));
-        QVERIFY(logger.containsId(0xb3b759a0_msg));
-        QVERIFY(!logger.containsId(0x5d810696_msg));
-        // The end is shown, not only logged: the box says so, and its details name the file.
-        QVERIFY2(endText.contains(QLatin1String("there was at least one non-critical issue")), qPrintable(endText));
-        QVERIFY2(details.filter(QStringLiteral("04 - Northbound.mp3. Details: The audio file is too short")).size() == 1,
-                 qPrintable(details.join('\n')));
+        QVERIFY(logger.containsId(0x5d810696_msg));
+        QVERIFY(!logger.containsId(0xb3b759a0_msg));
+        QVERIFY(!logger.containsId(0xfabdf752_msg));
+        QStringList notes;
+        for (const LogEvent &event : logger.events()) {
+            if (event.id() == 0xdda20a3d_msg && event.type() == MessageType::Info)
+                notes.append(event.message());
+        }
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().endsWith(QStringLiteral("04 - Northbound.mp3 was identified by its tags and file name, without "
+                                                       "an acoustic fingerprint. Details: The audio file is too short or "
+                                                       "too quiet to be fingerprinted.")),
+                 qPrintable(notes.first()));
 
         const auto *operation = qobject_cast<const ModelUpdateOperation *>(queue()->nextUndoOperation());
         QVERIFY(operation && operation != loaded);
