@@ -121,7 +121,8 @@ int idServerLookupAgreement(const IdAudioFile *file, const AudioTag *answer)
 // which another of the files keeps, or which a better matching file is also given, is left
 // unchanged (files of equal match: the first in the files' order keeps the track, and the driver
 // gives a folder's files in the order of their paths). A file whose new tag names the track its
-// tag held already keeps it.
+// tag held already keeps it against a file that is newly given it; two files that held it both (a
+// copy of a tagged track beside its original) are two files given one track all the same.
 void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet<IdAudioFile *> &filesToUpdate,
                                    ModelUpdateOperation *operation)
 {
@@ -130,15 +131,18 @@ void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet
     const int count = files.size();
     std::vector<IdServerLookupTrack> tracks;
     tracks.reserve(count);
+    // given: the run writes the file a track; changed: one its tag did not hold.
+    std::vector<bool> given(count, false);
     std::vector<bool> changed(count, false);
     for (int i = 0; i < count; ++i) {
         const AudioFile *audioFile = files.at(i)->audioFile();
         const AudioTag *old = audioFile ? audioFile->tag(AudioTagType::All) : nullptr;
         tracks.emplace_back(old);
         if (audioFile && filesToUpdate.contains(files.at(i)) && inOperation.contains(audioFile)) {
-            const IdServerLookupTrack given(operation->newAudioTag(audioFile));
-            changed[i] = !(given == tracks.at(i));
-            tracks[i] = given;
+            const IdServerLookupTrack track(operation->newAudioTag(audioFile));
+            given[i] = true;
+            changed[i] = !(track == tracks.at(i));
+            tracks[i] = track;
         }
     }
     // Each round leaves one file unchanged, which then keeps the track its tag holds: start again.
@@ -152,16 +156,22 @@ void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet
                 byNumber[tracks.at(i).track].append(i);
         }
         for (int i = 0; i < count && !again; ++i) {
-            if (!changed.at(i) || !tracks.at(i).isTrack())
+            if (!given.at(i) || !tracks.at(i).isTrack())
                 continue;
             const QList<int> sameNumber = byNumber.value(tracks.at(i).track);
             for (auto candidate = sameNumber.cbegin(); candidate != sameNumber.cend() && !again; ++candidate) {
                 const int j = *candidate;
                 if (j == i || !(tracks.at(i) == tracks.at(j)))
                     continue;
+                // A file that only keeps what its tag held takes nothing from one the run leaves alone.
+                if (!given.at(j) && !changed.at(i))
+                    continue;
                 int loser = i;
                 int keeper = j;
-                if (changed.at(j)) {
+                if (given.at(j) && changed.at(i) != changed.at(j)) {
+                    if (changed.at(j))
+                        std::swap(loser, keeper);
+                } else if (given.at(j)) {
                     const IdAudioFile *fileI = files.at(i);
                     const IdAudioFile *fileJ = files.at(j);
                     const int agreementI = idServerLookupAgreement(fileI, operation->newAudioTag(fileI->audioFile()));
@@ -170,14 +180,15 @@ void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet
                         std::swap(loser, keeper);
                 }
                 const AudioFile *audioFile = files.at(loser)->audioFile();
-                AudioTag *given = operation->newAudioTag(audioFile);
+                AudioTag *tag = operation->newAudioTag(audioFile);
                 Logger::warning(0x1f78ac69_msg,
                                 {QDir::toNativeSeparators(audioFile->stream()->name()),
-                                 given->tagString(TagItemType::TrackNumber, 0), given->tagString(TagItemType::Title, 0),
+                                 tag->tagString(TagItemType::TrackNumber, 0), tag->tagString(TagItemType::Title, 0),
                                  QDir::toNativeSeparators(files.at(keeper)->audioFile()->stream()->name())});
-                given->clear();
-                given->copyTagItemsFrom(audioFile->tag(AudioTagType::All));
+                tag->clear();
+                tag->copyTagItemsFrom(audioFile->tag(AudioTagType::All));
                 tracks[loser] = IdServerLookupTrack(audioFile->tag(AudioTagType::All));
+                given[loser] = false;
                 changed[loser] = false;
                 again = true;
             }

@@ -437,6 +437,13 @@ private slots:
         QTest::newRow("a file keeps the track its tag held")
             << "harbour" << false << "Fog Bell|6|Harbour Wall|2|Harbour Lights|" << "second|6|Fog Bell|6|Harbour Lights|"
             << true << QStringList({"Harbour Wall 2", "Fog Bell 6"}) << 0;
+        // A copy of a tagged track beside its original: both held the track, one gets it.
+        QTest::newRow("two files that held the track")
+            << "harbour" << false << "Fog Bell|6|Fog Bell|6|Harbour Lights|" << "Fog Bell|6|Fog Bell|6|Harbour Lights|"
+            << true << QStringList({"Fog Bell 6", "Fog Bell 6"}) << 1;
+        QTest::newRow("two files that held the track, the second by a better match")
+            << "harbour" << false << "Fog Bell (1)|6|Fog Bell|6|Harbour Lights|" << "Fog Bell|6|Fog Bell|6|Harbour Lights|"
+            << true << QStringList({"Fog Bell 6", "Fog Bell 6"}) << 0;
         QTest::newRow("a context file keeps its track")
             << "harbour" << false << "Fog Bell|6||||" << "second|6|Fog Bell|6|Harbour Lights|" << false
             << QStringList({"-", "Fog Bell 6"}) << 0;

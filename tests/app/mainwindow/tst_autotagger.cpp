@@ -542,6 +542,51 @@ private slots:
         QVERIFY2(details.filter(trackReason).size() == 1, qPrintable(trackReason + QStringLiteral("\n\n") + details.join('\n')));
     }
 
+    // A copy made of a track the tagger has identified and saved: the original and the copy hold
+    // one track of one release, and the service gives it to both again. The original keeps it,
+    // the copy is left unchanged and named in the end box, with the file that has the track.
+    void copyOfAnIdentifiedTrack()
+    {
+        if (!requireFingerprintProgram())
+            QSKIP("the fingerprint program is not installed");
+        Settings::setBoolValue(QuaveroApp::showAddToLibraryHintSetting, false);
+        const QString folder = QStringLiteral("albums/The Lanterns/2004 - Harbour Lights");
+        const QStringList names =
+            QDir(Fixtures::dir() + QLatin1Char('/') + folder).entryList({QStringLiteral("*.mp3")}, QDir::Files, QDir::Name);
+        const QStringList paths = loadFiles(folder, names);
+        QCOMPARE(tableFiles().size(), 10);
+        FileActions::autoTaggerAction()->trigger();
+        QVERIFY(AudioFileHandler::saveAudioFiles(tableFiles(), false));
+        const QString original = paths.at(4);
+        const auto releaseOf = [this](const QString &path) {
+            return tableFile(path)->tag(AudioTagType::All)->tagString(TagItemType::AlbumMbid, 0);
+        };
+        const QString release = releaseOf(original);
+        QVERIFY(!release.isEmpty());
+
+        const QString copy = QFileInfo(original).dir().filePath(QStringLiteral("05 - The Keeper's Daughter (1).mp3"));
+        QVERIFY(QFile::copy(original, copy));
+        AudioFileHandler::addAudioFiles({copy}, QString());
+        _window->tableView()->selectAll();
+        QCoreApplication::processEvents();
+        QCOMPARE(tableFiles().size(), 11);
+        QCOMPARE(releaseOf(copy), release);
+
+        QString endText;
+        QStringList details;
+        TestSupport::ModalAnswerer answerer;
+        answerEndBox(answerer, &endText, &details, QStringLiteral("autotagger-copy"));
+        const Operation *before = queue()->nextUndoOperation();
+        FileActions::autoTaggerAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QVERIFY(queue()->nextUndoOperation() != before);
+        const QString reason = QStringLiteral("%1 was left unchanged: the online database matched it to track 5 "
+                                              "(\"The Keeper's Daughter\"), which already belongs to %2.")
+                                   .arg(QDir::toNativeSeparators(copy), QDir::toNativeSeparators(original));
+        QVERIFY2(details.filter(reason).size() == 1, qPrintable(reason + QStringLiteral("\n\n") + details.join('\n')));
+        QCOMPARE(releaseOf(original), release);
+    }
+
     // A title still being typed in the table goes in first, as a step of its own, before the
     // command turns to the service (here an unreachable one) and the identification reads the tags.
     void typedTitleGoesFirst()
