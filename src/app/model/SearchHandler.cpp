@@ -8,12 +8,18 @@
 #include "app/model/SearchQuery.h"
 #include "app/model/SearchResult.h"
 #include "app/model/SearchResultEntry.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ModalUtil.h"
 #include "tagutil/AudioFile.h"
 
 #include <QAbstractItemView>
+#include <QDir>
+#include <QHash>
+#include <QPair>
+#include <QStringList>
 #include <QItemSelectionModel>
 #include <QRegularExpression>
 
@@ -159,12 +165,40 @@ void SearchHandler::replacePreviousOrNext(bool next)
         const int index = scope.indexOf(_model->audioFile(current), _model->dataType(current));
         if (index != -1)
             scope.setCurrentIndex(index);
-        if (_query->replaceCurrent(operation)) {
+        QList<SearchQuery::Refusal> refusals;
+        if (_query->replaceCurrent(operation, &refusals)) {
             operation->setParent(nullptr);
             _operationQueue->apply(operation);
         }
+        tellRefusals(refusals);
+        if (!refusals.isEmpty()) {
+            QWidget *const window = _tableView->window();
+            ModalUtil::information(window, window ? window->windowTitle() : QString(), 0x18a3f505_msg, _refusalText);
+        }
     }
     findPreviousOrNext(next);
+}
+
+void SearchHandler::tellRefusals(const QList<SearchQuery::Refusal> &refusals)
+{
+    // One sentence for each text and field, in the order met, with the files of its cells.
+    QList<QPair<QString, ModelDataType>> order;
+    QHash<QPair<QString, int>, QStringList> files;
+    for (const SearchQuery::Refusal &refusal : refusals) {
+        const QPair<QString, ModelDataType> key(refusal.value, refusal.dataType);
+        const QPair<QString, int> hashKey(refusal.value, refusal.dataType.type());
+        if (!files.contains(hashKey))
+            order.append(key);
+        files[hashKey].append(QDir::toNativeSeparators(refusal.audioFile->stream()->name()));
+    }
+    QStringList sentences;
+    for (const QPair<QString, ModelDataType> &key : qAsConst(order)) {
+        const QString field = toUiString(key.second);
+        const QStringList paths = files.value(QPair<QString, int>(key.first, key.second.type()));
+        Logger::warning(0x18a3f505_msg, {key.first, field, paths.join(QStringLiteral(", "))});
+        sentences.append(UiString(0x18a3f505_msg).arg(key.first).arg(field).arg(paths.join(QStringLiteral(", "))).toString(true));
+    }
+    _refusalText = sentences.join(QStringLiteral("\n"));
 }
 
 ModelUpdateOperation *SearchHandler::newReplaceOperation(QObject *parent) const
@@ -189,7 +223,9 @@ int SearchHandler::replaceAll()
         return 0;
     QObject temporaryParent;
     ModelUpdateOperation *operation = newReplaceOperation(&temporaryParent);
-    const int count = _query->replaceAll(operation);
+    QList<SearchQuery::Refusal> refusals;
+    const int count = _query->replaceAll(operation, &refusals);
+    tellRefusals(refusals);
     if (count > 0) {
         operation->setParent(nullptr);
         _operationQueue->apply(operation);

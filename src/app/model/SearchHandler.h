@@ -1,8 +1,11 @@
 #pragma once
 
+#include "app/model/SearchQuery.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class AudioFile;
 class IAudioFileModel;
@@ -51,6 +54,12 @@ public slots:
     void replaceNext() { replacePreviousOrNext(true); }
     int replaceAll();
 
+public:
+    // What the last replace left in cells of names that refused it (a text that names none of
+    // the field's values): a sentence for each text and field, naming the files; empty when the
+    // replace was taken everywhere.
+    QString refusalText() const { return _refusalText; }
+
 signals:
     void queryChanged();
     void resultIndexChanged(int index);
@@ -62,9 +71,12 @@ private slots:
 private:
     void showNoMatch() const;
     ModelUpdateOperation *newReplaceOperation(QObject *parent) const;
+    // Logs the refusals and keeps their text for refusalText().
+    void tellRefusals(const QList<SearchQuery::Refusal> &refusals);
 
     IAudioFileModel *_model;
     OperationQueue *_operationQueue;
     SearchQuery *_query = nullptr;
     QPointer<QAbstractItemView> _tableView;
+    QString _refusalText;
 };
