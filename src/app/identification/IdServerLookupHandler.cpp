@@ -305,13 +305,19 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
         failuresTold = true;
         const QList<const AudioFile *> written = runDone ? operation->audioFiles() : QList<const AudioFile *>();
         const QSet<const AudioFile *> inOperation(written.cbegin(), written.cend());
-        for (auto it = fingerprintFailures.cbegin(); it != fingerprintFailures.cend(); ++it) {
-            const AudioFile *audioFile = it.key()->audioFile();
-            const QString path = QDir::toNativeSeparators(audioFile->stream()->name());
-            if (inOperation.contains(audioFile) && idServerLookupIdentified(audioFile, operation->newAudioTag(audioFile)))
-                Logger::info(0xdda20a3d_msg, {path, it.value()});
-            else
-                Logger::error(0xfabdf752_msg, {path, it.value()});
+        // In the order of the groups' files, not in the order the programs ended.
+        for (const IdAudioFileGroup *group : groups) {
+            for (IdAudioFile *file : group->files) {
+                if (!fingerprintFailures.contains(file))
+                    continue;
+                const QString details = fingerprintFailures.take(file);
+                const AudioFile *audioFile = file->audioFile();
+                const QString path = QDir::toNativeSeparators(audioFile->stream()->name());
+                if (inOperation.contains(audioFile) && idServerLookupIdentified(audioFile, operation->newAudioTag(audioFile)))
+                    Logger::info(0xdda20a3d_msg, {path, details});
+                else
+                    Logger::error(0xfabdf752_msg, {path, details});
+            }
         }
     };
     const auto tellAsErrors = qScopeGuard([&] {
