@@ -273,9 +273,14 @@ bool SearchQuery::replaceResult(const SearchResultEntry *entry, ModelUpdateOpera
     AudioTag *const tag = operation->newAudioTag(entry->audioFile());
     if (!tag)
         return false;
-    if (ModelDataProvider::showsNames(itemType))
-        return tag->setTagValues(itemType, ModelDataProvider::valuesOfText(itemType, newText, true), false);
-    return tag->setTagValue(itemType, newText, 0) != -1;
+    if (!ModelDataProvider::showsNames(itemType))
+        return tag->setTagValue(itemType, newText, 0) != -1;
+    if (tag->setTagValues(itemType, ModelDataProvider::valuesOfText(itemType, newText, true), false))
+        return true;
+    // A value the field's items do not take: said, as a text that names none.
+    if (refusals)
+        refusals->append({entry->audioFile(), entry->dataType(), newText});
+    return false;
 }
 
 bool SearchQuery::replaceCurrent(ModelUpdateOperation *operation, QList<Refusal> *refusals) const
