@@ -313,7 +313,8 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
                 const QString details = fingerprintFailures.take(file);
                 const AudioFile *audioFile = file->audioFile();
                 const QString path = QDir::toNativeSeparators(audioFile->stream()->name());
-                if (inOperation.contains(audioFile) && idServerLookupIdentified(audioFile, operation->newAudioTag(audioFile)))
+                if (inOperation.contains(audioFile)
+                    && idServerLookupIdentified(audioFile, operation->newAudioTag(audioFile)))
                     Logger::info(0xdda20a3d_msg, {path, details});
                 else
                     Logger::error(0xfabdf752_msg, {path, details});

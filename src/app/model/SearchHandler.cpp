@@ -18,13 +18,40 @@
 #include <QAbstractItemView>
 #include <QDir>
 #include <QHash>
-#include <QPair>
-#include <QStringList>
 #include <QItemSelectionModel>
+#include <QPair>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
+
+namespace {
+
+// Logs the refusals of a replace; returns what the box says of them: one sentence for each text
+// and field, in the order met, with the files of its cells.
+QString searchHandlerTellRefusals(const QList<SearchQuery::Refusal> &refusals)
+{
+    QList<QPair<QString, ModelDataType>> order;
+    QHash<QPair<QString, int>, QStringList> files;
+    for (const SearchQuery::Refusal &refusal : refusals) {
+        const QPair<QString, ModelDataType> key(refusal.value, refusal.dataType);
+        const QPair<QString, int> hashKey(refusal.value, refusal.dataType.type());
+        if (!files.contains(hashKey))
+            order.append(key);
+        files[hashKey].append(QDir::toNativeSeparators(refusal.audioFile->stream()->name()));
+    }
+    QStringList sentences;
+    for (const QPair<QString, ModelDataType> &key : qAsConst(order)) {
+        const QString field = toUiString(key.second);
+        const QString paths = files.value(QPair<QString, int>(key.first, key.second.type())).join(QStringLiteral(", "));
+        Logger::warning(0x18a3f505_msg, {key.first, field, paths});
+        sentences.append(UiString(0x18a3f505_msg).arg(key.first).arg(field).arg(paths).toString(true));
+    }
+    return sentences.join(QStringLiteral("\n"));
+}
+
+} // namespace
 
 SearchHandler::SearchHandler(IAudioFileModel *model, OperationQueue *operationQueue, QObject *parent)
     : QObject(parent), _model(model), _operationQueue(operationQueue)
@@ -170,35 +197,13 @@ void SearchHandler::replacePreviousOrNext(bool next)
             operation->setParent(nullptr);
             _operationQueue->apply(operation);
         }
-        tellRefusals(refusals);
+        _refusalText = searchHandlerTellRefusals(refusals);
         if (!refusals.isEmpty()) {
             QWidget *const window = _tableView->window();
             ModalUtil::information(window, window ? window->windowTitle() : QString(), 0x18a3f505_msg, _refusalText);
         }
     }
     findPreviousOrNext(next);
-}
-
-void SearchHandler::tellRefusals(const QList<SearchQuery::Refusal> &refusals)
-{
-    // One sentence for each text and field, in the order met, with the files of its cells.
-    QList<QPair<QString, ModelDataType>> order;
-    QHash<QPair<QString, int>, QStringList> files;
-    for (const SearchQuery::Refusal &refusal : refusals) {
-        const QPair<QString, ModelDataType> key(refusal.value, refusal.dataType);
-        const QPair<QString, int> hashKey(refusal.value, refusal.dataType.type());
-        if (!files.contains(hashKey))
-            order.append(key);
-        files[hashKey].append(QDir::toNativeSeparators(refusal.audioFile->stream()->name()));
-    }
-    QStringList sentences;
-    for (const QPair<QString, ModelDataType> &key : qAsConst(order)) {
-        const QString field = toUiString(key.second);
-        const QStringList paths = files.value(QPair<QString, int>(key.first, key.second.type()));
-        Logger::warning(0x18a3f505_msg, {key.first, field, paths.join(QStringLiteral(", "))});
-        sentences.append(UiString(0x18a3f505_msg).arg(key.first).arg(field).arg(paths.join(QStringLiteral(", "))).toString(true));
-    }
-    _refusalText = sentences.join(QStringLiteral("\n"));
 }
 
 ModelUpdateOperation *SearchHandler::newReplaceOperation(QObject *parent) const
@@ -225,7 +230,7 @@ int SearchHandler::replaceAll()
     ModelUpdateOperation *operation = newReplaceOperation(&temporaryParent);
     QList<SearchQuery::Refusal> refusals;
     const int count = _query->replaceAll(operation, &refusals);
-    tellRefusals(refusals);
+    _refusalText = searchHandlerTellRefusals(refusals);
     if (count > 0) {
         operation->setParent(nullptr);
         _operationQueue->apply(operation);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/model/SearchQuery.h"
-
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -71,8 +69,6 @@ private slots:
 private:
     void showNoMatch() const;
     ModelUpdateOperation *newReplaceOperation(QObject *parent) const;
-    // Logs the refusals and keeps their text for refusalText().
-    void tellRefusals(const QList<SearchQuery::Refusal> &refusals);
 
     IAudioFileModel *_model;
     OperationQueue *_operationQueue;

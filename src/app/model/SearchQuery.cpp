@@ -265,8 +265,10 @@ bool SearchQuery::replaceResult(const SearchResultEntry *entry, ModelUpdateOpera
                 unknown.append(trimmed);
         }
         if (!unknown.isEmpty()) {
-            if (refusals)
-                refusals->append({entry->audioFile(), entry->dataType(), unknown.join(ModelDataProvider::valueSeparator)});
+            if (refusals) {
+                refusals->append(
+                    {entry->audioFile(), entry->dataType(), unknown.join(ModelDataProvider::valueSeparator)});
+            }
             return false;
         }
     }

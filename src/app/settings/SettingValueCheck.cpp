@@ -186,9 +186,9 @@ private:
             }
             const SettingEditorWidget *editor = place.editor;
             const bool yesNo = qobject_cast<const BooleanSettingEditorWidget *>(editor) != nullptr;
+            const QString shownDefault = editor ? editor->shownText(defaultText) : defaultText;
             Logger::warning(yesNo ? pageYesNoId : pageChoiceId,
-                            {place.page, place.label, pending.value, editor ? editor->shownText(defaultText) : defaultText,
-                             key, defaultText});
+                            {place.page, place.label, pending.value, shownDefault, key, defaultText});
         }
         _pending.clear();
     }
