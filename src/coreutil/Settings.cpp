@@ -290,6 +290,20 @@ bool Settings::checkValue(const QString &key, const std::function<bool(const QSt
     return true;
 }
 
+void Settings::settleSetAside()
+{
+    QMutexLocker locker(&_mutex);
+    const QSet<QString> keys = _setAside;
+    for (const QString &key : keys) {
+        if (XmlUtil::query(defaultSettings(), queryPath(key, true)).isEmpty())
+            remove(key);
+        else
+            setValue(key, stringValue(key));
+    }
+    _setAside.clear();
+    _cache.clear();
+}
+
 void Settings::loadDefaults_E(const QString &path)
 {
     QMutexLocker locker(&_mutex);

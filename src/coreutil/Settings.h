@@ -84,6 +84,11 @@ public:
     static bool checkValue(const QString &key, const std::function<bool(const QString &text)> &accepts);
     // checkValue for a whole number from minimum to maximum (base 10, white space around it taken).
     static bool checkRange(const QString &key, int minimum, int maximum);
+    // Puts what the keys of the values set aside read in their place: the default where the
+    // defaults have the key, else nothing (the element goes). For the user's own choice to keep
+    // what the program shows (the settings dialog's OK), so that the next reading of the saved
+    // file finds nothing to set aside again.
+    static void settleSetAside();
 
     // Key paths: exposed for the settings editors and tests.
     static KeySegment parseKeySegment(const QString &segment);

@@ -429,7 +429,15 @@ void FindReplaceDialog::onReplaceAllClicked()
     const int count = _searchHandler->replaceAll();
     updateGui();
     const unsigned int message = UiString::countedId(count, 0x4ad557c7_msg, 0x6bc3058a_msg);
-    Logger::info(message, {count, findText, replaceText});
-    ModalUtil::information(this, windowTitle(), 0x6bc3058a_msg,
-                           UiString(message).arg(count).arg(findText).arg(replaceText).toString(true));
+    // Cells that refused the replacement are named, each with why (the handler logged them),
+    // instead of a count of none.
+    const QString refused = _searchHandler->refusalText();
+    if (count > 0 || refused.isEmpty())
+        Logger::info(message, {count, findText, replaceText});
+    const QString counted = UiString(message).arg(count).arg(findText).arg(replaceText).toString(true);
+    if (refused.isEmpty())
+        ModalUtil::information(this, windowTitle(), 0x6bc3058a_msg, counted);
+    else
+        ModalUtil::information(this, windowTitle(), 0x18a3f505_msg,
+                               count > 0 ? counted + QStringLiteral("\n\n") + refused : refused);
 }

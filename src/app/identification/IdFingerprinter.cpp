@@ -76,9 +76,10 @@ QString IdFingerprinter::programToStart()
 }
 
 IdFingerprinter::Results IdFingerprinter::fingerprint(const QList<IdAudioFile *> &files,
-                                                      LinearProgressObject *progress)
+                                                      LinearProgressObject *progress, Failures *failures)
 {
     IdFingerprinter fingerprinter(files, progress);
+    fingerprinter.keepFailures(failures);
     fingerprinter.setupProcesses();
     fingerprinter.waitForProcessesToFinish();
     return fingerprinter._results;
@@ -224,7 +225,10 @@ void IdFingerprinter::collect(QProcess *process, IdAudioFile *file)
         details = UiString(0xfabdf753_msg).arg(process->exitCode()).toString(true);
     else
         details = SystemErrorText::fromText(process->errorString());
-    Logger::error(0xfabdf752_msg, {QDir::toNativeSeparators(idFingerprinterPath(file)), details});
+    if (_failures)
+        _failures->insert(file, details);
+    else
+        Logger::error(0xfabdf752_msg, {QDir::toNativeSeparators(idFingerprinterPath(file)), details});
     if (_progress)
         _progress->increaseCurrentValue(1);
 }

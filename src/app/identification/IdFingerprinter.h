@@ -30,6 +30,8 @@ public:
     // Duration in milliseconds and the fingerprint text.
     using Result = QPair<int, QString>;
     using Results = QMap<IdAudioFile *, Result>;
+    // Why each file that failed has no fingerprint, in the words of the interface.
+    using Failures = QMap<IdAudioFile *, QString>;
 
     // File name of the fingerprint program, started from the application's own folder.
     static const QString fingerprintProgram;
@@ -51,8 +53,11 @@ public:
     static QString programToStart();
 
     // Fingerprints the files and blocks until every file is done (or the progress was canceled).
-    // Files whose fingerprinting failed are absent from the result.
-    static Results fingerprint(const QList<IdAudioFile *> &files, LinearProgressObject *progress);
+    // Files whose fingerprinting failed are absent from the result. Each failure is logged as an
+    // error, or with failures given put there for the caller to tell, who knows whether the file
+    // was identified all the same.
+    static Results fingerprint(const QList<IdAudioFile *> &files, LinearProgressObject *progress,
+                               Failures *failures = nullptr);
 
     // The progress object (may be null, never owned) gets the number of files as its target.
     IdFingerprinter(const QList<IdAudioFile *> &files, LinearProgressObject *progress, QObject *parent = nullptr);
@@ -66,6 +71,8 @@ public:
     void waitForProcessesToFinish();
 
     const Results &results() const { return _results; }
+    // Failures are kept, not logged: see fingerprint().
+    void keepFailures(Failures *failures) { _failures = failures; }
 
 signals:
     // The queue is empty and no process is working.
@@ -99,6 +106,7 @@ private:
     QList<IdAudioFile *> _files;
     LinearProgressObject *_progress;
     Results _results;
+    Failures *_failures = nullptr;
     QHash<QProcess *, Run> _runs;
     QMap<QProcess *, IdAudioFile *> _processes;
     QString _program;

@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QMap>
 #include <QPair>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 
@@ -120,7 +121,8 @@ int idServerLookupAgreement(const IdAudioFile *file, const AudioTag *answer)
 // which another of the files keeps, or which a better matching file is also given, is left
 // unchanged (files of equal match: the first in the files' order keeps the track, and the driver
 // gives a folder's files in the order of their paths). A file whose new tag names the track its
-// tag held already keeps it.
+// tag held already keeps it against a file that is newly given it; two files that held it both (a
+// copy of a tagged track beside its original) are two files given one track all the same.
 void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet<IdAudioFile *> &filesToUpdate,
                                    ModelUpdateOperation *operation)
 {
@@ -129,15 +131,18 @@ void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet
     const int count = files.size();
     std::vector<IdServerLookupTrack> tracks;
     tracks.reserve(count);
+    // given: the run writes the file a track; changed: one its tag did not hold.
+    std::vector<bool> given(count, false);
     std::vector<bool> changed(count, false);
     for (int i = 0; i < count; ++i) {
         const AudioFile *audioFile = files.at(i)->audioFile();
         const AudioTag *old = audioFile ? audioFile->tag(AudioTagType::All) : nullptr;
         tracks.emplace_back(old);
         if (audioFile && filesToUpdate.contains(files.at(i)) && inOperation.contains(audioFile)) {
-            const IdServerLookupTrack given(operation->newAudioTag(audioFile));
-            changed[i] = !(given == tracks.at(i));
-            tracks[i] = given;
+            const IdServerLookupTrack track(operation->newAudioTag(audioFile));
+            given[i] = true;
+            changed[i] = !(track == tracks.at(i));
+            tracks[i] = track;
         }
     }
     // Each round leaves one file unchanged, which then keeps the track its tag holds: start again.
@@ -151,16 +156,22 @@ void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet
                 byNumber[tracks.at(i).track].append(i);
         }
         for (int i = 0; i < count && !again; ++i) {
-            if (!changed.at(i) || !tracks.at(i).isTrack())
+            if (!given.at(i) || !tracks.at(i).isTrack())
                 continue;
             const QList<int> sameNumber = byNumber.value(tracks.at(i).track);
             for (auto candidate = sameNumber.cbegin(); candidate != sameNumber.cend() && !again; ++candidate) {
                 const int j = *candidate;
                 if (j == i || !(tracks.at(i) == tracks.at(j)))
                     continue;
+                // A file that only keeps what its tag held takes nothing from one the run leaves alone.
+                if (!given.at(j) && !changed.at(i))
+                    continue;
                 int loser = i;
                 int keeper = j;
-                if (changed.at(j)) {
+                if (given.at(j) && changed.at(i) != changed.at(j)) {
+                    if (changed.at(j))
+                        std::swap(loser, keeper);
+                } else if (given.at(j)) {
                     const IdAudioFile *fileI = files.at(i);
                     const IdAudioFile *fileJ = files.at(j);
                     const int agreementI = idServerLookupAgreement(fileI, operation->newAudioTag(fileI->audioFile()));
@@ -169,19 +180,30 @@ void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet
                         std::swap(loser, keeper);
                 }
                 const AudioFile *audioFile = files.at(loser)->audioFile();
-                AudioTag *given = operation->newAudioTag(audioFile);
+                AudioTag *tag = operation->newAudioTag(audioFile);
                 Logger::warning(0x1f78ac69_msg,
                                 {QDir::toNativeSeparators(audioFile->stream()->name()),
-                                 given->tagString(TagItemType::TrackNumber, 0), given->tagString(TagItemType::Title, 0),
+                                 tag->tagString(TagItemType::TrackNumber, 0), tag->tagString(TagItemType::Title, 0),
                                  QDir::toNativeSeparators(files.at(keeper)->audioFile()->stream()->name())});
-                given->clear();
-                given->copyTagItemsFrom(audioFile->tag(AudioTagType::All));
+                tag->clear();
+                tag->copyTagItemsFrom(audioFile->tag(AudioTagType::All));
                 tracks[loser] = IdServerLookupTrack(audioFile->tag(AudioTagType::All));
+                given[loser] = false;
                 changed[loser] = false;
                 again = true;
             }
         }
     }
+}
+
+// Whether the run gives the file a track: its new tag names one and differs from the tag it has. A
+// file the service found nothing for, or that was left unchanged, keeps its tag as it is.
+bool idServerLookupIdentified(const AudioFile *audioFile, const AudioTag *newTag)
+{
+    const AudioTag *old = audioFile->tag(AudioTagType::All);
+    if (!newTag || !IdServerLookupTrack(newTag).isTrack())
+        return false;
+    return !old || !AudioTag::differentTagItemTypes(newTag, old).isEmpty();
 }
 
 // What a warning says of a release: its album artist, country and date, as far as the tag holds
@@ -274,6 +296,36 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
     // Owns the calls and the progress objects that no progress parent took, on every way out.
     QObject owner;
 
+    // A file the program could not fingerprint (too short, too quiet) may still be identified by
+    // its tags and name: once every group is written, such a file is told as a note, any other
+    // as the error it is; on every other way out each is an error.
+    IdFingerprinter::Failures fingerprintFailures;
+    bool failuresTold = false;
+    const auto tellFailures = [&](bool runDone) {
+        failuresTold = true;
+        const QList<const AudioFile *> written = runDone ? operation->audioFiles() : QList<const AudioFile *>();
+        const QSet<const AudioFile *> inOperation(written.cbegin(), written.cend());
+        // In the order of the groups' files, not in the order the programs ended.
+        for (const IdAudioFileGroup *group : groups) {
+            for (IdAudioFile *file : group->files) {
+                if (!fingerprintFailures.contains(file))
+                    continue;
+                const QString details = fingerprintFailures.take(file);
+                const AudioFile *audioFile = file->audioFile();
+                const QString path = QDir::toNativeSeparators(audioFile->stream()->name());
+                if (inOperation.contains(audioFile)
+                    && idServerLookupIdentified(audioFile, operation->newAudioTag(audioFile)))
+                    Logger::info(0xdda20a3d_msg, {path, details});
+                else
+                    Logger::error(0xfabdf752_msg, {path, details});
+            }
+        }
+    };
+    const auto tellAsErrors = qScopeGuard([&] {
+        if (!failuresTold)
+            tellFailures(false);
+    });
+
     QHash<const IdAudioFileGroup *, CombinedProgressObject *> groupProgress;
     if (progress) {
         for (const IdAudioFileGroup *group : groups) {
@@ -301,7 +353,10 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
         }
         AutoLookupApiCall::Args args;
         args.group = group;
-        args.fingerprints = IdFingerprinter::fingerprint(toFingerprint, fingerprintProgress);
+        IdFingerprinter::Failures failures;
+        args.fingerprints = IdFingerprinter::fingerprint(toFingerprint, fingerprintProgress, &failures);
+        for (auto it = failures.cbegin(); it != failures.cend(); ++it)
+            fingerprintFailures.insert(it.key(), it.value());
 
         auto *call = new AutoLookupApiCall(args, &owner);
         ServerApiCall::executeReliably_E(call, lookupProgress);
@@ -334,6 +389,7 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
         }
         idServerLookupKeepTracksApart(files, filesToUpdate, operation);
     }
+    tellFailures(true);
     if (progress)
         progress->finish();
 }

@@ -194,9 +194,9 @@ QList<LogEvent> QuaveroApp::loadSettings_E()
 QList<LogEvent> QuaveroApp::checkSettings_E()
 {
     BufferedLogger logger;
-    // The language first, so that the pages that check the rest are made in the one that stays.
-    if (SettingValueCheck::checkPage(UserInterfaceLanguageSettingsPage::id) > 0)
-        installTranslations_E();
+    // The language first, so that the pages that check the rest are made in the one that stays,
+    // and its own warning is told in it too.
+    SettingValueCheck::checkPage(UserInterfaceLanguageSettingsPage::id, [this] { installTranslations_E(); });
     SettingValueCheck::checkSettings();
     QList<LogEvent> events;
     for (const LogEvent &event : logger.events()) {

@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -213,6 +214,27 @@ QList<QVariant> ModelDataProvider::valuesOfText(TagItemType type, const QString 
             values.append(names ? valueOfName(type, trimmed) : trimmed);
     }
     return values;
+}
+
+bool ModelDataProvider::isValueText(TagItemType type, const QString &text)
+{
+    switch (type) {
+    case TagItemType::ReleaseStatus:
+    case TagItemType::ReleaseType: {
+        const auto words = type == TagItemType::ReleaseStatus ? releaseStatusTagWords() : releaseTypeTagWords();
+        return std::any_of(words.cbegin(), words.cend(), [&text](const QPair<QString, QString> &word) {
+            return word.first == text || word.second == text;
+        });
+    }
+    case TagItemType::Language:
+        return valueOfName(type, text) != text || LocaleUtil::codeToLanguage(text) != QLocale::AnyLanguage;
+    case TagItemType::ReleaseCountry:
+        return valueOfName(type, text) != text || LocaleUtil::codeToCountry(text) != QLocale::AnyCountry;
+    case TagItemType::Script:
+        return valueOfName(type, text) != text || LocaleUtil::codeToScript(text) != QLocale::AnyScript;
+    default:
+        return true;
+    }
 }
 
 QVariant ModelDataProvider::data(const AudioFile *file, const ModelDataType &type, int role)

@@ -54,6 +54,9 @@ public:
     // name stands for, or the part as written when it is no name; for the stored values the part
     // itself.
     static QList<QVariant> valuesOfText(TagItemType type, const QString &text, bool names);
+    // Whether a part of such a text is a name of one of the field's values, in the interface
+    // language, or a value the field stores (a code or word it knows).
+    static bool isValueText(TagItemType type, const QString &text);
     // Between the values of a cell that shows several.
     static const QString valueSeparator;
 

@@ -8,17 +8,50 @@
 #include "app/model/SearchQuery.h"
 #include "app/model/SearchResult.h"
 #include "app/model/SearchResultEntry.h"
+#include "coreutil/IoStream.h"
+#include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ModalUtil.h"
 #include "tagutil/AudioFile.h"
 
 #include <QAbstractItemView>
+#include <QDir>
+#include <QHash>
 #include <QItemSelectionModel>
+#include <QPair>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <algorithm>
 #include <functional>
+
+namespace {
+
+// Logs the refusals of a replace; returns what the box says of them: one sentence for each text
+// and field, in the order met, with the files of its cells.
+QString searchHandlerTellRefusals(const QList<SearchQuery::Refusal> &refusals)
+{
+    QList<QPair<QString, ModelDataType>> order;
+    QHash<QPair<QString, int>, QStringList> files;
+    for (const SearchQuery::Refusal &refusal : refusals) {
+        const QPair<QString, ModelDataType> key(refusal.value, refusal.dataType);
+        const QPair<QString, int> hashKey(refusal.value, refusal.dataType.type());
+        if (!files.contains(hashKey))
+            order.append(key);
+        files[hashKey].append(QDir::toNativeSeparators(refusal.audioFile->stream()->name()));
+    }
+    QStringList sentences;
+    for (const QPair<QString, ModelDataType> &key : qAsConst(order)) {
+        const QString field = toUiString(key.second);
+        const QString paths = files.value(QPair<QString, int>(key.first, key.second.type())).join(QStringLiteral(", "));
+        Logger::warning(0x18a3f505_msg, {key.first, field, paths});
+        sentences.append(UiString(0x18a3f505_msg).arg(key.first).arg(field).arg(paths).toString(true));
+    }
+    return sentences.join(QStringLiteral("\n"));
+}
+
+} // namespace
 
 SearchHandler::SearchHandler(IAudioFileModel *model, OperationQueue *operationQueue, QObject *parent)
     : QObject(parent), _model(model), _operationQueue(operationQueue)
@@ -159,9 +192,15 @@ void SearchHandler::replacePreviousOrNext(bool next)
         const int index = scope.indexOf(_model->audioFile(current), _model->dataType(current));
         if (index != -1)
             scope.setCurrentIndex(index);
-        if (_query->replaceCurrent(operation)) {
+        QList<SearchQuery::Refusal> refusals;
+        if (_query->replaceCurrent(operation, &refusals)) {
             operation->setParent(nullptr);
             _operationQueue->apply(operation);
+        }
+        _refusalText = searchHandlerTellRefusals(refusals);
+        if (!refusals.isEmpty()) {
+            QWidget *const window = _tableView->window();
+            ModalUtil::information(window, window ? window->windowTitle() : QString(), 0x18a3f505_msg, _refusalText);
         }
     }
     findPreviousOrNext(next);
@@ -189,7 +228,9 @@ int SearchHandler::replaceAll()
         return 0;
     QObject temporaryParent;
     ModelUpdateOperation *operation = newReplaceOperation(&temporaryParent);
-    const int count = _query->replaceAll(operation);
+    QList<SearchQuery::Refusal> refusals;
+    const int count = _query->replaceAll(operation, &refusals);
+    _refusalText = searchHandlerTellRefusals(refusals);
     if (count > 0) {
         operation->setParent(nullptr);
         _operationQueue->apply(operation);

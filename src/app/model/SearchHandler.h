@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class AudioFile;
 class IAudioFileModel;
@@ -51,6 +52,12 @@ public slots:
     void replaceNext() { replacePreviousOrNext(true); }
     int replaceAll();
 
+public:
+    // What the last replace left in cells of names that refused it (a text that names none of
+    // the field's values): a sentence for each text and field, naming the files; empty when the
+    // replace was taken everywhere.
+    QString refusalText() const { return _refusalText; }
+
 signals:
     void queryChanged();
     void resultIndexChanged(int index);
@@ -67,4 +74,5 @@ private:
     OperationQueue *_operationQueue;
     SearchQuery *_query = nullptr;
     QPointer<QAbstractItemView> _tableView;
+    QString _refusalText;
 };

@@ -227,7 +227,8 @@ int SearchQuery::findAll()
     return _result->entries().size();
 }
 
-bool SearchQuery::replaceResult(const SearchResultEntry *entry, ModelUpdateOperation *operation) const
+bool SearchQuery::replaceResult(const SearchResultEntry *entry, ModelUpdateOperation *operation,
+                                QList<Refusal> *refusals) const
 {
     if (!entry || !operation || !entry->audioFile())
         return false;
@@ -248,30 +249,55 @@ bool SearchQuery::replaceResult(const SearchResultEntry *entry, ModelUpdateOpera
         newText = fresh->replacedString(this);
         matchedText = texts.indexOf(fresh->text());
     }
+    const auto itemType = static_cast<TagItemType>(entry->dataType().type());
+    // A cell of names holds every item's value: the names, or the stored values, that the replace
+    // left are stored as the values they stand for, in place of all items. A part the replace
+    // made that names no value of the field and is none of its codes would be stored as it is
+    // written (a name in the interface's language where a code belongs): the cell stays.
+    if (ModelDataProvider::showsNames(itemType)) {
+        QStringList before;
+        for (const QString &part : texts.value(matchedText).split(ModelDataProvider::valueSeparator))
+            before.append(part.trimmed());
+        QStringList unknown;
+        for (const QString &part : newText.split(ModelDataProvider::valueSeparator)) {
+            const QString trimmed = part.trimmed();
+            if (!trimmed.isEmpty() && !before.contains(trimmed) && !ModelDataProvider::isValueText(itemType, trimmed))
+                unknown.append(trimmed);
+        }
+        if (!unknown.isEmpty()) {
+            if (refusals) {
+                refusals->append(
+                    {entry->audioFile(), entry->dataType(), unknown.join(ModelDataProvider::valueSeparator)});
+            }
+            return false;
+        }
+    }
     AudioTag *const tag = operation->newAudioTag(entry->audioFile());
     if (!tag)
         return false;
-    const auto itemType = static_cast<TagItemType>(entry->dataType().type());
-    // A cell of names holds every item's value: the names, or the stored values, that the replace
-    // left are stored as the values they stand for, in place of all items.
-    if (ModelDataProvider::showsNames(itemType))
-        return tag->setTagValues(itemType, ModelDataProvider::valuesOfText(itemType, newText, matchedText == 0), false);
-    return tag->setTagValue(itemType, newText, 0) != -1;
+    if (!ModelDataProvider::showsNames(itemType))
+        return tag->setTagValue(itemType, newText, 0) != -1;
+    if (tag->setTagValues(itemType, ModelDataProvider::valuesOfText(itemType, newText, true), false))
+        return true;
+    // A value the field's items do not take: said, as a text that names none.
+    if (refusals)
+        refusals->append({entry->audioFile(), entry->dataType(), newText});
+    return false;
 }
 
-bool SearchQuery::replaceCurrent(ModelUpdateOperation *operation) const
+bool SearchQuery::replaceCurrent(ModelUpdateOperation *operation, QList<Refusal> *refusals) const
 {
     QObject temporaryParent;
-    return replaceResult(matchScope(&temporaryParent), operation);
+    return replaceResult(matchScope(&temporaryParent), operation, refusals);
 }
 
-int SearchQuery::replaceAll(ModelUpdateOperation *operation) const
+int SearchQuery::replaceAll(ModelUpdateOperation *operation, QList<Refusal> *refusals) const
 {
     if (!_result)
         return 0;
     int count = 0;
     for (const SearchResultEntry *entry : _result->entries()) {
-        if (replaceResult(entry, operation))
+        if (replaceResult(entry, operation, refusals))
             ++count;
     }
     return count;

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "app/model/ModelDataType.h"
 #include "app/model/SearchQueryComparisonOperator.h"
 #include "app/model/SearchScope.h"
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+class AudioFile;
 class ModelUpdateOperation;
 class QRegularExpression;
 class SearchResult;
@@ -60,12 +63,24 @@ public:
     SearchResultEntry *findPrevious(bool includeCurrent, QObject *parent);
     int findAll();
 
+    // A replacement a cell refused: the file, the field, and the text of the replaced cell that is
+    // neither a name of one of the field's values nor a value it stores.
+    struct Refusal
+    {
+        const AudioFile *audioFile = nullptr;
+        ModelDataType dataType;
+        QString value;
+    };
+
     // Writes the entry's replaced text into the operation's new tag of its file; only tag fields,
     // and only while the cell still matches (a cell edited since it was found is matched again
-    // against its current text, and left alone when it no longer matches).
-    bool replaceResult(const SearchResultEntry *entry, ModelUpdateOperation *operation) const;
-    bool replaceCurrent(ModelUpdateOperation *operation) const;
-    int replaceAll(ModelUpdateOperation *operation) const;
+    // against its current text, and left alone when it no longer matches). A field that shows
+    // names takes the values of the names and codes it knows; a text that is neither leaves the
+    // cell as it is and is added to the refusals, when they are given.
+    bool replaceResult(const SearchResultEntry *entry, ModelUpdateOperation *operation,
+                       QList<Refusal> *refusals = nullptr) const;
+    bool replaceCurrent(ModelUpdateOperation *operation, QList<Refusal> *refusals = nullptr) const;
+    int replaceAll(ModelUpdateOperation *operation, QList<Refusal> *refusals = nullptr) const;
 
 private:
     // Tests a cell's texts (SearchScope::cellTexts): the entry holds the first text that matches;

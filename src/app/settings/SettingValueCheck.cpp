@@ -15,6 +15,7 @@
 
 #include <QDomElement>
 #include <QHash>
+#include <QList>
 #include <QMutexLocker>
 #include <QPair>
 #include <QSet>
@@ -126,12 +127,20 @@ QStringList yesNoDefaults(const QString &under)
 class ValueCheck
 {
 public:
-    explicit ValueCheck(const QString &onlyPageId = QString()) : _places(onlyPageId) {}
+    explicit ValueCheck(const QString &onlyPageId = QString()) : _onlyPageId(onlyPageId), _places(onlyPageId) {}
 
-    // Every value, or with a page named only the values of its editors.
-    int run(bool onlyPages)
+    // Every value, or with a page named only the values of its editors. The values set aside on
+    // the pages are told after beforeTelling ran, in the words the pages then have (the interface
+    // language may change by what was set aside).
+    int run(bool onlyPages, const std::function<void()> &beforeTelling = {})
     {
         checkPages();
+        if (!_pending.isEmpty() && beforeTelling) {
+            beforeTelling();
+            tellPending(SettingPlaces(_onlyPageId));
+        } else {
+            tellPending(_places);
+        }
         if (!onlyPages) {
             checkKept();
             checkLibraries();
@@ -141,29 +150,47 @@ public:
     }
 
 private:
+    // A value of a page set aside, until it is told: its key and the value that was stored.
+    struct Pending
+    {
+        QString key;
+        QString value;
+    };
+
     // A value of a key some page shows: a number by its row, any other value by its editor.
     void checkPages()
     {
         for (auto it = _places.places().cbegin(); it != _places.places().cend(); ++it) {
             const QString &key = it.key();
-            const SettingPlace &place = it.value();
             _checked.insert(key);
             const QString value = Settings::stringValue(key);
             const SettingRangeTable::Row row = SettingRangeTable::row(key);
+            const SettingEditorWidget *editor = it.value().editor;
+            if (row.isNull() ? setAside(key, [editor](const QString &text) { return editor->offersStoredText(text); })
+                             : setAsideOutside(key, row))
+                _pending.append({key, value});
+        }
+    }
+
+    void tellPending(const SettingPlaces &places)
+    {
+        for (const Pending &pending : qAsConst(_pending)) {
+            const QString &key = pending.key;
+            const SettingPlace place = places.place(key);
+            const SettingRangeTable::Row row = SettingRangeTable::row(key);
+            const QString defaultText = Settings::stringValue(key);
             if (!row.isNull()) {
-                if (setAsideOutside(key, row))
-                    Logger::warning(pageNumberId, {place.page, place.label, value, row.minimum, row.maximum,
-                                                   Settings::stringValue(key), key});
+                Logger::warning(pageNumberId, {place.page, place.label, pending.value, row.minimum, row.maximum,
+                                               defaultText, key});
                 continue;
             }
             const SettingEditorWidget *editor = place.editor;
-            if (!setAside(key, [editor](const QString &text) { return editor->offersStoredText(text); }))
-                continue;
-            const QString defaultText = Settings::stringValue(key);
             const bool yesNo = qobject_cast<const BooleanSettingEditorWidget *>(editor) != nullptr;
+            const QString shownDefault = editor ? editor->shownText(defaultText) : defaultText;
             Logger::warning(yesNo ? pageYesNoId : pageChoiceId,
-                            {place.page, place.label, value, editor->shownText(defaultText), key, defaultText});
+                            {place.page, place.label, pending.value, shownDefault, key, defaultText});
         }
+        _pending.clear();
     }
 
     // The values the program keeps that no page shows: numbers by their rows, and the settings whose
@@ -276,7 +303,9 @@ private:
         return aside;
     }
 
+    const QString _onlyPageId;
     SettingPlaces _places;
+    QList<Pending> _pending;
     QSet<QString> _checked;
     int _setAside = 0;
     int _nestedRoots = 0;
@@ -295,9 +324,9 @@ int SettingValueCheck::checkSettings()
     return ValueCheck().run(false);
 }
 
-int SettingValueCheck::checkPage(const QString &pageId)
+int SettingValueCheck::checkPage(const QString &pageId, const std::function<void()> &beforeTelling)
 {
-    return ValueCheck(pageId).run(true);
+    return ValueCheck(pageId).run(true, beforeTelling);
 }
 
 int SettingValueCheck::load_E(const QString &path)

@@ -176,6 +176,9 @@ void SettingsDialog::onRestoreAllDefaults()
 void SettingsDialog::accept()
 {
     const QString language = Settings::stringValue(QuaveroApp::guiLocaleSetting);
+    // The pages show a value that was set aside by its default, shown or not: OK keeps that, or
+    // the file would keep the value and every start tell it again.
+    Settings::settleSetAside();
     for (CommonDialogPage *page : registeredPages()) {
         auto *settingsPage = qobject_cast<CommonDialogSettingsPage *>(page);
         if (settingsPage && settingsPage->isLoaded())

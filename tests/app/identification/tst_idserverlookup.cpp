@@ -37,6 +37,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -53,6 +54,12 @@ namespace {
 constexpr char idLookupScript[] = "#!/bin/sh\n"
                                   "printf '%s\\n' \"$1\" >>\"$(dirname \"$0\")/files\"\n"
                                   "printf 'DURATION=4\\nFINGERPRINT=SCRIPTFP\\n'\n";
+
+// Fails as the real program does on a file too short or too quiet for a fingerprint: the files
+// whose names say "short"; prints a usable result for the others.
+constexpr char idLookupShortScript[] = "#!/bin/sh\n"
+                                       "case \"$1\" in *short*) echo 'ERROR: Empty fingerprint' >&2; exit 3;; esac\n"
+                                       "printf 'DURATION=4\\nFINGERPRINT=SCRIPTFP\\n'\n";
 
 // What a test file holds: identification results, and tag values by type.
 struct LookupFileSpec
@@ -265,6 +272,49 @@ private slots:
         QCOMPARE(sentFingerprints(), QStringList{QStringLiteral("60=TAGFP 105=1000")});
     }
 
+    // A file the program cannot fingerprint is still looked up by its tags and name: when the
+    // service identifies it, the failure is a note beside the result; else it is the error.
+    void fingerprintFailure_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("track");
+        QTest::addColumn<bool>("identified");
+        QTest::newRow("identified all the same") << "Fog Bell" << 6 << true;
+        QTest::newRow("not identified") << "Rehearsal Tape" << 42 << false;
+    }
+
+    void fingerprintFailure()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, track);
+        QFETCH(bool, identified);
+        QFile script(QDir(binDir()).filePath(IdFingerprinter::fingerprintProgram));
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write(idLookupShortScript);
+        script.close();
+        LookupFileSpec spec = harbourTrack(title, track);
+        spec.tag.clear();
+        IdAudioFile *other = makeFile(harbourTrack(QStringLiteral("Lantern Light"), 1));
+        IdAudioFile *file = makeFile(spec, QStringLiteral("short.mp3"));
+        BufferedLogger logger;
+        ModelUpdateOperation operation{AudioFileSelection()};
+        IdServerLookupHandler::performServerLookup_E({makeGroup(IdAudioFileGroup::singleArtistKind, {other, file})},
+                                                     nullptr, &operation);
+        QCOMPARE(titleOf(operation, file), identified ? title : QString());
+        QStringList told;
+        for (const LogEvent &event : logger.events()) {
+            if (event.id() == 0xdda20a3d_msg || event.id() == 0xfabdf752_msg)
+                told.append(QStringLiteral("%1 %2 %3").arg(event.type() == MessageType::Error ? "error" : "note",
+                                                         QFileInfo(event.arguments().value(0).toString()).fileName(),
+                                                         event.arguments().value(1).toString()));
+        }
+        QCOMPARE(told, QStringList{QStringLiteral("%1 short.mp3 The audio file is too short or too quiet to be fingerprinted.")
+                                       .arg(identified ? "note" : "error")});
+        QCOMPARE(logger.containsId(0xdda20a3d_msg), identified);
+        if (identified)
+            QCOMPARE(logger.lastErrorOrWarning().type(), MessageType::None);
+    }
+
     void artwork_data()
     {
         QTest::addColumn<int>("albumKind");
@@ -387,6 +437,13 @@ private slots:
         QTest::newRow("a file keeps the track its tag held")
             << "harbour" << false << "Fog Bell|6|Harbour Wall|2|Harbour Lights|" << "second|6|Fog Bell|6|Harbour Lights|"
             << true << QStringList({"Harbour Wall 2", "Fog Bell 6"}) << 0;
+        // A copy of a tagged track beside its original: both held the track, one gets it.
+        QTest::newRow("two files that held the track")
+            << "harbour" << false << "Fog Bell|6|Fog Bell|6|Harbour Lights|" << "Fog Bell|6|Fog Bell|6|Harbour Lights|"
+            << true << QStringList({"Fog Bell 6", "Fog Bell 6"}) << 1;
+        QTest::newRow("two files that held the track, the second by a better match")
+            << "harbour" << false << "Fog Bell (1)|6|Fog Bell|6|Harbour Lights|" << "Fog Bell|6|Fog Bell|6|Harbour Lights|"
+            << true << QStringList({"Fog Bell 6", "Fog Bell 6"}) << 0;
         QTest::newRow("a context file keeps its track")
             << "harbour" << false << "Fog Bell|6||||" << "second|6|Fog Bell|6|Harbour Lights|" << false
             << QStringList({"-", "Fog Bell 6"}) << 0;

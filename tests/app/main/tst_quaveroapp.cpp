@@ -685,6 +685,58 @@ private slots:
         QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/data/Quavero/config/settings.xml")));
     }
 
+    // The real program started on a German system with a settings file whose interface language
+    // is none it offers: the language goes back to its default, the system's, and the warning
+    // names its page, label and default in German, as the warning of another value does.
+    void badLanguageToldInTheLanguageThatStays()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/run")));
+        const QString config = dir.path() + QStringLiteral("/data/Quavero/config");
+        QVERIFY(QDir().mkpath(config));
+        {
+            QFile file(config + QStringLiteral("/settings.xml"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<settings version=\"1\"><locale>tlh</locale><internetAccess>vielleicht</internetAccess></settings>");
+        }
+        QProcessEnvironment environment = programEnvironment(dir.path());
+        for (const QString &name : {QStringLiteral("LANG"), QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES")})
+            environment.insert(name, QStringLiteral("de_DE.UTF-8"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(programPath(), {QStringLiteral("--stdout-logging")});
+        QVERIFY(process.waitForStarted(30000));
+        QByteArray output;
+        while (!output.contains("a2e82d24") && process.state() == QProcess::Running) {
+            process.waitForReadyRead(1000);
+            output += process.readAllStandardOutput();
+        }
+        process.kill();
+        process.waitForFinished(30000);
+        output += process.readAllStandardOutput();
+        QVERIFY2(output.contains("a2e82d24"), output.constData());
+
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Germany), english);
+        const QString label = UiString(0xb8e7c137_msg).toString(true);
+        const QString page = UiString(0xea109f2f_msg).toString(true);
+        const QString shownDefault = UiString(0x5002fadb_msg).toString(true);
+        const QString internetLabel = UiString(0x40bb089e_msg).toString(true);
+        UiString::createTranslations_E(english, english);
+        QVERIFY(label != UiString(0xb8e7c137_msg).toString(true));
+        QString languageLine;
+        QString internetLine;
+        for (const QString &line : QString::fromUtf8(output).split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String("[bf640632]")))
+                languageLine = line;
+            if (line.contains(QLatin1String("[3dae30d0]")))
+                internetLine = line;
+        }
+        for (const QString &part : {label, QStringLiteral(" > ") + page, shownDefault, QStringLiteral("tlh")})
+            QVERIFY2(languageLine.contains(part), qPrintable(languageLine + QStringLiteral(" / ") + part));
+        QVERIFY2(internetLine.contains(internetLabel), qPrintable(internetLine));
+    }
+
     // A save in place that an earlier run left with a whole journal in the state folder is
     // finished by the start of the real program, before it has looked at any folder of files.
     void stateFolderJournalFinishedAtStart()

@@ -30,6 +30,7 @@
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/MessageType.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
 #include "guiutil/DidYouKnowDialog.h"
@@ -351,7 +352,8 @@ private slots:
     }
 
     // The album folder, one track too short for a fingerprint: one undo step over the ten files,
-    // its changed cells selected, the warning for the failed fingerprint, the hint; then saved.
+    // its changed cells selected, the hint; then saved. The short track is identified by its tags
+    // and name: its fingerprint is a note of the program log, and the run ends without an issue.
     void albumFolder()
     {
         if (!requireFingerprintProgram())
@@ -375,10 +377,7 @@ private slots:
             }
         });
         QString hintText;
-        QString endText;
-        QStringList details;
         TestSupport::ModalAnswerer answerer;
-        answerEndBox(answerer, &endText, &details, QString());
         answerer.answerExec("DidYouKnowDialog", 0xeabfb97d_msg, [&](QDialog *dialog) {
             auto *hint = static_cast<DidYouKnowDialog *>(dialog);
             hintText = hint->textLabel()->text();
@@ -394,12 +393,19 @@ private slots:
         QVERIFY(hintText.contains(FileActions::moveToLibraryAction()->text()));
         QVERIFY(hintText.contains(FileActions::copyToLibraryAction()->text()));
         QVERIFY(logger.containsId(0x1089c226_msg));
-        QVERIFY(logger.containsId(0xb3b759a0_msg));
-        QVERIFY(!logger.containsId(0x5d810696_msg));
-        // The end is shown, not only logged: the box says so, and its details name the file.
-        QVERIFY2(endText.contains(QLatin1String("there was at least one non-critical issue")), qPrintable(endText));
-        QVERIFY2(details.filter(QStringLiteral("04 - Northbound.mp3. Details: The audio file is too short")).size() == 1,
-                 qPrintable(details.join('\n')));
+        QVERIFY(logger.containsId(0x5d810696_msg));
+        QVERIFY(!logger.containsId(0xb3b759a0_msg));
+        QVERIFY(!logger.containsId(0xfabdf752_msg));
+        QStringList notes;
+        for (const LogEvent &event : logger.events()) {
+            if (event.id() == 0xdda20a3d_msg && event.type() == MessageType::Info)
+                notes.append(event.message());
+        }
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes.first().endsWith(QStringLiteral("04 - Northbound.mp3 was identified by its tags and file name, without "
+                                                       "an acoustic fingerprint. Details: The audio file is too short or "
+                                                       "too quiet to be fingerprinted.")),
+                 qPrintable(notes.first()));
 
         const auto *operation = qobject_cast<const ModelUpdateOperation *>(queue()->nextUndoOperation());
         QVERIFY(operation && operation != loaded);
@@ -534,6 +540,51 @@ private slots:
         }
         trackReason.replace(QStringLiteral("<named>"), copy).replace(QStringLiteral("<other>"), original);
         QVERIFY2(details.filter(trackReason).size() == 1, qPrintable(trackReason + QStringLiteral("\n\n") + details.join('\n')));
+    }
+
+    // A copy made of a track the tagger has identified and saved: the original and the copy hold
+    // one track of one release, and the service gives it to both again. The original keeps it,
+    // the copy is left unchanged and named in the end box, with the file that has the track.
+    void copyOfAnIdentifiedTrack()
+    {
+        if (!requireFingerprintProgram())
+            QSKIP("the fingerprint program is not installed");
+        Settings::setBoolValue(QuaveroApp::showAddToLibraryHintSetting, false);
+        const QString folder = QStringLiteral("albums/The Lanterns/2004 - Harbour Lights");
+        const QStringList names =
+            QDir(Fixtures::dir() + QLatin1Char('/') + folder).entryList({QStringLiteral("*.mp3")}, QDir::Files, QDir::Name);
+        const QStringList paths = loadFiles(folder, names);
+        QCOMPARE(tableFiles().size(), 10);
+        FileActions::autoTaggerAction()->trigger();
+        QVERIFY(AudioFileHandler::saveAudioFiles(tableFiles(), false));
+        const QString original = paths.at(4);
+        const auto releaseOf = [this](const QString &path) {
+            return tableFile(path)->tag(AudioTagType::All)->tagString(TagItemType::AlbumMbid, 0);
+        };
+        const QString release = releaseOf(original);
+        QVERIFY(!release.isEmpty());
+
+        const QString copy = QFileInfo(original).dir().filePath(QStringLiteral("05 - The Keeper's Daughter (1).mp3"));
+        QVERIFY(QFile::copy(original, copy));
+        AudioFileHandler::addAudioFiles({copy}, QString());
+        _window->tableView()->selectAll();
+        QCoreApplication::processEvents();
+        QCOMPARE(tableFiles().size(), 11);
+        QCOMPARE(releaseOf(copy), release);
+
+        QString endText;
+        QStringList details;
+        TestSupport::ModalAnswerer answerer;
+        answerEndBox(answerer, &endText, &details, QStringLiteral("autotagger-copy"));
+        const Operation *before = queue()->nextUndoOperation();
+        FileActions::autoTaggerAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QVERIFY(queue()->nextUndoOperation() != before);
+        const QString reason = QStringLiteral("%1 was left unchanged: the online database matched it to track 5 "
+                                              "(\"The Keeper's Daughter\"), which already belongs to %2.")
+                                   .arg(QDir::toNativeSeparators(copy), QDir::toNativeSeparators(original));
+        QVERIFY2(details.filter(reason).size() == 1, qPrintable(reason + QStringLiteral("\n\n") + details.join('\n')));
+        QCOMPARE(releaseOf(original), release);
     }
 
     // A title still being typed in the table goes in first, as a step of its own, before the

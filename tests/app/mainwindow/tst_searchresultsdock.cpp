@@ -27,6 +27,7 @@
 #include "app/model/SearchResultEntry.h"
 #include "app/model/SearchScope.h"
 #include "app/widgets/AudioFileTableView.h"
+#include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "guiutil/TaskWidget.h"
@@ -36,6 +37,7 @@
 #include "tagutil/TagItemType.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSet>
@@ -306,6 +308,46 @@ private slots:
         after = titles();
         after.sort();
         QCOMPARE(after, (QStringList{"ax", "b", "cx", "dx"}));
+    }
+
+    // A replace all in cells that show names, of which one match makes a name and one does not:
+    // the one is replaced, the other refused, and the box says both, the refused text with the
+    // field and the file.
+    void replaceAllPartlyRefused()
+    {
+        const ModelDataType countryType(TagItemType::ReleaseCountry);
+        const QList<ModelDataType> columns = model()->columns();
+        model()->setColumns(QList<ModelDataType>{countryType} + columns);
+        const QList<AudioFile *> files = TestSupport::insertFixtureCopies(
+            _window, _files.path(), _loaded, {QStringLiteral("mpeg/id3v23.mp3"), QStringLiteral("mpeg/id3v23.mp3")},
+            [](AudioFile *file, int i) {
+                auto *tag = new AudioTag;
+                tag->setTagValue(TagItemType::ReleaseCountry, i == 0 ? QStringLiteral("DE") : QStringLiteral("FR"), 0);
+                file->setTag(tag, AudioTagType::All);
+            });
+        QCOMPARE(files.size(), 2);
+        const auto countryOf = [](const AudioFile *file) {
+            return file->tag(AudioTagType::All)->tagValue(TagItemType::ReleaseCountry, 0).toString();
+        };
+        search(QStringLiteral("Germany|Fr"), true, QStringLiteral("France"), {countryType});
+        handler()->findAll();
+        QCOMPARE(handler()->resultSize(), 2);
+        QString message;
+        {
+            ModalAnswerer answerer;
+            answerer.answerExec("QMessageBox", 0x18a3f505_msg, [&message](QDialog *box) {
+                message = static_cast<QMessageBox *>(box)->text();
+                return int(QDialog::Accepted);
+            });
+            FindReplaceDockWidget::replaceAllAction()->trigger();
+            QVERIFY(answerer.isDone());
+        }
+        model()->setColumns(columns);
+        QCOMPARE(countryOf(files.at(0)), QStringLiteral("FR"));
+        QCOMPARE(countryOf(files.at(1)), QStringLiteral("FR"));
+        QCOMPARE(message, QStringLiteral("Replaced 1 match of 'Germany|Fr' with 'France'.\n\n\"Franceance\" is not one of "
+                                         "the names of the field \"%1\", so it was not stored. Not replaced in: %2")
+                              .arg(toUiString(countryType), QDir::toNativeSeparators(files.at(1)->stream()->name())));
     }
 
     // Removing the selected rows 2 and 5 (counted from 0) removes exactly those entries.

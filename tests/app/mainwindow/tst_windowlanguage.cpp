@@ -35,6 +35,7 @@
 #include "app/widgets/TagScriptPopup.h"
 #include "app/wizards/AddToLibraryWizard.h"
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/IoStream.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
@@ -57,6 +58,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -701,6 +703,111 @@ private slots:
         _window->searchHandler()->clearQuery();
         model->setColumns(columns);
         TestSupport::removeAllFiles(_window);
+    }
+
+    void replaceInNamedCells_data()
+    {
+        QTest::addColumn<TagItemType>("type");
+        QTest::addColumn<QString>("stored");      // what both files store before
+        QTest::addColumn<quint32>("find");        // the name searched for: a catalogue text...
+        QTest::addColumn<QString>("findName");    // ...or a name given
+        QTest::addColumn<quint32>("replace");
+        QTest::addColumn<QString>("replaceName");
+        QTest::addColumn<QString>("storedAfter"); // empty: refused, the files keep what they store
+        const QString germany = german() ? QStringLiteral("Deutschland") : QStringLiteral("Germany");
+        const QString austria = german() ? QStringLiteral("Österreich") : QStringLiteral("Austria");
+        QTest::newRow("a type by the name of a type")
+            << TagItemType::ReleaseType << "single" << 0xad1a92b7u << "" << 0x69f2fb84u << "" << "broadcast";
+        QTest::newRow("a type by the name of no type")
+            << TagItemType::ReleaseType << "single" << 0xad1a92b7u << "" << 0x1ec50ca1u << "" << "";
+        QTest::newRow("a country by the name of a country")
+            << TagItemType::ReleaseCountry << "DE" << 0u << germany << 0u << austria << "AT";
+        QTest::newRow("a country by a word that names none")
+            << TagItemType::ReleaseCountry << "DE" << 0u << germany << 0u << austria.toLower() << "";
+    }
+
+    // Replace all in cells that show names, as the find window does it: a name of the field's
+    // list stores the code or word it stands for, not the name in the interface's language; any
+    // other text is refused, and the box says why and which files kept their value instead of
+    // counting no replacement.
+    void replaceInNamedCells()
+    {
+        QFETCH(TagItemType, type);
+        QFETCH(QString, stored);
+        QFETCH(quint32, find);
+        QFETCH(QString, findName);
+        QFETCH(quint32, replace);
+        QFETCH(QString, replaceName);
+        QFETCH(QString, storedAfter);
+        const QString findText = find ? _texts.value(find) : findName;
+        const QString replaceText = replace ? _texts.value(replace) : replaceName;
+        IAudioFileModel *model = _window->audioFileModel();
+        const QList<ModelDataType> columns = model->columns();
+        model->setColumns(QList<ModelDataType>{ModelDataType(type)} + columns);
+        const auto restore = qScopeGuard([&] {
+            _window->searchHandler()->clearQuery();
+            model->setColumns(columns);
+            TestSupport::removeAllFiles(_window);
+        });
+        int counter = 0;
+        const QList<AudioFile *> files = TestSupport::insertFixtureCopies(
+            _window, _files.filePath(QStringLiteral("replace")), counter,
+            {QStringLiteral("mpeg/id3v24.mp3"), QStringLiteral("mpeg/id3v24.mp3")}, [&](AudioFile *file, int) {
+                QVERIFY(file->tag(AudioTagType::All)->setTagValues(type, {stored}, false));
+            });
+        QCOMPARE(files.size(), 2);
+
+        FindReplaceDialog *dialog = _window->findReplaceDialog();
+        const auto button = [dialog](const QString &text) -> QAbstractButton * {
+            for (QAbstractButton *child : dialog->findChildren<QAbstractButton *>()) {
+                if (plainText(child->text()) == text && !qobject_cast<QToolButton *>(child))
+                    return child;
+            }
+            return nullptr;
+        };
+        EditActions::replaceAction()->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        for (const quint32 option : {0x730d0cf5u, 0x0ee4915cu, 0xb403c823u, 0x49cdf43fu}) {
+            QAbstractButton *box = button(text(option));
+            QVERIFY2(box, qPrintable(text(option)));
+            box->setChecked(option == 0x730d0cf5u);
+        }
+        for (const quint32 choice : {0x72c1f083u, 0xd5046483u})
+            button(text(choice))->click();
+        QList<QLineEdit *> edits;
+        for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
+            if (edit->isVisible())
+                edits.append(edit);
+        }
+        QCOMPARE(edits.size(), 2);
+        edits.at(0)->setText(findText);
+        edits.at(1)->setText(replaceText);
+        QString shown;
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("QMessageBox", storedAfter.isEmpty() ? 0x18a3f505u : 0x6bc3058au, [&shown](QDialog *box) {
+            shown = static_cast<QMessageBox *>(box)->text();
+            TestSupport::saveScreenshot(box, QStringLiteral("windowlanguage-%1-replace-%2")
+                                                 .arg(language(), QString(QTest::currentDataTag()).replace(' ', '-')));
+            return int(QDialog::Accepted);
+        });
+        button(text(0x455f726a))->click();
+        QVERIFY(answerer.isDone());
+        dialog->hide();
+
+        const QString quoted = german() ? QStringLiteral("„%1“") : QStringLiteral("\"%1\"");
+        for (const AudioFile *file : files) {
+            QCOMPARE(file->tag(AudioTagType::All)->tagValues(type),
+                     QList<QVariant>{storedAfter.isEmpty() ? stored : storedAfter});
+            if (storedAfter.isEmpty())
+                QVERIFY2(shown.contains(QDir::toNativeSeparators(file->stream()->name())), qPrintable(shown));
+        }
+        if (storedAfter.isEmpty()) {
+            QVERIFY2(shown.startsWith(quoted.arg(replaceText)), qPrintable(shown));
+            QVERIFY2(shown.contains(quoted.arg(toUiString(ModelDataType(type)))), qPrintable(shown));
+            QVERIFY2(shown.contains(between(0x18a3f505, "%2", "%3").mid(2)), qPrintable(shown));
+        } else {
+            QCOMPARE(shown, text(0x6bc3058a).arg(2).arg(findText, replaceText));
+        }
     }
 
     void settingReplacedAtStartup_data()

@@ -18,6 +18,7 @@
 #include "app/model/SearchQuery.h"
 #include "app/model/SearchResult.h"
 #include "app/model/SearchResultEntry.h"
+#include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
@@ -25,6 +26,7 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItemType.h"
 
+#include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
@@ -296,7 +298,8 @@ private slots:
 
     // A country and a language cell show names: a search finds them by the names and by the
     // stored codes; "equals not" holds only when neither equals; a replace in the names stores the
-    // codes of the new names, one in the codes the new codes, for every language of the cell.
+    // codes of the new names, one in the codes the new codes, for every language of the cell. A
+    // replacement that is neither a name nor a code of the field is refused, and said to be.
     void namedCells_data()
     {
         QTest::addColumn<TagItemType>("type");
@@ -305,21 +308,29 @@ private slots:
         QTest::addColumn<QString>("replaceText");
         QTest::addColumn<QString>("matchedText"); // empty: no match
         QTest::addColumn<QStringList>("storedAfter");
+        QTest::addColumn<QString>("refused"); // the text refused, empty for none
         const TagItemType country = TagItemType::ReleaseCountry;
         const TagItemType language = TagItemType::Language;
         const int contains = int(SearchQueryComparisonOperator::Contains);
         const int equalsNot = int(SearchQueryComparisonOperator::EqualsNot);
-        QTest::newRow("country by name") << country << contains << "Germany" << "Austria" << "Germany" << QStringList{"AT"};
-        QTest::newRow("country by code") << country << contains << "DE" << "FR" << "DE" << QStringList{"FR"};
+        QTest::newRow("country by name") << country << contains << "Germany" << "Austria" << "Germany" << QStringList{"AT"}
+                                         << "";
+        QTest::newRow("country by code") << country << contains << "DE" << "FR" << "DE" << QStringList{"FR"} << "";
+        QTest::newRow("a code by a name") << country << contains << "DE" << "Austria" << "DE" << QStringList{"AT"} << "";
         QTest::newRow("a name that is no country") << country << contains << "Germany" << "Nowhere" << "Germany"
-                                                   << QStringList{"DE"};
-        QTest::newRow("equals not the name") << country << equalsNot << "Germany" << "" << "" << QStringList{"DE"};
-        QTest::newRow("equals not the code") << country << equalsNot << "DE" << "" << "" << QStringList{"DE"};
-        QTest::newRow("equals not another") << country << equalsNot << "France" << "" << "Germany" << QStringList{"DE"};
+                                                   << QStringList{"DE"} << "Nowhere";
+        QTest::newRow("a code that is no country") << country << contains << "DE" << "XQ" << "DE" << QStringList{"DE"}
+                                                   << "XQ";
+        QTest::newRow("equals not the name") << country << equalsNot << "Germany" << "" << "" << QStringList{"DE"} << "";
+        QTest::newRow("equals not the code") << country << equalsNot << "DE" << "" << "" << QStringList{"DE"} << "";
+        QTest::newRow("equals not another") << country << equalsNot << "France" << "" << "Germany" << QStringList{"DE"}
+                                            << "";
         QTest::newRow("second language by name") << language << contains << "English" << "French" << "German; English"
-                                                 << QStringList{"deu", "fra"};
+                                                 << QStringList{"deu", "fra"} << "";
         QTest::newRow("second language by code") << language << contains << "eng" << "fra" << "deu; eng"
-                                                  << QStringList{"deu", "fra"};
+                                                  << QStringList{"deu", "fra"} << "";
+        QTest::newRow("second language by no name") << language << contains << "English" << "Elvish" << "German; English"
+                                                    << QStringList{"deu", "eng"} << "Elvish";
     }
 
     void namedCells()
@@ -330,6 +341,7 @@ private slots:
         QFETCH(QString, replaceText);
         QFETCH(QString, matchedText);
         QFETCH(QStringList, storedAfter);
+        QFETCH(QString, refused);
         AudioTag *tag = _files.at(0)->tag(AudioTagType::All);
         QVERIFY(tag->setTagValues(TagItemType::ReleaseCountry, {QStringLiteral("DE")}, false));
         QVERIFY(tag->setTagValues(TagItemType::Language, {QStringLiteral("deu"), QStringLiteral("eng")}, false));
@@ -347,11 +359,51 @@ private slots:
         if (!matchedText.isEmpty())
             QCOMPARE(handler->result()->entries().first()->text(), matchedText);
         if (!replaceText.isEmpty())
-            handler->replaceAll();
+            QCOMPARE(handler->replaceAll(), refused.isEmpty() ? 1 : 0);
         QStringList stored;
         for (const QVariant &value : _files.at(0)->tag(AudioTagType::All)->tagValues(type))
             stored.append(value.toString());
         QCOMPARE(stored, storedAfter);
+        const QString said = handler->refusalText();
+        QCOMPARE(said.isEmpty(), refused.isEmpty());
+        if (!refused.isEmpty()) {
+            QVERIFY2(said.startsWith(QStringLiteral("\"%1\" is not one of the names of the field").arg(refused)),
+                     qPrintable(said));
+            QVERIFY2(said.endsWith(QDir::toNativeSeparators(_files.at(0)->stream()->name())), qPrintable(said));
+        }
+    }
+
+    // Replace, cell by cell: a replacement that is no name of the field's values leaves the cell,
+    // says why in a box, and moves on as a replace does.
+    void replaceNextRefusedSaysWhy()
+    {
+        for (AudioFile *file : qAsConst(_files))
+            QVERIFY(file->tag(AudioTagType::All)->setTagValues(TagItemType::ReleaseCountry, {QStringLiteral("DE")}, false));
+        const ModelDataType countryType(TagItemType::ReleaseCountry);
+        _chain->proxy->setColumns({titleType, countryType});
+        SearchScope scope(_chain->proxy.get());
+        scope.setScopeToAllFiles({countryType});
+        auto *query = new SearchQuery(QRegularExpression(QStringLiteral("Germany")), scope,
+                                      SearchQueryComparisonOperator::Contains);
+        query->setReplaceText(QStringLiteral("Nowhere"), false);
+        auto handler = makeHandler();
+        handler->setQuery(query);
+        _chain->view->setCurrentIndex(_chain->proxy->index(0, 1));
+        const int stack = _chain->queue->undoStack().size();
+        QString shown;
+        ModalAnswerer answerer;
+        answerer.answerExec("QMessageBox", 0x18a3f505_msg, [&shown](QDialog *box) {
+            shown = static_cast<QMessageBox *>(box)->text();
+            return int(QMessageBox::Ok);
+        });
+        handler->replaceNext();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(_chain->queue->undoStack().size(), stack);
+        QCOMPARE(_files.at(0)->tag(AudioTagType::All)->tagValues(TagItemType::ReleaseCountry), QList<QVariant>{"DE"});
+        QCOMPARE(shown, QStringLiteral("\"Nowhere\" is not one of the names of the field \"%1\", so it was not stored. "
+                                       "Not replaced in: %2")
+                            .arg(toUiString(countryType), QDir::toNativeSeparators(_files.at(0)->stream()->name())));
+        QCOMPARE(currentCell(), qMakePair(1, 1));
     }
 
     void steppingThroughTheList_data()

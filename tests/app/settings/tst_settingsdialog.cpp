@@ -7,6 +7,7 @@
 #include "support/TestMain.h"
 
 #include "app/identification/IdMainHandler.h"
+#include "app/library/MusicLibrary.h"
 #include "app/main/QuaveroApp.h"
 #include "app/mainwindow/AppMainWindow.h"
 #include "app/model/ImageHandler.h"
@@ -19,7 +20,9 @@
 #include "app/settings/SettingsDialog.h"
 #include "app/settings/UserInterfaceLanguageSettingsPage.h"
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/MessageType.h"
 #include "coreutil/Settings.h"
 #include "guiutil/BooleanSettingEditorWidget.h"
 #include "guiutil/CommonDialogSettingsPage.h"
@@ -250,6 +253,69 @@ private slots:
         QVERIFY(saved.contains("<enabled>false</enabled>"));
         QVERIFY(saved.contains("<internetAccess>true</internetAccess>"));
         QVERIFY(!saved.contains("artistNameFormat"));
+    }
+
+    // A value of the settings file that no page offers reads as its default, and the dialog shows
+    // the default, on a page opened or not. OK keeps what the dialog shows: the file no longer
+    // holds the value, and neither the next start nor a Cancel, which read the file again, tells
+    // it again.
+    void okWritesDefaultsOfValuesSetAside_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<uint>("told");
+        QTest::addColumn<bool>("readByCancel"); // else read as at start-up
+        const QString retagging = MusicLibrary::libraryDefaultSettingsSetting + QLatin1Char('/') + MusicLibrary::retagFilesSetting;
+        QTest::newRow("yes or no on a page, start") << QuaveroApp::internetAccessSetting << "vielleicht" << 0x3dae30d0u << false;
+        QTest::newRow("yes or no on a page, cancel") << QuaveroApp::internetAccessSetting << "vielleicht" << 0x3dae30d0u << true;
+        QTest::newRow("interface language, start") << QuaveroApp::guiLocaleSetting << "tlh" << 0xbf640632u << false;
+        QTest::newRow("a choice, cancel") << ImageHandler::forceArtworkFormatSetting << "JPG" << 0xbf640632u << true;
+        QTest::newRow("a number on a page, start") << ImageHandler::preferredArtworkSizeSetting << "99999" << 0x3d2eb3beu << false;
+        QTest::newRow("no page shows it, cancel") << QuaveroApp::showAutoTaggerHintSetting << "perhaps" << 0xdbf1bebbu << true;
+        QTest::newRow("the library template, start") << retagging << "maybe" << 0x78d7396cu << false;
+    }
+
+    void okWritesDefaultsOfValuesSetAside()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(uint, told);
+        QFETCH(bool, readByCancel);
+        const QString defaultValue = Settings::stringValue(key);
+        QVERIFY(Settings::setValue(key, value));
+        saveStore();
+        const QByteArray stored = QStringLiteral(">%1<").arg(value).toUtf8();
+        QVERIFY(fileBytes(QuaveroApp::configFile()).contains(stored));
+        // Reads the file as start-up or a Cancel does; the ids of the warnings told. A Cancel shows
+        // them in a box.
+        const auto readFile = [readByCancel, this](uint expected) {
+            BufferedLogger logger;
+            if (readByCancel) {
+                SettingsDialog dialog(_window);
+                TestSupport::ModalAnswerer answerer;
+                if (expected)
+                    answerer.answerExec("LogMessageDialog", expected, QDialog::Accepted);
+                dialog.reject();
+            } else {
+                QuaveroApp::loadSettings_E();
+                SettingValueCheck::checkSettings();
+            }
+            QList<uint> ids;
+            for (const LogEvent &event : logger.events()) {
+                if (event.type() == MessageType::Warning)
+                    ids.append(event.id());
+            }
+            return ids;
+        };
+        QCOMPARE(readFile(told), QList<uint>{told});
+        QCOMPARE(Settings::stringValue(key), defaultValue);
+
+        SettingsDialog dialog(_window);
+        dialog.accept();
+        QVERIFY2(!fileBytes(QuaveroApp::configFile()).contains(stored), fileBytes(QuaveroApp::configFile()).constData());
+        QCOMPARE(Settings::stringValue(key), defaultValue);
+        QCOMPARE(readFile(0), QList<uint>());
+        QCOMPARE(Settings::stringValue(key), defaultValue);
     }
 
     // OK with another interface language makes its locale the default one at once, so numbers and
