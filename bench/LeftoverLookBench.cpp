@@ -117,7 +117,8 @@ bool makeOldJournals(const QString &path, int count)
     struct stat file;
     if (::stat(QFile::encodeName(path).constData(), &file) != 0)
         return false;
-    const QByteArray named = QFile::encodeName(QFileInfo(path).path() + QStringLiteral("-gone/") + QFileInfo(path).fileName());
+    const QFileInfo info(path);
+    const QByteArray named = QFile::encodeName(info.path() + QStringLiteral("-gone/") + info.fileName());
     QByteArray bytes("QVJRNL02");
     append<quint64>(bytes, quint64(file.st_dev));
     append<quint64>(bytes, quint64(file.st_ino));

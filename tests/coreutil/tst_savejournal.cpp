@@ -1049,9 +1049,10 @@ private slots:
         QCOMPARE(logger.containsId(0x713806c7_msg), changed);
     }
 
-    // A journal of the user's own with a second name (a hard link made in another folder, which
-    // could carry it out of its folder) is never run, in the file's own folder or in the state
-    // folder, and is told about once.
+    // A journal of the user's own of an older version, without the checks of its bytes, with a
+    // second name (a hard link made in another folder, which could carry it out of its folder) is
+    // never run, in the file's own folder or in the state folder, and is told about once; a save
+    // of its file is refused.
     void hardLinkedJournalNeverRuns_data()
     {
         QTest::addColumn<Place>("place");
