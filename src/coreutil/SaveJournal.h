@@ -76,6 +76,15 @@ public:
     using StageHook = void (*)(Stage);
     // Called at each stage of every run while set (tests and the kill-check tool).
     static void setStageHook(StageHook hook);
+    // Whether the handles of the file system of the open file (or folder) name a file across
+    // mounts: not those of FUSE (node ids start again at each mount) nor any that holds no
+    // generation of its inode. Where they do not, a handle proves neither that a file is the
+    // journal's nor that it is gone.
+    static bool handlesPersist(int handle);
+    // Tests stand in for a file system whose handles start again at each mount: while a mount
+    // number (above 0) is set, every file counts as on such a file system, its handle holds the
+    // number, and a handle taken under another number opens nothing.
+    static void setRestartingMount(int mount);
 
     SaveJournal() = default;
     ~SaveJournal();
@@ -146,15 +155,6 @@ public:
     // tells: the same handle (where the file system's handles survive a mount) and birth time where
     // the journal holds them. A new file that got the inode of a removed one is not.
     bool isItsFile(int fileHandle) const;
-    // Whether the handles of the file system of the open file (or folder) name a file across
-    // mounts: not those of FUSE (node ids start again at each mount) nor any that holds no
-    // generation of its inode. Where they do not, a handle proves neither that a file is the
-    // journal's nor that it is gone.
-    static bool handlesPersist(int handle);
-    // Tests stand in for a file system whose handles start again at each mount: while a mount
-    // number (above 0) is set, every file counts as on such a file system, its handle holds the
-    // number, and a handle taken under another number opens nothing.
-    static void setRestartingMount(int mount);
     // Whether the journal holds the checks of its granules and the file's identity (the third
     // version).
     bool hasChecks() const { return _version >= 3; }

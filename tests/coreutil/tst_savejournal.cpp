@@ -250,6 +250,41 @@ void noteSizeAtMovesDone(SaveJournal::Stage stage)
         sizeAtMovesDone = QFileInfo(sizedFile).size();
 }
 
+// The name of the entry of the journal index that leads to journalPath for the file of status.
+QString indexEntryName(const QString &journalPath, const struct stat &file)
+{
+    const QByteArray path = QFile::encodeName(journalPath);
+    const auto sum = quint32(::crc32(0, reinterpret_cast<const Bytef *>(path.constData()), uInt(path.size())));
+    return QStringLiteral(".%1-%2-%3.quavero-index")
+        .arg(quint64(file.st_dev), 0, 16)
+        .arg(quint64(file.st_ino), 0, 16)
+        .arg(sum, 0, 16);
+}
+
+// What a path leads to, as lstat tells it, with the bytes of a regular file.
+struct Found
+{
+    struct stat status = {};
+    bool exists = false;
+    QByteArray bytes;
+};
+
+Found foundAt(const QString &path)
+{
+    Found found;
+    found.exists = ::lstat(QFile::encodeName(path).constData(), &found.status) == 0;
+    if (found.exists && S_ISREG(found.status.st_mode))
+        found.bytes = readFile(path);
+    return found;
+}
+
+bool isUnchanged(const Found &before, const QString &path)
+{
+    const Found after = foundAt(path);
+    return after.exists && after.status.st_ino == before.status.st_ino && after.status.st_dev == before.status.st_dev
+           && after.status.st_mode == before.status.st_mode && after.bytes == before.bytes;
+}
+
 // An ext4 file system of small inodes, which keep whole seconds, on a file mounted through a loop
 // device on a folder (root alone may mount); unmounted when the object goes.
 class CoarseFileSystem
@@ -370,41 +405,6 @@ QByteArray writeOtherBytes(const QString &path)
         file.write("P", 1);
     }
     return expected;
-}
-
-// The name of the entry of the journal index that leads to journalPath for the file of status.
-QString indexEntryName(const QString &journalPath, const struct stat &file)
-{
-    const QByteArray path = QFile::encodeName(journalPath);
-    const auto sum = quint32(::crc32(0, reinterpret_cast<const Bytef *>(path.constData()), uInt(path.size())));
-    return QStringLiteral(".%1-%2-%3.quavero-index")
-        .arg(quint64(file.st_dev), 0, 16)
-        .arg(quint64(file.st_ino), 0, 16)
-        .arg(sum, 0, 16);
-}
-
-// What a path leads to, as lstat tells it, with the bytes of a regular file.
-struct Found
-{
-    struct stat status = {};
-    bool exists = false;
-    QByteArray bytes;
-};
-
-Found foundAt(const QString &path)
-{
-    Found found;
-    found.exists = ::lstat(QFile::encodeName(path).constData(), &found.status) == 0;
-    if (found.exists && S_ISREG(found.status.st_mode))
-        found.bytes = readFile(path);
-    return found;
-}
-
-bool isUnchanged(const Found &before, const QString &path)
-{
-    const Found after = foundAt(path);
-    return after.exists && after.status.st_ino == before.status.st_ino && after.status.st_dev == before.status.st_dev
-           && after.status.st_mode == before.status.st_mode && after.bytes == before.bytes;
 }
 
 } // namespace
