@@ -7,7 +7,14 @@
 // the journals' folder changed (listed again, each journal looked at but not opened), and the ratio
 // of a later read to the clean one.
 //
-//   bench_leftoverlook [--journals 5000] [--reads 2000] [--dir DIR]
+//   bench_leftoverlook [--journals 5000] [--reads 2000] [--old 5000] [--of-one-file 4000] [--dir DIR]
+//
+// Then the reads of one file (its folder looked at, the file opened, the journals that name it
+// finished first): with --old journals of the second version beside it that name a path in a
+// folder that is not there (its first read, a later one, against a clean file), and with
+// --of-one-file journals of the present version in the state folder that all name it, the file
+// renamed away (start-up, which finds each of them staying, and the first read by the new name,
+// which finishes one and removes the others: their bytes do not fit the file then).
 //
 // The folders go into a temporary folder (below DIR) with a home folder of their own, so that the
 // state folder is one of the bench's. Their times are set ten seconds back, as those of folders
@@ -18,6 +25,7 @@
 #include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/SaveJournal.h"
+#include "coreutil/SaveRecovery.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,8 +35,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QtEndian>
 
 #include <algorithm>
+
+#include <zlib.h>
 
 #include <time.h>
 
@@ -81,6 +92,92 @@ bool makeJournals(const QString &folder, const QString &journalFolder, int count
     return true;
 }
 
+template <typename T>
+void append(QByteArray &bytes, T value)
+{
+    const T little = qToLittleEndian(value);
+    bytes.append(reinterpret_cast<const char *>(&little), int(sizeof little));
+}
+
+// Six letters of a journal's name for number i.
+QByteArray lettersOf(int i)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name;
+    for (int n = 0; n < 6; ++n, i /= 62)
+        name += letters[i % 62];
+    return name;
+}
+
+// Writes count journals of the second version beside the file at path, each a whole plan that
+// writes one byte of it, naming the file's device and inode and a path in a folder that is not
+// there.
+bool makeOldJournals(const QString &path, int count)
+{
+    struct stat file;
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        return false;
+    const QFileInfo info(path);
+    const QByteArray named = QFile::encodeName(info.path() + QStringLiteral("-gone/") + info.fileName());
+    QByteArray bytes("QVJRNL02");
+    append<quint64>(bytes, quint64(file.st_dev));
+    append<quint64>(bytes, quint64(file.st_ino));
+    append<qint64>(bytes, file.st_size);
+    append<qint64>(bytes, file.st_size);
+    append<quint32>(bytes, quint32(named.size()));
+    append<quint32>(bytes, 3);
+    append<qint64>(bytes, 1);
+    append<qint64>(bytes, SaveJournal::stepSize);
+    bytes += named;
+    for (const auto &piece : {std::make_pair(0, 10), std::make_pair(1, 0), std::make_pair(0, 11)}) {
+        append<quint32>(bytes, quint32(piece.first));
+        append<qint64>(bytes, piece.first == 0 ? (piece.second == 10 ? 10 : file.st_size - 11) : 1);
+        append<qint64>(bytes, piece.first == 0 ? (piece.second == 10 ? 0 : 11) : 0);
+    }
+    bytes += 'b';
+    const auto crc = quint32(::crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+    bytes += "COMPLETE";
+    append<quint32>(bytes, crc);
+    const QString folder = QFileInfo(path).path();
+    for (int i = 0; i < count; ++i) {
+        QFile journal(QDir(folder).filePath(QLatin1Char('.') + QFileInfo(path).fileName()
+                                            + QStringLiteral(".quavero-journal-") + QString::fromLatin1(lettersOf(i))));
+        if (!journal.open(QIODevice::WriteOnly) || journal.write(bytes) != bytes.size()
+            || !journal.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return false;
+    }
+    return true;
+}
+
+// Writes count journals of saves in place of the file at path into the state folder, each of its
+// own two bytes at offset 10, left as a killed save leaves them.
+bool makeJournalsOfOneFile(const QString &path, int count)
+{
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadWrite);
+    for (int i = 0; i < count; ++i) {
+        EditStream edits(&stream);
+        edits.seek_E(10);
+        edits.replace_E(2, QByteArray(1, char(i & 0xff)) + char((i >> 8) & 0xff));
+        SaveJournal journal;
+        if (journal.create_E(SaveJournal::stateFolder(), path, edits, static_cast<QFile *>(stream.device())->handle(),
+                             false)
+            != 0)
+            return false;
+    }
+    return true;
+}
+
+// A read of the file as a load takes it: its folder looked at, the file opened, the journals that
+// stay and name it finished first.
+void readFileAsLoad(const QString &path)
+{
+    FileCommit::removeLeftoversOnChange(QFileInfo(path).path());
+    FileStream stream(path);
+    stream.open_E(QIODevice::ReadOnly);
+    FileCommit::finishStayingJournals(stream);
+}
+
 // The processor time of this thread in nanoseconds: on a busy machine it tells the work a read
 // does, where its wall time also holds the waits for a processor.
 qint64 cpuNow()
@@ -131,9 +228,15 @@ int main(int argc, char *argv[])
                                             QStringLiteral("count"), QStringLiteral("5000"));
     const QCommandLineOption readsOption(QStringLiteral("reads"), QStringLiteral("Reads timed for a mean."),
                                          QStringLiteral("count"), QStringLiteral("2000"));
+    const QCommandLineOption oldOption(QStringLiteral("old"),
+                                       QStringLiteral("Journals of the second version beside one file."),
+                                       QStringLiteral("count"), QStringLiteral("5000"));
+    const QCommandLineOption oneFileOption(QStringLiteral("of-one-file"),
+                                           QStringLiteral("Journals of the present version of one file."),
+                                           QStringLiteral("count"), QStringLiteral("4000"));
     const QCommandLineOption dirOption(QStringLiteral("dir"), QStringLiteral("Folder for the files."),
                                        QStringLiteral("folder"), QDir::tempPath());
-    parser.addOptions({journalsOption, readsOption, dirOption});
+    parser.addOptions({journalsOption, readsOption, oldOption, oneFileOption, dirOption});
     parser.process(app);
     const int count = parser.value(journalsOption).toInt();
     const int reads = parser.value(readsOption).toInt();
@@ -202,5 +305,61 @@ int main(int argc, char *argv[])
     out() << "ratio of a later read to the clean one (processor time): beside " << besideRead.cpu / cleanRead.cpu
           << ", state folder " << stateRead.cpu / cleanRead.cpu << "; wall time: beside "
           << besideRead.wall / cleanRead.wall << ", state folder " << stateRead.wall / cleanRead.wall << '\n';
+
+    // Reads of one file.
+    const int old = parser.value(oldOption).toInt();
+    const int ofOneFile = parser.value(oneFileOption).toInt();
+    try {
+        const QString cleanFile = QDir(clean).filePath(QStringLiteral("clean.bin"));
+        QFile made(cleanFile);
+        if (!made.open(QIODevice::WriteOnly) || made.write(QByteArray(4096, 'a')) != 4096)
+            return 1;
+        made.close();
+        readFileAsLoad(cleanFile);
+        const Spent cleanFileRead = timed(reads, [&] { readFileAsLoad(cleanFile); });
+        out() << "a clean file: " << cleanFileRead << " per read\n";
+        if (old > 0) {
+            const QString folder = top.filePath(QStringLiteral("old"));
+            const QString file = QDir(folder).filePath(QStringLiteral("song.bin"));
+            QDir().mkpath(folder);
+            QFile song(file);
+            if (!song.open(QIODevice::WriteOnly) || song.write(QByteArray(4096, 'a')) != 4096)
+                return 1;
+            song.close();
+            if (!makeOldJournals(file, old)) {
+                out() << "could not make the old journals\n";
+                return 1;
+            }
+            backdate(folder);
+            const Spent first = timed(1, [&] { readFileAsLoad(file); });
+            const Spent later = timed(reads, [&] { readFileAsLoad(file); });
+            out() << old << " journals of the second version beside a file: first read " << first
+                  << ", later reads " << later << " per read; ratio " << later.wall / cleanFileRead.wall
+                  << " (wall)\n";
+        }
+        if (ofOneFile > 0) {
+            const QString folder = top.filePath(QStringLiteral("one"));
+            const QString file = QDir(folder).filePath(QStringLiteral("song.bin"));
+            QDir().mkpath(folder);
+            QFile song(file);
+            if (!song.open(QIODevice::WriteOnly) || song.write(QByteArray(9000, 'a')) != 9000)
+                return 1;
+            song.close();
+            if (!makeJournalsOfOneFile(file, ofOneFile)) {
+                out() << "could not make the journals of one file\n";
+                return 1;
+            }
+            const QString renamed = QDir(folder).filePath(QStringLiteral("renamed.bin"));
+            QFile::rename(file, renamed);
+            backdate(folder);
+            const Spent startUp = timed(1, [] { SaveRecovery::finishStateFolder(); });
+            const Spent first = timed(1, [&] { readFileAsLoad(renamed); });
+            out() << ofOneFile << " journals of one file, renamed: start-up " << startUp
+                  << ", first read by the new name " << first << '\n';
+        }
+    } catch (const Exception &exception) {
+        out() << "failed: " << exception.message() << '\n';
+        return 1;
+    }
     return 0;
 }

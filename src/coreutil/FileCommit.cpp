@@ -635,9 +635,7 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     }
 #ifdef Q_OS_UNIX
     // The read before the save finished such a journal where it could; one that still stays waits.
-    const QStringList staying = SaveRecovery::stayingOf(static_cast<QFile *>(file.device())->handle());
-    if (!staying.isEmpty())
-        throw Exception(0xf5810e6b_msg, {file.identifier(), QDir::toNativeSeparators(staying.first())});
+    SaveRecovery::refuseSaveWhileStaying_E(static_cast<QFile *>(file.device())->handle(), file.identifier());
 #endif
     const bool keepsOffsets = edits.keepsBaseOffsets();
     if (keepsOffsets) {

@@ -133,6 +133,11 @@ bool JournalIndex::parse(const char *name, size_t length, quint64 *device, quint
            && at == end + 1;
 }
 
+bool JournalIndex::isEntryOf(const QString &entryPath, const QString &journalPath, quint64 device, quint64 inode)
+{
+    return QFile::encodeName(FileSystem::fileName(entryPath)) == entryName(journalPath, device, inode);
+}
+
 QString JournalIndex::journalOf(const QString &entryPath)
 {
 #ifdef Q_OS_UNIX

@@ -27,6 +27,9 @@ public:
     // Whether a file name (in the file system's encoding) is an entry's: then the device and
     // inode it names.
     static bool parse(const char *name, size_t length, quint64 *device, quint64 *inode);
+    // Whether the entry at entryPath has the name of the entry of the journal at journalPath for
+    // the file of that device and inode (its name holds a checksum of the journal's path).
+    static bool isEntryOf(const QString &entryPath, const QString &journalPath, quint64 device, quint64 inode);
     // The journal the entry at entryPath leads to (empty where it is no link).
     static QString journalOf(const QString &entryPath);
 

@@ -33,6 +33,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #endif
@@ -126,6 +127,16 @@ int planVersion(const char *header)
     return memcmp(header, firstPlanMark, size_t(markLength)) == 0 ? 1 : 0;
 }
 
+// The mount number of the tests' stand-in for a file system whose handles start again at each
+// mount (0: none).
+std::atomic<int> restartingMount{0};
+
+// The bytes a handle id of the stand-in ends in: its mount number.
+QByteArray mountSuffix(int mount)
+{
+    return "mount" + QByteArray::number(mount);
+}
+
 // The handle the file system gives the open file (its type, then its bytes: on most file systems
 // the inode and its generation, which a new file that gets the inode of a removed one does not
 // share), or empty where it gives none.
@@ -142,11 +153,36 @@ QByteArray handleIdOf(int handle)
     QByteArray id;
     append<qint32>(id, qint32(fileHandle->handle_type));
     id.append(reinterpret_cast<const char *>(fileHandle->f_handle), int(fileHandle->handle_bytes));
+    if (const int mount = restartingMount.load())
+        id += mountSuffix(mount);
     return id;
 #else
     Q_UNUSED(handle)
     return {};
 #endif
+}
+
+// Whether a handle of the open file's file system holds the generation of its inode (the handle
+// types of inode and generation that most file systems give, with a generation of 0 on those
+// that keep none); a handle of another type is taken as the file system's own lasting name.
+bool handleHoldsGeneration(const QByteArray &id)
+{
+    if (id.size() < 4)
+        return false;
+    const auto type = qFromLittleEndian<qint32>(id.constData());
+    const char *words = id.constData() + 4;
+    const int length = id.size() - 4;
+    auto word = [&](int index) { return qFromUnaligned<quint32>(words + 4 * index); };
+    switch (type) {
+    case 1: // inode and generation, 32 bits each
+    case 2: // the same with the parent's
+        return length >= 8 && word(1) != 0;
+    case 0x81: // a 64-bit inode and a generation
+    case 0x82:
+        return length >= 12 && word(2) != 0;
+    default:
+        return true;
+    }
 }
 
 // The birth time of the open file in nanoseconds, or -1 where its file system keeps none.
@@ -191,12 +227,12 @@ int roomForGrowth(int handle, qint64 size, qint64 newSize)
 }
 
 #ifdef Q_OS_UNIX
-// A journal this program wrote: a regular file of one link (another name made for it elsewhere
-// would carry it out of its folder), the running user's own, that nobody else may write.
+// A journal this program wrote: a regular file, the running user's own, that nobody else may
+// write. Another name made for it elsewhere (a backup by hard links) does not carry it out of its
+// folder: a journal of more than one link runs only over a file of its own folder (SaveRecovery).
 bool isOwnJournalFile(const struct stat &status)
 {
-    return S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == ::geteuid()
-           && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 #endif
 
@@ -543,9 +579,9 @@ int SaveJournal::describe(const QString &targetPath, EditStream &edits, int file
     }
     _flushed = flushed;
     // The handle holds the inode's generation on most file systems; the birth time serves where
-    // there is none.
+    // there is none, or where the handle does not outlast a mount.
     _fileHandleId = handleIdOf(fileHandle);
-    _birthTime = _fileHandleId.isEmpty() ? birthTimeOf(fileHandle) : -1;
+    _birthTime = birthTimeOf(fileHandle);
     plan(edits);
     planChecks_E(edits);
     return 0;
@@ -730,13 +766,33 @@ SaveJournal::Found SaveJournal::open(int folderHandle, const QString &journalPat
         ::close(handle);
         return Found::Foreign;
     }
+    _journalLinks = quint64(own.st_nlink);
+    // Only a name a save gives its journal, or one that stays takes.
+    quint64 namedDevice = 0;
+    quint64 namedInode = 0;
+    const bool staying = JournalIndex::parseStaying(name.constData(), size_t(name.size()), &namedDevice, &namedInode);
+    const QString fileName = QFile::decodeName(name);
+    if (!staying && !FileCommit::isTemporaryName(fileName, FileCommit::TemporaryKind::Journal)
+        && !FileCommit::isTemporaryName(fileName, FileCommit::TemporaryKind::KeptJournal)) {
+        ::close(handle);
+        return Found::NotJournal;
+    }
+    read(handle, own.st_size);
+    // Its bytes: a journal's mark, or its place cleared. A journal that stays is a whole one of the
+    // file its name holds.
+    const bool marked = _version != 0 && !_idle;
+    if ((!marked && !_markCleared) || (staying && (!_complete || _device != namedDevice || _inode != namedInode))) {
+        ::close(_handle);
+        _handle = -1;
+        _complete = false;
+        return Found::NotJournal;
+    }
     _path = journalPath;
     _owned = true;
     // Removed through the folder it was checked in, not by the text of its path.
     if (_folderHandle >= 0)
         ::close(_folderHandle);
     _folderHandle = ::fcntl(folderHandle, F_DUPFD_CLOEXEC, 0);
-    read(handle, own.st_size);
     return Found::Journal;
 #else
     Q_UNUSED(folderHandle)
@@ -745,14 +801,30 @@ SaveJournal::Found SaveJournal::open(int folderHandle, const QString &journalPat
 #endif
 }
 
+bool SaveJournal::beginsAsJournalOf(int handle, quint64 device, quint64 inode)
+{
+    QByteArray header(int(markLength + 16), '\0');
+    int error = 0;
+    if (FileStream::Device::readDescriptor(handle, 0, header.data(), header.size(), &error) != header.size()
+        || planVersion(header.constData()) != 3)
+        return false;
+    int at = int(markLength);
+    const quint64 named = take<quint64>(header, at);
+    return named == device && take<quint64>(header, at) == inode;
+}
+
 void SaveJournal::read(int handle, qint64 size)
 {
     _handle = handle;
     _complete = false;
     _refused = false;
+    _version = 0;
     QByteArray header(int(fixedHeaderSize), '\0');
     int error = 0;
     const qint64 headerRead = FileStream::Device::readDescriptor(_handle, 0, header.data(), fixedHeaderSize, &error);
+    _markCleared = headerRead >= 0 && headerRead >= std::min<qint64>(size, markLength)
+                   && std::all_of(header.constData(), header.constData() + std::min<qint64>(headerRead, markLength),
+                                  [](char c) { return c == 0; });
     _idle = headerRead < markLength || planVersion(header.constData()) == 0;
     // Without its mark the plan was never finished; with it, a plan that cannot be run is refused.
     if (_idle)
@@ -915,9 +987,19 @@ SaveJournal::Bytes SaveJournal::bytesOf(int fileHandle, qint64 size) const
 bool SaveJournal::fileProvenGone(int folder) const
 {
 #ifdef Q_OS_LINUX
-    const QByteArray &id = _fileHandleId;
+    QByteArray id = _fileHandleId;
     struct stat status;
-    if (id.size() <= 4 || id.size() - 4 > MAX_HANDLE_SZ || folder < 0 || ::fstat(folder, &status) != 0
+    // A handle of a file system whose handles start again at each mount opens nothing after a
+    // remount, and proves nothing by that.
+    if (folder < 0 || !handlesPersist(folder))
+        return false;
+    if (restartingMount.load()) {
+        // The stand-in's handle of another mount opens nothing (ESTALE).
+        if (!id.endsWith(mountSuffix(restartingMount.load())))
+            return true;
+        id.chop(mountSuffix(restartingMount.load()).size());
+    }
+    if (id.size() <= 4 || id.size() - 4 > MAX_HANDLE_SZ || ::fstat(folder, &status) != 0
         || quint64(status.st_dev) != _device)
         return false;
     alignas(struct file_handle) char buffer[sizeof(struct file_handle) + MAX_HANDLE_SZ];
@@ -943,11 +1025,33 @@ bool SaveJournal::fileProvenGone(int folder) const
 #endif
 }
 
+void SaveJournal::setRestartingMount(int mount)
+{
+    restartingMount.store(mount);
+}
+
+bool SaveJournal::handlesPersist(int handle)
+{
+#ifdef Q_OS_LINUX
+    if (restartingMount.load())
+        return false;
+    constexpr decltype(statfs::f_type) fuseMagic = 0x65735546;
+    struct statfs fileSystem;
+    if (::fstatfs(handle, &fileSystem) == 0 && fileSystem.f_type == fuseMagic)
+        return false;
+    const QByteArray id = handleIdOf(handle);
+    return !id.isEmpty() && handleHoldsGeneration(id);
+#else
+    Q_UNUSED(handle)
+    return false;
+#endif
+}
+
 bool SaveJournal::isItsFile(int fileHandle) const
 {
     if (!names(fileHandle))
         return false;
-    if (!_fileHandleId.isEmpty()) {
+    if (!_fileHandleId.isEmpty() && handlesPersist(fileHandle)) {
         const QByteArray id = handleIdOf(fileHandle);
         if (!id.isEmpty() && id != _fileHandleId)
             return false;

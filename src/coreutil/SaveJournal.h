@@ -55,6 +55,8 @@ public:
         Gone,    // no file of that name
         Held,    // a running save holds it, or it changed or went while it was opened
         Foreign, // not a regular file of the user's own that nobody else may write: never used
+        NotJournal, // the user's own file, but neither named as a journal nor holding a journal's
+                    // mark (or the cleared place of one): never used, never removed
     };
 
     // The moments of a run between two writes, where a test's stage hook stops it as a kill would.
@@ -74,6 +76,15 @@ public:
     using StageHook = void (*)(Stage);
     // Called at each stage of every run while set (tests and the kill-check tool).
     static void setStageHook(StageHook hook);
+    // Whether the handles of the file system of the open file (or folder) name a file across
+    // mounts: not those of FUSE (node ids start again at each mount) nor any that holds no
+    // generation of its inode. Where they do not, a handle proves neither that a file is the
+    // journal's nor that it is gone.
+    static bool handlesPersist(int handle);
+    // Tests stand in for a file system whose handles start again at each mount: while a mount
+    // number (above 0) is set, every file counts as on such a file system, its handle holds the
+    // number, and a handle taken under another number opens nothing.
+    static void setRestartingMount(int mount);
 
     SaveJournal() = default;
     ~SaveJournal();
@@ -93,8 +104,16 @@ public:
     // saves that make and remove a journal file each pay for it in the file system. Never flushed.
     int createIn_E(int handle, const QString &path, const QString &targetPath, EditStream &edits, int fileHandle);
     // Opens and locks the journal at journalPath, which lies in the open folder folderHandle,
-    // without following a symbolic link, and reads it when it is the user's own.
+    // without following a symbolic link, and reads it when it is the user's own. Only a file that
+    // proves itself a journal is taken for one: a name that a save gives its journal (or that a
+    // journal that stays takes, holding the device and inode its plan names), and a journal's mark
+    // at its start, or that place cleared (a journal whose save never finished its plan). It may
+    // have more than one link (journalLinks).
     Found open(int folderHandle, const QString &journalPath);
+    // Whether the journal file open as handle begins with the mark of a plan of the third version
+    // that names the file of that device and inode (a journal kept beside its file, which an entry
+    // of the index leads to).
+    static bool beginsAsJournalOf(int handle, quint64 device, quint64 inode);
     // Reads a journal from an open file of size bytes as open does, whoever's it is (the fuzz
     // target); the journal takes the handle over and closes it when it goes.
     void read(int handle, qint64 size);
@@ -115,6 +134,8 @@ public:
     // The journal file's own device, inode and modification time (nanoseconds), as open found them:
     // a rename of the journal keeps its modification time.
     quint64 journalDevice() const { return _journalDevice; }
+    // The journal file's links as open found them: a backup by hard links gives it more than one.
+    quint64 journalLinks() const { return _journalLinks; }
     quint64 journalInode() const { return _journalInode; }
     qint64 journalModifiedTime() const { return _journalModifiedTime; }
     // Whether the open file is the one the journal names.
@@ -131,8 +152,8 @@ public:
     enum class Bytes { Matches, Differs, Unknown };
     Bytes bytesOf(int fileHandle, qint64 size) const;
     // Whether the open file is the very file the journal was made for, as far as the file system
-    // tells: the same handle and birth time where the journal holds them. A new file that got the
-    // inode of a removed one is not.
+    // tells: the same handle (where the file system's handles survive a mount) and birth time where
+    // the journal holds them. A new file that got the inode of a removed one is not.
     bool isItsFile(int fileHandle) const;
     // Whether the journal holds the checks of its granules and the file's identity (the third
     // version).
@@ -229,6 +250,7 @@ private:
     quint64 _inode = 0;
     quint64 _journalDevice = 0;
     quint64 _journalInode = 0;
+    quint64 _journalLinks = 1;
     qint64 _journalModifiedTime = 0;
     qint64 _oldSize = 0;
     qint64 _newSize = 0;
@@ -274,6 +296,9 @@ private:
     bool _complete = false;
     bool _refused = false;
     bool _idle = false;
+    // Whether the first bytes are a cleared mark (zeros) or the file is shorter than one: the
+    // place of the mark of a journal whose save never finished its plan, or of a cleared kept one.
+    bool _markCleared = false;
     bool _changedFile = false;
     // Whether the journal file is this object's to close and remove.
     bool _owned = true;

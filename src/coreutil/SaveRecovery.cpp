@@ -45,8 +45,26 @@ bool firstTellOf(const SaveJournal &journal, quint32 message)
     return told.insert(key).second;
 }
 
+// The same for what is known by its path alone (an entry of the journal index).
+bool firstTellOfPath(const QString &path, quint32 message)
+{
+    static QMutex mutex;
+    static QSet<QPair<QString, quint32>> told;
+    QMutexLocker locker(&mutex);
+    const QPair<QString, quint32> key(path, message);
+    if (told.contains(key))
+        return false;
+    told.insert(key);
+    return true;
+}
+
+using FileKey = QPair<quint64, quint64>;
+
 // The journals that stayed, by the device and inode of the file they name: a read or a save of that
-// file by another path finishes them first, or a save is refused.
+// file by another path finishes them first, or a save is refused. A journal of an older version
+// runs only by the path it names: once a read by another path found it so, it waits for a read by
+// that path, and a read by any other tries it no more (whatever their number, they cost a read of
+// their file nothing).
 class StayingByFile
 {
 public:
@@ -59,15 +77,28 @@ public:
     void stays(quint64 device, quint64 inode, const QString &journalPath)
     {
         QMutexLocker locker(&_mutex);
-        const QString &path = journalPath;
+        const FileKey key(device, inode);
         // A listing notes the journals it knows by their names again and again.
-        const auto known = _byPath.constFind(path);
-        if (known != _byPath.constEnd() && known.value() == qMakePair(device, inode))
+        const auto known = _byPath.constFind(journalPath);
+        if (known != _byPath.constEnd() && known->key == key)
             return;
-        removeLocked(path);
-        _byFile.insert(qMakePair(device, inode), path);
-        _byPath.insert(path, qMakePair(device, inode));
-        _count.store(int(_byFile.size()), std::memory_order_release);
+        removeLocked(journalPath);
+        _byFile[key].toTry.insert(journalPath);
+        _byPath.insert(journalPath, {key, QString()});
+        _count.store(int(_byPath.size()), std::memory_order_release);
+    }
+
+    // The journal at journalPath runs only by the path ownPath it names.
+    void waitsFor(const QString &journalPath, const QString &ownPath)
+    {
+        QMutexLocker locker(&_mutex);
+        const auto known = _byPath.find(journalPath);
+        if (known == _byPath.end() || known->waitsFor == ownPath)
+            return;
+        Journals &journals = _byFile[known->key];
+        takeLocked(journals, journalPath, known->waitsFor);
+        journals.waiting[ownPath].insert(journalPath);
+        known->waitsFor = ownPath;
     }
 
     void settles(const QString &journalPath)
@@ -76,30 +107,79 @@ public:
             return;
         QMutexLocker locker(&_mutex);
         removeLocked(journalPath);
-        _count.store(int(_byFile.size()), std::memory_order_release);
+        _count.store(int(_byPath.size()), std::memory_order_release);
     }
 
-    QStringList of(quint64 device, quint64 inode)
+    // Every journal that stays for the file.
+    QStringList of(const FileKey &key)
     {
         QMutexLocker locker(&_mutex);
-        return _byFile.values(qMakePair(device, inode));
+        const auto found = _byFile.constFind(key);
+        if (found == _byFile.constEnd())
+            return {};
+        QStringList journals = found->toTry.values();
+        for (const QSet<QString> &waiting : found->waiting)
+            journals += waiting.values();
+        return journals;
+    }
+
+    // The journals that a read of the file by path tries.
+    QStringList toTry(const FileKey &key, const QString &path)
+    {
+        QMutexLocker locker(&_mutex);
+        const auto found = _byFile.constFind(key);
+        if (found == _byFile.constEnd())
+            return {};
+        QStringList journals = found->toTry.values();
+        journals += found->waiting.value(path).values();
+        return journals;
     }
 
     bool isEmpty() const { return _count.load(std::memory_order_acquire) == 0; }
 
 private:
+    struct Journals
+    {
+        QSet<QString> toTry;
+        QHash<QString, QSet<QString>> waiting; // by the path they run by
+    };
+    struct Known
+    {
+        FileKey key;
+        QString waitsFor;
+    };
+
+    static void takeLocked(Journals &journals, const QString &path, const QString &waitsFor)
+    {
+        if (waitsFor.isEmpty()) {
+            journals.toTry.remove(path);
+            return;
+        }
+        const auto waiting = journals.waiting.find(waitsFor);
+        if (waiting == journals.waiting.end())
+            return;
+        waiting->remove(path);
+        if (waiting->isEmpty())
+            journals.waiting.erase(waiting);
+    }
+
     void removeLocked(const QString &path)
     {
         const auto found = _byPath.find(path);
         if (found == _byPath.end())
             return;
-        _byFile.remove(found.value(), path);
+        const auto journals = _byFile.find(found->key);
+        if (journals != _byFile.end()) {
+            takeLocked(*journals, path, found->waitsFor);
+            if (journals->toTry.isEmpty() && journals->waiting.isEmpty())
+                _byFile.erase(journals);
+        }
         _byPath.erase(found);
     }
 
     QMutex _mutex;
-    QMultiHash<QPair<quint64, quint64>, QString> _byFile;
-    QHash<QString, QPair<quint64, quint64>> _byPath;
+    QHash<FileKey, Journals> _byFile;
+    QHash<QString, Known> _byPath;
     std::atomic<int> _count{0};
 };
 
@@ -177,7 +257,8 @@ int openParentFolder(const QByteArray &path, QByteArray *name, Handle *reached)
 }
 
 // Opens the file the journal names at targetPath for reading and writing: by the journal's own
-// path, a file of the journal's own folder (any file, for a journal in the state folder); by
+// path, a file of the journal's own folder (any file, for a journal in the state folder of one
+// link: another name of it may lie anywhere); by
 // another path (byOtherPath: a read or a save reached the file there), any file of the
 // journal's device and inode. Either way it must be the journal's very file (SaveJournal::isItsFile).
 // *folderOnDevice is a folder on the way on the file's device, where there is one.
@@ -194,7 +275,7 @@ Reach reachFile(const SaveJournal &journal, const QString &targetPath, int journ
     if (::fstat(folder.get(), &folderStatus) != 0 || ::fstat(journalFolder, &journalFolderStatus) != 0)
         return Reach::Unreachable;
     const bool ownFolder = isSameFile(folderStatus, journalFolderStatus);
-    if (!byOtherPath && !ownFolder && !SaveJournal::isStateFolder(journalFolder))
+    if (!byOtherPath && !ownFolder && (journal.journalLinks() > 1 || !SaveJournal::isStateFolder(journalFolder)))
         return Reach::Elsewhere;
     // A folder on another file system than the file: the file's one is not mounted there now. A
     // journal in its own folder names a file of that folder, which tells whether it is the one.
@@ -304,9 +385,11 @@ SaveRecovery::Outcome dropJournal(SaveJournal &journal, quint32 message, const Q
 }
 
 // Recovers from the journal at journalPath, reaching its file at reachedPath where that is given
-// (a read or save of the file by another path), else at the path the journal names.
+// (a read or save of the file by another path), else at the path the journal names. forFile, where
+// given, is the file (device and inode) the journal was found for by an entry of the index or its
+// name: only a whole journal of that file is taken then.
 SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const QString &journalPath,
-                                  const QString &reachedPath)
+                                  const QString &reachedPath, const FileKey *forFile, QString *waitsFor)
 {
     using Outcome = SaveRecovery::Outcome;
     const QString journalName = QDir::toNativeSeparators(journalPath);
@@ -318,9 +401,35 @@ SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const
     case SaveJournal::Found::Held:
         return Outcome::Held;
     case SaveJournal::Found::Foreign:
+        // Left as it is; an entry of the index that led to it goes.
+        if (forFile)
+            JournalIndex::remove(journalPath, forFile->first, forFile->second);
         if (firstTellOf(journal, 0x01b02634_msg))
             Logger::warning(0x01b02634_msg, {journalName});
         return Outcome::Refused;
+    case SaveJournal::Found::NotJournal:
+        if (forFile)
+            JournalIndex::remove(journalPath, forFile->first, forFile->second);
+        if (firstTellOf(journal, 0xdfe1cd59_msg))
+            Logger::warning(0xdfe1cd59_msg, {journalName});
+        return Outcome::Refused;
+    }
+    if (forFile && (!journal.isComplete() || qMakePair(journal.device(), journal.inode()) != *forFile)) {
+        // Not a journal of the file it was found for: an entry of the index that leads to it goes,
+        // and the journal is left to a look at its own folder.
+        JournalIndex::remove(journalPath, forFile->first, forFile->second);
+        if (firstTellOf(journal, 0xdfe1cd59_msg))
+            Logger::warning(0xdfe1cd59_msg, {journalName});
+        return Outcome::Refused;
+    }
+    if (journal.journalLinks() > 1 && (!journal.isComplete() || journal.isRefused() || !journal.hasChecks())) {
+        // Another name of it (a backup by hard links) could carry it out of its folder, and
+        // without the checks of its bytes nothing tells that its file is still as its save left
+        // it: a whole one stays, and a save of its file is refused until its other names are
+        // gone; any other is left as it is (its other names keep it anyway).
+        if (firstTellOf(journal, 0x01b02634_msg))
+            Logger::warning(0x01b02634_msg, {journalName});
+        return journal.isComplete() && !journal.isRefused() ? Outcome::Stays : Outcome::Refused;
     }
     if (journal.isRefused()) {
         // The user's own, but no plan of a save: nothing to finish with it.
@@ -339,8 +448,10 @@ SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const
     const bool byOtherPath = !reachedPath.isEmpty() && reachedPath != journal.targetPath();
     // A journal without the file's identity cannot tell its file from another that got its inode:
     // it runs only by its own path.
-    if (byOtherPath && !journal.hasChecks())
+    if (byOtherPath && !journal.hasChecks()) {
+        *waitsFor = journal.targetPath();
         return Outcome::Stays;
+    }
     const QString targetPath = byOtherPath ? reachedPath : journal.targetPath();
     const QString target = QDir::toNativeSeparators(targetPath);
     Handle opened, folderOnDevice;
@@ -427,7 +538,7 @@ namespace {
 // Recovers from the journal at journalPath as recoverFrom does, and notes the outcome: the file
 // that a complete journal which stays names, and, for a try by the journal's own path, the
 // journal as it was then, so that a later listing of its folder does not open it again.
-SaveRecovery::Outcome recoverAt(const QString &journalPath, const QString &reachedPath)
+SaveRecovery::Outcome recoverAt(const QString &journalPath, const QString &reachedPath, const FileKey *forFile)
 {
     using Outcome = SaveRecovery::Outcome;
 #ifdef Q_OS_LINUX
@@ -439,11 +550,15 @@ SaveRecovery::Outcome recoverAt(const QString &journalPath, const QString &reach
     if (ownPath && stillStays(journalFolder.get(), journalPath))
         return Outcome::Stays;
     SaveJournal journal;
-    const Outcome outcome = recoverFrom(journal, journalFolder.get(), journalPath, reachedPath);
+    QString waitsFor;
+    const Outcome outcome = recoverFrom(journal, journalFolder.get(), journalPath, reachedPath, forFile, &waitsFor);
     if (outcome == Outcome::Stays) {
         // Renamed so that the next listing, in this process or another one, knows it unopened;
-        // where the folder takes no rename, this process remembers it.
-        const QString stayingPath = journal.isComplete() && ownPath ? journal.markStaying() : journalPath;
+        // where the folder takes no rename, this process remembers it. One of several links keeps
+        // its names, which the backup that made them knows.
+        const QString stayingPath = journal.isComplete() && ownPath && journal.journalLinks() == 1
+                                        ? journal.markStaying()
+                                        : journalPath;
         if (stayingPath != journalPath) {
             forgetStaying(journalPath);
             StayingByFile::instance().settles(journalPath);
@@ -452,6 +567,8 @@ SaveRecovery::Outcome recoverAt(const QString &journalPath, const QString &reach
         }
         if (journal.isComplete())
             StayingByFile::instance().stays(journal.device(), journal.inode(), stayingPath);
+        if (!waitsFor.isEmpty())
+            StayingByFile::instance().waitsFor(stayingPath, waitsFor);
     } else if (outcome != Outcome::Held) {
         forgetStaying(journalPath);
         StayingByFile::instance().settles(journalPath);
@@ -460,30 +577,21 @@ SaveRecovery::Outcome recoverAt(const QString &journalPath, const QString &reach
 #else
     Q_UNUSED(journalPath)
     Q_UNUSED(reachedPath)
+    Q_UNUSED(forFile)
     return Outcome::Settled;
 #endif
 }
 
 #ifdef Q_OS_UNIX
-// The journals that stayed and name the open file (none without a look, at no cost: one fstat
-// where any stays), and where asked and one does, the path it was opened at (through no symbolic
-// link); none for a file whose path cannot be told.
-QStringList stayingJournalsOf(int fileHandle, QString *path)
+// The path the open file was opened at (through no symbolic link), or empty where it cannot be told.
+QString openedPath(int fileHandle)
 {
-    StayingByFile &staying = StayingByFile::instance();
-    struct stat status;
-    if (staying.isEmpty() || ::fstat(fileHandle, &status) != 0)
-        return {};
-    QStringList journals = staying.of(quint64(status.st_dev), quint64(status.st_ino));
-    if (journals.isEmpty() || !path)
-        return journals;
     char resolved[PATH_MAX + 1];
     const ssize_t length =
         ::readlink(("/proc/self/fd/" + QByteArray::number(fileHandle)).constData(), resolved, sizeof resolved - 1);
     if (length <= 0 || resolved[0] != '/' || length >= PATH_MAX)
         return {};
-    *path = QFile::decodeName(QByteArray(resolved, int(length)));
-    return journals;
+    return QFile::decodeName(QByteArray(resolved, int(length)));
 }
 #endif
 
@@ -491,7 +599,7 @@ QStringList stayingJournalsOf(int fileHandle, QString *path)
 
 SaveRecovery::Outcome SaveRecovery::recover(const QString &journalPath)
 {
-    return recoverAt(journalPath, QString());
+    return recoverAt(journalPath, QString(), nullptr);
 }
 
 QStringList SaveRecovery::finishStayingOf(int fileHandle, bool *settled)
@@ -499,15 +607,24 @@ QStringList SaveRecovery::finishStayingOf(int fileHandle, bool *settled)
     if (settled)
         *settled = false;
 #ifdef Q_OS_UNIX
-    QString path;
+    // None without a look, at no cost: one fstat where any stays.
+    StayingByFile &staying = StayingByFile::instance();
+    struct stat status;
+    if (staying.isEmpty() || ::fstat(fileHandle, &status) != 0)
+        return {};
+    const FileKey key(quint64(status.st_dev), quint64(status.st_ino));
     // A file whose path cannot be told is left to the journals' own paths.
-    const QStringList journals = stayingJournalsOf(fileHandle, &path);
+    const QString path = openedPath(fileHandle);
+    if (path.isEmpty())
+        return {};
+    const QStringList journals = staying.toTry(key, path);
     QStringList left;
     for (const QString &journalPath : journals) {
-        if (recoverAt(journalPath, path) != Outcome::Settled)
-            left << journalPath;
-        else if (settled)
+        const Outcome outcome = recoverAt(journalPath, path, &key);
+        if (outcome == Outcome::Settled && settled)
             *settled = true;
+        if (outcome == Outcome::Stays || outcome == Outcome::Held)
+            left << journalPath;
     }
     return left;
 #else
@@ -520,22 +637,38 @@ QStringList SaveRecovery::stayingOf(int fileHandle)
 {
 #ifdef Q_OS_UNIX
     // A journal that went meanwhile (removed by the user, finished by another process) waits for
-    // nothing.
-    QStringList journals = stayingJournalsOf(fileHandle, nullptr);
-    for (auto it = journals.begin(); it != journals.end();) {
-        struct stat status;
-        if (::lstat(QFile::encodeName(*it).constData(), &status) != 0 && errno == ENOENT) {
-            StayingByFile::instance().settles(*it);
-            it = journals.erase(it);
-        } else {
-            ++it;
-        }
+    // nothing; the first that is still there refuses a save.
+    StayingByFile &staying = StayingByFile::instance();
+    struct stat status;
+    if (staying.isEmpty() || ::fstat(fileHandle, &status) != 0)
+        return {};
+    const QStringList journals = staying.of(FileKey(quint64(status.st_dev), quint64(status.st_ino)));
+    for (const QString &journal : journals) {
+        struct stat named;
+        if (::lstat(QFile::encodeName(journal).constData(), &named) == 0 || errno != ENOENT)
+            return {journal};
+        staying.settles(journal);
     }
-    return journals;
+    return {};
 #else
     Q_UNUSED(fileHandle)
     return {};
 #endif
+}
+
+void SaveRecovery::refuseSaveWhileStaying_E(int fileHandle, const QString &fileName)
+{
+    const QStringList staying = stayingOf(fileHandle);
+    if (staying.isEmpty())
+        return;
+    const QString journal = QDir::toNativeSeparators(staying.first());
+#ifdef Q_OS_UNIX
+    // One that a backup by hard links gave other names says what to do about them.
+    struct stat status;
+    if (::lstat(QFile::encodeName(staying.first()).constData(), &status) == 0 && status.st_nlink > 1)
+        throw Exception(0x19370ee5_msg, {fileName, journal});
+#endif
+    throw Exception(0xf5810e6b_msg, {fileName, journal});
 }
 
 void SaveRecovery::noteStayingJournal(const QString &journalPath, quint64 device, quint64 inode)
@@ -545,7 +678,7 @@ void SaveRecovery::noteStayingJournal(const QString &journalPath, quint64 device
 
 void SaveRecovery::noteIndexEntry(const QString &entryPath, quint64 device, quint64 inode)
 {
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_LINUX
     // An entry is made once and never changed: one noted already needs no look again.
     static QMutex mutex;
     static QSet<QString> noted;
@@ -557,6 +690,28 @@ void SaveRecovery::noteIndexEntry(const QString &entryPath, quint64 device, quin
     const QString journalPath = JournalIndex::journalOf(entryPath);
     struct stat status;
     if (!journalPath.isEmpty() && ::lstat(QFile::encodeName(journalPath).constData(), &status) == 0) {
+        // It leads to what its name says (the path it names, a journal's name) and to a journal
+        // kept beside the file it names: a regular file of the user's own on that file's device.
+        // Anything else is none of ours, left as it is; the entry goes. The recovery looks at the
+        // journal's own bytes again.
+        const QString name = FileSystem::fileName(journalPath);
+        bool journal = JournalIndex::isEntryOf(entryPath, journalPath, device, inode)
+                       && FileCommit::isTemporaryName(name, FileCommit::TemporaryKind::Journal)
+                       && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && quint64(status.st_dev) == device;
+        if (journal) {
+            // Its first bytes: a whole journal of the file the entry names.
+            const Handle opened(::open(QFile::encodeName(journalPath).constData(),
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            struct stat own;
+            journal = opened.get() >= 0 && ::fstat(opened.get(), &own) == 0 && isSameFile(own, status)
+                      && SaveJournal::beginsAsJournalOf(opened.get(), device, inode);
+        }
+        if (!journal) {
+            if (::unlink(QFile::encodeName(entryPath).constData()) == 0 || firstTellOfPath(entryPath, 0xd2eabee5_msg))
+                Logger::warning(0xd2eabee5_msg,
+                                {QDir::toNativeSeparators(entryPath), QDir::toNativeSeparators(journalPath)});
+            return;
+        }
         StayingByFile::instance().stays(device, inode, journalPath);
         QMutexLocker locker(&mutex);
         noted.insert(entryPath);

@@ -9,6 +9,11 @@
 // one that is not complete belongs to a save that never changed the file and just goes. Each step
 // is logged. A journal that a running save holds is left alone.
 //
+// Nothing but a journal is ever removed, renamed or run: a file that proves itself one
+// (SaveJournal::open: a journal's name and mark), and, where an entry of the index or a name that
+// stays led to it, a whole journal of the very file it was found for; any other is left as it is
+// and told about once, and an index entry that leads elsewhere goes.
+//
 // A journal is run only when it is the user's own (SaveJournal::open), its plan adds up, and it
 // names a file that it may name: by its own path, one in its own folder (the same folder as
 // opened, not the same text), or, for a journal in the state folder, any file. The file is reached
@@ -42,17 +47,27 @@ public:
     // file of that device and inode: a read of that file finds it.
     static void noteStayingJournal(const QString &journalPath, quint64 device, quint64 inode);
     // Notes the index entry at entryPath (JournalIndex) that names a journal of the file of that
-    // device and inode: a read of that file finds the journal. An entry whose journal is gone goes.
+    // device and inode: a read of that file finds the journal. An entry whose journal is gone goes,
+    // and so does one that leads to anything but a journal's name on that file's device.
     static void noteIndexEntry(const QString &entryPath, quint64 device, quint64 inode);
     // Finishes the journals that stayed here (their file could not be reached by the path they
     // name, or not finished) and name the open file (its device and inode) on that file, reached
     // by the path it was opened at, through no symbolic link, under the same rules as recover
     // (only a journal that can tell its file and its bytes). For a read or a save of
-    // the file before it is read: the journals that still stay and name it (empty for none), and
+    // the file before it is read: the journals it tried that still stay and name it (empty for
+    // none; a journal of an older version that waits for a read by its own path is not tried), and
     // in settled whether one was finished or removed (the file may have changed).
     static QStringList finishStayingOf(int fileHandle, bool *settled = nullptr);
-    // The journals that stayed and name the open file (none without a look, at no cost).
+    // A read that tried them all and left them all is not repeated while the file, and the path it
+    // is read by, stay as they were: journals that stay cost a later read one look, whatever
+    // their number.
+    //
+    // The first journal that stayed and names the open file and is still there (none without a
+    // look, at no cost).
     static QStringList stayingOf(int fileHandle);
+    // Refuses a save of the open file (named fileName in messages) while a journal that stayed
+    // names it: once that journal's path is back, it would run over this save.
+    static void refuseSaveWhileStaying_E(int fileHandle, const QString &fileName);
     // Finishes the journals of the state folder (at start-up, before any file is read).
     static void finishStateFolder();
 };

@@ -250,6 +250,41 @@ void noteSizeAtMovesDone(SaveJournal::Stage stage)
         sizeAtMovesDone = QFileInfo(sizedFile).size();
 }
 
+// The name of the entry of the journal index that leads to journalPath for the file of status.
+QString indexEntryName(const QString &journalPath, const struct stat &file)
+{
+    const QByteArray path = QFile::encodeName(journalPath);
+    const auto sum = quint32(::crc32(0, reinterpret_cast<const Bytef *>(path.constData()), uInt(path.size())));
+    return QStringLiteral(".%1-%2-%3.quavero-index")
+        .arg(quint64(file.st_dev), 0, 16)
+        .arg(quint64(file.st_ino), 0, 16)
+        .arg(sum, 0, 16);
+}
+
+// What a path leads to, as lstat tells it, with the bytes of a regular file.
+struct Found
+{
+    struct stat status = {};
+    bool exists = false;
+    QByteArray bytes;
+};
+
+Found foundAt(const QString &path)
+{
+    Found found;
+    found.exists = ::lstat(QFile::encodeName(path).constData(), &found.status) == 0;
+    if (found.exists && S_ISREG(found.status.st_mode))
+        found.bytes = readFile(path);
+    return found;
+}
+
+bool isUnchanged(const Found &before, const QString &path)
+{
+    const Found after = foundAt(path);
+    return after.exists && after.status.st_ino == before.status.st_ino && after.status.st_dev == before.status.st_dev
+           && after.status.st_mode == before.status.st_mode && after.bytes == before.bytes;
+}
+
 // An ext4 file system of small inodes, which keep whole seconds, on a file mounted through a loop
 // device on a folder (root alone may mount); unmounted when the object goes.
 class CoarseFileSystem
@@ -291,6 +326,20 @@ private:
     bool _mounted = false;
 };
 
+// What a planted entry of the journal index leads to.
+enum class Target
+{
+    UserFile,          // a file of the user in another folder
+    FileItself,        // the file that is read
+    OtherFilesJournal, // a whole journal of another file
+    NamedLikeJournal,  // a file of the user named as a journal, holding none
+    Fifo,
+    Folder,
+    Loop,       // a symbolic link that leads to itself
+    DeviceFile, // /dev/zero
+};
+// Where a file of the user named as a journal lies.
+enum class Named { JournalBeside, StayingBeside, JournalInStateFolder };
 enum class Place { Beside, StateFolder };
 enum class OtherName { HardLink, SymbolicLink };
 enum class Naming { ByPath, LinkBeside, LinkedFolder };
@@ -363,6 +412,8 @@ QByteArray writeOtherBytes(const QString &path)
 } // namespace SaveJournalTests
 Q_DECLARE_METATYPE(SaveJournalTests::Plan)
 Q_DECLARE_METATYPE(SaveJournalTests::Place)
+Q_DECLARE_METATYPE(SaveJournalTests::Target)
+Q_DECLARE_METATYPE(SaveJournalTests::Named)
 Q_DECLARE_METATYPE(SaveJournalTests::Naming)
 Q_DECLARE_METATYPE(SaveJournalTests::Owner)
 Q_DECLARE_METATYPE(SaveJournalTests::Change)
@@ -998,9 +1049,10 @@ private slots:
         QCOMPARE(logger.containsId(0x713806c7_msg), changed);
     }
 
-    // A journal of the user's own with a second name (a hard link made in another folder, which
-    // could carry it out of its folder) is never run, in the file's own folder or in the state
-    // folder, and is told about once.
+    // A journal of the user's own of an older version, without the checks of its bytes, with a
+    // second name (a hard link made in another folder, which could carry it out of its folder) is
+    // never run, in the file's own folder or in the state folder, and is told about once; a save
+    // of its file is refused.
     void hardLinkedJournalNeverRuns_data()
     {
         QTest::addColumn<Place>("place");
@@ -1040,6 +1092,242 @@ private slots:
         QCOMPARE(statusOf(journal).st_nlink, nlink_t(2));
         QVERIFY(!logger.containsId(0x713806c7_msg));
         QCOMPARE(eventsOf(logger, 0x01b02634_msg), 1);
+        // Nothing tells that the file is as the journal's save left it: no save goes over it, and
+        // the refusal names the journal and says what to do.
+        FileStream stream(file);
+        stream.open_E(QIODevice::ReadWrite);
+        EditStream edits(&stream);
+        edits.seek_E(0);
+        edits.replace_E(1, "x");
+        QUAVERO_COMPARE_THROWN(FileCommit::commit_E(edits, stream), 0x19370ee5_msg);
+        QVERIFY(readFile(file) == original);
+    }
+
+    // A backup by hard links (cp -al) of the folder of a growing save killed half way: the journal
+    // has two links. Read by either name first, the file ends new, a later save goes over the new
+    // file, and no journal is left in either folder.
+    void hardLinkBackupOfKilledSave_data()
+    {
+        QTest::addColumn<bool>("backupFirst");
+        QTest::newRow("the folder read first") << false;
+        QTest::newRow("the backup read first") << true;
+    }
+
+    void hardLinkBackupOfKilledSave()
+    {
+        QFETCH(bool, backupFirst);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const HomeFolder home(QDir(root).filePath(QStringLiteral("home")));
+        const QString music = QDir(root).filePath(QStringLiteral("music"));
+        const QString backup = QDir(root).filePath(QStringLiteral("backup"));
+        const QString file = QDir(music).filePath(QStringLiteral("song.bin"));
+        QString journal;
+        const QByteArray expected =
+            interruptedSave(file, Plan::FarMove, QString(), true, SaveJournal::Stage::MidMove, &journal);
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(readFile(file) != expected && readFile(file) != originalOf(Plan::FarMove));
+        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-al"), music, backup}), 0);
+        QCOMPARE(statusOf(journal).st_nlink, nlink_t(2));
+
+        BufferedLogger logger;
+        const QString copy = QDir(backup).filePath(QStringLiteral("song.bin"));
+        readAsLoad(backupFirst ? copy : file);
+        QVERIFY(readFile(file) == expected);
+        readAsLoad(backupFirst ? file : copy);
+        QVERIFY(readFile(file) == expected);
+        QVERIFY(logger.containsId(0x713806c7_msg));
+        const QByteArray last = saveOtherBytes(copy);
+        QVERIFY(readFile(file) == last);
+        QVERIFY(journalsIn(music).isEmpty());
+        QVERIFY(journalsIn(backup).isEmpty());
+    }
+
+    // Entries of the journal index planted to lead elsewhere than to a journal of the file they
+    // name: the target is left byte for byte where it is after start-up and reads of that file,
+    // the entry goes, and the finding is told once.
+    void indexEntriesLeadOnlyToJournals_data()
+    {
+        QTest::addColumn<Target>("target");
+        QTest::addColumn<quint32>("told");
+        QTest::newRow("a file of the user in another folder") << Target::UserFile << quint32(0xd2eabee5_msg);
+        QTest::newRow("the file read itself") << Target::FileItself << quint32(0xd2eabee5_msg);
+        QTest::newRow("a journal of another file") << Target::OtherFilesJournal << quint32(0xd2eabee5_msg);
+        QTest::newRow("a file named as a journal") << Target::NamedLikeJournal << quint32(0xd2eabee5_msg);
+        QTest::newRow("a FIFO") << Target::Fifo << quint32(0xd2eabee5_msg);
+        QTest::newRow("a folder") << Target::Folder << quint32(0xd2eabee5_msg);
+        QTest::newRow("a loop") << Target::Loop << quint32(0xd2eabee5_msg);
+        QTest::newRow("/dev/zero") << Target::DeviceFile << quint32(0xd2eabee5_msg);
+    }
+
+    void indexEntriesLeadOnlyToJournals()
+    {
+        QFETCH(Target, target);
+        QFETCH(quint32, told);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const HomeFolder home(QDir(root).filePath(QStringLiteral("home")));
+        QVERIFY(SaveJournal::makeStateFolder());
+        const QString file = QDir(root).filePath(QStringLiteral("music/song.bin"));
+        const QString docs = QDir(root).filePath(QStringLiteral("docs"));
+        QVERIFY(QDir().mkpath(docs));
+        const QByteArray original = numbers(9000);
+        writeFile(file, original);
+        QString targetPath;
+        switch (target) {
+        case Target::UserFile:
+            targetPath = QDir(docs).filePath(QStringLiteral("thesis.txt"));
+            writeJournal(targetPath, "my thesis");
+            break;
+        case Target::FileItself:
+            targetPath = file;
+            break;
+        case Target::OtherFilesJournal: {
+            const QString other = QDir(root).filePath(QStringLiteral("other/other.bin"));
+            QVERIFY(!interruptedSave(other, Plan::TwoRanges, QString(), true, SaveJournal::Stage::NewBytes, &targetPath)
+                         .isEmpty());
+            break;
+        }
+        case Target::NamedLikeJournal:
+            targetPath = QDir(docs).filePath(journalName(QStringLiteral("thesis.txt")));
+            writeJournal(targetPath, "my thesis");
+            break;
+        case Target::Fifo:
+            targetPath = QDir(docs).filePath(QStringLiteral("fifo"));
+            QCOMPARE(::mkfifo(QFile::encodeName(targetPath).constData(), 0600), 0);
+            break;
+        case Target::Folder:
+            targetPath = QDir(docs).filePath(QStringLiteral("folder"));
+            QVERIFY(QDir().mkpath(targetPath));
+            break;
+        case Target::Loop:
+            targetPath = QDir(docs).filePath(QStringLiteral("loop"));
+            QVERIFY(QFile::link(targetPath, targetPath));
+            break;
+        case Target::DeviceFile:
+            targetPath = QStringLiteral("/dev/zero");
+            break;
+        }
+        const Found before = foundAt(targetPath);
+        QVERIFY(before.exists);
+        const QString entry = QDir(SaveJournal::stateFolder()).filePath(indexEntryName(targetPath, statusOf(file)));
+        QVERIFY(QFile::link(targetPath, entry));
+
+        BufferedLogger logger;
+        for (int round = 0; round < 2; ++round) {
+            SaveRecovery::finishStateFolder();
+            readAsLoad(file);
+            QVERIFY(isUnchanged(before, targetPath));
+            QVERIFY(readFile(file) == original);
+        }
+        QVERIFY(!QFileInfo(entry).isSymLink());
+        QCOMPARE(eventsOf(logger, told), 1);
+        QVERIFY(!logger.containsId(0x713806c7_msg));
+    }
+
+    // Files of the user named as journals (or as journals that stay, for the file read), which hold
+    // none: neither a read of the file nor start-up takes them for journals or removes them.
+    void namedLikeJournalsLeftAlone_data()
+    {
+        QTest::addColumn<Named>("named");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("journal's name beside the file") << Named::JournalBeside << QByteArray("my notes");
+        QTest::newRow("one byte") << Named::JournalBeside << QByteArray("x");
+        QTest::newRow("name of one that stays") << Named::StayingBeside << QByteArray("my notes");
+        QTest::newRow("cleared mark in the name of one that stays") << Named::StayingBeside << QByteArray(64, '\0');
+        QTest::newRow("journal's name in the state folder") << Named::JournalInStateFolder << QByteArray("my notes");
+    }
+
+    void namedLikeJournalsLeftAlone()
+    {
+        QFETCH(Named, named);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const HomeFolder home(QDir(root).filePath(QStringLiteral("home")));
+        QVERIFY(SaveJournal::makeStateFolder());
+        const QString music = QDir(root).filePath(QStringLiteral("music"));
+        const QString file = QDir(music).filePath(QStringLiteral("song.bin"));
+        const QByteArray original = numbers(9000);
+        writeFile(file, original);
+        const struct stat status = statusOf(file);
+        QString path;
+        switch (named) {
+        case Named::JournalBeside:
+            path = QDir(music).filePath(journalName(QStringLiteral("song.bin")));
+            break;
+        case Named::StayingBeside:
+            path = QDir(music).filePath(QStringLiteral(".%1-%2.quavero-staying-Placed")
+                                            .arg(quint64(status.st_dev), 0, 16)
+                                            .arg(quint64(status.st_ino), 0, 16));
+            break;
+        case Named::JournalInStateFolder:
+            path = QDir(SaveJournal::stateFolder()).filePath(journalName(QStringLiteral("song.bin")));
+            break;
+        }
+        writeJournal(path, content);
+        const Found before = foundAt(path);
+
+        BufferedLogger logger;
+        for (int round = 0; round < 2; ++round) {
+            SaveRecovery::finishStateFolder();
+            readAsLoad(file);
+            QVERIFY(isUnchanged(before, path));
+            QVERIFY(readFile(file) == original);
+        }
+        QCOMPARE(eventsOf(logger, 0xdfe1cd59_msg), 1);
+    }
+
+    // A file system whose handles start again at each mount (FUSE's; here a stand-in): a growing
+    // title save killed half way, the volume mounted again. The file renamed: a read by its new
+    // name finishes it, the journal having stayed. The file removed and a new one made with the
+    // old bytes: the new file is never written.
+    void restartingHandles_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("renamed, then mounted again") << true;
+        QTest::newRow("removed, mounted again, a new file") << false;
+    }
+
+    void restartingHandles()
+    {
+        QFETCH(bool, renamed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const HomeFolder home(QDir(root).filePath(QStringLiteral("home")));
+        const QString file = QDir(root).filePath(QStringLiteral("music/song.bin"));
+        const QString newName = QDir(root).filePath(QStringLiteral("music/renamed.bin"));
+        const auto unmount = qScopeGuard([] { SaveJournal::setRestartingMount(0); });
+        SaveJournal::setRestartingMount(1);
+        QString journal;
+        const QByteArray expected =
+            interruptedSave(file, Plan::TwoRanges, QString(), true, SaveJournal::Stage::NewBytes, &journal);
+        QVERIFY(!expected.isEmpty());
+        const QByteArray original = originalOf(Plan::TwoRanges);
+        QVERIFY(readFile(file) != expected && readFile(file) != original);
+
+        BufferedLogger logger;
+        if (renamed) {
+            QVERIFY(QFile::rename(file, newName));
+            SaveJournal::setRestartingMount(2);
+            readAsLoad(newName);
+            QVERIFY(readFile(newName) == expected);
+            QVERIFY(!journalStays(journal));
+            QVERIFY(!logger.containsId(0x3d7afd49_msg));
+        } else {
+            QVERIFY(QFile::remove(file));
+            SaveJournal::setRestartingMount(2);
+            writeFile(file, original);
+            for (int read = 0; read < 2; ++read) {
+                readAsLoad(file);
+                QVERIFY(readFile(file) == original);
+            }
+            QVERIFY(!logger.containsId(0x713806c7_msg));
+        }
     }
 
     // A recorded step whose number lies beyond the plan's moves (with a checksum that holds) is no
@@ -1329,7 +1617,8 @@ private slots:
         const QString folder = dir.filePath(QStringLiteral("music"));
         const QString name = journalName(QStringLiteral("song.bin"));
         const QString journalPath = QDir(folder).filePath(name);
-        writeJournal(journalPath, "not a plan");
+        // A journal whose save never got to write its mark.
+        writeJournal(journalPath, QByteArray(64, '\0'));
         SaveJournal journal;
         {
             const int folderHandle = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
