@@ -645,6 +645,12 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         if (static_cast<QFile *>(file.device())->handle() == lockedHandle)
             unlockFile(lockedHandle);
     });
+    // A save of another process that ended while this one waited, or between this one's read and
+    // its lock, changed what the edits were made from: the bytes this save would keep could mix
+    // with that save's. It is refused; that save stays whole.
+    const auto *known = dynamic_cast<const FileStream::Device *>(file.device());
+    if (known && !known->isAsKnown())
+        throw Exception(0xd6f61398_msg, {file.identifier()});
     // The read before the save finished such a journal where it could; one that still stays waits.
     const QStringList staying = SaveRecovery::stayingOf(static_cast<QFile *>(file.device())->handle());
     if (!staying.isEmpty())

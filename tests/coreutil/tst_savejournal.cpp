@@ -1950,6 +1950,33 @@ private slots:
         QVERIFY(readFile(file) == expected);
     }
 
+    // A save whose file another program wrote after it was read (that program's save ended while
+    // this one waited for the lock, or before this one took it): the edits were made from bytes
+    // that are no longer there, and the bytes this save keeps would mix the two saves. It is
+    // refused, and the other save stays whole.
+    void saveOfAChangedFileRefused()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        writeFile(file, originalOf(Plan::TwoRanges));
+        FileStream stream(file);
+        stream.open_E(QIODevice::ReadWrite);
+        // The read that the edits are made from.
+        stream.seek_E(0);
+        QCOMPARE(stream.read_E(64), originalOf(Plan::TwoRanges).left(64));
+        const QByteArray other = writeOtherBytes(file);
+        EditStream edits(&stream);
+        for (const int at : {300, 8000}) {
+            edits.seek_E(at);
+            edits.replace_E(1, "L");
+        }
+        const std::optional<Exception> thrown = thrownBy([&] { FileCommit::commit_E(edits, stream); });
+        QVERIFY(thrown.has_value());
+        QCOMPARE(thrown->id(), 0xd6f61398_msg);
+        QVERIFY(readFile(file) == other);
+    }
+
     // A journal whose file a save holds (in another process, or another thread) is not run
     // until that save has ended.
     void recoveryWaitsForARunningSave()

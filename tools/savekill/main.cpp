@@ -149,7 +149,9 @@ struct Setup
 };
 
 // The fields that --fields changes: the value a prepared file holds and the one the save sets, of
-// the same length, so that the save changes a few bytes of each in place.
+// the same length, so that the save changes a few bytes of each in place. The values are long: the
+// changes of two fields lie more than a write's gap apart (EditStream::separateWriteGap) and make
+// writes of their own, as those of the fields of a tag with other frames between them do.
 struct Field
 {
     const char *name;
@@ -163,6 +165,15 @@ const Field changeableFields[] = {
     {"album", TagItemType::Album, "Album one", "Album two"},
     {"artist", TagItemType::Artist, "Artist one", "Artist two"},
 };
+
+// The value of a field: its beginning, and a few hundred letters behind it.
+QString fieldValue(const char *beginning)
+{
+    QString value = QString::fromLatin1(beginning);
+    for (int i = 0; value.size() < 400; ++i)
+        value += QStringLiteral(", part %1 of a long value").arg(i);
+    return value;
+}
 
 // Whether every name is one of the fields.
 bool areFields(const QStringList &names)
@@ -250,7 +261,7 @@ int save(const QString &path, const QString &title, const QString &stopAt = QStr
         }
         for (const Field &field : changeableFields)
             if (fields.contains(QLatin1String(field.name)))
-                tag->setTagValues(field.type, {QString::fromLatin1(prepared ? field.prepared : field.saved)}, false);
+                tag->setTagValues(field.type, {fieldValue(prepared ? field.prepared : field.saved)}, false);
         if (!title.isEmpty()) {
             tag->setTagValues(TagItemType::Title, {title}, false);
         } else if (fields.isEmpty()) {
