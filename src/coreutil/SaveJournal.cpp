@@ -440,23 +440,76 @@ void SaveJournal::planMoveChecks_E(IoStream &base)
 {
     _sourceChecks.clear();
     _targetChecks.clear();
-    QByteArray bytes;
-    // The old bytes of a range, zeros past the old end (where a growth puts them).
-    auto read = [&](qint64 from, qint64 count) {
-        bytes.fill('\0', int(count));
+    // The old bytes of a range into data, zeros past the old end (where a growth puts them).
+    auto read = [&](qint64 from, qint64 count, char *data) {
+        memset(data, 0, size_t(count));
         const qint64 inFile = std::max<qint64>(0, std::min(count, _oldSize - from));
         if (inFile > 0) {
             base.seek_E(from);
-            base.read_E(bytes.data(), inFile);
+            base.read_E(data, inFile);
         }
     };
+    // A chunk's source and target are mostly the same bytes (a tag grows or shrinks by far less than
+    // a chunk): both are read and summed once, granule by granule, and each check is combined from
+    // the granules, in windows that keep little in memory.
+    constexpr qint64 window = 256 * 1024;
+    const uLong granuleOperator = ::crc32_combine_gen(z_off_t(granuleSize));
+    struct Cell
+    {
+        qint64 from;
+        qint64 to;
+        quint32 sum;
+    };
+    std::vector<Cell> cells;
+    QByteArray bytes;
+    QByteArray cut;
+    // The checksum of the bytes from a to b of the chunk's, from the granules (a granule that the
+    // range cuts is read again).
+    auto rangeSum = [&](qint64 a, qint64 b) {
+        uLong sum = 0;
+        auto it = std::upper_bound(cells.cbegin(), cells.cend(), a,
+                                   [](qint64 value, const Cell &cell) { return value < cell.to; });
+        for (; it != cells.cend() && it->from < b; ++it) {
+            const qint64 from = std::max(a, it->from);
+            const qint64 to = std::min(b, it->to);
+            uLong part = it->sum;
+            if (from != it->from || to != it->to) {
+                cut.resize(int(to - from));
+                read(from, to - from, cut.data());
+                part = checksum(0, cut.constData(), to - from);
+            }
+            sum = to - from == granuleSize ? ::crc32_combine_op(sum, part, granuleOperator)
+                                           : ::crc32_combine(sum, part, z_off_t(to - from));
+        }
+        return quint32(sum);
+    };
     for (const Move &move : moves()) {
-        read(move.source, move.length);
-        _sourceChecks.push_back(checksum(0, bytes.constData(), move.length));
-        read(move.target, move.length);
-        forEachTargetGranule(move, [&](qint64 at, qint64 length) {
-            _targetChecks.push_back(checksum(0, bytes.constData() + (at - move.target), length));
-        });
+        const qint64 from = std::min(move.source, move.target);
+        const qint64 end = std::max(move.source, move.target) + move.length;
+        // Far apart, a chunk's source and target are summed each by itself.
+        const bool apart = std::abs(move.target - move.source) >= move.length;
+        cells.clear();
+        for (const auto &range : apart ? std::vector<std::pair<qint64, qint64>>{{from, from + move.length},
+                                                                                {end - move.length, end}}
+                                       : std::vector<std::pair<qint64, qint64>>{{from, end}}) {
+            for (qint64 at = range.first; at < range.second;) {
+                // Windows end between granules.
+                const qint64 n = std::min(range.second - at, (at + window) / granuleSize * granuleSize - at);
+                bytes.resize(int(n));
+                read(at, n, bytes.data());
+                for (qint64 cell = at; cell < at + n;) {
+                    qint64 next = std::min(at + n, (cell / granuleSize + 1) * granuleSize);
+                    if (cell < _oldSize && _oldSize < next)
+                        next = _oldSize;
+                    cells.push_back({cell, next, checksum(0, bytes.constData() + (cell - at), next - cell)});
+                    cell = next;
+                }
+                at += n;
+            }
+        }
+        _sourceChecks.push_back(rangeSum(move.source, move.source + move.length));
+        forEachTargetGranule(move,
+                             [&](qint64 at, qint64 length) { _targetChecks.push_back(rangeSum(at, at + length)); });
     }
 }
 
