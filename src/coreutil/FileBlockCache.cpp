@@ -30,6 +30,17 @@ FileBlockCache::~FileBlockCache()
     clear();
 }
 
+bool FileBlockCache::matches(ReadFunction read, void *owner) const
+{
+    QByteArray now;
+    for (const Run &run : _runs) {
+        now.resize(run.bytes.size());
+        if (read(owner, run.start(), now.data(), now.size()) != now.size() || now != run.bytes)
+            return false;
+    }
+    return true;
+}
+
 qint64 FileBlockCache::read(qint64 offset, char *data, qint64 count, qint64 fileSize)
 {
     if (offset < 0 || count < 0)

@@ -54,6 +54,9 @@ public:
     void drop(qint64 offset, qint64 end);
     void clear();
     bool isEmpty() const { return _runs.empty(); }
+    // Whether every kept block still holds what read (with the owner's read function's arguments)
+    // gives now: false where one differs, or cannot be read.
+    bool matches(ReadFunction read, void *owner) const;
 
 private:
     // Blocks first to first + count - 1, read with one call: the bytes are short only where the

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -634,6 +635,22 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         return Path::InPlace;
     }
 #ifdef Q_OS_UNIX
+    // One save of a file at a time, in every process: from before anything of the file is looked at
+    // again (its journals, its bytes for the plan) to its end.
+    const int lockedHandle = static_cast<QFile *>(file.device())->handle();
+    if (lockFile(lockedHandle, true, saveLockSeconds) == EAGAIN)
+        throw Exception(0x7c658a67_msg, {file.identifier(), QString::number(saveLockSeconds)});
+    const auto unlock = qScopeGuard([&file, lockedHandle] {
+        // The lock goes with its open file: one closed meanwhile took it along.
+        if (static_cast<QFile *>(file.device())->handle() == lockedHandle)
+            unlockFile(lockedHandle);
+    });
+    // A save of another process that ended while this one waited, or between this one's read and
+    // its lock, changed what the edits were made from: the bytes this save would keep could mix
+    // with that save's. It is refused; that save stays whole.
+    const auto *known = dynamic_cast<const FileStream::Device *>(file.device());
+    if (known && !known->isAsKnown())
+        throw Exception(0xd6f61398_msg, {file.identifier()});
     // The read before the save finished such a journal where it could; one that still stays waits.
     SaveRecovery::refuseSaveWhileStaying_E(static_cast<QFile *>(file.device())->handle(), file.identifier());
 #endif
@@ -708,11 +725,58 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     return Path::InPlaceFallback;
 }
 
+int FileCommit::lockFile(int handle, bool exclusive, int seconds)
+{
+#ifdef Q_OS_LINUX
+    struct flock lock = {};
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    // Asked again and again rather than waited for: a waiting lock has no end of its own, and a
+    // save that hangs (a network mount gone) must not hang every other save and read of its file.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::fcntl(handle, F_OFD_SETLK, &lock) == 0)
+            return 0;
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EAGAIN && error != EACCES)
+            return error;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return EAGAIN;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(exclusive)
+    Q_UNUSED(seconds)
+    return 0;
+#endif
+}
+
+void FileCommit::unlockFile(int handle)
+{
+#ifdef Q_OS_LINUX
+    struct flock lock = {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    ::fcntl(handle, F_OFD_SETLK, &lock);
+#else
+    Q_UNUSED(handle)
+#endif
+}
+
 bool FileCommit::finishStayingJournals(const FileStream &file)
 {
     const auto *device = qobject_cast<const QFile *>(file.device());
     if (!device || device->handle() < 0)
         return false;
+    // A save that runs in place leaves the file half written until it ends: a read waits for it.
+    if (lockFile(device->handle(), false, saveLockSeconds) == EAGAIN)
+        throw Exception(0xa3fe268d_msg, {file.identifier(), QString::number(saveLockSeconds)});
+    unlockFile(device->handle());
     bool settled = false;
     SaveRecovery::finishStayingOf(device->handle(), &settled);
     return settled;

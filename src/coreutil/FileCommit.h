@@ -44,6 +44,17 @@ public:
     // under the open device, which is opened again then.
     static bool finishStayingJournals(const FileStream &file);
 
+    // How long a save or a read waits for a running save of the same file to end.
+    static constexpr int saveLockSeconds = 30;
+    // Takes the lock that a save holds on its open file from before it checks the file to its end:
+    // a lock of the whole file that belongs to the open file (an OFD lock), which every save,
+    // recovery and read of the file respects, in any process or thread. Exclusive for a save;
+    // shared for a read, which lets go of it at once (unlockFile). Waits up to seconds while
+    // another holds it: 0, EAGAIN where it is held still, or the error number of a file system
+    // that takes no locks (then nothing is held, and a save goes on without).
+    static int lockFile(int handle, bool exclusive, int seconds);
+    static void unlockFile(int handle);
+
     // Creates a new file named like a temporary file of a save of fileName in folder, exclusively,
     // and locks it against removal as a leftover: its descriptor, or -1 with *error set.
     static int createTemporary(const QString &folder, const QString &fileName, QString *path, int *error,

@@ -354,6 +354,25 @@ qint64 FileStream::Device::readFile(qint64 offset, char *data, qint64 count)
     return read;
 }
 
+bool FileStream::Device::isAsKnown() const
+{
+#ifdef Q_OS_UNIX
+    if (!_positional)
+        return true;
+    struct stat status;
+    if (::fstat(handle(), &status) != 0 || qint64(status.st_size) != size())
+        return false;
+    // Read again without the device's own error state: a block that cannot be read is not known.
+    const auto readAgain = [](void *device, qint64 offset, char *data, qint64 count) {
+        int error = 0;
+        return readDescriptor(static_cast<const Device *>(device)->handle(), offset, data, count, &error);
+    };
+    return _blocks.matches(readAgain, const_cast<Device *>(this));
+#else
+    return true;
+#endif
+}
+
 qint64 FileStream::Device::readBlocks(void *device, qint64 offset, char *data, qint64 count)
 {
     return static_cast<Device *>(device)->readFile(offset, data, count);

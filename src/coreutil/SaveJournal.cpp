@@ -40,10 +40,13 @@
 
 namespace {
 
-// The mark of a plan: the third version holds the file's identity and the checks of its granules
-// behind the pieces; the second one a stamp of the file's change time between the plan and the
-// step records; the first one neither.
-const char planMark[] = "QVJRNL03";
+// The mark of a plan: the fourth version holds, behind the checks of the third one, the checks of
+// the cut and of the moves, and the old bytes of the new pieces behind their new bytes; the third
+// version holds the file's identity and the checks of its granules behind the pieces; the second
+// one a stamp of the file's change time between the plan and the step records; the first one
+// neither.
+const char planMark[] = "QVJRNL04";
+const char thirdPlanMark[] = "QVJRNL03";
 const char secondPlanMark[] = "QVJRNL02";
 const char firstPlanMark[] = "QVJRNL01";
 const char stampMark[] = "STMP";
@@ -65,6 +68,8 @@ constexpr quint32 maxPieces = 1 << 20;
 // granules of a plan (those of a new content of several GiB).
 constexpr quint32 maxHandleIdLength = 4 + 128;
 constexpr quint32 maxGranules = 1 << 24;
+// A bound on the chunks of a plan's moves (a TiB of them).
+constexpr qint64 maxChunks = 1 << 20;
 // Handle id length, handle id, birth time, granule count; each granule: offset, length, checksums.
 constexpr qint64 granuleRecordSize = 8 + 4 + 4 + 4;
 
@@ -121,6 +126,8 @@ bool addChecked(qint64 &sum, qint64 value)
 int planVersion(const char *header)
 {
     if (memcmp(header, planMark, size_t(markLength)) == 0)
+        return 4;
+    if (memcmp(header, thirdPlanMark, size_t(markLength)) == 0)
         return 3;
     if (memcmp(header, secondPlanMark, size_t(markLength)) == 0)
         return 2;
@@ -381,19 +388,35 @@ quint32 zeroChecksum(qint64 count)
 void SaveJournal::planChecks_E(EditStream &edits)
 {
     _granules.clear();
+    _tailChecksum = 0;
+    _beforeSize = 0;
+    for (const EditStream::Piece &piece : _pieces)
+        if (piece.kind != EditStream::PieceKind::Base)
+            _beforeSize += piece.length;
     IoStream *base = edits.base();
     if (!base)
         return;
+    // The bytes past a cut are never written, only cut away: one checksum tells them.
+    quint32 tail = 0;
+    for (qint64 at = _newSize; at < _oldSize;) {
+        const qint64 n = std::min(_oldSize - at, FileCommit::chunkSize);
+        const QByteArray bytes = readRange_E(*base, at, at + n);
+        tail = checksum(tail, bytes.constData(), n);
+        at += n;
+    }
+    _tailChecksum = tail;
+    // Where bytes move, the moves' checks tell the file's other bytes. Where nothing moves, the
+    // bytes around the new ones stay where they are: whole granules are checked (a file that
+    // someone else wrote shows mostly there), and around a cut the granules on both sides of the
+    // new end too. Every byte of the new pieces is checked by itself (their old bytes are in the
+    // journal): the granules tell the bytes between them.
+    if (!moves().empty())
+        return;
     const qint64 larger = std::max(_oldSize, _newSize);
-    // Where nothing moves, the bytes around the new ones stay where they are: whole granules are
-    // checked, and around a cut the granules on both sides of the new end too.
-    const bool widen = moves().empty();
     std::vector<std::pair<qint64, qint64>> ranges;
     auto add = [&](qint64 from, qint64 to) {
-        if (widen) {
-            from = from / granuleSize * granuleSize;
-            to = std::min(larger, (to + granuleSize - 1) / granuleSize * granuleSize);
-        }
+        from = from / granuleSize * granuleSize;
+        to = std::min(larger, (to + granuleSize - 1) / granuleSize * granuleSize);
         if (from >= to)
             return;
         if (!ranges.empty() && from <= ranges.back().second)
@@ -407,7 +430,7 @@ void SaveJournal::planChecks_E(EditStream &edits)
             add(start, start + piece.length);
         start += piece.length;
     }
-    if (widen && _newSize < _oldSize)
+    if (_newSize < _oldSize)
         add(std::max<qint64>(0, _newSize - granuleSize), _newSize + granuleSize);
     std::sort(ranges.begin(), ranges.end());
     IoStream &content = edits;
@@ -433,6 +456,96 @@ void SaveJournal::planChecks_E(EditStream &edits)
             }
             window = windowEnd;
         }
+    }
+}
+
+template <typename Visit>
+void SaveJournal::forEachTargetGranule(const Move &move, Visit visit) const
+{
+    const qint64 end = move.target + move.length;
+    for (qint64 at = move.target; at < end;) {
+        qint64 next = std::min(end, (at / granuleSize + 1) * granuleSize);
+        if (at < _oldSize && _oldSize < next)
+            next = _oldSize;
+        visit(at, next - at);
+        at = next;
+    }
+}
+
+void SaveJournal::planMoveChecks_E(IoStream &base)
+{
+    _sourceChecks.clear();
+    _targetChecks.clear();
+    // The old bytes of a range into data, zeros past the old end (where a growth puts them).
+    auto read = [&](qint64 from, qint64 count, char *data) {
+        memset(data, 0, size_t(count));
+        const qint64 inFile = std::max<qint64>(0, std::min(count, _oldSize - from));
+        if (inFile > 0) {
+            base.seek_E(from);
+            base.read_E(data, inFile);
+        }
+    };
+    // A chunk's source and target are mostly the same bytes (a tag grows or shrinks by far less than
+    // a chunk): both are read and summed once, granule by granule, and each check is combined from
+    // the granules, in windows that keep little in memory.
+    constexpr qint64 window = 256 * 1024;
+    const uLong granuleOperator = ::crc32_combine_gen(z_off_t(granuleSize));
+    struct Cell
+    {
+        qint64 from;
+        qint64 to;
+        quint32 sum;
+    };
+    std::vector<Cell> cells;
+    QByteArray bytes;
+    QByteArray cut;
+    // The checksum of the bytes from a to b of the chunk's, from the granules (a granule that the
+    // range cuts is read again).
+    auto rangeSum = [&](qint64 a, qint64 b) {
+        uLong sum = 0;
+        auto it = std::upper_bound(cells.cbegin(), cells.cend(), a,
+                                   [](qint64 value, const Cell &cell) { return value < cell.to; });
+        for (; it != cells.cend() && it->from < b; ++it) {
+            const qint64 from = std::max(a, it->from);
+            const qint64 to = std::min(b, it->to);
+            uLong part = it->sum;
+            if (from != it->from || to != it->to) {
+                cut.resize(int(to - from));
+                read(from, to - from, cut.data());
+                part = checksum(0, cut.constData(), to - from);
+            }
+            sum = to - from == granuleSize ? ::crc32_combine_op(sum, part, granuleOperator)
+                                           : ::crc32_combine(sum, part, z_off_t(to - from));
+        }
+        return quint32(sum);
+    };
+    for (const Move &move : moves()) {
+        const qint64 from = std::min(move.source, move.target);
+        const qint64 end = std::max(move.source, move.target) + move.length;
+        // Far apart, a chunk's source and target are summed each by itself.
+        const bool apart = std::abs(move.target - move.source) >= move.length;
+        cells.clear();
+        for (const auto &range : apart ? std::vector<std::pair<qint64, qint64>>{{from, from + move.length},
+                                                                                {end - move.length, end}}
+                                       : std::vector<std::pair<qint64, qint64>>{{from, end}}) {
+            for (qint64 at = range.first; at < range.second;) {
+                // Windows end between granules.
+                const qint64 n = std::min(range.second - at, (at + window) / granuleSize * granuleSize - at);
+                bytes.resize(int(n));
+                read(at, n, bytes.data());
+                for (qint64 cell = at; cell < at + n;) {
+                    qint64 next = std::min(at + n, (cell / granuleSize + 1) * granuleSize);
+                    if (cell < _oldSize && _oldSize < next)
+                        next = _oldSize;
+                    cells.push_back({cell, next, checksum(0, bytes.constData() + (cell - at), next - cell)});
+                    cell = next;
+                }
+                at += n;
+            }
+        }
+        _sourceChecks.push_back(rangeSum(move.source, move.source + move.length));
+        forEachTargetGranule(move,
+                             [&](qint64 at, qint64 length) { _targetChecks.push_back(rangeSum(at, at + length)); });
     }
 }
 
@@ -467,7 +580,7 @@ std::vector<SaveJournal::Move> SaveJournal::moves() const
 
 qint64 SaveJournal::planSize() const
 {
-    return _dataOffset + _dataSize + trailerSize;
+    return _dataOffset + _dataSize + _beforeSize + trailerSize;
 }
 
 qint64 SaveJournal::slotOffset(qint64 step) const
@@ -500,7 +613,8 @@ QByteArray SaveJournal::encodePlan() const
     // Room for the data and the trailer that follow the plan in the journal's first write too.
     bytes.reserve(int(std::min<qint64>(fixedHeaderSize + path.size() + qint64(_pieces.size()) * pieceRecordSize
                                            + 16 + _fileHandleId.size() + qint64(_granules.size()) * granuleRecordSize
-                                           + _dataSize + trailerSize,
+                                           + 12 + 4 * qint64(_sourceChecks.size() + _targetChecks.size())
+                                           + _dataSize + _beforeSize + trailerSize,
                                        FileCommit::chunkSize)));
     bytes.append(planMark, int(markLength));
     append<quint64>(bytes, _device);
@@ -527,6 +641,13 @@ QByteArray SaveJournal::encodePlan() const
         append<quint32>(bytes, granule.before);
         append<quint32>(bytes, granule.after);
     }
+    append<quint32>(bytes, _tailChecksum);
+    append<quint32>(bytes, quint32(_sourceChecks.size()));
+    for (const quint32 check : _sourceChecks)
+        append<quint32>(bytes, check);
+    append<quint32>(bytes, quint32(_targetChecks.size()));
+    for (const quint32 check : _targetChecks)
+        append<quint32>(bytes, check);
     return bytes;
 }
 
@@ -636,10 +757,13 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
     };
     // All its room first: a disk without it refuses the save here, before the file changes.
     QByteArray header;
-    _version = 3;
+    _version = 4;
     _stampSize = 0;
     for (const qint64 step : {stepSize, smallStepSize}) {
         _stepSize = step;
+        // The checks of the chunks follow their size.
+        if (edits.base())
+            planMoveChecks_E(*edits.base());
         header = encodePlan();
         _dataOffset = header.size();
         // Two step records of the most bytes one holds, where bytes move: no more than the file
@@ -693,6 +817,32 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
                     throw;
                 }
             }
+            crc = checksum(crc, data, n);
+            if (out.size() >= FileCommit::chunkSize)
+                if (const int failed = flush())
+                    return fail(failed);
+            done += n;
+        }
+    }
+    // The old bytes of every new piece behind the new ones, zeros past the old end: what the file
+    // shows where a write of the piece has not reached.
+    qint64 start = 0;
+    for (const EditStream::Piece &piece : _pieces) {
+        const qint64 at = start;
+        start += piece.length;
+        if (piece.kind == EditStream::PieceKind::Base)
+            continue;
+        for (qint64 done = 0; done < piece.length;) {
+            const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
+            const int end = out.size();
+            out.resize(end + int(n));
+            char *data = out.data() + end;
+            memset(data, 0, size_t(n));
+            const qint64 inFile = std::max<qint64>(0, std::min(n, _oldSize - (at + done)));
+            int readError = 0;
+            if (inFile > 0
+                && FileStream::Device::readDescriptor(fileHandle, at + done, data, inFile, &readError) != inFile)
+                return fail(readError ? readError : EIO);
             crc = checksum(crc, data, n);
             if (out.size() >= FileCommit::chunkSize)
                 if (const int failed = flush())
@@ -833,13 +983,14 @@ void SaveJournal::read(int handle, qint64 size)
     _stampSize = _version == 2 ? stampRecordSize : 0;
     _refused = headerRead != fixedHeaderSize || !decodePlan(header) || !readPlan(header, size);
     // A journal shorter than its plan was cut short: a save that never got to change its file.
-    if (_refused || _dataOffset + _dataSize + trailerSize > size)
+    if (_refused || planSize() > size)
         return;
     // The checksum over the plan and the data proves that the whole plan was written.
     quint32 crc = checksum(0, header.constData(), header.size());
     QByteArray buffer;
-    for (qint64 done = 0; done < _dataSize;) {
-        const qint64 n = std::min(_dataSize - done, FileCommit::chunkSize);
+    const qint64 dataSize = _dataSize + _beforeSize;
+    for (qint64 done = 0; done < dataSize;) {
+        const qint64 n = std::min(dataSize - done, FileCommit::chunkSize);
         buffer.resize(int(n));
         if (FileStream::Device::readDescriptor(_handle, _dataOffset + done, buffer.data(), n, &error) != n)
             return;
@@ -847,7 +998,7 @@ void SaveJournal::read(int handle, qint64 size)
         done += n;
     }
     QByteArray trailer(int(trailerSize), '\0');
-    if (FileStream::Device::readDescriptor(_handle, _dataOffset + _dataSize, trailer.data(), trailerSize, &error)
+    if (FileStream::Device::readDescriptor(_handle, _dataOffset + dataSize, trailer.data(), trailerSize, &error)
         != trailerSize)
         return;
     int at = int(markLength);
@@ -900,6 +1051,41 @@ bool SaveJournal::readChecks(QByteArray &header, qint64 journalSize)
         last = granule.offset + granule.length;
         _granules.push_back(granule);
     }
+    _sourceChecks.clear();
+    _targetChecks.clear();
+    if (_version < 4)
+        return true;
+    // The checks of the cut and of the moves: one for each chunk of the plan's moves, one for each
+    // granule of their targets.
+    if (!readMore(8))
+        return false;
+    _tailChecksum = take<quint32>(header, at);
+    const quint32 chunks = take<quint32>(header, at);
+    // Counted before they are listed: the plan's sizes are not yet held against its file.
+    qint64 chunkCount = 0;
+    qint64 start = 0;
+    for (const EditStream::Piece &piece : _pieces) {
+        if (piece.kind == EditStream::PieceKind::Base && piece.source != start)
+            chunkCount += piece.length / _stepSize + (piece.length % _stepSize != 0 ? 1 : 0);
+        start += piece.length;
+        if (chunkCount > maxChunks)
+            return false;
+    }
+    if (chunkCount != chunks || !readMore(qint64(chunks) * 4 + 4))
+        return false;
+    const std::vector<Move> planned = moves();
+    _sourceChecks.reserve(chunks);
+    for (quint32 i = 0; i < chunks; ++i)
+        _sourceChecks.push_back(take<quint32>(header, at));
+    const quint32 targetCount = take<quint32>(header, at);
+    qint64 expected = 0;
+    for (const Move &move : planned)
+        forEachTargetGranule(move, [&expected](qint64, qint64) { ++expected; });
+    if (targetCount > maxGranules || targetCount != expected || !readMore(qint64(targetCount) * 4))
+        return false;
+    _targetChecks.reserve(targetCount);
+    for (quint32 i = 0; i < targetCount; ++i)
+        _targetChecks.push_back(take<quint32>(header, at));
     return true;
 }
 
@@ -946,6 +1132,8 @@ SaveJournal::Bytes SaveJournal::bytesOf(int fileHandle, qint64 size) const
         }
         return Bytes::Matches;
     }
+    if (_version >= 4)
+        return bytesOfPlan(fileHandle, size);
     // Before the moves are done no new byte is written; after that each granule is as it was or
     // as the save makes it.
     const bool done = movesDone();
@@ -977,6 +1165,236 @@ SaveJournal::Bytes SaveJournal::bytesOf(int fileHandle, qint64 size) const
                 return Bytes::Differs;
         }
         first = next;
+    }
+    return Bytes::Matches;
+}
+
+void SaveJournal::readJournal_E(qint64 offset, char *data, qint64 count) const
+{
+    int error = 0;
+    if (FileStream::Device::readDescriptor(_handle, offset, data, count, &error) != count)
+        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), SystemErrorText::of(error ? error : EIO)});
+}
+
+void SaveJournal::readTarget_E(int fileHandle, qint64 offset, char *data, qint64 count) const
+{
+    int error = 0;
+    if (FileStream::Device::readDescriptor(fileHandle, offset, data, count, &error) != count)
+        throw Exception(0x3e0005a7_msg,
+                        {QDir::toNativeSeparators(_targetPath), SystemErrorText::of(error ? error : EIO)});
+}
+
+bool SaveJournal::movesMatch_E(int fileHandle, qint64 size, const std::vector<Move> &planned, qint64 last,
+                               const QByteArray &recorded) const
+{
+    QByteArray file;
+    QByteArray source;
+    size_t granule = 0;
+    for (qint64 step = 0; step < qint64(planned.size()); ++step) {
+        const Move &move = planned[size_t(step)];
+        const quint32 moved = _sourceChecks[size_t(step)];
+        const bool overlaps = std::abs(move.target - move.source) < move.length;
+        size_t granules = 0;
+        forEachTargetGranule(move, [&granules](qint64, qint64) { ++granules; });
+        const size_t firstGranule = granule;
+        granule += granules;
+        // A chunk done before the last recorded one holds its moved bytes (no later write reaches
+        // its target), one after it its own as they were, and so do the sources of the chunks not
+        // done: a later chunk moves them.
+        if (step < last) {
+            if (move.target + move.length > size)
+                return false;
+            file.resize(int(move.length));
+            readTarget_E(fileHandle, move.target, file.data(), move.length);
+            if (checksum(0, file.constData(), move.length) != moved)
+                return false;
+            continue;
+        }
+        const bool recordedHere = step == last && overlaps;
+        if (!recordedHere) {
+            if (move.source + move.length > size)
+                return false;
+            source.resize(int(move.length));
+            readTarget_E(fileHandle, move.source, source.data(), move.length);
+            if (checksum(0, source.constData(), move.length) != moved)
+                return false;
+        }
+        const QByteArray &bytes = recordedHere ? recorded : source;
+        // The target granule by granule: as it was, or, for the chunk that a kill may have stopped,
+        // moved. Before the growth its granules past the old end are not there yet.
+        const qint64 readable = std::max<qint64>(0, std::min(move.length, size - move.target));
+        file.resize(int(readable));
+        if (readable > 0)
+            readTarget_E(fileHandle, move.target, file.data(), readable);
+        size_t index = firstGranule;
+        bool matches = true;
+        forEachTargetGranule(move, [&](qint64 at, qint64 length) {
+            const quint32 before = _targetChecks[index++];
+            if (!matches)
+                return;
+            const qint64 offset = at - move.target;
+            if (offset + length > readable) {
+                matches = at >= _oldSize;
+                return;
+            }
+            const quint32 sum = checksum(0, file.constData() + offset, length);
+            matches = sum == before || (step == last && sum == checksum(0, bytes.constData() + offset, length));
+        });
+        if (!matches)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The bytes that a piece of new bytes holds after its write, or before it, in windows of a chunk at
+// most: read by fill(offset in the piece, data, count).
+using Fill = std::function<void(qint64, char *, qint64)>;
+
+// The length of the longest start of the file's bytes of the piece at at that equals expected; the
+// bytes past the file's size equal none.
+qint64 matchingStart_E(const Fill &file, const Fill &expected, qint64 at, qint64 length, qint64 size)
+{
+    const qint64 present = std::max<qint64>(0, std::min(length, size - at));
+    QByteArray mine, theirs;
+    for (qint64 done = 0; done < present;) {
+        const qint64 n = std::min(present - done, FileCommit::chunkSize);
+        mine.resize(int(n));
+        theirs.resize(int(n));
+        file(done, mine.data(), n);
+        expected(done, theirs.data(), n);
+        const auto differs = std::mismatch(mine.constBegin(), mine.constEnd(), theirs.constBegin());
+        if (differs.first != mine.constEnd())
+            return done + (differs.first - mine.constBegin());
+        done += n;
+    }
+    return present;
+}
+
+// The length of the longest end of the piece that equals expected; bytes past the file's size
+// (a growth not made yet) equal the zeros it makes, the old bytes there.
+qint64 matchingEnd_E(const Fill &file, const Fill &expected, qint64 at, qint64 length, qint64 size)
+{
+    const qint64 present = std::max<qint64>(0, std::min(length, size - at));
+    QByteArray mine, theirs;
+    for (qint64 end = present; end > 0;) {
+        const qint64 n = std::min(end, FileCommit::chunkSize);
+        mine.resize(int(n));
+        theirs.resize(int(n));
+        file(end - n, mine.data(), n);
+        expected(end - n, theirs.data(), n);
+        const auto differs = std::mismatch(mine.crbegin(), mine.crend(), theirs.crbegin());
+        if (differs.first != mine.crend())
+            return length - end + (differs.first - mine.crbegin());
+        end -= n;
+    }
+    return length;
+}
+
+} // namespace
+
+bool SaveJournal::newBytesMatch_E(int fileHandle, qint64 size, bool done) const
+{
+    // The pieces in the order the run writes them; those before the first that is not wholly new
+    // are new, that one may be torn anywhere, and the rest must be old.
+    struct Span
+    {
+        qint64 at;
+        qint64 length;
+        qint64 before; // offset of its old bytes in the journal
+    };
+    std::vector<Span> spans;
+    bool torn = !done;
+    qint64 start = 0;
+    qint64 beforeAt = _dataOffset + _dataSize;
+    for (const EditStream::Piece &piece : _pieces) {
+        const qint64 at = start;
+        start += piece.length;
+        if (piece.kind == EditStream::PieceKind::Base)
+            continue;
+        spans.push_back({at, piece.length, beforeAt});
+        const Fill file = [this, fileHandle, at](qint64 offset, char *data, qint64 count) {
+            readTarget_E(fileHandle, at + offset, data, count);
+        };
+        const Fill old = [this, oldAt = beforeAt](qint64 offset, char *data, qint64 count) {
+            readJournal_E(oldAt + offset, data, count);
+        };
+        const Fill made = [this, piece](qint64 offset, char *data, qint64 count) {
+            if (piece.kind == EditStream::PieceKind::Zero)
+                memset(data, 0, size_t(count));
+            else
+                readJournal_E(_dataOffset + piece.source + offset, data, count);
+        };
+        beforeAt += piece.length;
+        if (!torn) {
+            const qint64 madeStart = matchingStart_E(file, made, at, piece.length, size);
+            if (madeStart == piece.length)
+                continue;
+            // The piece a kill stopped: new bytes up to some byte, old ones from there on.
+            torn = true;
+            if (madeStart + matchingEnd_E(file, old, at, piece.length, size) < piece.length)
+                return false;
+            continue;
+        }
+        if (matchingEnd_E(file, old, at, piece.length, size) < piece.length)
+            return false;
+    }
+    // The granules around the pieces hold their other bytes as they were: each is read with the
+    // old bytes of the pieces in place of what the file has there.
+    QByteArray bytes;
+    size_t span = 0;
+    for (const Granule &granule : _granules) {
+        const qint64 end = granule.offset + granule.length;
+        if (end > size) {
+            // Past the end lie only a growth not made yet and bytes already cut.
+            if (granule.offset >= _oldSize || granule.offset >= _newSize)
+                continue;
+            return false;
+        }
+        while (span < spans.size() && spans[span].at + spans[span].length <= granule.offset)
+            ++span;
+        // One wholly within a piece holds none of the other bytes.
+        if (span < spans.size() && spans[span].at <= granule.offset && end <= spans[span].at + spans[span].length)
+            continue;
+        bytes.resize(int(granule.length));
+        readTarget_E(fileHandle, granule.offset, bytes.data(), granule.length);
+        for (size_t i = span; i < spans.size() && spans[i].at < end; ++i) {
+            const qint64 from = std::max(spans[i].at, granule.offset);
+            const qint64 to = std::min(spans[i].at + spans[i].length, end);
+            readJournal_E(spans[i].before + (from - spans[i].at), bytes.data() + (from - granule.offset), to - from);
+        }
+        if (checksum(0, bytes.constData(), granule.length) != granule.before)
+            return false;
+    }
+    return true;
+}
+
+SaveJournal::Bytes SaveJournal::bytesOfPlan(int fileHandle, qint64 size) const
+{
+    const std::vector<Move> planned = moves();
+    QByteArray recorded;
+    const qint64 last = planned.empty() ? 0 : lastStep(planned, &recorded);
+    const bool done = last >= qint64(planned.size());
+    if (!planned.empty() && !movesMatch_E(fileHandle, size, planned, last, recorded))
+        return Bytes::Differs;
+    if (!newBytesMatch_E(fileHandle, size, done))
+        return Bytes::Differs;
+    // The bytes past a cut, while they are there.
+    if (_newSize < _oldSize && size > _newSize) {
+        if (size != _oldSize && size != std::max(_oldSize, _newSize))
+            return Bytes::Differs;
+        QByteArray bytes;
+        quint32 tail = 0;
+        for (qint64 at = _newSize; at < _oldSize;) {
+            const qint64 n = std::min(_oldSize - at, FileCommit::chunkSize);
+            bytes.resize(int(n));
+            readTarget_E(fileHandle, at, bytes.data(), n);
+            tail = checksum(tail, bytes.constData(), n);
+            at += n;
+        }
+        if (tail != _tailChecksum)
+            return Bytes::Differs;
     }
     return Bytes::Matches;
 }
@@ -1121,6 +1539,7 @@ bool SaveJournal::readPlan(QByteArray &header, qint64 journalSize)
     qint64 newSize = 0;
     qint64 dataSize = 0;
     qint64 baseEnd = 0;
+    _beforeSize = 0;
     for (quint32 i = 0; i < pieceCount; ++i) {
         EditStream::Piece piece;
         const quint32 kind = take<quint32>(header, at);
@@ -1139,9 +1558,12 @@ bool SaveJournal::readPlan(QByteArray &header, qint64 journalSize)
             if (piece.source != dataSize || !addChecked(dataSize, piece.length))
                 return false;
         }
+        // A journal of the fourth version holds the old bytes of each new piece too.
+        if (_version >= 4 && piece.kind != EditStream::PieceKind::Base)
+            _beforeSize += piece.length;
         _pieces.push_back(piece);
     }
-    if (newSize != _newSize || dataSize != _dataSize)
+    if (newSize != _newSize || dataSize != _dataSize || !addChecked(end, _beforeSize))
         return false;
     if (_version >= 3 && !readChecks(header, journalSize))
         return false;
@@ -1167,6 +1589,9 @@ bool SaveJournal::fits(qint64 size) const
     // new one after the cut. A shrinking plan that moves bytes reaches its new size only at its
     // last step, once every move is recorded as done.
     const qint64 larger = std::max(_oldSize, _newSize);
+    // The bytes that move lie within the old size, which a size past this check bounds.
+    if (size != _newSize && (size < _oldSize || size > larger))
+        return false;
     const std::vector<Move> planned = moves();
     if (planned.empty())
         return (size >= _oldSize && size <= larger) || size == _newSize;
@@ -1265,8 +1690,11 @@ void SaveJournal::writeFile_E(IoStream &file, qint64 at, const char *data, qint6
     file.seek_E(at);
     try {
         if (stageHook.load(std::memory_order_relaxed)) {
-            // Where a kill can stop a write: between two granules (pages are whole granules).
-            const qint64 cut = (at + count / 2) / granuleSize * granuleSize - at;
+            // Where a kill can stop a write: a chunk of a move between two pages, new bytes at any
+            // byte (a short write that the stream continues).
+            const qint64 cut = midStage == Stage::MidMove
+                                   ? (at + count / 2) / FileCommit::pageSize * FileCommit::pageSize - at
+                                   : count / 2 + 1;
             if (cut > 0 && cut < count) {
                 file.write_E(data, cut);
                 _changedFile = true;

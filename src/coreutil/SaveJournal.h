@@ -23,16 +23,24 @@ class IoStream;
 // that a recovery never touches it. A save without a journal (a scratch file) runs the same plan.
 //
 // Whether a journal may run is decided from the file's bytes, never from its times or names: the
-// plan holds, for every granule of 512 bytes that its new bytes touch (widened to whole granules
-// where nothing moves), the checksum the granule had before the run and the one it has after. A
-// write that a kill or a power cut stops tears only between granules (pages and disk sectors are
-// whole multiples of them), so a file that the journal's own save left shows each granule in one
-// of those two states: before the moves are done all of them as they were, after that each as it
-// was or as it will be. A file whose granules show anything else was written by someone else, and
-// the journal is not run. The journal also names the file by the handle the file system gives it
-// (which tells a new file that got the inode of a removed one) and by its birth time where the
-// file system keeps one. Journals of the first two versions hold neither; the second one's stamp
-// of the file's change time is still read (see changedSince).
+// plan holds what every byte that the run writes holds before it and after it, and a file that the
+// journal's own save left, killed or torn anywhere, shows each of them in one of the states that its
+// writes pass through (CONTRIBUTING, "Safety of files", has them as a table). New bytes are written
+// front to back, piece by piece, and a write may stop at any byte (a short write that the stream
+// continues, on a network or FUSE file system): the journal holds each piece's old bytes besides its
+// new ones, and the file must show the pieces before some point new, one piece torn (new bytes up to
+// some byte, old ones after it), and the rest old; where nothing moves, the unchanged bytes of every
+// granule of 512 bytes that a piece touches, and of the granules around a cut, must be as they were.
+// A chunk of a move lands by pages and, after a power cut, by disk sectors (whole granules): the
+// plan holds the checksum of each chunk's source and of each granule of its target as it was, so
+// that the chunks before the last recorded one show their moved bytes, the last one each granule
+// moved or not, and every later one its target and its source as they were. The bytes past a cut
+// are as they were while the file is longer than its new size. A file that shows anything else was
+// written by someone else, and the journal is not run. The journal also names the file by the
+// handle the file system gives it (which tells a new file that got the inode of a removed one) and
+// by its birth time where the file system keeps one. Journals of the third version hold checksums of
+// granules alone, which are still read; those of the first two versions hold no checks (the second
+// one's stamp of the file's change time is still read, see changedSince).
 //
 // Everything read from a journal file is input: a journal is only taken for one when it is a
 // regular file of one link that the running user owns and nobody else may write, and its plan is
@@ -67,9 +75,9 @@ public:
         NewBytes,   // a piece of new bytes written, another still to come
         BeforeCut,  // every new byte written, the file not yet cut to its size
         // Every write and flush of the file, for kills at each of them: a write stopped where a
-        // kill can stop it (at a granule between its two halves), one done, a flush done.
+        // kill can stop it (see MidWrite and MidMove), one done, a flush done.
         Started,  // the journal complete, nothing of the file written
-        MidWrite, // a write of new bytes stopped between two granules
+        MidWrite, // a write of new bytes stopped after its first half and a byte
         Written,  // a write (a growth, a chunk, new bytes, the cut) done
         Flushed,  // a flush of the journal or of the file done
     };
@@ -155,8 +163,8 @@ public:
     // tells: the same handle (where the file system's handles survive a mount) and birth time where
     // the journal holds them. A new file that got the inode of a removed one is not.
     bool isItsFile(int fileHandle) const;
-    // Whether the journal holds the checks of its granules and the file's identity (the third
-    // version).
+    // Whether the journal holds checks of the file's bytes and the file's identity (the third
+    // version on).
     bool hasChecks() const { return _version >= 3; }
     // Whether the file system no longer opens the journal's file by its handle, asked through the
     // open folder of a path on the file's device: the file is gone for good. Only a process with the
@@ -166,7 +174,8 @@ public:
     // For a journal of the second version: whether the file, whose change time (nanoseconds) is
     // given, was written after the journal's save stopped, as its stamp tells.
     bool changedSince(qint64 changeTime) const;
-    // The size of the granules the checks of a plan cover.
+    // The size of the granules the checks of a plan cover: a disk sector, the smallest unit in
+    // which a power cut leaves a write.
     static constexpr qint64 granuleSize = 512;
     // Applies the plan to the file (open for reading and writing, with fileHandle below it, or -1
     // for no flush) from where the journal says it stopped, and flushes it; the journal stays until
@@ -220,9 +229,28 @@ private:
     // The most bytes a record of a step of the planned moves holds: the chunks that overlap their
     // source hold theirs, the others none.
     qint64 recordedBytes() const;
-    // The checks of the plan's new bytes: their granules as the file has them and as the edits
-    // make them.
+    // The checks of the plan that do not depend on the size of the moves' chunks: the granules
+    // around the new bytes and the cut where nothing moves, and the bytes past the cut.
     void planChecks_E(EditStream &edits);
+    // The checks of the moves' chunks: the checksum of each one's source and of each granule of its
+    // target as the file has them.
+    void planMoveChecks_E(IoStream &base);
+    // The granules of a chunk's target: split at multiples of their size and at the old size.
+    template <typename Visit>
+    void forEachTargetGranule(const Move &move, Visit visit) const;
+    // What the file's bytes say of a plan of the fourth version (bytesOf).
+    Bytes bytesOfPlan(int fileHandle, qint64 size) const;
+    // Whether the file's bytes in the chunks' sources and targets are what the plan left with the
+    // last recorded step last (-1 for none), whose recorded bytes are given.
+    bool movesMatch_E(int fileHandle, qint64 size, const std::vector<Move> &planned, qint64 last,
+                      const QByteArray &recorded) const;
+    // Whether the pieces of new bytes show, in write order, new ones up to a piece torn at any
+    // byte and old ones after it (only old ones where done is false), and the granules around them
+    // their other bytes as they were.
+    bool newBytesMatch_E(int fileHandle, qint64 size, bool done) const;
+    // The bytes of the journal at offset, count of them, or of the open file: throws on a failure.
+    void readJournal_E(qint64 offset, char *data, qint64 count) const;
+    void readTarget_E(int fileHandle, qint64 offset, char *data, qint64 count) const;
     // Reads the identity of the file and the checks behind the pieces of a plan of the third
     // version, from offset at of the journal: false for ones that cannot be.
     bool readChecks(QByteArray &header, qint64 journalSize);
@@ -264,9 +292,10 @@ private:
     qint64 _stepSize = stepSize;
     // The bytes a step record holds at most: the step size in a journal of the first version.
     qint64 _slotSize = stepSize;
-    // The version of the journal's format (1 has no stamp, 3 checks instead of one), and the room
-    // of the stamp of a journal of the second version.
-    int _version = 3;
+    // The version of the journal's format (1 has no stamp, 3 checks of granules instead of one, 4
+    // checks of every byte a run writes), and the room of the stamp of a journal of the second
+    // version.
+    int _version = 4;
     qint64 _stampSize = 0;
     // The stamp of a journal of the second version as read: whether a write may have been under
     // way, and the file's change time after the last write (-1 for none known).
@@ -281,6 +310,13 @@ private:
         quint32 after;
     };
     std::vector<Granule> _granules;
+    // Of the fourth version: the size of the old bytes of the new pieces (behind their new bytes
+    // in the journal's data), the checksum of the bytes past the cut, and the checks of the moves'
+    // chunks (each one's source; the granules of their targets in order).
+    qint64 _beforeSize = 0;
+    quint32 _tailChecksum = 0;
+    std::vector<quint32> _sourceChecks;
+    std::vector<quint32> _targetChecks;
     // The file's handle as the file system gives it (type and bytes), and its birth time in
     // nanoseconds (-1 where unknown).
     QByteArray _fileHandleId;

@@ -484,6 +484,10 @@ SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const
             Logger::info(0x718d80f1_msg, {target, journalName});
         return Outcome::Stays;
     }
+    // A save of the file that runs (in another process, or another thread) holds its lock from
+    // before it looks at the file to its end: the journal waits for a later look.
+    if (FileCommit::lockFile(opened.get(), true, 0) == EAGAIN)
+        return Outcome::Held;
     struct stat status;
     if (::fstat(opened.get(), &status) != 0 || !journal.fits(status.st_size))
         // Not a size the save could leave: another program has written the file since.

@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <limits>
@@ -35,7 +36,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -54,6 +58,9 @@ enum class Plan
                 // new bytes then cover
     Shrink,     // bytes in front removed: the file moves towards its start and is cut
     TwoRanges,  // two bytes changed far apart, no move
+    ThreeRanges, // three bytes changed, two of them in one granule, no move
+    TwoRuns,     // two runs of 20 bytes changed in one granule, no move
+    CutTail,     // a byte changed and the last 1000 bytes cut away, no move
 };
 
 QByteArray numbers(int size)
@@ -75,9 +82,30 @@ QByteArray originalOf(Plan plan)
     case Plan::Shrink:
         return numbers(20000);
     case Plan::TwoRanges:
+    case Plan::ThreeRanges:
+    case Plan::TwoRuns:
         return numbers(9000);
+    case Plan::CutTail:
+        return numbers(20000);
     }
     return {};
+}
+
+// Where the plan puts new bytes, in the order its run writes them.
+std::vector<std::pair<int, QByteArray>> newBytesOf(Plan plan)
+{
+    switch (plan) {
+    case Plan::TwoRanges:
+        return {{10, "N"}, {8990, "N"}};
+    case Plan::ThreeRanges:
+        return {{10, "N"}, {300, "N"}, {8990, "N"}};
+    case Plan::TwoRuns:
+        return {{100, QByteArray(20, 'F')}, {300, QByteArray(20, 'S')}};
+    case Plan::CutTail:
+        return {{10, "N"}};
+    default:
+        return {};
+    }
 }
 
 // Records the plan's edits and gives the content they make.
@@ -100,12 +128,19 @@ QByteArray edit(Plan plan, EditStream &edits, const QByteArray &original)
         edits.seek_E(0);
         edits.replace_E(3000, QByteArray(100, 'N'));
         return QByteArray(100, 'N') + original.mid(3000);
-    case Plan::TwoRanges: {
+    case Plan::TwoRanges:
+    case Plan::ThreeRanges:
+    case Plan::TwoRuns:
+    case Plan::CutTail: {
         QByteArray expected = original;
-        for (const int at : {10, 8990}) {
-            expected[at] = 'N';
-            edits.seek_E(at);
-            edits.replace_E(1, "N");
+        for (const auto &bytes : newBytesOf(plan)) {
+            expected.replace(bytes.first, bytes.second.size(), bytes.second);
+            edits.seek_E(bytes.first);
+            edits.replace_E(bytes.second.size(), bytes.second);
+        }
+        if (plan == Plan::CutTail) {
+            expected.chop(1000);
+            edits.resize_E(expected.size());
         }
         return expected;
     }
@@ -139,7 +174,7 @@ QByteArray interruptedSave(const QString &file, Plan plan, const QString &folder
     const QByteArray expected = edit(plan, edits, original);
     const int handle = static_cast<QFile *>(stream.device())->handle();
     SaveJournal journal;
-    if (journal.create_E(folder, file, edits, handle, plan != Plan::TwoRanges) != 0)
+    if (journal.create_E(folder, file, edits, handle, !edits.keepsBaseOffsets()) != 0)
         return {};
     *journalPath = journal.path();
     if (stopped) {
@@ -405,6 +440,69 @@ QByteArray writeOtherBytes(const QString &path)
         file.write("P", 1);
     }
     return expected;
+}
+
+// The file as a run of the plan leaves it that wrote the first count bytes of the plan's new
+// bytes, in its order, and nothing else: stopped at any byte.
+QByteArray partlyWritten(Plan plan, int count)
+{
+    QByteArray bytes = originalOf(plan);
+    for (const auto &piece : newBytesOf(plan)) {
+        const int n = std::min(count, piece.second.size());
+        bytes.replace(piece.first, n, piece.second.left(n));
+        count -= n;
+    }
+    return bytes;
+}
+
+// Gives the file that content as another program would: in place, the same file.
+bool rewrite(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.write(content) == content.size() && file.resize(content.size());
+}
+
+// Takes or lets go of a lock of the whole open file as a save holds it (an OFD lock).
+bool lockWhole(int handle, short type)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(handle, F_OFD_SETLK, &lock) == 0;
+}
+
+// The pipe into which a child's run tells that it started.
+int startedPipe = -1;
+
+void tellStarted(SaveJournal::Stage stage)
+{
+    if (stage == SaveJournal::Stage::Started)
+        (void)!::write(startedPipe, "s", 1);
+}
+
+// Whether the pipe has something to read within milliseconds.
+bool readableWithin(int handle, int milliseconds)
+{
+    struct pollfd poll = {handle, POLLIN, 0};
+    return ::poll(&poll, 1, milliseconds) > 0;
+}
+
+// In a process of its own (as nobody where it runs as root): a title save killed between its
+// writes, its file renamed in its folder, then the journal tried: it stays; a read of the file by
+// its new name finishes it. Whether all that held.
+bool renamedFileKeepsItsJournal(const QString &root)
+{
+    const QString file = QDir(root).filePath(QStringLiteral("song.bin"));
+    const QString renamed = QDir(root).filePath(QStringLiteral("renamed.bin"));
+    QString journal;
+    const QByteArray expected =
+        interruptedSave(file, Plan::TwoRanges, QString(), true, SaveJournal::Stage::NewBytes, &journal);
+    if (expected.isEmpty() || !QFile::rename(file, renamed))
+        return false;
+    if (SaveRecovery::recover(journal) != SaveRecovery::Outcome::Stays || !journalStays(journal))
+        return false;
+    readAsLoad(renamed);
+    return readFile(renamed) == expected && !journalStays(journal);
 }
 
 } // namespace
@@ -1827,6 +1925,368 @@ private slots:
         journal.remove();
         QCOMPARE(modifiedOf(file), modified);
         QVERIFY(readFile(file) == original);
+    }
+
+    // A save in place killed anywhere in its writes of new bytes leaves what its journal finishes:
+    // several pieces in one granule written one after the other, a piece written up to any byte
+    // (a short write that the stream continued), none of them, all of them.
+    void everyTearOfNewBytesEndsNew_data()
+    {
+        QTest::addColumn<Plan>("plan");
+        QTest::addColumn<int>("written");
+        QTest::newRow("three ranges, after the first") << Plan::ThreeRanges << 1;
+        QTest::newRow("three ranges, the second in the first's granule") << Plan::ThreeRanges << 2;
+        QTest::newRow("two runs, none") << Plan::TwoRuns << 0;
+        QTest::newRow("two runs, the first torn after a byte") << Plan::TwoRuns << 1;
+        QTest::newRow("two runs, the first torn in its middle") << Plan::TwoRuns << 13;
+        QTest::newRow("two runs, the first whole") << Plan::TwoRuns << 20;
+        QTest::newRow("two runs, the second torn") << Plan::TwoRuns << 27;
+        QTest::newRow("two runs, the second torn before its last byte") << Plan::TwoRuns << 39;
+        QTest::newRow("two runs, both") << Plan::TwoRuns << 40;
+    }
+
+    void everyTearOfNewBytesEndsNew()
+    {
+        QFETCH(Plan, plan);
+        QFETCH(int, written);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QString journal;
+        const QByteArray expected = interruptedSave(file, plan, QString(), true, SaveJournal::Stage::Started, &journal);
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(rewrite(file, partlyWritten(plan, written)));
+
+        BufferedLogger logger;
+        QVERIFY(FileCommit::removeLeftovers(dir.path()));
+        QVERIFY(readFile(file) == expected);
+        QVERIFY(!journalStays(journal));
+        QVERIFY(logger.containsId(0x713806c7_msg));
+    }
+
+    // After a kill another program writes where the journal's run would write or cut: into the
+    // destination of a move still to come, into the chunk the kill stopped (its moved half and the
+    // rest), past a cut (bytes appended after it that begin as the cut ones did), beside new bytes
+    // in their granule, just before a cut; and bytes equal to the new ones where the run writes them
+    // only once its moves are done. The recovery never runs over them: the journal goes, and says
+    // why.
+    void foreignBytesNeverRunOver_data()
+    {
+        QTest::addColumn<Plan>("plan");
+        QTest::addColumn<SaveJournal::Stage>("stage");
+        // Whether the kill came after the cut (the test cuts), and where the other program writes:
+        // after as many bytes as the file had there, bytes of its own up to the old size (past a
+        // cut) or 16 of them; which byte.
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("equal");
+        QTest::addColumn<char>("byte");
+        const auto midMove = SaveJournal::Stage::MidMove;
+        const auto large = Plan::FrontLarge;
+        QTest::newRow("a later move's destination") << large << midMove << false << 6000 << 0 << 'X';
+        QTest::newRow("the stopped chunk, moved half") << large << midMove << false << 2000000 << 0 << 'X';
+        QTest::newRow("the stopped chunk, other half") << large << midMove << false << 3000000 << 0 << 'X';
+        QTest::newRow("the new bytes before the moves are done") << large << midMove << false << 0 << 0 << 'N';
+        QTest::newRow("a done move's destination")
+            << large << SaveJournal::Stage::MovesDone << false << 2000000 << 0 << 'X';
+        QTest::newRow("past a cut in place") << Plan::CutTail << SaveJournal::Stage::BeforeCut << true << 19000 << 968
+                                        << 'X';
+        QTest::newRow("past a cut after moves") << Plan::Shrink << SaveJournal::Stage::BeforeCut << true << 17100
+                                                << 2868 << 'X';
+        QTest::newRow("beside new bytes in their granule")
+            << Plan::TwoRanges << SaveJournal::Stage::NewBytes << false << 20 << 0 << 'X';
+        QTest::newRow("just before a cut") << Plan::CutTail << SaveJournal::Stage::BeforeCut << false << 18980 << 0
+                                       << 'X';
+    }
+
+    void foreignBytesNeverRunOver()
+    {
+        QFETCH(Plan, plan);
+        QFETCH(SaveJournal::Stage, stage);
+        QFETCH(bool, cut);
+        QFETCH(int, at);
+        QFETCH(int, equal);
+        QFETCH(char, byte);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QString journal;
+        const QByteArray expected = interruptedSave(file, plan, QString(), true, stage, &journal);
+        QVERIFY(!expected.isEmpty());
+        const QByteArray stopped = readFile(file);
+        QByteArray changed = stopped;
+        if (cut) {
+            QCOMPARE(at, expected.size());
+            changed = stopped.left(at + equal) + QByteArray(stopped.size() - at - equal, byte);
+        } else {
+            changed.replace(at, 16, QByteArray(16, byte));
+        }
+        QVERIFY(changed != stopped);
+        QVERIFY(rewrite(file, changed));
+
+        BufferedLogger logger;
+        FileCommit::removeLeftovers(dir.path());
+        QVERIFY(readFile(file) == changed);
+        QVERIFY(!journalStays(journal));
+        QVERIFY(logger.containsId(0x114e7b9a_msg));
+    }
+
+    // A power cut in the middle of a chunk of a move leaves any of its sectors written, in any
+    // order: each one as it was or as moved is the save's own, and the journal finishes it.
+    void tornChunkEndsNew()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QString journal;
+        const QByteArray expected =
+            interruptedSave(file, Plan::FrontLarge, QString(), true, SaveJournal::Stage::MidMove, &journal);
+        QVERIFY(!expected.isEmpty());
+        // The first chunk moves the last step of the old bytes 4900 bytes on, into the growth.
+        const QByteArray old = originalOf(Plan::FrontLarge).leftJustified(expected.size(), '\0');
+        const int from = 9900;
+        const int to = from + int(SaveJournal::stepSize);
+        constexpr int sector = 512;
+        QByteArray torn = readFile(file);
+        for (int at = (from + sector - 1) / sector * sector; at + sector <= to; at += sector)
+            torn.replace(at, sector, ((at / sector) % 3 == 1 ? expected : old).mid(at, sector));
+        QVERIFY(rewrite(file, torn));
+
+        BufferedLogger logger;
+        QVERIFY(FileCommit::removeLeftovers(dir.path()));
+        QVERIFY(readFile(file) == expected);
+        QVERIFY(logger.containsId(0x713806c7_msg));
+    }
+
+    // A file grown by a byte or cut short (within the sizes its growth passed through) while its
+    // bytes moved has a size that no run of its journal passes through: the journal goes without
+    // a run, and the file stays as it is.
+    void sizeOutsideThePlanNeverRun_data()
+    {
+        QTest::addColumn<int>("change"); // bytes added at the end, or cut away
+        QTest::newRow("a byte more") << 1;
+        QTest::newRow("900 bytes less") << -900;
+    }
+
+    void sizeOutsideThePlanNeverRun()
+    {
+        QFETCH(int, change);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QString journal;
+        QVERIFY(!interruptedSave(file, Plan::FrontLarge, QString(), true, SaveJournal::Stage::MidMove, &journal)
+                     .isEmpty());
+        QByteArray changed = readFile(file);
+        if (change > 0)
+            changed += QByteArray(change, 'X');
+        else
+            changed.chop(-change);
+        QVERIFY(rewrite(file, changed));
+
+        BufferedLogger logger;
+        FileCommit::removeLeftovers(dir.path());
+        QVERIFY(readFile(file) == changed);
+        QVERIFY(!journalStays(journal));
+        QVERIFY(logger.containsId(0x3d7afd49_msg));
+    }
+
+    // A journal whose bytes changed after its checksums were made: the bytes of a step record (a
+    // chunk recorded, its second half not yet moved) or the plan's new bytes. Neither is ever
+    // written into the file.
+    void damagedJournalNeverWritten_data()
+    {
+        QTest::addColumn<Plan>("plan");
+        QTest::addColumn<SaveJournal::Stage>("stage");
+        QTest::newRow("a step record's bytes") << Plan::FrontLarge << SaveJournal::Stage::MidMove;
+        QTest::newRow("the plan's new bytes") << Plan::TwoRuns << SaveJournal::Stage::NewBytes;
+    }
+
+    void damagedJournalNeverWritten()
+    {
+        QFETCH(Plan, plan);
+        QFETCH(SaveJournal::Stage, stage);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QString journal;
+        QVERIFY(!interruptedSave(file, plan, QString(), true, stage, &journal).isEmpty());
+        QByteArray bytes = readFile(journal);
+        // The first chunk's record lies in the first of the two slots at the journal's end, each a
+        // record head of 24 bytes and room for a step; the second run of new bytes is the plan's.
+        const int flipped = plan == Plan::FrontLarge
+                                ? bytes.size() - 2 * (24 + int(SaveJournal::stepSize)) + 24
+                                      + int(SaveJournal::stepSize) - 100
+                                : bytes.indexOf(QByteArray(20, 'S')) + 5;
+        QVERIFY(flipped > 0);
+        bytes[flipped] = char(bytes.at(flipped) ^ 0x20);
+        QVERIFY(rewrite(journal, bytes));
+        const QByteArray stopped = readFile(file);
+
+        FileCommit::removeLeftovers(dir.path());
+        QVERIFY(readFile(file) == stopped);
+        QVERIFY(!journalStays(journal));
+    }
+
+    // A journal without checks of the file's bytes and identity (the first version) whose file went
+    // from its path: a read of the file by its new name never runs it there (it cannot tell its
+    // file from another), and it stays for its own path.
+    void journalWithoutChecksRunsOnlyByItsPath()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const HomeFolder home(QDir(root).filePath(QStringLiteral("home")));
+        const QString file = QDir(root).filePath(QStringLiteral("song.bin"));
+        const QString renamed = QDir(root).filePath(QStringLiteral("renamed.bin"));
+        const QByteArray original = numbers(9000);
+        writeFile(file, original);
+        const QString journal = QDir(root).filePath(journalName(QStringLiteral("song.bin")));
+        writeJournal(journal, plantingJournal(file, statusOf(file)));
+        QVERIFY(QFile::rename(file, renamed));
+
+        BufferedLogger logger;
+        QVERIFY(!FileCommit::removeLeftovers(root));
+        readAsLoad(renamed);
+        QVERIFY(readFile(renamed) == original);
+        QVERIFY(journalStays(journal));
+        QVERIFY(!logger.containsId(0x713806c7_msg));
+    }
+
+    // A user without the right to open files by their handles (any user but root) learns nothing
+    // from the file system about a file that went from its journal's path: the journal stays, and
+    // a read of the file by its new name finishes it. Run as nobody where the test runs as root.
+    void renamedFileKeepsItsJournalWithoutTheRight()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        constexpr uid_t nobody = 65534;
+        if (::geteuid() == 0)
+            QCOMPARE(::chown(QFile::encodeName(root).constData(), nobody, nobody), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            bool dropped = ::geteuid() != 0
+                           || (::setgroups(0, nullptr) == 0 && ::setresgid(nobody, nobody, nobody) == 0
+                               && ::setresuid(nobody, nobody, nobody) == 0);
+            qputenv("HOME", QFile::encodeName(QDir(root).filePath(QStringLiteral("home"))));
+            ::_exit(dropped && renamedFileKeepsItsJournal(root) ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // While another process holds the lock of a running save on the file, a save waits for it
+    // and a read too; once it is let go of, the save ends whole and the read reads.
+    void runningSaveExcludesOthers_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("a save") << true;
+        QTest::newRow("a read") << false;
+    }
+
+    void runningSaveExcludesOthers()
+    {
+        QFETCH(bool, save);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        writeFile(file, originalOf(Plan::TwoRanges));
+        const int held = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto closeHeld = qScopeGuard([held] { ::close(held); });
+        QVERIFY(lockWhole(held, F_WRLCK));
+        int pipe[2];
+        QCOMPARE(::pipe(pipe), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(held);
+            ::close(pipe[0]);
+            startedPipe = pipe[1];
+            SaveJournal::setStageHook(tellStarted);
+            try {
+                if (save)
+                    saveOtherBytes(file);
+                else
+                    readAsLoad(file);
+            } catch (const Exception &) {
+                ::_exit(1);
+            }
+            (void)!::write(pipe[1], "d", 1);
+            ::_exit(0);
+        }
+        ::close(pipe[1]);
+        const auto closePipe = qScopeGuard([&pipe] { ::close(pipe[0]); });
+        // Nothing while the lock is held (a wrong run would have told at once).
+        QVERIFY(!readableWithin(pipe[0], 500));
+        QVERIFY(lockWhole(held, F_UNLCK));
+        QByteArray told;
+        char byte = 0;
+        while (::read(pipe[0], &byte, 1) == 1)
+            told += byte;
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(told, save ? QByteArray("sd") : QByteArray("d"));
+        QByteArray expected = originalOf(Plan::TwoRanges);
+        if (save)
+            expected[10] = expected[8990] = 'L';
+        QVERIFY(readFile(file) == expected);
+    }
+
+    // A save whose file another program wrote after it was read (that program's save ended while
+    // this one waited for the lock, or before this one took it): the edits were made from bytes
+    // that are no longer there, and the bytes this save keeps would mix the two saves. It is
+    // refused, and the other save stays whole.
+    void saveOfAChangedFileRefused()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        writeFile(file, originalOf(Plan::TwoRanges));
+        FileStream stream(file);
+        stream.open_E(QIODevice::ReadWrite);
+        // The read that the edits are made from.
+        stream.seek_E(0);
+        QCOMPARE(stream.read_E(64), originalOf(Plan::TwoRanges).left(64));
+        const QByteArray other = writeOtherBytes(file);
+        EditStream edits(&stream);
+        for (const int at : {300, 8000}) {
+            edits.seek_E(at);
+            edits.replace_E(1, "L");
+        }
+        const std::optional<Exception> thrown = thrownBy([&] { FileCommit::commit_E(edits, stream); });
+        QVERIFY(thrown.has_value());
+        QCOMPARE(thrown->id(), 0xd6f61398_msg);
+        QVERIFY(readFile(file) == other);
+    }
+
+    // A journal whose file a save holds (in another process, or another thread) is not run
+    // until that save has ended.
+    void recoveryWaitsForARunningSave()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QString journal;
+        const QByteArray expected =
+            interruptedSave(file, Plan::TwoRanges, QString(), true, SaveJournal::Stage::NewBytes, &journal);
+        QVERIFY(!expected.isEmpty());
+        const QByteArray stopped = readFile(file);
+        const int held = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto closeHeld = qScopeGuard([held] { ::close(held); });
+        QVERIFY(lockWhole(held, F_WRLCK));
+        QCOMPARE(SaveRecovery::recover(journal), SaveRecovery::Outcome::Held);
+        QVERIFY(readFile(file) == stopped);
+        QVERIFY(lockWhole(held, F_UNLCK));
+        QCOMPARE(SaveRecovery::recover(journal), SaveRecovery::Outcome::Settled);
+        QVERIFY(readFile(file) == expected);
     }
 
     // read() takes the handle over: the journal closes it when it goes (the fuzz target leaves it

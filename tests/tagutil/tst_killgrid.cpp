@@ -88,6 +88,41 @@ private slots:
         if (!title)
             QVERIFY2(killsOf(output, "big.flac") >= 8, output.constData());
     }
+
+    // Two fields of an MP3 changed together, each by a few letters: two runs of new bytes in one
+    // granule of the ID3v2 tag and more in the ID3v1 record. Killed at each event of the run in
+    // place (between the writes, in the middle of each), every file is the old one or the new one
+    // after the next read.
+    void pairsOfFieldsKilledEverywhere_data()
+    {
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("title and album") << QStringLiteral("title,album");
+        QTest::newRow("title and artist") << QStringLiteral("title,artist");
+        QTest::newRow("album and artist") << QStringLiteral("album,artist");
+    }
+
+    void pairsOfFieldsKilledEverywhere()
+    {
+        QFETCH(QString, fields);
+        QVERIFY(QFile::exists(savekillTool()));
+        const QString mp3 = killCheckFiles(QStringLiteral("0.3")).value(QStringLiteral("mp3"));
+        QVERIFY(!mp3.isEmpty());
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+        QProcess grid;
+        grid.setProcessEnvironment(environment);
+        grid.setProcessChannelMode(QProcess::MergedChannels);
+        grid.start(savekillTool(), {QStringLiteral("grid"), QStringLiteral("--change"), QStringLiteral("none"),
+                                    QStringLiteral("--fields"), fields, mp3});
+        QVERIFY(grid.waitForFinished(600000));
+        const QByteArray output = grid.readAll();
+        QVERIFY2(grid.exitStatus() == QProcess::NormalExit && grid.exitCode() == 0, output.constData());
+        QVERIFY(output.contains("PASS"));
+        // Killed at the start, in and after each write of the three runs at least.
+        QVERIFY2(killsOf(output, "big.mp3") >= 7, output.constData());
+    }
 };
 
 } // namespace KillGridTests

@@ -550,8 +550,11 @@ private slots:
         if (journal != Journal::Held)
             journalFile.reset();
         // Cut within the new bytes, before the mark that ends the plan.
-        if (journal == Journal::Incomplete)
-            QVERIFY(QFile::resize(journalPath, 4000));
+        if (journal == Journal::Incomplete) {
+            const int newBytes = readFile(journalPath).indexOf(QByteArray(100, 'N'));
+            QVERIFY(newBytes > 0);
+            QVERIFY(QFile::resize(journalPath, newBytes + 100));
+        }
         if (journal == Journal::Unmarked) {
             QFile cleared(journalPath);
             QVERIFY(cleared.open(QIODevice::ReadWrite));

@@ -3,9 +3,10 @@
 //
 //   quavero-savekill make --dir DIR [--size-mib 30]        makes a large file of each container
 //   quavero-savekill check [--rounds 200] [--seed 1] [--work DIR] [SETUP] FILE...
-//   quavero-savekill save [--title T] [--stop-at S] FILE    one save (the child of check); prints
+//   quavero-savekill save [--title T] [--fields F,G] [--stop-at S] FILE
+//                                                           one save (the child of check); prints
 //                                                           its time and, on stderr, its memory;
-//                                                           with a title, sets only that
+//                                                           with a title or fields, sets only those
 //   quavero-savekill load FILE                              reads the file's tags (the load of a
 //                                                           check as the saving user)
 //
@@ -20,6 +21,9 @@
 //   --small               the save changes a short title instead of growing the tag: it fits in
 //                         place and writes several ranges. Each file is first given an ID3v1
 //                         record (MP3) and saved twice with other titles, which makes the room.
+//   --fields F,G          as --small, but the save changes the fields named (title, album,
+//                         artist) by a few letters each, which the preparation set before: two
+//                         fields make two runs of new bytes in the tag, besides those of ID3v1.
 //   --stop-at STAGE       instead of a random delay, the save kills itself at that stage of its
 //                         run in place, between two writes: mid-move (a chunk of a move half
 //                         written), moves-done, new-bytes (one range of new bytes written, another
@@ -27,7 +31,7 @@
 //                         its writes stopped half way and done, and its flushes. A save that never
 //                         reaches it ends normally.
 //
-//   quavero-savekill grid --change C [--small] [--links 2] FILE...
+//   quavero-savekill grid --change C [--small | --fields F,G] [--links 2] FILE...
 // kills a save of each file at every event of its run in place in turn (event:0, event:1, ... until
 // a save ends on its own), then makes one change C to the file or its folder and reads the file by
 // the name that reaches it then: none, chmod, touch-atime, new-link, remove-link (needs --links 2),
@@ -70,6 +74,8 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include <csignal>
@@ -138,8 +144,46 @@ struct Setup
     int tmpfsRoomMib = 0;
     bool readOnlyFolder = false;
     bool small = false;
-    QString stopAt; // a stage name, or empty for kills at random moments
+    QStringList fields; // the fields a small save changes, or empty for its title
+    QString stopAt;     // a stage name, or empty for kills at random moments
 };
+
+// The fields that --fields changes: the value a prepared file holds and the one the save sets, of
+// the same length, so that the save changes a few bytes of each in place. The values are long: the
+// changes of two fields lie more than a write's gap apart (EditStream::separateWriteGap) and make
+// writes of their own, as those of the fields of a tag with other frames between them do.
+struct Field
+{
+    const char *name;
+    TagItemType type;
+    const char *prepared;
+    const char *saved;
+};
+
+const Field changeableFields[] = {
+    {"title", TagItemType::Title, "Title one", "Title two"},
+    {"album", TagItemType::Album, "Album one", "Album two"},
+    {"artist", TagItemType::Artist, "Artist one", "Artist two"},
+};
+
+// The value of a field: its beginning, and a few hundred letters behind it.
+QString fieldValue(const char *beginning)
+{
+    QString value = QString::fromLatin1(beginning);
+    for (int i = 0; value.size() < 400; ++i)
+        value += QStringLiteral(", part %1 of a long value").arg(i);
+    return value;
+}
+
+// Whether every name is one of the fields.
+bool areFields(const QStringList &names)
+{
+    for (const QString &name : names)
+        if (std::none_of(std::begin(changeableFields), std::end(changeableFields),
+                         [&name](const Field &field) { return name == QLatin1String(field.name); }))
+            return false;
+    return !names.isEmpty();
+}
 
 const QMap<QString, SaveJournal::Stage> &stages()
 {
@@ -188,7 +232,10 @@ bool isStop(const QString &stopAt)
 const QString firstTitle = QStringLiteral("Kill check, first");
 const QString secondTitle = QStringLiteral("Kill check, saved again twenty more");
 
-int save(const QString &path, const QString &title, const QString &stopAt = QString())
+// One save: the title where one is given, the fields named (to their saved values, or with
+// prepared to those of a prepared file), else a comment that grows the tag.
+int save(const QString &path, const QString &title, const QString &stopAt = QString(),
+         const QStringList &fields = QStringList(), bool prepared = false)
 {
     if (!stopAt.isEmpty()) {
         if (!isStop(stopAt)) {
@@ -212,9 +259,12 @@ int save(const QString &path, const QString &title, const QString &stopAt = QStr
             tag = new AudioTag;
             audio.setTag(tag, AudioTagType::All);
         }
+        for (const Field &field : changeableFields)
+            if (fields.contains(QLatin1String(field.name)))
+                tag->setTagValues(field.type, {fieldValue(prepared ? field.prepared : field.saved)}, false);
         if (!title.isEmpty()) {
             tag->setTagValues(TagItemType::Title, {title}, false);
-        } else {
+        } else if (fields.isEmpty()) {
             // Lyrics too: some containers cut a comment short.
             tag->setTagValues(TagItemType::Comment, {growingComment()}, false);
             tag->setTagValues(TagItemType::Lyrics, {growingComment()}, false);
@@ -333,7 +383,9 @@ Child runSave(const QString &path, qint64 delay, const Setup &setup)
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList arguments{QStringLiteral("save")};
-    if (setup.small)
+    if (!setup.fields.isEmpty())
+        arguments << QStringLiteral("--fields") << setup.fields.join(QLatin1Char(','));
+    else if (setup.small)
         arguments << QStringLiteral("--title") << secondTitle;
     if (!setup.stopAt.isEmpty())
         arguments << QStringLiteral("--stop-at") << setup.stopAt;
@@ -406,7 +458,7 @@ bool linksKept(const QString &copy, const Setup &setup)
 }
 
 // Makes a file that a short title fits: a copy with an ID3v1 record at the end (MP3), saved once.
-bool prepare(const QString &from, const QString &to)
+bool prepare(const QString &from, const QString &to, const QStringList &fields)
 {
     QFile::remove(to);
     if (!QFile::copy(from, to))
@@ -420,8 +472,11 @@ bool prepare(const QString &from, const QString &to)
         if (!file.open(QIODevice::Append) || file.write(record) != 128)
             return false;
     }
-    // The second save grows the tag, which gives it room.
-    if (save(to, firstTitle) != 0 || save(to, firstTitle + QStringLiteral(", with the room for more")) != 0) {
+    // The second save grows the tag, which gives it room; with fields, a third one sets them all to
+    // their prepared values in that room.
+    const QStringList all{QStringLiteral("title"), QStringLiteral("album"), QStringLiteral("artist")};
+    if (save(to, firstTitle) != 0 || save(to, firstTitle + QStringLiteral(", with the room for more")) != 0
+        || (!fields.isEmpty() && save(to, QString(), QString(), all, true) != 0)) {
         err() << "savekill: cannot prepare " << to << Qt::endl;
         return false;
     }
@@ -506,7 +561,7 @@ int check(const QStringList &files, int rounds, quint32 seed, const QString &wor
         if (setup.small) {
             subject.original = QDir(work.path()).filePath(QStringLiteral("prepared-%1-").arg(subjects.size())
                                                           + QFileInfo(file).fileName());
-            if (!prepare(file, subject.original))
+            if (!prepare(file, subject.original, setup.fields))
                 return 2;
         }
         subject.oldHash = fileHash(subject.original);
@@ -642,7 +697,7 @@ int grid(const QStringList &files, const QString &change, const Setup &setup)
         QString original = file;
         if (setup.small) {
             original = QDir(work.path()).filePath(QStringLiteral("prepared-%1-").arg(index) + QFileInfo(file).fileName());
-            if (!prepare(file, original))
+            if (!prepare(file, original, setup.fields))
                 return 2;
         }
         const QByteArray oldHash = fileHash(original);
@@ -742,16 +797,22 @@ int main(int argc, char *argv[])
                                         QStringLiteral("stage"));
     const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("The title a save sets."),
                                          QStringLiteral("text"));
+    const QCommandLineOption fieldsOption(QStringLiteral("fields"),
+                                          QStringLiteral("The fields a small save changes (title, album, artist)."),
+                                          QStringLiteral("names"));
     const QCommandLineOption changeOption(QStringLiteral("change"),
                                           QStringLiteral("What grid changes after each kill."), QStringLiteral("change"));
     parser.addOptions({dirOption, sizeOption, roundsOption, seedOption, workOption, linksOption, tmpfsOption,
-                       readOnlyOption, smallOption, titleOption, stopOption, changeOption});
+                       readOnlyOption, smallOption, titleOption, stopOption, fieldsOption, changeOption});
     parser.addHelpOption();
     parser.process(application);
     const QStringList arguments = parser.positionalArguments();
     const QString command = arguments.value(0);
+    const QStringList fields = parser.value(fieldsOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parser.isSet(fieldsOption) && !areFields(fields))
+        parser.showHelp(2);
     if (command == QLatin1String("save") && arguments.size() == 2)
-        return save(arguments.at(1), parser.value(titleOption), parser.value(stopOption));
+        return save(arguments.at(1), parser.value(titleOption), parser.value(stopOption), fields);
     if (command == QLatin1String("load") && arguments.size() == 2) {
         load(arguments.at(1), Setup());
         return 0;
@@ -759,7 +820,8 @@ int main(int argc, char *argv[])
     if (command == QLatin1String("grid") && parser.isSet(changeOption)) {
         Setup setup;
         setup.links = std::max(1, parser.value(linksOption).toInt());
-        setup.small = parser.isSet(smallOption);
+        setup.fields = fields;
+        setup.small = parser.isSet(smallOption) || !fields.isEmpty();
         return grid(arguments.mid(1), parser.value(changeOption), setup);
     }
     if (command == QLatin1String("make") && parser.isSet(dirOption))
@@ -770,7 +832,8 @@ int main(int argc, char *argv[])
         setup.links = std::max(1, parser.value(linksOption).toInt());
         setup.tmpfsRoomMib = parser.value(tmpfsOption).toInt();
         setup.readOnlyFolder = parser.isSet(readOnlyOption);
-        setup.small = parser.isSet(smallOption);
+        setup.fields = fields;
+        setup.small = parser.isSet(smallOption) || !fields.isEmpty();
         setup.stopAt = parser.value(stopOption);
         if (!setup.stopAt.isEmpty() && !isStop(setup.stopAt))
             parser.showHelp(2);
