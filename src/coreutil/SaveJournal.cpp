@@ -956,7 +956,7 @@ bool SaveJournal::beginsAsJournalOf(int handle, quint64 device, quint64 inode)
     QByteArray header(int(markLength + 16), '\0');
     int error = 0;
     if (FileStream::Device::readDescriptor(handle, 0, header.data(), header.size(), &error) != header.size()
-        || planVersion(header.constData()) != 3)
+        || planVersion(header.constData()) < 3)
         return false;
     int at = int(markLength);
     const quint64 named = take<quint64>(header, at);
