@@ -162,8 +162,10 @@ bool WavPackCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
     return startsWithMagic_E(stream, end, {"wvpk"});
 }
 
-bool WavPackCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end) const
+bool WavPackCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end, bool *atTagEnd) const
 {
+    if (atTagEnd)
+        *atTagEnd = false;
     // "wvpk", a block size that holds at least the rest of the header, and a stream version of
     // those that exist (0x402 to 0x410).
     const QByteArray head = readCodecHead_E(stream, 10, end);
@@ -172,4 +174,16 @@ bool WavPackCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end
     const quint32 blockSize = qFromLittleEndian<quint32>(head.constData() + 4);
     const int version = qFromLittleEndian<quint16>(head.constData() + 8);
     return blockSize >= wavPackHeaderSize - 8 && version >= 0x402 && version <= 0x410;
+}
+
+bool WavPackCodecIo::startsStream_E(IoStream *stream, qint64 end) const
+{
+    // A block as above whose samples are the stream's first: its index is 0, in the byte that
+    // extends it too.
+    const qint64 position = stream->device()->pos();
+    if (!startsAudioInsideTag_E(stream, end, end))
+        return false;
+    stream->seek_E(position);
+    const QByteArray head = readCodecHead_E(stream, 20, end);
+    return head.size() == 20 && head.at(11) == 0 && qFromLittleEndian<quint32>(head.constData() + 16) == 0;
 }
