@@ -999,6 +999,9 @@ void TestFreeStreamIo::validFilesWithAudioLikeLastFrame()
     if (QTest::currentTestFailed())
         return;
     QCOMPARE(TestSupport::Oracle::audioMd5(path), md5);
+    // The clip of an object, picture or private frame is carried over whole.
+    if (frame == QLatin1String("GEOB") || frame == QLatin1String("APIC") || frame == QLatin1String("PRIV"))
+        QVERIFY(TestSupport::readFile(path).contains(data));
     if (bytes.startsWith("fLaC")) {
         TestSupport::runTool(QStringLiteral("flac"), {QStringLiteral("--silent"), QStringLiteral("-t"), path}, &ok);
         QVERIFY(ok);
