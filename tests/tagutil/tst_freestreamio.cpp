@@ -831,6 +831,10 @@ void TestFreeStreamIo::id3v2SizesLyingTogether_data()
     QTest::newRow("raw AAC, tag and last frame 100 too large") << aac << "song.aac" << 3 << none << 100 << 100 << true;
     // The ID3v2 tag is kept as it is: the APE tag must not take over the audio its frame holds.
     QTest::newRow("WavPack, tag and last frame 100 too large") << wavPack << "song.wv" << 4 << none << 100 << 100 << true;
+    // The first block of six channels' first frame (11,256 bytes) taken in: the tag ends on the
+    // frame's next block, which carries the same first samples' index.
+    QTest::newRow("WavPack of six channels, tag and last frame the first block too large")
+        << QStringLiteral("wavpack/six.wv") << "song.wv" << 4 << none << 11256 << 11256 << true;
     // A frame header that a cut left at the tag's end, stating 1,000 bytes.
     QByteArray cutHeader = TestSupport::id3Frame(4, "PRIV", QByteArray());
     cutHeader.replace(4, 4, TestSupport::syncSafeBytes(1000));
