@@ -707,8 +707,10 @@ void TestFlacStreamIo::lyingLastBlockLength_data()
     QTest::newRow("padding last, on the second frame") << 1 << 0 << 1 << 0 << 0 << QByteArray() << true;
     QTest::newRow("padding last, first frame not 0") << 1 << 0 << 0 << 5 << 0 << QByteArray() << false;
     QTest::newRow("comment last, first frame not 0") << 4 << 0 << 0 << 5 << 0 << QByteArray() << false;
-    QTest::newRow("comment last, first frame not 0, on the second frame") << 4 << 0 << 1 << 5 << 0 << QByteArray() << true;
-    QTest::newRow("padding last, first frame not 0, on the second frame") << 1 << 0 << 1 << 5 << 0 << QByteArray() << true;
+    QTest::newRow("comment last, first frame not 0, on the second frame")
+        << 4 << 0 << 1 << 5 << 0 << QByteArray() << true;
+    QTest::newRow("padding last, first frame not 0, on the second frame")
+        << 1 << 0 << 1 << 5 << 0 << QByteArray() << true;
     // The zeros behind a padding block whose length is too small, and zeros behind a comment
     // block: they become padding.
     QTest::newRow("padding last, length too small") << 1 << -40 << 0 << 0 << 0 << QByteArray() << false;

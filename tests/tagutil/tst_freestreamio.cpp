@@ -751,7 +751,8 @@ void TestFreeStreamIo::id3v2SizeReachingIntoTheAudio_data()
     QTest::newRow("True Audio, size three too large") << trueAudio << "song.tta" << '\0' << 3 << 0 << true;
     QTest::newRow("True Audio, size 100 too large") << trueAudio << "song.tta" << '\0' << 100 << 0 << true;
     QTest::newRow("True Audio, padding of junk") << trueAudio << "song.tta" << 'x' << 0 << 0 << false;
-    QTest::newRow("True Audio, padding of junk, size 100 too large") << trueAudio << "song.tta" << 'x' << 100 << 0 << true;
+    QTest::newRow("True Audio, padding of junk, size 100 too large")
+        << trueAudio << "song.tta" << 'x' << 100 << 0 << true;
     QTest::newRow("MPEG, size right") << mpeg << "song.mp3" << '\0' << 0 << 0 << false;
     QTest::newRow("MPEG, size one too large") << mpeg << "song.mp3" << '\0' << 1 << 0 << true;
     QTest::newRow("MPEG, size two too large") << mpeg << "song.mp3" << '\0' << 2 << 0 << true;
@@ -766,7 +767,8 @@ void TestFreeStreamIo::id3v2SizeReachingIntoTheAudio_data()
     QTest::newRow("raw AAC, padding of junk") << aac << "song.aac" << 'x' << 0 << 0 << false;
     QTest::newRow("raw AAC, padding of junk, size on the second frame") << aac << "song.aac" << 'x' << 0 << 1 << true;
     QTest::newRow("WavPack, padding of junk") << wavPack << "song.wv" << 'x' << 0 << 0 << false;
-    QTest::newRow("WavPack, padding of junk, size on the second block") << wavPack << "song.wv" << 'x' << 0 << 1 << true;
+    QTest::newRow("WavPack, padding of junk, size on the second block")
+        << wavPack << "song.wv" << 'x' << 0 << 1 << true;
     QTest::newRow("FLAC, size right") << flac << "song.flac" << '\0' << 0 << 0 << false;
     // A size that reaches into the container leaves no container to load.
     QTest::newRow("FLAC, padding of junk") << flac << "song.flac" << 'x' << 0 << 0 << false;
@@ -827,10 +829,12 @@ void TestFreeStreamIo::id3v2SizesLyingTogether_data()
     QTest::newRow("MPEG, ID3v2.4, tag and last frame a whole audio frame too large")
         << mpeg << "song.mp3" << 4 << none << 417 << 417 << true;
     QTest::newRow("True Audio, sizes right") << trueAudio << "song.tta" << 4 << none << 0 << 0 << false;
-    QTest::newRow("True Audio, tag and last frame 3 too large") << trueAudio << "song.tta" << 4 << none << 3 << 3 << true;
+    QTest::newRow("True Audio, tag and last frame 3 too large")
+        << trueAudio << "song.tta" << 4 << none << 3 << 3 << true;
     QTest::newRow("raw AAC, tag and last frame 100 too large") << aac << "song.aac" << 3 << none << 100 << 100 << true;
     // The ID3v2 tag is kept as it is: the APE tag must not take over the audio its frame holds.
-    QTest::newRow("WavPack, tag and last frame 100 too large") << wavPack << "song.wv" << 4 << none << 100 << 100 << true;
+    QTest::newRow("WavPack, tag and last frame 100 too large")
+        << wavPack << "song.wv" << 4 << none << 100 << 100 << true;
     // The first block of six channels' first frame (11,256 bytes) taken in: the tag ends on the
     // frame's next block, which carries the same first samples' index.
     QTest::newRow("WavPack of six channels, tag and last frame the first block too large")
@@ -842,12 +846,14 @@ void TestFreeStreamIo::id3v2SizesLyingTogether_data()
         << mpeg << "song.mp3" << 4 << cutHeader << 1252 << 0 << true;
     // Comments behind a broken frame, which the padding holds: no frames that run into the audio.
     const QByteArray comments = QByteArray(10, '\0') + framelikeComment(4).repeated(3) + QByteArray(20, '\0');
-    QTest::newRow("MPEG, comments in the padding that look like frames") << mpeg << "song.mp3" << 4 << comments << 0 << 0
+    QTest::newRow("MPEG, comments in the padding that look like frames")
+        << mpeg << "song.mp3" << 4 << comments << 0 << 0
                                                                            << false;
     // An ADTS header without the frames that would follow it.
     QByteArray loneHeader(200, '\0');
     loneHeader.replace(40, 7, QByteArray("\xff\xf1\x50\x80\x02\x1f\xfc", 7));
-    QTest::newRow("raw AAC, ID3v2.3, a lone ADTS header in the padding") << aac << "song.aac" << 3 << loneHeader << 0 << 0
+    QTest::newRow("raw AAC, ID3v2.3, a lone ADTS header in the padding")
+        << aac << "song.aac" << 3 << loneHeader << 0 << 0
                                                                          << false;
     // A tag size too small leaves the rest of the tag in front of the ADTS frames.
     const QByteArray padding(64, '\0');
@@ -906,9 +912,12 @@ void TestFreeStreamIo::validFilesWithAudioLikeLastFrame_data()
         lyrics += QByteArray("\xff\xfb\x92\x64", 4) + QByteArray("a\0", 2).repeated(207);
     lyrics.chop(2);
     const QString mp3 = QStringLiteral("mpeg/noxing.mp3");
-    QTest::newRow("MP3, GEOB holding an MP3 clip, ID3v2.3, no padding") << mp3 << "song.mp3" << "GEOB" << mpegClip << 3 << 0;
-    QTest::newRow("MP3, GEOB holding an MP3 clip, ID3v2.4, no padding") << mp3 << "song.mp3" << "GEOB" << mpegClip << 4 << 0;
-    QTest::newRow("MP3, GEOB holding an MP3 clip, ID3v2.4, padding") << mp3 << "song.mp3" << "GEOB" << mpegClip << 4 << 500;
+    QTest::newRow("MP3, GEOB holding an MP3 clip, ID3v2.3, no padding")
+        << mp3 << "song.mp3" << "GEOB" << mpegClip << 3 << 0;
+    QTest::newRow("MP3, GEOB holding an MP3 clip, ID3v2.4, no padding")
+        << mp3 << "song.mp3" << "GEOB" << mpegClip << 4 << 0;
+    QTest::newRow("MP3, GEOB holding an MP3 clip, ID3v2.4, padding")
+        << mp3 << "song.mp3" << "GEOB" << mpegClip << 4 << 500;
     QTest::newRow("MP3, APIC of a JPEG with an MP3 clip behind it, no padding")
         << mp3 << "song.mp3" << "APIC" << fixture("source/cover.jpg") + mpegClip << 3 << 0;
     QTest::newRow("MP3, PRIV holding MPEG frames, no padding") << mp3 << "song.mp3" << "PRIV" << mpegClip << 4 << 0;
@@ -930,7 +939,8 @@ void TestFreeStreamIo::validFilesWithAudioLikeLastFrame_data()
     QTest::newRow("MusePack, comment \"Packed by MPCKIT\", padding")
         << musePack << "song.mpc" << "COMM" << QByteArray("Packed by MPCKIT") << 3 << 100;
     QTest::newRow("WavPack, GEOB holding a WavPack clip, no padding")
-        << QStringLiteral("wavpack/plain.wv") << "song.wv" << "GEOB" << fixture("wavpack/mono8.wv").left(2000) << 4 << 0;
+        << QStringLiteral("wavpack/plain.wv") << "song.wv" << "GEOB" << fixture("wavpack/mono8.wv").left(2000) << 4
+        << 0;
     // A FLAC clip of the same stream's format: its frames have the audio's sample rate and channels.
     QTest::newRow("FLAC, last PICTURE holding a FLAC clip, no padding")
         << QStringLiteral("source/tone.wav") << "song.flac" << "PICTURE" << QByteArray() << 0 << 0;
@@ -957,8 +967,9 @@ void TestFreeStreamIo::validFilesWithAudioLikeLastFrame()
     if (frame == QLatin1String("PICTURE")) {
         const QString source = TestSupport::Fixtures::path(fixture);
         TestSupport::runTool(QStringLiteral("flac"),
-                             {QStringLiteral("--silent"), QStringLiteral("--padding=%1").arg(padding), QStringLiteral("-T"),
-                              QStringLiteral("TITLE=Tone"), QStringLiteral("-o"), path, source}, &ok);
+                             {QStringLiteral("--silent"), QStringLiteral("--padding=%1").arg(padding),
+                              QStringLiteral("-T"), QStringLiteral("TITLE=Tone"), QStringLiteral("-o"), path, source},
+                             &ok);
         QVERIFY(ok);
         TestSupport::runTool(QStringLiteral("flac"), {QStringLiteral("--silent"), QStringLiteral("--until=4410"),
                                                       QStringLiteral("-o"), clip, source}, &ok);
@@ -978,7 +989,8 @@ void TestFreeStreamIo::validFilesWithAudioLikeLastFrame()
             "data = open(clip, 'rb').read()\n"
             "tag = ID3()\n"
             "tag.add(TIT2(encoding=1 if version == '3' else 3, text='Tone'))\n"
-            "if frame == 'GEOB': tag.add(GEOB(encoding=0, mime='application/octet-stream', filename='clip', desc='Clip', data=data))\n"
+            "if frame == 'GEOB':\n"
+            "    tag.add(GEOB(encoding=0, mime='application/octet-stream', filename='clip', desc='Clip', data=data))\n"
             "if frame == 'APIC': tag.add(APIC(encoding=0, mime='image/jpeg', type=3, desc='', data=data))\n"
             "if frame == 'PRIV': tag.add(PRIV(owner='example.org', data=data))\n"
             "if frame == 'USLT': tag.add(USLT(encoding=1, lang='eng', desc='', text=data.decode('utf-16-le')))\n"
@@ -1024,13 +1036,17 @@ void TestFreeStreamIo::audioStartInsideATag_data()
     QTest::addColumn<bool>("atTagEnd");
     namespace Bytes = TestSupport::CodecHeaderBytes;
     const QByteArray text(" of a tag's text frame that follows", 35);
-    QTest::newRow("True Audio header") << "TrueAudioCodecIo" << Bytes::TrueAudio().bytes() + text << 40 << true << false;
+    QTest::newRow("True Audio header")
+        << "TrueAudioCodecIo" << Bytes::TrueAudio().bytes() + text << 40 << true << false;
     QByteArray wrongCrc = Bytes::TrueAudio().bytes();
     wrongCrc[20] = char(wrongCrc.at(20) ^ 1);
-    QTest::newRow("True Audio header with a wrong CRC") << "TrueAudioCodecIo" << wrongCrc + text << 40 << false << false;
+    QTest::newRow("True Audio header with a wrong CRC")
+        << "TrueAudioCodecIo" << wrongCrc + text << 40 << false << false;
     QTest::newRow("True Audio magic in a text") << "TrueAudioCodecIo" << "TTA1" + text << 40 << false << false;
-    QTest::newRow("Monkey's Audio header") << "MonkeysAudioCodecIo" << Bytes::MonkeysAudio().bytes() << 40 << true << false;
-    QTest::newRow("Monkey's Audio magic in a text") << "MonkeysAudioCodecIo" << "MAC 3.99" + text << 40 << false << false;
+    QTest::newRow("Monkey's Audio header")
+        << "MonkeysAudioCodecIo" << Bytes::MonkeysAudio().bytes() << 40 << true << false;
+    QTest::newRow("Monkey's Audio magic in a text")
+        << "MonkeysAudioCodecIo" << "MAC 3.99" + text << 40 << false << false;
     QTest::newRow("WavPack block")
         << "WavPackCodecIo" << Bytes::wavPackBlock(1000, 0, 1000, Bytes::wavPackFlags(2, false, false, 9)) << 20 << true
         << false;
@@ -1039,14 +1055,17 @@ void TestFreeStreamIo::audioStartInsideATag_data()
     QTest::newRow("MusePack stream version 8") << "MusePackCodecIo" << streamHeader << 8 << true << false;
     QByteArray wrongChecksum = streamHeader;
     wrongChecksum[8] = char(wrongChecksum.at(8) ^ 1);
-    QTest::newRow("MusePack stream header with a wrong CRC") << "MusePackCodecIo" << wrongChecksum << 8 << false << false;
+    QTest::newRow("MusePack stream header with a wrong CRC")
+        << "MusePackCodecIo" << wrongChecksum << 8 << false << false;
     QTest::newRow("MusePack magic and capitals in a comment")
         << "MusePackCodecIo" << QByteArray("MPCKIT, the packer") + text << 8 << false << false;
-    QTest::newRow("MusePack stream version 7") << "MusePackCodecIo" << Bytes::musePackSv7(10, 0, 100) << 20 << true << false;
+    QTest::newRow("MusePack stream version 7")
+        << "MusePackCodecIo" << Bytes::musePackSv7(10, 0, 100) << 20 << true << false;
     QTest::newRow("MusePack magic in a text") << "MusePackCodecIo" << "MP+Gold" + text << 20 << false << false;
     QTest::newRow("OptimFROG header") << "OptimFrogCodecIo" << Bytes::OptimFrog().bytes() << 20 << true << false;
     QTest::newRow("OptimFROG magic in a text") << "OptimFrogCodecIo" << "OFR " + text << 20 << false << false;
-    QTest::newRow("TAK header") << "TakCodecIo" << "tBaK" + Bytes::takBlock(1, Bytes::takStreamInformation(1, 44100, 16, 2))
+    QTest::newRow("TAK header")
+        << "TakCodecIo" << "tBaK" + Bytes::takBlock(1, Bytes::takStreamInformation(1, 44100, 16, 2))
                                 << 20 << true << false;
     QTest::newRow("TAK magic in a text") << "TakCodecIo" << "tBaK" + text << 20 << false << false;
     // MPEG: frames that run on across the tag's end, and comments whose byte order marks read as
@@ -1056,7 +1075,8 @@ void TestFreeStreamIo::audioStartInsideATag_data()
     const int third = TestSupport::laterFrameStarts(mpeg, 0, 2).value(1);
     QTest::newRow("MPEG frames ending at the tag's end") << "MpegCodecIo" << mpeg.left(third) + QByteArray(400, 'x')
                                                           << third << false << false;
-    QTest::newRow("MPEG frames ending at the tag's end, more behind it") << "MpegCodecIo" << mpeg << third << true << true;
+    QTest::newRow("MPEG frames ending at the tag's end, more behind it")
+        << "MpegCodecIo" << mpeg << third << true << true;
     // One frame in the tag and one behind it are not enough.
     QTest::newRow("MPEG frame ending at the tag's end, one more behind it")
         << "MpegCodecIo" << mpeg.left(third) + QByteArray(400, 'x') << 417 << false << false;

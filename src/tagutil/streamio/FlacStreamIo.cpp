@@ -185,8 +185,10 @@ void flacFrameNumber(const char *bytes, quint64 *number, quint64 *samples)
 // frame takes the frames before it into its block, and the last of them is the frame right before
 // first's. So only a header of that stream (CRC-8 right) whose number comes right before first's
 // counts; frames of another stream, or of the same one's start (a clip in a picture), do not. No
-// frame comes before a stream's first frame: behind one there is nothing to look for.
-bool flacFrameBetween_E(IoStream *stream, qint64 from, qint64 to, const QByteArray &first)
+// frame comes before a stream's first frame: behind one there is nothing to look for. The bytes of
+// last, the block that ends at to, are taken as it was read, but for padding, whose bytes were not.
+bool flacFrameBetween_E(IoStream *stream, const FlacMetadataBlock &last, qint64 from, qint64 to,
+                        const QByteArray &first)
 {
     quint64 number = 0;
     quint64 samples = 0;
@@ -194,11 +196,8 @@ bool flacFrameBetween_E(IoStream *stream, qint64 from, qint64 to, const QByteArr
     if (number == 0)
         return false;
     const bool variable = quint8(first.at(1)) & 1;
-    constexpr qint64 block = 65536;
-    for (qint64 at = from; at < to; at += block) {
-        stream->seek_E(at);
-        const QByteArray bytes = stream->read_E(std::min(block + flacLongestFrameHeader, to - at));
-        const int count = int(std::min<qint64>(block, bytes.size()));
+    // Whether the first count positions of bytes hold such a header.
+    const auto hides = [&](const QByteArray &bytes, int count) {
         for (int i = bytes.indexOf(char(frameSyncByte)); i >= 0 && i < count;
              i = bytes.indexOf(char(frameSyncByte), i + 1)) {
             if (bytes.size() - i < 4 || !sameFlacStream(bytes.constData() + i, first.constData())
@@ -210,6 +209,18 @@ bool flacFrameBetween_E(IoStream *stream, qint64 from, qint64 to, const QByteArr
             if (variable ? hidden + hiddenSamples == number : hidden + 1 == number)
                 return true;
         }
+        return false;
+    };
+    if (last.type != FlacMetadataBlock::Padding && last.size() == to - from) {
+        const QByteArray bytes = last.tail.isEmpty() ? last.body : last.body + last.tail;
+        return hides(bytes, bytes.size());
+    }
+    constexpr qint64 block = 65536;
+    for (qint64 at = from; at < to; at += block) {
+        stream->seek_E(at);
+        const QByteArray bytes = stream->read_E(std::min(block + flacLongestFrameHeader, to - at));
+        if (hides(bytes, int(std::min<qint64>(block, bytes.size()))))
+            return true;
     }
     return false;
 }
@@ -253,7 +264,8 @@ qint64 flacAudioStart_E(IoStream *stream, const FlacMetadataBlock &last, qint64 
     const qint64 first = flacZerosEnd_E(stream, end, std::min(size, end + FlacMetadataBlock::maxBodySize));
     stream->seek_E(first);
     const QByteArray frame = stream->read_E(std::min(flacLongestFrameHeader, size - first));
-    if (flacFrameHeaderLength(frame.constData(), frame.size()) > 0 && !flacFrameBetween_E(stream, body, end, frame))
+    if (flacFrameHeaderLength(frame.constData(), frame.size()) > 0
+        && !flacFrameBetween_E(stream, last, body, end, frame))
         return first;
     if (last.type == FlacMetadataBlock::Padding && flacZerosEnd_E(stream, body, end) == end)
         return end;

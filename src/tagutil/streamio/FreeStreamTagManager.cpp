@@ -506,8 +506,8 @@ void FreeStreamTagManager::checkAdtsStart_E(qint64 audioEnd) const
         return count >= 2 && quint8(bytes[0]) == 0xFF && (quint8(bytes[1]) & 0xF6) == 0xF0;
     };
     const auto adtsFrames = [&](qint64 position) { return startsAdtsAudio_E(_stream, position, audioEnd); };
-    if (findProvenStart_E(_stream, *last, start, std::min(audioEnd, start + maximumSearchedPadding), audioEnd, adtsSync,
-                          adtsFrames) >= 0)
+    if (findProvenStart_E(_stream, *last, start, std::min(audioEnd, start + maximumSearchedPadding), audioEnd,
+                          adtsSync, adtsFrames) >= 0)
         throw Exception(0x1cef616b_msg, {_stream->identifier(), partName(*last), last->offset(), last->size()});
 }
 

@@ -291,7 +291,8 @@ quint64 packedFrameIdentifier(const QString &identifier)
 qint64 id3v2TextEnd(const uchar *bytes, qint64 count, int encoding, bool one)
 {
     const auto allowed = [](quint32 c) {
-        return (c >= 0x20 && c < 0x7F) || c == 0x09 || c == 0x0A || c == 0x0D || (c >= 0xA0 && c != 0xFFFE && c != 0xFFFF);
+        return (c >= 0x20 && c < 0x7F) || c == 0x09 || c == 0x0A || c == 0x0D
+               || (c >= 0xA0 && c != 0xFFFE && c != 0xFFFF);
     };
     if (encoding == 0 || encoding == 3) {
         for (qint64 i = 0; i < count;) {
@@ -308,7 +309,10 @@ qint64 id3v2TextEnd(const uchar *bytes, qint64 count, int encoding, bool one)
                 ++i;
                 continue;
             }
-            const int more = lead >= 0xC2 && lead <= 0xDF ? 1 : lead >= 0xE0 && lead <= 0xEF ? 2 : lead >= 0xF0 && lead <= 0xF4 ? 3 : -1;
+            const int more = lead >= 0xC2 && lead <= 0xDF   ? 1
+                             : lead >= 0xE0 && lead <= 0xEF ? 2
+                             : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                            : -1;
             if (more < 0 || count - i <= more)
                 return -1;
             quint32 c = lead & (0x3F >> more);
@@ -343,7 +347,8 @@ qint64 id3v2TextEnd(const uchar *bytes, qint64 count, int encoding, bool one)
         if (unit >= 0xD800 && unit <= 0xDBFF) {
             if (i + 3 >= count)
                 return -1;
-            const quint32 low = bigEndian ? quint32(bytes[i + 2]) << 8 | bytes[i + 3] : quint32(bytes[i + 3]) << 8 | bytes[i + 2];
+            const quint32 low =
+                bigEndian ? quint32(bytes[i + 2]) << 8 | bytes[i + 3] : quint32(bytes[i + 3]) << 8 | bytes[i + 2];
             if (low < 0xDC00 || low > 0xDFFF)
                 return -1;
             i += 2;
