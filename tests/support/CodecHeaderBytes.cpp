@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QtEndian>
 
+#include <zlib.h>
+
 namespace {
 
 void appendLe16(QByteArray &bytes, quint32 value)
@@ -95,7 +97,7 @@ QByteArray TrueAudio::bytes() const
     appendLe16(bytes, quint32(bitsPerSample));
     appendLe32(bytes, sampleRate);
     appendLe32(bytes, samples);
-    appendLe32(bytes, 0);
+    appendLe32(bytes, quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size()))));
     return bytes;
 }
 
@@ -158,12 +160,15 @@ QByteArray musePackPacket(const QByteArray &key, const QByteArray &payload)
 
 QByteArray musePackStreamHeader(quint64 samples, quint64 silence, int rateIndex, int channels)
 {
-    QByteArray bytes(4, '\0'); // checksum
-    bytes.append(char(8));     // stream version
+    QByteArray bytes(1, char(8)); // stream version
     bytes += musePackSize(samples) + musePackSize(silence);
     bytes.append(char(rateIndex << 5));
     bytes.append(char((channels - 1) << 4));
-    return bytes;
+    // The CRC-32 of what follows it.
+    QByteArray checksum(4, '\0');
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size()))),
+                 checksum.data());
+    return checksum + bytes;
 }
 
 quint32 wavPackFlags(int bytesPerSample, bool mono, bool hybrid, int rateIndex, bool initialBlock, bool finalBlock)

@@ -44,7 +44,7 @@ struct OptimFrog
     QByteArray bytes() const;
 };
 
-// "TTA1" and its header with a zero checksum.
+// "TTA1" and its header, its CRC-32 right.
 struct TrueAudio
 {
     int channels = 2;
@@ -71,7 +71,7 @@ QByteArray musePackSv7(quint32 frames, int rateIndex, int lastFrameLength, int v
 QByteArray musePackSize(quint64 value);
 // A version 8 packet: the key, the size field counting the whole packet, the payload.
 QByteArray musePackPacket(const QByteArray &key, const QByteArray &payload);
-// The payload of a stream header packet ("SH").
+// The payload of a stream header packet ("SH"), its CRC-32 right.
 QByteArray musePackStreamHeader(quint64 samples, quint64 silence, int rateIndex, int channels);
 
 // The flags of a WavPack block header.

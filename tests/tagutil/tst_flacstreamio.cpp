@@ -693,25 +693,41 @@ void TestFlacStreamIo::lyingLastBlockLength_data()
     QTest::addColumn<int>("firstFrame");
     // Zero bytes between the last block and the first frame.
     QTest::addColumn<int>("zeros");
+    // Bytes in a field of the comment block, which is last: a frame header of the stream, say.
+    QTest::addColumn<QByteArray>("field");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("comment last, length right") << 4 << 0 << 0 << 0 << 0 << false;
-    QTest::newRow("comment last, into the first frame") << 4 << 7 << 0 << 0 << 0 << true;
-    QTest::newRow("comment last, on the second frame") << 4 << 0 << 1 << 0 << 0 << true;
-    QTest::newRow("comment last, on the third frame") << 4 << 0 << 2 << 0 << 0 << true;
+    QTest::newRow("comment last, length right") << 4 << 0 << 0 << 0 << 0 << QByteArray() << false;
+    QTest::newRow("comment last, into the first frame") << 4 << 7 << 0 << 0 << 0 << QByteArray() << true;
+    QTest::newRow("comment last, on the second frame") << 4 << 0 << 1 << 0 << 0 << QByteArray() << true;
+    QTest::newRow("comment last, on the third frame") << 4 << 0 << 2 << 0 << 0 << QByteArray() << true;
     // The first frame's payload holds the bytes of a first frame's header with a wrong CRC-8.
-    QTest::newRow("comment last, on a header with a wrong CRC") << 4 << 13 << 0 << 0 << 0 << true;
-    QTest::newRow("padding last, length right") << 1 << 0 << 0 << 0 << 0 << false;
-    QTest::newRow("padding last, into the first frame") << 1 << 7 << 0 << 0 << 0 << true;
-    QTest::newRow("padding last, on the second frame") << 1 << 0 << 1 << 0 << 0 << true;
-    QTest::newRow("padding last, first frame not 0") << 1 << 0 << 0 << 5 << 0 << false;
-    QTest::newRow("comment last, first frame not 0") << 4 << 0 << 0 << 5 << 0 << false;
-    QTest::newRow("comment last, first frame not 0, on the second frame") << 4 << 0 << 1 << 5 << 0 << true;
-    QTest::newRow("padding last, first frame not 0, on the second frame") << 1 << 0 << 1 << 5 << 0 << true;
+    QTest::newRow("comment last, on a header with a wrong CRC") << 4 << 13 << 0 << 0 << 0 << QByteArray() << true;
+    QTest::newRow("padding last, length right") << 1 << 0 << 0 << 0 << 0 << QByteArray() << false;
+    QTest::newRow("padding last, into the first frame") << 1 << 7 << 0 << 0 << 0 << QByteArray() << true;
+    QTest::newRow("padding last, on the second frame") << 1 << 0 << 1 << 0 << 0 << QByteArray() << true;
+    QTest::newRow("padding last, first frame not 0") << 1 << 0 << 0 << 5 << 0 << QByteArray() << false;
+    QTest::newRow("comment last, first frame not 0") << 4 << 0 << 0 << 5 << 0 << QByteArray() << false;
+    QTest::newRow("comment last, first frame not 0, on the second frame")
+        << 4 << 0 << 1 << 5 << 0 << QByteArray() << true;
+    QTest::newRow("padding last, first frame not 0, on the second frame")
+        << 1 << 0 << 1 << 5 << 0 << QByteArray() << true;
     // The zeros behind a padding block whose length is too small, and zeros behind a comment
     // block: they become padding.
-    QTest::newRow("padding last, length too small") << 1 << -40 << 0 << 0 << 0 << false;
-    QTest::newRow("comment last, zeros before the first frame") << 4 << 0 << 0 << 0 << 30 << false;
-    QTest::newRow("comment last, three zeros before the first frame") << 4 << 0 << 0 << 0 << 3 << false;
+    QTest::newRow("padding last, length too small") << 1 << -40 << 0 << 0 << 0 << QByteArray() << false;
+    QTest::newRow("comment last, zeros before the first frame") << 4 << 0 << 0 << 0 << 30 << QByteArray() << false;
+    // The header of the frame right before the first (number 4 before 5) hidden in a comment: the
+    // length may have taken that frame in. Not so with a wrong CRC-8, nor for the header of a
+    // stream's first frame (a clip).
+    const QByteArray frameBefore = QByteArray("X=") + TestSupport::flacFrames(1, 4, QByteArray());
+    QByteArray wrongCrc = frameBefore;
+    wrongCrc[wrongCrc.size() - 1] = char(wrongCrc.at(wrongCrc.size() - 1) ^ 1);
+    QTest::newRow("comment last, first frame not 0, the frame before's header in it")
+        << 4 << 0 << 0 << 5 << 0 << frameBefore << true;
+    QTest::newRow("comment last, first frame not 0, the frame before's header in it, wrong CRC")
+        << 4 << 0 << 0 << 5 << 0 << wrongCrc << false;
+    QTest::newRow("comment last, first frame not 0, a first frame's header in it")
+        << 4 << 0 << 0 << 5 << 0 << QByteArray("X=") + TestSupport::flacFrames(1, 0, QByteArray()) << false;
+    QTest::newRow("comment last, three zeros before the first frame") << 4 << 0 << 0 << 0 << 3 << QByteArray() << false;
 }
 
 void TestFlacStreamIo::lyingLastBlockLength()
@@ -726,8 +742,12 @@ void TestFlacStreamIo::lyingLastBlockLength()
     QFETCH(int, frames);
     QFETCH(int, firstFrame);
     QFETCH(int, zeros);
+    QFETCH(QByteArray, field);
     QFETCH(bool, refused);
-    const QByteArray comment = flacCommentBody("vendor", {"TITLE=Old"});
+    QList<QByteArray> fields{"TITLE=Old"};
+    if (!field.isEmpty())
+        fields << field;
+    const QByteArray comment = flacCommentBody("vendor", fields);
     QList<QPair<int, QByteArray>> blocks{{4, comment}};
     if (lastType == 1)
         blocks.append({1, QByteArray(100, '\0')});

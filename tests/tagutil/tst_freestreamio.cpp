@@ -9,6 +9,7 @@
 #include "support/CodecHeaderBytes.h"
 #include "support/Fixtures.h"
 #include "support/Id3v2TestBytes.h"
+#include "support/ExternalTool.h"
 #include "support/Oracle.h"
 #include "support/TagIoCalls.h"
 #include "support/TestCatalogue.h"
@@ -340,6 +341,8 @@ private slots:
     void id3v2SizeReachingIntoTheAudio();
     void id3v2SizesLyingTogether_data();
     void id3v2SizesLyingTogether();
+    void validFilesWithAudioLikeLastFrame_data();
+    void validFilesWithAudioLikeLastFrame();
     void audioStartInsideATag_data();
     void audioStartInsideATag();
     void id3v2FooterFlagWithoutFooter_data();
@@ -748,7 +751,8 @@ void TestFreeStreamIo::id3v2SizeReachingIntoTheAudio_data()
     QTest::newRow("True Audio, size three too large") << trueAudio << "song.tta" << '\0' << 3 << 0 << true;
     QTest::newRow("True Audio, size 100 too large") << trueAudio << "song.tta" << '\0' << 100 << 0 << true;
     QTest::newRow("True Audio, padding of junk") << trueAudio << "song.tta" << 'x' << 0 << 0 << false;
-    QTest::newRow("True Audio, padding of junk, size 100 too large") << trueAudio << "song.tta" << 'x' << 100 << 0 << true;
+    QTest::newRow("True Audio, padding of junk, size 100 too large")
+        << trueAudio << "song.tta" << 'x' << 100 << 0 << true;
     QTest::newRow("MPEG, size right") << mpeg << "song.mp3" << '\0' << 0 << 0 << false;
     QTest::newRow("MPEG, size one too large") << mpeg << "song.mp3" << '\0' << 1 << 0 << true;
     QTest::newRow("MPEG, size two too large") << mpeg << "song.mp3" << '\0' << 2 << 0 << true;
@@ -763,7 +767,8 @@ void TestFreeStreamIo::id3v2SizeReachingIntoTheAudio_data()
     QTest::newRow("raw AAC, padding of junk") << aac << "song.aac" << 'x' << 0 << 0 << false;
     QTest::newRow("raw AAC, padding of junk, size on the second frame") << aac << "song.aac" << 'x' << 0 << 1 << true;
     QTest::newRow("WavPack, padding of junk") << wavPack << "song.wv" << 'x' << 0 << 0 << false;
-    QTest::newRow("WavPack, padding of junk, size on the second block") << wavPack << "song.wv" << 'x' << 0 << 1 << true;
+    QTest::newRow("WavPack, padding of junk, size on the second block")
+        << wavPack << "song.wv" << 'x' << 0 << 1 << true;
     QTest::newRow("FLAC, size right") << flac << "song.flac" << '\0' << 0 << 0 << false;
     // A size that reaches into the container leaves no container to load.
     QTest::newRow("FLAC, padding of junk") << flac << "song.flac" << 'x' << 0 << 0 << false;
@@ -817,11 +822,23 @@ void TestFreeStreamIo::id3v2SizesLyingTogether_data()
     QTest::newRow("MPEG, tag and last frame 1 too large") << mpeg << "song.mp3" << 3 << none << 1 << 1 << true;
     QTest::newRow("MPEG, tag and last frame 100 too large") << mpeg << "song.mp3" << 4 << none << 100 << 100 << true;
     QTest::newRow("MPEG, tag 300, last frame 100 too large") << mpeg << "song.mp3" << 4 << none << 300 << 100 << true;
+    // The audio's first frame whole (417 bytes) in the album's text: frames from the tag's end on
+    // are the same either way, but no text is made of them.
+    QTest::newRow("MPEG, ID3v2.3, tag and last frame a whole audio frame too large")
+        << mpeg << "song.mp3" << 3 << none << 417 << 417 << true;
+    QTest::newRow("MPEG, ID3v2.4, tag and last frame a whole audio frame too large")
+        << mpeg << "song.mp3" << 4 << none << 417 << 417 << true;
     QTest::newRow("True Audio, sizes right") << trueAudio << "song.tta" << 4 << none << 0 << 0 << false;
-    QTest::newRow("True Audio, tag and last frame 3 too large") << trueAudio << "song.tta" << 4 << none << 3 << 3 << true;
+    QTest::newRow("True Audio, tag and last frame 3 too large")
+        << trueAudio << "song.tta" << 4 << none << 3 << 3 << true;
     QTest::newRow("raw AAC, tag and last frame 100 too large") << aac << "song.aac" << 3 << none << 100 << 100 << true;
     // The ID3v2 tag is kept as it is: the APE tag must not take over the audio its frame holds.
-    QTest::newRow("WavPack, tag and last frame 100 too large") << wavPack << "song.wv" << 4 << none << 100 << 100 << true;
+    QTest::newRow("WavPack, tag and last frame 100 too large")
+        << wavPack << "song.wv" << 4 << none << 100 << 100 << true;
+    // The first block of six channels' first frame (11,256 bytes) taken in: the tag ends on the
+    // frame's next block, which carries the same first samples' index.
+    QTest::newRow("WavPack of six channels, tag and last frame the first block too large")
+        << QStringLiteral("wavpack/six.wv") << "song.wv" << 4 << none << 11256 << 11256 << true;
     // A frame header that a cut left at the tag's end, stating 1,000 bytes.
     QByteArray cutHeader = TestSupport::id3Frame(4, "PRIV", QByteArray());
     cutHeader.replace(4, 4, TestSupport::syncSafeBytes(1000));
@@ -829,12 +846,14 @@ void TestFreeStreamIo::id3v2SizesLyingTogether_data()
         << mpeg << "song.mp3" << 4 << cutHeader << 1252 << 0 << true;
     // Comments behind a broken frame, which the padding holds: no frames that run into the audio.
     const QByteArray comments = QByteArray(10, '\0') + framelikeComment(4).repeated(3) + QByteArray(20, '\0');
-    QTest::newRow("MPEG, comments in the padding that look like frames") << mpeg << "song.mp3" << 4 << comments << 0 << 0
+    QTest::newRow("MPEG, comments in the padding that look like frames")
+        << mpeg << "song.mp3" << 4 << comments << 0 << 0
                                                                            << false;
     // An ADTS header without the frames that would follow it.
     QByteArray loneHeader(200, '\0');
     loneHeader.replace(40, 7, QByteArray("\xff\xf1\x50\x80\x02\x1f\xfc", 7));
-    QTest::newRow("raw AAC, ID3v2.3, a lone ADTS header in the padding") << aac << "song.aac" << 3 << loneHeader << 0 << 0
+    QTest::newRow("raw AAC, ID3v2.3, a lone ADTS header in the padding")
+        << aac << "song.aac" << 3 << loneHeader << 0 << 0
                                                                          << false;
     // A tag size too small leaves the rest of the tag in front of the ADTS frames.
     const QByteArray padding(64, '\0');
@@ -870,58 +889,219 @@ void TestFreeStreamIo::id3v2SizesLyingTogether()
     checkTitleSave(dir.filePath(fileName), bytes, audio, refused);
 }
 
+void TestFreeStreamIo::validFilesWithAudioLikeLastFrame_data()
+{
+    // The audio (a fixture), the file's name, the last frame or block that mutagen (ID3v2.3 or 2.4,
+    // after a title frame) or metaflac (behind a title comment) writes, with its data, and the
+    // padding behind it.
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("padding");
+    const auto fixture = [](const char *name) { return TestSupport::readFile(TestSupport::Fixtures::path(name)); };
+    const QByteArray mpeg = fixture("mpeg/noxing.mp3");
+    const QByteArray mpegClip = mpeg.left(TestSupport::laterFrameStarts(mpeg, 0, 4).value(3));
+    const QByteArray adts = fixture("aac/plain.aac");
+    const QByteArray adtsClip = adts.left(TestSupport::laterFrameStarts(adts, 0, 4).value(3));
+    // UTF-16 lyrics whose code units U+FBFF U+6492 read as the header of an MPEG frame of 418
+    // bytes, one every 418 bytes, the last ending with the text's terminator at the tag's end.
+    QByteArray lyrics;
+    for (int group = 0; group < 6; ++group)
+        lyrics += QByteArray("\xff\xfb\x92\x64", 4) + QByteArray("a\0", 2).repeated(207);
+    lyrics.chop(2);
+    const QString mp3 = QStringLiteral("mpeg/noxing.mp3");
+    QTest::newRow("MP3, GEOB holding an MP3 clip, ID3v2.3, no padding")
+        << mp3 << "song.mp3" << "GEOB" << mpegClip << 3 << 0;
+    QTest::newRow("MP3, GEOB holding an MP3 clip, ID3v2.4, no padding")
+        << mp3 << "song.mp3" << "GEOB" << mpegClip << 4 << 0;
+    QTest::newRow("MP3, GEOB holding an MP3 clip, ID3v2.4, padding")
+        << mp3 << "song.mp3" << "GEOB" << mpegClip << 4 << 500;
+    QTest::newRow("MP3, APIC of a JPEG with an MP3 clip behind it, no padding")
+        << mp3 << "song.mp3" << "APIC" << fixture("source/cover.jpg") + mpegClip << 3 << 0;
+    QTest::newRow("MP3, PRIV holding MPEG frames, no padding") << mp3 << "song.mp3" << "PRIV" << mpegClip << 4 << 0;
+    QTest::newRow("MP3, UTF-16 lyrics that read as MPEG headers, no padding")
+        << mp3 << "song.mp3" << "USLT" << lyrics << 3 << 0;
+    QTest::newRow("raw AAC, GEOB holding ADTS frames, no padding")
+        << QStringLiteral("aac/plain.aac") << "song.aac" << "GEOB" << adtsClip << 4 << 0;
+    QTest::newRow("raw AAC, GEOB holding ADTS frames, padding")
+        << QStringLiteral("aac/plain.aac") << "song.aac" << "GEOB" << adtsClip << 3 << 300;
+    const QString trueAudio = QStringLiteral("truaudio/plain.tta");
+    const QByteArray trueAudioClip = fixture("truaudio/mono24.tta").left(3000);
+    QTest::newRow("True Audio, GEOB holding a True Audio clip, no padding")
+        << trueAudio << "song.tta" << "GEOB" << trueAudioClip << 4 << 0;
+    QTest::newRow("True Audio, GEOB holding a True Audio clip, padding")
+        << trueAudio << "song.tta" << "GEOB" << trueAudioClip << 3 << 200;
+    const QString musePack = QStringLiteral("musepack/tagged.mpc");
+    QTest::newRow("MusePack, comment \"Packed by MPCKIT\", no padding")
+        << musePack << "song.mpc" << "COMM" << QByteArray("Packed by MPCKIT") << 4 << 0;
+    QTest::newRow("MusePack, comment \"Packed by MPCKIT\", padding")
+        << musePack << "song.mpc" << "COMM" << QByteArray("Packed by MPCKIT") << 3 << 100;
+    QTest::newRow("WavPack, GEOB holding a WavPack clip, no padding")
+        << QStringLiteral("wavpack/plain.wv") << "song.wv" << "GEOB" << fixture("wavpack/mono8.wv").left(2000) << 4
+        << 0;
+    // A FLAC clip of the same stream's format: its frames have the audio's sample rate and channels.
+    QTest::newRow("FLAC, last PICTURE holding a FLAC clip, no padding")
+        << QStringLiteral("source/tone.wav") << "song.flac" << "PICTURE" << QByteArray() << 0 << 0;
+    QTest::newRow("FLAC, last PICTURE holding a FLAC clip, padding")
+        << QStringLiteral("source/tone.wav") << "song.flac" << "PICTURE" << QByteArray() << 0 << 4096;
+}
+
+void TestFreeStreamIo::validFilesWithAudioLikeLastFrame()
+{
+    // Valid files whose last frame or block holds what reads as audio of the file's own kind, the
+    // tag or blocks ending right where the audio begins or behind padding: a clip in an object,
+    // picture or private frame, lyrics whose code units read as frame headers, a comment with the
+    // magic of the codec. Their sizes add up, and a save takes them, the audio as it was.
+    QFETCH(QString, fixture);
+    QFETCH(QString, fileName);
+    QFETCH(QString, frame);
+    QFETCH(QByteArray, data);
+    QFETCH(int, version);
+    QFETCH(int, padding);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    const QString clip = dir.filePath(QStringLiteral("clip.bin"));
+    bool ok = true;
+    if (frame == QLatin1String("PICTURE")) {
+        const QString source = TestSupport::Fixtures::path(fixture);
+        TestSupport::runTool(QStringLiteral("flac"),
+                             {QStringLiteral("--silent"), QStringLiteral("--padding=%1").arg(padding),
+                              QStringLiteral("-T"), QStringLiteral("TITLE=Tone"), QStringLiteral("-o"), path, source},
+                             &ok);
+        QVERIFY(ok);
+        TestSupport::runTool(QStringLiteral("flac"), {QStringLiteral("--silent"), QStringLiteral("--until=4410"),
+                                                      QStringLiteral("-o"), clip, source}, &ok);
+        QVERIFY(ok);
+        QStringList import{QStringLiteral("--import-picture-from=3|audio/flac|Clip|1x1x24|") + clip, path};
+        if (padding == 0)
+            import.prepend(QStringLiteral("--dont-use-padding"));
+        TestSupport::runTool(QStringLiteral("metaflac"), import, &ok);
+        QVERIFY(ok);
+    } else {
+        TestSupport::writeFile(path, TestSupport::readFile(TestSupport::Fixtures::path(fixture)));
+        TestSupport::writeFile(clip, data);
+        static const QString script = QStringLiteral(
+            "import sys\n"
+            "from mutagen.id3 import ID3, TIT2, GEOB, APIC, PRIV, USLT, COMM\n"
+            "path, version, padding, frame, clip = sys.argv[1:6]\n"
+            "data = open(clip, 'rb').read()\n"
+            "tag = ID3()\n"
+            "tag.add(TIT2(encoding=1 if version == '3' else 3, text='Tone'))\n"
+            "if frame == 'GEOB':\n"
+            "    tag.add(GEOB(encoding=0, mime='application/octet-stream', filename='clip', desc='Clip', data=data))\n"
+            "if frame == 'APIC': tag.add(APIC(encoding=0, mime='image/jpeg', type=3, desc='', data=data))\n"
+            "if frame == 'PRIV': tag.add(PRIV(owner='example.org', data=data))\n"
+            "if frame == 'USLT': tag.add(USLT(encoding=1, lang='eng', desc='', text=data.decode('utf-16-le')))\n"
+            "if frame == 'COMM': tag.add(COMM(encoding=0, lang='eng', desc='', text=data.decode('latin-1')))\n"
+            "tag.save(path, v2_version=int(version), padding=lambda info: int(padding))\n");
+        TestSupport::runTool(TestSupport::systemPython(),
+                             {QStringLiteral("-I"), QStringLiteral("-c"), script, path, QString::number(version),
+                              QString::number(padding), frame, clip},
+                             &ok);
+        QVERIFY(ok);
+    }
+    const QByteArray bytes = TestSupport::readFile(path);
+    const QString md5 = TestSupport::Oracle::audioMd5(path);
+    QVERIFY2(md5.startsWith(QLatin1String("MD5=")), qPrintable(TestSupport::Oracle::lastError()));
+    // The audio's bytes: a FLAC file's frames; the fixture's, without the APE tag that the save
+    // writes anew.
+    QByteArray audio = bytes.startsWith("fLaC") ? bytes.mid(flacFramesStart(bytes))
+                                                : TestSupport::readFile(TestSupport::Fixtures::path(fixture));
+    if (audio.contains("APETAGEX"))
+        audio.truncate(audio.indexOf("APETAGEX"));
+    checkTitleSave(path, bytes, audio, false);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(TestSupport::Oracle::audioMd5(path), md5);
+    // The clip of an object, picture or private frame is carried over whole.
+    if (frame == QLatin1String("GEOB") || frame == QLatin1String("APIC") || frame == QLatin1String("PRIV"))
+        QVERIFY(TestSupport::readFile(path).contains(data));
+    if (bytes.startsWith("fLaC")) {
+        TestSupport::runTool(QStringLiteral("flac"), {QStringLiteral("--silent"), QStringLiteral("-t"), path}, &ok);
+        QVERIFY(ok);
+    }
+}
+
 void TestFreeStreamIo::audioStartInsideATag_data()
 {
     // A probe by its class name, bytes whose start it is asked about, where the tag around them
-    // ends (the rest is the audio behind it), and whether the audio surely begins there.
+    // ends (the rest is the audio behind it), whether the audio surely begins there, and whether
+    // one of its frames ends right at the tag's end.
     QTest::addColumn<QString>("codec");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("tagEnd");
     QTest::addColumn<bool>("starts");
+    QTest::addColumn<bool>("atTagEnd");
     namespace Bytes = TestSupport::CodecHeaderBytes;
     const QByteArray text(" of a tag's text frame that follows", 35);
-    QTest::newRow("True Audio header") << "TrueAudioCodecIo" << Bytes::TrueAudio().bytes() + text << 40 << true;
-    QTest::newRow("True Audio magic in a text") << "TrueAudioCodecIo" << "TTA1" + text << 40 << false;
-    QTest::newRow("Monkey's Audio header") << "MonkeysAudioCodecIo" << Bytes::MonkeysAudio().bytes() << 40 << true;
-    QTest::newRow("Monkey's Audio magic in a text") << "MonkeysAudioCodecIo" << "MAC 3.99" + text << 40 << false;
+    QTest::newRow("True Audio header")
+        << "TrueAudioCodecIo" << Bytes::TrueAudio().bytes() + text << 40 << true << false;
+    QByteArray wrongCrc = Bytes::TrueAudio().bytes();
+    wrongCrc[20] = char(wrongCrc.at(20) ^ 1);
+    QTest::newRow("True Audio header with a wrong CRC")
+        << "TrueAudioCodecIo" << wrongCrc + text << 40 << false << false;
+    QTest::newRow("True Audio magic in a text") << "TrueAudioCodecIo" << "TTA1" + text << 40 << false << false;
+    QTest::newRow("Monkey's Audio header")
+        << "MonkeysAudioCodecIo" << Bytes::MonkeysAudio().bytes() << 40 << true << false;
+    QTest::newRow("Monkey's Audio magic in a text")
+        << "MonkeysAudioCodecIo" << "MAC 3.99" + text << 40 << false << false;
     QTest::newRow("WavPack block")
-        << "WavPackCodecIo" << Bytes::wavPackBlock(1000, 0, 1000, Bytes::wavPackFlags(2, false, false, 9)) << 20 << true;
-    QTest::newRow("WavPack magic in a text") << "WavPackCodecIo" << "wvpk" + text << 20 << false;
-    QTest::newRow("MusePack stream version 8")
-        << "MusePackCodecIo" << "MPCK" + Bytes::musePackPacket("SH", Bytes::musePackStreamHeader(1000, 0, 0, 2)) << 8
-        << true;
-    QTest::newRow("MusePack stream version 7") << "MusePackCodecIo" << Bytes::musePackSv7(10, 0, 100) << 20 << true;
-    QTest::newRow("MusePack magic in a text") << "MusePackCodecIo" << "MP+Gold" + text << 20 << false;
-    QTest::newRow("OptimFROG header") << "OptimFrogCodecIo" << Bytes::OptimFrog().bytes() << 20 << true;
-    QTest::newRow("OptimFROG magic in a text") << "OptimFrogCodecIo" << "OFR " + text << 20 << false;
-    QTest::newRow("TAK header") << "TakCodecIo" << "tBaK" + Bytes::takBlock(1, Bytes::takStreamInformation(1, 44100, 16, 2))
-                                << 20 << true;
-    QTest::newRow("TAK magic in a text") << "TakCodecIo" << "tBaK" + text << 20 << false;
+        << "WavPackCodecIo" << Bytes::wavPackBlock(1000, 0, 1000, Bytes::wavPackFlags(2, false, false, 9)) << 20 << true
+        << false;
+    QTest::newRow("WavPack magic in a text") << "WavPackCodecIo" << "wvpk" + text << 20 << false << false;
+    const QByteArray streamHeader = "MPCK" + Bytes::musePackPacket("SH", Bytes::musePackStreamHeader(1000, 0, 0, 2));
+    QTest::newRow("MusePack stream version 8") << "MusePackCodecIo" << streamHeader << 8 << true << false;
+    QByteArray wrongChecksum = streamHeader;
+    wrongChecksum[8] = char(wrongChecksum.at(8) ^ 1);
+    QTest::newRow("MusePack stream header with a wrong CRC")
+        << "MusePackCodecIo" << wrongChecksum << 8 << false << false;
+    QTest::newRow("MusePack magic and capitals in a comment")
+        << "MusePackCodecIo" << QByteArray("MPCKIT, the packer") + text << 8 << false << false;
+    QTest::newRow("MusePack stream version 7")
+        << "MusePackCodecIo" << Bytes::musePackSv7(10, 0, 100) << 20 << true << false;
+    QTest::newRow("MusePack magic in a text") << "MusePackCodecIo" << "MP+Gold" + text << 20 << false << false;
+    QTest::newRow("OptimFROG header") << "OptimFrogCodecIo" << Bytes::OptimFrog().bytes() << 20 << true << false;
+    QTest::newRow("OptimFROG magic in a text") << "OptimFrogCodecIo" << "OFR " + text << 20 << false << false;
+    QTest::newRow("TAK header")
+        << "TakCodecIo" << "tBaK" + Bytes::takBlock(1, Bytes::takStreamInformation(1, 44100, 16, 2))
+                                << 20 << true << false;
+    QTest::newRow("TAK magic in a text") << "TakCodecIo" << "tBaK" + text << 20 << false << false;
     // MPEG: frames that run on across the tag's end, and comments whose byte order marks read as
     // Layer I frames that follow each other, but not into the Layer III audio behind them.
     const QByteArray mpeg = TestSupport::readFile(TestSupport::Fixtures::path(QStringLiteral("mpeg/noxing.mp3")));
-    QTest::newRow("MPEG frames across the tag's end") << "MpegCodecIo" << mpeg << 1000 << true;
+    QTest::newRow("MPEG frames across the tag's end") << "MpegCodecIo" << mpeg << 1000 << true << false;
     const int third = TestSupport::laterFrameStarts(mpeg, 0, 2).value(1);
     QTest::newRow("MPEG frames ending at the tag's end") << "MpegCodecIo" << mpeg.left(third) + QByteArray(400, 'x')
-                                                          << third << false;
+                                                          << third << false << false;
+    QTest::newRow("MPEG frames ending at the tag's end, more behind it")
+        << "MpegCodecIo" << mpeg << third << true << true;
+    // One frame in the tag and one behind it are not enough.
+    QTest::newRow("MPEG frame ending at the tag's end, one more behind it")
+        << "MpegCodecIo" << mpeg.left(third) + QByteArray(400, 'x') << 417 << false << false;
     const QByteArray comments = framelikeComment(4).repeated(3);
     QTest::newRow("comments that look like MPEG frames") << "MpegCodecIo" << comments.mid(14) + mpeg
-                                                           << comments.size() - 14 << false;
+                                                           << comments.size() - 14 << false << false;
 }
 
 void TestFreeStreamIo::audioStartInsideATag()
 {
     // Where a tag's sizes may lie, the audio's start inside it counts only where a chance match in
-    // a frame's text cannot make it: the header fields that take only a few values are right, and
-    // MPEG frames run on across the tag's end.
+    // a frame's text cannot make it: a stream header whole, its checksum right where it has one, and
+    // MPEG frames that run on across the tag's end (and whether one ends right there).
     QFETCH(QString, codec);
     QFETCH(QByteArray, bytes);
     QFETCH(int, tagEnd);
     QFETCH(bool, starts);
+    QFETCH(bool, atTagEnd);
     const ICodecIo *probe = StreamIoRegistry::codecIo(codec);
     QVERIFY(probe);
     MemoryStream stream(bytes, QIODevice::ReadOnly);
-    QCOMPARE(probe->startsAudioInsideTag_E(&stream, tagEnd, bytes.size()), starts);
+    bool met = !atTagEnd;
+    QCOMPARE(probe->startsAudioInsideTag_E(&stream, tagEnd, bytes.size(), &met), starts);
+    if (starts)
+        QCOMPARE(met, atTagEnd);
 }
 
 void TestFreeStreamIo::id3v2FooterFlagWithoutFooter_data()

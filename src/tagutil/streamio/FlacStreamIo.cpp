@@ -152,31 +152,87 @@ bool sameFlacStream(const char *a, const char *b)
            && channels(quint8(a[3])) == channels(quint8(b[3]));
 }
 
-// Whether the bytes from from to to hold a frame header of the stream whose first frame header is
-// first: a block length that reaches a later frame hides the frames before it in its block.
-bool flacFrameBetween_E(IoStream *stream, qint64 from, qint64 to, const QByteArray &first)
+// The number a frame header (flacFrameHeaderLength bytes of it there) gives its frame: the frame's
+// number where the stream's blocks are of one size, else its first sample's; and the samples of
+// its block.
+void flacFrameNumber(const char *bytes, quint64 *number, quint64 *samples)
 {
+    const auto byte = [bytes](int i) { return quint8(bytes[i]); };
+    int ones = 0;
+    while (ones < 8 && (byte(4) & (0x80 >> ones)))
+        ++ones;
+    const int length = ones == 0 ? 1 : ones;
+    quint64 value = ones == 0 ? byte(4) : byte(4) & (0xFF >> (ones + 1));
+    for (int i = 5; i < 4 + length; ++i)
+        value = value << 6 | (byte(i) & 0x3F);
+    *number = value;
+    const int code = byte(2) >> 4;
+    const int at = 4 + length;
+    if (code == 1)
+        *samples = 192;
+    else if (code <= 5)
+        *samples = 576u << (code - 2);
+    else if (code == 6)
+        *samples = quint64(byte(at)) + 1;
+    else if (code == 7)
+        *samples = (quint64(byte(at)) << 8 | byte(at + 1)) + 1;
+    else
+        *samples = 256u << (code - 8);
+}
+
+// Whether the bytes from from to to hide audio frames of the stream whose frame header is first
+// (flacFrameHeaderLength bytes there), which follows them: a block length that reaches a later
+// frame takes the frames before it into its block, and the last of them is the frame right before
+// first's. So only a header of that stream (CRC-8 right) whose number comes right before first's
+// counts; frames of another stream, or of the same one's start (a clip in a picture), do not. No
+// frame comes before a stream's first frame: behind one there is nothing to look for. The bytes of
+// last, the block that ends at to, are taken as it was read, but for padding, whose bytes were not.
+bool flacFrameBetween_E(IoStream *stream, const FlacMetadataBlock &last, qint64 from, qint64 to,
+                        const QByteArray &first)
+{
+    quint64 number = 0;
+    quint64 samples = 0;
+    flacFrameNumber(first.constData(), &number, &samples);
+    if (number == 0)
+        return false;
+    const bool variable = quint8(first.at(1)) & 1;
+    // Whether the first count positions of bytes hold such a header.
+    const auto hides = [&](const QByteArray &bytes, int count) {
+        for (int i = bytes.indexOf(char(frameSyncByte)); i >= 0 && i < count;
+             i = bytes.indexOf(char(frameSyncByte), i + 1)) {
+            if (bytes.size() - i < 4 || !sameFlacStream(bytes.constData() + i, first.constData())
+                || flacFrameHeaderLength(bytes.constData() + i, bytes.size() - i) == 0)
+                continue;
+            quint64 hidden = 0;
+            quint64 hiddenSamples = 0;
+            flacFrameNumber(bytes.constData() + i, &hidden, &hiddenSamples);
+            if (variable ? hidden + hiddenSamples == number : hidden + 1 == number)
+                return true;
+        }
+        return false;
+    };
+    if (last.type != FlacMetadataBlock::Padding && last.size() == to - from) {
+        const QByteArray bytes = last.tail.isEmpty() ? last.body : last.body + last.tail;
+        return hides(bytes, bytes.size());
+    }
     constexpr qint64 block = 65536;
     for (qint64 at = from; at < to; at += block) {
         stream->seek_E(at);
         const QByteArray bytes = stream->read_E(std::min(block + flacLongestFrameHeader, to - at));
-        const int count = int(std::min<qint64>(block, bytes.size()));
-        for (int i = bytes.indexOf(char(frameSyncByte)); i >= 0 && i < count;
-             i = bytes.indexOf(char(frameSyncByte), i + 1))
-            if (bytes.size() - i >= 4 && sameFlacStream(bytes.constData() + i, first.constData())
-                && flacFrameHeaderLength(bytes.constData() + i, bytes.size() - i) > 0)
-                return true;
+        if (hides(bytes, int(std::min<qint64>(block, bytes.size()))))
+            return true;
     }
     return false;
 }
 
-// Where the bytes from from on stop being zeros, looking no further than to.
+// Where the bytes from from on stop being zeros, looking no further than to. The first few bytes
+// are read alone: mostly a frame header stands right there, and the audio behind it is not read.
 qint64 flacZerosEnd_E(IoStream *stream, qint64 from, qint64 to)
 {
     constexpr qint64 block = 65536;
-    for (qint64 at = from; at < to; at += block) {
+    for (qint64 at = from, step = flacLongestFrameHeader; at < to; at += step, step = block) {
         stream->seek_E(at);
-        const QByteArray bytes = stream->read_E(std::min(block, to - at));
+        const QByteArray bytes = stream->read_E(std::min(step, to - at));
         for (int i = 0; i < bytes.size(); ++i)
             if (bytes.at(i) != 0)
                 return at + i;
@@ -188,10 +244,10 @@ qint64 flacZerosEnd_E(IoStream *stream, qint64 from, qint64 to)
 // throws unless that is proven. The first frame's header stands at end, whatever its number (a
 // stream cut from a longer one begins at a later frame), or behind zeros that follow end (the rest
 // of a padding block whose length is too small: they count as padding), and the last block hides
-// no frame header of the same stream (a length that reaches a later frame would let the blocks
-// written in its place cover the frames before it). Or the last block is padding of zeros only (a
-// length that lies then takes nothing but zeros), or its length reached the end of the stream and
-// no further. The stream stands anywhere afterwards.
+// no frame of the same stream that comes right before it (a length that reaches a later frame
+// would let the blocks written in its place cover the frames before it). Or the last block is
+// padding of zeros only (a length that lies then takes nothing but zeros), or its length reached
+// the end of the stream and no further. The stream stands anywhere afterwards.
 qint64 flacAudioStart_E(IoStream *stream, const FlacMetadataBlock &last, qint64 end)
 {
     stream->seek_E(last.offset);
@@ -208,7 +264,8 @@ qint64 flacAudioStart_E(IoStream *stream, const FlacMetadataBlock &last, qint64 
     const qint64 first = flacZerosEnd_E(stream, end, std::min(size, end + FlacMetadataBlock::maxBodySize));
     stream->seek_E(first);
     const QByteArray frame = stream->read_E(std::min(flacLongestFrameHeader, size - first));
-    if (flacFrameHeaderLength(frame.constData(), frame.size()) > 0 && !flacFrameBetween_E(stream, body, end, frame))
+    if (flacFrameHeaderLength(frame.constData(), frame.size()) > 0
+        && !flacFrameBetween_E(stream, last, body, end, frame))
         return first;
     if (last.type == FlacMetadataBlock::Padding && flacZerosEnd_E(stream, body, end) == end)
         return end;

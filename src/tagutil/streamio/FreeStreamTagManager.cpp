@@ -111,8 +111,9 @@ constexpr qint64 maximumSearchedPadding = 1 << 20;
 
 // Whether an ADTS frame of raw AAC begins at the stream position: its header, and the frames that
 // follow it at their places with the same layout and sample rate, at least two and on until one
-// begins at or behind through (as many as lie before end).
-bool startsAdtsAudio_E(IoStream *stream, qint64 through, qint64 end)
+// begins at or behind through (as many as lie before end). *atThrough tells whether one of them
+// begins right at through.
+bool startsAdtsAudio_E(IoStream *stream, qint64 through, qint64 end, bool *atThrough = nullptr)
 {
     constexpr qint64 headerLength = 7;
     qint64 position = stream->device()->pos();
@@ -120,9 +121,15 @@ bool startsAdtsAudio_E(IoStream *stream, qint64 through, qint64 end)
     qint64 passed = -1;
     quint8 first1 = 0;
     quint8 first2 = 0;
+    bool met = false;
+    if (atThrough)
+        *atThrough = false;
     for (int frame = 0; frame < 3 || passed < through; ++frame) {
-        if (position + headerLength > end)
+        if (position + headerLength > end) {
+            if (atThrough)
+                *atThrough = met;
             return frame > 0 && passed >= through;
+        }
         stream->seek_E(position);
         const QByteArray header = stream->read_E(headerLength);
         const auto byte = [&header](int i) { return quint8(header.at(i)); };
@@ -137,9 +144,12 @@ bool startsAdtsAudio_E(IoStream *stream, qint64 through, qint64 end)
         const qint64 length = qint64(byte(3) & 0x03) << 11 | qint64(byte(4)) << 3 | byte(5) >> 5;
         if (length < headerLength)
             return false;
+        met = met || (frame > 0 && position == through);
         passed = position;
         position += length;
     }
+    if (atThrough)
+        *atThrough = met;
     return true;
 }
 
@@ -170,12 +180,44 @@ bool startsKnownAudio_E(IoStream *stream, qint64 end)
 }
 
 // Whether raw audio surely begins at the stream position though it lies inside a tag that ends at
-// tagEnd, as ICodecIo::startsAudioInsideTag_E tells it: the stream's codec, or without one (raw
-// AAC) ADTS frames that run on across tagEnd. Containers are not looked for: a container's reader
-// takes its own start where the tags end, or the file does not load.
-bool startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end, const ICodecIo *codec)
+// tagEnd, as ICodecIo::startsAudioInsideTag_E tells it (and *atTagEnd): the stream's codec, or
+// without one (raw AAC) ADTS frames that run on across tagEnd. Containers are not looked for: a
+// container's reader takes its own start where the tags end, or the file does not load.
+bool startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end, const ICodecIo *codec, bool *atTagEnd)
 {
-    return codec ? codec->startsAudioInsideTag_E(stream, tagEnd, end) : startsAdtsAudio_E(stream, tagEnd, end);
+    return codec ? codec->startsAudioInsideTag_E(stream, tagEnd, end, atTagEnd)
+                 : startsAdtsAudio_E(stream, tagEnd, end, atTagEnd);
+}
+
+// The count bytes at offset of the stream: those that lie in the located tag taken from the bytes
+// it was located with (a tag is not read twice), the rest read.
+QByteArray bytesAt_E(IoStream *stream, const TagInfo &info, qint64 offset, qint64 count)
+{
+    QByteArray bytes;
+    const qint64 tagEnd = info.offset() + info.size();
+    if (offset >= info.offset() && offset < tagEnd) {
+        const QList<QByteArray> parts = info.dataParts();
+        qint64 held = 0;
+        for (const QByteArray &part : parts)
+            held += part.size();
+        if (held == info.size()) {
+            const qint64 inTag = std::min(count, tagEnd - offset);
+            bytes.reserve(int(count));
+            qint64 partStart = info.offset();
+            for (const QByteArray &part : parts) {
+                const qint64 from = std::max(offset, partStart);
+                const qint64 to = std::min(offset + inTag, partStart + part.size());
+                if (from < to)
+                    bytes.append(part.constData() + (from - partStart), int(to - from));
+                partStart += part.size();
+            }
+        }
+    }
+    if (bytes.size() < count) {
+        stream->seek_E(offset + bytes.size());
+        bytes += stream->read_E(count - bytes.size());
+    }
+    return bytes;
 }
 
 // Whether the bytes may begin raw audio, before any probe is asked: a frame sync (MPEG, ADTS) or
@@ -203,16 +245,19 @@ bool mayStartAudio(const char *bytes, qint64 count)
 
 // The first position from from to to whose bytes may start the audio (mayStart, handed the bytes
 // there and their count) and where prove (handed the position, the stream standing there) then
-// holds; -1 when there is none. The bytes are read in blocks that overlap by the few that mayStart
-// looks at beyond the first; prove reads what it needs itself, up to end.
+// holds; -1 when there is none. The bytes are taken in blocks that overlap by the few that mayStart
+// looks at beyond the first, no further than those few behind to (those of the tag from its bytes
+// in memory); prove reads what it needs itself, up to end.
 template <typename MayStart, typename Prove>
-qint64 findProvenStart_E(IoStream *stream, qint64 from, qint64 to, qint64 end, MayStart mayStart, Prove prove)
+qint64 findProvenStart_E(IoStream *stream, const TagInfo &info, qint64 from, qint64 to, qint64 end, MayStart mayStart,
+                         Prove prove)
 {
     constexpr qint64 block = 65536;
     constexpr qint64 overlap = 3;
     for (qint64 at = from; at < to; at += block) {
-        stream->seek_E(at);
-        const QByteArray bytes = stream->read_E(std::min(block + overlap, end - at));
+        const qint64 blockEnd = std::min(at + block, to);
+        const QByteArray bytes =
+            bytesAt_E(stream, info, at, blockEnd - at + std::max<qint64>(0, std::min(overlap, end - blockEnd)));
         const qint64 count = std::min({block, to - at, qint64(bytes.size())});
         for (qint64 i = 0; i < count; ++i) {
             if (!mayStart(bytes.constData() + i, bytes.size() - i))
@@ -371,7 +416,7 @@ void FreeStreamTagManager::checkAudioStart_E(const ICodecIo *codec, qint64 audio
             unprovenStart = info->bodyOffset();
             claimedStart = unprovenStart;
         }
-        const bool zeros = unprovenStart >= unprovenEnd || zerosBetween_E(unprovenStart, unprovenEnd);
+        const bool zeros = unprovenStart >= unprovenEnd || zerosBetween_E(*info, unprovenStart, unprovenEnd);
         // Padding other than zeros passes only where the audio, or the next tag, begins right at
         // the tag's end.
         bool proven = zeros || ((i + 1 < leading.size() ? leading.at(i + 1)->offset() == tagEnd
@@ -379,8 +424,9 @@ void FreeStreamTagManager::checkAudioStart_E(const ICodecIo *codec, qint64 audio
                                 && unprovenEnd - unprovenStart <= maximumSearchedPadding);
         // And nowhere in the last frame or the padding may the audio surely begin: a size that
         // reaches a later frame of the audio must not take the frames before it for the tag's.
-        if (proven && claimedStart < (zeros ? unprovenStart : unprovenEnd))
-            proven = !audioStartsInside_E(claimedStart, zeros ? unprovenStart : unprovenEnd, tagEnd, audioEnd, codec);
+        const qint64 searchEnd = zeros ? unprovenStart : unprovenEnd;
+        if (proven && claimedStart < searchEnd)
+            proven = !audioStartsInside_E(*info, claimedStart, searchEnd, unprovenStart == tagEnd, audioEnd, codec);
         if (!proven)
             throw Exception(0x1cef616b_msg, {_stream->identifier(), partName(*info), info->offset(), info->size()});
     }
@@ -397,23 +443,50 @@ bool FreeStreamTagManager::apeFooterEnds_E(const TagInfo &info) const
            && qint64(block.tagSize()) == footer + ApeTagHeader::size - info.bodyOffset();
 }
 
-bool FreeStreamTagManager::zerosBetween_E(qint64 from, qint64 to) const
+bool FreeStreamTagManager::zerosBetween_E(const TagInfo &info, qint64 from, qint64 to) const
 {
     constexpr qint64 block = 65536;
     for (qint64 at = from; at < to; at += block) {
-        _stream->seek_E(at);
-        const QByteArray bytes = _stream->read_E(std::min(block, to - at));
+        const QByteArray bytes = bytesAt_E(_stream, info, at, std::min(block, to - at));
         if (bytes.count('\0') != bytes.size())
             return false;
     }
     return true;
 }
 
-bool FreeStreamTagManager::audioStartsInside_E(qint64 from, qint64 to, qint64 tagEnd, qint64 audioEnd,
-                                               const ICodecIo *codec) const
+bool FreeStreamTagManager::audioStartsInside_E(const TagInfo &info, qint64 from, qint64 to, bool lastFrameEnds,
+                                               qint64 audioEnd, const ICodecIo *codec) const
 {
-    return findProvenStart_E(_stream, from, to, audioEnd, mayStartAudio, [&](qint64) {
-               return startsAudioInsideTag_E(_stream, tagEnd, audioEnd, codec);
+    const qint64 tagEnd = info.offset() + info.size();
+    // Whether the last frame's own fields explain its content, and whether a stream's first header
+    // stands at the tag's end; asked once, where a start is found.
+    int explained = -1;
+    int streamStart = -1;
+    return findProvenStart_E(_stream, info, from, to, audioEnd, mayStartAudio, [&](qint64) {
+               bool atTagEnd = false;
+               if (!startsAudioInsideTag_E(_stream, tagEnd, audioEnd, codec, &atTagEnd))
+                   return false;
+               // Frames in the last frame's content that end right where the tag ends, with the audio
+               // going on behind it, read alike whichever way the sizes are read. Where that content
+               // is what the frame's fields make of it (a picture's image, an object's data, text),
+               // a save carries the frame over whole and keeps the audio behind the tag as it is:
+               // what every player plays stays, so they do not count.
+               if (atTagEnd && lastFrameEnds && info.tagType() == AudioTagType::Id3v2) {
+                   if (explained < 0)
+                       explained = Id3v2TagIo::lastFrameExplained(info) ? 1 : 0;
+                   if (explained)
+                       return false;
+               }
+               // No audio of a stream comes before its first header: where the tag ends on one, the
+               // audio begins there, and what looks like audio in the tag (a clip) is not it.
+               if (streamStart < 0) {
+                   streamStart = 0;
+                   if (codec && tagEnd < audioEnd) {
+                       _stream->seek_E(tagEnd);
+                       streamStart = codec->startsStream_E(_stream, audioEnd) ? 1 : 0;
+                   }
+               }
+               return streamStart == 0;
            }) >= 0;
 }
 
@@ -433,8 +506,8 @@ void FreeStreamTagManager::checkAdtsStart_E(qint64 audioEnd) const
         return count >= 2 && quint8(bytes[0]) == 0xFF && (quint8(bytes[1]) & 0xF6) == 0xF0;
     };
     const auto adtsFrames = [&](qint64 position) { return startsAdtsAudio_E(_stream, position, audioEnd); };
-    if (findProvenStart_E(_stream, start, std::min(audioEnd, start + maximumSearchedPadding), audioEnd, adtsSync,
-                          adtsFrames) >= 0)
+    if (findProvenStart_E(_stream, *last, start, std::min(audioEnd, start + maximumSearchedPadding), audioEnd,
+                          adtsSync, adtsFrames) >= 0)
         throw Exception(0x1cef616b_msg, {_stream->identifier(), partName(*last), last->offset(), last->size()});
 }
 

@@ -40,7 +40,13 @@ public:
     // right where the tag ends; and the audio surely begins nowhere in those bytes nor in the last
     // frame's content, which only the frame's size claims (see ICodecIo::startsAudioInsideTag_E).
     // A size too large, alone or together with the last frame's, would otherwise let a save
-    // overwrite the audio's first bytes, or copy them into another tag. Without the stream's codec,
+    // overwrite the audio's first bytes, or copy them into another tag. Two things are no such
+    // start: what lies before a stream's first header that stands at the tag's end, and frames in
+    // the last frame's content that end right where the tag ends, without padding, where the
+    // frame's own fields explain that content (a clip in an object or picture, text): whichever
+    // way the sizes are read, a save that carries that frame over whole and keeps the audio behind
+    // the tag keeps what players play. The tag's bytes are taken from memory; of the audio only
+    // the few headers the proof asks for are read. Without the stream's codec,
     // the start of any audio or container this program reads counts at a tag's end, and ADTS
     // frames of raw AAC must begin right behind the tags before the audio where they begin within
     // the next megabyte: a tag size too small leaves the rest of the tag in front of them, which a
@@ -87,10 +93,12 @@ private:
     void checkAudioStart_E(const ICodecIo *codec, qint64 audioEnd) const;
     // Whether a footer of an APE tag before the audio stands where its size ends.
     bool apeFooterEnds_E(const TagInfo &info) const;
-    bool zerosBetween_E(qint64 from, qint64 to) const;
-    // Whether the audio surely begins anywhere from from to to, inside a tag that ends at tagEnd
-    // (audioEnd: where the audio ends).
-    bool audioStartsInside_E(qint64 from, qint64 to, qint64 tagEnd, qint64 audioEnd, const ICodecIo *codec) const;
+    // Whether the bytes from from to to, which lie in the tag, are zeros.
+    bool zerosBetween_E(const TagInfo &info, qint64 from, qint64 to) const;
+    // Whether the audio surely begins anywhere from from to to, inside the tag (audioEnd: where the
+    // audio ends); lastFrameEnds: the tag ends with its last frame, no padding behind it.
+    bool audioStartsInside_E(const TagInfo &info, qint64 from, qint64 to, bool lastFrameEnds, qint64 audioEnd,
+                             const ICodecIo *codec) const;
     // Without a codec: throws where ADTS frames begin behind the last tag before the audio but not
     // right at its end (see checkAudioBoundsKnown_E).
     void checkAdtsStart_E(qint64 audioEnd) const;

@@ -6,9 +6,16 @@
 
 #include <algorithm>
 
-bool ICodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end) const
+bool ICodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end, bool *atTagEnd) const
 {
-    return startsAudio_E(stream, end);
+    if (atTagEnd)
+        *atTagEnd = false;
+    return startsStream_E(stream, end);
+}
+
+bool ICodecIo::startsStream_E(IoStream *, qint64) const
+{
+    return false;
 }
 
 QByteArray readCodecHead_E(IoStream *stream, qint64 count, qint64 end)

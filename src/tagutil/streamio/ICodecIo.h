@@ -24,11 +24,19 @@ public:
     // Whether the audio surely begins at the stream position though that lies inside a tag, before
     // tagEnd: a tag whose size lies, alone or together with its last frame's, has taken the audio's
     // first bytes as padding or as the end of that frame. A chance match in the text or picture of a
-    // frame must not count: besides the magic, the header fields that take only a few values are
-    // checked, and a codec whose frames give their lengths (MPEG) follows them from there across
-    // tagEnd into the bytes behind the tag. Nothing at or past end is taken; read errors throw. By
-    // default as startsAudio_E.
-    virtual bool startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end) const;
+    // frame must not count: a stream header counts whole, with its checksum where the format has
+    // one, never by its magic alone, and a codec whose frames give their lengths (MPEG) follows them
+    // from there across tagEnd into the bytes behind the tag. Such a codec sets *atTagEnd when one of
+    // those frames ends right at tagEnd: the frames from tagEnd on are then the same whichever way
+    // the sizes are read. Nothing at or past end is taken; read errors throw. By default as
+    // startsStream_E.
+    virtual bool startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end, bool *atTagEnd = nullptr) const;
+    // Whether the first header of a stream stands at the stream position, one that no audio of the
+    // stream comes before (a stream header, with its checksum where the format has one; an MPEG
+    // frame that carries a Xing, Info or VBRI header; a WavPack block of the first samples): where a
+    // tag ends on one, no audio hides in the tag. Nothing at or past end is taken; read errors throw.
+    // None by default.
+    virtual bool startsStream_E(IoStream *stream, qint64 end) const;
 
 protected:
     // The singletons are never deleted through the interface.

@@ -123,7 +123,7 @@ bool MonkeysAudioCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
     return startsWithMagic_E(stream, end, {"MAC "});
 }
 
-bool MonkeysAudioCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end) const
+bool MonkeysAudioCodecIo::startsStream_E(IoStream *stream, qint64 end) const
 {
     // "MAC " and a version below 8192, which text never makes of its next two bytes; from version
     // 3980 on the descriptor's length, at least its own 52 bytes.

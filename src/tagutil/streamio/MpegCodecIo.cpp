@@ -377,8 +377,10 @@ bool MpegCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
            && bitrateIndex(quint8(header.at(2))) != 15 && startsFrameSequence_E(stream, position, end, header);
 }
 
-bool MpegCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end) const
+bool MpegCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end, bool *atTagEnd) const
 {
+    if (atTagEnd)
+        *atTagEnd = false;
     qint64 position = stream->device()->pos();
     if (position + 4 > end)
         return false;
@@ -388,18 +390,50 @@ bool MpegCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64
     if (quint8(header.at(0)) != 0xFF || byte1 < 0xE0 || !isUsableHeader(header))
         return false;
     qint64 length = frameLength(byte1, byte2);
+    // Whether a frame ends right at tagEnd (and the next follows it there).
+    bool met = false;
     for (int followers = 0; position < tagEnd || followers < 2; ++followers) {
         if (length == 0)
             return false;
         position += length;
         // Audio that ends behind the tag still ran into it.
-        if (position + 4 > end)
+        if (position + 4 > end) {
+            if (atTagEnd)
+                *atTagEnd = met;
             return position >= tagEnd;
+        }
         stream->seek_E(position);
         const QByteArray next = stream->read_E(4);
         if (!continuesStream(next, byte1, byte2))
             return false;
+        met = met || position == tagEnd;
         length = frameLength(byte1, quint8(next.at(2)));
     }
+    if (atTagEnd)
+        *atTagEnd = met;
     return true;
+}
+
+bool MpegCodecIo::startsStream_E(IoStream *stream, qint64 end) const
+{
+    // A frame header whose frame carries a Xing, Info or VBRI header, which only a stream's first
+    // frame does.
+    const qint64 position = stream->device()->pos();
+    if (position + 4 > end)
+        return false;
+    const QByteArray header = stream->read_E(4);
+    if (quint8(header.at(0)) != 0xFF || quint8(header.at(1)) < 0xE0 || !isUsableHeader(header)
+        || bitrateIndex(quint8(header.at(2))) == 15)
+        return false;
+    const qint64 xingAt = position + xingOffset(versionBits(quint8(header.at(1))), (quint8(header.at(3)) >> 6) == 3);
+    if (xingAt + 4 <= end) {
+        stream->seek_E(xingAt);
+        const QByteArray xing = stream->read_E(4);
+        if (xing == "Xing" || xing == "Info")
+            return true;
+    }
+    if (position + 40 > end)
+        return false;
+    stream->seek_E(position + 36);
+    return stream->read_E(4) == "VBRI";
 }

@@ -18,7 +18,8 @@ public:
     // A frame header whose frames follow one another from there across tagEnd, and at least two of
     // them: audio that a tag took in runs on into the bytes behind it. A free-format frame has no
     // length to follow and never counts.
-    bool startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end) const override;
+    bool startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end, bool *atTagEnd = nullptr) const override;
+    bool startsStream_E(IoStream *stream, qint64 end) const override;
 
 private:
     MpegCodecIo() = default;

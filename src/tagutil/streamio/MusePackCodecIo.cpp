@@ -11,6 +11,8 @@
 #include <iterator>
 #include <limits>
 
+#include <zlib.h>
+
 namespace {
 
 // Wide enough for the 70 bits of the longest size field.
@@ -137,15 +139,38 @@ bool MusePackCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
     return startsWithMagic_E(stream, end, {"MPCK", "MP+"});
 }
 
-bool MusePackCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end) const
+bool MusePackCodecIo::startsStream_E(IoStream *stream, qint64 end) const
 {
-    // Stream version 8: "MPCK" and the key of its first packet, two capitals; stream version 7: "MP+",
-    // the version 7 in the low half of the next byte and a frame count below 2^24 (days of audio),
-    // which no text makes of four bytes.
+    // Stream version 8: "MPCK" and its stream header packet whole: the key "SH", the packet's size,
+    // and the CRC-32 of the rest of the packet, the stream version 8 first; magic letters and
+    // capitals in a comment make none. Stream version 7: "MP+", the version 7 in the low half of the
+    // next byte and a frame count below 2^24 (days of audio), which no text makes of four bytes.
     const QByteArray head = readCodecHead_E(stream, 8, end);
-    const auto isCapital = [&head](int i) { return head.at(i) >= 'A' && head.at(i) <= 'Z'; };
-    if (head.size() >= 6 && head.startsWith("MPCK"))
-        return isCapital(4) && isCapital(5);
-    return head.size() >= 8 && head.startsWith("MP+") && (quint8(head.at(3)) & 0x0F) == 7
-           && qFromLittleEndian<quint32>(head.constData() + 4) < (1u << 24);
+    if (head.size() >= 8 && head.startsWith("MP+"))
+        return (quint8(head.at(3)) & 0x0F) == 7 && qFromLittleEndian<quint32>(head.constData() + 4) < (1u << 24);
+    if (head.size() < 8 || !head.startsWith("MPCK") || head.mid(4, 2) != "SH")
+        return false;
+    // The size field: at most a few bytes for a header of a few dozen.
+    qint64 size = 0;
+    int fieldLength = 0;
+    for (int i = 6; i < head.size(); ++i) {
+        const quint8 byte = quint8(head.at(i));
+        size = size << 7 | (byte & 0x7F);
+        ++fieldLength;
+        if ((byte & 0x80) == 0)
+            break;
+        if (i + 1 == head.size())
+            return false;
+    }
+    // Key, size field, checksum and version, and no more than a header holds.
+    const qint64 prefix = 2 + fieldLength;
+    if (size < prefix + 5 || size > 256)
+        return false;
+    const QByteArray packet = head + readCodecHead_E(stream, 4 + size - head.size(), end);
+    if (packet.size() < 4 + size)
+        return false;
+    const char *checksummed = packet.constData() + 4 + prefix + 4;
+    const quint32 checksum = qFromBigEndian<quint32>(packet.constData() + 4 + prefix);
+    return quint8(checksummed[0]) == 8
+           && checksum == quint32(crc32(0, reinterpret_cast<const Bytef *>(checksummed), uInt(size - prefix - 4)));
 }

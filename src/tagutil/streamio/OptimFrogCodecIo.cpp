@@ -79,7 +79,7 @@ bool OptimFrogCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
     return startsWithMagic_E(stream, end, {"OFR "});
 }
 
-bool OptimFrogCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end) const
+bool OptimFrogCodecIo::startsStream_E(IoStream *stream, qint64 end) const
 {
     // "OFR " and a header size that the reader takes (above 14) and no text makes of four bytes.
     const QByteArray head = readCodecHead_E(stream, 8, end);

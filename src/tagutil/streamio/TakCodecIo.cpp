@@ -91,7 +91,7 @@ bool TakCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
     return startsWithMagic_E(stream, end, {"tBaK"});
 }
 
-bool TakCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end) const
+bool TakCodecIo::startsStream_E(IoStream *stream, qint64 end) const
 {
     // "tBaK" and the type of a metadata block (a small number, not the end of the metadata).
     const QByteArray head = readCodecHead_E(stream, 5, end);

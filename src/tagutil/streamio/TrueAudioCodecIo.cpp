@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <zlib.h>
+
 TrueAudioCodecIo *TrueAudioCodecIo::instance()
 {
     static TrueAudioCodecIo *const io = new TrueAudioCodecIo();
@@ -47,17 +49,19 @@ bool TrueAudioCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
     return startsWithMagic_E(stream, end, {"TTA1"});
 }
 
-bool TrueAudioCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end) const
+bool TrueAudioCodecIo::startsStream_E(IoStream *stream, qint64 end) const
 {
-    // "TTA1", then the format (1 plain, 2 encrypted, 3 floating point), the channels, the bits per
-    // sample and the sample rate, each in the range of real files.
-    const QByteArray head = readCodecHead_E(stream, 14, end);
-    if (head.size() < 14 || !head.startsWith("TTA1"))
+    // "TTA1", the format (1 plain, 2 encrypted, 3 floating point), the channels, the bits per sample
+    // and the sample rate, each in the range of real files, the sample count, and the CRC-32 of
+    // those 18 bytes, which text and pictures do not give by chance.
+    const QByteArray head = readCodecHead_E(stream, 22, end);
+    if (head.size() < 22 || !head.startsWith("TTA1"))
         return false;
     const int format = qFromLittleEndian<quint16>(head.constData() + 4);
     const int channels = qFromLittleEndian<quint16>(head.constData() + 6);
     const int bits = qFromLittleEndian<quint16>(head.constData() + 8);
     const quint32 rate = qFromLittleEndian<quint32>(head.constData() + 10);
+    const quint32 checksum = qFromLittleEndian<quint32>(head.constData() + 18);
     return format >= 1 && format <= 3 && channels >= 1 && channels <= 255 && bits >= 8 && bits <= 32 && rate >= 1
-           && rate <= 1000000;
+           && rate <= 1000000 && checksum == quint32(crc32(0, reinterpret_cast<const Bytef *>(head.constData()), 18));
 }

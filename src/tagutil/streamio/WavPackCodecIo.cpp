@@ -16,6 +16,7 @@ constexpr int wavPackHeaderSize = 32;
 constexpr quint32 wavPackUnknownTotal = 0xFFFFFFFF;
 constexpr quint32 wavPackMonoFlag = 1u << 2;
 constexpr quint32 wavPackHybridFlag = 1u << 3;
+constexpr quint32 wavPackInitialBlockFlag = 1u << 11;
 constexpr quint32 wavPackFinalBlockFlag = 1u << 12;
 constexpr int wavPackCustomRateIndex = 15;
 // Metadata sub-block ids (the low six bits): the channel count and layout, the sample rate.
@@ -162,8 +163,10 @@ bool WavPackCodecIo::startsAudio_E(IoStream *stream, qint64 end) const
     return startsWithMagic_E(stream, end, {"wvpk"});
 }
 
-bool WavPackCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end) const
+bool WavPackCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end, bool *atTagEnd) const
 {
+    if (atTagEnd)
+        *atTagEnd = false;
     // "wvpk", a block size that holds at least the rest of the header, and a stream version of
     // those that exist (0x402 to 0x410).
     const QByteArray head = readCodecHead_E(stream, 10, end);
@@ -172,4 +175,19 @@ bool WavPackCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end
     const quint32 blockSize = qFromLittleEndian<quint32>(head.constData() + 4);
     const int version = qFromLittleEndian<quint16>(head.constData() + 8);
     return blockSize >= wavPackHeaderSize - 8 && version >= 0x402 && version <= 0x410;
+}
+
+bool WavPackCodecIo::startsStream_E(IoStream *stream, qint64 end) const
+{
+    // A block as above whose samples are the stream's first: its index is 0, in the byte that
+    // extends it too, and it is the first block of its frame (the later blocks of a frame of more
+    // than two channels carry its index again).
+    const qint64 position = stream->device()->pos();
+    if (!startsAudioInsideTag_E(stream, end, end))
+        return false;
+    stream->seek_E(position);
+    const QByteArray head = readCodecHead_E(stream, wavPackHeaderSize - 4, end);
+    return head.size() == wavPackHeaderSize - 4 && head.at(11) == 0
+           && qFromLittleEndian<quint32>(head.constData() + 16) == 0
+           && (qFromLittleEndian<quint32>(head.constData() + 24) & wavPackInitialBlockFlag);
 }

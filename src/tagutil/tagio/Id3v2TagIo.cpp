@@ -284,6 +284,82 @@ quint64 packedFrameIdentifier(const QString &identifier)
     return key;
 }
 
+// Where text of the ID3v2 encoding (0 ISO-8859-1, 1 UTF-16 with byte order marks, 2 UTF-16BE,
+// 3 UTF-8) at bytes ends: with one, behind the terminator of its first string; otherwise at count,
+// its strings apart by terminators. -1 where the bytes are no such text: a control character, a
+// broken sequence, a noncharacter, or (with one) no terminator.
+qint64 id3v2TextEnd(const uchar *bytes, qint64 count, int encoding, bool one)
+{
+    const auto allowed = [](quint32 c) {
+        return (c >= 0x20 && c < 0x7F) || c == 0x09 || c == 0x0A || c == 0x0D
+               || (c >= 0xA0 && c != 0xFFFE && c != 0xFFFF);
+    };
+    if (encoding == 0 || encoding == 3) {
+        for (qint64 i = 0; i < count;) {
+            const quint32 lead = bytes[i];
+            if (lead == 0) {
+                if (one)
+                    return i + 1;
+                ++i;
+                continue;
+            }
+            if (encoding == 0 || lead < 0x80) {
+                if (!allowed(lead))
+                    return -1;
+                ++i;
+                continue;
+            }
+            const int more = lead >= 0xC2 && lead <= 0xDF   ? 1
+                             : lead >= 0xE0 && lead <= 0xEF ? 2
+                             : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                            : -1;
+            if (more < 0 || count - i <= more)
+                return -1;
+            quint32 c = lead & (0x3F >> more);
+            for (int k = 1; k <= more; ++k) {
+                if ((bytes[i + k] & 0xC0) != 0x80)
+                    return -1;
+                c = c << 6 | (bytes[i + k] & 0x3F);
+            }
+            const quint32 least = more == 1 ? 0x80 : more == 2 ? 0x800 : 0x10000;
+            if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || !allowed(c))
+                return -1;
+            i += 1 + more;
+        }
+        return one ? -1 : count;
+    }
+    bool bigEndian = encoding == 2;
+    bool stringStart = true;
+    for (qint64 i = 0; i + 1 < count; i += 2) {
+        quint32 unit = bigEndian ? quint32(bytes[i]) << 8 | bytes[i + 1] : quint32(bytes[i + 1]) << 8 | bytes[i];
+        if (encoding == 1 && stringStart && (unit == 0xFEFF || unit == 0xFFFE)) {
+            bigEndian = unit == 0xFEFF ? bigEndian : !bigEndian;
+            stringStart = false;
+            continue;
+        }
+        stringStart = false;
+        if (unit == 0) {
+            if (one)
+                return i + 2;
+            stringStart = true;
+            continue;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 3 >= count)
+                return -1;
+            const quint32 low =
+                bigEndian ? quint32(bytes[i + 2]) << 8 | bytes[i + 3] : quint32(bytes[i + 3]) << 8 | bytes[i + 2];
+            if (low < 0xDC00 || low > 0xDFFF)
+                return -1;
+            i += 2;
+            continue;
+        }
+        if ((unit >= 0xDC00 && unit <= 0xDFFF) || !allowed(unit))
+            return -1;
+    }
+    return one || count % 2 != 0 ? -1 : count;
+}
+
 } // namespace
 
 const Id3v2TagIo *Id3v2TagIo::instance()
@@ -627,6 +703,60 @@ qint64 Id3v2TagIo::paddingOffset(const TagInfo &info, qint64 *lastFrameContent)
     if (lastFrameContent && lastContent >= 0)
         *lastFrameContent = headerSize + lastContent;
     return headerSize + end;
+}
+
+bool Id3v2TagIo::lastFrameExplained(const TagInfo &info)
+{
+    qint64 content = -1;
+    const qint64 end = paddingOffset(info, &content);
+    const int version = info.version();
+    const qint64 headerLength = version == 2 ? 6 : 10;
+    if (content < headerLength || end < content || info.isUnsynchronised() || info.isCompressed())
+        return false;
+    const QByteArray data = info.data();
+    if (end > data.size())
+        return false;
+    const auto *header = reinterpret_cast<const uchar *>(data.constData() + content - headerLength);
+    // Compressed, encrypted, grouped or unsynchronised content, or a data length before it.
+    if (version != 2 && (header[9] & (version == 3 ? 0xE0 : 0x4F)))
+        return false;
+    const QByteArray id = QByteArray(reinterpret_cast<const char *>(header), version == 2 ? 3 : 4);
+    const auto *bytes = reinterpret_cast<const uchar *>(data.constData() + content);
+    const qint64 count = end - content;
+    if (id == "PRIV")
+        return id3v2TextEnd(bytes, count, 0, true) >= 0;
+    if (count < 1 || bytes[0] > 3)
+        return false;
+    const int encoding = bytes[0];
+    qint64 at = 1;
+    // A string of the frame ends at (false when it does not).
+    const auto string = [&](int stringEncoding) {
+        const qint64 length = at < count ? id3v2TextEnd(bytes + at, count - at, stringEncoding, true) : -1;
+        at += length;
+        return length >= 0;
+    };
+    if (id.startsWith('T'))
+        return id3v2TextEnd(bytes + 1, count - 1, encoding, false) >= 0;
+    if (id == "COMM" || id == "USLT" || id == "COM" || id == "ULT") {
+        if (count < 4)
+            return false;
+        for (int i = 1; i < 4; ++i)
+            if (((bytes[i] | 0x20) < 'a' || (bytes[i] | 0x20) > 'z') && bytes[i] != 0)
+                return false;
+        at = 4;
+        return string(encoding) && id3v2TextEnd(bytes + at, count - at, encoding, false) >= 0;
+    }
+    // A picture's or an object's data: whatever the fields before it leave.
+    if (id == "APIC" || id == "GEOB" || id == "GEO")
+        return string(0) && (id != "APIC" || (at < count && bytes[at++] <= 20)) && (id == "APIC" || string(encoding))
+               && string(encoding);
+    if (id == "PIC") {
+        if (count < 5 || id3v2TextEnd(bytes + 1, 3, 0, false) < 0 || bytes[4] > 20)
+            return false;
+        at = 5;
+        return string(encoding);
+    }
+    return false;
 }
 
 quint32 Id3v2TagIo::fromSyncSafeInteger(const char *bytes)

@@ -66,6 +66,13 @@ public:
     // lastFrameContent receives where the content of that last frame begins, counted the same way
     // (-1 without one): the bytes up to the padding that only the frame's size vouches for.
     static qint64 paddingOffset(const TagInfo &info, qint64 *lastFrameContent = nullptr);
+    // Whether the content of that last frame is what the frame's own fields make of it: the data of
+    // a picture, an encapsulated object or a private frame behind fields of their form, or text
+    // (a text frame's, a comment's, lyrics) that is text through and through in its encoding: no
+    // control characters, no broken sequences. Bytes that lying sizes took in from the audio make
+    // no such text. False behind unsynchronisation, compression or encryption, for frames of other
+    // kinds, and where the TagInfo does not hold the tag's bytes.
+    static bool lastFrameExplained(const TagInfo &info);
     // Four bytes (most significant first) as a sync-safe number, or as a plain 32-bit number when
     // any byte has bit 7 set.
     static quint32 fromSyncSafeInteger(const char *bytes);
