@@ -360,7 +360,9 @@ bool FileStream::Device::isAsKnown() const
     if (!_positional)
         return true;
     struct stat status;
-    if (::fstat(handle(), &status) != 0 || qint64(status.st_size) != size())
+    // A file without a name any more was replaced (another save renamed its new file over it): a
+    // save into it would be lost.
+    if (::fstat(handle(), &status) != 0 || status.st_nlink == 0 || qint64(status.st_size) != size())
         return false;
     // Read again without the device's own error state: a block that cannot be read is not known.
     const auto readAgain = [](void *device, qint64 offset, char *data, qint64 count) {

@@ -40,9 +40,10 @@ public:
 
         // Whether the file is open and read and written at the position (a regular file).
         bool isPositional() const { return _positional; }
-        // Whether the file still is as this device knows it, its own writes included: its size, and
-        // the bytes of every block it keeps. Another program may have written it since they were
-        // read; a save that holds the file's lock asks before it trusts them.
+        // Whether the file still is as this device knows it, its own writes included: a name still
+        // leads to it, its size, and the bytes of every block it keeps. Another program may have
+        // written or replaced it since they were read; a save that holds the file's lock asks
+        // before it trusts them.
         bool isAsKnown() const;
         // The device and inode of the open file, as its open found them; false while not positional.
         bool fileId(quint64 *device, quint64 *inode) const

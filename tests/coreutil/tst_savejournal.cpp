@@ -2241,10 +2241,19 @@ private slots:
 
     // A save whose file another program wrote after it was read (that program's save ended while
     // this one waited for the lock, or before this one took it): the edits were made from bytes
-    // that are no longer there, and the bytes this save keeps would mix the two saves. It is
-    // refused, and the other save stays whole.
+    // that are no longer there, and the bytes this save keeps would mix the two saves; a save
+    // beside of the other program put a new file in its place, and this save would go into a file
+    // that no name leads to any more. It is refused, and the other save stays whole.
+    void saveOfAChangedFileRefused_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("written in place") << false;
+        QTest::newRow("replaced by a rename") << true;
+    }
+
     void saveOfAChangedFileRefused()
     {
+        QFETCH(bool, replaced);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("song.bin"));
@@ -2254,7 +2263,15 @@ private slots:
         // The read that the edits are made from.
         stream.seek_E(0);
         QCOMPARE(stream.read_E(64), originalOf(Plan::TwoRanges).left(64));
-        const QByteArray other = writeOtherBytes(file);
+        QByteArray other;
+        if (replaced) {
+            const QString beside = dir.filePath(QStringLiteral("song.bin.new"));
+            writeFile(beside, originalOf(Plan::TwoRanges));
+            other = writeOtherBytes(beside);
+            QVERIFY(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(file).constData()) == 0);
+        } else {
+            other = writeOtherBytes(file);
+        }
         EditStream edits(&stream);
         for (const int at : {300, 8000}) {
             edits.seek_E(at);
