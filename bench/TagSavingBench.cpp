@@ -236,8 +236,9 @@ bool writeWhole(int descriptor, const char *data, qint64 size)
 #endif
 
 // The file system's own work of an atomic save beside, and nothing else: a new file beside the old
-// one takes its whole room and gets the old file's bytes (in steps of the size our saves use), is
-// flushed and renamed over the old one, and then the folder is flushed.
+// one takes its whole room and gets the old file's bytes (in steps of the size our saves use, each
+// sent on to the disk at once), is flushed and renamed over the old one, and then the folder is
+// flushed.
 bool saveBesideByCopy(const QString &path, const QString &)
 {
 #ifdef Q_OS_UNIX
@@ -253,18 +254,25 @@ bool saveBesideByCopy(const QString &path, const QString &)
     bool ok = copy >= 0;
     // Its whole room first, as our saves take it.
     struct stat status {};
-    ok = ok && ::fstat(old, &status) == 0 && (status.st_size == 0 || ::posix_fallocate(copy, 0, status.st_size) == 0);
+    ok = ok && ::fstat(old, &status) == 0
+         && (status.st_size == 0 || ::posix_fallocate(copy, 0, status.st_size) == 0);
     // The kernel copies within the file system where it can (as our saves do), through the
     // buffer where it cannot.
     bool inKernel = true;
     while (ok && inKernel) {
+        const off_t at = ::lseek(copy, 0, SEEK_CUR);
         const ssize_t copied = ::copy_file_range(old, nullptr, copy, nullptr, size_t(stepSize), 0);
         if (copied == 0)
             break;
+#ifdef Q_OS_LINUX
+        // Each step on its way to the disk at once, as ours are: the flush then waits for less.
+        if (copied > 0)
+            ::sync_file_range(copy, at, copied, SYNC_FILE_RANGE_WRITE);
+#endif
         if (copied < 0) {
-            const bool started = ::lseek(copy, 0, SEEK_CUR) > 0;
+            const int error = errno;
             inKernel = false;
-            ok = !started && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL);
+            ok = at == 0 && (error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL);
         }
     }
     while (ok && !inKernel) {
@@ -273,7 +281,12 @@ bool saveBesideByCopy(const QString &path, const QString &)
             ok = read == 0;
             break;
         }
+        const off_t at = ::lseek(copy, 0, SEEK_CUR);
         ok = writeWhole(copy, buffer.data(), read);
+#ifdef Q_OS_LINUX
+        if (ok)
+            ::sync_file_range(copy, at, read, SYNC_FILE_RANGE_WRITE);
+#endif
     }
     ok = ok && ::fsync(copy) == 0;
     if (copy >= 0)
