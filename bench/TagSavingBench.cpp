@@ -36,11 +36,13 @@
 // one; a third pass saves copies that have a second hard link, which keeps them on the in-place
 // path that every growing save took before. Prints that pass too, the ratio beside / in place, and
 // the peak memory of one save above the memory before it (the most of any file). A last pass does
-// the file system's own work of an atomic save beside, alone, on the same fresh copies: each file
-// copied whole into a new file beside it (within the kernel where it can, as ours are), which is flushed and renamed over the old one,
-// and the folder flushed; the old file is let go of on a thread of its own, as ours is. Every run
-// prints the ratio of our saves beside to that reference, in all and per file suffix, with the
-// peak memory of each suffix's saves beside.
+// the file system's own work of an atomic save beside, alone, on the same fresh copies: a new file
+// beside each takes its room and gets the old bytes (within the kernel where it can, each step sent
+// on to the disk at once, as ours are), is flushed and renamed over the old one, and the folder is
+// flushed; the old file is let go of on a thread of its own, as ours is. Every run prints the ratio
+// of our saves beside to that reference, in all and per file suffix, with the peak memory of each
+// suffix's saves beside (in a folder of several files, the first save takes the heap memory that
+// the later ones find again: measure a suffix's memory in a folder of its own).
 //
 // A growing save of ours that moves the audio is flushed by itself, in both passes: the new file
 // before its rename and the folder after it, or each step of the save in place. One that keeps every
