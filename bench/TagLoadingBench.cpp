@@ -43,6 +43,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
@@ -346,7 +347,9 @@ int main(int argc, char *argv[])
     if (folder.isEmpty())
         return usage();
 
-    const QStringList paths = benchCorpusAudioFiles(folder);
+    // Under their absolute paths, as the file collection hands files to its loader: a relative one
+    // costs each file a look at the working folder that a load never pays.
+    const QStringList paths = benchCorpusAudioFiles(QDir::cleanPath(QDir(folder).absolutePath()));
     if (paths.isEmpty()) {
         fprintf(stderr, "bench_tagloading: no audio files in %s\n", qPrintable(folder));
         return 1;

@@ -35,7 +35,14 @@
 // large files, e.g. from quavero-savekill make). Such a save goes into a new file beside the old
 // one; a third pass saves copies that have a second hard link, which keeps them on the in-place
 // path that every growing save took before. Prints that pass too, the ratio beside / in place, and
-// the peak memory of one save above the memory before it (the most of any file).
+// the peak memory of one save above the memory before it (the most of any file). A last pass does
+// the file system's own work of an atomic save beside, alone, on the same fresh copies: a new file
+// beside each takes its room and gets the old bytes (within the kernel where it can, each step sent
+// on to the disk at once, as ours are), is flushed and renamed over the old one, and the folder is
+// flushed; the old file is let go of on a thread of its own, as ours is. Every run prints the ratio
+// of our saves beside to that reference, in all and per file suffix, with the peak memory of each
+// suffix's saves beside (in a folder of several files, the first save takes the heap memory that
+// the later ones find again: measure a suffix's memory in a folder of its own).
 //
 // A growing save of ours that moves the audio is flushed by itself, in both passes: the new file
 // before its rename and the folder after it, or each step of the save in place. One that keeps every
@@ -78,7 +85,14 @@
 #include <cstdio>
 #include <functional>
 
+#include <memory>
+#include <thread>
+#include <vector>
+
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -120,6 +134,10 @@ LeftoverLookBatch *currentLeftoverLooks = nullptr;
 QString growingComment;
 const bool verboseRounds = qEnvironmentVariableIsSet("BENCH_ROUNDS");
 qint64 peakSaveKiB = 0;
+// With --grow, the most memory one save beside of each suffix took above its start.
+QMap<QString, qint64> peakSaveKiBBySuffix;
+// Whether the running saves of ours go beside (not kept in place by a second link).
+bool savingBeside = false;
 bool flushEachSave = false;
 bool peerReadsProperties = true;
 
@@ -164,7 +182,12 @@ bool saveWithQuavero(const QString &path, const QString &title)
         benchResetPeakMemory();
         const qint64 before = benchResidentMemoryKiB();
         file.saveTag_E(AudioTagType::All, currentLeftoverLooks);
-        peakSaveKiB = std::max(peakSaveKiB, benchPeakMemoryKiB() - before);
+        const qint64 taken = benchPeakMemoryKiB() - before;
+        peakSaveKiB = std::max(peakSaveKiB, taken);
+        if (savingBeside) {
+            qint64 &ofSuffix = peakSaveKiBBySuffix[QFileInfo(path).suffix().toLower()];
+            ofSuffix = std::max(ofSuffix, taken);
+        }
     } catch (const Exception &) {
         return false;
     }
@@ -192,6 +215,97 @@ bool saveWithTagLib(const QString &path, const QString &title)
     if (!growingComment.isEmpty())
         file.tag()->setComment(TagLib::String(growingComment.toUtf8().constData(), TagLib::String::UTF8));
     return file.save();
+}
+
+// The old files the reference pass let go of, closed on threads of their own (joined once a round's
+// time has stopped): freeing the blocks of a replaced file takes milliseconds, which our saves
+// spend on a thread of their own too.
+std::vector<std::thread> referenceClosers;
+
+#ifdef Q_OS_UNIX
+// Writes all of size bytes, or fails.
+bool writeWhole(int descriptor, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(descriptor, data, size_t(size));
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+#endif
+
+// The file system's own work of an atomic save beside, and nothing else: a new file beside the old
+// one takes its whole room and gets the old file's bytes (in steps of the size our saves use, each
+// sent on to the disk at once), is flushed and renamed over the old one, and then the folder is
+// flushed.
+bool saveBesideByCopy(const QString &path, const QString &)
+{
+#ifdef Q_OS_UNIX
+    constexpr qint64 stepSize = 4 * 1024 * 1024;
+    static std::vector<char> buffer(static_cast<size_t>(stepSize));
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray temporary = name + ".bench-copy";
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int old = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (old < 0)
+        return false;
+    const int copy = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    bool ok = copy >= 0;
+    // Its whole room first, as our saves take it.
+    struct stat status {};
+    ok = ok && ::fstat(old, &status) == 0
+         && (status.st_size == 0 || ::posix_fallocate(copy, 0, status.st_size) == 0);
+    // The kernel copies within the file system where it can (as our saves do), through the
+    // buffer where it cannot.
+    bool inKernel = true;
+    while (ok && inKernel) {
+        const off_t at = ::lseek(copy, 0, SEEK_CUR);
+        const ssize_t copied = ::copy_file_range(old, nullptr, copy, nullptr, size_t(stepSize), 0);
+        if (copied == 0)
+            break;
+#ifdef Q_OS_LINUX
+        // Each step on its way to the disk at once, as ours are: the flush then waits for less.
+        if (copied > 0)
+            ::sync_file_range(copy, at, copied, SYNC_FILE_RANGE_WRITE);
+#endif
+        if (copied < 0) {
+            const int error = errno;
+            inKernel = false;
+            ok = at == 0 && (error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL);
+        }
+    }
+    while (ok && !inKernel) {
+        const ssize_t read = ::read(old, buffer.data(), buffer.size());
+        if (read <= 0) {
+            ok = read == 0;
+            break;
+        }
+        const off_t at = ::lseek(copy, 0, SEEK_CUR);
+        ok = writeWhole(copy, buffer.data(), read);
+#ifdef Q_OS_LINUX
+        if (ok)
+            ::sync_file_range(copy, at, read, SYNC_FILE_RANGE_WRITE);
+#endif
+    }
+    ok = ok && ::fsync(copy) == 0;
+    if (copy >= 0)
+        ok = ::close(copy) == 0 && ok;
+    ok = ok && ::rename(temporary.constData(), name.constData()) == 0;
+    if (!ok && copy >= 0)
+        ::unlink(temporary.constData());
+    const int directory = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && directory >= 0 && ::fsync(directory) == 0;
+    if (directory >= 0)
+        ::close(directory);
+    referenceClosers.emplace_back([old] { ::close(old); });
+    return ok;
+#else
+    Q_UNUSED(path)
+    return false;
+#endif
 }
 
 QString titleReadByTagLib(const QString &path)
@@ -283,6 +397,12 @@ QString minAndMedian(QList<double> times)
                            : QStringLiteral("%1/%2").arg(times.first(), 0, 'f', 1).arg(times.at(times.size() / 2), 0, 'f', 1);
 }
 
+// The ratio of two times, or 0 without the second.
+double ratioOf(double ours, double reference)
+{
+    return reference > 0 ? ours / reference : 0.0;
+}
+
 // --grow: every round on fresh copies, so that every save must grow the tag.
 int runGrowing(const QString &folder, const QStringList &paths, const QString &work, int repeat, bool runQuavero,
                bool runTagLib)
@@ -290,17 +410,24 @@ int runGrowing(const QString &folder, const QStringList &paths, const QString &w
     growingComment = makeGrowingComment();
     printf("%d files in %s, %d rounds, every save grows the tag; ours that move the audio flush themselves "
            "(beside: the file before its rename, the folder after; in place: each step), ours that grow at the "
-           "end flush nothing, %s\n",
+           "end flush nothing, %s; the file system's own atomic save beside (copy, flushes, rename) as the "
+           "reference\n",
            int(paths.size()), qPrintable(folder), repeat,
            flushEachSave ? "TagLib's flushed after each save (fsync): equal durability"
                          : "TagLib's not flushed (unequal durability: --on-disk flushes them)");
-    enum Pass { Beside, InPlace, Peer };
-    const char *names[] = {"quavero beside", "quavero in place", flushEachSave ? "taglib flushed" : "taglib"};
-    QList<double> times[3];
-    int failures[3] = {};
+    enum Pass { Beside, InPlace, Peer, Reference, PassCount };
+    const char *names[] = {"quavero beside", "quavero in place", flushEachSave ? "taglib flushed" : "taglib",
+                           "file system beside"};
+    QList<double> times[PassCount];
+    int failures[PassCount] = {};
+    // Each suffix's time per file in every round, of our saves beside and of the reference.
+    QMap<QString, QList<double>> suffixTimes[PassCount];
+    QMap<QString, int> counts;
+    for (const QString &path : paths)
+        ++counts[QFileInfo(path).suffix().toLower()];
     for (int round = 0; round < repeat; ++round) {
-        for (int pass = Beside; pass <= Peer; ++pass) {
-            if ((pass == Peer && !runTagLib) || (pass != Peer && !runQuavero))
+        for (int pass = Beside; pass < PassCount; ++pass) {
+            if ((pass == Peer && !runTagLib) || ((pass == Beside || pass == InPlace) && !runQuavero))
                 continue;
             // A hard-linked file cannot be renamed over without splitting its names: saved in place.
             const QStringList files = freshCopies(folder, paths, work + QStringLiteral("/pass%1").arg(pass), pass == InPlace);
@@ -314,26 +441,53 @@ int runGrowing(const QString &folder, const QStringList &paths, const QString &w
             LeftoverLookBatch leftoverLooks;
             currentBatchCache = &cache;
             currentLeftoverLooks = &leftoverLooks;
-            const qint64 elapsed = runRound(files, round, pass == Peer ? saveWithTagLib : saveWithQuavero, &failed,
-                                            nullptr, pass == Peer && flushEachSave);
+            SuffixTimes bySuffix;
+            savingBeside = pass == Beside;
+            const std::function<bool(const QString &, const QString &)> save =
+                pass == Peer ? saveWithTagLib : pass == Reference ? saveBesideByCopy : saveWithQuavero;
+            const qint64 elapsed = runRound(files, round, save, &failed, &bySuffix, pass == Peer && flushEachSave);
+            for (std::thread &closer : referenceClosers)
+                closer.join();
+            referenceClosers.clear();
             currentBatchCache = nullptr;
             currentLeftoverLooks = nullptr;
             failures[pass] += failed;
             times[pass] << elapsed / 1000.0 / paths.size();
+            for (auto it = bySuffix.cbegin(); it != bySuffix.cend(); ++it)
+                suffixTimes[pass][it.key()] << it.value() / 1000.0 / counts.value(it.key());
             if (verboseRounds)
                 printf("round %d %s %.1f\n", round, names[pass], times[pass].last());
         }
     }
     printf("%18s %16s %8s\n", "pass", "us/f min/median", "failed");
-    for (int pass = Beside; pass <= Peer; ++pass)
+    for (int pass = Beside; pass < PassCount; ++pass)
         if (!times[pass].isEmpty())
             printf("%18s %16s %8d\n", names[pass], qPrintable(minAndMedian(times[pass])), failures[pass]);
-    if (runQuavero) {
-        std::sort(times[Beside].begin(), times[Beside].end());
-        std::sort(times[InPlace].begin(), times[InPlace].end());
-        printf("beside / in place: min %.2f, median %.2f; peak memory of one save %lld KiB above its start\n",
-               times[Beside].first() / times[InPlace].first(),
-               times[Beside].at(repeat / 2) / times[InPlace].at(repeat / 2), peakSaveKiB);
+    if (!runQuavero)
+        return 0;
+    for (const int pass : {Beside, InPlace, Reference})
+        std::sort(times[pass].begin(), times[pass].end());
+    printf("beside / in place: min %.2f, median %.2f; peak memory of one save %lld KiB above its start\n",
+           times[Beside].first() / times[InPlace].first(),
+           times[Beside].at(repeat / 2) / times[InPlace].at(repeat / 2), peakSaveKiB);
+    printf("beside / file system beside: min %.2f, median %.2f\n",
+           ratioOf(times[Beside].first(), times[Reference].first()),
+           ratioOf(times[Beside].at(repeat / 2), times[Reference].at(repeat / 2)));
+    // Per suffix: the best and the middle round of each, and the peak memory of its saves.
+    printf("%8s %6s %22s %22s %16s %10s\n", "suffix", "files", "beside us/f min/med", "file system min/med",
+           "ratio min/med", "beside KiB");
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        QList<double> ours = suffixTimes[Beside].value(it.key());
+        QList<double> reference = suffixTimes[Reference].value(it.key());
+        std::sort(ours.begin(), ours.end());
+        std::sort(reference.begin(), reference.end());
+        if (ours.isEmpty() || reference.isEmpty())
+            continue;
+        printf("%8s %6d %22s %22s %7.2f/%-8.2f %10lld\n", qPrintable(it.key()), it.value(),
+               qPrintable(minAndMedian(ours)), qPrintable(minAndMedian(reference)),
+               ratioOf(ours.first(), reference.first()),
+               ratioOf(ours.at(ours.size() / 2), reference.at(reference.size() / 2)),
+               peakSaveKiBBySuffix.value(it.key()));
     }
     return 0;
 }

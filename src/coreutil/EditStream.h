@@ -71,6 +71,8 @@ public:
     void keepUnchangedBase_E();
     // Copies count new bytes from the store at source; throws on a failed read of the scratch file.
     void readAdded_E(qint64 source, char *data, qint64 count) const;
+    // The new bytes from source on where they lie in memory; null when they went to a scratch file.
+    const char *addedInMemory(qint64 source) const { return _scratch < 0 ? _memory.constData() + source : nullptr; }
 
 private:
     class Device;

@@ -365,6 +365,18 @@ public:
     int put(const EditStream::Piece &piece, qint64 start)
     {
         const bool bigBase = piece.kind == EditStream::PieceKind::Base && piece.length >= kernelCopyLength;
+        // A long run of new bytes in memory (a grown tag) is written from there, not copied first.
+        const char *added = piece.kind == EditStream::PieceKind::Added && piece.length >= directAddedLength
+                                ? _edits.addedInMemory(piece.source)
+                                : nullptr;
+        if (added) {
+            if (const int error = flush())
+                return error;
+            const int error = FileStream::Device::writeDescriptor(_target, start, added, piece.length);
+            if (error == 0)
+                startWriteback(_target, start, piece.length);
+            return error;
+        }
         if (bigBase || piece.kind == EditStream::PieceKind::Zero) {
             if (const int error = flush())
                 return error;
@@ -399,6 +411,7 @@ private:
     // other size.
     static constexpr qint64 kernelCopyLength = 256 * 1024;
     static constexpr qint64 gatherLength = 1024 * 1024;
+    static constexpr qint64 directAddedLength = 64 * 1024;
 
     // Copies count bytes of the old file from source, through a window of it read at once; a
     // window grows with each refill: one short piece (an unchanged header) costs no mebibyte, a
@@ -442,7 +455,9 @@ private:
     // The bytes of the old file from _windowStart on, which short base pieces are taken from.
     QByteArray _window;
     qint64 _windowStart = 0;
-    qint64 _windowLength = 32 * 1024;
+    // Half a page: the first refill reads one page (the unchanged header before a grown tag), not
+    // tens of KiB of audio that the kernel copies anyway.
+    qint64 _windowLength = FileCommit::pageSize / 2;
     // Where the kernel does not copy between files.
     QByteArray _copyBuffer;
 };

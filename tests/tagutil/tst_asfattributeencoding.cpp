@@ -191,6 +191,10 @@ private slots:
     void discTocIsTheBinaryTable();
     void withoutContentDescriptionAllAreAttributes();
     void contentDescriptionPayload();
+    void utf16Texts_data();
+    void utf16Texts();
+    void longNamesAreCut_data();
+    void longNamesAreCut();
     void supportedTags();
 };
 
@@ -445,6 +449,56 @@ void TestAsfAttributeEncoding::contentDescriptionPayload()
     // Lengths of title, author, copyright, description and rating; then the texts present.
     QCOMPARE(description.toPayload().toHex(),
              QByteArray("0000" "0a00" "0000" "0200" "0000" "61000d000a0062000000" "0000"));
+}
+
+void TestAsfAttributeEncoding::utf16Texts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("expected"); // little-endian UTF-16 with its terminator
+
+    QTest::newRow("empty") << QString() << QByteArray(2, '\0');
+    QTest::newRow("latin, greek and beyond the BMP")
+        << QStringLiteral("a\u03a9\U0001F600") << QByteArray::fromHex("6100a9033dd800de0000");
+    QString lines;
+    for (int i = 0; lines.size() < 60000; ++i)
+        lines += QStringLiteral("Line %1 \u00e4\u6f22\n").arg(i);
+    QString crLf = lines;
+    crLf.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    QTest::newRow("60,000 characters, lines as CR LF") << lines << utf16(crLf);
+}
+
+void TestAsfAttributeEncoding::utf16Texts()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(AsfAttributeEncoding::utf16Text(text), expected);
+}
+
+void TestAsfAttributeEncoding::longNamesAreCut_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("kept"); // characters of the name written
+
+    // The name's bytes with their terminator must fit the 16-bit length field.
+    QTest::newRow("short") << 3 << 3;
+    QTest::newRow("longest whole") << 32766 << 32766;
+    QTest::newRow("one more") << 32767 << 32766;
+    QTest::newRow("far longer") << 40000 << 32766;
+}
+
+void TestAsfAttributeEncoding::longNamesAreCut()
+{
+    QFETCH(int, length);
+    QFETCH(int, kept);
+    QString name(length, QLatin1Char('n'));
+    name[0] = QChar(0x6f22);
+    AsfAttributeEncoding::Lists lists;
+    AsfAttributeEncoding::appendAsfAttribute(AsfAttribute(name, utf16(QStringLiteral("v")), 0), lists);
+    QCOMPARE(lists.contentList().size(), 1);
+    const QByteArray entry = lists.contentList().first();
+    QCOMPARE(int(le(entry, 0, 2)), kept * 2 + 2);
+    QCOMPARE(entry.mid(2, kept * 2 + 2), utf16(name.left(kept)));
+    QCOMPARE(render(entry, false), QStringLiteral("%1|0|v").arg(name.left(kept)));
 }
 
 void TestAsfAttributeEncoding::supportedTags()

@@ -468,6 +468,15 @@ void TestId3v2Structure::frameSizeCoding_data()
     const QByteArray two = id3Frame(4, "PRIV", QByteArray(256, 'a'), 0, 0, true) + id3Frame(4, "TIT2", bytesOf("\0x"), 0, 0, true);
     QTest::newRow("plain sizes found by the walk") << two << false << QList<int>{256, 2};
     QTest::newRow("garbage after the frames") << id3Frame(4, "PRIV", QByteArray(20, 'a')) + "garbage!!!!" << false << QList<int>{20};
+    // Padding counts only when every byte of it is zero, the first, the last, and in a tail
+    // shorter than a frame header.
+    const QByteArray small = id3Frame(4, "PRIV", QByteArray(20, 'a'));
+    QTest::newRow("zeros after the frames") << small + QByteArray(30, '\0') << true << QList<int>{20};
+    QTest::newRow("a stray first byte of padding") << small + '\x01' + QByteArray(29, '\0') << false << QList<int>{20};
+    QTest::newRow("padding of another byte") << small + QByteArray(30, '\x01') << false << QList<int>{20};
+    QTest::newRow("a stray last byte of padding") << small + QByteArray(29, '\0') + '\x01' << false << QList<int>{20};
+    QTest::newRow("a short tail of zeros") << small + QByteArray(9, '\0') << true << QList<int>{20};
+    QTest::newRow("a stray byte in a short tail") << small + QByteArray(8, '\0') + 'x' << false << QList<int>{20};
 }
 
 void TestId3v2Structure::frameSizeCoding()

@@ -18,6 +18,7 @@
 #include "tagutil/streamio/AsfTables.h"
 
 #include <QDateTime>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
@@ -56,18 +57,22 @@ QByteArray asfEncodingLe64(quint64 value)
     return bytes;
 }
 
+// The first count characters of text as little-endian UTF-16 with a terminating zero, in one
+// conversion: a long comment a character at a time cost milliseconds a save.
+QByteArray asfEncodingUtf16(const QString &text, int count)
+{
+    QByteArray bytes(count * 2 + 2, Qt::Uninitialized);
+    qToLittleEndian<quint16>(text.utf16(), count, bytes.data());
+    bytes[count * 2] = '\0';
+    bytes[count * 2 + 1] = '\0';
+    return bytes;
+}
+
 // The name of an attribute as UTF-16 text, cut so that its length fits the 16-bit length field.
 QByteArray asfEncodingName(const QString &name)
 {
-    QByteArray bytes;
-    bytes.reserve(name.size() * 2 + 2);
-    for (const QChar c : name) {
-        if (bytes.size() + 4 > 0xffff)
-            break;
-        asfEncodingAppendLe16(bytes, c.unicode());
-    }
-    bytes.append(2, '\0');
-    return bytes;
+    // Its bytes with the terminating zero stay below 0xffff.
+    return asfEncodingUtf16(name, std::min(name.size(), (0xffff - 2) / 2));
 }
 
 // The name under which the items of a type are written by their own encoding (text or other); empty
@@ -236,12 +241,7 @@ QByteArray AsfAttributeEncoding::ContentDescription::toPayload() const
 QByteArray AsfAttributeEncoding::utf16Text(const QString &text)
 {
     const QString converted = StringUtil::convertNewlines(text, LineBreakType::CrLf);
-    QByteArray bytes;
-    bytes.reserve(converted.size() * 2 + 2);
-    for (const QChar c : converted)
-        asfEncodingAppendLe16(bytes, c.unicode());
-    bytes.append(2, '\0');
-    return bytes;
+    return asfEncodingUtf16(converted, converted.size());
 }
 
 void AsfAttributeEncoding::appendAsfAttribute(const AsfAttribute &attribute, Lists &lists)

@@ -82,6 +82,22 @@ QString asfReadingText_E(IoStream *value)
     return value->readString_E(TextCodec::utf16Le, SizeFieldType::None, -1, -1, true, false);
 }
 
+// The text of a whole value, read as the stream above reads it from the value's start: a stream
+// made for each text attribute cost more than the text.
+QString asfReadingText_E(const QByteArray &value)
+{
+    int size = value.size();
+    for (int offset = 0; offset + 2 <= value.size(); offset += 2) {
+        if (value.at(offset) == '\0' && value.at(offset + 1) == '\0') {
+            size = offset;
+            break;
+        }
+    }
+    const QString text =
+        TextCodec::utf16Le->decode_E(QByteArray::fromRawData(value.constData(), size), -1, false, TextCodec::Drop);
+    return StringUtil::convertNewlines(text, LineBreakType::Lf);
+}
+
 // Reads one attribute into items below a local owner; only a whole result reaches the tag.
 class AsfAttributeReader
 {
@@ -171,8 +187,7 @@ private:
     {
         QString text;
         try {
-            MemoryStream value(_attribute.value, QIODevice::ReadOnly);
-            text = asfReadingText_E(&value);
+            text = asfReadingText_E(_attribute.value);
         } catch (const Exception &) {
             appendUnknownData();
             return;

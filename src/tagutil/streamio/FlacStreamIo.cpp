@@ -814,7 +814,10 @@ AudioAttributes FlacStreamIo::readOggAudioAttributes_E(const QList<QByteArray> &
     ScopeOwner owner;
     MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
     FlacMetadataBlock::checkFlacHeader_E(metadata);
-    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata, paddingSizeOnly);
+    // As in a native stream, the attributes want the STREAMINFO body alone: the comment and the
+    // covers (tens of KiB) are passed over, not copied.
+    const FlacMetadataBlockList blocks =
+        FlacMetadataBlock::readFlacMetadataBlocks_E(metadata, FlacMetadataBlock::PaddingBodies::StreamInfoOnly);
     AudioAttributes attributes = readFlacStreamInfo_E(blocks, streamSize, audioSize);
     attributes.containerType = AudioContainerType::Ogg;
     return attributes;

@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace {
 
 // A frame whose header, size or extra bytes cannot be right: the walk stops in front of it.
@@ -164,6 +166,21 @@ bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position)
     return usesSyncSafeFrameSizes_E(body, position, nullptr);
 }
 
+namespace {
+
+// Whether the rest of the body from the stream's position is count zero bytes (padding): compared
+// with itself one byte on, as a byte count of kilobytes of padding cost more than the frames.
+bool id3v2BodyRestIsZeros_E(IoStream *body, qint64 count)
+{
+    const QByteArray rest = body->readAll_E();
+    if (rest.size() != count)
+        return false;
+    const char *bytes = rest.constData();
+    return count == 0 || (bytes[0] == '\0' && std::memcmp(bytes, bytes + 1, size_t(count - 1)) == 0);
+}
+
+} // namespace
+
 bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position, const Hole *hole)
 {
     const qint64 size = body->device()->size();
@@ -175,7 +192,7 @@ bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position, 
         if (!holePassed && (position + 10 > size || position + 10 > holeAt))
             throw HoleNotHeld();
         if (position + 10 > size)
-            return body->readAll_E().count('\0') == size - position;
+            return id3v2BodyRestIsZeros_E(body, size - position);
         const QByteArray header = body->read_E(8);
         if ((header.at(4) | header.at(5) | header.at(6) | header.at(7)) & 0x80)
             return false;
@@ -183,7 +200,7 @@ bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position, 
             if (!holePassed)
                 throw HoleNotHeld();
             body->seek_E(position);
-            return body->readAll_E().count('\0') == size - position;
+            return id3v2BodyRestIsZeros_E(body, size - position);
         }
         qint64 frameSize = Id3v2TagIo::fromSyncSafeInteger(header.constData() + 4);
         if (!holePassed && position + 10 + frameSize > holeAt) {
