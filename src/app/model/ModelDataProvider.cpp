@@ -127,12 +127,20 @@ QString namedValueText(const TagItem *item)
     }
 }
 
+// The name with its typographic apostrophes (as the German names write them) made straight, as a
+// keyboard types them.
+QString withStraightApostrophes(QString name)
+{
+    return name.replace(QChar(0x2019), QLatin1Char('\'')).replace(QChar(0x02bc), QLatin1Char('\''));
+}
+
 // The code of the value named name, first to last; the name itself when no value of a code has it.
 template <typename Name, typename Code>
 QString codeOfLocaleName(const QString &name, int first, int last, Name nameOf, Code codeOf)
 {
+    const QString typed = withStraightApostrophes(name);
     for (int value = first; value <= last; ++value) {
-        if (nameOf(value) != name)
+        if (withStraightApostrophes(nameOf(value)) != typed)
             continue;
         const QString code = codeOf(value);
         if (!code.isEmpty())

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -455,6 +456,31 @@ private slots:
         AudioTag again;
         QVERIFY(again.setTagValues(type, ModelDataProvider::valuesOfText(type, shown, true), false));
         QCOMPARE(again.tagStrings(type), tag->tagStrings(type));
+    }
+
+    // A name typed with a straight apostrophe is the name the tables write with a typographic one.
+    void namesTypedWithStraightApostrophes_data()
+    {
+        QTest::addColumn<TagItemType>("type");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("country") << TagItemType::ReleaseCountry << QStringLiteral("Côte d'Ivoire") << "CI";
+        QTest::newRow("country as written") << TagItemType::ReleaseCountry << QStringLiteral("Côte d\u2019Ivoire")
+                                            << "CI";
+        QTest::newRow("language") << TagItemType::Language << QStringLiteral("N'Ko") << "nqo";
+        QTest::newRow("script") << TagItemType::Script << QStringLiteral("N'Ko") << "Nkoo";
+    }
+
+    void namesTypedWithStraightApostrophes()
+    {
+        QFETCH(TagItemType, type);
+        QFETCH(QString, typed);
+        QFETCH(QString, code);
+        UiString::createTranslations_E(QLocale(QLocale::German), QLocale(QLocale::English));
+        const auto english =
+            qScopeGuard([] { UiString::createTranslations_E(QLocale(QLocale::English), QLocale(QLocale::English)); });
+        QCOMPARE(ModelDataProvider::valuesOfText(type, typed, true), QList<QVariant>{code});
+        QVERIFY(ModelDataProvider::isValueText(type, typed));
     }
 
     void fixtures_data()
