@@ -75,6 +75,28 @@ QProcessEnvironment programEnvironment(const QString &dir)
     return environment;
 }
 
+// Starts the program with the arguments and ends it once it has logged its start (or ended by
+// itself): what it wrote to its standard output until then, and whether it was still running.
+QByteArray outputUntilStarted(const QProcessEnvironment &environment, const QStringList &arguments,
+                              bool *running = nullptr)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(programPath(), arguments);
+    if (!process.waitForStarted(30000))
+        return QByteArray();
+    QByteArray output;
+    while (!output.contains("a2e82d24") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(1000);
+        output += process.readAllStandardOutput();
+    }
+    if (running)
+        *running = process.state() == QProcess::Running;
+    process.kill();
+    process.waitForFinished(30000);
+    return output + process.readAllStandardOutput();
+}
+
 int eventsWithId(const BufferedLogger &logger, unsigned int id)
 {
     int count = 0;
@@ -660,19 +682,9 @@ private slots:
         // is made.
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/run")));
-        QProcess process;
-        process.setProcessEnvironment(programEnvironment(dir.path()));
-        process.start(programPath(), {QStringLiteral("--VERSION"), QStringLiteral("--stdout-logging")});
-        QVERIFY(process.waitForStarted(30000));
-        QByteArray output;
-        while (!output.contains("a2e82d24") && process.state() == QProcess::Running) {
-            process.waitForReadyRead(1000);
-            output += process.readAllStandardOutput();
-        }
-        const bool running = process.state() == QProcess::Running;
-        process.kill();
-        process.waitForFinished(30000);
-        output += process.readAllStandardOutput();
+        bool running = false;
+        const QByteArray output = outputUntilStarted(
+            programEnvironment(dir.path()), {QStringLiteral("--VERSION"), QStringLiteral("--stdout-logging")}, &running);
         QVERIFY2(running, output.constData());
         QVERIFY2(output.contains("[a2e82d24] [INFO] Successfully started Quavero version 3.4.8."), output.constData());
         QVERIFY(!output.startsWith("Quavero 3.4.8"));
@@ -702,18 +714,7 @@ private slots:
         QProcessEnvironment environment = programEnvironment(dir.path());
         for (const QString &name : {QStringLiteral("LANG"), QStringLiteral("LC_ALL"), QStringLiteral("LC_MESSAGES")})
             environment.insert(name, QStringLiteral("de_DE.UTF-8"));
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(programPath(), {QStringLiteral("--stdout-logging")});
-        QVERIFY(process.waitForStarted(30000));
-        QByteArray output;
-        while (!output.contains("a2e82d24") && process.state() == QProcess::Running) {
-            process.waitForReadyRead(1000);
-            output += process.readAllStandardOutput();
-        }
-        process.kill();
-        process.waitForFinished(30000);
-        output += process.readAllStandardOutput();
+        const QByteArray output = outputUntilStarted(environment, {QStringLiteral("--stdout-logging")});
         QVERIFY2(output.contains("a2e82d24"), output.constData());
 
         const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -776,18 +777,7 @@ private slots:
         QVERIFY(journalPath.startsWith(state));
         QVERIFY(QFile::exists(journalPath));
 
-        QProcess process;
-        process.setProcessEnvironment(programEnvironment(dir.path()));
-        process.start(programPath(), {QStringLiteral("--stdout-logging")});
-        QVERIFY(process.waitForStarted(30000));
-        QByteArray output;
-        while (!output.contains("a2e82d24") && process.state() == QProcess::Running) {
-            process.waitForReadyRead(1000);
-            output += process.readAllStandardOutput();
-        }
-        process.kill();
-        process.waitForFinished(30000);
-        output += process.readAllStandardOutput();
+        const QByteArray output = outputUntilStarted(programEnvironment(dir.path()), {QStringLiteral("--stdout-logging")});
         QVERIFY2(output.contains("a2e82d24"), output.constData());
         // Finished and told before the start is logged.
         const int finished = output.indexOf("[713806c7]");
