@@ -254,7 +254,8 @@ private slots:
         QVERIFY2(steps.contains(QStringLiteral("wizard closed")), qPrintable(steps.join('|') + '\n' + output));
         QVERIFY2(steps.contains(QStringLiteral("added")), qPrintable(steps.join('|') + '\n' + output));
         QVERIFY2(steps.contains(QStringLiteral("saved")), qPrintable(steps.join('|') + '\n' + output));
-        QCOMPARE(steps.last(), QStringLiteral("exit 0"));
+        // The program's output says why it did not exit with 0 (under the sanitizers: their report).
+        QVERIFY2(steps.last() == QLatin1String("exit 0"), qPrintable(steps.join('|') + '\n' + output));
 
         // What an independent reader sees, and the audio as it was.
         const QJsonObject seen = Oracle::mutagen(mp3);
@@ -284,7 +285,8 @@ private slots:
         QVERIFY2(steps.contains(QStringLiteral("one window")), qPrintable(steps.join('|')));
         QVERIFY2(steps.contains(QStringLiteral("WIDTH=1440")), qPrintable(steps.join('|')));
         QVERIFY2(steps.contains(QStringLiteral("HEIGHT=810")), qPrintable(steps.join('|')));
-        QCOMPARE(steps.last(), QStringLiteral("exit 0"));
+        QVERIFY2(steps.last() == QLatin1String("exit 0"),
+                 qPrintable(steps.join('|') + '\n' + programOutput(QStringLiteral("second"))));
     }
 };
 
