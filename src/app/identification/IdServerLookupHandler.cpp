@@ -123,8 +123,9 @@ int idServerLookupAgreement(const IdAudioFile *file, const AudioTag *answer)
 // gives a folder's files in the order of their paths). A file whose new tag names the track its
 // tag held already keeps it against a file that is newly given it; two files that held it both (a
 // copy of a tagged track beside its original) are two files given one track all the same.
+// The files left unchanged go into leftOut.
 void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet<IdAudioFile *> &filesToUpdate,
-                                   ModelUpdateOperation *operation)
+                                   ModelUpdateOperation *operation, QSet<const IdAudioFile *> *leftOut)
 {
     const QList<const AudioFile *> operationFiles = operation->audioFiles();
     const QSet<const AudioFile *> inOperation(operationFiles.cbegin(), operationFiles.cend());
@@ -187,6 +188,7 @@ void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet
                                  QDir::toNativeSeparators(files.at(keeper)->audioFile()->stream()->name())});
                 tag->clear();
                 tag->copyTagItemsFrom(audioFile->tag(AudioTagType::All));
+                leftOut->insert(files.at(loser));
                 tracks[loser] = IdServerLookupTrack(audioFile->tag(AudioTagType::All));
                 given[loser] = false;
                 changed[loser] = false;
@@ -194,16 +196,6 @@ void idServerLookupKeepTracksApart(const QList<IdAudioFile *> &files, const QSet
             }
         }
     }
-}
-
-// Whether the run gives the file a track: its new tag names one and differs from the tag it has. A
-// file the service found nothing for, or that was left unchanged, keeps its tag as it is.
-bool idServerLookupIdentified(const AudioFile *audioFile, const AudioTag *newTag)
-{
-    const AudioTag *old = audioFile->tag(AudioTagType::All);
-    if (!newTag || !IdServerLookupTrack(newTag).isTrack())
-        return false;
-    return !old || !AudioTag::differentTagItemTypes(newTag, old).isEmpty();
 }
 
 // What a warning says of a release: its album artist, country and date, as far as the tag holds
@@ -299,12 +291,13 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
     // A file the program could not fingerprint (too short, too quiet) may still be identified by
     // its tags and name: once every group is written, such a file is told as a note, any other
     // as the error it is; on every other way out each is an error.
+    // Identified: the answer found the file a track, and no other file kept that track.
     IdFingerprinter::Failures fingerprintFailures;
+    QSet<const IdAudioFile *> matched;
+    QSet<const IdAudioFile *> leftOut;
     bool failuresTold = false;
     const auto tellFailures = [&](bool runDone) {
         failuresTold = true;
-        const QList<const AudioFile *> written = runDone ? operation->audioFiles() : QList<const AudioFile *>();
-        const QSet<const AudioFile *> inOperation(written.cbegin(), written.cend());
         // In the order of the groups' files, not in the order the programs ended.
         for (const IdAudioFileGroup *group : groups) {
             for (IdAudioFile *file : group->files) {
@@ -313,8 +306,7 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
                 const QString details = fingerprintFailures.take(file);
                 const AudioFile *audioFile = file->audioFile();
                 const QString path = QDir::toNativeSeparators(audioFile->stream()->name());
-                if (inOperation.contains(audioFile)
-                    && idServerLookupIdentified(audioFile, operation->newAudioTag(audioFile)))
+                if (runDone && matched.contains(file) && !leftOut.contains(file))
                     Logger::info(0xdda20a3d_msg, {path, details});
                 else
                     Logger::error(0xfabdf752_msg, {path, details});
@@ -365,8 +357,8 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
 
         const bool withArtwork =
             Settings::boolValue(ImageHandler::downloadArtworkSetting) && !(group->kind == IdAudioFileGroup::leftoverKind && total > leftoverArtworkFileLimit);
-        call->writeResult(operation, withArtwork);
-        idServerLookupKeepTracksApart(group->files, group->filesToUpdate, operation);
+        call->writeResult(operation, withArtwork, &matched);
+        idServerLookupKeepTracksApart(group->files, group->filesToUpdate, operation, &leftOut);
 
         if (CombinedProgressObject *parent = groupProgress.value(group))
             parent->finish();
@@ -387,7 +379,7 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
             }
             filesToUpdate.unite(group->filesToUpdate);
         }
-        idServerLookupKeepTracksApart(files, filesToUpdate, operation);
+        idServerLookupKeepTracksApart(files, filesToUpdate, operation, &leftOut);
     }
     tellFailures(true);
     if (progress)

@@ -118,13 +118,16 @@ ArtworkTagItem *AutoLookupApiCall::sentArtworkTagItem(const QString &artworkId) 
     return _sentArtwork.value(artworkId);
 }
 
-void AutoLookupApiCall::writeResult(ModelUpdateOperation *operation, bool downloadArtwork) const
+void AutoLookupApiCall::writeResult(ModelUpdateOperation *operation, bool downloadArtwork,
+                                    QSet<const IdAudioFile *> *matched) const
 {
-    readFileGroupElement_E(responseDataElement().firstChildElement(QStringLiteral("g")), downloadArtwork, operation);
+    readFileGroupElement_E(responseDataElement().firstChildElement(QStringLiteral("g")), downloadArtwork, operation,
+                           matched);
 }
 
 void AutoLookupApiCall::readFileGroupElement_E(const QDomElement &groupElement, bool downloadArtwork,
-                                               ModelUpdateOperation *operation) const
+                                               ModelUpdateOperation *operation,
+                                               QSet<const IdAudioFile *> *matched) const
 {
     QList<QDomElement> fileElements;
     for (QDomElement f = groupElement.firstChildElement(QStringLiteral("f")); !f.isNull();
@@ -150,6 +153,8 @@ void AutoLookupApiCall::readFileGroupElement_E(const QDomElement &groupElement, 
                 Logger::warning(0x4fb00ac0_msg, {path});
             else
                 Logger::warning(0x5e0c2b03_msg, {path, album});
+        } else if (matched) {
+            matched->insert(file);
         }
         // The fields of the file list are not cleared first: a field the answer gives no value
         // for (an unmatched file, a genre or cover the service left out) keeps what the file has.

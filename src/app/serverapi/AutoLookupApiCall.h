@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 class IdAudioFile;
@@ -43,14 +44,16 @@ public:
     ArtworkTagItem *sentArtworkTagItem(const QString &artworkId) const override;
 
     // Writes the answer's group element into the new tags of the operation; throws when the
-    // answer does not hold one file element per file of the group.
-    void writeResult(ModelUpdateOperation *operation, bool downloadArtwork) const;
+    // answer does not hold one file element per file of the group. With matched given, the files
+    // to update that the answer found a track for go there.
+    void writeResult(ModelUpdateOperation *operation, bool downloadArtwork,
+                     QSet<const IdAudioFile *> *matched = nullptr) const;
     // The same for a given group element. A file keeps every field the answer gives it no value
     // for; a field with values is replaced (dates only by a value that is not a cut-short copy).
     // Files outside the group's files to update are not touched. A file to update whose element is
     // empty (the service found no track for it) is named in a warning.
     void readFileGroupElement_E(const QDomElement &groupElement, bool downloadArtwork,
-                                ModelUpdateOperation *operation) const;
+                                ModelUpdateOperation *operation, QSet<const IdAudioFile *> *matched = nullptr) const;
 
     // "<crc>.<picture type>": the CRC of the encoded image as 8 lower-case hexadecimal digits and
     // the picture type in decimal; equal covers of one type share it.

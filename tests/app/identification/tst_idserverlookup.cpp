@@ -113,12 +113,18 @@ class TestIdServerLookup : public QObject
         return names;
     }
 
-    IdAudioFile *makeFile(const LookupFileSpec &spec, const QString &name = QString())
+    // With tagged given, the file's tag is a copy of it instead of the spec's.
+    IdAudioFile *makeFile(const LookupFileSpec &spec, const QString &name = QString(),
+                          const AudioTag *tagged = nullptr)
     {
         const QString path =
             _dir.filePath(name.isEmpty() ? QStringLiteral("memory %1.mp3").arg(++_fileCount) : name);
         auto *audioFile = new AudioFile(new FileStream(path), _root);
-        if (!spec.tag.isEmpty()) {
+        if (tagged) {
+            auto *tag = new AudioTag;
+            tag->copyTagItemsFrom(tagged);
+            audioFile->setTag(tag, AudioTagType::All);
+        } else if (!spec.tag.isEmpty()) {
             auto *tag = new AudioTag;
             for (auto it = spec.tag.constBegin(); it != spec.tag.constEnd(); ++it)
                 tag->setTagValue(it.key(), it.value(), 0);
@@ -279,8 +285,12 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("track");
         QTest::addColumn<bool>("identified");
-        QTest::newRow("identified all the same") << "Fog Bell" << 6 << true;
-        QTest::newRow("not identified") << "Rehearsal Tape" << 42 << false;
+        // The file's tags already as the answer gives them: the run changes nothing, and the file
+        // is identified all the same.
+        QTest::addColumn<bool>("taggedAlready");
+        QTest::newRow("identified all the same") << "Fog Bell" << 6 << true << false;
+        QTest::newRow("identified, tagged as the answer already") << "Fog Bell" << 6 << true << true;
+        QTest::newRow("not identified") << "Rehearsal Tape" << 42 << false << false;
     }
 
     void fingerprintFailure()
@@ -288,6 +298,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(int, track);
         QFETCH(bool, identified);
+        QFETCH(bool, taggedAlready);
         QFile script(QDir(binDir()).filePath(IdFingerprinter::fingerprintProgram));
         QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
         script.write(idLookupShortScript);
@@ -296,11 +307,22 @@ private slots:
         spec.tag.clear();
         IdAudioFile *other = makeFile(harbourTrack(QStringLiteral("Lantern Light"), 1));
         IdAudioFile *file = makeFile(spec, QStringLiteral("short.mp3"));
+        if (taggedAlready) {
+            ModelUpdateOperation first{AudioFileSelection()};
+            IdServerLookupHandler::performServerLookup_E(
+                {makeGroup(IdAudioFileGroup::singleArtistKind, {other, file})}, nullptr, &first);
+            QCOMPARE(titleOf(first, file), title);
+            file = makeFile(spec, QStringLiteral("short.mp3"), first.newAudioTag(file->audioFile()));
+        }
         BufferedLogger logger;
         ModelUpdateOperation operation{AudioFileSelection()};
         IdServerLookupHandler::performServerLookup_E({makeGroup(IdAudioFileGroup::singleArtistKind, {other, file})},
                                                      nullptr, &operation);
         QCOMPARE(titleOf(operation, file), identified ? title : QString());
+        if (taggedAlready)
+            QVERIFY(AudioTag::differentTagItemTypes(operation.newAudioTag(file->audioFile()),
+                                                    file->audioFile()->tag(AudioTagType::All))
+                        .isEmpty());
         QStringList told;
         for (const LogEvent &event : logger.events()) {
             if (event.id() == 0xdda20a3d_msg || event.id() == 0xfabdf752_msg)
