@@ -115,9 +115,7 @@ AudioFileTableView::AudioFileTableView(OperationQueue *queue, IAudioFileModel *m
     setSelectionBehavior(SelectItems);
     setEditTriggers(DoubleClicked | EditKeyPressed | AnyKeyPressed);
     setWordWrap(false);
-    // A value wider than its column ends in an ellipsis, so that it is not taken for the whole
-    // value ("Werbeveröffentlichun").
-    setTextElideMode(Qt::ElideRight);
+    setTextElideMode(Qt::ElideNone);
     setSortingEnabled(true);
     setAlternatingRowColors(true);
     setStyleSheet(QStringLiteral("QTableView { font-size: %1pt; }").arg(QApplication::font().pointSize() - 1));

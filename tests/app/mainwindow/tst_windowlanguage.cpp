@@ -442,11 +442,9 @@ private slots:
         QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(QStringLiteral(", "))));
     }
 
-    // A header wider than its column ends in an ellipsis instead of being cut mid-word, and so does
-    // a value wider than its column ("Werbeveröffentlichung" as a release type).
+    // A header wider than its column ends in an ellipsis instead of being cut mid-word.
     void cutHeadersAreElided()
     {
-        QVERIFY(_window->tableView()->textElideMode() != Qt::ElideNone);
         const QHeaderView *header = _window->tableView()->horizontalHeader();
         const QAbstractItemModel *model = _window->audioFileModel()->itemModel();
         QStringList cut;
