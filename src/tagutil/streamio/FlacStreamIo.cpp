@@ -732,24 +732,30 @@ public:
 
     qint64 size() const { return _size; }
 
-    // Copies count bytes from offset on; false where they run past the end.
-    bool copy(qint64 offset, char *to, qint64 count) const
+    // Copies count bytes from offset on; false where they run past the end. The walk goes forward:
+    // the search starts at the packet of the last copy, so that many blocks in many small packets
+    // cost no more than joining them.
+    bool copy(qint64 offset, char *to, qint64 count)
     {
         if (offset < 0 || count < 0 || count > _size - offset)
             return false;
-        qint64 skip = offset + oggMappingHeaderSize;
-        for (const QByteArray &packet : _packets) {
-            if (count == 0)
-                break;
-            if (skip >= packet.size()) {
-                skip -= packet.size();
+        qint64 at = offset + oggMappingHeaderSize;
+        if (at < _packetStart) {
+            _packet = 0;
+            _packetStart = 0;
+        }
+        for (; _packet < _packets.size() && count > 0; _packetStart += _packets.at(_packet++).size()) {
+            const QByteArray &packet = _packets.at(_packet);
+            const qint64 skip = at - _packetStart;
+            if (skip >= packet.size())
                 continue;
-            }
             const qint64 n = qMin<qint64>(count, packet.size() - skip);
             std::memcpy(to, packet.constData() + skip, size_t(n));
             to += n;
+            at += n;
             count -= n;
-            skip = 0;
+            if (count == 0)
+                break;
         }
         return true;
     }
@@ -757,6 +763,9 @@ public:
 private:
     const QList<QByteArray> &_packets;
     qint64 _size = 0;
+    // The packet where the last copy ended, and where it begins in the joined packets.
+    int _packet = 0;
+    qint64 _packetStart = 0;
 };
 
 // The blocks that readFlacMetadataBlocks_E finds with StreamInfoOnly in the joined metadata, read
@@ -766,7 +775,7 @@ private:
 bool readOggFlacStreamInfoBlocks(const QList<QByteArray> &packets, FlacMetadataBlockList *blocks)
 {
     char mapping[6];
-    const OggFlacMetadataView view(packets);
+    OggFlacMetadataView view(packets);
     qint64 total = 0;
     for (const QByteArray &packet : packets)
         total += packet.size();
