@@ -16,6 +16,7 @@
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/TagInfo.h"
+#include "tagutil/streamio/FlacMetadataBlock.h"
 #include "tagutil/streamio/FlacStreamIo.h"
 #include "tagutil/streamio/OggPage.h"
 #include "tagutil/streamio/OggStreamIo.h"
@@ -25,6 +26,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace FlacInOggTests {
@@ -96,6 +98,41 @@ void readHeaderPages(IoStream *stream, HeaderPages &header)
     }
 }
 
+// The attributes, or the id of what was thrown, as text.
+QString attributesOrThrown(const std::function<AudioAttributes()> &read)
+{
+    try {
+        const AudioAttributes a = read();
+        return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+            .arg(a.valid)
+            .arg(a.channels)
+            .arg(a.bitrate)
+            .arg(a.sampleRate)
+            .arg(a.bitsPerSample)
+            .arg(a.duration)
+            .arg(a.streamSize)
+            .arg(a.audioSize)
+            .arg(int(a.containerType))
+            + QStringLiteral(" %1 %2").arg(int(a.codec)).arg(a.codecName);
+    } catch (const Exception &e) {
+        return QStringLiteral("thrown %1").arg(e.id(), 0, 16);
+    }
+}
+
+// The same bytes in packets that end after each of the given lengths (the rest in one last).
+QList<QByteArray> divided(const QByteArray &joined, const QList<int> &lengths)
+{
+    QList<QByteArray> result;
+    int at = 0;
+    for (int length : lengths) {
+        result.append(joined.mid(at, length));
+        at += length;
+    }
+    if (at < joined.size())
+        result.append(joined.mid(at));
+    return result;
+}
+
 } // namespace
 
 class TestFlacInOgg : public QObject
@@ -112,6 +149,8 @@ private slots:
     void packetCount_data();
     void packetCount();
     void tagsAndAttributesOfFlacOgg();
+    void attributesWhereverPacketsDivide_data();
+    void attributesWhereverPacketsDivide();
     void throughTheOggStreamIo();
 
 private:
@@ -281,6 +320,59 @@ void TestFlacInOgg::tagsAndAttributesOfFlacOgg()
     QCOMPARE(attributes.bitsPerSample, 16);
     QCOMPARE(attributes.duration, 1000);
     QVERIFY(attributes.bitrate > 0);
+}
+
+void TestFlacInOgg::attributesWhereverPacketsDivide_data()
+{
+    QTest::addColumn<QByteArray>("joined");
+    QTest::addColumn<bool>("valid");
+    const QByteArray mapping = mappingBytes(1, 3) + "fLaC";
+    const QByteArray info = flacBlock(0, false, flacStreamInfoBody(48000, 6, 24, 96000));
+    const QByteArray comment = flacBlock(4, false, flacCommentBody("", {"TITLE=t"}));
+    const QByteArray picture = flacBlock(6, true, QByteArray(300, 'p'));
+    QTest::newRow("blocks") << mapping + info + comment + picture << true;
+    QTest::newRow("STREAMINFO alone") << mapping + flacBlock(0, true, flacStreamInfoBody()) << true;
+    QTest::newRow("last block longer than the bytes") << mapping + info + flacBlock(1, true, QByteArray(40, 0)).left(20)
+                                                      << true;
+    QTest::newRow("STREAMINFO longer than the bytes") << mapping + flacBlock(0, true, flacStreamInfoBody()).left(16)
+                                                      << false;
+    QTest::newRow("STREAMINFO too short") << mapping + flacBlock(0, true, QByteArray(5, 1)) << false;
+    QTest::newRow("no last block") << mapping + info + comment << false;
+    QTest::newRow("header cut") << mapping + info + comment + picture.left(2) << false;
+    QTest::newRow("comment first") << mapping + flacBlock(4, false, flacCommentBody("", {}))
+                                          + flacBlock(0, true, flacStreamInfoBody())
+                                   << false;
+    QTest::newRow("no marker") << mappingBytes(1, 1) + "fLaX" + flacBlock(0, true, flacStreamInfoBody()) << false;
+    QTest::newRow("marker cut") << mappingBytes(1, 0) + "fL" << false;
+    QTest::newRow("nothing after the mapping") << mappingBytes(1, 0) << false;
+}
+
+void TestFlacInOgg::attributesWhereverPacketsDivide()
+{
+    // The attributes walk the blocks where the packets hold them; the joined stream that the tags
+    // are read from must find the same, or refuse the same, however the packets divide the bytes.
+    QFETCH(QByteArray, joined);
+    QFETCH(bool, valid);
+    const auto reference = [&joined] {
+        QObject owner;
+        MemoryStream *metadata = FlacStreamIo::openOggFlacMetadataStream_E({joined}, &owner);
+        FlacMetadataBlock::checkFlacHeader_E(metadata);
+        const FlacMetadataBlockList blocks =
+            FlacMetadataBlock::readFlacMetadataBlocks_E(metadata, FlacMetadataBlock::PaddingBodies::StreamInfoOnly);
+        AudioAttributes attributes = FlacStreamIo::readFlacStreamInfo_E(blocks, 5000, 4000);
+        attributes.containerType = AudioContainerType::Ogg;
+        return attributes;
+    };
+    const QString expected = attributesOrThrown(reference);
+    QCOMPARE(expected.startsWith(QLatin1String("1 ")), valid);
+    QList<QList<int>> divisions{{}, {3}, {9}, {10, 4}, {13, 10, 1}, {21, 30, 2}};
+    divisions.append(QList<int>());
+    for (int i = 0; i < joined.size(); ++i)
+        divisions.last().append(1);
+    for (const QList<int> &lengths : qAsConst(divisions)) {
+        const QList<QByteArray> packets = divided(joined, lengths);
+        QCOMPARE(attributesOrThrown([&] { return codec()->readOggAudioAttributes_E(packets, 5000, 4000); }), expected);
+    }
 }
 
 void TestFlacInOgg::throughTheOggStreamIo()

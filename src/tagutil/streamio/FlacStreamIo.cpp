@@ -715,6 +715,116 @@ AudioAttributes FlacStreamIo::readFlacStreamInfo_E(const FlacMetadataBlockList &
     return attributes;
 }
 
+namespace {
+
+// The FLAC metadata of an Ogg FLAC stream's header packets, read where the packets hold it: the
+// bytes after packet 0's mapping header, as if the packets were joined.
+class OggFlacMetadataView
+{
+public:
+    explicit OggFlacMetadataView(const QList<QByteArray> &packets)
+        : _packets(packets)
+    {
+        for (const QByteArray &packet : packets)
+            _size += packet.size();
+        _size = qMax<qint64>(_size - oggMappingHeaderSize, 0);
+    }
+
+    qint64 size() const { return _size; }
+
+    // Copies count bytes from offset on; false where they run past the end. The walk goes forward:
+    // the search starts at the packet of the last copy, so that many blocks in many small packets
+    // cost no more than joining them.
+    bool copy(qint64 offset, char *to, qint64 count)
+    {
+        if (offset < 0 || count < 0 || count > _size - offset)
+            return false;
+        qint64 at = offset + oggMappingHeaderSize;
+        if (at < _packetStart) {
+            _packet = 0;
+            _packetStart = 0;
+        }
+        for (; _packet < _packets.size() && count > 0; _packetStart += _packets.at(_packet++).size()) {
+            const QByteArray &packet = _packets.at(_packet);
+            const qint64 skip = at - _packetStart;
+            if (skip >= packet.size())
+                continue;
+            const qint64 n = qMin<qint64>(count, packet.size() - skip);
+            std::memcpy(to, packet.constData() + skip, size_t(n));
+            to += n;
+            at += n;
+            count -= n;
+            if (count == 0)
+                break;
+        }
+        return true;
+    }
+
+private:
+    const QList<QByteArray> &_packets;
+    qint64 _size = 0;
+    // The packet where the last copy ended, and where it begins in the joined packets.
+    int _packet = 0;
+    qint64 _packetStart = 0;
+};
+
+// The blocks that readFlacMetadataBlocks_E finds with StreamInfoOnly in the joined metadata, read
+// from the packets without joining them. False for anything that walk would refuse (a wrong
+// mapping header or marker, a cut header, too many blocks or bytes, no STREAMINFO first): the
+// joined stream then says why, as before.
+bool readOggFlacStreamInfoBlocks(const QList<QByteArray> &packets, FlacMetadataBlockList *blocks)
+{
+    char mapping[6];
+    OggFlacMetadataView view(packets);
+    qint64 total = 0;
+    for (const QByteArray &packet : packets)
+        total += packet.size();
+    if (total <= 8)
+        return false;
+    int held = 0;
+    for (const QByteArray &packet : packets) {
+        const int n = qMin(int(sizeof mapping) - held, packet.size());
+        std::memcpy(mapping + held, packet.constData(), size_t(n));
+        held += n;
+        if (held == int(sizeof mapping))
+            break;
+    }
+    if (quint8(mapping[0]) != 0x7F || std::memcmp(mapping + 1, "FLAC", 4) != 0 || mapping[5] != 1)
+        return false;
+    char marker[4];
+    if (!view.copy(0, marker, 4) || std::memcmp(marker, "fLaC", 4) != 0)
+        return false;
+    const qint64 size = view.size();
+    qint64 offset = 4;
+    qint64 totalBodySize = 0;
+    bool last = false;
+    blocks->reserve(8);
+    while (!last) {
+        if (blocks->size() >= std::size_t(FlacMetadataBlock::maxBlockCount))
+            return false;
+        uchar header[FlacMetadataBlock::headerSize];
+        if (!view.copy(offset, reinterpret_cast<char *>(header), FlacMetadataBlock::headerSize))
+            return false;
+        last = (header[0] & 0x80) != 0;
+        const int type = header[0] & 0x7f;
+        qint64 length = (quint32(header[1]) << 16) | (quint32(header[2]) << 8) | quint32(header[3]);
+        length = qMin(length, size - (offset + FlacMetadataBlock::headerSize));
+        totalBodySize += length;
+        if (totalBodySize > FlacMetadataBlock::maxTotalBodySize)
+            return false;
+        QByteArray body;
+        if (type == FlacMetadataBlock::StreamInfo) {
+            body.resize(int(length));
+            view.copy(offset + FlacMetadataBlock::headerSize, body.data(), length);
+        }
+        blocks->push_back(std::make_unique<FlacMetadataBlock>(type, body, offset));
+        offset += FlacMetadataBlock::headerSize + length;
+    }
+    return blocks->front()->type == FlacMetadataBlock::StreamInfo;
+}
+
+} // namespace
+
 MemoryStream *FlacStreamIo::openOggFlacMetadataStream_E(const QList<QByteArray> &headerPackets, QObject *owner)
 {
     int total = 0;
@@ -811,13 +921,15 @@ void FlacStreamIo::deleteOggTags_E(const IoStream *stream, QList<QByteArray> &he
 AudioAttributes FlacStreamIo::readOggAudioAttributes_E(const QList<QByteArray> &headerPackets, qint64 streamSize,
                                                        qint64 audioSize) const
 {
-    ScopeOwner owner;
-    MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
-    FlacMetadataBlock::checkFlacHeader_E(metadata);
     // As in a native stream, the attributes want the STREAMINFO body alone: the comment and the
-    // covers (tens of KiB) are passed over, not copied.
-    const FlacMetadataBlockList blocks =
-        FlacMetadataBlock::readFlacMetadataBlocks_E(metadata, FlacMetadataBlock::PaddingBodies::StreamInfoOnly);
+    // covers (tens of KiB) are passed over in the packets, not joined into one copy.
+    FlacMetadataBlockList blocks;
+    if (!readOggFlacStreamInfoBlocks(headerPackets, &blocks)) {
+        ScopeOwner owner;
+        MemoryStream *metadata = openOggFlacMetadataStream_E(headerPackets, &owner);
+        FlacMetadataBlock::checkFlacHeader_E(metadata);
+        blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(metadata, FlacMetadataBlock::PaddingBodies::StreamInfoOnly);
+    }
     AudioAttributes attributes = readFlacStreamInfo_E(blocks, streamSize, audioSize);
     attributes.containerType = AudioContainerType::Ogg;
     return attributes;
