@@ -2,6 +2,7 @@
 
 #include "app/model/ExtMimeData.h"
 #include "app/model/ImageHandler.h"
+#include "app/model/ModelDataProvider.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/Logger.h"
@@ -184,7 +185,15 @@ void MimeDataEntry::toTagItemsHelper_E(QList<TagItem *> &items, TagItemType type
         }
         bool accepted = false;
         for (const QString &candidate : qAsConst(candidates)) {
-            if (!item || !item->setValue(dataHelper(candidate, 0)))
+            QVariant value = dataHelper(candidate, 0);
+            // A text of another program that names a value of a field shown by its names (a
+            // release type, a country) stands for that value's code, as the field's cell takes it.
+            if (ModelDataProvider::showsNames(type) && value.type() == QVariant::String) {
+                const QList<QVariant> values = ModelDataProvider::valuesOfText(type, value.toString(), true);
+                if (values.size() == 1)
+                    value = values.first();
+            }
+            if (!item || !item->setValue(value))
                 continue;
             if (mimeDataEntryIsCover(item.get())) {
                 auto cover = static_cast<ArtworkTagItem *>(item.get());

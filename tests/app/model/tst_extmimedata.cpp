@@ -15,6 +15,7 @@
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
 #include "guiutil/CodedImage.h"
 #include "tagutil/ArtworkTagItem.h"
 #include "tagutil/TagItem.h"
@@ -28,6 +29,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -574,6 +576,40 @@ private slots:
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first()->value().toInt(), 7);
         QCOMPARE(items.first()->parent(), &parent);
+    }
+
+    // Text of another program pasted into a field that shows its values by their names: a name
+    // becomes its value's code, in the interface's language; any other text stays as it is.
+    void namesFromPaste_data()
+    {
+        QTest::addColumn<TagItemType>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("release type") << TagItemType::ReleaseType << QStringLiteral("Sendung") << "broadcast";
+        QTest::newRow("country") << TagItemType::ReleaseCountry << QStringLiteral("Österreich") << "AT";
+        QTest::newRow("country with a straight apostrophe")
+            << TagItemType::ReleaseCountry << QStringLiteral("Côte d'Ivoire") << "CI";
+        QTest::newRow("a code") << TagItemType::ReleaseType << QStringLiteral("single") << "single";
+        QTest::newRow("a word that names no type") << TagItemType::ReleaseType << QStringLiteral("Remix") << "Remix";
+        QTest::newRow("a field without names") << TagItemType::Title << QStringLiteral("Sendung") << "Sendung";
+    }
+
+    void namesFromPaste()
+    {
+        QFETCH(TagItemType, type);
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        UiString::createTranslations_E(QLocale(QLocale::German), QLocale(QLocale::English));
+        const auto english =
+            qScopeGuard([] { UiString::createTranslations_E(QLocale(QLocale::English), QLocale(QLocale::English)); });
+        QObject parent;
+        VariantMimeDataEntry pasted(text, ModelDataProvider::Plain);
+        const QList<TagItem *> items = pasted.toTagItems_E(type, &parent);
+        QCOMPARE(items.size(), 1);
+        // The item that the stored value makes.
+        std::unique_ptr<TagItem> expected(TagItem::create(type, nullptr));
+        QVERIFY(expected->setValue(stored));
+        QVERIFY2(items.first()->isEqual(expected.get()), qPrintable(texts(items).join(QLatin1Char('|'))));
     }
 
     void coversFromPaste_data()
