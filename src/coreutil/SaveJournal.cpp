@@ -55,6 +55,8 @@ const char stepMark[] = "STEP";
 constexpr qint64 markLength = 8;
 // Magic, device, inode, old size, new size, path length, piece count, data size, step size.
 constexpr qint64 fixedHeaderSize = markLength + 8 + 8 + 8 + 8 + 4 + 4 + 8 + 8;
+// What a look at a journal reads of it at once.
+constexpr qint64 headReadSize = 64 * 1024;
 constexpr qint64 pieceRecordSize = 4 + 8 + 8;
 constexpr qint64 trailerSize = markLength + 4;
 // Mark, checksum, step, length.
@@ -190,6 +192,26 @@ bool handleHoldsGeneration(const QByteArray &id)
     default:
         return true;
     }
+}
+
+// Whether the handles of the open file's file system survive a remount (SaveJournal::handlesPersist),
+// and if so the file's handle as handleIdOf gives it.
+bool persistentHandleOf(int handle, QByteArray *id)
+{
+#ifdef Q_OS_LINUX
+    if (restartingMount.load())
+        return false;
+    constexpr decltype(statfs::f_type) fuseMagic = 0x65735546;
+    struct statfs fileSystem;
+    if (::fstatfs(handle, &fileSystem) == 0 && fileSystem.f_type == fuseMagic)
+        return false;
+    *id = handleIdOf(handle);
+    return !id->isEmpty() && handleHoldsGeneration(*id);
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(id)
+    return false;
+#endif
 }
 
 // The birth time of the open file in nanoseconds, or -1 where its file system keeps none.
@@ -939,6 +961,7 @@ SaveJournal::Found SaveJournal::open(int folderHandle, const QString &journalPat
     }
     _path = journalPath;
     _owned = true;
+    _inStateFolder = QDir::cleanPath(FileSystem::parentPath(journalPath)) == QDir::cleanPath(stateFolder());
     // Removed through the folder it was checked in, not by the text of its path.
     if (_folderHandle >= 0)
         ::close(_folderHandle);
@@ -969,9 +992,17 @@ void SaveJournal::read(int handle, qint64 size)
     _complete = false;
     _refused = false;
     _version = 0;
+    // A journal is small, and its parts are read one after another: one read takes them all
+    // (a later run writes the journal, which reads it from the file again).
+    const auto dropHead = qScopeGuard([this] { _head.clear(); });
+    _head.resize(int(std::clamp<qint64>(size, 0, headReadSize)));
+    int headError = 0;
+    const qint64 headRead =
+        _head.isEmpty() ? 0 : FileStream::Device::readDescriptor(_handle, 0, _head.data(), _head.size(), &headError);
+    _head.resize(int(std::max<qint64>(headRead, 0)));
     QByteArray header(int(fixedHeaderSize), '\0');
     int error = 0;
-    const qint64 headerRead = FileStream::Device::readDescriptor(_handle, 0, header.data(), fixedHeaderSize, &error);
+    const qint64 headerRead = readHead(0, header.data(), fixedHeaderSize, &error);
     _markCleared = headerRead >= 0 && headerRead >= std::min<qint64>(size, markLength)
                    && std::all_of(header.constData(), header.constData() + std::min<qint64>(headerRead, markLength),
                                   [](char c) { return c == 0; });
@@ -992,13 +1023,13 @@ void SaveJournal::read(int handle, qint64 size)
     for (qint64 done = 0; done < dataSize;) {
         const qint64 n = std::min(dataSize - done, FileCommit::chunkSize);
         buffer.resize(int(n));
-        if (FileStream::Device::readDescriptor(_handle, _dataOffset + done, buffer.data(), n, &error) != n)
+        if (readHead(_dataOffset + done, buffer.data(), n, &error) != n)
             return;
         crc = checksum(crc, buffer.constData(), n);
         done += n;
     }
     QByteArray trailer(int(trailerSize), '\0');
-    if (FileStream::Device::readDescriptor(_handle, _dataOffset + dataSize, trailer.data(), trailerSize, &error)
+    if (readHead(_dataOffset + dataSize, trailer.data(), trailerSize, &error)
         != trailerSize)
         return;
     int at = int(markLength);
@@ -1020,7 +1051,7 @@ bool SaveJournal::readChecks(QByteArray &header, qint64 journalSize)
             return false;
         header.resize(int(at + count));
         int error = 0;
-        return FileStream::Device::readDescriptor(_handle, at, header.data() + at, count, &error) == count;
+        return readHead(at, header.data() + at, count, &error) == count;
     };
     int at = header.size();
     if (!readMore(4))
@@ -1450,30 +1481,17 @@ void SaveJournal::setRestartingMount(int mount)
 
 bool SaveJournal::handlesPersist(int handle)
 {
-#ifdef Q_OS_LINUX
-    if (restartingMount.load())
-        return false;
-    constexpr decltype(statfs::f_type) fuseMagic = 0x65735546;
-    struct statfs fileSystem;
-    if (::fstatfs(handle, &fileSystem) == 0 && fileSystem.f_type == fuseMagic)
-        return false;
-    const QByteArray id = handleIdOf(handle);
-    return !id.isEmpty() && handleHoldsGeneration(id);
-#else
-    Q_UNUSED(handle)
-    return false;
-#endif
+    QByteArray id;
+    return persistentHandleOf(handle, &id);
 }
 
 bool SaveJournal::isItsFile(int fileHandle) const
 {
     if (!names(fileHandle))
         return false;
-    if (!_fileHandleId.isEmpty() && handlesPersist(fileHandle)) {
-        const QByteArray id = handleIdOf(fileHandle);
-        if (!id.isEmpty() && id != _fileHandleId)
-            return false;
-    }
+    QByteArray id;
+    if (!_fileHandleId.isEmpty() && persistentHandleOf(fileHandle, &id) && id != _fileHandleId)
+        return false;
     if (_birthTime >= 0) {
         const qint64 birth = birthTimeOf(fileHandle);
         if (birth >= 0 && birth != _birthTime)
@@ -1492,7 +1510,7 @@ void SaveJournal::readStamp()
         return;
     QByteArray record(int(stampRecordSize), '\0');
     int error = 0;
-    if (FileStream::Device::readDescriptor(_handle, planSize(), record.data(), stampRecordSize, &error)
+    if (readHead(planSize(), record.data(), stampRecordSize, &error)
             != stampRecordSize
         || memcmp(record.constData(), stampMark, 4) != 0)
         return;
@@ -1504,6 +1522,15 @@ void SaveJournal::readStamp()
         return;
     _inFlight = inFlight != 0;
     _stampedTime = changeTime;
+}
+
+qint64 SaveJournal::readHead(qint64 offset, char *data, qint64 count, int *error) const
+{
+    if (offset >= 0 && count >= 0 && offset <= _head.size() && count <= _head.size() - offset) {
+        memcpy(data, _head.constData() + offset, size_t(count));
+        return count;
+    }
+    return FileStream::Device::readDescriptor(_handle, offset, data, count, error);
 }
 
 bool SaveJournal::changedSince(qint64 changeTime) const
@@ -1527,7 +1554,7 @@ bool SaveJournal::readPlan(QByteArray &header, qint64 journalSize)
         return false;
     header.resize(int(fixedHeaderSize + rest));
     int error = 0;
-    if (FileStream::Device::readDescriptor(_handle, fixedHeaderSize, header.data() + fixedHeaderSize, rest, &error)
+    if (readHead(fixedHeaderSize, header.data() + fixedHeaderSize, rest, &error)
         != rest)
         return false;
     _targetPath = QFile::decodeName(header.mid(int(fixedHeaderSize), int(pathLength)));
@@ -1907,9 +1934,12 @@ void SaveJournal::remove()
     }
     ::close(_handle);
     _handle = -1;
+    // An entry leads to a journal beside its file: one in the state folder is found by the
+    // listing of that folder, and costs no look for an entry (one left for a file kept in the
+    // state folder itself goes with the next listing, which finds its journal gone).
     if (!_indexPath.isEmpty())
         ::unlink(QFile::encodeName(_indexPath).constData());
-    else if (opened && _complete && _version >= 3)
+    else if (opened && _complete && _version >= 3 && !_inStateFolder)
         JournalIndex::remove(_path, _device, _inode);
     _indexPath.clear();
 #endif
@@ -1936,7 +1966,8 @@ QString SaveJournal::markStaying()
     const QString oldPath = _path;
     _path = QDir(FileSystem::parentPath(_path)).filePath(QFile::decodeName(newName));
     // A journal beside its file may have an entry in the state folder.
-    JournalIndex::move(oldPath, _path, _device, _inode);
+    if (!_inStateFolder)
+        JournalIndex::move(oldPath, _path, _device, _inode);
 #endif
     return _path;
 }

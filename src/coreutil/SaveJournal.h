@@ -255,6 +255,9 @@ private:
     // version, from offset at of the journal: false for ones that cannot be.
     bool readChecks(QByteArray &header, qint64 journalSize);
     void readStamp();
+    // Reads count bytes of the journal at offset while read looks at it: from the bytes it read
+    // at once where they hold them, else from the file.
+    qint64 readHead(qint64 offset, char *data, qint64 count, int *error) const;
     // Whether the moves of the plan are recorded as done (or there are none).
     bool movesDone() const;
     int write_E(EditStream &edits, int fileHandle);
@@ -272,6 +275,8 @@ private:
     void flushFile_E(IoStream &file, int fileHandle);
 
     int _handle = -1;
+    // The first bytes of the journal, read in one go while read looks at them.
+    QByteArray _head;
     QString _path;
     QString _targetPath;
     quint64 _device = 0;
@@ -338,6 +343,8 @@ private:
     bool _changedFile = false;
     // Whether the journal file is this object's to close and remove.
     bool _owned = true;
+    // Whether open found it in the state folder (by that folder's path).
+    bool _inStateFolder = false;
     // A recovery always flushes: it is rare, and its file was left in the middle of a save.
     bool _flushed = true;
 };

@@ -1325,6 +1325,50 @@ private slots:
         QVERIFY(!logger.containsId(0x713806c7_msg));
     }
 
+    // A journal beside its file has an entry in the state folder: the recovery that finishes the
+    // journal takes the entry with it, and one after which the journal stays under a name of its
+    // own leads the entry to that name.
+    void indexEntryFollowsItsJournal_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("finished") << false;
+        QTest::newRow("staying, its file renamed") << true;
+    }
+
+    void indexEntryFollowsItsJournal()
+    {
+        QFETCH(bool, renamed);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const HomeFolder home(QDir(root).filePath(QStringLiteral("home")));
+        QVERIFY(SaveJournal::makeStateFolder());
+        const QString music = QDir(root).filePath(QStringLiteral("music"));
+        const QString file = QDir(music).filePath(QStringLiteral("song.bin"));
+        QString journalPath;
+        const QByteArray expected =
+            interruptedSave(file, Plan::TwoRanges, QString(), true, SaveJournal::Stage::NewBytes, &journalPath);
+        QVERIFY(!expected.isEmpty());
+        const struct stat status = statusOf(file);
+        const QString entry = QDir(SaveJournal::stateFolder()).filePath(indexEntryName(journalPath, status));
+        QVERIFY(QFileInfo(entry).isSymLink());
+        if (renamed)
+            QVERIFY(QFile::rename(file, QDir(music).filePath(QStringLiteral("renamed.bin"))));
+
+        BufferedLogger logger;
+        FileCommit::removeLeftovers(music);
+        QVERIFY(!QFileInfo(entry).isSymLink());
+        const QStringList left = journalsIn(music);
+        if (!renamed) {
+            QVERIFY(left.isEmpty());
+            QVERIFY(readFile(file) == expected);
+            return;
+        }
+        QCOMPARE(left.size(), 1);
+        const QString moved = QDir(SaveJournal::stateFolder()).filePath(indexEntryName(left.first(), status));
+        QCOMPARE(QFileInfo(moved).symLinkTarget(), left.first());
+    }
+
     // Files of the user named as journals (or as journals that stay, for the file read), which hold
     // none: neither a read of the file nor start-up takes them for journals or removes them.
     void namedLikeJournalsLeftAlone_data()
