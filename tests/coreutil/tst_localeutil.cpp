@@ -1,5 +1,6 @@
 // The locale code tables and the German name tables beside them (their shape, counts and telling
 // rows), the conversions, and the names and descriptions of LocaleUtil in the interface language.
+#include "support/InterfaceLanguage.h"
 #include "support/TestMain.h"
 
 #include "coreutil/BufferedLogger.h"
@@ -31,21 +32,7 @@ TableFile readTableFile(const QString &path)
     return table;
 }
 
-// The catalogue, and so the names, in a language for the life of the object; English afterwards.
-class InterfaceLanguage
-{
-public:
-    explicit InterfaceLanguage(QLocale::Language language)
-    {
-        UiString::createTranslations_E(QLocale(language), QLocale(QLocale::English));
-    }
-    ~InterfaceLanguage()
-    {
-        UiString::createTranslations_E(QLocale(QLocale::English), QLocale(QLocale::English));
-    }
-    InterfaceLanguage(const InterfaceLanguage &) = delete;
-    InterfaceLanguage &operator=(const InterfaceLanguage &) = delete;
-};
+using TestSupport::InterfaceLanguage;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // depth of a tree model, the size of the current entry, typed text matched back to an entry, and
 // the pre-filled language, country, script and locale lists in the interface language, sorted as
 // lists sort names.
+#include "support/InterfaceLanguage.h"
 #include "support/TestMain.h"
 
 #include "support/Screenshot.h"
@@ -80,24 +81,7 @@ std::unique_ptr<ValidatedInputComboBox> prefilledComboBox(const QString &kind)
     return std::make_unique<LocaleComboBox>();
 }
 
-// The catalogue and the default locale of a language for the life of the object, as the program
-// sets both from the interface language; English afterwards.
-class InterfaceLanguage
-{
-public:
-    explicit InterfaceLanguage(QLocale::Language language)
-    {
-        UiString::createTranslations_E(QLocale(language), QLocale(QLocale::English));
-        QLocale::setDefault(QLocale(language));
-    }
-    ~InterfaceLanguage()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        UiString::createTranslations_E(QLocale(QLocale::English), QLocale(QLocale::English));
-    }
-    InterfaceLanguage(const InterfaceLanguage &) = delete;
-    InterfaceLanguage &operator=(const InterfaceLanguage &) = delete;
-};
+using TestSupport::InterfaceLanguage;
 
 } // namespace
 

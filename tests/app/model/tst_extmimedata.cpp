@@ -2,6 +2,7 @@
 // that other applications read (in process and, under an X server of its own, through xclip), the
 // clipboard read back into entries, the conversion of entries into tag items, and the temporary
 // cover files behind URL lists.
+#include "support/InterfaceLanguage.h"
 #include "support/TestMain.h"
 
 #include "support/TestCatalogue.h"
@@ -29,7 +30,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -599,9 +599,7 @@ private slots:
         QFETCH(TagItemType, type);
         QFETCH(QString, text);
         QFETCH(QString, stored);
-        UiString::createTranslations_E(QLocale(QLocale::German), QLocale(QLocale::English));
-        const auto english =
-            qScopeGuard([] { UiString::createTranslations_E(QLocale(QLocale::English), QLocale(QLocale::English)); });
+        const TestSupport::InterfaceLanguage german(QLocale::German);
         QObject parent;
         VariantMimeDataEntry pasted(text, ModelDataProvider::Plain);
         const QList<TagItem *> items = pasted.toTagItems_E(type, &parent);

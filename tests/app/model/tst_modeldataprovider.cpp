@@ -3,6 +3,7 @@
 // ffprobe as the oracle.
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
+#include "support/InterfaceLanguage.h"
 #include "support/TestMain.h"
 #include "support/TestMetaTypes.h"
 
@@ -22,7 +23,6 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -476,9 +476,7 @@ private slots:
         QFETCH(TagItemType, type);
         QFETCH(QString, typed);
         QFETCH(QString, code);
-        UiString::createTranslations_E(QLocale(QLocale::German), QLocale(QLocale::English));
-        const auto english =
-            qScopeGuard([] { UiString::createTranslations_E(QLocale(QLocale::English), QLocale(QLocale::English)); });
+        const TestSupport::InterfaceLanguage german(QLocale::German);
         QCOMPARE(ModelDataProvider::valuesOfText(type, typed, true), QList<QVariant>{code});
         QVERIFY(ModelDataProvider::isValueText(type, typed));
     }
