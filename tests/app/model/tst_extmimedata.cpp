@@ -4,6 +4,7 @@
 // cover files behind URL lists.
 #include "support/InterfaceLanguage.h"
 #include "support/TestMain.h"
+#include "support/TestMetaTypes.h"
 
 #include "support/TestCatalogue.h"
 #include "support/ThrownException.h"
