@@ -1111,7 +1111,7 @@ bool SaveJournal::readChecks(QByteArray &header, qint64 journalSize)
     const quint32 targetCount = take<quint32>(header, at);
     qint64 expected = 0;
     for (const Move &move : planned)
-        forEachTargetGranule(move, [&expected](qint64, qint64) { ++expected; });
+        expected += qint64(targetGranuleCount(move));
     if (targetCount > maxGranules || targetCount != expected || !readMore(qint64(targetCount) * 4))
         return false;
     _targetChecks.reserve(targetCount);
@@ -1200,19 +1200,33 @@ SaveJournal::Bytes SaveJournal::bytesOf(int fileHandle, qint64 size) const
     return Bytes::Matches;
 }
 
-void SaveJournal::readJournal_E(qint64 offset, char *data, qint64 count) const
+namespace {
+
+// Reads count bytes at offset of the open file named path, all of them or throws.
+void readWhole_E(int handle, const QString &path, qint64 offset, char *data, qint64 count)
 {
     int error = 0;
-    if (FileStream::Device::readDescriptor(_handle, offset, data, count, &error) != count)
-        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(_path), SystemErrorText::of(error ? error : EIO)});
+    if (FileStream::Device::readDescriptor(handle, offset, data, count, &error) != count)
+        throw Exception(0x3e0005a7_msg, {QDir::toNativeSeparators(path), SystemErrorText::of(error ? error : EIO)});
+}
+
+} // namespace
+
+void SaveJournal::readJournal_E(qint64 offset, char *data, qint64 count) const
+{
+    readWhole_E(_handle, _path, offset, data, count);
 }
 
 void SaveJournal::readTarget_E(int fileHandle, qint64 offset, char *data, qint64 count) const
 {
-    int error = 0;
-    if (FileStream::Device::readDescriptor(fileHandle, offset, data, count, &error) != count)
-        throw Exception(0x3e0005a7_msg,
-                        {QDir::toNativeSeparators(_targetPath), SystemErrorText::of(error ? error : EIO)});
+    readWhole_E(fileHandle, _targetPath, offset, data, count);
+}
+
+size_t SaveJournal::targetGranuleCount(const Move &move) const
+{
+    size_t count = 0;
+    forEachTargetGranule(move, [&count](qint64, qint64) { ++count; });
+    return count;
 }
 
 bool SaveJournal::movesMatch_E(int fileHandle, qint64 size, const std::vector<Move> &planned, qint64 last,
@@ -1225,10 +1239,8 @@ bool SaveJournal::movesMatch_E(int fileHandle, qint64 size, const std::vector<Mo
         const Move &move = planned[size_t(step)];
         const quint32 moved = _sourceChecks[size_t(step)];
         const bool overlaps = std::abs(move.target - move.source) < move.length;
-        size_t granules = 0;
-        forEachTargetGranule(move, [&granules](qint64, qint64) { ++granules; });
         const size_t firstGranule = granule;
-        granule += granules;
+        granule += targetGranuleCount(move);
         // A chunk done before the last recorded one holds its moved bytes (no later write reaches
         // its target), one after it its own as they were, and so do the sources of the chunks not
         // done: a later chunk moves them.

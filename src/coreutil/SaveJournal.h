@@ -238,6 +238,7 @@ private:
     // The granules of a chunk's target: split at multiples of their size and at the old size.
     template <typename Visit>
     void forEachTargetGranule(const Move &move, Visit visit) const;
+    size_t targetGranuleCount(const Move &move) const;
     // What the file's bytes say of a plan of the fourth version (bytesOf).
     Bytes bytesOfPlan(int fileHandle, qint64 size) const;
     // Whether the file's bytes in the chunks' sources and targets are what the plan left with the

@@ -22,6 +22,7 @@
 #include <limits>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -31,31 +32,30 @@
 
 namespace {
 
-// Whether this process has not yet told the message about the journal file: a journal that is
-// left alone is looked at again with its folder, and told about once. Known by its device, inode
-// and modification time (a new journal may get the inode of a removed one); a journal that stays
-// keeps them when it takes its name of its own.
-bool firstTellOf(const SaveJournal &journal, quint32 message)
+// Whether this process has not yet told about what the key names: what is left alone is looked at
+// again with its folder, and told about once.
+template <typename Key>
+bool firstTell(const Key &key)
 {
-    using Key = std::tuple<quint64, quint64, qint64, quint32>;
     static QMutex mutex;
     static std::set<Key> told;
     QMutexLocker locker(&mutex);
-    const Key key(journal.journalDevice(), journal.journalInode(), journal.journalModifiedTime(), message);
     return told.insert(key).second;
+}
+
+// The same for the message about the journal file, known by its device, inode and modification
+// time (a new journal may get the inode of a removed one); a journal that stays keeps them when
+// it takes its name of its own.
+bool firstTellOf(const SaveJournal &journal, quint32 message)
+{
+    return firstTell(
+        std::make_tuple(journal.journalDevice(), journal.journalInode(), journal.journalModifiedTime(), message));
 }
 
 // The same for what is known by its path alone (an entry of the journal index).
 bool firstTellOfPath(const QString &path, quint32 message)
 {
-    static QMutex mutex;
-    static QSet<QPair<QString, quint32>> told;
-    QMutexLocker locker(&mutex);
-    const QPair<QString, quint32> key(path, message);
-    if (told.contains(key))
-        return false;
-    told.insert(key);
-    return true;
+    return firstTell(std::make_pair(path, message));
 }
 
 using FileKey = QPair<quint64, quint64>;
@@ -393,6 +393,14 @@ SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const
 {
     using Outcome = SaveRecovery::Outcome;
     const QString journalName = QDir::toNativeSeparators(journalPath);
+    // Left as it is and told about once; an entry of the index that led to it goes.
+    const auto leftAlone = [&](quint32 message) {
+        if (forFile)
+            JournalIndex::remove(journalPath, forFile->first, forFile->second);
+        if (firstTellOf(journal, message))
+            Logger::warning(message, {journalName});
+        return Outcome::Refused;
+    };
     switch (journal.open(journalFolder, journalPath)) {
     case SaveJournal::Found::Journal:
         break;
@@ -401,27 +409,13 @@ SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const
     case SaveJournal::Found::Held:
         return Outcome::Held;
     case SaveJournal::Found::Foreign:
-        // Left as it is; an entry of the index that led to it goes.
-        if (forFile)
-            JournalIndex::remove(journalPath, forFile->first, forFile->second);
-        if (firstTellOf(journal, 0x01b02634_msg))
-            Logger::warning(0x01b02634_msg, {journalName});
-        return Outcome::Refused;
+        return leftAlone(0x01b02634_msg);
     case SaveJournal::Found::NotJournal:
-        if (forFile)
-            JournalIndex::remove(journalPath, forFile->first, forFile->second);
-        if (firstTellOf(journal, 0xdfe1cd59_msg))
-            Logger::warning(0xdfe1cd59_msg, {journalName});
-        return Outcome::Refused;
+        return leftAlone(0xdfe1cd59_msg);
     }
-    if (forFile && (!journal.isComplete() || qMakePair(journal.device(), journal.inode()) != *forFile)) {
-        // Not a journal of the file it was found for: an entry of the index that leads to it goes,
-        // and the journal is left to a look at its own folder.
-        JournalIndex::remove(journalPath, forFile->first, forFile->second);
-        if (firstTellOf(journal, 0xdfe1cd59_msg))
-            Logger::warning(0xdfe1cd59_msg, {journalName});
-        return Outcome::Refused;
-    }
+    // Not a journal of the file it was found for: left to a look at its own folder.
+    if (forFile && (!journal.isComplete() || qMakePair(journal.device(), journal.inode()) != *forFile))
+        return leftAlone(0xdfe1cd59_msg);
     if (journal.journalLinks() > 1 && (!journal.isComplete() || journal.isRefused() || !journal.hasChecks())) {
         // Another name of it (a backup by hard links) could carry it out of its folder, and
         // without the checks of its bytes nothing tells that its file is still as its save left
@@ -587,6 +581,17 @@ SaveRecovery::Outcome recoverAt(const QString &journalPath, const QString &reach
 }
 
 #ifdef Q_OS_UNIX
+// The device and inode of the open file where any journal stays: none without a look, at no cost,
+// and one fstat where any stays.
+bool stayingKeyOf(int fileHandle, FileKey *key)
+{
+    struct stat status;
+    if (StayingByFile::instance().isEmpty() || ::fstat(fileHandle, &status) != 0)
+        return false;
+    *key = FileKey(quint64(status.st_dev), quint64(status.st_ino));
+    return true;
+}
+
 // The path the open file was opened at (through no symbolic link), or empty where it cannot be told.
 QString openedPath(int fileHandle)
 {
@@ -611,17 +616,14 @@ QStringList SaveRecovery::finishStayingOf(int fileHandle, bool *settled)
     if (settled)
         *settled = false;
 #ifdef Q_OS_UNIX
-    // None without a look, at no cost: one fstat where any stays.
-    StayingByFile &staying = StayingByFile::instance();
-    struct stat status;
-    if (staying.isEmpty() || ::fstat(fileHandle, &status) != 0)
+    FileKey key;
+    if (!stayingKeyOf(fileHandle, &key))
         return {};
-    const FileKey key(quint64(status.st_dev), quint64(status.st_ino));
     // A file whose path cannot be told is left to the journals' own paths.
     const QString path = openedPath(fileHandle);
     if (path.isEmpty())
         return {};
-    const QStringList journals = staying.toTry(key, path);
+    const QStringList journals = StayingByFile::instance().toTry(key, path);
     QStringList left;
     for (const QString &journalPath : journals) {
         const Outcome outcome = recoverAt(journalPath, path, &key);
@@ -642,12 +644,11 @@ QStringList SaveRecovery::stayingOf(int fileHandle)
 #ifdef Q_OS_UNIX
     // A journal that went meanwhile (removed by the user, finished by another process) waits for
     // nothing; the first that is still there refuses a save.
-    StayingByFile &staying = StayingByFile::instance();
-    struct stat status;
-    if (staying.isEmpty() || ::fstat(fileHandle, &status) != 0)
+    FileKey key;
+    if (!stayingKeyOf(fileHandle, &key))
         return {};
-    const QStringList journals = staying.of(FileKey(quint64(status.st_dev), quint64(status.st_ino)));
-    for (const QString &journal : journals) {
+    StayingByFile &staying = StayingByFile::instance();
+    for (const QString &journal : staying.of(key)) {
         struct stat named;
         if (::lstat(QFile::encodeName(journal).constData(), &named) == 0 || errno != ENOENT)
             return {journal};
