@@ -717,6 +717,22 @@ AudioAttributes FlacStreamIo::readFlacStreamInfo_E(const FlacMetadataBlockList &
 
 namespace {
 
+// The first bytes of the mapping header of an Ogg FLAC stream's header packets, wherever the
+// packets divide them (zeros where they are fewer).
+QByteArray oggFlacMappingStart(const QList<QByteArray> &packets)
+{
+    QByteArray mapping(6, '\0');
+    int held = 0;
+    for (const QByteArray &packet : packets) {
+        const int n = qMin(mapping.size() - held, packet.size());
+        std::memcpy(mapping.data() + held, packet.constData(), size_t(n));
+        held += n;
+        if (held == mapping.size())
+            break;
+    }
+    return mapping;
+}
+
 // The FLAC metadata of an Ogg FLAC stream's header packets, read where the packets hold it: the
 // bytes after packet 0's mapping header, as if the packets were joined.
 class OggFlacMetadataView
@@ -774,22 +790,9 @@ private:
 // joined stream then says why, as before.
 bool readOggFlacStreamInfoBlocks(const QList<QByteArray> &packets, FlacMetadataBlockList *blocks)
 {
-    char mapping[6];
     OggFlacMetadataView view(packets);
-    qint64 total = 0;
-    for (const QByteArray &packet : packets)
-        total += packet.size();
-    if (total <= 8)
-        return false;
-    int held = 0;
-    for (const QByteArray &packet : packets) {
-        const int n = qMin(int(sizeof mapping) - held, packet.size());
-        std::memcpy(mapping + held, packet.constData(), size_t(n));
-        held += n;
-        if (held == int(sizeof mapping))
-            break;
-    }
-    if (quint8(mapping[0]) != 0x7F || std::memcmp(mapping + 1, "FLAC", 4) != 0 || mapping[5] != 1)
+    const QByteArray mapping = oggFlacMappingStart(packets);
+    if (quint8(mapping[0]) != 0x7F || std::memcmp(mapping.constData() + 1, "FLAC", 4) != 0 || mapping[5] != 1)
         return false;
     char marker[4];
     if (!view.copy(0, marker, 4) || std::memcmp(marker, "fLaC", 4) != 0)
@@ -840,19 +843,10 @@ MemoryStream *FlacStreamIo::openOggFlacMetadataStream_E(const QList<QByteArray> 
     };
     if (total <= 8)
         fail(0x4c257c9d_msg);
-    // The first bytes of the mapping header, wherever the packets divide them.
-    char mapping[6];
-    int held = 0;
-    for (const QByteArray &packet : headerPackets) {
-        const int n = qMin(int(sizeof mapping) - held, packet.size());
-        std::memcpy(mapping + held, packet.constData(), size_t(n));
-        held += n;
-        if (held == int(sizeof mapping))
-            break;
-    }
+    const QByteArray mapping = oggFlacMappingStart(headerPackets);
     if (quint8(mapping[0]) != 0x7F)
         fail(0x105f9ca5_msg);
-    if (std::memcmp(mapping + 1, "FLAC", 4) != 0)
+    if (std::memcmp(mapping.constData() + 1, "FLAC", 4) != 0)
         fail(0x7e3b3d45_msg);
     if (mapping[5] != 1)
         fail(0x9b281530_msg);
