@@ -428,16 +428,11 @@ void FindReplaceDialog::onReplaceAllClicked()
     const QString replaceText = current ? current->replaceText() : QString();
     const int count = _searchHandler->replaceAll();
     updateGui();
-    const unsigned int message = UiString::countedId(count, 0x4ad557c7_msg, 0x6bc3058a_msg);
-    // Cells that refused the replacement are named, each with why (the handler logged them),
-    // instead of a count of none.
-    const QString refused = _searchHandler->refusalText();
-    if (count > 0 || refused.isEmpty())
-        Logger::info(message, {count, findText, replaceText});
-    const QString counted = UiString(message).arg(count).arg(findText).arg(replaceText).toString(true);
-    if (refused.isEmpty())
-        ModalUtil::information(this, windowTitle(), 0x6bc3058a_msg, counted);
-    else
-        ModalUtil::information(this, windowTitle(), 0x18a3f505_msg,
-                               count > 0 ? counted + QStringLiteral("\n\n") + refused : refused);
+    // A replace of nothing that cells refused is told by the refusals alone (the handler logged
+    // them).
+    if (count > 0 || _searchHandler->refusalText().isEmpty())
+        Logger::info(UiString::countedId(count, 0x4ad557c7_msg, 0x6bc3058a_msg), {count, findText, replaceText});
+    unsigned int messageId = 0;
+    const QString text = _searchHandler->replaceAllResultText(count, findText, replaceText, &messageId);
+    ModalUtil::information(this, windowTitle(), messageId, text);
 }

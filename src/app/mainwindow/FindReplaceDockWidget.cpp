@@ -259,18 +259,9 @@ void FindReplaceDockWidget::onReplaceAll()
     const QString findText = _searchHandler->queryText();
     const QString replaceText = _searchHandler->replaceText();
     const int count = _searchHandler->replaceAll();
-    const QString counted = UiString(UiString::countedId(count, 0x4ad557c7_msg, 0x6bc3058a_msg))
-                                .arg(count)
-                                .arg(findText)
-                                .arg(replaceText)
-                                .toString(true);
-    // Cells that refused the replacement are named, each with why, instead of a count of none.
-    const QString refused = _searchHandler->refusalText();
-    if (refused.isEmpty())
-        ModalUtil::information(this, window()->windowTitle(), 0x6bc3058a_msg, counted);
-    else
-        ModalUtil::information(this, window()->windowTitle(), 0x18a3f505_msg,
-                               count > 0 ? counted + QStringLiteral("\n\n") + refused : refused);
+    unsigned int messageId = 0;
+    const QString text = _searchHandler->replaceAllResultText(count, findText, replaceText, &messageId);
+    ModalUtil::information(this, window()->windowTitle(), messageId, text);
 }
 
 void FindReplaceDockWidget::onRemoveMatches()

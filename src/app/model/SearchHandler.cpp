@@ -218,6 +218,23 @@ ModelUpdateOperation *SearchHandler::newReplaceOperation(QObject *parent) const
     return operation;
 }
 
+QString SearchHandler::replaceAllResultText(int count, const QString &findText, const QString &replaceText,
+                                            unsigned int *messageId) const
+{
+    const QString counted = UiString(UiString::countedId(count, 0x4ad557c7_msg, 0x6bc3058a_msg))
+                                .arg(count)
+                                .arg(findText)
+                                .arg(replaceText)
+                                .toString(true);
+    // Cells that refused the replacement are named, each with why, instead of a count of none.
+    if (_refusalText.isEmpty()) {
+        *messageId = 0x6bc3058a_msg;
+        return counted;
+    }
+    *messageId = 0x18a3f505_msg;
+    return count > 0 ? counted + QStringLiteral("\n\n") + _refusalText : _refusalText;
+}
+
 int SearchHandler::replaceAll()
 {
     if (!_query)

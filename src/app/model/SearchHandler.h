@@ -57,6 +57,10 @@ public:
     // the field's values): a sentence for each text and field, naming the files; empty when the
     // replace was taken everywhere.
     QString refusalText() const { return _refusalText; }
+    // What a box says after a replace of all that replaced count cells: the count, and the
+    // refusals where there were any (then titled by their message, *messageId).
+    QString replaceAllResultText(int count, const QString &findText, const QString &replaceText,
+                                 unsigned int *messageId) const;
 
 signals:
     void queryChanged();
