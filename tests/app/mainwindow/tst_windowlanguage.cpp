@@ -183,6 +183,39 @@ class TestWindowLanguage : public QObject
 
     QString text(quint32 id) const { return capitalized(_texts.value(id)); }
 
+    // The push button or check box of the find window with the caption.
+    static QAbstractButton *findWindowButton(const FindReplaceDialog *dialog, const QString &caption)
+    {
+        for (QAbstractButton *child : dialog->findChildren<QAbstractButton *>()) {
+            if (plainText(child->text()) == caption && !qobject_cast<QToolButton *>(child))
+                return child;
+        }
+        return nullptr;
+    }
+
+    // The find window as the action opens it, searching all files case-sensitively for a text
+    // they contain; null where it lacks one of those options.
+    FindReplaceDialog *openFindWindow(QAction *action) const
+    {
+        FindReplaceDialog *dialog = _window->findReplaceDialog();
+        action->trigger();
+        if (!QTest::qWaitForWindowExposed(dialog))
+            return nullptr;
+        for (const quint32 option : {0x730d0cf5u, 0x0ee4915cu, 0xb403c823u, 0x49cdf43fu}) {
+            QAbstractButton *box = findWindowButton(dialog, text(option));
+            if (!box)
+                return nullptr;
+            box->setChecked(option == 0x730d0cf5u);
+        }
+        for (const quint32 choice : {0x72c1f083u, 0xd5046483u}) {
+            QAbstractButton *radio = findWindowButton(dialog, text(choice));
+            if (!radio)
+                return nullptr;
+            radio->click();
+        }
+        return dialog;
+    }
+
     // The fixed text of a catalogue entry of the language between two of its place marks (from
     // the start or to the end where one is null).
     QString between(quint32 id, const char *before, const char *after) const
@@ -651,27 +684,10 @@ private slots:
         TestSupport::saveScreenshot(_window, QStringLiteral("windowlanguage-%1-namedvalues").arg(language()));
 
         // The find window as Edit, Find opens it, searching all files for a text they contain.
-        FindReplaceDialog *dialog = _window->findReplaceDialog();
-        const auto button = [dialog](const QString &text) -> QAbstractButton * {
-            for (QAbstractButton *child : dialog->findChildren<QAbstractButton *>()) {
-                if (plainText(child->text()) == text && !qobject_cast<QToolButton *>(child))
-                    return child;
-            }
-            return nullptr;
-        };
-        EditActions::findAction()->trigger();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
         // Case sensitive: "DE" is the code alone, not the start of "deu".
-        for (const quint32 option : {0x730d0cf5u, 0x0ee4915cu, 0xb403c823u, 0x49cdf43fu}) {
-            QAbstractButton *box = button(text(option));
-            QVERIFY2(box, qPrintable(text(option)));
-            box->setChecked(option == 0x730d0cf5u);
-        }
-        for (const quint32 choice : {0x72c1f083u, 0xd5046483u}) {
-            QAbstractButton *radio = button(text(choice));
-            QVERIFY2(radio, qPrintable(text(choice)));
-            radio->click();
-        }
+        FindReplaceDialog *dialog = openFindWindow(EditActions::findAction());
+        QVERIFY(dialog);
+        const auto button = [dialog](const QString &caption) { return findWindowButton(dialog, caption); };
         QLineEdit *findEdit = dialog->findChildren<QLineEdit *>().value(0);
         QVERIFY(findEdit);
         const QModelIndex countryCell = table->index(row, 2);
@@ -755,23 +771,9 @@ private slots:
             });
         QCOMPARE(files.size(), 2);
 
-        FindReplaceDialog *dialog = _window->findReplaceDialog();
-        const auto button = [dialog](const QString &text) -> QAbstractButton * {
-            for (QAbstractButton *child : dialog->findChildren<QAbstractButton *>()) {
-                if (plainText(child->text()) == text && !qobject_cast<QToolButton *>(child))
-                    return child;
-            }
-            return nullptr;
-        };
-        EditActions::replaceAction()->trigger();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        for (const quint32 option : {0x730d0cf5u, 0x0ee4915cu, 0xb403c823u, 0x49cdf43fu}) {
-            QAbstractButton *box = button(text(option));
-            QVERIFY2(box, qPrintable(text(option)));
-            box->setChecked(option == 0x730d0cf5u);
-        }
-        for (const quint32 choice : {0x72c1f083u, 0xd5046483u})
-            button(text(choice))->click();
+        FindReplaceDialog *dialog = openFindWindow(EditActions::replaceAction());
+        QVERIFY(dialog);
+        const auto button = [dialog](const QString &caption) { return findWindowButton(dialog, caption); };
         QList<QLineEdit *> edits;
         for (QLineEdit *edit : dialog->findChildren<QLineEdit *>()) {
             if (edit->isVisible())
