@@ -29,6 +29,26 @@ int killsOf(const QByteArray &output, const QByteArray &fileName)
     return -1;
 }
 
+// Runs the kill-check tool's grid with the arguments, its journals in a state folder of the test's
+// own: what it printed, and its exit code (-1 where it crashed or did not end).
+QByteArray runGrid(const QStringList &arguments, int *exitCode)
+{
+    *exitCode = -1;
+    QTemporaryDir home;
+    if (!home.isValid())
+        return "no temporary folder";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    QProcess grid;
+    grid.setProcessEnvironment(environment);
+    grid.setProcessChannelMode(QProcess::MergedChannels);
+    grid.start(savekillTool(), QStringList{QStringLiteral("grid")} + arguments);
+    const bool finished = grid.waitForFinished(600000);
+    if (finished && grid.exitStatus() == QProcess::NormalExit)
+        *exitCode = grid.exitCode();
+    return grid.readAll();
+}
+
 } // namespace
 
 class TestKillGrid : public QObject
@@ -63,24 +83,14 @@ private slots:
         const QString mp3 = killCheckFiles(QStringLiteral("0.3")).value(QStringLiteral("mp3"));
         const QString flac = killCheckFiles(QStringLiteral("0.3")).value(QStringLiteral("flac"));
         QVERIFY(!mp3.isEmpty() && !flac.isEmpty());
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        // The tool's journals go into a state folder of this test's own.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-        QProcess grid;
-        grid.setProcessEnvironment(environment);
-        grid.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList arguments{QStringLiteral("grid"), QStringLiteral("--change"), change, QStringLiteral("--links"),
-                              QStringLiteral("2")};
+        QStringList arguments{QStringLiteral("--change"), change, QStringLiteral("--links"), QStringLiteral("2")};
         if (title)
             arguments << QStringLiteral("--small");
-        grid.start(savekillTool(), arguments << mp3 << flac);
-        QVERIFY(grid.waitForFinished(600000));
-        const QByteArray output = grid.readAll();
-        if (grid.exitStatus() == QProcess::NormalExit && grid.exitCode() == 77)
+        int exitCode = -1;
+        const QByteArray output = runGrid(arguments << mp3 << flac, &exitCode);
+        if (exitCode == 77)
             QSKIP(output.constData());
-        QVERIFY2(grid.exitStatus() == QProcess::NormalExit && grid.exitCode() == 0, output.constData());
+        QVERIFY2(exitCode == 0, output.constData());
         QVERIFY(output.contains("PASS"));
         // Every save in place was killed somewhere: the two ranges of the MP3 title, each step of
         // the growing saves.
@@ -107,18 +117,10 @@ private slots:
         QVERIFY(QFile::exists(savekillTool()));
         const QString mp3 = killCheckFiles(QStringLiteral("0.3")).value(QStringLiteral("mp3"));
         QVERIFY(!mp3.isEmpty());
-        QTemporaryDir home;
-        QVERIFY(home.isValid());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
-        QProcess grid;
-        grid.setProcessEnvironment(environment);
-        grid.setProcessChannelMode(QProcess::MergedChannels);
-        grid.start(savekillTool(), {QStringLiteral("grid"), QStringLiteral("--change"), QStringLiteral("none"),
-                                    QStringLiteral("--fields"), fields, mp3});
-        QVERIFY(grid.waitForFinished(600000));
-        const QByteArray output = grid.readAll();
-        QVERIFY2(grid.exitStatus() == QProcess::NormalExit && grid.exitCode() == 0, output.constData());
+        int exitCode = -1;
+        const QByteArray output = runGrid(
+            {QStringLiteral("--change"), QStringLiteral("none"), QStringLiteral("--fields"), fields, mp3}, &exitCode);
+        QVERIFY2(exitCode == 0, output.constData());
         QVERIFY(output.contains("PASS"));
         // Killed at the start, in and after each write of the three runs at least.
         QVERIFY2(killsOf(output, "big.mp3") >= 7, output.constData());
