@@ -653,7 +653,7 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     // One save of a file at a time, in every process: from before anything of the file is looked at
     // again (its journals, its bytes for the plan) to its end.
     const int lockedHandle = static_cast<QFile *>(file.device())->handle();
-    if (lockFile(lockedHandle, true, saveLockSeconds) == EAGAIN)
+    if (lockFile(lockedHandle, saveLockSeconds) == EAGAIN)
         throw Exception(0x7c658a67_msg, {file.identifier(), QString::number(saveLockSeconds)});
     const auto unlock = qScopeGuard([&file, lockedHandle] {
         // The lock goes with its open file: one closed meanwhile took it along.
@@ -740,20 +740,26 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     return Path::InPlaceFallback;
 }
 
-int FileCommit::lockFile(int handle, bool exclusive, int seconds)
-{
 #ifdef Q_OS_LINUX
-    struct flock lock = {};
-    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    // Asked again and again rather than waited for: a waiting lock has no end of its own, and a
-    // save that hangs (a network mount gone) must not hang every other save and read of its file.
+namespace {
+
+// Asks the lock request of the open file again and again until the file system grants it, rather
+// than waiting in the kernel: a waiting lock has no end of its own, and a save that hangs (a
+// network mount gone) must not hang every other save and read of its file. 0, EAGAIN after
+// seconds, or the error number of a file system that takes no locks.
+int untilGranted(int handle, int command, short type, int seconds)
+{
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
-        if (::fcntl(handle, F_OFD_SETLK, &lock) == 0)
+        struct flock lock = {};
+        lock.l_type = type;
+        lock.l_whence = SEEK_SET;
+        int error = EAGAIN;
+        if (::fcntl(handle, command, &lock) != 0)
+            error = errno;
+        else if (command != F_OFD_GETLK || lock.l_type == F_UNLCK) // a query tells a conflict
             return 0;
-        const int error = errno;
         if (error == EINTR)
             continue;
         if (error != EAGAIN && error != EACCES)
@@ -763,9 +769,29 @@ int FileCommit::lockFile(int handle, bool exclusive, int seconds)
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
+}
+
+} // namespace
+#endif
+
+int FileCommit::lockFile(int handle, int seconds)
+{
+#ifdef Q_OS_LINUX
+    return untilGranted(handle, F_OFD_SETLK, F_WRLCK, seconds);
 #else
     Q_UNUSED(handle)
-    Q_UNUSED(exclusive)
+    Q_UNUSED(seconds)
+    return 0;
+#endif
+}
+
+int FileCommit::waitUnlocked(int handle, int seconds)
+{
+#ifdef Q_OS_LINUX
+    // Asked, not taken: a read holds nothing once it knows that no save runs.
+    return untilGranted(handle, F_OFD_GETLK, F_RDLCK, seconds);
+#else
+    Q_UNUSED(handle)
     Q_UNUSED(seconds)
     return 0;
 #endif
@@ -789,9 +815,8 @@ bool FileCommit::finishStayingJournals(const FileStream &file)
     if (!device || device->handle() < 0)
         return false;
     // A save that runs in place leaves the file half written until it ends: a read waits for it.
-    if (lockFile(device->handle(), false, saveLockSeconds) == EAGAIN)
+    if (waitUnlocked(device->handle(), saveLockSeconds) == EAGAIN)
         throw Exception(0xa3fe268d_msg, {file.identifier(), QString::number(saveLockSeconds)});
-    unlockFile(device->handle());
     bool settled = false;
     SaveRecovery::finishStayingOf(device->handle(), &settled);
     return settled;

@@ -47,12 +47,13 @@ public:
     // How long a save or a read waits for a running save of the same file to end.
     static constexpr int saveLockSeconds = 30;
     // Takes the lock that a save holds on its open file from before it checks the file to its end:
-    // a lock of the whole file that belongs to the open file (an OFD lock), which every save,
-    // recovery and read of the file respects, in any process or thread. Exclusive for a save;
-    // shared for a read, which lets go of it at once (unlockFile). Waits up to seconds while
-    // another holds it: 0, EAGAIN where it is held still, or the error number of a file system
-    // that takes no locks (then nothing is held, and a save goes on without).
-    static int lockFile(int handle, bool exclusive, int seconds);
+    // an exclusive lock of the whole file that belongs to the open file (an OFD lock), which every
+    // save, recovery and read of the file respects, in any process or thread. Waits up to seconds
+    // while another holds it: 0, EAGAIN where it is held still, or the error number of a file
+    // system that takes no locks (then nothing is held, and a save goes on without).
+    static int lockFile(int handle, int seconds);
+    // Waits as lockFile does until no other holds that lock, without taking one (a read).
+    static int waitUnlocked(int handle, int seconds);
     static void unlockFile(int handle);
 
     // Creates a new file named like a temporary file of a save of fileName in folder, exclusively,

@@ -480,7 +480,7 @@ SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const
     }
     // A save of the file that runs (in another process, or another thread) holds its lock from
     // before it looks at the file to its end: the journal waits for a later look.
-    if (FileCommit::lockFile(opened.get(), true, 0) == EAGAIN)
+    if (FileCommit::lockFile(opened.get(), 0) == EAGAIN)
         return Outcome::Held;
     struct stat status;
     if (::fstat(opened.get(), &status) != 0 || !journal.fits(status.st_size))
