@@ -35,6 +35,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/LogEvent.h"
+#include "coreutil/Logger.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
@@ -57,11 +58,14 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItem>
 
+#include <atomic>
 #include <memory>
 
 namespace AddToLibraryWizardTests {
@@ -75,6 +79,31 @@ constexpr unsigned int copyTitleId = 0x872b697d;
 constexpr unsigned int confirmId = 0x1531efe5;
 constexpr unsigned int addedAllId = 0x3f4154e4;
 constexpr unsigned int addedSomeId = 0x344bf8e1;
+
+// Holds a worker at its first log entry until the test lets it go, so that what the test does
+// meanwhile surely comes before the worker's end. Entries logged on the main thread pass.
+class WorkerGate : public Logger
+{
+public:
+    WorkerGate() { setEnabled(true); }
+    ~WorkerGate() override { setEnabled(false); }
+    void log(const LogEvent *) override
+    {
+        if (!_armed || QThread::currentThread() == thread())
+            return;
+        _armed = false;
+        _reached.release();
+        _open.acquire();
+    }
+    void arm() { _armed = true; }
+    bool waitForWorker() { return _reached.tryAcquire(1, 30000); }
+    void open() { _open.release(); }
+
+private:
+    std::atomic<bool> _armed{false};
+    QSemaphore _reached;
+    QSemaphore _open;
+};
 
 // A library whose runs fail as a whole, as one on a storage that went away does.
 class UnreachableLibrary : public FsMusicLibrary
@@ -670,8 +699,9 @@ private slots:
     void previewOutOfDate()
     {
         MusicLibrary *library = addLibrary(QStringLiteral("Sorted"));
-        // Enough files that the preview is still at work when it is canceled.
-        QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(120)).size(), 120);
+        QCOMPARE(load(QStringLiteral("album"), QStringLiteral("library/track.mp3"), albumTracks(3)).size(), 3);
+        // Left out with a warning, which the preview's worker logs before it ends.
+        QCOMPARE(load(QStringLiteral("loose"), QStringLiteral("library/untagged.mp3"), {LibraryTrack()}).size(), 1);
         AddToLibraryWizard wizard(false, _window);
         wizard.show();
         QVERIFY(waitForPage(&wizard, wizard.previewPage()));
@@ -679,17 +709,24 @@ private slots:
         QVERIFY(wizard.okButton()->isEnabled());
 
         const QString moved = _dir->filePath(QStringLiteral("moved"));
+        WorkerGate gate;
+        bool canceledAtWork = false;
         ModalAnswerer answerer;
         answerer.answerExec("LibraryEditorDialog", 0x8e0f2a61_msg, [&](QDialog *) {
             library->setRootPath(moved);
-            QTimer::singleShot(0, page, [page] {
-                if (auto *progress = page->findChild<ProgressDialog *>())
+            gate.arm();
+            QTimer::singleShot(0, page, [&] {
+                auto *progress = page->findChild<ProgressDialog *>();
+                canceledAtWork = progress && gate.waitForWorker();
+                if (progress)
                     progress->reject();
+                gate.open();
             });
             return int(QDialog::Accepted);
         });
         emit page->libraryLabel()->linkActivated(QStringLiteral("changeNamePattern"));
         QVERIFY(answerer.isDone());
+        QVERIFY(canceledAtWork);
         QVERIFY(page->isOutOfDate());
         QVERIFY(!wizard.processingData());
         QVERIFY(!wizard.okButton()->isEnabled());
@@ -703,7 +740,7 @@ private slots:
         answerer.answerQuestion(confirmId, QMessageBox::Yes);
         wizard.okButton()->click();
         QVERIFY(waitForPage(&wizard, wizard.finishedPage()));
-        QCOMPARE(filesBelow(moved).size(), 120);
+        QCOMPARE(filesBelow(moved).size(), 3);
         QVERIFY(filesBelow(_root).isEmpty());
     }
 
