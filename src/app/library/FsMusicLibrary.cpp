@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -62,9 +63,15 @@ const AudioFile *fsLibraryKeptInstead(const MusicLibraryProcessingData *data, co
 // Whether two files hold the same bytes, read in blocks.
 bool fsLibrarySameContents(const QString &a, const QString &b)
 {
+    // Only regular files are read: a pipe, which has an empty file's size, would hold the open
+    // until something writes to it.
+    const QFileInfo firstInfo(a);
+    const QFileInfo secondInfo(b);
+    if (!firstInfo.isFile() || !secondInfo.isFile() || firstInfo.size() != secondInfo.size())
+        return false;
     QFile first(a);
     QFile second(b);
-    if (first.size() != second.size() || !first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly))
         return false;
     constexpr qint64 blockSize = 1 << 16;
     while (!first.atEnd()) {

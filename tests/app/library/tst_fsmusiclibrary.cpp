@@ -33,6 +33,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace FsMusicLibraryTests {
 
 using namespace TestSupport;
@@ -617,6 +619,25 @@ private slots:
         // A folder with a hidden file is not empty.
         QCOMPARE(filesBelow(_source + "/one"), QStringList{".directory"});
         QCOMPARE(countOf(logger, 0xde884aa9_msg), 1);
+    }
+
+    // Only regular files are compared: opening a pipe that takes the destination's name would wait
+    // for a writer for good, and an empty cover has the pipe's size.
+    void relatedFileOverAPipe()
+    {
+        QObject owner;
+        AudioFile *d = libraryTrack("mpeg/cbr128.mp3", _source + "/four/d.mp3", {"", "", "D", "T4", 0, "", false}, &owner);
+        QVERIFY(d);
+        writeFile(_source + "/four/cover.jpg", "");
+        QVERIFY(QDir().mkpath(_root + "/Artists/D"));
+        QCOMPARE(::mkfifo(QFile::encodeName(_root + "/Artists/D/cover.jpg").constData(), 0600), 0);
+        QCOMPARE(FsMusicLibrary::relatedTarget(_source + "/four/cover.jpg", _root + "/Artists/D/cover.jpg"),
+                 FsMusicLibrary::RelatedTarget::Taken);
+        FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
+        BufferedLogger logger;
+        QCOMPARE(add(library, {d}, addOptions(true, true), &owner).size(), 1);
+        QCOMPARE(logger.lastError().id(), 0x503e54b4_msg);
+        QVERIFY(QFileInfo(_source + "/four/cover.jpg").isFile());
     }
 
     void hostileAndUntaggedFiles()
