@@ -287,10 +287,15 @@ public:
     }
 
     // Closes handle (a duplicate of the replaced file's own) on the thread; where no thread can be
-    // started, here and now.
+    // started, or many handles wait for it already, here and now.
     void release(int handle)
     {
         QMutexLocker locker(&_mutex);
+        if (_handles.size() >= maxWaiting) {
+            locker.unlock();
+            ::close(handle);
+            return;
+        }
         if (!_started) {
             try {
                 std::thread(&ReplacedFiles::run, this).detach();
@@ -316,6 +321,10 @@ public:
     }
 
 private:
+    // A removal of thousands of journals hands over one handle each; the process keeps room for
+    // its other files.
+    static constexpr size_t maxWaiting = 64;
+
     ReplacedFiles() = default;
 
     void run()
@@ -804,6 +813,15 @@ void FileCommit::unlockFile(int handle)
     lock.l_type = F_UNLCK;
     lock.l_whence = SEEK_SET;
     ::fcntl(handle, F_OFD_SETLK, &lock);
+#else
+    Q_UNUSED(handle)
+#endif
+}
+
+void FileCommit::closeUnlinked(int handle)
+{
+#ifdef Q_OS_UNIX
+    ReplacedFiles::instance().release(handle);
 #else
     Q_UNUSED(handle)
 #endif

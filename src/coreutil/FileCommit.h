@@ -55,6 +55,11 @@ public:
     // Waits as lockFile does until no other holds that lock, without taking one (a read).
     static int waitUnlocked(int handle, int seconds);
     static void unlockFile(int handle);
+    // Closes the handle of a file that no name leads to any more (a replaced file, a removed
+    // journal) on a thread of its own: that last close frees the file's blocks, which on some file
+    // systems waits for the disk. Here and now when many wait for that thread already, so that the
+    // handles waiting never take up the process's share.
+    static void closeUnlinked(int handle);
 
     // Creates a new file named like a temporary file of a save of fileName in folder, exclusively,
     // and locks it against removal as a leftover: its descriptor, or -1 with *error set.

@@ -1932,19 +1932,26 @@ void SaveJournal::remove()
     // journal this object made, by its path.
     struct stat own, named;
     const bool known = ::fstat(_handle, &own) == 0;
+    bool unlinked = false;
     if (opened) {
         const QByteArray name = QFile::encodeName(FileSystem::fileName(_path));
         if (known && ::fstatat(_folderHandle, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
             && named.st_dev == own.st_dev && named.st_ino == own.st_ino)
-            ::unlinkat(_folderHandle, name.constData(), 0);
+            unlinked = ::unlinkat(_folderHandle, name.constData(), 0) == 0;
         ::close(_folderHandle);
         _folderHandle = -1;
     } else {
         const QByteArray path = QFile::encodeName(_path);
         if (known && ::lstat(path.constData(), &named) == 0 && named.st_dev == own.st_dev && named.st_ino == own.st_ino)
-            ::unlink(path.constData());
+            unlinked = ::unlink(path.constData()) == 0;
     }
-    ::close(_handle);
+    // The journal is gone with its name; the close that frees its blocks (a wait for the disk on
+    // some file systems, which a read finishing thousands of old journals would add up) need not
+    // hold up this thread.
+    if (unlinked && own.st_nlink == 1)
+        FileCommit::closeUnlinked(_handle);
+    else
+        ::close(_handle);
     _handle = -1;
     // An entry leads to a journal beside its file: one in the state folder is found by the
     // listing of that folder, and costs no look for an entry (one left for a file kept in the
