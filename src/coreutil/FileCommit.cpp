@@ -306,8 +306,12 @@ public:
                 return;
             }
         }
+        // The thread takes every handle waiting when it wakes: woken for the first, it waits a
+        // moment for the rest of a run (thousands of old journals) unless a batch fills first,
+        // rather than being woken for each.
         _handles.push_back(handle);
-        _work.wakeOne();
+        if (_handles.size() == 1 || _handles.size() % wakeBatch == 0)
+            _work.wakeOne();
     }
 
     // Waits until every file handed over so far is closed: whether there was one.
@@ -315,6 +319,8 @@ public:
     {
         QMutexLocker locker(&_mutex);
         const bool pending = !_handles.empty() || _closing;
+        if (!_handles.empty())
+            _work.wakeOne();
         while (!_handles.empty() || _closing)
             _done.wait(&_mutex);
         return pending;
@@ -324,6 +330,8 @@ private:
     // A removal of thousands of journals hands over one handle each; the process keeps room for
     // its other files.
     static constexpr size_t maxWaiting = 64;
+    static constexpr size_t wakeBatch = 16;
+    static constexpr unsigned long gatherMilliseconds = 5;
 
     ReplacedFiles() = default;
 
@@ -333,6 +341,8 @@ private:
         for (;;) {
             while (_handles.empty())
                 _work.wait(&_mutex);
+            if (_handles.size() < wakeBatch)
+                _work.wait(&_mutex, gatherMilliseconds);
             const std::vector<int> handles = std::move(_handles);
             _handles.clear();
             _closing = true;
