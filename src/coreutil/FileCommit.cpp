@@ -314,16 +314,14 @@ public:
             _work.wakeOne();
     }
 
-    // Waits until every file handed over so far is closed: whether there was one.
-    bool waitReleased()
+    // Waits until every file handed over so far is closed.
+    void waitReleased()
     {
         QMutexLocker locker(&_mutex);
-        const bool pending = !_handles.empty() || _closing;
         if (!_handles.empty())
             _work.wakeOne();
         while (!_handles.empty() || _closing)
             _done.wait(&_mutex);
-        return pending;
     }
 
 private:
@@ -503,8 +501,12 @@ bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QStrin
     bool sized = size == 0;
     if (size > 0) {
         int error = ::posix_fallocate(handle, 0, off_t(size));
-        if (isNoRoom(error) && ReplacedFiles::instance().waitReleased())
+        if (isNoRoom(error)) {
+            // Tried again even where nothing waits to be let go of by now: the thread may have
+            // let go of the file that held the room since the first try.
+            ReplacedFiles::instance().waitReleased();
             error = ::posix_fallocate(handle, 0, off_t(size));
+        }
         if (isNoRoom(error)) {
             discard();
             return false;
