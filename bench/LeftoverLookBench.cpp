@@ -67,6 +67,13 @@ bool backdate(const QString &path)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
+// Writes a file of size bytes of one letter: the audio file the journals name.
+bool writeFilled(const QString &path, int size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'a')) == size;
+}
+
 // Writes count files into folder and, for each, the journal of a save in place that changes a
 // byte of it into journalFolder (beside the file for an empty one), left as a killed save leaves
 // it.
@@ -76,10 +83,8 @@ bool makeJournals(const QString &folder, const QString &journalFolder, int count
         return false;
     for (int i = 0; i < count; ++i) {
         const QString path = QDir(folder).filePath(QStringLiteral("song-%1.bin").arg(i));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(4096, 'a')) != 4096)
+        if (!writeFilled(path, 4096))
             return false;
-        file.close();
         FileStream stream(path);
         stream.open_E(QIODevice::ReadWrite);
         EditStream edits(&stream);
@@ -311,10 +316,8 @@ int main(int argc, char *argv[])
     const int ofOneFile = parser.value(oneFileOption).toInt();
     try {
         const QString cleanFile = QDir(clean).filePath(QStringLiteral("clean.bin"));
-        QFile made(cleanFile);
-        if (!made.open(QIODevice::WriteOnly) || made.write(QByteArray(4096, 'a')) != 4096)
+        if (!writeFilled(cleanFile, 4096))
             return 1;
-        made.close();
         readFileAsLoad(cleanFile);
         const Spent cleanFileRead = timed(reads, [&] { readFileAsLoad(cleanFile); });
         out() << "a clean file: " << cleanFileRead << " per read\n";
@@ -322,10 +325,8 @@ int main(int argc, char *argv[])
             const QString folder = top.filePath(QStringLiteral("old"));
             const QString file = QDir(folder).filePath(QStringLiteral("song.bin"));
             QDir().mkpath(folder);
-            QFile song(file);
-            if (!song.open(QIODevice::WriteOnly) || song.write(QByteArray(4096, 'a')) != 4096)
+            if (!writeFilled(file, 4096))
                 return 1;
-            song.close();
             if (!makeOldJournals(file, old)) {
                 out() << "could not make the old journals\n";
                 return 1;
@@ -341,10 +342,8 @@ int main(int argc, char *argv[])
             const QString folder = top.filePath(QStringLiteral("one"));
             const QString file = QDir(folder).filePath(QStringLiteral("song.bin"));
             QDir().mkpath(folder);
-            QFile song(file);
-            if (!song.open(QIODevice::WriteOnly) || song.write(QByteArray(9000, 'a')) != 9000)
+            if (!writeFilled(file, 9000))
                 return 1;
-            song.close();
             if (!makeJournalsOfOneFile(file, ofOneFile)) {
                 out() << "could not make the journals of one file\n";
                 return 1;

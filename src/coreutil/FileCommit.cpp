@@ -270,9 +270,10 @@ bool isSingleWrite(const EditStream &edits, qint64 *start, qint64 *end)
 
 #ifdef Q_OS_UNIX
 
-// Lets go of files that a save replaced, on a thread of its own. The last close of a file that no
-// name leads to any more frees its blocks and its pages in the page cache: milliseconds for a file
-// of megabytes, which the saving thread then spends on its next file instead. A save that finds no
+// Lets go of files that a save replaced, and of journals a recovery removed, on a thread of its own
+// (FileCommit::closeUnlinked). The last close of a file that no name leads to any more frees its
+// blocks and its pages in the page cache: milliseconds for a file of megabytes, or a wait for the
+// disk, which the saving or reading thread then spends on its next file instead. A save that finds no
 // room for its new file first waits until these files are let go of, since their blocks may be the
 // room it needs.
 class ReplacedFiles
@@ -580,7 +581,7 @@ bool writeBeside_E(EditStream &edits, FileStream &file, int handle, const QStrin
     // Only now: freeing the old blocks is a change of the file system that a flush before it
     // would wait for.
     if (replaced >= 0)
-        ReplacedFiles::instance().release(replaced);
+        FileCommit::closeUnlinked(replaced);
 #endif
     return true;
 }
