@@ -803,6 +803,17 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
     if (error != 0)
         return fail(error);
     quint32 crc = checksum(0, header.constData(), header.size());
+    // The file's own bytes come from the blocks its stream read where it holds them: the save
+    // checked those against the file under its lock just before (FileStream::Device::isAsKnown),
+    // so reading them from the file again would only read the tag a third time.
+    auto *stream = edits.base() ? dynamic_cast<FileStream::Device *>(edits.base()->device()) : nullptr;
+    if (stream && (stream->handle() != fileHandle || !stream->isPositional()))
+        stream = nullptr;
+    auto readOfFile = [stream, fileHandle](qint64 offset, char *data, qint64 count, int *readError) {
+        if (stream && stream->readAt(offset, data, count) == count)
+            return count;
+        return FileStream::Device::readDescriptor(fileHandle, offset, data, count, readError);
+    };
     // The plan, the new bytes and the trailer follow each other: gathered into writes of up to a
     // chunk, which makes one write of the journal of a title. The mark comes last: a journal
     // without it was never a plan (see open).
@@ -829,7 +840,7 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
             char *data = out.data() + at;
             if (original.kind == EditStream::PieceKind::Base) {
                 int readError = 0;
-                if (FileStream::Device::readDescriptor(fileHandle, original.source + done, data, n, &readError) != n)
+                if (readOfFile(original.source + done, data, n, &readError) != n)
                     return fail(readError ? readError : EIO);
             } else {
                 try {
@@ -863,7 +874,7 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
             const qint64 inFile = std::max<qint64>(0, std::min(n, _oldSize - (at + done)));
             int readError = 0;
             if (inFile > 0
-                && FileStream::Device::readDescriptor(fileHandle, at + done, data, inFile, &readError) != inFile)
+                && readOfFile(at + done, data, inFile, &readError) != inFile)
                 return fail(readError ? readError : EIO);
             crc = checksum(crc, data, n);
             if (out.size() >= FileCommit::chunkSize)
