@@ -30,11 +30,30 @@ struct FolderArtworkCache::Covers
 struct FolderArtworkCache::Folder
 {
     std::vector<std::pair<int, std::shared_ptr<Covers>>> covers; // under the shard's lock
+    // The covers of the first limit asked for, once they are in covers: read without the lock.
+    std::atomic<Covers *> firstCovers{nullptr};
+    std::atomic<int> firstLimit{0};
     bool visited = false; // under the shard's lock
-    bool looked = false; // under the shard's lock
+    std::atomic<bool> looked{false}; // set under the shard's lock
 };
 
-FolderArtworkCache::FolderArtworkCache() = default;
+namespace {
+
+std::atomic<quint64> lastCacheId{0};
+
+// The folder a thread asked a cache for last, and its entry there.
+struct ThreadFolderMemo
+{
+    quint64 cacheId = 0;
+    QString folder;
+    void *entry = nullptr;
+};
+
+thread_local ThreadFolderMemo threadFolderMemo;
+
+} // namespace
+
+FolderArtworkCache::FolderArtworkCache() : _id(++lastCacheId) {}
 
 FolderArtworkCache::~FolderArtworkCache() = default;
 
@@ -51,22 +70,50 @@ FolderArtworkCache::Folder &FolderArtworkCache::folderIn(Shard &shard, const QSt
     return *entry;
 }
 
-std::shared_ptr<FolderArtworkCache::Covers> FolderArtworkCache::coversOf(const QString &folder, int maxEntries)
+FolderArtworkCache::Folder *FolderArtworkCache::lastFolderOfThread(const QString &folder) const
 {
+    const ThreadFolderMemo &memo = threadFolderMemo;
+    return memo.cacheId == _id && memo.folder == folder ? static_cast<Folder *>(memo.entry) : nullptr;
+}
+
+void FolderArtworkCache::rememberForThread(const QString &folder, Folder *entry) const
+{
+    ThreadFolderMemo &memo = threadFolderMemo;
+    memo.cacheId = _id;
+    memo.folder = folder;
+    memo.entry = entry;
+}
+
+FolderArtworkCache::Covers &FolderArtworkCache::coversOf(const QString &folder, int maxEntries)
+{
+    if (const Folder *known = lastFolderOfThread(folder)) {
+        Covers *first = known->firstCovers.load(std::memory_order_acquire);
+        if (first && known->firstLimit.load(std::memory_order_relaxed) == maxEntries)
+            return *first;
+    }
     Shard &shard = shardOf(folder);
     QMutexLocker locker(&shard.mutex);
     Folder &entry = folderIn(shard, folder);
+    rememberForThread(folder, &entry);
     // The limit is part of the key: a caller with another limit must not get a listing cut at ours.
     for (const auto &limited : entry.covers)
         if (limited.first == maxEntries)
-            return limited.second;
+            return *limited.second;
     entry.covers.emplace_back(maxEntries, std::make_shared<Covers>());
-    return entry.covers.back().second;
+    Covers &covers = *entry.covers.back().second;
+    if (entry.covers.size() == 1) {
+        entry.firstLimit.store(maxEntries, std::memory_order_relaxed);
+        entry.firstCovers.store(&covers, std::memory_order_release);
+    }
+    return covers;
 }
 
 void FolderArtworkCache::readOnce(Covers &entry, const QString &folder, int maxEntries)
 {
-    entry.claimed.store(true, std::memory_order_relaxed);
+    // Written only while false: every reader of the folder checks it, and a write would take the
+    // line from all the others.
+    if (!entry.claimed.load(std::memory_order_relaxed))
+        entry.claimed.store(true, std::memory_order_relaxed);
     std::call_once(entry.read, [&] {
         ++_folderReadCount;
         auto owner = std::make_unique<ScopeOwner>();
@@ -87,10 +134,14 @@ void FolderArtworkCache::readOnce(Covers &entry, const QString &folder, int maxE
 
 FolderArtworkCache::Look FolderArtworkCache::look(const QString &folder)
 {
+    if (const Folder *known = lastFolderOfThread(folder))
+        if (known->looked.load(std::memory_order_acquire))
+            return Look::Finished;
     Shard &shard = shardOf(folder);
     QMutexLocker locker(&shard.mutex);
     Folder &entry = folderIn(shard, folder);
-    if (entry.looked)
+    rememberForThread(folder, &entry);
+    if (entry.looked.load(std::memory_order_relaxed))
         return Look::Finished;
     if (entry.visited)
         return Look::MayRun;
@@ -102,26 +153,26 @@ void FolderArtworkCache::lookFinished(const QString &folder)
 {
     Shard &shard = shardOf(folder);
     QMutexLocker locker(&shard.mutex);
-    folderIn(shard, folder).looked = true;
+    folderIn(shard, folder).looked.store(true, std::memory_order_release);
 }
 
 void FolderArtworkCache::readAhead(const QString &folder, int maxEntries)
 {
-    const std::shared_ptr<Covers> entry = coversOf(folder, maxEntries);
-    if (!entry->claimed.exchange(true, std::memory_order_relaxed))
-        readOnce(*entry, folder, maxEntries);
+    Covers &entry = coversOf(folder, maxEntries);
+    if (!entry.claimed.load(std::memory_order_relaxed) && !entry.claimed.exchange(true, std::memory_order_relaxed))
+        readOnce(entry, folder, maxEntries);
 }
 
 QList<ArtworkTagItem *> FolderArtworkCache::folderArtwork_E(const QString &folder, QObject *parent, int maxEntries)
 {
-    const std::shared_ptr<Covers> entry = coversOf(folder, maxEntries);
-    readOnce(*entry, folder, maxEntries);
-    if (entry->failure)
-        throw Exception(*entry->failure);
+    Covers &entry = coversOf(folder, maxEntries);
+    readOnce(entry, folder, maxEntries);
+    if (entry.failure)
+        throw Exception(*entry.failure);
     QList<ArtworkTagItem *> copies;
     // Read only, through a const list: a loop over the list itself would detach it (an empty one
     // too), and the reader threads of the batch would each write the shared folder's list at once.
-    for (const ArtworkTagItem *image : qAsConst(entry->images)) {
+    for (const ArtworkTagItem *image : qAsConst(entry.images)) {
         // Made in this thread and then given to the parent, which may live in another one: made
         // as its child at once, a copy would be refused that parent and left without an owner.
         std::unique_ptr<TagItem> copy(image->clone(nullptr));

@@ -65,9 +65,18 @@ private:
     Shard &shardOf(const QString &folder);
     // The folder's entry, made at the first call; under the shard's lock.
     static Folder &folderIn(Shard &shard, const QString &folder);
-    std::shared_ptr<Covers> coversOf(const QString &folder, int maxEntries);
+    // The folder's entry as the calling thread last found it in this cache, else null: the files
+    // of a batch come folder by folder, so the readers of one folder skip its shard's lock, which
+    // they would otherwise queue at several times a file.
+    Folder *lastFolderOfThread(const QString &folder) const;
+    void rememberForThread(const QString &folder, Folder *entry) const;
+    // Entries live as long as the cache: callers keep references to them.
+    Covers &coversOf(const QString &folder, int maxEntries);
     void readOnce(Covers &entry, const QString &folder, int maxEntries);
 
     Shard _shards[shardCount];
     std::atomic<int> _folderReadCount{0};
+    // Tells this cache from any other one, also from one made later at the same address: the
+    // threads' memos of last folders carry it.
+    const quint64 _id;
 };

@@ -146,6 +146,7 @@ private slots:
     void coversGivenByAnotherThreadGoToTheFile();
     void aNewBatchSeesImagesAddedSinceTheLast();
     void aFolderReadAheadIsReadOnce();
+    void aCacheKnowsOnlyWhatItRead();
     void oneReaderTakesEachFoldersLook();
 
 private:
@@ -409,6 +410,38 @@ void TestFolderArtworkCache::aFolderReadAheadIsReadOnce()
     QCOMPARE(cache.folderArtwork_E(dir.path(), &parent, 100).size(), 1);
     QVERIFY_EXCEPTION_THROWN(cache.folderArtwork_E(missing, &parent, 100), Exception);
     QCOMPARE(cache.folderReadCount(), 2);
+}
+
+// A reader finds the folder it asked for last without the cache's locks: that must never hand it
+// what another limit or another cache read, also not a cache made where a dropped one was.
+void TestFolderArtworkCache::aCacheKnowsOnlyWhatItRead()
+{
+    using Look = FolderArtworkCache::Look;
+    QTemporaryDir dir;
+    makeSongs(dir.path(), 1);
+    const QString folder = dir.path();
+    QObject parent;
+    auto first = std::make_unique<FolderArtworkCache>();
+    QCOMPARE(first->look(folder), Look::Take);
+    first->lookFinished(folder);
+    QCOMPARE(first->look(folder), Look::Finished);
+    QVERIFY(first->folderArtwork_E(folder, &parent, 100).isEmpty());
+
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("cover.jpg")), _jpeg));
+    FolderArtworkCache second;
+    QCOMPARE(second.look(folder), Look::Take);
+    QCOMPARE(second.folderArtwork_E(folder, &parent, 100).size(), 1);
+    // The folder's listing counts "." and "..": a limit of 3 entries ends it before the cover.
+    QVERIFY(second.folderArtwork_E(folder, &parent, 3).isEmpty());
+    QCOMPARE(second.folderArtwork_E(folder, &parent, 100).size(), 1);
+    QCOMPARE(second.folderReadCount(), 2);
+    QCOMPARE(first->look(folder), Look::Finished);
+    QVERIFY(first->folderArtwork_E(folder, &parent, 100).isEmpty());
+
+    first.reset();
+    auto third = std::make_unique<FolderArtworkCache>(); // the memory allocator may give it first's place
+    QCOMPARE(third->look(folder), Look::Take);
+    QCOMPARE(third->folderArtwork_E(folder, &parent, 100).size(), 1);
 }
 
 // The first reader of a folder in a batch takes its look; the others are told that it may still
