@@ -33,6 +33,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#ifdef Q_OS_LINUX
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -97,11 +101,157 @@ void startWriteback(int handle, qint64 offset, qint64 count)
 #endif
 }
 
+#ifdef Q_OS_LINUX
+// A pipe that a copy moves the pages of the old file through into the new one, made for one save
+// at its first copy that shifts the bytes within their pages.
+class CopyPipe
+{
+public:
+    CopyPipe() = default;
+    CopyPipe(const CopyPipe &) = delete;
+    CopyPipe &operator=(const CopyPipe &) = delete;
+    ~CopyPipe() { close(); }
+
+    // Whether the pipe is there with its full size: false where it cannot be had (no descriptors
+    // left, or the user's pipes already hold all the room the system allows them).
+    bool open()
+    {
+        if (_ends[0] >= 0)
+            return true;
+        if (_refused || ::pipe2(_ends, O_CLOEXEC) != 0) {
+            _refused = true;
+            return false;
+        }
+        const int size = ::fcntl(_ends[1], F_SETPIPE_SZ, int(capacity));
+        if (size < int(capacity)) {
+            close();
+            _refused = true;
+            return false;
+        }
+        return true;
+    }
+
+    // After a failed step the pipe may hold bytes that never reached the new file: a later copy
+    // must not find them.
+    void close()
+    {
+        for (int &end : _ends) {
+            if (end >= 0)
+                ::close(end);
+            end = -1;
+        }
+    }
+
+    int readEnd() const { return _ends[0]; }
+    int writeEnd() const { return _ends[1]; }
+
+    // The pipe's room, and so the most bytes one step moves: larger than the kernel's own pipe for
+    // copies (16 pages), smaller than the room an unprivileged user's pipe may get.
+    static constexpr qint64 capacity = 1024 * 1024;
+
+private:
+    int _ends[2] = {-1, -1};
+    bool _refused = false;
+};
+
+// Whether the kernel copies between files of the file system page by page through a pipe of its
+// own (local disks and memory): a copy that shifts the bytes within their pages then goes faster
+// through a larger pipe of ours. Network file systems may copy on the server instead: theirs stay
+// with the kernel's copy.
+bool copiesPageByPage(int handle)
+{
+    struct statfs info = {};
+    if (::fstatfs(handle, &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case EXT4_SUPER_MAGIC: // ext2, ext3 and ext4
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Moves count bytes of one file into another through the pipe, one pipe's room at a time: the old
+// file's pages go into the pipe by reference, and the new file gets the one copy. Each chunk is
+// sent on to the disk. The error number of a failure, 0 on success; a refusal of the first step,
+// before a byte moved, as -errno (the file system does not move pages so): the caller copies
+// another way then.
+int spliceRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count, CopyPipe &pipe)
+{
+    qint64 unsent = 0; // bytes written since the last start of their writeback
+    bool moved = false;
+    while (count > 0) {
+        loff_t in = fromOffset;
+        const ssize_t filled = ::splice(from, &in, pipe.writeEnd(), nullptr,
+                                        size_t(std::min(count, CopyPipe::capacity)), SPLICE_F_MOVE);
+        if (filled < 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            return moved || (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) ? error : -error;
+        }
+        if (filled == 0)
+            return EIO; // the source ended early
+        moved = true;
+        for (ssize_t drained = 0; drained < filled;) {
+            loff_t out = toOffset + drained;
+            const ssize_t n = ::splice(pipe.readEnd(), nullptr, to, &out, size_t(filled - drained), SPLICE_F_MOVE);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                const int error = n < 0 ? errno : EIO;
+                pipe.close();
+                return error;
+            }
+            drained += n;
+        }
+        fromOffset += filled;
+        toOffset += filled;
+        count -= filled;
+        unsent += filled;
+        if (unsent >= FileCommit::chunkSize || count == 0) {
+            startWriteback(to, toOffset - unsent, unsent);
+            unsent = 0;
+        }
+    }
+    return 0;
+}
+#endif
+
+// What one save copies the old file's ranges with: a buffer and a pipe, each made at its first use.
+struct CopyMeans
+{
+    QByteArray buffer;
+#ifdef Q_OS_LINUX
+    CopyPipe pipe;
+    int pageByPage = -1; // whether the target's file system copies so: -1 until asked
+#endif
+};
+
 // Copies count bytes of one file into another, in the kernel where it can, else through a buffer
 // of at most one chunk, one chunk at a time, each sent on to the disk; the error number of a
 // failure, 0 on success.
-int copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count, QByteArray &buffer)
+int copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count, CopyMeans &means)
 {
+#ifdef Q_OS_LINUX
+    // Where the shift keeps the bytes' places within their pages, the kernel's copy is the fast one
+    // (and may share the blocks); else a larger pipe than the kernel's own moves the pages faster.
+    if ((toOffset - fromOffset) % FileCommit::pageSize != 0) {
+        if (means.pageByPage < 0)
+            means.pageByPage = copiesPageByPage(to) ? 1 : 0;
+        if (means.pageByPage == 1 && means.pipe.open()) {
+            const int error = spliceRange(from, fromOffset, to, toOffset, count, means.pipe);
+            if (error >= 0)
+                return error;
+            means.pageByPage = 0;
+        }
+    }
+#endif
+    QByteArray &buffer = means.buffer;
     bool kernelCopy = true;
     while (count > 0) {
         if (kernelCopy) {
@@ -401,7 +551,7 @@ public:
             // Zero pieces stay as the room taken for the file (or a hole of its cut) leaves them.
             return piece.kind == EditStream::PieceKind::Zero
                        ? 0
-                       : copyRange(_source, piece.source, _target, start, piece.length, _copyBuffer);
+                       : copyRange(_source, piece.source, _target, start, piece.length, _copyMeans);
         }
         for (qint64 done = 0; done < piece.length;) {
             if (_gathered.size() == gatherLength)
@@ -477,7 +627,7 @@ private:
     // tens of KiB of audio that the kernel copies anyway.
     qint64 _windowLength = FileCommit::pageSize / 2;
     // Where the kernel does not copy between files.
-    QByteArray _copyBuffer;
+    CopyMeans _copyMeans;
 };
 
 // Writes the content into the new file beside the old one and renames it over that: true when done,

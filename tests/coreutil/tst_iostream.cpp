@@ -389,6 +389,9 @@ private slots:
             }
             QTest::addRow("%s, %lld bytes, a step and 1 inserted", kind, step + 1)
                 << QString::fromLatin1(kind) << step + 1 << 0 << step + 1;
+            // The bytes keep their places within the pages: the kernel's copy, not the pipe's.
+            QTest::addRow("%s, %lld bytes, a page inserted", kind, step + 1)
+                << QString::fromLatin1(kind) << step + 1 << 0 << FileCommit::pageSize;
         }
     }
 
