@@ -106,6 +106,10 @@ void AsfTagWriter::writeTags_E(IoStream *stream, const AudioTag *tag, const QLis
     MemoryStream bytes(QByteArray(), QIODevice::ReadWrite);
     header->writeToStream_E(&bytes);
     const QByteArray encoded = bytes.data_E();
+    // The parsed objects hold the new values once more: they go before the edit takes its own
+    // copy of the changed bytes, so that a long comment is held twice at most.
+    qDeleteAll(objects);
+    objects.clear();
     if (encoded.size() != expectedSize)
         throw Exception(0x36b1a1f5_msg, {stream->identifier(), qint64(encoded.size()), expectedSize});
 
