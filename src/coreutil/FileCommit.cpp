@@ -26,6 +26,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -228,26 +229,26 @@ struct CopyMeans
     QByteArray buffer;
 #ifdef Q_OS_LINUX
     CopyPipe pipe;
-    int pageByPage = -1; // whether the target's file system copies so: -1 until asked
+    std::optional<bool> pageByPage; // whether the target's file system copies so, once asked
 #endif
 };
 
-// Copies count bytes of one file into another, in the kernel where it can, else through a buffer
-// of at most one chunk, one chunk at a time, each sent on to the disk; the error number of a
-// failure, 0 on success.
+// Copies count bytes of one file into another, in the kernel where it can (through the save's own
+// pipe where the bytes shift within their pages), else through a buffer of at most one chunk, one
+// chunk at a time, each sent on to the disk; the error number of a failure, 0 on success.
 int copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count, CopyMeans &means)
 {
 #ifdef Q_OS_LINUX
     // Where the shift keeps the bytes' places within their pages, the kernel's copy is the fast one
     // (and may share the blocks); else a larger pipe than the kernel's own moves the pages faster.
     if ((toOffset - fromOffset) % FileCommit::pageSize != 0) {
-        if (means.pageByPage < 0)
-            means.pageByPage = copiesPageByPage(to) ? 1 : 0;
-        if (means.pageByPage == 1 && means.pipe.open()) {
+        if (!means.pageByPage)
+            means.pageByPage = copiesPageByPage(to);
+        if (*means.pageByPage && means.pipe.open()) {
             const int error = spliceRange(from, fromOffset, to, toOffset, count, means.pipe);
             if (error >= 0)
                 return error;
-            means.pageByPage = 0;
+            means.pageByPage = false;
         }
     }
 #endif
@@ -626,7 +627,7 @@ private:
     // Half a page: the first refill reads one page (the unchanged header before a grown tag), not
     // tens of KiB of audio that the kernel copies anyway.
     qint64 _windowLength = FileCommit::pageSize / 2;
-    // Where the kernel does not copy between files.
+    // Where a big base range is not copied in the kernel's own way.
     CopyMeans _copyMeans;
 };
 
@@ -912,25 +913,28 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     return Path::InPlaceFallback;
 }
 
-#ifdef Q_OS_LINUX
 namespace {
 
-// Asks the lock request of the open file again and again until the file system grants it, rather
-// than waiting in the kernel: a waiting lock has no end of its own, and a save that hangs (a
-// network mount gone) must not hang every other save and read of its file. 0, EAGAIN after
-// seconds, or the error number of a file system that takes no locks.
-int untilGranted(int handle, int command, short type, int seconds)
+// A save's lock of its file taken, or only asked after (a read).
+enum class LockRequest { Take, Ask };
+
+// Makes the request of the open file again and again until the file system grants it, rather than
+// waiting in the kernel: a waiting lock has no end of its own, and a save that hangs (a network
+// mount gone) must not hang every other save and read of its file. 0, EAGAIN after seconds, or the
+// error number of a file system that takes no locks; 0 where there are no locks of open files.
+int untilGranted(int handle, LockRequest request, int seconds)
 {
+#ifdef Q_OS_LINUX
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     auto pause = std::chrono::milliseconds(1);
     for (;;) {
         struct flock lock = {};
-        lock.l_type = type;
+        lock.l_type = request == LockRequest::Take ? F_WRLCK : F_RDLCK;
         lock.l_whence = SEEK_SET;
         int error = EAGAIN;
-        if (::fcntl(handle, command, &lock) != 0)
+        if (::fcntl(handle, request == LockRequest::Take ? F_OFD_SETLK : F_OFD_GETLK, &lock) != 0)
             error = errno;
-        else if (command != F_OFD_GETLK || lock.l_type == F_UNLCK) // a query tells a conflict
+        else if (request == LockRequest::Take || lock.l_type == F_UNLCK) // a query tells a conflict
             return 0;
         if (error == EINTR)
             continue;
@@ -941,32 +945,25 @@ int untilGranted(int handle, int command, short type, int seconds)
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
-}
-
-} // namespace
-#endif
-
-int FileCommit::lockFile(int handle, int seconds)
-{
-#ifdef Q_OS_LINUX
-    return untilGranted(handle, F_OFD_SETLK, F_WRLCK, seconds);
 #else
     Q_UNUSED(handle)
+    Q_UNUSED(request)
     Q_UNUSED(seconds)
     return 0;
 #endif
+}
+
+} // namespace
+
+int FileCommit::lockFile(int handle, int seconds)
+{
+    return untilGranted(handle, LockRequest::Take, seconds);
 }
 
 int FileCommit::waitUnlocked(int handle, int seconds)
 {
-#ifdef Q_OS_LINUX
     // Asked, not taken: a read holds nothing once it knows that no save runs.
-    return untilGranted(handle, F_OFD_GETLK, F_RDLCK, seconds);
-#else
-    Q_UNUSED(handle)
-    Q_UNUSED(seconds)
-    return 0;
-#endif
+    return untilGranted(handle, LockRequest::Ask, seconds);
 }
 
 void FileCommit::unlockFile(int handle)

@@ -37,19 +37,17 @@ struct FolderArtworkCache::Folder
     std::atomic<bool> looked{false}; // set under the shard's lock
 };
 
-namespace {
-
-std::atomic<quint64> lastCacheId{0};
-
 // The folder a thread asked a cache for last, and its entry there.
-struct ThreadFolderMemo
+struct FolderArtworkCache::ThreadMemo
 {
     quint64 cacheId = 0;
     QString folder;
-    void *entry = nullptr;
+    Folder *entry = nullptr;
 };
 
-thread_local ThreadFolderMemo threadFolderMemo;
+namespace {
+
+std::atomic<quint64> lastCacheId{0};
 
 } // namespace
 
@@ -70,15 +68,21 @@ FolderArtworkCache::Folder &FolderArtworkCache::folderIn(Shard &shard, const QSt
     return *entry;
 }
 
+FolderArtworkCache::ThreadMemo &FolderArtworkCache::threadMemo()
+{
+    thread_local ThreadMemo memo;
+    return memo;
+}
+
 FolderArtworkCache::Folder *FolderArtworkCache::lastFolderOfThread(const QString &folder) const
 {
-    const ThreadFolderMemo &memo = threadFolderMemo;
-    return memo.cacheId == _id && memo.folder == folder ? static_cast<Folder *>(memo.entry) : nullptr;
+    const ThreadMemo &memo = threadMemo();
+    return memo.cacheId == _id && memo.folder == folder ? memo.entry : nullptr;
 }
 
 void FolderArtworkCache::rememberForThread(const QString &folder, Folder *entry) const
 {
-    ThreadFolderMemo &memo = threadFolderMemo;
+    ThreadMemo &memo = threadMemo();
     memo.cacheId = _id;
     memo.folder = folder;
     memo.entry = entry;

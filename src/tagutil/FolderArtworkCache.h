@@ -68,6 +68,8 @@ private:
     // The folder's entry as the calling thread last found it in this cache, else null: the files
     // of a batch come folder by folder, so the readers of one folder skip its shard's lock, which
     // they would otherwise queue at several times a file.
+    struct ThreadMemo;
+    static ThreadMemo &threadMemo();
     Folder *lastFolderOfThread(const QString &folder) const;
     void rememberForThread(const QString &folder, Folder *entry) const;
     // Entries live as long as the cache: callers keep references to them.
