@@ -20,13 +20,20 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#endif
 
 namespace IoStreamTests {
 
@@ -80,6 +87,78 @@ QByteArray committed(IoStream *stream, FileCommit::Path *path = nullptr)
     QFile file(stream->name());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+#ifdef Q_OS_LINUX
+// Holds all the pipe room the system lets this user have, so that no new pipe of the user can be
+// made larger than the default: what a save meets when the user's other programs hold that room.
+// The limit does not bind a process with the right to exceed resource limits (root): the calling
+// thread gives those rights up while the room is held and takes them back after.
+class PipeRoomTaken
+{
+public:
+    PipeRoomTaken()
+    {
+        QFile limitFile(QStringLiteral("/proc/sys/fs/pipe-user-pages-soft"));
+        const qint64 limitPages = limitFile.open(QIODevice::ReadOnly) ? limitFile.readAll().trimmed().toLongLong() : 0;
+        if (limitPages <= 0)
+            return; // no limit to meet
+        dropRights();
+        constexpr int pipeSize = 1 << 20;
+        const qint64 pipes = limitPages / (pipeSize / 4096) + 8;
+        rlimit files = {};
+        if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < rlim_t(2 * pipes + 256)) {
+            files.rlim_cur = std::min(files.rlim_max, rlim_t(2 * pipes + 256));
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
+        for (qint64 i = 0; i < pipes; ++i) {
+            int ends[2];
+            if (::pipe2(ends, O_CLOEXEC) != 0)
+                break;
+            _ends.push_back(ends[0]);
+            _ends.push_back(ends[1]);
+            if (::fcntl(ends[1], F_SETPIPE_SZ, pipeSize) < 0)
+                break;
+        }
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) == 0) {
+            _taken = ::fcntl(ends[1], F_SETPIPE_SZ, pipeSize) < 0;
+            ::close(ends[0]);
+            ::close(ends[1]);
+        }
+    }
+    ~PipeRoomTaken()
+    {
+        for (const int end : _ends)
+            ::close(end);
+        if (_rightsDropped)
+            ::syscall(SYS_capset, &_header, _rights);
+    }
+    PipeRoomTaken(const PipeRoomTaken &) = delete;
+    PipeRoomTaken &operator=(const PipeRoomTaken &) = delete;
+
+    // Whether a new pipe can no longer be made larger.
+    bool taken() const { return _taken; }
+
+private:
+    void dropRights()
+    {
+        if (::syscall(SYS_capget, &_header, _rights) != 0)
+            return;
+        constexpr quint32 exceeding = (1u << CAP_SYS_RESOURCE) | (1u << CAP_SYS_ADMIN);
+        if (!(_rights[0].effective & exceeding))
+            return;
+        __user_cap_data_struct fewer[2] = {_rights[0], _rights[1]};
+        fewer[0].effective &= ~exceeding;
+        _rightsDropped = ::syscall(SYS_capset, &_header, fewer) == 0;
+    }
+
+    std::vector<int> _ends;
+    bool _taken = false;
+    __user_cap_header_struct _header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct _rights[2] = {};
+    bool _rightsDropped = false;
+};
+#endif
 
 // An IoStream that keeps the base operations, resizing included.
 class PlainStream : public IoStream
@@ -393,6 +472,15 @@ private slots:
             QTest::addRow("%s, %lld bytes, a page inserted", kind, step + 1)
                 << QString::fromLatin1(kind) << step + 1 << 0 << FileCommit::pageSize;
         }
+#ifdef Q_OS_LINUX
+        // The save's own pipe cannot get its size: the kernel's copy moves the shifted bytes.
+        for (const qint64 size : {step + 1, 2 * step + 1}) {
+            QTest::addRow("edited, no large pipe, %lld bytes, 5 inserted", size)
+                << QStringLiteral("edited, no large pipe") << size << 0 << qint64(5);
+            QTest::addRow("edited, no large pipe, %lld bytes, 7 removed", size)
+                << QStringLiteral("edited, no large pipe") << size << 1 << qint64(7);
+        }
+#endif
     }
 
     void commitAcrossChunkBoundaries()
@@ -422,7 +510,17 @@ private slots:
             model.remove(at, int(count));
         }
         FileCommit::Path taken = FileCommit::Path::Unchanged;
-        const QByteArray result = committed(stream.get(), &taken);
+        QByteArray result;
+        if (kind.endsWith(QLatin1String("no large pipe"))) {
+#ifdef Q_OS_LINUX
+            const PipeRoomTaken room;
+            if (!room.taken())
+                QSKIP("The system lets this user's pipes grow without a limit");
+            result = committed(stream.get(), &taken);
+#endif
+        } else {
+            result = committed(stream.get(), &taken);
+        }
         QCOMPARE(taken, kind.endsWith(QLatin1String("linked")) ? FileCommit::Path::InPlaceFallback
                                                                : FileCommit::Path::Beside);
         QCOMPARE(result.size(), model.size());
