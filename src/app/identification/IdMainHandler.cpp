@@ -133,7 +133,9 @@ void IdMainHandler::identifyFiles_E(const QList<const AudioFile *> &files, Combi
                 if (it.value().contains(QDir::cleanPath(path)))
                     continue;
                 FileStream stream(path);
-                if (AudioStream::streamDescription(&stream))
+                // A named pipe or a device with an audio suffix is no file to read: opening a pipe
+                // would wait for a writer that may never come, and the run with it.
+                if (AudioStream::streamDescription(&stream) && FileSystem::isFile(path))
                     paths.append(path);
             }
             if (!paths.isEmpty())

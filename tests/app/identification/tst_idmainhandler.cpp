@@ -49,6 +49,8 @@
 #include <functional>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace IdMainHandlerTests {
 
 using metadataservice::MetadataService;
@@ -476,7 +478,7 @@ private slots:
     void contextFiles_data()
     {
         // Tones selected in the folder; 0: a file of a missing folder; -1: one tone, opened under a
-        // path that names the folder as "f/."
+        // path that names the folder as "f/." Others named "pipe:..." are named pipes.
         QTest::addColumn<int>("selected");
         QTest::addColumn<QStringList>("others");
         QTest::addColumn<int>("context"); // files read for context
@@ -494,6 +496,8 @@ private slots:
         QTest::newRow("101 others") << 1 << texts + QStringList(audio) << 0;
         QTest::newRow("101 others, one hidden")
             << 1 << texts.mid(1) + QStringList({QStringLiteral(".hidden"), audio}) << 0;
+        // A named pipe with an audio suffix would hold the run until something wrote to it.
+        QTest::newRow("a named pipe") << 1 << QStringList({"pipe:held.mp3", "b.flac"}) << 1;
         QTest::newRow("folder missing") << 0 << QStringList() << 0;
         QTest::newRow("selected under another spelling") << -1 << QStringList() << 0;
     }
@@ -519,6 +523,11 @@ private slots:
                               QStringLiteral("f")));
         }
         for (const QString &name : others) {
+            if (name.startsWith(QLatin1String("pipe:"))) {
+                const QString path = _dir->filePath(QStringLiteral("f/") + name.mid(5));
+                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+                continue;
+            }
             QFile file(_dir->filePath(QStringLiteral("f/") + name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }

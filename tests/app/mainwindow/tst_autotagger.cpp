@@ -66,7 +66,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -182,7 +181,10 @@ class TestAutoTagger : public QObject
     AppMainWindow *_window = nullptr;
     QByteArray _path;
     QString _apiUrl;
-    QString _fifo;
+    // A neighbour of the selected files that the test holds under a save's lock, and the handle
+    // that holds it.
+    QString _held;
+    int _heldHandle = -1;
     int _folders = 0;
 
     OperationQueue *queue() const { return _window->operationQueue(); }
@@ -283,15 +285,41 @@ class TestAutoTagger : public QObject
         qputenv("PATH", QFile::encodeName(binDir()) + ':' + _path);
     }
 
-    // Lets a reader blocked on the named pipe go on (it reads an empty file); false while none waits.
-    bool releaseFifo()
+    // Puts a copy of the file beside it under the name given and takes a save's lock of the copy,
+    // as another program saving it would: a reader of it waits until the lock goes.
+    bool holdNeighbour(const QString &original, const QString &name)
     {
-        if (_fifo.isEmpty())
-            return true;
-        const int fd = ::open(QFile::encodeName(_fifo).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd < 0)
+        _held = QFileInfo(original).dir().filePath(name);
+        if (!QFile::copy(original, _held))
             return false;
-        ::close(fd);
+        _heldHandle = ::open(QFile::encodeName(_held).constData(), O_RDWR | O_CLOEXEC);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        return _heldHandle >= 0 && ::fcntl(_heldHandle, F_OFD_SETLK, &lock) == 0;
+    }
+
+    // How many of this process's handles are open on the held file: the test's own, and the
+    // reader's once it waits there.
+    int heldOpenCount() const
+    {
+        const QString held = QFileInfo(_held).canonicalFilePath();
+        int count = 0;
+        const QDir handles(QStringLiteral("/proc/self/fd"));
+        for (const QString &entry : handles.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            count += QFileInfo(handles.filePath(entry)).symLinkTarget() == held ? 1 : 0;
+        return count;
+    }
+
+    // Lets the reader that waits for the held file go on (unless force, false while none waits).
+    bool releaseHeld(bool force = false)
+    {
+        if (_heldHandle < 0)
+            return true;
+        if (!force && heldOpenCount() < 2)
+            return false;
+        ::close(_heldHandle);
+        _heldHandle = -1;
         return true;
     }
 
@@ -331,9 +359,9 @@ private slots:
 
     void cleanup()
     {
-        // A worker left behind on the pipe would otherwise never end.
-        releaseFifo();
-        _fifo.clear();
+        // A worker left waiting for the held file would otherwise wait out the lock's time.
+        releaseHeld(true);
+        _held.clear();
         qputenv("PATH", _path);
         QDir(binDir()).removeRecursively();
         // Removing the files and clearing the history deletes them: nothing may still read them.
@@ -734,9 +762,8 @@ private slots:
         installSlowProgram();
         const QStringList paths = loadTones();
         if (heldOnFile) {
-            // A neighbour with an audio suffix that is a named pipe: reading it waits for a writer.
-            _fifo = QFileInfo(paths.first()).dir().filePath(QStringLiteral("04 - held.mp3"));
-            QCOMPARE(::mkfifo(QFile::encodeName(_fifo).constData(), 0600), 0);
+            // An audio file beside them that another program saves: reading it waits for the save.
+            QVERIFY(holdNeighbour(paths.first(), QStringLiteral("04 - held.mp3")));
         }
         const QString started = QDir(binDir()).filePath(QStringLiteral("started"));
         const Operation *before = queue()->nextUndoOperation();
@@ -758,7 +785,7 @@ private slots:
                 QTest::keyClick(dialog, Qt::Key_Escape);
                 waitClosable = !dialog->isVisible() || dialog->cancelButton()->isVisible();
                 if (heldOnFile && !released)
-                    released = releaseFifo();
+                    released = releaseHeld();
             }
         });
         BufferedLogger logger;
@@ -784,7 +811,7 @@ private slots:
         QVERIFY(logger.containsId(0x37efbad2_msg));
         QVERIFY(!logger.containsId(0x5d810696_msg));
         QCOMPARE(queue()->nextUndoOperation(), before);
-        _fifo.clear();
+        _held.clear();
     }
 };
 
