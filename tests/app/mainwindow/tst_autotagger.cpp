@@ -28,6 +28,7 @@
 #include "app/widgets/AudioFileTableView.h"
 #include "app/widgets/TagEditorWidget.h"
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/FileCommit.h"
 #include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/MessageType.h"
@@ -293,10 +294,7 @@ class TestAutoTagger : public QObject
         if (!QFile::copy(original, _held))
             return false;
         _heldHandle = ::open(QFile::encodeName(_held).constData(), O_RDWR | O_CLOEXEC);
-        struct flock lock = {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        return _heldHandle >= 0 && ::fcntl(_heldHandle, F_OFD_SETLK, &lock) == 0;
+        return _heldHandle >= 0 && FileCommit::lockFile(_heldHandle, 0) == 0;
     }
 
     // How many of this process's handles are open on the held file: the test's own, and the
