@@ -1300,58 +1300,13 @@ bool SaveJournal::movesMatch_E(int fileHandle, qint64 size, const std::vector<Mo
     return true;
 }
 
-namespace {
-
-// The bytes that a piece of new bytes holds after its write, or before it, in windows of a chunk at
-// most: read by fill(offset in the piece, data, count).
-using Fill = std::function<void(qint64, char *, qint64)>;
-
-// The length of the longest start of the file's bytes of the piece at at that equals expected; the
-// bytes past the file's size equal none.
-qint64 matchingStart_E(const Fill &file, const Fill &expected, qint64 at, qint64 length, qint64 size)
-{
-    const qint64 present = std::max<qint64>(0, std::min(length, size - at));
-    QByteArray mine, theirs;
-    for (qint64 done = 0; done < present;) {
-        const qint64 n = std::min(present - done, FileCommit::chunkSize);
-        mine.resize(int(n));
-        theirs.resize(int(n));
-        file(done, mine.data(), n);
-        expected(done, theirs.data(), n);
-        const auto differs = std::mismatch(mine.constBegin(), mine.constEnd(), theirs.constBegin());
-        if (differs.first != mine.constEnd())
-            return done + (differs.first - mine.constBegin());
-        done += n;
-    }
-    return present;
-}
-
-// The length of the longest end of the piece that equals expected; bytes past the file's size
-// (a growth not made yet) equal the zeros it makes, the old bytes there.
-qint64 matchingEnd_E(const Fill &file, const Fill &expected, qint64 at, qint64 length, qint64 size)
-{
-    const qint64 present = std::max<qint64>(0, std::min(length, size - at));
-    QByteArray mine, theirs;
-    for (qint64 end = present; end > 0;) {
-        const qint64 n = std::min(end, FileCommit::chunkSize);
-        mine.resize(int(n));
-        theirs.resize(int(n));
-        file(end - n, mine.data(), n);
-        expected(end - n, theirs.data(), n);
-        const auto differs = std::mismatch(mine.crbegin(), mine.crend(), theirs.crbegin());
-        if (differs.first != mine.crend())
-            return length - end + (differs.first - mine.crbegin());
-        end -= n;
-    }
-    return length;
-}
-
-} // namespace
-
 bool SaveJournal::newBytesMatch_E(int fileHandle, qint64 size, bool done) const
 {
-    // The pieces in the order the run writes them; those before the first that is not wholly new
-    // are new, that one may be torn anywhere, and the rest must be old.
+    // The run writes every piece of new bytes before one flush, front to back, and a write may
+    // stop at any byte; the kernel writes the pages back in any order, and a power cut leaves
+    // each sector of them written or not. So each granule of the new bytes is judged by itself:
+    // in write order, new bytes up to some byte and old ones from there (all old before the
+    // moves are done). Bytes past the file's end (a growth not made yet) count as old.
     struct Span
     {
         qint64 at;
@@ -1359,7 +1314,9 @@ bool SaveJournal::newBytesMatch_E(int fileHandle, qint64 size, bool done) const
         qint64 before; // offset of its old bytes in the journal
     };
     std::vector<Span> spans;
-    bool torn = !done;
+    qint64 granuleIndex = -1;
+    bool newSoFar = done; // whether the granule's bytes so far are all new
+    QByteArray file, made, old;
     qint64 start = 0;
     qint64 beforeAt = _dataOffset + _dataSize;
     for (const EditStream::Piece &piece : _pieces) {
@@ -1368,31 +1325,40 @@ bool SaveJournal::newBytesMatch_E(int fileHandle, qint64 size, bool done) const
         if (piece.kind == EditStream::PieceKind::Base)
             continue;
         spans.push_back({at, piece.length, beforeAt});
-        const Fill file = [this, fileHandle, at](qint64 offset, char *data, qint64 count) {
-            readTarget_E(fileHandle, at + offset, data, count);
-        };
-        const Fill old = [this, oldAt = beforeAt](qint64 offset, char *data, qint64 count) {
-            readJournal_E(oldAt + offset, data, count);
-        };
-        const Fill made = [this, piece](qint64 offset, char *data, qint64 count) {
+        for (qint64 offset = 0; offset < piece.length;) {
+            const qint64 n = std::min(piece.length - offset, FileCommit::chunkSize);
+            const qint64 present = std::clamp<qint64>(size - (at + offset), 0, n);
+            file.resize(int(present));
+            made.resize(int(n));
+            old.resize(int(n));
+            if (present > 0)
+                readTarget_E(fileHandle, at + offset, file.data(), present);
+            readJournal_E(beforeAt + offset, old.data(), n);
             if (piece.kind == EditStream::PieceKind::Zero)
-                memset(data, 0, size_t(count));
+                memset(made.data(), 0, size_t(n));
             else
-                readJournal_E(_dataOffset + piece.source + offset, data, count);
-        };
-        beforeAt += piece.length;
-        if (!torn) {
-            const qint64 madeStart = matchingStart_E(file, made, at, piece.length, size);
-            if (madeStart == piece.length)
-                continue;
-            // The piece a kill stopped: new bytes up to some byte, old ones from there on.
-            torn = true;
-            if (madeStart + matchingEnd_E(file, old, at, piece.length, size) < piece.length)
-                return false;
-            continue;
+                readJournal_E(_dataOffset + piece.source + offset, made.data(), n);
+            for (qint64 from = 0; from < present;) {
+                const qint64 position = at + offset + from;
+                const qint64 to = std::min(present, (position / granuleSize + 1) * granuleSize - (at + offset));
+                if (position / granuleSize != granuleIndex) {
+                    granuleIndex = position / granuleSize;
+                    newSoFar = done;
+                }
+                const char *first = file.constData() + from;
+                const char *last = file.constData() + to;
+                const char *oldFrom = first;
+                if (newSoFar) {
+                    oldFrom = std::mismatch(first, last, made.constData() + from).first;
+                    newSoFar = oldFrom == last;
+                }
+                if (!std::equal(oldFrom, last, old.constData() + (oldFrom - file.constData())))
+                    return false;
+                from = to;
+            }
+            offset += n;
         }
-        if (matchingEnd_E(file, old, at, piece.length, size) < piece.length)
-            return false;
+        beforeAt += piece.length;
     }
     // The granules around the pieces hold their other bytes as they were: each is read with the
     // old bytes of the pieces in place of what the file has there.

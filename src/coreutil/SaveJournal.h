@@ -26,11 +26,13 @@ class IoStream;
 // plan holds what every byte that the run writes holds before it and after it, and a file that the
 // journal's own save left, killed or torn anywhere, shows each of them in one of the states that its
 // writes pass through (CONTRIBUTING, "Safety of files", has them as a table). New bytes are written
-// front to back, piece by piece, and a write may stop at any byte (a short write that the stream
-// continues, on a network or FUSE file system): the journal holds each piece's old bytes besides its
-// new ones, and the file must show the pieces before some point new, one piece torn (new bytes up to
-// some byte, old ones after it), and the rest old; where nothing moves, the unchanged bytes of every
-// granule of 512 bytes that a piece touches, and of the granules around a cut, must be as they were.
+// front to back, piece by piece, before one flush, and a write may stop at any byte (a short write
+// that the stream continues, on a network or FUSE file system); the kernel writes the pages back in
+// any order, and a power cut leaves each sector of them written or not. The journal holds each
+// piece's old bytes besides its new ones, and each granule of 512 bytes of the new bytes must show
+// them, in write order, new up to some byte and old from there (all new, or all old); where nothing
+// moves, the unchanged bytes of every granule that a piece touches, and of the granules around a
+// cut, must be as they were.
 // A chunk of a move lands by pages and, after a power cut, by disk sectors (whole granules): the
 // plan holds the checksum of each chunk's source and of each granule of its target as it was, so
 // that the chunks before the last recorded one show their moved bytes, the last one each granule
@@ -245,9 +247,9 @@ private:
     // last recorded step last (-1 for none), whose recorded bytes are given.
     bool movesMatch_E(int fileHandle, qint64 size, const std::vector<Move> &planned, qint64 last,
                       const QByteArray &recorded) const;
-    // Whether the pieces of new bytes show, in write order, new ones up to a piece torn at any
-    // byte and old ones after it (only old ones where done is false), and the granules around them
-    // their other bytes as they were.
+    // Whether each granule of the pieces of new bytes shows them, in write order, new up to some
+    // byte and old from there (only old where done is false), and the granules around them their
+    // other bytes as they were.
     bool newBytesMatch_E(int fileHandle, qint64 size, bool done) const;
     // The bytes of the journal at offset, count of them, or of the open file: throws on a failure.
     void readJournal_E(qint64 offset, char *data, qint64 count) const;

@@ -61,6 +61,7 @@ enum class Plan
     ThreeRanges, // three bytes changed, two of them in one granule, no move
     TwoRuns,     // two runs of 20 bytes changed in one granule, no move
     CutTail,     // a byte changed and the last 1000 bytes cut away, no move
+    TwoPages,    // a run of 5000 bytes over two pages and a byte three pages on, no move
 };
 
 QByteArray numbers(int size)
@@ -86,6 +87,7 @@ QByteArray originalOf(Plan plan)
     case Plan::TwoRuns:
         return numbers(9000);
     case Plan::CutTail:
+    case Plan::TwoPages:
         return numbers(20000);
     }
     return {};
@@ -103,6 +105,8 @@ std::vector<std::pair<int, QByteArray>> newBytesOf(Plan plan)
         return {{100, QByteArray(20, 'F')}, {300, QByteArray(20, 'S')}};
     case Plan::CutTail:
         return {{10, "N"}};
+    case Plan::TwoPages:
+        return {{100, QByteArray(5000, 'T')}, {16899, "N"}};
     default:
         return {};
     }
@@ -131,7 +135,8 @@ QByteArray edit(Plan plan, EditStream &edits, const QByteArray &original)
     case Plan::TwoRanges:
     case Plan::ThreeRanges:
     case Plan::TwoRuns:
-    case Plan::CutTail: {
+    case Plan::CutTail:
+    case Plan::TwoPages: {
         QByteArray expected = original;
         for (const auto &bytes : newBytesOf(plan)) {
             expected.replace(bytes.first, bytes.second.size(), bytes.second);
@@ -1750,10 +1755,19 @@ private slots:
         QVERIFY(QFileInfo(state).isSymLink());
     }
 
-    // A journal that a recovery opened is removed through the folder it was found in: a folder put
-    // in that one's place meanwhile keeps its file of the same name.
+    // A journal that a recovery opened is removed through the folder it was found in, and only
+    // while its name there still leads to it: a folder put in that one's place meanwhile keeps its
+    // file of the same name, and so does another file that took the journal's name in its folder.
+    void removeTakesOnlyTheJournalItOpened_data()
+    {
+        QTest::addColumn<bool>("folderSwapped"); // else the journal's name taken in its own folder
+        QTest::newRow("the folder swapped") << true;
+        QTest::newRow("the name taken in the same folder") << false;
+    }
+
     void removeTakesOnlyTheJournalItOpened()
     {
+        QFETCH(bool, folderSwapped);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString folder = dir.filePath(QStringLiteral("music"));
@@ -1768,13 +1782,15 @@ private slots:
             const auto closeFolder = qScopeGuard([folderHandle] { ::close(folderHandle); });
             QCOMPARE(journal.open(folderHandle, journalPath), SaveJournal::Found::Journal);
         }
-        const QString moved = dir.filePath(QStringLiteral("moved"));
-        QVERIFY(QDir().rename(folder, moved));
+        const QString moved = folderSwapped ? dir.filePath(QStringLiteral("moved"))
+                                            : QDir(folder).filePath(journalName(QStringLiteral("other.bin")));
+        QVERIFY(QDir().rename(folderSwapped ? folder : journalPath, moved));
         writeFile(journalPath, "another file");
 
         journal.remove();
         QVERIFY(readFile(journalPath) == "another file");
-        QVERIFY(!QFile::exists(QDir(moved).filePath(name)));
+        // Through the folder it was found in, the journal itself goes; by another name it stays.
+        QCOMPARE(QFile::exists(folderSwapped ? QDir(moved).filePath(name) : moved), !folderSwapped);
     }
 
     // A save of a file with a second hard link in another folder, stopped in the middle of a move:
@@ -2008,6 +2024,63 @@ private slots:
         QVERIFY(logger.containsId(0x713806c7_msg));
     }
 
+    // A run writes its new bytes before one flush, and a power cut leaves any of their pages
+    // written, in any order: with moves done before them (a tag and the end of the file) or without
+    // (a run over two pages and a byte further on), every subset of the pages that landed ends
+    // new. A byte that is neither old nor new in any of those pages, landed or not, makes the
+    // journal go unrun.
+    void everyOrderOfPagesEndsNew_data()
+    {
+        QTest::addColumn<Plan>("plan");
+        QTest::addColumn<SaveJournal::Stage>("stage");
+        QTest::addColumn<bool>("foreign");
+        QTest::newRow("moves done") << Plan::FrontLarge << SaveJournal::Stage::MovesDone << false;
+        QTest::newRow("moves done, a foreign byte") << Plan::FrontLarge << SaveJournal::Stage::MovesDone << true;
+        QTest::newRow("no move") << Plan::TwoPages << SaveJournal::Stage::Started << false;
+        QTest::newRow("no move, a foreign byte") << Plan::TwoPages << SaveJournal::Stage::Started << true;
+    }
+
+    void everyOrderOfPagesEndsNew()
+    {
+        QFETCH(Plan, plan);
+        QFETCH(SaveJournal::Stage, stage);
+        QFETCH(bool, foreign);
+        constexpr int page = 4096;
+        for (int subset = 0;; ++subset) {
+            QTemporaryDir dir;
+            QVERIFY(dir.isValid());
+            const QString file = dir.filePath(QStringLiteral("song.bin"));
+            QString journal;
+            const QByteArray expected = interruptedSave(file, plan, QString(), true, stage, &journal);
+            QVERIFY(!expected.isEmpty());
+            const QByteArray stopped = readFile(file);
+            QCOMPARE(stopped.size(), expected.size());
+            // The pages the new bytes change, and the first byte each changes.
+            std::vector<int> pages;
+            for (int at = 0; at < expected.size(); ++at)
+                if (stopped.at(at) != expected.at(at) && (pages.empty() || pages.back() / page != at / page))
+                    pages.push_back(at);
+            QCOMPARE(int(pages.size()), 3);
+            if (subset == 1 << pages.size())
+                break;
+            QByteArray landed = stopped;
+            for (size_t i = 0; i < pages.size(); ++i)
+                if (subset & (1 << i)) {
+                    const int from = pages[i] / page * page;
+                    landed.replace(from, page, expected.mid(from, page));
+                }
+            if (foreign)
+                landed[pages[size_t(subset) % pages.size()]] = '#';
+            QVERIFY(rewrite(file, landed));
+
+            BufferedLogger logger;
+            QVERIFY(FileCommit::removeLeftovers(dir.path()));
+            QVERIFY2(readFile(file) == (foreign ? landed : expected), qPrintable(QString::number(subset)));
+            QVERIFY(!journalStays(journal));
+            QVERIFY(logger.containsId(foreign ? 0x114e7b9a_msg : 0x713806c7_msg));
+        }
+    }
+
     // After a kill another program writes where the journal's run would write or cut: into the
     // destination of a move still to come, into the chunk the kill stopped (its moved half and the
     // rest), past a cut (bytes appended after it that begin as the cut ones did), beside new bytes
@@ -2041,6 +2114,10 @@ private slots:
             << Plan::TwoRanges << SaveJournal::Stage::NewBytes << false << 20 << 0 << 'X';
         QTest::newRow("just before a cut") << Plan::CutTail << SaveJournal::Stage::BeforeCut << false << 18980 << 0
                                        << 'X';
+        QTest::newRow("inside a piece not written yet")
+            << Plan::TwoPages << SaveJournal::Stage::Started << false << 2000 << 0 << 'X';
+        QTest::newRow("inside the piece a kill stopped, past its tear")
+            << Plan::TwoPages << SaveJournal::Stage::MidWrite << false << 4000 << 0 << 'X';
     }
 
     void foreignBytesNeverRunOver()
@@ -2133,6 +2210,62 @@ private slots:
         QVERIFY(readFile(file) == changed);
         QVERIFY(!journalStays(journal));
         QVERIFY(logger.containsId(0x3d7afd49_msg));
+    }
+
+    // A journal of a save killed in the middle of a move whose counts of the moves' checks do not
+    // match the chunks and granules of its plan (each one whole, its checksum right): no save made
+    // it, and it is refused before anything reads its checks; the file stays as it is.
+    void checksOutsideThePlanRefused_data()
+    {
+        QTest::addColumn<int>("list");   // 0: the checks of the chunks' sources, 1: of their targets' granules
+        QTest::addColumn<int>("change"); // checks added to the list (or taken away)
+        QTest::newRow("a chunk's check missing") << 0 << -1;
+        QTest::newRow("a check for a chunk too many") << 0 << 1;
+        QTest::newRow("a granule's check missing") << 1 << -1;
+    }
+
+    void checksOutsideThePlanRefused()
+    {
+        QFETCH(int, list);
+        QFETCH(int, change);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QString journal;
+        QVERIFY(!interruptedSave(file, Plan::FrontLarge, QString(), true, SaveJournal::Stage::MidMove, &journal)
+                     .isEmpty());
+        QByteArray bytes = readFile(journal);
+        const auto word = [&bytes](int at) { return int(qFromLittleEndian<quint32>(bytes.constData() + at)); };
+        // Behind the fixed header, the path and the pieces: the file's handle and birth time, the
+        // granules, the checksum past the cut, then each list of checks behind its count.
+        int at = 64 + word(40) + word(44) * 20;
+        at += 4 + word(at) + 8;
+        at += 4 + word(at) * 20 + 4;
+        if (list == 1)
+            at += 4 + word(at) * 4;
+        const int count = word(at);
+        QVERIFY(count > 1);
+        QByteArray changed;
+        append<quint32>(changed, quint32(count + change));
+        bytes.replace(at, 4, changed);
+        if (change < 0)
+            bytes.remove(at + 4, 4 * -change);
+        else
+            bytes.insert(at + 4, QByteArray(4 * change, '\x5a'));
+        // The trailer's checksum made to match again: the journal counts as a whole one.
+        const int trailer = bytes.indexOf("COMPLETE");
+        QVERIFY(trailer > at);
+        QByteArray crc;
+        append<quint32>(crc, quint32(::crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(trailer))));
+        bytes.replace(trailer + 8, 4, crc);
+        QVERIFY(rewrite(journal, bytes));
+        const QByteArray stopped = readFile(file);
+
+        BufferedLogger logger;
+        FileCommit::removeLeftovers(dir.path());
+        QVERIFY(readFile(file) == stopped);
+        QVERIFY(!journalStays(journal));
+        QVERIFY(logger.containsId(0x391e3760_msg));
     }
 
     // A journal whose bytes changed after its checksums were made: the bytes of a step record (a
