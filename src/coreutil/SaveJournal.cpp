@@ -191,7 +191,7 @@ SaveJournal::Found SaveJournal::open(int folderHandle, const QString &journalPat
     read(handle, own.st_size);
     // Its bytes: a journal's mark, or its place cleared. A journal that stays is a whole one of the
     // file its name holds.
-    const bool marked = _version != 0 && !_idle;
+    const bool marked = !_idle;
     if ((!marked && !_markCleared) || (staying && (!_complete || _device != namedDevice || _inode != namedInode))) {
         ::close(_handle);
         _handle = -1;
@@ -261,7 +261,7 @@ void SaveJournal::remove()
     // state folder itself goes with the next listing, which finds its journal gone).
     if (!_indexPath.isEmpty())
         ::unlink(QFile::encodeName(_indexPath).constData());
-    else if (opened && _complete && _version >= 3 && !_inStateFolder)
+    else if (opened && _complete && hasChecks() && !_inStateFolder)
         JournalIndex::remove(_path, _device, _inode);
     _indexPath.clear();
 #endif

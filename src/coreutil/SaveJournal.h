@@ -42,7 +42,7 @@ class IoStream;
 // handle the file system gives it (which tells a new file that got the inode of a removed one) and
 // by its birth time where the file system keeps one. Journals of the third version hold checksums of
 // granules alone, which are still read; those of the first two versions hold no checks (the second
-// one's stamp of the file's change time is still read, see changedSince).
+// one's stamp of the file's change time is still read, see decide_E).
 //
 // Everything read from a journal file is input: a journal is only taken for one when it is a
 // regular file of one link that the running user owns and nobody else may write, and its plan is
@@ -150,32 +150,27 @@ public:
     qint64 journalModifiedTime() const { return _journalModifiedTime; }
     // Whether the open file is the one the journal names.
     bool names(int fileHandle) const;
-    // Whether a file of that size can be one that the plan left where the journal says it stopped:
-    // before the first recorded move, its old size or one the growth passed through; while bytes
-    // move, the larger of the old and the new size; once the moves are done (or where there are
-    // none), that one or the new size.
-    bool fits(qint64 size) const;
-    // What the file's bytes say of the journal (the file open as fileHandle, of size bytes, which
-    // fits): Matches, each granule the plan touches is in a state that the journal's own save
-    // could have left; Differs, one is not (someone else wrote the file); Unknown, a journal of an
-    // older version without the checksums whose new bytes are not all in the file yet.
-    enum class Bytes { Matches, Differs, Unknown };
-    Bytes bytesOf(int fileHandle, qint64 size) const;
+    // Whether the journal may run over its file (open as fileHandle, of size bytes, its status
+    // changed last at changeTime in nanoseconds), from the file's size and bytes alone: Run, each
+    // range the plan writes or cuts is in a state that the journal's own save could have left where
+    // its records say it stopped; Foreign, one is not (someone else wrote the file); SizeOutside,
+    // a size that no run of the plan passes through. A journal of the two oldest versions, without
+    // checks, runs where its new bytes are all in the file, else by the second one's stamp of the
+    // file's change time. Throws where the file or the journal cannot be read.
+    enum class Verdict { Run, Foreign, SizeOutside };
+    Verdict decide_E(int fileHandle, qint64 size, qint64 changeTime) const;
     // Whether the open file is the very file the journal was made for, as far as the file system
     // tells: the same handle (where the file system's handles survive a mount) and birth time where
     // the journal holds them. A new file that got the inode of a removed one is not.
     bool isItsFile(int fileHandle) const;
     // Whether the journal holds checks of the file's bytes and the file's identity (the third
     // version on).
-    bool hasChecks() const { return _version >= 3; }
+    bool hasChecks() const { return _checks != Checks::None; }
     // Whether the file system no longer opens the journal's file by its handle, asked through the
     // open folder of a path on the file's device: the file is gone for good. Only a process with the
     // right to open files by their handles gets an answer; any other finds nothing proven, and so
     // does a journal that holds no handle.
     bool fileProvenGone(int folder) const;
-    // For a journal of the second version: whether the file, whose change time (nanoseconds) is
-    // given, was written after the journal's save stopped, as its stamp tells.
-    bool changedSince(qint64 changeTime) const;
     // The size of the granules the checks of a plan cover: a disk sector, the smallest unit in
     // which a power cut leaves a write.
     static constexpr qint64 granuleSize = 512;
@@ -241,16 +236,33 @@ private:
     template <typename Visit>
     void forEachTargetGranule(const Move &move, Visit visit) const;
     size_t targetGranuleCount(const Move &move) const;
-    // What the file's bytes say of a plan of the fourth version (bytesOf).
-    Bytes bytesOfPlan(int fileHandle, qint64 size) const;
-    // Whether the file's bytes in the chunks' sources and targets are what the plan left with the
-    // last recorded step last (-1 for none), whose recorded bytes are given.
-    bool movesMatch_E(int fileHandle, qint64 size, const std::vector<Move> &planned, qint64 last,
-                      const QByteArray &recorded) const;
-    // Whether each granule of the pieces of new bytes shows them, in write order, new up to some
-    // byte and old from there (only old where done is false), and the granules around them their
-    // other bytes as they were.
-    bool newBytesMatch_E(int fileHandle, qint64 size, bool done) const;
+    // Visits the plan's pieces in order: visit(index, piece, at, before), with the offset at which
+    // each starts in the new content and, for a new piece, that of its old bytes in the journal,
+    // tells whether to go on. Whether every piece was visited.
+    template <typename Visit>
+    bool forEachPiece(Visit visit) const;
+    // Visits the base ranges that move, as a Move each, in the plan's order.
+    template <typename Visit>
+    void forEachMovedRange(Visit visit) const;
+    // The decision (decide_E): the file classified range by range, by the states of a run that
+    // each range shows (SaveJournalDecision.cpp has the table). Where the records say the run got
+    // to, and the size; then the bytes, by what the journal's version checks.
+    struct Classification;
+    void classifySize(qint64 size, Classification &shows) const;
+    void classify_E(int fileHandle, qint64 size, Classification &shows) const;
+    // The chunks' targets and sources (the fourth version).
+    void classifyMoves_E(int fileHandle, qint64 size, Classification &shows) const;
+    // The new pieces, and the granules around them where nothing moves (the fourth version).
+    void classifyNewBytes_E(int fileHandle, qint64 size, unsigned &pieces, unsigned &around) const;
+    // The bytes past a cut (the fourth version).
+    unsigned pastCutShows_E(int fileHandle, qint64 size) const;
+    // The granules of the third version, each as it was or as the save makes it.
+    unsigned granulesShow_E(int fileHandle, qint64 size) const;
+    // Whether the new bytes are all in the file (the versions without checks).
+    bool newBytesThere(int fileHandle, qint64 size) const;
+    // For a journal of the second version: whether the file, whose change time (nanoseconds) is
+    // given, was written after the journal's save stopped, as its stamp tells.
+    bool changedSince(qint64 changeTime) const;
     // The bytes of the journal at offset, count of them, or of the open file: throws on a failure.
     void readJournal_E(qint64 offset, char *data, qint64 count) const;
     void readTarget_E(int fileHandle, qint64 offset, char *data, qint64 count) const;
@@ -261,8 +273,6 @@ private:
     // Reads count bytes of the journal at offset while read looks at it: from the bytes it read
     // at once where they hold them, else from the file.
     qint64 readHead(qint64 offset, char *data, qint64 count, int *error) const;
-    // Whether the moves of the plan are recorded as done (or there are none).
-    bool movesDone() const;
     int write_E(EditStream &edits, int fileHandle);
     void syncJournal_E();
     void runMoves_E(IoStream &file, int fileHandle, const std::vector<Move> &planned, qint64 last,
@@ -300,10 +310,12 @@ private:
     qint64 _stepSize = stepSize;
     // The bytes a step record holds at most: the step size in a journal of the first version.
     qint64 _slotSize = stepSize;
-    // The version of the journal's format (1 has no stamp, 3 checks of granules instead of one, 4
-    // checks of every byte a run writes), and the room of the stamp of a journal of the second
-    // version.
-    int _version = 4;
+    // What the journal's version holds, read into the plan in one place (read): no checks (the
+    // first two versions), checks of granules (the third), or checks of every byte a run writes
+    // and of the moves' chunks, with the old bytes of the new pieces (the fourth); and the room of
+    // the stamp of a journal of the second version.
+    enum class Checks { None, Granules, Bytes };
+    Checks _checks = Checks::Bytes;
     qint64 _stampSize = 0;
     // The stamp of a journal of the second version as read: whether a write may have been under
     // way, and the file's change time after the last write (-1 for none known).

@@ -137,7 +137,7 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
     };
     // All its room first: a disk without it refuses the save here, before the file changes.
     QByteArray header;
-    _version = 4;
+    _checks = Checks::Bytes;
     _stampSize = 0;
     for (const qint64 step : {stepSize, smallStepSize}) {
         _stepSize = step;
@@ -184,63 +184,61 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
         out.clear();
         return failed;
     };
-    // The plan has one piece for each of the edits', in the same order.
-    for (size_t i = 0; i < _pieces.size(); ++i) {
-        const EditStream::Piece &piece = _pieces[i];
+    int failed = 0;
+    // Appends count bytes that fill puts at data (false where it cannot read them) to the
+    // journal's bytes, written at each chunk.
+    auto gather = [&](qint64 count, const auto &fill) {
+        const int end = out.size();
+        out.resize(end + int(count));
+        char *data = out.data() + end;
+        if (!fill(data))
+            return false;
+        crc = checksum(crc, data, count);
+        if (out.size() >= FileCommit::chunkSize)
+            failed = flush();
+        return failed == 0;
+    };
+    auto readOrFail = [&](qint64 offset, char *data, qint64 count) {
+        int readError = 0;
+        if (count <= 0 || readOfFile(offset, data, count, &readError) == count)
+            return true;
+        failed = readError ? readError : EIO;
+        return false;
+    };
+    // The new bytes: the plan has one piece for each of the edits', in the same order.
+    bool gathered = forEachPiece([&](size_t i, const EditStream::Piece &piece, qint64, qint64) {
         if (piece.kind != EditStream::PieceKind::Added)
-            continue;
+            return true;
         // A base range that the plan turned into new bytes is read from the file itself.
         const EditStream::Piece &original = edits.pieces()[i];
-        for (qint64 done = 0; done < piece.length;) {
-            const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
-            const int at = out.size();
-            out.resize(at + int(n));
-            char *data = out.data() + at;
-            if (original.kind == EditStream::PieceKind::Base) {
-                int readError = 0;
-                if (readOfFile(original.source + done, data, n, &readError) != n)
-                    return fail(readError ? readError : EIO);
-            } else {
+        return forEachWindow(piece.length, [&](qint64 done, qint64 n) {
+            return gather(n, [&](char *data) {
+                if (original.kind == EditStream::PieceKind::Base)
+                    return readOrFail(original.source + done, data, n);
                 try {
                     edits.readAdded_E(original.source + done, data, n);
                 } catch (const Exception &) {
                     remove();
                     throw;
                 }
-            }
-            crc = checksum(crc, data, n);
-            if (out.size() >= FileCommit::chunkSize)
-                if (const int failed = flush())
-                    return fail(failed);
-            done += n;
-        }
-    }
+                return true;
+            });
+        });
+    });
     // The old bytes of every new piece behind the new ones, zeros past the old end: what the file
     // shows where a write of the piece has not reached.
-    qint64 start = 0;
-    for (const EditStream::Piece &piece : _pieces) {
-        const qint64 at = start;
-        start += piece.length;
+    gathered = gathered && forEachPiece([&](size_t, const EditStream::Piece &piece, qint64 at, qint64) {
         if (piece.kind == EditStream::PieceKind::Base)
-            continue;
-        for (qint64 done = 0; done < piece.length;) {
-            const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
-            const int end = out.size();
-            out.resize(end + int(n));
-            char *data = out.data() + end;
-            memset(data, 0, size_t(n));
-            const qint64 inFile = std::max<qint64>(0, std::min(n, _oldSize - (at + done)));
-            int readError = 0;
-            if (inFile > 0
-                && readOfFile(at + done, data, inFile, &readError) != inFile)
-                return fail(readError ? readError : EIO);
-            crc = checksum(crc, data, n);
-            if (out.size() >= FileCommit::chunkSize)
-                if (const int failed = flush())
-                    return fail(failed);
-            done += n;
-        }
-    }
+            return true;
+        return forEachWindow(piece.length, [&](qint64 done, qint64 n) {
+            return gather(n, [&](char *data) {
+                memset(data, 0, size_t(n));
+                return readOrFail(at + done, data, std::min(n, _oldSize - (at + done)));
+            });
+        });
+    });
+    if (!gathered)
+        return fail(failed ? failed : EIO);
     out += completeMark;
     append<quint32>(out, crc);
     // A journal written at once (a title's) stays in memory too: the save takes its new bytes from
@@ -295,7 +293,8 @@ void SaveJournal::read(int handle, qint64 size)
     _handle = handle;
     _complete = false;
     _refused = false;
-    _version = 0;
+    _checks = Checks::None;
+    _stampSize = 0;
     // A journal is small, and its parts are read one after another: one read takes them all
     // (a later run writes the journal, which reads it from the file again).
     const auto dropHead = qScopeGuard([this] { _head.clear(); });
@@ -314,8 +313,10 @@ void SaveJournal::read(int handle, qint64 size)
     // Without its mark the plan was never finished; with it, a plan that cannot be run is refused.
     if (_idle)
         return;
-    _version = planVersion(header.constData());
-    _stampSize = _version == 2 ? stampRecordSize : 0;
+    // What the journal's version holds, into the one plan: nothing else asks for the version.
+    const int version = planVersion(header.constData());
+    _checks = version >= 4 ? Checks::Bytes : version == 3 ? Checks::Granules : Checks::None;
+    _stampSize = version == 2 ? stampRecordSize : 0;
     _refused = headerRead != fixedHeaderSize || !decodePlan(header) || !readPlan(header, size);
     // A journal shorter than its plan was cut short: a save that never got to change its file.
     if (_refused || planSize() > size)
@@ -324,14 +325,14 @@ void SaveJournal::read(int handle, qint64 size)
     quint32 crc = checksum(0, header.constData(), header.size());
     QByteArray buffer;
     const qint64 dataSize = _dataSize + _beforeSize;
-    for (qint64 done = 0; done < dataSize;) {
-        const qint64 n = std::min(dataSize - done, FileCommit::chunkSize);
-        buffer.resize(int(n));
-        if (readHead(_dataOffset + done, buffer.data(), n, &error) != n)
-            return;
-        crc = checksum(crc, buffer.constData(), n);
-        done += n;
-    }
+    if (!forEachWindow(dataSize, [&](qint64 done, qint64 n) {
+            buffer.resize(int(n));
+            if (readHead(_dataOffset + done, buffer.data(), n, &error) != n)
+                return false;
+            crc = checksum(crc, buffer.constData(), n);
+            return true;
+        }))
+        return;
     QByteArray trailer(int(trailerSize), '\0');
     if (readHead(_dataOffset + dataSize, trailer.data(), trailerSize, &error)
         != trailerSize)
@@ -341,7 +342,7 @@ void SaveJournal::read(int handle, qint64 size)
     if (!_complete)
         return;
     // A journal of the first version records every chunk at the step size.
-    _slotSize = _version >= 2 ? recordedBytes() : _stepSize;
+    _slotSize = version == 1 ? _stepSize : recordedBytes();
     readStamp();
 }
 
@@ -392,13 +393,13 @@ bool SaveJournal::readPlan(QByteArray &header, qint64 journalSize)
                 return false;
         }
         // A journal of the fourth version holds the old bytes of each new piece too.
-        if (_version >= 4 && piece.kind != EditStream::PieceKind::Base)
+        if (_checks == Checks::Bytes && piece.kind != EditStream::PieceKind::Base)
             _beforeSize += piece.length;
         _pieces.push_back(piece);
     }
     if (newSize != _newSize || dataSize != _dataSize || !addChecked(end, _beforeSize))
         return false;
-    if (_version >= 3 && !readChecks(header, journalSize))
+    if (_checks != Checks::None && !readChecks(header, journalSize))
         return false;
     _dataOffset = header.size();
     return true;
@@ -447,7 +448,7 @@ bool SaveJournal::readChecks(QByteArray &header, qint64 journalSize)
     }
     _sourceChecks.clear();
     _targetChecks.clear();
-    if (_version < 4)
+    if (_checks != Checks::Bytes)
         return true;
     // The checks of the cut and of the moves: one for each chunk of the plan's moves, one for each
     // granule of their targets.
@@ -457,15 +458,11 @@ bool SaveJournal::readChecks(QByteArray &header, qint64 journalSize)
     const quint32 chunks = take<quint32>(header, at);
     // Counted before they are listed: the plan's sizes are not yet held against its file.
     qint64 chunkCount = 0;
-    qint64 start = 0;
-    for (const EditStream::Piece &piece : _pieces) {
-        if (piece.kind == EditStream::PieceKind::Base && piece.source != start)
-            chunkCount += piece.length / _stepSize + (piece.length % _stepSize != 0 ? 1 : 0);
-        start += piece.length;
-        if (chunkCount > maxChunks)
-            return false;
-    }
-    if (chunkCount != chunks || !readMore(qint64(chunks) * 4 + 4))
+    forEachMovedRange([&](const Move &range) {
+        if (chunkCount <= maxChunks)
+            chunkCount += range.length / _stepSize + (range.length % _stepSize != 0 ? 1 : 0);
+    });
+    if (chunkCount > maxChunks || chunkCount != chunks || !readMore(qint64(chunks) * 4 + 4))
         return false;
     const std::vector<Move> planned = moves();
     _sourceChecks.reserve(chunks);

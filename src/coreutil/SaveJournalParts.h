@@ -5,11 +5,13 @@
 // SaveJournalPlan.cpp: the plan and its checks; SaveJournalDecision.cpp: whether it may run;
 // SaveJournalRun.cpp: the run).
 
+#include "coreutil/FileCommit.h"
 #include "coreutil/SaveJournal.h"
 
 #include <QByteArray>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace JournalFormat {
@@ -68,6 +70,20 @@ T take(const QByteArray &bytes, int &at)
 // The CRC-32 of count bytes at data, going on from crc.
 quint32 checksum(quint32 crc, const char *data, qint64 count);
 
+// Visits length bytes in windows of a chunk at most, front to back: visit(offset, count) tells
+// whether to go on. Whether every window was visited.
+template <typename Visit>
+bool forEachWindow(qint64 length, Visit visit)
+{
+    for (qint64 done = 0; done < length;) {
+        const qint64 n = std::min(length - done, FileCommit::chunkSize);
+        if (!visit(done, n))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 } // namespace JournalFormat
 
 template <typename Visit>
@@ -81,4 +97,30 @@ void SaveJournal::forEachTargetGranule(const Move &move, Visit visit) const
         visit(at, next - at);
         at = next;
     }
+}
+
+template <typename Visit>
+bool SaveJournal::forEachPiece(Visit visit) const
+{
+    qint64 at = 0;
+    qint64 before = _dataOffset + _dataSize;
+    for (size_t i = 0; i < _pieces.size(); ++i) {
+        const EditStream::Piece &piece = _pieces[i];
+        if (!visit(i, piece, at, before))
+            return false;
+        at += piece.length;
+        if (piece.kind != EditStream::PieceKind::Base)
+            before += piece.length;
+    }
+    return true;
+}
+
+template <typename Visit>
+void SaveJournal::forEachMovedRange(Visit visit) const
+{
+    forEachPiece([&visit](size_t, const EditStream::Piece &piece, qint64 at, qint64) {
+        if (piece.kind == EditStream::PieceKind::Base && piece.source != at)
+            visit(Move{piece.source, at, piece.length});
+        return true;
+    });
 }

@@ -64,20 +64,21 @@ void SaveJournal::planChecks_E(EditStream &edits)
     _granules.clear();
     _tailChecksum = 0;
     _beforeSize = 0;
-    for (const EditStream::Piece &piece : _pieces)
+    forEachPiece([this](size_t, const EditStream::Piece &piece, qint64, qint64) {
         if (piece.kind != EditStream::PieceKind::Base)
             _beforeSize += piece.length;
+        return true;
+    });
     IoStream *base = edits.base();
     if (!base)
         return;
     // The bytes past a cut are never written, only cut away: one checksum tells them.
     quint32 tail = 0;
-    for (qint64 at = _newSize; at < _oldSize;) {
-        const qint64 n = std::min(_oldSize - at, FileCommit::chunkSize);
-        const QByteArray bytes = readRange_E(*base, at, at + n);
+    forEachWindow(_oldSize - _newSize, [&](qint64 done, qint64 n) {
+        const QByteArray bytes = readRange_E(*base, _newSize + done, _newSize + done + n);
         tail = checksum(tail, bytes.constData(), n);
-        at += n;
-    }
+        return true;
+    });
     _tailChecksum = tail;
     // Where bytes move, the moves' checks tell the file's other bytes. Where nothing moves, the
     // bytes around the new ones stay where they are: whole granules are checked (a file that
@@ -98,12 +99,11 @@ void SaveJournal::planChecks_E(EditStream &edits)
         else
             ranges.emplace_back(from, to);
     };
-    qint64 start = 0;
-    for (const EditStream::Piece &piece : _pieces) {
+    forEachPiece([&](size_t, const EditStream::Piece &piece, qint64 at, qint64) {
         if (piece.kind != EditStream::PieceKind::Base)
-            add(start, start + piece.length);
-        start += piece.length;
-    }
+            add(at, at + piece.length);
+        return true;
+    });
     if (_newSize < _oldSize)
         add(std::max<qint64>(0, _newSize - granuleSize), _newSize + granuleSize);
     std::sort(ranges.begin(), ranges.end());
@@ -215,12 +215,7 @@ std::vector<SaveJournal::Move> SaveJournal::moves() const
     // Towards the start front to back, then towards the end back to front, each range in chunks
     // in the same direction: a chunk only overwrites bytes already moved, or its own source.
     std::vector<Move> ranges;
-    qint64 start = 0;
-    for (const EditStream::Piece &piece : _pieces) {
-        if (piece.kind == EditStream::PieceKind::Base && piece.source != start)
-            ranges.push_back({piece.source, start, piece.length});
-        start += piece.length;
-    }
+    forEachMovedRange([&ranges](const Move &range) { ranges.push_back(range); });
     std::vector<Move> result;
     for (const Move &range : ranges) {
         if (range.target > range.source)
@@ -245,14 +240,10 @@ qint64 SaveJournal::recordedBytes() const
     // here): every chunk of a range moves by the same distance, and the largest overlaps its
     // source where any does.
     qint64 most = 0;
-    qint64 start = 0;
-    for (const EditStream::Piece &piece : _pieces) {
-        if (piece.kind == EditStream::PieceKind::Base && piece.source != start) {
-            const qint64 chunk = std::min(_stepSize, piece.length);
-            if (std::abs(start - piece.source) < chunk)
-                most = std::max(most, chunk);
-        }
-        start += piece.length;
-    }
+    forEachMovedRange([&](const Move &range) {
+        const qint64 chunk = std::min(_stepSize, range.length);
+        if (std::abs(range.target - range.source) < chunk)
+            most = std::max(most, chunk);
+    });
     return most;
 }

@@ -169,15 +169,14 @@ void SaveJournal::writeNewBytes_E(IoStream &file, size_t index, qint64 start, QB
 {
     const EditStream::Piece &piece = _pieces[index];
     if (piece.kind == EditStream::PieceKind::Zero) {
-        for (qint64 done = 0; done < piece.length;) {
-            const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
+        forEachWindow(piece.length, [&](qint64 done, qint64 n) {
             if (buffer.size() < n)
                 buffer.fill('\0', int(n));
             else
                 memset(buffer.data(), 0, size_t(n));
             writeFile_E(file, start + done, buffer.constData(), n, Stage::MidWrite);
-            done += n;
-        }
+            return true;
+        });
         return;
     }
     const qint64 at = _dataOffset + piece.source;
@@ -195,20 +194,15 @@ void SaveJournal::writeNewBytes_E(IoStream &file, size_t index, qint64 start, QB
         writeFile_E(file, start, held->constData() + heldAt, piece.length, Stage::MidWrite);
         return;
     }
-    for (qint64 done = 0; done < piece.length;) {
-        const qint64 n = std::min(piece.length - done, FileCommit::chunkSize);
+    forEachWindow(piece.length, [&](qint64 done, qint64 n) {
         buffer.resize(int(n));
-        if (_handle >= 0) {
-            int error = 0;
-            if (FileStream::Device::readDescriptor(_handle, at + done, buffer.data(), n, &error) != n)
-                throw Exception(0x3e0005a7_msg,
-                                {QDir::toNativeSeparators(_path), SystemErrorText::of(error ? error : EIO)});
-        } else {
+        if (_handle >= 0)
+            readJournal_E(at + done, buffer.data(), n);
+        else
             _edits->readAdded_E(_edits->pieces()[index].source + done, buffer.data(), n);
-        }
         writeFile_E(file, start + done, buffer.constData(), n, Stage::MidWrite);
-        done += n;
-    }
+        return true;
+    });
 }
 
 void SaveJournal::run_E(IoStream &file, int fileHandle)
@@ -239,19 +233,19 @@ void SaveJournal::run_E(IoStream &file, int fileHandle)
         }
         if (movesLeft)
             runMoves_E(file, fileHandle, planned, last, recorded);
+        // Every piece of new bytes, front to back, and one flush after them all.
         QByteArray buffer;
-        qint64 start = 0;
         qint64 newBytesLeft = std::count_if(_pieces.begin(), _pieces.end(), [](const EditStream::Piece &piece) {
             return piece.kind != EditStream::PieceKind::Base;
         });
-        for (size_t i = 0; i < _pieces.size(); ++i) {
-            if (_pieces[i].kind != EditStream::PieceKind::Base) {
-                writeNewBytes_E(file, i, start, buffer);
+        forEachPiece([&](size_t i, const EditStream::Piece &piece, qint64 at, qint64) {
+            if (piece.kind != EditStream::PieceKind::Base) {
+                writeNewBytes_E(file, i, at, buffer);
                 if (--newBytesLeft > 0)
                     reachStage(Stage::NewBytes);
             }
-            start += _pieces[i].length;
-        }
+            return true;
+        });
         reachStage(Stage::BeforeCut);
         if (file.device()->size() != _newSize) {
             file.resize_E(_newSize);

@@ -483,21 +483,20 @@ SaveRecovery::Outcome recoverFrom(SaveJournal &journal, int journalFolder, const
     if (FileCommit::lockFile(opened.get(), 0) == EAGAIN)
         return Outcome::Held;
     struct stat status;
-    if (::fstat(opened.get(), &status) != 0 || !journal.fits(status.st_size))
-        // Not a size the save could leave: another program has written the file since.
+    if (::fstat(opened.get(), &status) != 0)
         return dropJournal(journal, 0x3d7afd49_msg, journalName, target);
-    SaveJournal::Bytes bytes = SaveJournal::Bytes::Differs;
+    SaveJournal::Verdict verdict = SaveJournal::Verdict::Foreign;
     try {
-        bytes = journal.bytesOf(opened.get(), status.st_size);
+        verdict = journal.decide_E(opened.get(), status.st_size, nanosecondsOf(status.st_ctim));
     } catch (const Exception &) {
         // Logged when made: the file could not be read now.
         return Outcome::Stays;
     }
-    // The file's bytes decide: granules that its own save cannot have left were written by
-    // someone else after the save stopped, which the journal would overwrite. A journal of an
-    // older version without the checks falls back on its stamp of the file's change time.
-    if (bytes == SaveJournal::Bytes::Differs
-        || (bytes == SaveJournal::Bytes::Unknown && journal.changedSince(nanosecondsOf(status.st_ctim))))
+    // The file's size and bytes decide: a size or a range that its own save cannot have left was
+    // written by someone else after the save stopped, which the journal would overwrite.
+    if (verdict == SaveJournal::Verdict::SizeOutside)
+        return dropJournal(journal, 0x3d7afd49_msg, journalName, target);
+    if (verdict == SaveJournal::Verdict::Foreign)
         return dropJournal(journal, 0x114e7b9a_msg, journalName, target);
     // The stream opens the checked file again by the path that reached it, and runs only on the
     // same file; messages name it by that path.

@@ -19,7 +19,7 @@
 // opened, not the same text), or, for a journal in the state folder, any file. The file is reached
 // from the root folder by folder, without following a symbolic link, and must be the very file
 // the journal was made for (device, inode, and the handle or birth time the file system gives
-// it), at a size the plan can leave, with bytes that its save can have left (SaveJournal::bytesOf):
+// it), at a size the plan can leave, with bytes that its save can have left (SaveJournal::decide_E):
 // a file that someone else wrote since is never run over, whatever its times say.
 //
 // A journal whose file cannot be reached by its path (the file or a folder above it renamed, a

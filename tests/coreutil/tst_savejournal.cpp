@@ -467,6 +467,15 @@ bool rewrite(const QString &path, const QByteArray &content)
     return file.open(QIODevice::ReadWrite) && file.write(content) == content.size() && file.resize(content.size());
 }
 
+// Looks at the file's folder as a read does: whether the file then holds content, its journal is
+// gone, and the look told message.
+bool recoveredAs(const QString &file, const QString &journal, const QByteArray &content, quint32 message)
+{
+    BufferedLogger logger;
+    FileCommit::removeLeftovers(QFileInfo(file).path());
+    return readFile(file) == content && !journalStays(journal) && logger.containsId(message);
+}
+
 // Takes or lets go of a lock of the whole open file as a save holds it (an OFD lock).
 bool lockWhole(int handle, short type)
 {
@@ -2072,12 +2081,8 @@ private slots:
             if (foreign)
                 landed[pages[size_t(subset) % pages.size()]] = '#';
             QVERIFY(rewrite(file, landed));
-
-            BufferedLogger logger;
-            QVERIFY(FileCommit::removeLeftovers(dir.path()));
-            QVERIFY2(readFile(file) == (foreign ? landed : expected), qPrintable(QString::number(subset)));
-            QVERIFY(!journalStays(journal));
-            QVERIFY(logger.containsId(foreign ? 0x114e7b9a_msg : 0x713806c7_msg));
+            QVERIFY2(recoveredAs(file, journal, foreign ? landed : expected, foreign ? 0x114e7b9a_msg : 0x713806c7_msg),
+                     qPrintable(QStringLiteral("pages landed: %1").arg(subset)));
         }
     }
 
@@ -2259,13 +2264,7 @@ private slots:
         append<quint32>(crc, quint32(::crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(trailer))));
         bytes.replace(trailer + 8, 4, crc);
         QVERIFY(rewrite(journal, bytes));
-        const QByteArray stopped = readFile(file);
-
-        BufferedLogger logger;
-        FileCommit::removeLeftovers(dir.path());
-        QVERIFY(readFile(file) == stopped);
-        QVERIFY(!journalStays(journal));
-        QVERIFY(logger.containsId(0x391e3760_msg));
+        QVERIFY(recoveredAs(file, journal, readFile(file), 0x391e3760_msg));
     }
 
     // A journal whose bytes changed after its checksums were made: the bytes of a step record (a
