@@ -467,6 +467,38 @@ bool rewrite(const QString &path, const QByteArray &content)
     return file.open(QIODevice::ReadWrite) && file.write(content) == content.size() && file.resize(content.size());
 }
 
+// A journal of the fourth version, of a plan that moves nothing, as a save of the second or the
+// third version wrote it: without the checks of the cut and the moves and the new pieces' old
+// bytes (the third), without any check but with a stamp of the file's change time behind the plan
+// (the second; inFlight: whether a write may have been under way, and the change time stamped).
+QByteArray olderJournal(QByteArray bytes, int version, bool inFlight, qint64 stampedTime)
+{
+    const auto word = [&bytes](int at) { return int(qFromLittleEndian<quint32>(bytes.constData() + at)); };
+    const int checks = 64 + word(40) + word(44) * 20;
+    int at = checks;
+    at += 4 + word(at) + 8;
+    at += 4 + word(at) * 20;
+    const int cutAndMoves = at;
+    at += 8 + word(at + 4) * 4;
+    at += 4 + word(at) * 4;
+    const int dataSize = int(qFromLittleEndian<qint64>(bytes.constData() + 48));
+    const QByteArray data = bytes.mid(at, dataSize);
+    QByteArray older = bytes.left(version == 3 ? cutAndMoves : checks) + data;
+    older.replace(0, 8, "QVJRNL0" + QByteArray::number(version));
+    const auto crc = quint32(::crc32(0, reinterpret_cast<const Bytef *>(older.constData()), uInt(older.size())));
+    older += "COMPLETE";
+    append<quint32>(older, crc);
+    if (version == 2) {
+        QByteArray fields;
+        append<qint64>(fields, inFlight ? 1 : 0);
+        append<qint64>(fields, stampedTime);
+        older += "STMP";
+        append<quint32>(older, quint32(::crc32(0, reinterpret_cast<const Bytef *>(fields.constData()), 16)));
+        older += fields;
+    }
+    return older;
+}
+
 // Looks at the file's folder as a read does: whether the file then holds content, its journal is
 // gone, and the look told message.
 bool recoveredAs(const QString &file, const QString &journal, const QByteArray &content, quint32 message)
@@ -1694,6 +1726,49 @@ private slots:
         QVERIFY(readFile(file) == expected);
         QVERIFY(!journalStays(journal));
         QVERIFY(logger.containsId(0x713806c7_msg));
+    }
+
+    // Journals of the second and third versions that a save of two ranges in place left, killed
+    // between them, are still read and decided as they were: the third one's granules, each as it
+    // was or as it will be, run it and tell another program's byte beside the new ones; the second
+    // one runs where all its new bytes are in the file, else by its stamp of the file's change time.
+    void olderVersionsDecidedAsBefore_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<SaveJournal::Stage>("stage");
+        QTest::addColumn<bool>("foreign"); // another program wrote beside the new bytes after the kill
+        QTest::addColumn<bool>("inFlight");
+        QTest::addColumn<bool>("runs");
+        const auto between = SaveJournal::Stage::NewBytes;
+        const auto written = SaveJournal::Stage::BeforeCut;
+        QTest::newRow("third, between the ranges") << 3 << between << false << false << true;
+        QTest::newRow("third, a byte beside the new ones") << 3 << between << true << false << false;
+        QTest::newRow("second, a write under way") << 2 << between << false << true << true;
+        QTest::newRow("second, changed after its stamp") << 2 << between << true << false << false;
+        QTest::newRow("second, every new byte there") << 2 << written << true << false << true;
+    }
+
+    void olderVersionsDecidedAsBefore()
+    {
+        QFETCH(int, version);
+        QFETCH(SaveJournal::Stage, stage);
+        QFETCH(bool, foreign);
+        QFETCH(bool, inFlight);
+        QFETCH(bool, runs);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QString journal;
+        QByteArray expected = interruptedSave(file, Plan::TwoRanges, QString(), true, stage, &journal);
+        QVERIFY(!expected.isEmpty());
+        QVERIFY(rewrite(journal, olderJournal(readFile(journal), version, inFlight, 1)));
+        QByteArray stopped = readFile(file);
+        if (foreign) {
+            stopped[20] = 'X';
+            expected[20] = 'X';
+            QVERIFY(rewrite(file, stopped));
+        }
+        QVERIFY(recoveredAs(file, journal, runs ? expected : stopped, runs ? 0x713806c7_msg : 0x114e7b9a_msg));
     }
 
     // A growing save in place of a small file (hard-linked: no copy beside it) reserves for its
