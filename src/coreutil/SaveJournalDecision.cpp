@@ -47,7 +47,8 @@ enum Row {
     RecordedTarget, // the target of the recorded chunk
     LaterChunks,    // the targets of later chunks, and the sources of the chunks not done
     NewPieces,      // the new pieces (each granule of them)
-    Around,         // the rest of the granules a new piece touches and of those around a cut
+    Around,         // the rest of the granules a new piece touches and of those around a cut (the
+                    // plan checks them where nothing moves)
     PastCut,        // the bytes past the new end, while the file is longer
     Size,
     RowCount
@@ -65,7 +66,7 @@ constexpr unsigned accepted[RowCount][ColumnCount] = {
     /* RecordedTarget */ {Nothing,      Torn,           Nothing,              Nothing},
     /* LaterChunks */    {AsItWas,      AsItWas,        Nothing,              Nothing},
     /* NewPieces */      {AsItWas,      AsItWas,        Torn,                 Torn},
-    /* Around */         {Nothing,      Nothing,        Nothing,              AsItWas},
+    /* Around */         {AsItWas,      AsItWas,        AsItWas,              AsItWas},
     /* PastCut */        {AsItWas,      AsItWas,        AsItWas,              AsItWas},
     /* Size */           {Growing,      LargerSize,     LargerSize | NewSize, Growing | NewSize},
 };

@@ -272,13 +272,14 @@ void SaveJournal::applyUnjournaled_E(EditStream &edits, IoStream &file)
     journal._flushed = false;
     journal.plan(edits);
     // Base ranges that the plan takes as new bytes are read before anything moves.
-    for (size_t i = 0; i < journal._pieces.size(); ++i) {
+    journal.forEachPiece([&](size_t i, const EditStream::Piece &piece, qint64, qint64) {
         const EditStream::Piece &original = edits.pieces()[i];
-        if (original.kind != EditStream::PieceKind::Base || journal._pieces[i].kind == EditStream::PieceKind::Base)
-            continue;
-        journal._reordered.resize(journal._pieces.size());
-        edits.base()->seek_E(original.source);
-        journal._reordered[i] = edits.base()->read_E(original.length);
-    }
+        if (original.kind == EditStream::PieceKind::Base && piece.kind != EditStream::PieceKind::Base) {
+            journal._reordered.resize(journal._pieces.size());
+            edits.base()->seek_E(original.source);
+            journal._reordered[i] = edits.base()->read_E(original.length);
+        }
+        return true;
+    });
     journal.run_E(file, -1);
 }
