@@ -52,6 +52,29 @@ bool addChecked(qint64 &sum, qint64 value)
     return true;
 }
 
+// A record of the journal (a stamp, a step head) as read, read bytes of it: its mark, the
+// checksum of its two fields (and of any bytes behind it), the fields. Whether it holds the mark;
+// fieldsSum is the checksum of its fields.
+struct Record
+{
+    quint32 crc = 0;
+    quint32 fieldsSum = 0;
+    qint64 first = 0;
+    qint64 second = 0;
+};
+
+bool takeRecord(const QByteArray &bytes, qint64 read, const char *mark, Record *record)
+{
+    if (read != bytes.size() || bytes.size() < 24 || memcmp(bytes.constData(), mark, 4) != 0)
+        return false;
+    int at = 4;
+    record->crc = take<quint32>(bytes, at);
+    record->first = take<qint64>(bytes, at);
+    record->second = take<qint64>(bytes, at);
+    record->fieldsSum = checksum(0, bytes.constData() + 8, 16);
+    return true;
+}
+
 // The version of the journal whose header begins with the bytes, or 0 for none.
 int planVersion(const char *header)
 {
@@ -488,20 +511,14 @@ void SaveJournal::readStamp()
     _stampedTime = -1;
     if (_stampSize == 0)
         return;
-    QByteArray record(int(stampRecordSize), '\0');
+    QByteArray bytes(int(stampRecordSize), '\0');
     int error = 0;
-    if (readHead(planSize(), record.data(), stampRecordSize, &error)
-            != stampRecordSize
-        || memcmp(record.constData(), stampMark, 4) != 0)
+    Record stamp;
+    if (!takeRecord(bytes, readHead(planSize(), bytes.data(), stampRecordSize, &error), stampMark, &stamp)
+        || stamp.fieldsSum != stamp.crc || (stamp.first != 0 && stamp.first != 1))
         return;
-    int at = 4;
-    const quint32 crc = take<quint32>(record, at);
-    const qint64 inFlight = take<qint64>(record, at);
-    const qint64 changeTime = take<qint64>(record, at);
-    if (checksum(0, record.constData() + 8, 16) != crc || (inFlight != 0 && inFlight != 1))
-        return;
-    _inFlight = inFlight != 0;
-    _stampedTime = changeTime;
+    _inFlight = stamp.first != 0;
+    _stampedTime = stamp.second;
 }
 
 qint64 SaveJournal::readHead(qint64 offset, char *data, qint64 count, int *error) const
@@ -530,14 +547,14 @@ qint64 SaveJournal::lastStep(const std::vector<Move> &planned, QByteArray *bytes
     for (qint64 slot = 0; slot < 2; ++slot) {
         QByteArray header(int(stepHeaderSize), '\0');
         int error = 0;
-        if (FileStream::Device::readDescriptor(_handle, slotOffset(slot), header.data(), stepHeaderSize, &error)
-                != stepHeaderSize
-            || memcmp(header.constData(), stepMark, 4) != 0)
+        Record record;
+        if (!takeRecord(header,
+                        FileStream::Device::readDescriptor(_handle, slotOffset(slot), header.data(), stepHeaderSize,
+                                                           &error),
+                        stepMark, &record))
             continue;
-        int at = 4;
-        const quint32 crc = take<quint32>(header, at);
-        const qint64 step = take<qint64>(header, at);
-        const qint64 length = take<qint64>(header, at);
+        const qint64 step = record.first;
+        const qint64 length = record.second;
         if (step < 0 || step > count || step % 2 != slot || step <= last || length < 0 || length > _slotSize)
             continue;
         // A chunk that overlaps its source holds all its bytes, any other none, and so does the
@@ -552,7 +569,7 @@ qint64 SaveJournal::lastStep(const std::vector<Move> &planned, QByteArray *bytes
         QByteArray data(int(length), '\0');
         if (FileStream::Device::readDescriptor(_handle, slotOffset(slot) + stepHeaderSize, data.data(), length, &error)
                 != length
-            || checksum(checksum(0, header.constData() + 8, 16), data.constData(), length) != crc)
+            || checksum(record.fieldsSum, data.constData(), length) != record.crc)
             continue;
         last = step;
         *bytes = data;

@@ -196,6 +196,16 @@ QByteArray interruptedSave(const QString &file, Plan plan, const QString &folder
     return expected;
 }
 
+// A save of the plan into the folder (its file and its journal), stopped at its stage as a kill
+// stops it. The content the save makes, or empty on a failure.
+QByteArray stoppedSave(const QTemporaryDir &dir, Plan plan, SaveJournal::Stage stage, QString *file, QString *journal)
+{
+    if (!dir.isValid())
+        return {};
+    *file = dir.filePath(QStringLiteral("song.bin"));
+    return interruptedSave(*file, plan, QString(), true, stage, journal);
+}
+
 // A journal as a file holds it, made up field by field (a planted one need not come from a save).
 struct PlannedPiece
 {
@@ -467,27 +477,52 @@ bool rewrite(const QString &path, const QByteArray &content)
     return file.open(QIODevice::ReadWrite) && file.write(content) == content.size() && file.resize(content.size());
 }
 
+// Where the parts of a journal of the fourth version lie: behind the fixed header, the path and
+// the pieces, the file's handle and birth time and the granules (checks); the checksum past the
+// cut (cutAndMoves); the counted lists of the checks of the chunks' sources and of their targets'
+// granules; the data.
+struct JournalLayout
+{
+    int checks;
+    int cutAndMoves;
+    int sourceChecks;
+    int targetChecks;
+    int data;
+};
+
+JournalLayout layoutOf(const QByteArray &bytes)
+{
+    const auto word = [&bytes](int at) { return int(qFromLittleEndian<quint32>(bytes.constData() + at)); };
+    JournalLayout layout;
+    layout.checks = 64 + word(40) + word(44) * 20;
+    const int granules = layout.checks + 4 + word(layout.checks) + 8;
+    layout.cutAndMoves = granules + 4 + word(granules) * 20;
+    layout.sourceChecks = layout.cutAndMoves + 4;
+    layout.targetChecks = layout.sourceChecks + 4 + word(layout.sourceChecks) * 4;
+    layout.data = layout.targetChecks + 4 + word(layout.targetChecks) * 4;
+    return layout;
+}
+
+// The trailer of a journal whose plan and data are the bytes: it counts as a whole one.
+QByteArray trailerOf(const QByteArray &planAndData)
+{
+    QByteArray trailer("COMPLETE");
+    append<quint32>(trailer,
+                    quint32(::crc32(0, reinterpret_cast<const Bytef *>(planAndData.constData()), uInt(planAndData.size()))));
+    return trailer;
+}
+
 // A journal of the fourth version, of a plan that moves nothing, as a save of the second or the
 // third version wrote it: without the checks of the cut and the moves and the new pieces' old
 // bytes (the third), without any check but with a stamp of the file's change time behind the plan
 // (the second; inFlight: whether a write may have been under way, and the change time stamped).
-QByteArray olderJournal(QByteArray bytes, int version, bool inFlight, qint64 stampedTime)
+QByteArray olderJournal(const QByteArray &bytes, int version, bool inFlight, qint64 stampedTime)
 {
-    const auto word = [&bytes](int at) { return int(qFromLittleEndian<quint32>(bytes.constData() + at)); };
-    const int checks = 64 + word(40) + word(44) * 20;
-    int at = checks;
-    at += 4 + word(at) + 8;
-    at += 4 + word(at) * 20;
-    const int cutAndMoves = at;
-    at += 8 + word(at + 4) * 4;
-    at += 4 + word(at) * 4;
+    const JournalLayout layout = layoutOf(bytes);
     const int dataSize = int(qFromLittleEndian<qint64>(bytes.constData() + 48));
-    const QByteArray data = bytes.mid(at, dataSize);
-    QByteArray older = bytes.left(version == 3 ? cutAndMoves : checks) + data;
+    QByteArray older = bytes.left(version == 3 ? layout.cutAndMoves : layout.checks) + bytes.mid(layout.data, dataSize);
     older.replace(0, 8, "QVJRNL0" + QByteArray::number(version));
-    const auto crc = quint32(::crc32(0, reinterpret_cast<const Bytef *>(older.constData()), uInt(older.size())));
-    older += "COMPLETE";
-    append<quint32>(older, crc);
+    older += trailerOf(older);
     if (version == 2) {
         QByteArray fields;
         append<qint64>(fields, inFlight ? 1 : 0);
@@ -1756,10 +1791,8 @@ private slots:
         QFETCH(bool, inFlight);
         QFETCH(bool, runs);
         QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath(QStringLiteral("song.bin"));
-        QString journal;
-        QByteArray expected = interruptedSave(file, Plan::TwoRanges, QString(), true, stage, &journal);
+        QString file, journal;
+        QByteArray expected = stoppedSave(dir, Plan::TwoRanges, stage, &file, &journal);
         QVERIFY(!expected.isEmpty());
         QVERIFY(rewrite(journal, olderJournal(readFile(journal), version, inFlight, 1)));
         QByteArray stopped = readFile(file);
@@ -2132,10 +2165,8 @@ private slots:
         constexpr int page = 4096;
         for (int subset = 0;; ++subset) {
             QTemporaryDir dir;
-            QVERIFY(dir.isValid());
-            const QString file = dir.filePath(QStringLiteral("song.bin"));
-            QString journal;
-            const QByteArray expected = interruptedSave(file, plan, QString(), true, stage, &journal);
+            QString file, journal;
+            const QByteArray expected = stoppedSave(dir, plan, stage, &file, &journal);
             QVERIFY(!expected.isEmpty());
             const QByteArray stopped = readFile(file);
             QCOMPARE(stopped.size(), expected.size());
@@ -2309,21 +2340,12 @@ private slots:
         QFETCH(int, list);
         QFETCH(int, change);
         QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        const QString file = dir.filePath(QStringLiteral("song.bin"));
-        QString journal;
-        QVERIFY(!interruptedSave(file, Plan::FrontLarge, QString(), true, SaveJournal::Stage::MidMove, &journal)
-                     .isEmpty());
+        QString file, journal;
+        QVERIFY(!stoppedSave(dir, Plan::FrontLarge, SaveJournal::Stage::MidMove, &file, &journal).isEmpty());
         QByteArray bytes = readFile(journal);
-        const auto word = [&bytes](int at) { return int(qFromLittleEndian<quint32>(bytes.constData() + at)); };
-        // Behind the fixed header, the path and the pieces: the file's handle and birth time, the
-        // granules, the checksum past the cut, then each list of checks behind its count.
-        int at = 64 + word(40) + word(44) * 20;
-        at += 4 + word(at) + 8;
-        at += 4 + word(at) * 20 + 4;
-        if (list == 1)
-            at += 4 + word(at) * 4;
-        const int count = word(at);
+        const JournalLayout layout = layoutOf(bytes);
+        const int at = list == 0 ? layout.sourceChecks : layout.targetChecks;
+        const int count = int(qFromLittleEndian<quint32>(bytes.constData() + at));
         QVERIFY(count > 1);
         QByteArray changed;
         append<quint32>(changed, quint32(count + change));
@@ -2335,9 +2357,7 @@ private slots:
         // The trailer's checksum made to match again: the journal counts as a whole one.
         const int trailer = bytes.indexOf("COMPLETE");
         QVERIFY(trailer > at);
-        QByteArray crc;
-        append<quint32>(crc, quint32(::crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(trailer))));
-        bytes.replace(trailer + 8, 4, crc);
+        bytes.replace(trailer, 12, trailerOf(bytes.left(trailer)));
         QVERIFY(rewrite(journal, bytes));
         QVERIFY(recoveredAs(file, journal, readFile(file), 0x391e3760_msg));
     }
