@@ -25,7 +25,8 @@ class IoStream;
 // Whether a journal may run is decided from the file's bytes, never from its times or names: the
 // plan holds what every byte that the run writes holds before it and after it, and a file that the
 // journal's own save left, killed or torn anywhere, shows each of them in one of the states that its
-// writes pass through (CONTRIBUTING, "Safety of files", has them as a table). New bytes are written
+// writes pass through (CONTRIBUTING, "Safety of files", has them as a table, and
+// SaveJournalDecision.cpp the same one, from which decide_E takes its verdict). New bytes are written
 // front to back, piece by piece, before one flush, and a write may stop at any byte (a short write
 // that the stream continues, on a network or FUSE file system); the kernel writes the pages back in
 // any order, and a power cut leaves each sector of them written or not. The journal holds each
