@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <memory>
 
 namespace FreeStreamIoTests {
@@ -262,9 +263,39 @@ TagInfo *rawTag(const QByteArray &bytes, qint64 offset, QObject *parent)
     return info;
 }
 
+// What a save of the file's combined tag told: the message of the exception it threw (empty when
+// it saved) and the ids of the messages logged on the way, each with its arguments.
+struct SaveOutcome
+{
+    bool saved = true;
+    QString told;
+    QList<LogEvent> events;
+
+    bool logged(quint32 id) const
+    {
+        return std::any_of(events.cbegin(), events.cend(), [id](const LogEvent &event) { return event.id() == id; });
+    }
+};
+
+SaveOutcome saveLogged(AudioFile &file)
+{
+    SaveOutcome outcome;
+    BufferedLogger logger;
+    logger.setEnabled(true);
+    try {
+        file.saveTag_E(AudioTagType::All);
+    } catch (const Exception &exception) {
+        outcome.saved = false;
+        outcome.told = exception.message();
+    }
+    logger.setEnabled(false);
+    outcome.events = logger.events();
+    return outcome;
+}
+
 // Loads the file that holds the bytes at path, whose title is "Tone", gives it the title "Edited"
-// and saves it. A refused save says that a size does not end where the audio begins and leaves the
-// bytes as they were; a saved file holds the kept bytes and the new title (in the APE tag, where the
+// and saves it. A refused save says why (a size that does not end where the audio begins, or the
+// last frame that takes in what reads as its start) and leaves the bytes as they were; a saved file holds the kept bytes and the new title (in the APE tag, where the
 // ID3v2 tag is kept as it is).
 void checkTitleSave(const QString &path, const QByteArray &bytes, const QByteArray &kept, bool refused)
 {
@@ -275,24 +306,14 @@ void checkTitleSave(const QString &path, const QByteArray &bytes, const QByteArr
     QVERIFY(tag);
     QCOMPARE(tag->tagString(TagItemType::Title, 0), QStringLiteral("Tone"));
     QVERIFY(tag->setTagValues(TagItemType::Title, {QStringLiteral("Edited")}, false));
-    BufferedLogger logger;
-    logger.setEnabled(true);
-    bool saved = true;
-    QString told;
-    try {
-        file.saveTag_E(AudioTagType::All);
-    } catch (const Exception &exception) {
-        saved = false;
-        told = exception.message();
-    }
-    // The message of the refused save says why.
-    QCOMPARE(told.contains(QStringLiteral("does not begin where that size ends")), refused);
-    logger.setEnabled(false);
-    bool sizeReported = false;
-    for (const LogEvent &event : logger.events())
-        sizeReported = sizeReported || event.id() == 0x1cef616b_msg;
-    QCOMPARE(!saved, refused);
-    QCOMPARE(sizeReported, refused);
+    const SaveOutcome outcome = saveLogged(file);
+    // The message of the refused save says why: a size that does not end where the audio begins,
+    // or the last frame, named, that takes in what reads as the audio's start.
+    QCOMPARE(outcome.told.contains(QStringLiteral("does not begin where that size ends"))
+                 || outcome.told.contains(QStringLiteral("holds what reads as the start of the audio data")),
+             refused);
+    QCOMPARE(!outcome.saved, refused);
+    QCOMPARE(outcome.logged(0x1cef616b_msg) || outcome.logged(0x54ead139_msg), refused);
     if (refused) {
         QCOMPARE(TestSupport::readFile(path), bytes);
         return;
@@ -314,6 +335,23 @@ QByteArray framelikeComment(int version)
     while (data.size() < 150)
         data += QByteArray("x\0", 2);
     return TestSupport::id3Frame(version, "COMM", data);
+}
+
+// A Monkey's Audio file of one frame as the descriptor layout lays it out: descriptor, header, a
+// seek table of one entry, 3,000 bytes of frame data (no decoder's, but the sizes are right).
+QByteArray monkeysAudioFile()
+{
+    TestSupport::CodecHeaderBytes::MonkeysAudio header;
+    header.headerLength = 24;
+    header.seekTableLength = 4;
+    header.totalFrames = 1;
+    header.finalFrameBlocks = 1000;
+    header.frameDataLength = 3000;
+    QByteArray bytes = header.bytes();
+    const QByteArray seekTable(4, '\0');
+    bytes += seekTable;
+    qToLittleEndian(quint32(bytes.size()), bytes.data() + bytes.size() - 4);
+    return bytes + audioBytes().repeated(6);
 }
 
 } // namespace
@@ -343,12 +381,16 @@ private slots:
     void id3v2SizesLyingTogether();
     void validFilesWithAudioLikeLastFrame_data();
     void validFilesWithAudioLikeLastFrame();
+    void lastFrameLeavingTheAudioStartOpenIsNamed_data();
+    void lastFrameLeavingTheAudioStartOpenIsNamed();
     void audioStartInsideATag_data();
     void audioStartInsideATag();
     void id3v2FooterFlagWithoutFooter_data();
     void id3v2FooterFlagWithoutFooter();
     void apeTagSizeBeforeTheAudio_data();
     void apeTagSizeBeforeTheAudio();
+    void streamCutShortKeepsItsEnd_data();
+    void streamCutShortKeepsItsEnd();
     void registryHandsOutTheFreeStreamIo();
 };
 
@@ -1024,6 +1066,52 @@ void TestFreeStreamIo::validFilesWithAudioLikeLastFrame()
     }
 }
 
+void TestFreeStreamIo::lastFrameLeavingTheAudioStartOpenIsNamed_data()
+{
+    // The ID3v2 version, the last frame's identifier and what its content holds before the MP3 clip
+    // that ends it, right at the tag's end (no padding).
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("MCDI, ID3v2.3") << 3 << QByteArray("MCDI") << QByteArray();
+    QTest::newRow("UFID, ID3v2.4") << 4 << QByteArray("UFID") << QByteArray("example.org\0", 12);
+    QTest::newRow("POPM, ID3v2.3") << 3 << QByteArray("POPM") << QByteArray("someone@example.org\0\xff", 21);
+    QTest::newRow("binary TXXX, ID3v2.4") << 4 << QByteArray("TXXX") << QByteArray("\0Clip\0", 6);
+    QTest::newRow("unknown identifier, ID3v2.3") << 3 << QByteArray("XCLP") << QByteArray();
+}
+
+void TestFreeStreamIo::lastFrameLeavingTheAudioStartOpenIsNamed()
+{
+    // An MP3 file without a Xing or Info frame behind an ID3v2 tag whose last frame, of a kind whose
+    // fields do not explain its content, ends with a whole small MP3: whether the audio begins in
+    // that frame or behind the tag is not certain, so the save is refused, and the message names the
+    // frame that leaves it open.
+    QFETCH(int, version);
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, head);
+    const QByteArray mpeg = TestSupport::readFile(TestSupport::Fixtures::path(QStringLiteral("mpeg/noxing.mp3")));
+    QVERIFY2(!mpeg.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+    const QByteArray clip = mpeg.left(TestSupport::laterFrameStarts(mpeg, 0, 4).value(3));
+    QVERIFY(!clip.isEmpty());
+    const QByteArray title = TestSupport::id3Frame(version, "TIT2", QByteArray("\0Tone", 5));
+    const QByteArray bytes =
+        TestSupport::id3Tag(version, title + TestSupport::id3Frame(version, frame, head + clip)) + mpeg;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("song.mp3"));
+    TestSupport::writeFile(path, bytes);
+    AudioFile file(new FileStream(path));
+    file.readTag_E(AudioTagType::All, true);
+    QVERIFY(file.tag(AudioTagType::All));
+    QVERIFY(file.tag(AudioTagType::All)->setTagValues(TagItemType::Title, {QStringLiteral("Edited")}, false));
+    const SaveOutcome outcome = saveLogged(file);
+    QVERIFY(std::any_of(outcome.events.cbegin(), outcome.events.cend(), [&frame](const LogEvent &event) {
+        return event.id() == 0x54ead139_msg && event.arguments().value(3) == frame;
+    }));
+    QVERIFY2(outcome.told.contains(QStringLiteral("a %1 frame").arg(QString::fromLatin1(frame))),
+             qPrintable(outcome.told));
+    QCOMPARE(TestSupport::readFile(path), bytes);
+}
+
 void TestFreeStreamIo::audioStartInsideATag_data()
 {
     // A probe by its class name, bytes whose start it is asked about, where the tag around them
@@ -1186,6 +1274,99 @@ void TestFreeStreamIo::apeTagSizeBeforeTheAudio()
     const QByteArray after = TestSupport::readFile(path);
     QVERIFY(after.contains(audio));
     QVERIFY(!after.contains("APETAGEX"));
+}
+
+void TestFreeStreamIo::streamCutShortKeepsItsEnd_data()
+{
+    // The audio (a fixture without tags, or "monkeys" for a byte-built Monkey's Audio file), the
+    // bytes cut off its end, what stands behind the cut audio ("ape": an APE tag another program
+    // wrote), whether the save writes only an ID3v2 tag in front, and whether it is refused.
+    QTest::addColumn<QString>("audio");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<QString>("behind");
+    QTest::addColumn<bool>("frontOnly");
+    QTest::addColumn<bool>("refused");
+    const struct
+    {
+        const char *name;
+        const char *audio;
+        const char *fileName;
+    } kinds[] = {
+        {"WavPack", "wavpack/plain.wv", "song.wv"},
+        {"True Audio", "truaudio/two-frames.tta", "song.tta"},
+        {"MusePack", "musepack/tagged.mpc", "song.mpc"},
+        {"Monkey's Audio", "monkeys", "song.ape"},
+    };
+    for (const auto &kind : kinds) {
+        QTest::addRow("%s whole", kind.name) << kind.audio << kind.fileName << 0 << "" << false << false;
+        for (int cut : {1, 36, 200, 2000})
+            QTest::addRow("%s cut %d bytes short", kind.name, cut)
+                << kind.audio << kind.fileName << cut << "" << false << true;
+        // The last block already takes in a tag's bytes: the tag stays as it is.
+        QTest::addRow("%s cut 36 bytes short, APE tag behind", kind.name)
+            << kind.audio << kind.fileName << 36 << "ape" << false << true;
+        // Nothing changes behind the audio.
+        QTest::addRow("%s cut 36 bytes short, ID3v2 in front only", kind.name)
+            << kind.audio << kind.fileName << 36 << "" << true << false;
+    }
+}
+
+void TestFreeStreamIo::streamCutShortKeepsItsEnd()
+{
+    // A copy or download that stopped early: the last block of the audio states more bytes than the
+    // file holds. A tag written behind it would be decoded as the rest of that block, so a save
+    // that changes what stands behind the audio is refused and leaves the file as it was; one that
+    // leaves the end alone goes ahead, and decoders play the same before and after.
+    QFETCH(QString, audio);
+    QFETCH(QString, fileName);
+    QFETCH(int, cut);
+    QFETCH(QString, behind);
+    QFETCH(bool, frontOnly);
+    QFETCH(bool, refused);
+    const bool monkeys = audio == QLatin1String("monkeys");
+    QByteArray bytes = monkeys ? monkeysAudioFile() : TestSupport::readFile(TestSupport::Fixtures::path(audio));
+    QVERIFY2(!bytes.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+    if (bytes.contains("APETAGEX"))
+        bytes.truncate(bytes.indexOf("APETAGEX"));
+    bytes.chop(cut);
+    const QByteArray kept = bytes;
+    if (behind == QLatin1String("ape"))
+        bytes += piece(QStringLiteral("A"), 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    TestSupport::writeFile(path, bytes);
+    const QString md5 = monkeys ? QString() : TestSupport::Oracle::audioMd5(path);
+    QVERIFY2(monkeys || md5.startsWith(QLatin1String("MD5=")), qPrintable(TestSupport::Oracle::lastError()));
+
+    AudioFile file(new FileStream(path));
+    file.readTag_E(AudioTagType::All, true);
+    if (frontOnly) {
+        AudioTaggingOptions options = file.taggingOptions();
+        options.writtenTagTypes[file.description()->type] = {{AudioTagType::Id3v2, WrittenTagUpdateType::Save}};
+        file.setTaggingOptions(options);
+    }
+    AudioTag *tag = file.tag(AudioTagType::All);
+    if (!tag) {
+        tag = new AudioTag;
+        file.setTag(tag, AudioTagType::All);
+    }
+    QVERIFY(tag->setTagValues(TagItemType::Title, {QStringLiteral("Edited")}, false));
+    const SaveOutcome outcome = saveLogged(file);
+    QCOMPARE(outcome.logged(0xe2148a4d_msg), refused);
+    if (refused) {
+        QVERIFY2(outcome.told.contains(QStringLiteral("cut short")), qPrintable(outcome.told));
+        QCOMPARE(TestSupport::readFile(path), bytes);
+        return;
+    }
+    QVERIFY2(outcome.saved, qPrintable(outcome.told));
+    QVERIFY(TestSupport::readFile(path).contains(kept));
+    if (!monkeys)
+        QCOMPARE(TestSupport::Oracle::audioMd5(path), md5);
+    AudioFile reloaded(new FileStream(path));
+    reloaded.readTag_E(AudioTagType::All, true);
+    QVERIFY(reloaded.tag(AudioTagType::All));
+    QCOMPARE(reloaded.tag(AudioTagType::All)->tagString(TagItemType::Title, 0), QStringLiteral("Edited"));
 }
 
 void TestFreeStreamIo::containerWithId3v2InFront()

@@ -39,6 +39,23 @@ const ITagIo *tagIoOf(AudioTagType type)
     }
 }
 
+// Whether a save changes the bytes behind the audio: a tag of a kind written there, a tag there
+// that is written anew in front or removed, or a side out of order that is rewritten.
+bool changesBytesBehindAudio(const FreeStreamTagManager &manager, const QList<AudioTagType> &writeTypes,
+                             const QList<AudioTagType> &removeTypes)
+{
+    for (AudioTagType type : writeTypes)
+        if (const ITagIo *tagIo = tagIoOf(type); tagIo && !tagIo->isPrepended())
+            return true;
+    for (const TagInfo *info : manager.tagInfos())
+        if (!info->isPrepended() && (writeTypes.contains(info->tagType()) || removeTypes.contains(info->tagType())))
+            return true;
+    bool startOutOfOrder = false;
+    bool endOutOfOrder = false;
+    manager.outOfOrderSides(&startOutOfOrder, &endOutOfOrder);
+    return endOutOfOrder;
+}
+
 } // namespace
 
 FreeStreamIo *FreeStreamIo::instance()
@@ -269,6 +286,9 @@ void FreeStreamIo::updateTags_E(IoStream *stream, const AudioTag *tag, const QLi
         options = &AudioTaggingOptions::defaultOptions();
     FreeStreamTagManager manager(stream, nullptr);
     manager.checkAudioBoundsKnown_E(codec);
+    // A stream cut short keeps what lies behind it: there its last block would take it in.
+    if (codec && changesBytesBehindAudio(manager, writeTypes, removeTypes))
+        manager.checkAudioEndWhole_E(*codec);
     // An array: a list would be made for every save.
     const ITagIo *const formats[] = {Id3v1TagIo::instance(), Id3v2TagIo::instance(), Lyrics3TagIo::instance(),
                                      ApeTagIo::instance()};

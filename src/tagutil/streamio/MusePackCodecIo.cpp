@@ -174,3 +174,40 @@ bool MusePackCodecIo::startsStream_E(IoStream *stream, qint64 end) const
     return quint8(checksummed[0]) == 8
            && checksum == quint32(crc32(0, reinterpret_cast<const Bytef *>(checksummed), uInt(size - prefix - 4)));
 }
+
+ICodecIo::CutBlock MusePackCodecIo::cutBlock_E(IoStream *stream, qint64 end) const
+{
+    // Stream version 8: packet after packet by their sizes, as decoders read them, up to the stream
+    // end packet ("SE"). A key whose size field is cut off is cut short too: bytes behind it would
+    // complete the field. Bytes that make no packet header (a key of two capitals and a size field
+    // that covers them) end the walk: no size of theirs reaches further. Stream version 7 frames
+    // give their lengths in bits inside the bit stream; they are not followed.
+    qint64 position = stream->device()->pos();
+    if (readCodecHead_E(stream, 4, end) != "MPCK")
+        return {};
+    for (position += 4; position < end;) {
+        stream->seek_E(position);
+        const QByteArray head = readCodecHead_E(stream, 12, end);
+        if (head.size() < 2 || head.at(0) < 'A' || head.at(0) > 'Z' || head.at(1) < 'A' || head.at(1) > 'Z')
+            return {};
+        qint64 size = 0;
+        int fieldLength = 0;
+        for (bool more = true; more; ++fieldLength) {
+            if (2 + fieldLength >= head.size())
+                return head.size() < 12 ? CutBlock{position, head.size() + 1} : CutBlock();
+            if (fieldLength == 8)
+                return {};
+            const quint8 byte = quint8(head.at(2 + fieldLength));
+            size = size << 7 | (byte & 0x7F);
+            more = byte & 0x80;
+        }
+        if (size < 2 + fieldLength)
+            return {};
+        if (size > end - position)
+            return {position, size};
+        if (head.startsWith("SE"))
+            return {};
+        position += size;
+    }
+    return {};
+}
