@@ -354,6 +354,34 @@ QByteArray monkeysAudioFile()
     return bytes + audioBytes().repeated(6);
 }
 
+// A MusePack stream version 7 file of three frames of stand-in bits, its bit stream as decoders
+// read it: 32-bit little-endian words, each from its most significant bit, the first frame 8 bits
+// into the word behind the 24 bytes of the header, each frame its length in 20 bits and that many
+// bits; the last word filled up.
+QByteArray musePackSv7File()
+{
+    const int lengths[] = {6001, 7517, 7999};
+    QVector<bool> bits(8, false);
+    for (int length : lengths) {
+        for (int i = 19; i >= 0; --i)
+            bits << bool((length >> i) & 1);
+        for (int i = 0; i < length; ++i)
+            bits << ((i * 7 + length) % 3 == 0);
+    }
+    while (bits.size() % 32 != 0)
+        bits << false;
+    QByteArray bytes = TestSupport::CodecHeaderBytes::musePackSv7(3, 0, 1152).left(24);
+    for (int at = 0; at < bits.size(); at += 32) {
+        quint32 word = 0;
+        for (int i = 0; i < 32; ++i)
+            word = word << 1 | quint32(bits.at(at + i));
+        char little[4];
+        qToLittleEndian(word, little);
+        bytes.append(little, 4);
+    }
+    return bytes;
+}
+
 } // namespace
 
 class TestFreeStreamIo : public QObject
@@ -1278,7 +1306,8 @@ void TestFreeStreamIo::apeTagSizeBeforeTheAudio()
 
 void TestFreeStreamIo::streamCutShortKeepsItsEnd_data()
 {
-    // The audio (a fixture without tags, or "monkeys" for a byte-built Monkey's Audio file), the
+    // The audio (a fixture without tags, or a byte-built Monkey's Audio or MusePack stream version 7
+    // file: "monkeys", "sv7"), the
     // bytes cut off its end, what stands behind the cut audio ("ape": an APE tag another program
     // wrote), whether the save writes only an ID3v2 tag in front, and whether it is refused.
     QTest::addColumn<QString>("audio");
@@ -1297,6 +1326,7 @@ void TestFreeStreamIo::streamCutShortKeepsItsEnd_data()
         {"True Audio", "truaudio/two-frames.tta", "song.tta"},
         {"MusePack", "musepack/tagged.mpc", "song.mpc"},
         {"Monkey's Audio", "monkeys", "song.ape"},
+        {"MusePack stream version 7", "sv7", "song.mpc"},
     };
     for (const auto &kind : kinds) {
         QTest::addRow("%s whole", kind.name) << kind.audio << kind.fileName << 0 << "" << false << false;
@@ -1324,8 +1354,11 @@ void TestFreeStreamIo::streamCutShortKeepsItsEnd()
     QFETCH(QString, behind);
     QFETCH(bool, frontOnly);
     QFETCH(bool, refused);
-    const bool monkeys = audio == QLatin1String("monkeys");
-    QByteArray bytes = monkeys ? monkeysAudioFile() : TestSupport::readFile(TestSupport::Fixtures::path(audio));
+    // The byte-built files hold no audio a decoder could play: their bytes are compared instead.
+    const bool built = !audio.contains(QLatin1Char('/'));
+    QByteArray bytes = audio == QLatin1String("monkeys") ? monkeysAudioFile()
+                       : audio == QLatin1String("sv7")   ? musePackSv7File()
+                                                         : TestSupport::readFile(TestSupport::Fixtures::path(audio));
     QVERIFY2(!bytes.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
     if (bytes.contains("APETAGEX"))
         bytes.truncate(bytes.indexOf("APETAGEX"));
@@ -1336,8 +1369,8 @@ void TestFreeStreamIo::streamCutShortKeepsItsEnd()
     QTemporaryDir dir;
     const QString path = dir.filePath(fileName);
     TestSupport::writeFile(path, bytes);
-    const QString md5 = monkeys ? QString() : TestSupport::Oracle::audioMd5(path);
-    QVERIFY2(monkeys || md5.startsWith(QLatin1String("MD5=")), qPrintable(TestSupport::Oracle::lastError()));
+    const QString md5 = built ? QString() : TestSupport::Oracle::audioMd5(path);
+    QVERIFY2(built || md5.startsWith(QLatin1String("MD5=")), qPrintable(TestSupport::Oracle::lastError()));
 
     AudioFile file(new FileStream(path));
     file.readTag_E(AudioTagType::All, true);
@@ -1361,7 +1394,7 @@ void TestFreeStreamIo::streamCutShortKeepsItsEnd()
     }
     QVERIFY2(outcome.saved, qPrintable(outcome.told));
     QVERIFY(TestSupport::readFile(path).contains(kept));
-    if (!monkeys)
+    if (!built)
         QCOMPARE(TestSupport::Oracle::audioMd5(path), md5);
     AudioFile reloaded(new FileStream(path));
     reloaded.readTag_E(AudioTagType::All, true);

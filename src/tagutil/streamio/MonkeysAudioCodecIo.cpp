@@ -161,7 +161,10 @@ ICodecIo::CutBlock MonkeysAudioCodecIo::cutBlock_E(IoStream *stream, qint64 end)
     // A high half beyond 2^30 (an exbibyte) is past any end all the same; capped, the sum fits.
     const qint64 high = std::min<qint64>(monkeysUInt32(descriptor, 28), qint64(1) << 30);
     const qint64 framesSize = (high << 32 | monkeysUInt32(descriptor, 24)) + monkeysUInt32(descriptor, 32);
-    if (framesSize > end - framesStart)
-        return {framesStart, framesSize};
-    return {};
+    if (framesSize <= end - framesStart)
+        return {};
+    // Parts before the frames that already run past the end are cut off with them.
+    if (framesStart > end)
+        return {start, framesStart - start + framesSize};
+    return {framesStart, framesSize};
 }
