@@ -1307,14 +1307,14 @@ void TestFreeStreamIo::apeTagSizeBeforeTheAudio()
 void TestFreeStreamIo::streamCutShortKeepsItsEnd_data()
 {
     // The audio (a fixture without tags, or a byte-built Monkey's Audio or MusePack stream version 7
-    // file: "monkeys", "sv7"), the
-    // bytes cut off its end, what stands behind the cut audio ("ape": an APE tag another program
-    // wrote), whether the save writes only an ID3v2 tag in front, and whether it is refused.
+    // file: "monkeys", "sv7"), the bytes cut off its end, the tags another program wrote behind the
+    // cut audio (as piece names them), the tags the save writes ("" for the kind's own; "I2": only
+    // ID3v2, in front; "I2 -A": that, and the APE tag removed), and whether the save is refused.
     QTest::addColumn<QString>("audio");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<int>("cut");
     QTest::addColumn<QString>("behind");
-    QTest::addColumn<bool>("frontOnly");
+    QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("refused");
     const struct
     {
@@ -1329,17 +1329,25 @@ void TestFreeStreamIo::streamCutShortKeepsItsEnd_data()
         {"MusePack stream version 7", "sv7", "song.mpc"},
     };
     for (const auto &kind : kinds) {
-        QTest::addRow("%s whole", kind.name) << kind.audio << kind.fileName << 0 << "" << false << false;
+        QTest::addRow("%s whole", kind.name) << kind.audio << kind.fileName << 0 << "" << "" << false;
         for (int cut : {1, 36, 200, 2000})
             QTest::addRow("%s cut %d bytes short", kind.name, cut)
-                << kind.audio << kind.fileName << cut << "" << false << true;
+                << kind.audio << kind.fileName << cut << "" << "" << true;
         // The last block already takes in a tag's bytes: the tag stays as it is.
         QTest::addRow("%s cut 36 bytes short, APE tag behind", kind.name)
-            << kind.audio << kind.fileName << 36 << "ape" << false << true;
+            << kind.audio << kind.fileName << 36 << "A" << "" << true;
         // Nothing changes behind the audio.
         QTest::addRow("%s cut 36 bytes short, ID3v2 in front only", kind.name)
-            << kind.audio << kind.fileName << 36 << "" << true << false;
+            << kind.audio << kind.fileName << 36 << "" << "I2" << false;
     }
+    // What the save does behind the audio, whatever the codec.
+    const QString wavPack = QStringLiteral("wavpack/plain.wv");
+    QTest::newRow("WavPack cut 36 bytes short, APE tag behind kept, ID3v2 in front")
+        << wavPack << "song.wv" << 36 << "A" << "I2" << false;
+    QTest::newRow("WavPack cut 36 bytes short, APE tag behind removed")
+        << wavPack << "song.wv" << 36 << "A" << "I2 -A" << true;
+    QTest::newRow("WavPack cut 36 bytes short, ID3v1 before APE behind, put in order")
+        << wavPack << "song.wv" << 36 << "V1 A" << "I2" << true;
 }
 
 void TestFreeStreamIo::streamCutShortKeepsItsEnd()
@@ -1352,7 +1360,7 @@ void TestFreeStreamIo::streamCutShortKeepsItsEnd()
     QFETCH(QString, fileName);
     QFETCH(int, cut);
     QFETCH(QString, behind);
-    QFETCH(bool, frontOnly);
+    QFETCH(QString, written);
     QFETCH(bool, refused);
     // The byte-built files hold no audio a decoder could play: their bytes are compared instead.
     const bool built = !audio.contains(QLatin1Char('/'));
@@ -1364,8 +1372,9 @@ void TestFreeStreamIo::streamCutShortKeepsItsEnd()
         bytes.truncate(bytes.indexOf("APETAGEX"));
     bytes.chop(cut);
     const QByteArray kept = bytes;
-    if (behind == QLatin1String("ape"))
-        bytes += piece(QStringLiteral("A"), 0);
+    const QStringList tags = behind.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = 0; i < tags.size(); ++i)
+        bytes += piece(tags.at(i), i);
     QTemporaryDir dir;
     const QString path = dir.filePath(fileName);
     TestSupport::writeFile(path, bytes);
@@ -1374,9 +1383,12 @@ void TestFreeStreamIo::streamCutShortKeepsItsEnd()
 
     AudioFile file(new FileStream(path));
     file.readTag_E(AudioTagType::All, true);
-    if (frontOnly) {
+    if (!written.isEmpty()) {
         AudioTaggingOptions options = file.taggingOptions();
-        options.writtenTagTypes[file.description()->type] = {{AudioTagType::Id3v2, WrittenTagUpdateType::Save}};
+        QList<WrittenTagType> types{{AudioTagType::Id3v2, WrittenTagUpdateType::Save}};
+        if (written.contains(QLatin1String("-A")))
+            types.append({AudioTagType::Ape, WrittenTagUpdateType::Remove});
+        options.writtenTagTypes[file.description()->type] = types;
         file.setTaggingOptions(options);
     }
     AudioTag *tag = file.tag(AudioTagType::All);
@@ -1393,13 +1405,18 @@ void TestFreeStreamIo::streamCutShortKeepsItsEnd()
         return;
     }
     QVERIFY2(outcome.saved, qPrintable(outcome.told));
-    QVERIFY(TestSupport::readFile(path).contains(kept));
+    const QByteArray after = TestSupport::readFile(path);
+    QVERIFY(after.contains(kept));
+    // Whatever stood behind the audio stands there still.
+    if (!written.isEmpty())
+        QVERIFY(after.endsWith(bytes.mid(kept.size())));
     if (!built)
         QCOMPARE(TestSupport::Oracle::audioMd5(path), md5);
     AudioFile reloaded(new FileStream(path));
     reloaded.readTag_E(AudioTagType::All, true);
-    QVERIFY(reloaded.tag(AudioTagType::All));
-    QCOMPARE(reloaded.tag(AudioTagType::All)->tagString(TagItemType::Title, 0), QStringLiteral("Edited"));
+    const AudioTag *saved = reloaded.tag(written.isEmpty() ? AudioTagType::All : AudioTagType::Id3v2);
+    QVERIFY(saved);
+    QCOMPARE(saved->tagString(TagItemType::Title, 0), QStringLiteral("Edited"));
 }
 
 void TestFreeStreamIo::containerWithId3v2InFront()
