@@ -419,6 +419,8 @@ private slots:
     void apeTagSizeBeforeTheAudio();
     void streamCutShortKeepsItsEnd_data();
     void streamCutShortKeepsItsEnd();
+    void blockCutShortOfEachCodec_data();
+    void blockCutShortOfEachCodec();
     void registryHandsOutTheFreeStreamIo();
 };
 
@@ -1417,6 +1419,96 @@ void TestFreeStreamIo::streamCutShortKeepsItsEnd()
     const AudioTag *saved = reloaded.tag(written.isEmpty() ? AudioTagType::All : AudioTagType::Id3v2);
     QVERIFY(saved);
     QCOMPARE(saved->tagString(TagItemType::Title, 0), QStringLiteral("Edited"));
+}
+
+void TestFreeStreamIo::blockCutShortOfEachCodec_data()
+{
+    // A probe by its class name, the audio, where it ends (the rest of the bytes stand behind it,
+    // a tag's), and the block the probe finds cut short: where it begins and the bytes it takes at
+    // least (-1: none).
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("size");
+    namespace Bytes = TestSupport::CodecHeaderBytes;
+    const QByteArray tag = piece(QStringLiteral("A"), 0);
+
+    const QByteArray block = Bytes::wavPackBlock(2000, 0, 1000, Bytes::wavPackFlags(2, false, false, 9), audioBytes());
+    const int blockSize = block.size();
+    const QString wavPack = QStringLiteral("WavPackCodecIo");
+    QTest::newRow("WavPack, two whole blocks") << wavPack << block + block + tag << 2 * blockSize << -1 << 0;
+    QTest::newRow("WavPack, the second block cut short")
+        << wavPack << block + block + tag << 2 * blockSize - 1 << blockSize << blockSize;
+    QTest::newRow("WavPack, the second block's size cut off")
+        << wavPack << block + block + tag << blockSize + 6 << blockSize << 32;
+    QTest::newRow("WavPack, a block's bytes before its magic") << wavPack << block + block << blockSize + 3 << -1 << 0;
+    QTest::newRow("WavPack, junk behind the blocks") << wavPack << block + audioBytes() << blockSize + 400 << -1 << 0;
+    QByteArray oldVersion = block;
+    oldVersion[8] = 0x00;
+    oldVersion[9] = 0x03;
+    QTest::newRow("WavPack, a stream version that does not exist")
+        << wavPack << block + oldVersion << 2 * blockSize - 1 << -1 << 0;
+
+    // 16,000 samples at 8,000 Hz: frames of 8,359 samples, two of them, of 300 and 200 bytes.
+    Bytes::TrueAudio header;
+    header.sampleRate = 8000;
+    header.samples = 16000;
+    QByteArray seekTable;
+    for (quint32 value : {300u, 200u, 0u}) {
+        char little[4];
+        qToLittleEndian(value, little);
+        seekTable.append(little, 4);
+    }
+    const QByteArray trueAudio = header.bytes() + seekTable + audioBytes();
+    const QString trueAudioCodec = QStringLiteral("TrueAudioCodecIo");
+    QTest::newRow("True Audio, whole") << trueAudioCodec << trueAudio << 534 << -1 << 0;
+    QTest::newRow("True Audio, the last frame cut short") << trueAudioCodec << trueAudio << 533 << 334 << 200;
+    QTest::newRow("True Audio, the seek table cut short") << trueAudioCodec << trueAudio << 30 << 22 << 12;
+
+    const QByteArray streamHeader = Bytes::musePackPacket("SH", Bytes::musePackStreamHeader(1000, 0, 0, 2));
+    const QByteArray audioPacket = Bytes::musePackPacket("AP", audioBytes());
+    const QByteArray musePack = "MPCK" + streamHeader + audioPacket + Bytes::musePackPacket("SE", QByteArray());
+    const int endPacket = 4 + streamHeader.size() + audioPacket.size();
+    const QString musePackCodec = QStringLiteral("MusePackCodecIo");
+    QTest::newRow("MusePack, whole") << musePackCodec << musePack + tag << int(musePack.size()) << -1 << 0;
+    QTest::newRow("MusePack, the end packet's size cut off")
+        << musePackCodec << musePack + tag << endPacket + 2 << endPacket << 3;
+    QTest::newRow("MusePack, an audio packet cut short")
+        << musePackCodec << musePack << endPacket - 1 << endPacket - audioPacket.size() << int(audioPacket.size());
+    QTest::newRow("MusePack, no packet key behind the header")
+        << musePackCodec << "MPCK" + streamHeader + audioBytes() << int(4 + streamHeader.size() + 100) << -1 << 0;
+    const QByteArray sv7 = musePackSv7File();
+    QTest::newRow("MusePack stream version 7, whole") << musePackCodec << sv7 + tag << int(sv7.size()) << -1 << 0;
+    // The last frame begins 8 + 6,021 + 7,537 = 13,566 bits into the bit stream, in its 424th word;
+    // it ends 20 + 7,999 bits later, in the stream's last word (1,008 bytes, as ffmpeg reads it).
+    QTest::newRow("MusePack stream version 7, the last frame cut short")
+        << musePackCodec << sv7 + tag << int(sv7.size()) - 1 << 24 + 423 * 4 << 1008;
+
+    const QByteArray monkeys = monkeysAudioFile();
+    const QString monkeysCodec = QStringLiteral("MonkeysAudioCodecIo");
+    QTest::newRow("Monkey's Audio, whole") << monkeysCodec << monkeys + tag << int(monkeys.size()) << -1 << 0;
+    QTest::newRow("Monkey's Audio, the frames cut short")
+        << monkeysCodec << monkeys + tag << int(monkeys.size()) - 1 << 80 << 3000;
+    QTest::newRow("Monkey's Audio, the seek table cut short") << monkeysCodec << monkeys << 78 << 0 << 3080;
+}
+
+void TestFreeStreamIo::blockCutShortOfEachCodec()
+{
+    // Each codec follows its blocks by the sizes they state, as decoders read them, and tells the
+    // first that runs past the audio's end; bytes that begin no block end the walk.
+    QFETCH(QString, codec);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, end);
+    QFETCH(int, offset);
+    QFETCH(int, size);
+    const ICodecIo *probe = StreamIoRegistry::codecIo(codec);
+    QVERIFY(probe);
+    MemoryStream stream(bytes, QIODevice::ReadOnly);
+    const ICodecIo::CutBlock cut = probe->cutBlock_E(&stream, end);
+    QCOMPARE(cut.offset, qint64(offset));
+    if (offset >= 0)
+        QCOMPARE(cut.size, qint64(size));
 }
 
 void TestFreeStreamIo::containerWithId3v2InFront()
