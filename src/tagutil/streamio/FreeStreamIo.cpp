@@ -121,14 +121,8 @@ QList<AudioTag *> readLocatedTags(IoStream *stream, const FreeStreamTagManager &
 AudioAttributes measureBetweenTags_E(IoStream *stream, const FreeStreamTagManager &manager, const ICodecIo &codec)
 {
     const qint64 size = stream->device()->size();
-    qint64 begin = 0;
-    qint64 end = size;
-    for (const TagInfo *info : manager.tagInfos()) {
-        if (info->isPrepended())
-            begin = std::max(begin, info->offset() + info->size());
-        else
-            end = std::min(end, info->offset());
-    }
+    const qint64 begin = manager.leadingTagsEnd();
+    const qint64 end = manager.trailingTagsStart();
     if (end < begin || end > size)
         throw Exception(0xe918012a_msg, {stream->identifier(), begin, end, size});
     stream->seek_E(begin);
