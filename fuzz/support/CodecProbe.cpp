@@ -25,4 +25,12 @@ void FuzzSupport::probeCodec(const ICodecIo *probe, const uint8_t *data, size_t 
             std::abort(); // a result must be whole and within the range it was given
     } catch (const Exception &) {
     }
+    // The walk over the blocks' sizes: a block it reports begins in the range and runs past its end.
+    try {
+        stream.seek_E(start);
+        const ICodecIo::CutBlock cut = probe->cutBlock_E(&stream, start + length);
+        if (cut.offset >= 0 && (cut.offset < start || cut.size <= 0 || cut.offset + cut.size <= start + length))
+            std::abort();
+    } catch (const Exception &) {
+    }
 }

@@ -19,7 +19,8 @@ enum class AudioRange {
 // start of the audio range within the rest, which is the stream (named fileName when given, for
 // probes that tell variants by the suffix). Every input ends in attributes or an Exception; a
 // result that is not whole, claims audio beyond what range allows or has a negative duration or
-// bitrate aborts.
+// bitrate aborts. The probe's walk for a block cut short runs over the same range: a block it
+// reports that does not begin in the range and run past its end aborts.
 void probeCodec(const ICodecIo *probe, const uint8_t *data, size_t size, AudioRange range,
                 const QString &fileName = QString(), int startShift = 0);
 

@@ -44,7 +44,8 @@ constexpr int maxFolderEntriesForArtwork = 100;
 // than that the writer does not take files of its kind: the failed save tells it.
 bool isToldReason(unsigned int id)
 {
-    return id == 0x4caf34e2_msg || id == 0x1cef616b_msg || id == 0x8e1fc7f3_msg;
+    return id == 0x4caf34e2_msg || id == 0x1cef616b_msg || id == 0x54ead139_msg || id == 0xe2148a4d_msg
+           || id == 0x8e1fc7f3_msg;
 }
 
 // Closes the stream's device when the scope ends, also on an exception.

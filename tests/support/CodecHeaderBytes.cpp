@@ -55,6 +55,9 @@ QByteArray MonkeysAudio::bytes() const
     if (version >= 3980) {
         appendLe16(bytes, 0);
         appendLe32(bytes, descriptorLength);
+        for (quint32 length : {headerLength, seekTableLength, wavHeaderLength, quint32(frameDataLength),
+                               quint32(frameDataLength >> 32), terminatingLength})
+            appendLe32(bytes, length);
         bytes.append(int(qMax<quint32>(descriptorLength, 52)) - bytes.size(), '\0');
         appendLe16(bytes, quint32(level));
         appendLe16(bytes, 0);

@@ -28,6 +28,13 @@ struct MonkeysAudio
     int bitsPerSample = 16; // stored from version 3980 on
     int channels = 2;
     quint32 sampleRate = 44100;
+    // The lengths the descriptor states of the parts behind it (from version 3980 on): the header,
+    // the seek table, the original file's header, the frame data and the original file's tail.
+    quint32 headerLength = 0;
+    quint32 seekTableLength = 0;
+    quint32 wavHeaderLength = 0;
+    quint64 frameDataLength = 0;
+    quint32 terminatingLength = 0;
 
     QByteArray bytes() const;
 };

@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <memory>
 
 namespace FreeStreamIoTests {
@@ -262,9 +263,39 @@ TagInfo *rawTag(const QByteArray &bytes, qint64 offset, QObject *parent)
     return info;
 }
 
+// What a save of the file's combined tag told: the message of the exception it threw (empty when
+// it saved) and the ids of the messages logged on the way, each with its arguments.
+struct SaveOutcome
+{
+    bool saved = true;
+    QString told;
+    QList<LogEvent> events;
+
+    bool logged(quint32 id) const
+    {
+        return std::any_of(events.cbegin(), events.cend(), [id](const LogEvent &event) { return event.id() == id; });
+    }
+};
+
+SaveOutcome saveLogged(AudioFile &file)
+{
+    SaveOutcome outcome;
+    BufferedLogger logger;
+    logger.setEnabled(true);
+    try {
+        file.saveTag_E(AudioTagType::All);
+    } catch (const Exception &exception) {
+        outcome.saved = false;
+        outcome.told = exception.message();
+    }
+    logger.setEnabled(false);
+    outcome.events = logger.events();
+    return outcome;
+}
+
 // Loads the file that holds the bytes at path, whose title is "Tone", gives it the title "Edited"
-// and saves it. A refused save says that a size does not end where the audio begins and leaves the
-// bytes as they were; a saved file holds the kept bytes and the new title (in the APE tag, where the
+// and saves it. A refused save says why (a size that does not end where the audio begins, or the
+// last frame that takes in what reads as its start) and leaves the bytes as they were; a saved file holds the kept bytes and the new title (in the APE tag, where the
 // ID3v2 tag is kept as it is).
 void checkTitleSave(const QString &path, const QByteArray &bytes, const QByteArray &kept, bool refused)
 {
@@ -275,24 +306,14 @@ void checkTitleSave(const QString &path, const QByteArray &bytes, const QByteArr
     QVERIFY(tag);
     QCOMPARE(tag->tagString(TagItemType::Title, 0), QStringLiteral("Tone"));
     QVERIFY(tag->setTagValues(TagItemType::Title, {QStringLiteral("Edited")}, false));
-    BufferedLogger logger;
-    logger.setEnabled(true);
-    bool saved = true;
-    QString told;
-    try {
-        file.saveTag_E(AudioTagType::All);
-    } catch (const Exception &exception) {
-        saved = false;
-        told = exception.message();
-    }
-    // The message of the refused save says why.
-    QCOMPARE(told.contains(QStringLiteral("does not begin where that size ends")), refused);
-    logger.setEnabled(false);
-    bool sizeReported = false;
-    for (const LogEvent &event : logger.events())
-        sizeReported = sizeReported || event.id() == 0x1cef616b_msg;
-    QCOMPARE(!saved, refused);
-    QCOMPARE(sizeReported, refused);
+    const SaveOutcome outcome = saveLogged(file);
+    // The message of the refused save says why: a size that does not end where the audio begins,
+    // or the last frame, named, that takes in what reads as the audio's start.
+    QCOMPARE(outcome.told.contains(QStringLiteral("does not begin where that size ends"))
+                 || outcome.told.contains(QStringLiteral("holds what reads as the start of the audio data")),
+             refused);
+    QCOMPARE(!outcome.saved, refused);
+    QCOMPARE(outcome.logged(0x1cef616b_msg) || outcome.logged(0x54ead139_msg), refused);
     if (refused) {
         QCOMPARE(TestSupport::readFile(path), bytes);
         return;
@@ -314,6 +335,51 @@ QByteArray framelikeComment(int version)
     while (data.size() < 150)
         data += QByteArray("x\0", 2);
     return TestSupport::id3Frame(version, "COMM", data);
+}
+
+// A Monkey's Audio file of one frame as the descriptor layout lays it out: descriptor, header, a
+// seek table of one entry, 3,000 bytes of frame data (no decoder's, but the sizes are right).
+QByteArray monkeysAudioFile()
+{
+    TestSupport::CodecHeaderBytes::MonkeysAudio header;
+    header.headerLength = 24;
+    header.seekTableLength = 4;
+    header.totalFrames = 1;
+    header.finalFrameBlocks = 1000;
+    header.frameDataLength = 3000;
+    QByteArray bytes = header.bytes();
+    const QByteArray seekTable(4, '\0');
+    bytes += seekTable;
+    qToLittleEndian(quint32(bytes.size()), bytes.data() + bytes.size() - 4);
+    return bytes + audioBytes().repeated(6);
+}
+
+// A MusePack stream version 7 file of three frames of stand-in bits, its bit stream as decoders
+// read it: 32-bit little-endian words, each from its most significant bit, the first frame 8 bits
+// into the word behind the 24 bytes of the header, each frame its length in 20 bits and that many
+// bits; the last word filled up.
+QByteArray musePackSv7File()
+{
+    const int lengths[] = {6001, 7517, 7999};
+    QVector<bool> bits(8, false);
+    for (int length : lengths) {
+        for (int i = 19; i >= 0; --i)
+            bits << bool((length >> i) & 1);
+        for (int i = 0; i < length; ++i)
+            bits << ((i * 7 + length) % 3 == 0);
+    }
+    while (bits.size() % 32 != 0)
+        bits << false;
+    QByteArray bytes = TestSupport::CodecHeaderBytes::musePackSv7(3, 0, 1152).left(24);
+    for (int at = 0; at < bits.size(); at += 32) {
+        quint32 word = 0;
+        for (int i = 0; i < 32; ++i)
+            word = word << 1 | quint32(bits.at(at + i));
+        char little[4];
+        qToLittleEndian(word, little);
+        bytes.append(little, 4);
+    }
+    return bytes;
 }
 
 } // namespace
@@ -343,12 +409,18 @@ private slots:
     void id3v2SizesLyingTogether();
     void validFilesWithAudioLikeLastFrame_data();
     void validFilesWithAudioLikeLastFrame();
+    void lastFrameLeavingTheAudioStartOpenIsNamed_data();
+    void lastFrameLeavingTheAudioStartOpenIsNamed();
     void audioStartInsideATag_data();
     void audioStartInsideATag();
     void id3v2FooterFlagWithoutFooter_data();
     void id3v2FooterFlagWithoutFooter();
     void apeTagSizeBeforeTheAudio_data();
     void apeTagSizeBeforeTheAudio();
+    void streamCutShortKeepsItsEnd_data();
+    void streamCutShortKeepsItsEnd();
+    void blockCutShortOfEachCodec_data();
+    void blockCutShortOfEachCodec();
     void registryHandsOutTheFreeStreamIo();
 };
 
@@ -1024,6 +1096,52 @@ void TestFreeStreamIo::validFilesWithAudioLikeLastFrame()
     }
 }
 
+void TestFreeStreamIo::lastFrameLeavingTheAudioStartOpenIsNamed_data()
+{
+    // The ID3v2 version, the last frame's identifier and what its content holds before the MP3 clip
+    // that ends it, right at the tag's end (no padding).
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("head");
+    QTest::newRow("MCDI, ID3v2.3") << 3 << QByteArray("MCDI") << QByteArray();
+    QTest::newRow("UFID, ID3v2.4") << 4 << QByteArray("UFID") << QByteArray("example.org\0", 12);
+    QTest::newRow("POPM, ID3v2.3") << 3 << QByteArray("POPM") << QByteArray("someone@example.org\0\xff", 21);
+    QTest::newRow("binary TXXX, ID3v2.4") << 4 << QByteArray("TXXX") << QByteArray("\0Clip\0", 6);
+    QTest::newRow("unknown identifier, ID3v2.3") << 3 << QByteArray("XCLP") << QByteArray();
+}
+
+void TestFreeStreamIo::lastFrameLeavingTheAudioStartOpenIsNamed()
+{
+    // An MP3 file without a Xing or Info frame behind an ID3v2 tag whose last frame, of a kind whose
+    // fields do not explain its content, ends with a whole small MP3: whether the audio begins in
+    // that frame or behind the tag is not certain, so the save is refused, and the message names the
+    // frame that leaves it open.
+    QFETCH(int, version);
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, head);
+    const QByteArray mpeg = TestSupport::readFile(TestSupport::Fixtures::path(QStringLiteral("mpeg/noxing.mp3")));
+    QVERIFY2(!mpeg.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+    const QByteArray clip = mpeg.left(TestSupport::laterFrameStarts(mpeg, 0, 4).value(3));
+    QVERIFY(!clip.isEmpty());
+    const QByteArray title = TestSupport::id3Frame(version, "TIT2", QByteArray("\0Tone", 5));
+    const QByteArray bytes =
+        TestSupport::id3Tag(version, title + TestSupport::id3Frame(version, frame, head + clip)) + mpeg;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("song.mp3"));
+    TestSupport::writeFile(path, bytes);
+    AudioFile file(new FileStream(path));
+    file.readTag_E(AudioTagType::All, true);
+    QVERIFY(file.tag(AudioTagType::All));
+    QVERIFY(file.tag(AudioTagType::All)->setTagValues(TagItemType::Title, {QStringLiteral("Edited")}, false));
+    const SaveOutcome outcome = saveLogged(file);
+    QVERIFY(std::any_of(outcome.events.cbegin(), outcome.events.cend(), [&frame](const LogEvent &event) {
+        return event.id() == 0x54ead139_msg && event.arguments().value(3) == frame;
+    }));
+    QVERIFY2(outcome.told.contains(QStringLiteral("a %1 frame").arg(QString::fromLatin1(frame))),
+             qPrintable(outcome.told));
+    QCOMPARE(TestSupport::readFile(path), bytes);
+}
+
 void TestFreeStreamIo::audioStartInsideATag_data()
 {
     // A probe by its class name, bytes whose start it is asked about, where the tag around them
@@ -1186,6 +1304,211 @@ void TestFreeStreamIo::apeTagSizeBeforeTheAudio()
     const QByteArray after = TestSupport::readFile(path);
     QVERIFY(after.contains(audio));
     QVERIFY(!after.contains("APETAGEX"));
+}
+
+void TestFreeStreamIo::streamCutShortKeepsItsEnd_data()
+{
+    // The audio (a fixture without tags, or a byte-built Monkey's Audio or MusePack stream version 7
+    // file: "monkeys", "sv7"), the bytes cut off its end, the tags another program wrote behind the
+    // cut audio (as piece names them), the tags the save writes ("" for the kind's own; "I2": only
+    // ID3v2, in front; "I2 -A": that, and the APE tag removed), and whether the save is refused.
+    QTest::addColumn<QString>("audio");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<QString>("behind");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("refused");
+    const struct
+    {
+        const char *name;
+        const char *audio;
+        const char *fileName;
+    } kinds[] = {
+        {"WavPack", "wavpack/plain.wv", "song.wv"},
+        {"True Audio", "truaudio/two-frames.tta", "song.tta"},
+        {"MusePack", "musepack/tagged.mpc", "song.mpc"},
+        {"Monkey's Audio", "monkeys", "song.ape"},
+        {"MusePack stream version 7", "sv7", "song.mpc"},
+    };
+    for (const auto &kind : kinds) {
+        QTest::addRow("%s whole", kind.name) << kind.audio << kind.fileName << 0 << "" << "" << false;
+        for (int cut : {1, 36, 200, 2000})
+            QTest::addRow("%s cut %d bytes short", kind.name, cut)
+                << kind.audio << kind.fileName << cut << "" << "" << true;
+        // The last block already takes in a tag's bytes: the tag stays as it is.
+        QTest::addRow("%s cut 36 bytes short, APE tag behind", kind.name)
+            << kind.audio << kind.fileName << 36 << "A" << "" << true;
+        // Nothing changes behind the audio.
+        QTest::addRow("%s cut 36 bytes short, ID3v2 in front only", kind.name)
+            << kind.audio << kind.fileName << 36 << "" << "I2" << false;
+    }
+    // What the save does behind the audio, whatever the codec.
+    const QString wavPack = QStringLiteral("wavpack/plain.wv");
+    QTest::newRow("WavPack cut 36 bytes short, APE tag behind kept, ID3v2 in front")
+        << wavPack << "song.wv" << 36 << "A" << "I2" << false;
+    QTest::newRow("WavPack cut 36 bytes short, APE tag behind removed")
+        << wavPack << "song.wv" << 36 << "A" << "I2 -A" << true;
+    QTest::newRow("WavPack cut 36 bytes short, ID3v1 before APE behind, put in order")
+        << wavPack << "song.wv" << 36 << "V1 A" << "I2" << true;
+}
+
+void TestFreeStreamIo::streamCutShortKeepsItsEnd()
+{
+    // A copy or download that stopped early: the last block of the audio states more bytes than the
+    // file holds. A tag written behind it would be decoded as the rest of that block, so a save
+    // that changes what stands behind the audio is refused and leaves the file as it was; one that
+    // leaves the end alone goes ahead, and decoders play the same before and after.
+    QFETCH(QString, audio);
+    QFETCH(QString, fileName);
+    QFETCH(int, cut);
+    QFETCH(QString, behind);
+    QFETCH(QString, written);
+    QFETCH(bool, refused);
+    // The byte-built files hold no audio a decoder could play: their bytes are compared instead.
+    const bool built = !audio.contains(QLatin1Char('/'));
+    QByteArray bytes = audio == QLatin1String("monkeys") ? monkeysAudioFile()
+                       : audio == QLatin1String("sv7")   ? musePackSv7File()
+                                                         : TestSupport::readFile(TestSupport::Fixtures::path(audio));
+    QVERIFY2(!bytes.isEmpty(), qPrintable(TestSupport::Fixtures::lastError()));
+    if (bytes.contains("APETAGEX"))
+        bytes.truncate(bytes.indexOf("APETAGEX"));
+    bytes.chop(cut);
+    const QByteArray kept = bytes;
+    const QStringList tags = behind.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = 0; i < tags.size(); ++i)
+        bytes += piece(tags.at(i), i);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(fileName);
+    TestSupport::writeFile(path, bytes);
+    const QString md5 = built ? QString() : TestSupport::Oracle::audioMd5(path);
+    QVERIFY2(built || md5.startsWith(QLatin1String("MD5=")), qPrintable(TestSupport::Oracle::lastError()));
+
+    AudioFile file(new FileStream(path));
+    file.readTag_E(AudioTagType::All, true);
+    if (!written.isEmpty()) {
+        AudioTaggingOptions options = file.taggingOptions();
+        QList<WrittenTagType> types{{AudioTagType::Id3v2, WrittenTagUpdateType::Save}};
+        if (written.contains(QLatin1String("-A")))
+            types.append({AudioTagType::Ape, WrittenTagUpdateType::Remove});
+        options.writtenTagTypes[file.description()->type] = types;
+        file.setTaggingOptions(options);
+    }
+    AudioTag *tag = file.tag(AudioTagType::All);
+    if (!tag) {
+        tag = new AudioTag;
+        file.setTag(tag, AudioTagType::All);
+    }
+    QVERIFY(tag->setTagValues(TagItemType::Title, {QStringLiteral("Edited")}, false));
+    const SaveOutcome outcome = saveLogged(file);
+    QCOMPARE(outcome.logged(0xe2148a4d_msg), refused);
+    if (refused) {
+        QVERIFY2(outcome.told.contains(QStringLiteral("cut short")), qPrintable(outcome.told));
+        QCOMPARE(TestSupport::readFile(path), bytes);
+        return;
+    }
+    QVERIFY2(outcome.saved, qPrintable(outcome.told));
+    const QByteArray after = TestSupport::readFile(path);
+    QVERIFY(after.contains(kept));
+    // Whatever stood behind the audio stands there still.
+    if (!written.isEmpty())
+        QVERIFY(after.endsWith(bytes.mid(kept.size())));
+    if (!built)
+        QCOMPARE(TestSupport::Oracle::audioMd5(path), md5);
+    AudioFile reloaded(new FileStream(path));
+    reloaded.readTag_E(AudioTagType::All, true);
+    const AudioTag *saved = reloaded.tag(written.isEmpty() ? AudioTagType::All : AudioTagType::Id3v2);
+    QVERIFY(saved);
+    QCOMPARE(saved->tagString(TagItemType::Title, 0), QStringLiteral("Edited"));
+}
+
+void TestFreeStreamIo::blockCutShortOfEachCodec_data()
+{
+    // A probe by its class name, the audio, where it ends (the rest of the bytes stand behind it,
+    // a tag's), and the block the probe finds cut short: where it begins and the bytes it takes at
+    // least (-1: none).
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("size");
+    namespace Bytes = TestSupport::CodecHeaderBytes;
+    const QByteArray tag = piece(QStringLiteral("A"), 0);
+
+    const QByteArray block = Bytes::wavPackBlock(2000, 0, 1000, Bytes::wavPackFlags(2, false, false, 9), audioBytes());
+    const int blockSize = block.size();
+    const QString wavPack = QStringLiteral("WavPackCodecIo");
+    QTest::newRow("WavPack, two whole blocks") << wavPack << block + block + tag << 2 * blockSize << -1 << 0;
+    QTest::newRow("WavPack, the second block cut short")
+        << wavPack << block + block + tag << 2 * blockSize - 1 << blockSize << blockSize;
+    QTest::newRow("WavPack, the second block's size cut off")
+        << wavPack << block + block + tag << blockSize + 6 << blockSize << 32;
+    QTest::newRow("WavPack, a block's bytes before its magic") << wavPack << block + block << blockSize + 3 << -1 << 0;
+    QTest::newRow("WavPack, junk behind the blocks") << wavPack << block + audioBytes() << blockSize + 400 << -1 << 0;
+    QByteArray oldVersion = block;
+    oldVersion[8] = 0x00;
+    oldVersion[9] = 0x03;
+    QTest::newRow("WavPack, a stream version that does not exist")
+        << wavPack << block + oldVersion << 2 * blockSize - 1 << -1 << 0;
+
+    // 16,000 samples at 8,000 Hz: frames of 8,359 samples, two of them, of 300 and 200 bytes.
+    Bytes::TrueAudio header;
+    header.sampleRate = 8000;
+    header.samples = 16000;
+    QByteArray seekTable;
+    for (quint32 value : {300u, 200u, 0u}) {
+        char little[4];
+        qToLittleEndian(value, little);
+        seekTable.append(little, 4);
+    }
+    const QByteArray trueAudio = header.bytes() + seekTable + audioBytes();
+    const QString trueAudioCodec = QStringLiteral("TrueAudioCodecIo");
+    QTest::newRow("True Audio, whole") << trueAudioCodec << trueAudio << 534 << -1 << 0;
+    QTest::newRow("True Audio, the last frame cut short") << trueAudioCodec << trueAudio << 533 << 334 << 200;
+    QTest::newRow("True Audio, the seek table cut short") << trueAudioCodec << trueAudio << 30 << 22 << 12;
+
+    const QByteArray streamHeader = Bytes::musePackPacket("SH", Bytes::musePackStreamHeader(1000, 0, 0, 2));
+    const QByteArray audioPacket = Bytes::musePackPacket("AP", audioBytes());
+    const QByteArray musePack = "MPCK" + streamHeader + audioPacket + Bytes::musePackPacket("SE", QByteArray());
+    const int endPacket = 4 + streamHeader.size() + audioPacket.size();
+    const QString musePackCodec = QStringLiteral("MusePackCodecIo");
+    QTest::newRow("MusePack, whole") << musePackCodec << musePack + tag << int(musePack.size()) << -1 << 0;
+    QTest::newRow("MusePack, the end packet's size cut off")
+        << musePackCodec << musePack + tag << endPacket + 2 << endPacket << 3;
+    QTest::newRow("MusePack, an audio packet cut short")
+        << musePackCodec << musePack << endPacket - 1 << endPacket - audioPacket.size() << int(audioPacket.size());
+    QTest::newRow("MusePack, no packet key behind the header")
+        << musePackCodec << "MPCK" + streamHeader + audioBytes() << int(4 + streamHeader.size() + 100) << -1 << 0;
+    const QByteArray sv7 = musePackSv7File();
+    QTest::newRow("MusePack stream version 7, whole") << musePackCodec << sv7 + tag << int(sv7.size()) << -1 << 0;
+    // The last frame begins 8 + 6,021 + 7,537 = 13,566 bits into the bit stream, in its 424th word;
+    // it ends 20 + 7,999 bits later, in the stream's last word (1,008 bytes, as ffmpeg reads it).
+    QTest::newRow("MusePack stream version 7, the last frame cut short")
+        << musePackCodec << sv7 + tag << int(sv7.size()) - 1 << 24 + 423 * 4 << 1008;
+
+    const QByteArray monkeys = monkeysAudioFile();
+    const QString monkeysCodec = QStringLiteral("MonkeysAudioCodecIo");
+    QTest::newRow("Monkey's Audio, whole") << monkeysCodec << monkeys + tag << int(monkeys.size()) << -1 << 0;
+    QTest::newRow("Monkey's Audio, the frames cut short")
+        << monkeysCodec << monkeys + tag << int(monkeys.size()) - 1 << 80 << 3000;
+    QTest::newRow("Monkey's Audio, the seek table cut short") << monkeysCodec << monkeys << 78 << 0 << 3080;
+}
+
+void TestFreeStreamIo::blockCutShortOfEachCodec()
+{
+    // Each codec follows its blocks by the sizes they state, as decoders read them, and tells the
+    // first that runs past the audio's end; bytes that begin no block end the walk.
+    QFETCH(QString, codec);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, end);
+    QFETCH(int, offset);
+    QFETCH(int, size);
+    const ICodecIo *probe = StreamIoRegistry::codecIo(codec);
+    QVERIFY(probe);
+    MemoryStream stream(bytes, QIODevice::ReadOnly);
+    const ICodecIo::CutBlock cut = probe->cutBlock_E(&stream, end);
+    QCOMPARE(cut.offset, qint64(offset));
+    if (offset >= 0)
+        QCOMPARE(cut.size, qint64(size));
 }
 
 void TestFreeStreamIo::containerWithId3v2InFront()

@@ -39,6 +39,23 @@ const ITagIo *tagIoOf(AudioTagType type)
     }
 }
 
+// Whether a save changes the bytes behind the audio: a tag of a kind written there, a tag there
+// that is written anew in front or removed, or a side out of order that is rewritten.
+bool changesBytesBehindAudio(const FreeStreamTagManager &manager, const QList<AudioTagType> &writeTypes,
+                             const QList<AudioTagType> &removeTypes)
+{
+    for (AudioTagType type : writeTypes)
+        if (const ITagIo *tagIo = tagIoOf(type); tagIo && !tagIo->isPrepended())
+            return true;
+    for (const TagInfo *info : manager.tagInfos())
+        if (!info->isPrepended() && (writeTypes.contains(info->tagType()) || removeTypes.contains(info->tagType())))
+            return true;
+    bool startOutOfOrder = false;
+    bool endOutOfOrder = false;
+    manager.outOfOrderSides(&startOutOfOrder, &endOutOfOrder);
+    return endOutOfOrder;
+}
+
 } // namespace
 
 FreeStreamIo *FreeStreamIo::instance()
@@ -104,14 +121,8 @@ QList<AudioTag *> readLocatedTags(IoStream *stream, const FreeStreamTagManager &
 AudioAttributes measureBetweenTags_E(IoStream *stream, const FreeStreamTagManager &manager, const ICodecIo &codec)
 {
     const qint64 size = stream->device()->size();
-    qint64 begin = 0;
-    qint64 end = size;
-    for (const TagInfo *info : manager.tagInfos()) {
-        if (info->isPrepended())
-            begin = std::max(begin, info->offset() + info->size());
-        else
-            end = std::min(end, info->offset());
-    }
+    const qint64 begin = manager.leadingTagsEnd();
+    const qint64 end = manager.trailingTagsStart();
     if (end < begin || end > size)
         throw Exception(0xe918012a_msg, {stream->identifier(), begin, end, size});
     stream->seek_E(begin);
@@ -269,6 +280,9 @@ void FreeStreamIo::updateTags_E(IoStream *stream, const AudioTag *tag, const QLi
         options = &AudioTaggingOptions::defaultOptions();
     FreeStreamTagManager manager(stream, nullptr);
     manager.checkAudioBoundsKnown_E(codec);
+    // A stream cut short keeps what lies behind it: there its last block would take it in.
+    if (codec && changesBytesBehindAudio(manager, writeTypes, removeTypes))
+        manager.checkAudioEndWhole_E(*codec);
     // An array: a list would be made for every save.
     const ITagIo *const formats[] = {Id3v1TagIo::instance(), Id3v2TagIo::instance(), Lyrics3TagIo::instance(),
                                      ApeTagIo::instance()};

@@ -45,7 +45,9 @@ public:
     // With the stream's codec (null for a container's surrounding tags and for raw AAC), a save is
     // refused where an ID3v2 tag's size, alone or together with its last frame's, reaches into the
     // audio, and where raw AAC's first frame does not follow the tags in front of it (see
-    // FreeStreamTagManager::checkAudioBoundsKnown_E).
+    // FreeStreamTagManager::checkAudioBoundsKnown_E), and where the bytes behind the audio would
+    // change while a block of the audio runs past its end, a stream cut short (see
+    // FreeStreamTagManager::checkAudioEndWhole_E).
     void updateTags_E(IoStream *stream, const AudioTag *tag, const QList<AudioTagType> &writeTypes,
                       const QList<AudioTagType> &removeTypes, const AudioTaggingOptions *options,
                       const ICodecIo *codec = nullptr) const;

@@ -388,6 +388,27 @@ qint64 FreeStreamTagManager::leadingTagsEnd() const
     return end;
 }
 
+qint64 FreeStreamTagManager::trailingTagsStart() const
+{
+    qint64 start = _stream->device()->size();
+    for (const TagInfo *info : _tagInfos)
+        if (!info->isPrepended())
+            start = std::min(start, info->offset());
+    return start;
+}
+
+void FreeStreamTagManager::checkAudioEndWhole_E(const ICodecIo &codec) const
+{
+    const qint64 start = leadingTagsEnd();
+    const qint64 end = trailingTagsStart();
+    if (start >= end)
+        return;
+    _stream->seek_E(start);
+    const ICodecIo::CutBlock cut = codec.cutBlock_E(_stream, end);
+    if (cut.offset >= 0)
+        throw Exception(0xe2148a4d_msg, {_stream->identifier(), cut.offset, cut.size, cut.offset + cut.size - end});
+}
+
 void FreeStreamTagManager::checkAudioStart_E(const ICodecIo *codec, qint64 audioEnd) const
 {
     QVarLengthArray<const TagInfo *, 4> leading;
@@ -405,9 +426,11 @@ void FreeStreamTagManager::checkAudioStart_E(const ICodecIo *codec, qint64 audio
         // Where the bytes begin that only sizes vouch for: the last frame's content too, as its size
         // may lie together with the tag's and take the audio's first bytes into the frame.
         qint64 claimedStart = tagEnd;
+        // The identifier of an ID3v2 tag's last frame, for the message.
+        QString lastFrame;
         if (info->tagType() == AudioTagType::Id3v2) {
             qint64 lastContent = -1;
-            const qint64 padding = Id3v2TagIo::paddingOffset(*info, &lastContent);
+            const qint64 padding = Id3v2TagIo::paddingOffset(*info, &lastContent, &lastFrame);
             unprovenStart = padding < 0 ? info->bodyOffset() : info->offset() + padding;
             // Locating took a footer only where it stands.
             unprovenEnd = info->bodyOffset() + info->bodySize();
@@ -425,8 +448,14 @@ void FreeStreamTagManager::checkAudioStart_E(const ICodecIo *codec, qint64 audio
         // And nowhere in the last frame or the padding may the audio surely begin: a size that
         // reaches a later frame of the audio must not take the frames before it for the tag's.
         const qint64 searchEnd = zeros ? unprovenStart : unprovenEnd;
-        if (proven && claimedStart < searchEnd)
-            proven = !audioStartsInside_E(*info, claimedStart, searchEnd, unprovenStart == tagEnd, audioEnd, codec);
+        qint64 start = -1;
+        if (proven && claimedStart < searchEnd) {
+            start = audioStartInside_E(*info, claimedStart, searchEnd, unprovenStart == tagEnd, audioEnd, codec);
+            proven = start < 0;
+        }
+        // Audio that begins in the last frame's content: that frame is what leaves the start open.
+        if (!proven && start >= claimedStart && start < unprovenStart && !lastFrame.isEmpty())
+            throw Exception(0x54ead139_msg, {_stream->identifier(), partName(*info), info->offset(), lastFrame});
         if (!proven)
             throw Exception(0x1cef616b_msg, {_stream->identifier(), partName(*info), info->offset(), info->size()});
     }
@@ -454,8 +483,8 @@ bool FreeStreamTagManager::zerosBetween_E(const TagInfo &info, qint64 from, qint
     return true;
 }
 
-bool FreeStreamTagManager::audioStartsInside_E(const TagInfo &info, qint64 from, qint64 to, bool lastFrameEnds,
-                                               qint64 audioEnd, const ICodecIo *codec) const
+qint64 FreeStreamTagManager::audioStartInside_E(const TagInfo &info, qint64 from, qint64 to, bool lastFrameEnds,
+                                                qint64 audioEnd, const ICodecIo *codec) const
 {
     const qint64 tagEnd = info.offset() + info.size();
     // Whether the last frame's own fields explain its content, and whether a stream's first header
@@ -487,7 +516,7 @@ bool FreeStreamTagManager::audioStartsInside_E(const TagInfo &info, qint64 from,
                    }
                }
                return streamStart == 0;
-           }) >= 0;
+           });
 }
 
 void FreeStreamTagManager::checkAdtsStart_E(qint64 audioEnd) const
@@ -514,10 +543,7 @@ void FreeStreamTagManager::checkAdtsStart_E(qint64 audioEnd) const
 void FreeStreamTagManager::checkAudioBoundsKnown_E(const ICodecIo *codec) const
 {
     const qint64 start = leadingTagsEnd();
-    qint64 end = _stream->device()->size();
-    for (const TagInfo *info : _tagInfos)
-        if (!info->isPrepended())
-            end = std::min(end, info->offset());
+    const qint64 end = trailingTagsStart();
     _stream->seek_E(start);
     const QByteArray head = _stream->device()->peek(4);
     if (head.size() == 4 && head.startsWith("ID3") && head.at(3) >= 2 && head.at(3) <= 4)
@@ -615,13 +641,24 @@ void FreeStreamTagManager::ensureCorrectTagOrder_E()
             throw Exception(0x65e39e32_msg, {_stream->identifier(), current, next});
     }
 
+    bool startOutOfOrder = false;
+    bool endOutOfOrder = false;
+    outOfOrderSides(&startOutOfOrder, &endOutOfOrder);
+    if (startOutOfOrder)
+        reorderFreeStreamTags_E(FreeStreamIo::prependedTagOrder(), true);
+    if (endOutOfOrder)
+        reorderFreeStreamTags_E(FreeStreamIo::appendedTagOrder(), false);
+}
+
+void FreeStreamTagManager::outOfOrderSides(bool *start, bool *end) const
+{
     // One walk from the start side to the end side: on each side the first tag of a known type sets
     // the reference place in the side's order; a later tag whose place comes before it is out of
     // order.
     bool prepended = true;
     int reference = -1;
-    bool startOutOfOrder = false;
-    bool endOutOfOrder = false;
+    *start = false;
+    *end = false;
     for (const TagInfo *info : std::as_const(_tagInfos)) {
         if (prepended && !info->isPrepended()) {
             prepended = false;
@@ -635,12 +672,8 @@ void FreeStreamTagManager::ensureCorrectTagOrder_E()
         if (reference < 0)
             reference = place;
         else if (place < reference)
-            (prepended ? startOutOfOrder : endOutOfOrder) = true;
+            *(prepended ? start : end) = true;
     }
-    if (startOutOfOrder)
-        reorderFreeStreamTags_E(FreeStreamIo::prependedTagOrder(), true);
-    if (endOutOfOrder)
-        reorderFreeStreamTags_E(FreeStreamIo::appendedTagOrder(), false);
 }
 
 void FreeStreamTagManager::reorderFreeStreamTags_E(const QList<AudioTagType> &order, bool prepended)

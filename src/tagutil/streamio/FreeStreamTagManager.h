@@ -32,6 +32,16 @@ public:
     QVarLengthArray<TagInfo *, 4> findTagInfos(AudioTagType type, bool prepended) const;
     // The offset where the tags before the audio end (0 without any).
     qint64 leadingTagsEnd() const;
+    // The offset where the tags after the audio begin (the stream's size without any).
+    qint64 trailingTagsStart() const;
+    // Whether the tags of the start side, and of the end side, stand out of their side's order:
+    // ensureCorrectTagOrder_E rewrites such a side.
+    void outOfOrderSides(bool *start, bool *end) const;
+    // Throws when a block or frame of the audio states a size that runs past the audio's end (see
+    // ICodecIo::cutBlock_E): the stream was cut short, and what is written behind it, a new tag,
+    // would be played as the rest of that block. Such a stream keeps the bytes behind it as they
+    // are. Of the audio only the headers that give the sizes are read.
+    void checkAudioEndWhole_E(const ICodecIo &codec) const;
     // Throws when an ID3v2 header follows the tags before the audio, or an APE footer precedes the
     // tags after it, that locating did not take (a size or flag of theirs lies): where the audio
     // begins or ends is unknown, so nothing may be edited. It also throws unless the size of each
@@ -95,9 +105,10 @@ private:
     bool apeFooterEnds_E(const TagInfo &info) const;
     // Whether the bytes from from to to, which lie in the tag, are zeros.
     bool zerosBetween_E(const TagInfo &info, qint64 from, qint64 to) const;
-    // Whether the audio surely begins anywhere from from to to, inside the tag (audioEnd: where the
-    // audio ends); lastFrameEnds: the tag ends with its last frame, no padding behind it.
-    bool audioStartsInside_E(const TagInfo &info, qint64 from, qint64 to, bool lastFrameEnds, qint64 audioEnd,
+    // The first position from from to to, inside the tag, where the audio surely begins (-1: none;
+    // audioEnd: where the audio ends); lastFrameEnds: the tag ends with its last frame, no padding
+    // behind it.
+    qint64 audioStartInside_E(const TagInfo &info, qint64 from, qint64 to, bool lastFrameEnds, qint64 audioEnd,
                              const ICodecIo *codec) const;
     // Without a codec: throws where ADTS frames begin behind the last tag before the audio but not
     // right at its end (see checkAudioBoundsKnown_E).

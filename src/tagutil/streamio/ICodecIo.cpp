@@ -18,6 +18,11 @@ bool ICodecIo::startsStream_E(IoStream *, qint64) const
     return false;
 }
 
+ICodecIo::CutBlock ICodecIo::cutBlock_E(IoStream *, qint64) const
+{
+    return {};
+}
+
 QByteArray readCodecHead_E(IoStream *stream, qint64 count, qint64 end)
 {
     return stream->read_E(std::min(count, std::max<qint64>(0, end - stream->device()->pos())));

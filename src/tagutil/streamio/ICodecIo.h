@@ -38,6 +38,23 @@ public:
     // None by default.
     virtual bool startsStream_E(IoStream *stream, qint64 end) const;
 
+    // A block or frame of the audio that runs past the end of the audio: offset where it begins,
+    // size the bytes it takes at least: those it states, or where the field that states them is
+    // cut off, more than are left (-1 offset: none).
+    struct CutBlock
+    {
+        qint64 offset = -1;
+        qint64 size = 0;
+    };
+    // The first block or frame from the stream position whose stated size runs past end, where the
+    // audio ends (where the tags behind it begin, else the file's end), or whose size field is cut
+    // off by end: the stream was cut short. Decoders take a block by its stated size, so bytes put
+    // behind such a block (a new tag) would be played as its missing part. None where every block
+    // ends by end, and where the codec states no sizes, or the stream is not what the codec's
+    // headers describe (nothing to follow). Nothing at or past end is read; read errors throw. None
+    // by default.
+    virtual CutBlock cutBlock_E(IoStream *stream, qint64 end) const;
+
 protected:
     // The singletons are never deleted through the interface.
     ~ICodecIo() = default;

@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 quint16 monkeysUInt16(const QByteArray &bytes, int offset)
@@ -139,4 +141,30 @@ bool MonkeysAudioCodecIo::startsStream_E(IoStream *stream, qint64 end) const
         return false;
     const quint32 descriptorLength = qFromLittleEndian<quint32>(head.constData() + 8);
     return descriptorLength >= 52 && descriptorLength <= 65536;
+}
+
+ICodecIo::CutBlock MonkeysAudioCodecIo::cutBlock_E(IoStream *stream, qint64 end) const
+{
+    // From version 3980 on the descriptor states the length of each part: itself, the header, the
+    // seek table, the original file's header, the frame data (in two 32-bit halves) and the
+    // original file's tail. Decoders read the last frame up to the end of the file, less the tail.
+    // The older headers state no length of the frame data.
+    const qint64 start = stream->device()->pos();
+    if (!startsStream_E(stream, end))
+        return {};
+    stream->seek_E(start);
+    const QByteArray descriptor = readCodecHead_E(stream, 36, end);
+    if (descriptor.size() < 36 || monkeysUInt16(descriptor, 4) < 3980)
+        return {};
+    const qint64 framesStart = start + qint64(monkeysUInt32(descriptor, 8)) + monkeysUInt32(descriptor, 12)
+                               + monkeysUInt32(descriptor, 16) + monkeysUInt32(descriptor, 20);
+    // A high half beyond 2^30 (an exbibyte) is past any end all the same; capped, the sum fits.
+    const qint64 high = std::min<qint64>(monkeysUInt32(descriptor, 28), qint64(1) << 30);
+    const qint64 framesSize = (high << 32 | monkeysUInt32(descriptor, 24)) + monkeysUInt32(descriptor, 32);
+    if (framesSize <= end - framesStart)
+        return {};
+    // Parts before the frames that already run past the end are cut off with them.
+    if (framesStart > end)
+        return {start, framesStart - start + framesSize};
+    return {framesStart, framesSize};
 }

@@ -15,6 +15,7 @@ public:
     AudioAttributes readAudioAttributes_E(IoStream *stream, qint64 size) const override;
     bool startsAudio_E(IoStream *stream, qint64 end) const override;
     bool startsStream_E(IoStream *stream, qint64 end) const override;
+    CutBlock cutBlock_E(IoStream *stream, qint64 end) const override;
 
 private:
     MonkeysAudioCodecIo() = default;

@@ -174,3 +174,85 @@ bool MusePackCodecIo::startsStream_E(IoStream *stream, qint64 end) const
     return quint8(checksummed[0]) == 8
            && checksum == quint32(crc32(0, reinterpret_cast<const Bytef *>(checksummed), uInt(size - prefix - 4)));
 }
+
+namespace {
+
+// Stream version 7: the frame count of the header, then the frames in a bit stream of 32-bit
+// little-endian words, read from the most significant bit, the first frame 8 bits into the word
+// behind the 24 bytes of the header. Each frame begins with its length in bits (20 bits), and
+// decoders read the words that hold it whole: from the word where it begins to the word where it
+// ends. A word that holds the start of a length field cut off is cut short too.
+ICodecIo::CutBlock musePackSv7CutFrame_E(IoStream *stream, qint64 end)
+{
+    const qint64 start = stream->device()->pos();
+    const QByteArray header = readCodecHead_E(stream, 8, end);
+    if (header.size() < 8 || !header.startsWith("MP+") || (quint8(header.at(3)) & 0x0F) != 7)
+        return {};
+    const quint32 frames = qFromLittleEndian<quint32>(header.constData() + 4);
+    qint64 position = start + 24;
+    int bit = 8;
+    for (quint32 frame = 0; frame < frames; ++frame) {
+        // The length field lies in this word, or reaches into the next.
+        const int wordsNeeded = bit <= 12 ? 1 : 2;
+        stream->seek_E(position);
+        const QByteArray words = readCodecHead_E(stream, 4 * wordsNeeded, end);
+        if (words.size() < 4 * wordsNeeded)
+            return {position, 4 * wordsNeeded};
+        const quint64 first = qFromLittleEndian<quint32>(words.constData());
+        const quint64 length =
+            (wordsNeeded == 1 ? first >> (12 - bit)
+                              : first << (bit - 12) | qFromLittleEndian<quint32>(words.constData() + 4) >> (44 - bit))
+            & 0xFFFFF;
+        const qint64 frameEnd = bit + 20 + qint64(length);
+        const qint64 size = (frameEnd + 31) / 32 * 4;
+        if (size > end - position)
+            return {position, size};
+        bit = int(frameEnd % 32);
+        // The next frame begins in the word where this one ends, unless it ends with that word.
+        position += size - (bit != 0 ? 4 : 0);
+    }
+    return {};
+}
+
+} // namespace
+
+ICodecIo::CutBlock MusePackCodecIo::cutBlock_E(IoStream *stream, qint64 end) const
+{
+    // Stream version 8: packet after packet by their sizes, as decoders read them, up to the stream
+    // end packet ("SE"). A key whose size field is cut off is cut short too: bytes behind it would
+    // complete the field. Bytes that make no packet header (a key of two capitals and a size field
+    // that covers them) end the walk: no size of theirs reaches further.
+    qint64 position = stream->device()->pos();
+    const QByteArray magic = readCodecHead_E(stream, 4, end);
+    if (magic.startsWith("MP+")) {
+        stream->seek_E(position);
+        return musePackSv7CutFrame_E(stream, end);
+    }
+    if (magic != "MPCK")
+        return {};
+    for (position += 4; position < end;) {
+        stream->seek_E(position);
+        const QByteArray head = readCodecHead_E(stream, 12, end);
+        if (head.size() < 2 || head.at(0) < 'A' || head.at(0) > 'Z' || head.at(1) < 'A' || head.at(1) > 'Z')
+            return {};
+        qint64 size = 0;
+        int fieldLength = 0;
+        for (bool more = true; more; ++fieldLength) {
+            if (2 + fieldLength >= head.size())
+                return head.size() < 12 ? CutBlock{position, head.size() + 1} : CutBlock();
+            if (fieldLength == 8)
+                return {};
+            const quint8 byte = quint8(head.at(2 + fieldLength));
+            size = size << 7 | (byte & 0x7F);
+            more = byte & 0x80;
+        }
+        if (size < 2 + fieldLength)
+            return {};
+        if (size > end - position)
+            return {position, size};
+        if (head.startsWith("SE"))
+            return {};
+        position += size;
+    }
+    return {};
+}

@@ -16,6 +16,7 @@ public:
     AudioAttributes readAudioAttributes_E(IoStream *stream, qint64 size) const override;
     bool startsAudio_E(IoStream *stream, qint64 end) const override;
     bool startsStream_E(IoStream *stream, qint64 end) const override;
+    CutBlock cutBlock_E(IoStream *stream, qint64 end) const override;
 
     // The sample frequencies by the index the streams store.
     static const QList<int> &_sampleRates();

@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
+
 #include <zlib.h>
 
 TrueAudioCodecIo *TrueAudioCodecIo::instance()
@@ -64,4 +66,39 @@ bool TrueAudioCodecIo::startsStream_E(IoStream *stream, qint64 end) const
     const quint32 checksum = qFromLittleEndian<quint32>(head.constData() + 18);
     return format >= 1 && format <= 3 && channels >= 1 && channels <= 255 && bits >= 8 && bits <= 32 && rate >= 1
            && rate <= 1000000 && checksum == quint32(crc32(0, reinterpret_cast<const Bytef *>(head.constData()), 18));
+}
+
+ICodecIo::CutBlock TrueAudioCodecIo::cutBlock_E(IoStream *stream, qint64 end) const
+{
+    // The header (its checksum right) gives the samples and the rate, and with them the number of
+    // frames: each holds 256/245 seconds of samples, the last the rest. The seek table behind it
+    // states the size of every frame, and decoders read each frame by it.
+    constexpr qint64 headerSize = 22;
+    const qint64 start = stream->device()->pos();
+    if (!startsStream_E(stream, end))
+        return {};
+    stream->seek_E(start);
+    const QByteArray header = stream->read_E(headerSize);
+    const qint64 rate = qFromLittleEndian<quint32>(header.constData() + 10);
+    const qint64 samples = qFromLittleEndian<quint32>(header.constData() + 14);
+    const qint64 frameLength = rate * 256 / 245;
+    const qint64 frames = samples / frameLength + (samples % frameLength ? 1 : 0);
+    // The table and its checksum: a table that runs past the end is cut off itself.
+    const qint64 tableSize = frames * 4 + 4;
+    if (tableSize > end - start - headerSize)
+        return {start + headerSize, tableSize};
+    qint64 position = start + headerSize + tableSize;
+    constexpr qint64 entriesAtOnce = 16384;
+    for (qint64 first = 0; first < frames; first += entriesAtOnce) {
+        const qint64 count = std::min(entriesAtOnce, frames - first);
+        stream->seek_E(start + headerSize + first * 4);
+        const QByteArray sizes = stream->read_E(count * 4);
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 frameSize = qFromLittleEndian<quint32>(sizes.constData() + i * 4);
+            if (frameSize > end - position)
+                return {position, frameSize};
+            position += frameSize;
+        }
+    }
+    return {};
 }

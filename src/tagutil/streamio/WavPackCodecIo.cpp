@@ -177,6 +177,30 @@ bool WavPackCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end
     return blockSize >= wavPackHeaderSize - 8 && version >= 0x402 && version <= 0x410;
 }
 
+ICodecIo::CutBlock WavPackCodecIo::cutBlock_E(IoStream *stream, qint64 end) const
+{
+    // Block after block by their sizes, as decoders read them. "wvpk" whose size field is cut off
+    // is cut short too: bytes behind it would complete the field. Bytes that begin no block (junk)
+    // end the walk: no size of theirs reaches further; nor does a size too small for the header,
+    // or a stream version of none that exist, where the bytes show it.
+    for (qint64 position = stream->device()->pos(); position < end;) {
+        stream->seek_E(position);
+        const QByteArray head = readCodecHead_E(stream, 10, end);
+        if (!head.startsWith("wvpk"))
+            return {};
+        if (head.size() < 8)
+            return {position, wavPackHeaderSize};
+        const qint64 blockSize = 8 + qint64(wavPackUInt32(head, 4));
+        const int version = head.size() < 10 ? 0x402 : qFromLittleEndian<quint16>(head.constData() + 8);
+        if (blockSize < wavPackHeaderSize || version < 0x402 || version > 0x410)
+            return {};
+        if (blockSize > end - position)
+            return {position, blockSize};
+        position += blockSize;
+    }
+    return {};
+}
+
 bool WavPackCodecIo::startsStream_E(IoStream *stream, qint64 end) const
 {
     // A block as above whose samples are the stream's first: its index is 0, in the byte that

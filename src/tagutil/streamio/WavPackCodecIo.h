@@ -18,6 +18,7 @@ public:
     bool startsAudio_E(IoStream *stream, qint64 end) const override;
     bool startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end, bool *atTagEnd = nullptr) const override;
     bool startsStream_E(IoStream *stream, qint64 end) const override;
+    CutBlock cutBlock_E(IoStream *stream, qint64 end) const override;
 
     // The sample rates by the index of the block flags; index 15 means a rate given elsewhere.
     static const QList<int> &_sampleRates();

@@ -219,8 +219,9 @@ bool id3v2UsesSyncSafeSizes(const Id3v2PartedBody &body, qint64 position)
 
 // Where the frames of a body end as the body reader walks them: behind its extended header and the
 // last frame that lies whole in the body. lastContent receives where that frame's content begins
-// (behind its header), or -1 without a frame.
-qint64 id3v2FramesEnd(const Id3v2PartedBody &body, int version, bool hasExtendedHeader, qint64 *lastContent)
+// (behind its header), or -1 without a frame; lastIdentifier, when given, that frame's identifier.
+qint64 id3v2FramesEnd(const Id3v2PartedBody &body, int version, bool hasExtendedHeader, qint64 *lastContent,
+                      QString *lastIdentifier = nullptr)
 {
     *lastContent = -1;
     qint64 position = 0;
@@ -250,6 +251,8 @@ qint64 id3v2FramesEnd(const Id3v2PartedBody &body, int version, bool hasExtended
         if (size >= 0x80000000LL || position + headerLength + size > body.size())
             break;
         *lastContent = position + headerLength;
+        if (lastIdentifier)
+            *lastIdentifier = QString::fromLatin1(header, version == 2 ? 3 : 4);
         position += headerLength + size;
     }
     return position;
@@ -671,7 +674,7 @@ bool Id3v2TagIo::applyUnsynchronization(QByteArray &bytes)
     return true;
 }
 
-qint64 Id3v2TagIo::paddingOffset(const TagInfo &info, qint64 *lastFrameContent)
+qint64 Id3v2TagIo::paddingOffset(const TagInfo &info, qint64 *lastFrameContent, QString *lastFrameIdentifier)
 {
     qint64 lastContent = -1;
     if (lastFrameContent)
@@ -693,13 +696,13 @@ qint64 Id3v2TagIo::paddingOffset(const TagInfo &info, qint64 *lastFrameContent)
         removeUnsynchronization(synchronised);
         const QList<QByteArray> whole{synchronised};
         const qint64 end = id3v2FramesEnd(Id3v2PartedBody(whole, 0, synchronised.size()), version,
-                                          info.hasExtendedHeader(), &lastContent);
+                                          info.hasExtendedHeader(), &lastContent, lastFrameIdentifier);
         if (lastFrameContent && lastContent >= 0)
             *lastFrameContent = headerSize + id3v2SynchronisedOffset(raw, lastContent);
         return headerSize + id3v2SynchronisedOffset(raw, end);
     }
     const qint64 end = id3v2FramesEnd(Id3v2PartedBody(parts, headerSize, bodySize), version,
-                                      info.hasExtendedHeader(), &lastContent);
+                                      info.hasExtendedHeader(), &lastContent, lastFrameIdentifier);
     if (lastFrameContent && lastContent >= 0)
         *lastFrameContent = headerSize + lastContent;
     return headerSize + end;

@@ -64,8 +64,10 @@ public:
     // header and the last frame that lies whole in its body, as the reader walks them (the body's
     // end when the frames fill it). -1 when the TagInfo does not hold the tag's bytes.
     // lastFrameContent receives where the content of that last frame begins, counted the same way
-    // (-1 without one): the bytes up to the padding that only the frame's size vouches for.
-    static qint64 paddingOffset(const TagInfo &info, qint64 *lastFrameContent = nullptr);
+    // (-1 without one): the bytes up to the padding that only the frame's size vouches for;
+    // lastFrameIdentifier, when given, its identifier (left as it was without one).
+    static qint64 paddingOffset(const TagInfo &info, qint64 *lastFrameContent = nullptr,
+                                QString *lastFrameIdentifier = nullptr);
     // Whether the content of that last frame is what the frame's own fields make of it: the data of
     // a picture, an encapsulated object or a private frame behind fields of their form, or text
     // (a text frame's, a comment's, lyrics) that is text through and through in its encoding: no
