@@ -88,19 +88,38 @@ bool isNoRoom(int error)
 
 #ifdef Q_OS_UNIX
 
-// Starts writing the bytes just written to a new file out to the disk, without waiting: the flush
-// before the rename then finds most of them written, so the disk works while the copy goes on
-// instead of after it.
-void startWriteback(int handle, qint64 offset, qint64 count)
+// Starts writing the bytes written to a new file out to the disk, without waiting, a chunk at a
+// time: the flush before the rename then finds most of a large file written, so the disk works
+// while the copy goes on instead of after it. What is left when the save ends goes with that flush
+// in one request: a small file (most of them) asks nothing of the disk before it.
+class Writeback
 {
+public:
+    explicit Writeback(int handle)
+        : _handle(handle)
+    {
+    }
+
+    // The new file's bytes from offset on, count of them, are written; the writes of one save come
+    // in the order of the file.
+    void written(qint64 offset, qint64 count)
+    {
+        if (_end <= _start)
+            _start = offset;
+        _end = offset + count;
+        if (_end - _start < FileCommit::chunkSize)
+            return;
 #ifdef Q_OS_LINUX
-    (void)::sync_file_range(handle, off_t(offset), off_t(count), SYNC_FILE_RANGE_WRITE);
-#else
-    Q_UNUSED(handle)
-    Q_UNUSED(offset)
-    Q_UNUSED(count)
+        (void)::sync_file_range(_handle, off_t(_start), off_t(_end - _start), SYNC_FILE_RANGE_WRITE);
 #endif
-}
+        _start = _end;
+    }
+
+private:
+    const int _handle;
+    qint64 _start = 0;
+    qint64 _end = 0;
+};
 
 #ifdef Q_OS_LINUX
 // A pipe that a copy moves the pages of the old file through into the new one, made for one save
@@ -177,13 +196,12 @@ bool copiesPageByPage(int handle)
 }
 
 // Moves count bytes of one file into another through the pipe, one pipe's room at a time: the old
-// file's pages go into the pipe by reference, and the new file gets the one copy. Each chunk is
-// sent on to the disk. The error number of a failure, 0 on success; a refusal of the first step,
+// file's pages go into the pipe by reference, and the new file gets the one copy. The error number of a failure, 0 on success; a refusal of the first step,
 // before a byte moved, as -errno (the file system does not move pages so): the caller copies
 // another way then.
-int spliceRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count, CopyPipe &pipe)
+int spliceRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count, CopyPipe &pipe,
+                Writeback &writeback)
 {
-    qint64 unsent = 0; // bytes written since the last start of their writeback
     bool moved = false;
     while (count > 0) {
         loff_t in = fromOffset;
@@ -210,42 +228,52 @@ int spliceRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 cou
             }
             drained += n;
         }
+        writeback.written(toOffset, filled);
         fromOffset += filled;
         toOffset += filled;
         count -= filled;
-        unsent += filled;
-        if (unsent >= FileCommit::chunkSize || count == 0) {
-            startWriteback(to, toOffset - unsent, unsent);
-            unsent = 0;
-        }
     }
     return 0;
 }
 #endif
 
-// What one save copies the old file's ranges with: a buffer and a pipe, each made at its first use.
+// What one save copies the old file's ranges with: a buffer and a pipe, each made at its first use,
+// and the writeback of what it wrote.
 struct CopyMeans
 {
+    explicit CopyMeans(int target)
+        : writeback(target)
+    {
+    }
+
     QByteArray buffer;
+    Writeback writeback;
 #ifdef Q_OS_LINUX
     CopyPipe pipe;
     std::optional<bool> pageByPage; // whether the target's file system copies so, once asked
 #endif
 };
 
+// The shortest range that shifts within its pages which goes through the save's own pipe: below it,
+// the kernel's copy is the faster (measured on ext4: about even at 128 KiB, the pipe twice as fast
+// at 30 MB, the kernel's copy twice as fast at 16 KB).
+constexpr qint64 pipedCopyLength = 128 * 1024;
+
 // Copies count bytes of one file into another, in the kernel where it can (through the save's own
-// pipe where the bytes shift within their pages), else through a buffer of at most one chunk, one
-// chunk at a time, each sent on to the disk; the error number of a failure, 0 on success.
+// pipe where a long range shifts within its pages), else through a buffer of at most one chunk, one
+// chunk at a time; the error number of a failure, 0 on success.
 int copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count, CopyMeans &means)
 {
 #ifdef Q_OS_LINUX
     // Where the shift keeps the bytes' places within their pages, the kernel's copy is the fast one
-    // (and may share the blocks); else a larger pipe than the kernel's own moves the pages faster.
-    if ((toOffset - fromOffset) % FileCommit::pageSize != 0) {
+    // (and may share the blocks); else a larger pipe than the kernel's own moves the pages of a long
+    // range faster, while a short one (the audio of a small file) costs the pipe's making more than
+    // it saves.
+    if ((toOffset - fromOffset) % FileCommit::pageSize != 0 && count >= pipedCopyLength) {
         if (!means.pageByPage)
             means.pageByPage = copiesPageByPage(to);
         if (*means.pageByPage && means.pipe.open()) {
-            const int error = spliceRange(from, fromOffset, to, toOffset, count, means.pipe);
+            const int error = spliceRange(from, fromOffset, to, toOffset, count, means.pipe, means.writeback);
             if (error >= 0)
                 return error;
             means.pageByPage = false;
@@ -261,7 +289,7 @@ int copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count
             const ssize_t n =
                 ::copy_file_range(from, &in, to, &out, size_t(std::min(count, FileCommit::chunkSize)), 0);
             if (n > 0) {
-                startWriteback(to, toOffset, n);
+                means.writeback.written(toOffset, n);
                 fromOffset += n;
                 toOffset += n;
                 count -= n;
@@ -283,7 +311,7 @@ int copyRange(int from, qint64 fromOffset, int to, qint64 toOffset, qint64 count
             return error ? error : EIO;
         if (const int failed = FileStream::Device::writeDescriptor(to, toOffset, buffer.constData(), n))
             return failed;
-        startWriteback(to, toOffset, n);
+        means.writeback.written(toOffset, n);
         fromOffset += n;
         toOffset += n;
         count -= n;
@@ -524,6 +552,7 @@ public:
         : _source(source)
         , _target(target)
         , _edits(edits)
+        , _copyMeans(target)
     {
         // Reserved, the buffer keeps its room when emptied after each write.
         _gathered.reserve(int(gatherLength));
@@ -543,7 +572,7 @@ public:
                 return error;
             const int error = FileStream::Device::writeDescriptor(_target, start, added, piece.length);
             if (error == 0)
-                startWriteback(_target, start, piece.length);
+                _copyMeans.writeback.written(start, piece.length);
             return error;
         }
         if (bigBase || piece.kind == EditStream::PieceKind::Zero) {
@@ -576,9 +605,9 @@ public:
     int finish() { return flush(); }
 
 private:
-    // A base range this long goes through the kernel; everything else gathers into writes of the
-    // other size.
-    static constexpr qint64 kernelCopyLength = 256 * 1024;
+    // A base range this long goes through the kernel (the audio of a small file among them, as the
+    // file system's own copy takes it); everything shorter gathers into writes of the other size.
+    static constexpr qint64 kernelCopyLength = 32 * 1024;
     static constexpr qint64 gatherLength = 1024 * 1024;
     static constexpr qint64 directAddedLength = 64 * 1024;
 
@@ -611,7 +640,7 @@ private:
         const int error =
             FileStream::Device::writeDescriptor(_target, _gatheredStart, _gathered.constData(), _gathered.size());
         if (error == 0)
-            startWriteback(_target, _gatheredStart, _gathered.size());
+            _copyMeans.writeback.written(_gatheredStart, _gathered.size());
         _gathered.resize(0);
         return error;
     }
