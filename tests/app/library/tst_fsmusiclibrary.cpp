@@ -22,6 +22,8 @@
 #include "coreutil/ProgressThread.h"
 #include "coreutil/Settings.h"
 #include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/TagItemType.h"
 
 #include <QDir>
 #include <QFile>
@@ -492,41 +494,50 @@ private slots:
     }
 
     // A moved file whose add fails after it left its folder, and whose way back is taken meanwhile
-    // (here: deleting the library's duplicate fails, and another file took the old name): it stays
-    // whole at the library's temporary name, and the log and the run's result say where.
+    // (here: two library tracks swap names, and the retagging of the one the run took up first
+    // fails, its file cut short after the plan, when the other already has its old name): it
+    // stays whole at the library's temporary name, and the log and the run's result say where.
     void strandedFileIsNamedInTheLog()
     {
         QObject owner;
-        const QString inLibrary = _root + "/Artists/Artist A/Artist A - Song.mp3";
-        QVERIFY(libraryFixture("library/track.mp3", inLibrary, &owner));
-        AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
-        QVERIFY(flac);
+        const QString folder = _root + "/Artists/Band/";
+        AudioFile *a = libraryTrack("library/track.flac", folder + "Band - T1.flac",
+                                    {"", "", "Band", "T2", 0, "", false}, &owner);
+        AudioFile *b = libraryTrack("library/track.flac", folder + "Band - T2.flac",
+                                    {"", "", "Band", "T1", 0, "", false}, &owner);
+        QVERIFY(a && b);
         FsMusicLibrary *library = plainLibrary(_root, int(DuplicateResolutionStrategy::Delete), &owner);
-        auto *plan = new MusicLibraryProcessingData({flac}, &owner);
+        auto *plan = new MusicLibraryProcessingData({a, b}, &owner);
         plan->createProcessingData(library, nullptr);
-        QVERIFY(plan->isDuplicateAudioFilePath(inLibrary));
-        const QString source = _source + "/track.flac";
-        ActingLogger logger(0x8fdd2f00_msg, 1, [&] {
-            QVERIFY(QFile::remove(inLibrary));
-            writeFile(source, "taken");
-        });
+        QVERIFY(plan->duplicateGroups().isEmpty());
+        const AudioFile *first = plan->newAudioFilePaths().firstKey();
+        const AudioFile *second = first == a ? b : a;
+        const QString source = first->stream()->name();
+        const QByteArray cut = readFile(source).left(60);
+        writeFile(source, cut);
+        BufferedLogger logger;
         AddRun run(library, plan, addOptions(true));
         run.start();
         run.wait();
-        QVERIFY(run.result.isEmpty());
+        QCOMPARE(run.result, QList<const AudioFile *>{second});
         QCOMPARE(logger.lastError().id(), 0x916fcebf_msg);
-        const QStringList placed = filesBelow(_root);
+        // The other track has the old name, with its own title.
+        QCOMPARE(mutagenValue(source, "TITLE"), QString(second == a ? "T2" : "T1"));
+        QCOMPARE(Oracle::audioMd5(source), Oracle::audioMd5(Fixtures::path("library/track.flac")));
+        QStringList placed = filesBelow(_root);
+        QCOMPARE(placed.size(), 2);
+        placed.removeOne(QFileInfo(source).filePath().mid(_root.size() + 1));
         QCOMPARE(placed.size(), 1);
         const QString stranded = QDir::toNativeSeparators(_root + "/" + placed.first());
         QVERIFY2(QFileInfo(stranded).fileName().startsWith(QLatin1Char('.')), qPrintable(stranded));
-        QCOMPARE(readFile(source), QByteArray("taken"));
+        QCOMPARE(readFile(stranded), cut);
         QCOMPARE(countOf(logger, 0x3f795503_msg), 1);
         for (const LogEvent &event : logger.events()) {
             if (event.id() == 0x3f795503_msg)
                 QCOMPARE(event.arguments(), (QList<QVariant>{QDir::toNativeSeparators(source), stranded}));
         }
-        QCOMPARE(run.stranded.keys(), QList<const AudioFile *>{flac});
-        QCOMPARE(QDir::toNativeSeparators(run.stranded.value(flac)), stranded);
+        QCOMPARE(run.stranded.keys(), QList<const AudioFile *>{first});
+        QCOMPARE(QDir::toNativeSeparators(run.stranded.value(first)), stranded);
     }
 
     void plannedDuplicateStaysWhenItsKeptFileFails()
@@ -547,6 +558,151 @@ private slots:
         QCOMPARE(run.leftInPlace, QList<const AudioFile *>{mp3});
         QCOMPARE(readFile(_source + "/track.mp3"), readFile(Fixtures::path("library/track.mp3")));
         QCOMPARE(filesBelow(_root), QStringList());
+    }
+
+    // Library tracks renamed onto each other's names, in a chain (T1 becomes T2, T2 becomes T3) or
+    // a swap: a file that the run takes away from its name is no duplicate of the file that gets
+    // the name, whatever the strategy, and every track's audio ends at the name its tags give.
+    void crossingNames_data()
+    {
+        QTest::addColumn<bool>("swap");
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<int>("strategy");
+        for (const bool swap : {false, true}) {
+            for (const bool move : {false, true}) {
+                for (int strategy = 0; strategy <= 3; ++strategy)
+                    QTest::addRow("%s, %s, %d", swap ? "swap" : "chain", move ? "move" : "copy", strategy)
+                        << swap << move << strategy;
+            }
+        }
+    }
+
+    void crossingNames()
+    {
+        QFETCH(bool, swap);
+        QFETCH(bool, move);
+        QFETCH(int, strategy);
+        QObject owner;
+        const QString folder = _root + "/Artists/Band/";
+        const QString shortAudio = "mpeg/cbr128.mp3";
+        const QString longAudio = "mpeg/noxing-12s.mp3";
+        // The larger file comes first by name, the smaller second; which of the two the plan
+        // meets first is its own affair.
+        AudioFile *a = libraryTrack(longAudio, folder + "Band - T1.mp3", {"", "", "Band", "T2", 0, "", false}, &owner);
+        AudioFile *b = libraryTrack(shortAudio, folder + "Band - T2.mp3",
+                                    {"", "", "Band", swap ? "T1" : "T3", 0, "", false}, &owner);
+        QVERIFY(a && b);
+        const QString longMd5 = Oracle::audioMd5(Fixtures::path(longAudio));
+        const QString shortMd5 = Oracle::audioMd5(Fixtures::path(shortAudio));
+        QVERIFY2(!longMd5.isEmpty() && !shortMd5.isEmpty() && longMd5 != shortMd5, qPrintable(Oracle::lastError()));
+        FsMusicLibrary *library = plainLibrary(_root, strategy, &owner);
+        BufferedLogger logger;
+        MusicLibraryProcessingData *plan = nullptr;
+        QList<const AudioFile *> leftInPlace;
+        const QList<const AudioFile *> added = add(library, {a, b}, addOptions(move), &owner, &plan, &leftInPlace);
+        QVERIFY(plan->duplicateGroups().isEmpty());
+        QCOMPARE(added.size(), 2);
+        QVERIFY(leftInPlace.isEmpty());
+        QCOMPARE(logger.lastErrorOrWarning().id(), 0u);
+
+        const QString bName = swap ? "Band - T1.mp3" : "Band - T3.mp3";
+        QStringList expected{"Artists/Band/Band - T2.mp3", "Artists/Band/" + bName};
+        // A copy leaves the first track's source where nothing else was planned.
+        if (!move && !swap)
+            expected << "Artists/Band/Band - T1.mp3";
+        expected.sort();
+        QCOMPARE(filesBelow(_root), expected);
+        QCOMPARE(Oracle::audioMd5(folder + "Band - T2.mp3"), longMd5);
+        QCOMPARE(mutagenValue(folder + "Band - T2.mp3", "TIT2"), QStringLiteral("T2"));
+        QCOMPARE(Oracle::audioMd5(folder + bName), shortMd5);
+        QCOMPARE(mutagenValue(folder + bName, "TIT2"), swap ? QStringLiteral("T1") : QStringLiteral("T3"));
+        if (!move && !swap)
+            QCOMPARE(readFile(folder + "Band - T1.mp3"), readFile(Fixtures::path(longAudio)));
+    }
+
+    // A library whose root is reached through a symbolic link, or a file loaded through one: the
+    // file already in its place is the same file as the one at its planned path, so no duplicate
+    // of itself, and it stays.
+    void fileInPlaceThroughALink_data()
+    {
+        QTest::addColumn<bool>("rootByLink");
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<int>("strategy");
+        for (const bool rootByLink : {true, false}) {
+            for (const bool move : {false, true}) {
+                for (int strategy = 0; strategy <= 3; ++strategy)
+                    QTest::addRow("%s, %s, %d", rootByLink ? "root by the link" : "file by the link",
+                                  move ? "move" : "copy", strategy)
+                        << rootByLink << move << strategy;
+            }
+        }
+    }
+
+    void fileInPlaceThroughALink()
+    {
+        QFETCH(bool, rootByLink);
+        QFETCH(bool, move);
+        QFETCH(int, strategy);
+        QObject owner;
+        const QString link = _source + "/link";
+        QVERIFY(QFile::link(_root, link));
+        const QString name = "/Artists/Artist A/Artist A - Song.mp3";
+        QVERIFY(libraryFixture("library/track.mp3", _root + name, &owner));
+        AudioFile *file = loadedFile((rootByLink ? _root : link) + name, &owner);
+        QVERIFY(file);
+        FsMusicLibrary *library = plainLibrary(rootByLink ? link : _root, strategy, &owner);
+        BufferedLogger logger;
+        MusicLibraryProcessingData *plan = nullptr;
+        QList<const AudioFile *> leftInPlace;
+        const QList<const AudioFile *> added = add(library, {file}, addOptions(move), &owner, &plan, &leftInPlace);
+        QVERIFY(plan->duplicateGroups().isEmpty());
+        QCOMPARE(added, QList<const AudioFile *>{file});
+        QVERIFY(leftInPlace.isEmpty());
+        QCOMPARE(logger.lastErrorOrWarning().id(), 0u);
+        // Nothing is copied, nor moved away and back: the file is where it belongs.
+        QCOMPARE(countOf(logger, 0x669b9269_msg), 0);
+        QCOMPARE(countOf(logger, 0x80057a66_msg), 1);
+        QCOMPARE(filesBelow(_root), QStringList{name.mid(1)});
+        QCOMPARE(Oracle::audioMd5(_root + name), Oracle::audioMd5(Fixtures::path("library/track.mp3")));
+        QVERIFY(QFile::remove(link));
+    }
+
+    // The library's duplicate cannot be put aside (the duplicate folder's name is taken by a plain
+    // file): the new file is not added and is where and as it was, byte for byte.
+    void libraryDuplicateThatCannotGoAside_data()
+    {
+        QTest::addColumn<int>("strategy");
+        QTest::addColumn<bool>("move");
+        for (const int strategy : {1, 2}) {
+            for (const bool move : {false, true})
+                QTest::addRow("%d, %s", strategy, move ? "move" : "copy") << strategy << move;
+        }
+    }
+
+    void libraryDuplicateThatCannotGoAside()
+    {
+        QFETCH(int, strategy);
+        QFETCH(bool, move);
+        QObject owner;
+        const QString inLibrary = _root + "/Artists/Artist A/Artist A - Song.mp3";
+        QVERIFY(libraryFixture("library/track.mp3", inLibrary, &owner));
+        writeFile(_root + "/Duplicates", "a plain file");
+        AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
+        QVERIFY(flac);
+        // Its tag in memory differs from the file's, so a retag would change the file.
+        flac->tag(AudioTagType::All)->setTagValue(TagItemType::Composer, "edited", 0);
+        const QByteArray before = readFile(_source + "/track.flac");
+        FsMusicLibrary *library = plainLibrary(_root, strategy, &owner);
+        BufferedLogger logger;
+        MusicLibraryProcessingData *plan = nullptr;
+        const QList<const AudioFile *> added = add(library, {flac}, addOptions(move), &owner, &plan);
+        QVERIFY(plan->isDuplicateAudioFilePath(inLibrary));
+        QVERIFY(added.isEmpty());
+        QCOMPARE(logger.lastError().id(), 0x916fcebf_msg);
+        QCOMPARE(readFile(_source + "/track.flac"), before);
+        QCOMPARE(readFile(inLibrary), readFile(Fixtures::path("library/track.mp3")));
+        QCOMPARE(readFile(_root + "/Duplicates"), QByteArray("a plain file"));
+        QCOMPARE(filesBelow(_root), (QStringList{"Artists/Artist A/Artist A - Song.mp3", "Duplicates"}));
     }
 
     void cancelBetweenFiles()
