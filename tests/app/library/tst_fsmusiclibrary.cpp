@@ -354,23 +354,44 @@ private slots:
         QCOMPARE(logger.lastError().id(), 0u);
     }
 
+    // The library's file is smaller and has the very name the new file gets; the root may lie
+    // behind a symbolic link, and the file found there is put aside by its own path all the same.
+    void libraryDuplicateAtTheDestinationItself_data()
+    {
+        QTest::addColumn<int>("strategy");
+        QTest::addColumn<bool>("rootByLink");
+        QTest::addColumn<QString>("aside");
+        for (const bool rootByLink : {false, true}) {
+            const char *root = rootByLink ? "root by a link" : "root";
+            QTest::addRow("1, %s", root) << 1 << rootByLink << "Duplicates/Artist A - Song.mp3";
+            QTest::addRow("2, %s", root) << 2 << rootByLink << "Duplicates/Artists/Artist A/Artist A - Song.mp3";
+        }
+    }
+
     void libraryDuplicateAtTheDestinationItself()
     {
+        QFETCH(int, strategy);
+        QFETCH(bool, rootByLink);
+        QFETCH(QString, aside);
         QObject owner;
-        // The library's file is smaller and has the very name the new file gets.
+        const QString link = _source + "/link";
+        QVERIFY(QFile::link(_root, link));
         const QString target = _root + "/Artists/Artist A/Artist A - Song.mp3";
         QVERIFY(libraryFixture("library/track.mp3", target, &owner));
         AudioFile *longer = libraryTrack("mpeg/noxing-12s.mp3", _source + "/long.mp3",
                                          {"", "", "Artist A", "Song", 0, "", false}, &owner);
         QVERIFY(longer);
-        FsMusicLibrary *library = plainLibrary(_root, 1, &owner);
+        FsMusicLibrary *library = plainLibrary(rootByLink ? link : _root, strategy, &owner);
+        BufferedLogger logger;
         const QList<const AudioFile *> added = add(library, {longer}, addOptions(true), &owner);
         QCOMPARE(added.size(), 1);
-        QCOMPARE(filesBelow(_root),
-                 (QStringList{"Artists/Artist A/Artist A - Song.mp3", "Duplicates/Artist A - Song.mp3"}));
+        QCOMPARE(logger.lastErrorOrWarning().id(), 0u);
+        QStringList expected{"Artists/Artist A/Artist A - Song.mp3", aside};
+        expected.sort();
+        QCOMPARE(filesBelow(_root), expected);
         QCOMPARE(Oracle::audioMd5(target), Oracle::audioMd5(Fixtures::path("mpeg/noxing-12s.mp3")));
-        QCOMPARE(readFile(_root + "/Duplicates/Artist A - Song.mp3"),
-                 readFile(Fixtures::path("library/track.mp3")));
+        QCOMPARE(readFile(_root + "/" + aside), readFile(Fixtures::path("library/track.mp3")));
+        QVERIFY(QFile::remove(link));
     }
 
     void takenDestination()
