@@ -99,6 +99,21 @@ private:
     std::function<void()> _step;
 };
 
+// Rows for both values of a flag, each by copy and by move, under each duplicate strategy 0 to 3.
+void addFlagModeAndStrategyRows(const char *flag, const char *whenFalse, const char *whenTrue)
+{
+    QTest::addColumn<bool>(flag);
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<int>("strategy");
+    for (const bool value : {false, true}) {
+        for (const bool move : {false, true}) {
+            for (int strategy = 0; strategy <= 3; ++strategy)
+                QTest::addRow("%s, %s, %d", value ? whenTrue : whenFalse, move ? "move" : "copy", strategy)
+                    << value << move << strategy;
+        }
+    }
+}
+
 int countOf(const BufferedLogger &logger, quint32 id)
 {
     int count = 0;
@@ -134,6 +149,15 @@ private:
         if (leftInPlace)
             *leftInPlace = run.leftInPlace;
         return run.result;
+    }
+
+    // The track in the library as the smaller MP3 at the path, and the larger FLAC of it in the
+    // source folder to add; null when a fixture cannot be copied.
+    AudioFile *flacOverTheLibrarysMp3(const QString &inLibrary, QObject *owner)
+    {
+        if (!libraryFixture("library/track.mp3", inLibrary, owner))
+            return nullptr;
+        return libraryFixture("library/track.flac", _source + "/track.flac", owner);
     }
 
 private slots:
@@ -444,8 +468,7 @@ private slots:
         QFETCH(bool, cutShort);
         QObject owner;
         const QString inLibrary = _root + "/Artists/Artist A/Artist A - Song.mp3";
-        QVERIFY(libraryFixture("library/track.mp3", inLibrary, &owner));
-        AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
+        AudioFile *flac = flacOverTheLibrarysMp3(inLibrary, &owner);
         QVERIFY(flac);
         for (const int strategy : {1, 2, 3}) {
             FsMusicLibrary *library = plainLibrary(_root, strategy, &owner);
@@ -586,16 +609,7 @@ private slots:
     // the name, whatever the strategy, and every track's audio ends at the name its tags give.
     void crossingNames_data()
     {
-        QTest::addColumn<bool>("swap");
-        QTest::addColumn<bool>("move");
-        QTest::addColumn<int>("strategy");
-        for (const bool swap : {false, true}) {
-            for (const bool move : {false, true}) {
-                for (int strategy = 0; strategy <= 3; ++strategy)
-                    QTest::addRow("%s, %s, %d", swap ? "swap" : "chain", move ? "move" : "copy", strategy)
-                        << swap << move << strategy;
-            }
-        }
+        addFlagModeAndStrategyRows("swap", "chain", "swap");
     }
 
     void crossingNames()
@@ -646,17 +660,7 @@ private slots:
     // of itself, and it stays.
     void fileInPlaceThroughALink_data()
     {
-        QTest::addColumn<bool>("rootByLink");
-        QTest::addColumn<bool>("move");
-        QTest::addColumn<int>("strategy");
-        for (const bool rootByLink : {true, false}) {
-            for (const bool move : {false, true}) {
-                for (int strategy = 0; strategy <= 3; ++strategy)
-                    QTest::addRow("%s, %s, %d", rootByLink ? "root by the link" : "file by the link",
-                                  move ? "move" : "copy", strategy)
-                        << rootByLink << move << strategy;
-            }
-        }
+        addFlagModeAndStrategyRows("rootByLink", "file by the link", "root by the link");
     }
 
     void fileInPlaceThroughALink()
@@ -706,10 +710,9 @@ private slots:
         QFETCH(bool, move);
         QObject owner;
         const QString inLibrary = _root + "/Artists/Artist A/Artist A - Song.mp3";
-        QVERIFY(libraryFixture("library/track.mp3", inLibrary, &owner));
-        writeFile(_root + "/Duplicates", "a plain file");
-        AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
+        AudioFile *flac = flacOverTheLibrarysMp3(inLibrary, &owner);
         QVERIFY(flac);
+        writeFile(_root + "/Duplicates", "a plain file");
         // Its tag in memory differs from the file's, so a retag would change the file.
         flac->tag(AudioTagType::All)->setTagValue(TagItemType::Composer, "edited", 0);
         const QByteArray before = readFile(_source + "/track.flac");
