@@ -291,7 +291,16 @@ void FsMusicLibrary::addOne(AddRunState &run, const AudioFile *file)
             Logger::info(0xf6e95883_msg, {fsLibraryNative(fsLibraryPathOf(file))});
             const bool deleting = duplicateResolutionStrategy() == int(DuplicateResolutionStrategy::Delete);
             if (deleting && run.move && paths.contains(kept) && !run.placed.contains(kept)) {
-                run.pendingDeletes.append(qMakePair(file, kept));
+                // Deleted only once the kept file is in place. That one goes first, so that this
+                // one can go now (another planned file may wait for its name); one on its way
+                // already leaves the delete to itself, or to the end of the run.
+                const auto pending = qMakePair(file, kept);
+                run.pendingDeletes.append(pending);
+                addOne(run, kept);
+                if (run.placed.contains(kept) && run.pendingDeletes.removeOne(pending)) {
+                    handlePlannedDuplicate_E(file, plannedPath, true, &strandedAt);
+                    run.result.append(file);
+                }
             } else {
                 if (!handlePlannedDuplicate_E(file, plannedPath, run.move, &strandedAt))
                     stayed(file);
@@ -363,7 +372,7 @@ FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(AddRunState &run, co
     }
     // The library's duplicates go out of the way before the planned file is touched, so that a
     // failure there leaves it as it was; until the file is in place they can still come back.
-    const QList<AsideFile> aside = setLibraryDuplicatesAside_E(libraryDuplicates);
+    QList<AsideFile> aside = setLibraryDuplicatesAside_E(libraryDuplicates);
     if (inPlace) {
         try {
             Logger::info(0x80057a66_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
@@ -400,12 +409,22 @@ FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(AddRunState &run, co
         run.secured.remove(file);
         restoreLibraryDuplicates(aside);
     };
+    // A planned duplicate of this very file at the destination, deleted once the file is in place.
+    int deletedDuplicate = -1;
     try {
         if (occupant) {
             // The file at the destination goes first; its bytes were read before anything is
             // written at its name.
             addOne(run, occupant);
-            if (FileSystem::exists(plannedPath)) {
+            deletedDuplicate = run.pendingDeletes.indexOf(qMakePair(occupant, file));
+            if (deletedDuplicate >= 0 && FileSystem::exists(plannedPath)) {
+                // It waits for this file to be in place: out of the way until then.
+                const QString occupantPath = fsLibraryPathOf(occupant);
+                Logger::info(0xed504a8c_msg, {fsLibraryNative(occupantPath)});
+                const QString hidden = temporaryPath(occupantPath);
+                FileSystem::move_E(occupantPath, hidden, nullptr);
+                aside.append({occupantPath, hidden, true});
+            } else if (FileSystem::exists(plannedPath)) {
                 if (!run.secured.contains(occupant)) {
                     // It stayed where it was (left in place, or its own step failed).
                     takeBack();
@@ -426,6 +445,10 @@ FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(AddRunState &run, co
         throw;
     }
     finishLibraryDuplicates(aside);
+    if (deletedDuplicate >= 0) {
+        run.result.append(occupant);
+        run.pendingDeletes.removeAt(deletedDuplicate);
+    }
     return AddOutcome::Placed;
 }
 

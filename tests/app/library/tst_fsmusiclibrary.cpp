@@ -618,41 +618,65 @@ private slots:
         QFETCH(bool, move);
         QFETCH(int, strategy);
         QObject owner;
-        const QString folder = _root + "/Artists/Band/";
         const QString shortAudio = "mpeg/cbr128.mp3";
         const QString longAudio = "mpeg/noxing-12s.mp3";
-        // The larger file comes first by name, the smaller second; which of the two the plan
-        // meets first is its own affair.
-        AudioFile *a = libraryTrack(longAudio, folder + "Band - T1.mp3", {"", "", "Band", "T2", 0, "", false}, &owner);
-        AudioFile *b = libraryTrack(shortAudio, folder + "Band - T2.mp3",
-                                    {"", "", "Band", swap ? "T1" : "T3", 0, "", false}, &owner);
-        QVERIFY(a && b);
         const QString longMd5 = Oracle::audioMd5(Fixtures::path(longAudio));
         const QString shortMd5 = Oracle::audioMd5(Fixtures::path(shortAudio));
         QVERIFY2(!longMd5.isEmpty() && !shortMd5.isEmpty() && longMd5 != shortMd5, qPrintable(Oracle::lastError()));
+        const QString bTitle = swap ? "T1" : "T3";
+        // Two bands, each with the larger file at T1 and the smaller at T2. The run takes the
+        // files up in the order of their addresses: one band's T1 comes first, the other's T2.
+        QList<const AudioFile *> files;
+        for (const QString &band : {QStringLiteral("Band"), QStringLiteral("Crew")}) {
+            const QString folder = _root + "/Artists/" + band + "/" + band;
+            QList<AudioFile *> as;
+            QList<AudioFile *> bs;
+            const AudioFile *a = nullptr;
+            const AudioFile *b = nullptr;
+            for (int round = 0; round < 8 && !a; ++round) {
+                as << libraryTrack(longAudio, folder + " - T1.mp3", {"", "", band, "T2", 0, "", false}, &owner);
+                bs << libraryTrack(shortAudio, folder + " - T2.mp3", {"", "", band, bTitle, 0, "", false}, &owner);
+                QVERIFY(!as.contains(nullptr) && !bs.contains(nullptr));
+                for (const AudioFile *x : qAsConst(as)) {
+                    for (const AudioFile *y : qAsConst(bs)) {
+                        if (!a && std::less<const AudioFile *>()(x, y) == (band == "Band")) {
+                            a = x;
+                            b = y;
+                        }
+                    }
+                }
+            }
+            QVERIFY(a && b);
+            files << a << b;
+        }
         FsMusicLibrary *library = plainLibrary(_root, strategy, &owner);
         BufferedLogger logger;
-        MusicLibraryProcessingData *plan = nullptr;
-        QList<const AudioFile *> leftInPlace;
-        const QList<const AudioFile *> added = add(library, {a, b}, addOptions(move), &owner, &plan, &leftInPlace);
+        auto *plan = new MusicLibraryProcessingData(files, &owner);
+        plan->createProcessingData(library, nullptr);
         QVERIFY(plan->duplicateGroups().isEmpty());
-        QCOMPARE(added.size(), 2);
-        QVERIFY(leftInPlace.isEmpty());
+        AddRun run(library, plan, addOptions(move));
+        run.start();
+        run.wait();
+        QCOMPARE(run.result.size(), 4);
+        QVERIFY(run.leftInPlace.isEmpty());
         QCOMPARE(logger.lastErrorOrWarning().id(), 0u);
 
-        const QString bName = swap ? "Band - T1.mp3" : "Band - T3.mp3";
-        QStringList expected{"Artists/Band/Band - T2.mp3", "Artists/Band/" + bName};
-        // A copy leaves the first track's source where nothing else was planned.
-        if (!move && !swap)
-            expected << "Artists/Band/Band - T1.mp3";
+        QStringList expected;
+        for (const QString &band : {QStringLiteral("Band"), QStringLiteral("Crew")}) {
+            const QString folder = _root + "/Artists/" + band + "/" + band;
+            expected << "Artists/" + band + "/" + band + " - T2.mp3" << "Artists/" + band + "/" + band + " - " + bTitle + ".mp3";
+            QCOMPARE(Oracle::audioMd5(folder + " - T2.mp3"), longMd5);
+            QCOMPARE(mutagenValue(folder + " - T2.mp3", "TIT2"), QStringLiteral("T2"));
+            QCOMPARE(Oracle::audioMd5(folder + " - " + bTitle + ".mp3"), shortMd5);
+            QCOMPARE(mutagenValue(folder + " - " + bTitle + ".mp3", "TIT2"), bTitle);
+            // A copy leaves the first track's source where nothing else was planned.
+            if (!move && !swap) {
+                expected << "Artists/" + band + "/" + band + " - T1.mp3";
+                QCOMPARE(readFile(folder + " - T1.mp3"), readFile(Fixtures::path(longAudio)));
+            }
+        }
         expected.sort();
         QCOMPARE(filesBelow(_root), expected);
-        QCOMPARE(Oracle::audioMd5(folder + "Band - T2.mp3"), longMd5);
-        QCOMPARE(mutagenValue(folder + "Band - T2.mp3", "TIT2"), QStringLiteral("T2"));
-        QCOMPARE(Oracle::audioMd5(folder + bName), shortMd5);
-        QCOMPARE(mutagenValue(folder + bName, "TIT2"), swap ? QStringLiteral("T1") : QStringLiteral("T3"));
-        if (!move && !swap)
-            QCOMPARE(readFile(folder + "Band - T1.mp3"), readFile(Fixtures::path(longAudio)));
     }
 
     // A library whose root is reached through a symbolic link, or a file loaded through one: the
@@ -727,6 +751,63 @@ private slots:
         QCOMPARE(readFile(inLibrary), readFile(Fixtures::path("library/track.mp3")));
         QCOMPARE(readFile(_root + "/Duplicates"), QByteArray("a plain file"));
         QCOMPARE(filesBelow(_root), (QStringList{"Artists/Artist A/Artist A - Song.mp3", "Duplicates"}));
+    }
+
+    // A library track retitled onto a name where a larger file of it arrives, so that it is a
+    // duplicate to delete, while a new track takes its old name: the file kept instead goes first,
+    // then the duplicate, and the new track finds its name free.
+    void duplicateToDeleteGivesUpItsName()
+    {
+        QObject owner;
+        const QString folder = _root + "/Artists/Artist A/";
+        AudioFile *retitled = libraryTrack("library/track.mp3", folder + "Artist A - Song.mp3",
+                                           {"", "", "Artist A", "Other", 0, "", false}, &owner);
+        AudioFile *first = libraryTrack("mpeg/noxing-12s.mp3", _source + "/1.mp3", {"", "", "Artist A", "", 0, "", false},
+                                        &owner);
+        AudioFile *second = libraryTrack("mpeg/noxing-12s.mp3", _source + "/2.mp3",
+                                         {"", "", "Artist A", "", 0, "", false}, &owner);
+        QVERIFY(retitled && first && second);
+        // The run takes the files up in the order of their addresses: the new track comes before
+        // the file kept over the retitled one.
+        AudioFile *song = std::less<AudioFile *>()(first, second) ? first : second;
+        AudioFile *larger = song == first ? second : first;
+        song->tag(AudioTagType::All)->setTagValue(TagItemType::Title, "Song", 0);
+        larger->tag(AudioTagType::All)->setTagValue(TagItemType::Title, "Other", 0);
+        FsMusicLibrary *library = plainLibrary(_root, int(DuplicateResolutionStrategy::Delete), &owner);
+        BufferedLogger logger;
+        MusicLibraryProcessingData *plan = nullptr;
+        const QList<const AudioFile *> added = add(library, {song, retitled, larger}, addOptions(true), &owner, &plan);
+        QVERIFY(plan->isDuplicateAudioFile(retitled));
+        QCOMPARE(added.size(), 3);
+        QCOMPARE(logger.lastErrorOrWarning().id(), 0u);
+        QCOMPARE(filesBelow(_root), (QStringList{"Artists/Artist A/Artist A - Other.mp3",
+                                                 "Artists/Artist A/Artist A - Song.mp3"}));
+        QCOMPARE(mutagenValue(folder + "Artist A - Song.mp3", "TIT2"), QStringLiteral("Song"));
+        QCOMPARE(Oracle::audioMd5(folder + "Artist A - Song.mp3"), Oracle::audioMd5(Fixtures::path("mpeg/noxing-12s.mp3")));
+        QCOMPARE(filesBelow(_source), QStringList());
+    }
+
+    // A library track in its place and a larger new file of the same name, deleting duplicates:
+    // the library's file gives up its name to the new one, and goes.
+    void duplicateToDeleteInPlace()
+    {
+        QObject owner;
+        const QString target = _root + "/Artists/Artist A/Artist A - Song.mp3";
+        AudioFile *inPlace = libraryTrack("library/track.mp3", target, {"", "", "Artist A", "Song", 0, "", false},
+                                          &owner);
+        AudioFile *larger = libraryTrack("mpeg/noxing-12s.mp3", _source + "/new.mp3",
+                                         {"", "", "Artist A", "Song", 0, "", false}, &owner);
+        QVERIFY(inPlace && larger);
+        FsMusicLibrary *library = plainLibrary(_root, int(DuplicateResolutionStrategy::Delete), &owner);
+        BufferedLogger logger;
+        MusicLibraryProcessingData *plan = nullptr;
+        const QList<const AudioFile *> added = add(library, {inPlace, larger}, addOptions(true), &owner, &plan);
+        QVERIFY(plan->isDuplicateAudioFile(inPlace));
+        QCOMPARE(added.size(), 2);
+        QCOMPARE(logger.lastErrorOrWarning().id(), 0u);
+        QCOMPARE(filesBelow(_root), QStringList{"Artists/Artist A/Artist A - Song.mp3"});
+        QCOMPARE(Oracle::audioMd5(target), Oracle::audioMd5(Fixtures::path("mpeg/noxing-12s.mp3")));
+        QCOMPARE(filesBelow(_source), QStringList());
     }
 
     void cancelBetweenFiles()
