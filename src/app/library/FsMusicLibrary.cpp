@@ -410,21 +410,24 @@ FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(AddRunState &run, co
         restoreLibraryDuplicates(aside);
     };
     // A planned duplicate of this very file at the destination, deleted once the file is in place.
-    int deletedDuplicate = -1;
+    const auto deletedDuplicate = qMakePair(occupant, file);
+    bool deletesDuplicate = false;
     try {
         if (occupant) {
             // The file at the destination goes first; its bytes were read before anything is
             // written at its name.
             addOne(run, occupant);
-            deletedDuplicate = run.pendingDeletes.indexOf(qMakePair(occupant, file));
-            if (deletedDuplicate >= 0 && FileSystem::exists(plannedPath)) {
+            if (!FileSystem::exists(plannedPath)) {
+                // It has left.
+            } else if (run.pendingDeletes.contains(deletedDuplicate)) {
                 // It waits for this file to be in place: out of the way until then.
                 const QString occupantPath = fsLibraryPathOf(occupant);
                 Logger::info(0xed504a8c_msg, {fsLibraryNative(occupantPath)});
                 const QString hidden = temporaryPath(occupantPath);
                 FileSystem::move_E(occupantPath, hidden, nullptr);
                 aside.append({occupantPath, hidden, true});
-            } else if (FileSystem::exists(plannedPath)) {
+                deletesDuplicate = true;
+            } else {
                 if (!run.secured.contains(occupant)) {
                     // It stayed where it was (left in place, or its own step failed).
                     takeBack();
@@ -445,9 +448,9 @@ FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(AddRunState &run, co
         throw;
     }
     finishLibraryDuplicates(aside);
-    if (deletedDuplicate >= 0) {
+    if (deletesDuplicate) {
         run.result.append(occupant);
-        run.pendingDeletes.removeAt(deletedDuplicate);
+        run.pendingDeletes.removeOne(deletedDuplicate);
     }
     return AddOutcome::Placed;
 }
