@@ -149,6 +149,8 @@ struct FsMusicLibrary::AddRunState
     QSet<const AudioFile *> secured;
     // Planned files whose source another planned file took over: there is no way back there.
     QSet<const AudioFile *> superseded;
+    // The planned paths, as files: a copy whose source is among them may be the only one left.
+    QSet<QString> destinations;
     // Planned files that now sit at their destination.
     QSet<const AudioFile *> placed;
     // Planned duplicates to delete once the file kept instead is in place.
@@ -197,8 +199,10 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
     run.move = options.move;
     run.leftInPlace = leftInPlace;
     run.stranded = stranded;
-    for (auto it = paths.cbegin(); it != paths.cend(); ++it)
+    for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
         run.bySource.insert(MusicLibraryProcessingData::fileKey(fsLibraryPathOf(it.key())), it.key());
+        run.destinations.insert(MusicLibraryProcessingData::fileKey(it.value()));
+    }
     for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
         const int before = run.started.size();
         addOne(run, it.key());
@@ -439,9 +443,10 @@ FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(AddRunState &run, co
                 run.superseded.insert(occupant);
             }
         }
-        // A copy is ours until it is renamed into place, unless its source is gone; a moved file
-        // is the user's only one.
-        retag_E(temporary, file, !run.move && !run.superseded.contains(file));
+        // A copy is ours until it is renamed into place, unless another planned file takes its
+        // source's name; a moved file is the user's only one.
+        const bool sourceStays = !run.destinations.contains(MusicLibraryProcessingData::fileKey(path));
+        retag_E(temporary, file, !run.move && sourceStays);
         FileSystem::move_E(temporary, plannedPath, nullptr);
     } catch (const Exception &) {
         takeBack();

@@ -664,14 +664,15 @@ private slots:
         QStringList expected;
         for (const QString &band : {QStringLiteral("Band"), QStringLiteral("Crew")}) {
             const QString folder = _root + "/Artists/" + band + "/" + band;
-            expected << "Artists/" + band + "/" + band + " - T2.mp3" << "Artists/" + band + "/" + band + " - " + bTitle + ".mp3";
+            const QString inLibrary = "Artists/" + band + "/" + band;
+            expected << inLibrary + " - T2.mp3" << inLibrary + " - " + bTitle + ".mp3";
             QCOMPARE(Oracle::audioMd5(folder + " - T2.mp3"), longMd5);
             QCOMPARE(mutagenValue(folder + " - T2.mp3", "TIT2"), QStringLiteral("T2"));
             QCOMPARE(Oracle::audioMd5(folder + " - " + bTitle + ".mp3"), shortMd5);
             QCOMPARE(mutagenValue(folder + " - " + bTitle + ".mp3", "TIT2"), bTitle);
             // A copy leaves the first track's source where nothing else was planned.
             if (!move && !swap) {
-                expected << "Artists/" + band + "/" + band + " - T1.mp3";
+                expected << inLibrary + " - T1.mp3";
                 QCOMPARE(readFile(folder + " - T1.mp3"), readFile(Fixtures::path(longAudio)));
             }
         }
@@ -762,8 +763,8 @@ private slots:
         const QString folder = _root + "/Artists/Artist A/";
         AudioFile *retitled = libraryTrack("library/track.mp3", folder + "Artist A - Song.mp3",
                                            {"", "", "Artist A", "Other", 0, "", false}, &owner);
-        AudioFile *first = libraryTrack("mpeg/noxing-12s.mp3", _source + "/1.mp3", {"", "", "Artist A", "", 0, "", false},
-                                        &owner);
+        AudioFile *first = libraryTrack("mpeg/noxing-12s.mp3", _source + "/1.mp3",
+                                        {"", "", "Artist A", "", 0, "", false}, &owner);
         AudioFile *second = libraryTrack("mpeg/noxing-12s.mp3", _source + "/2.mp3",
                                          {"", "", "Artist A", "", 0, "", false}, &owner);
         QVERIFY(retitled && first && second);
@@ -783,7 +784,8 @@ private slots:
         QCOMPARE(filesBelow(_root), (QStringList{"Artists/Artist A/Artist A - Other.mp3",
                                                  "Artists/Artist A/Artist A - Song.mp3"}));
         QCOMPARE(mutagenValue(folder + "Artist A - Song.mp3", "TIT2"), QStringLiteral("Song"));
-        QCOMPARE(Oracle::audioMd5(folder + "Artist A - Song.mp3"), Oracle::audioMd5(Fixtures::path("mpeg/noxing-12s.mp3")));
+        QCOMPARE(Oracle::audioMd5(folder + "Artist A - Song.mp3"),
+                 Oracle::audioMd5(Fixtures::path("mpeg/noxing-12s.mp3")));
         QCOMPARE(filesBelow(_source), QStringList());
     }
 
