@@ -151,13 +151,13 @@ private:
         return run.result;
     }
 
-    // The track in the library as the smaller MP3 at the path, and the larger FLAC of it in the
-    // source folder to add; null when a fixture cannot be copied.
-    AudioFile *flacOverTheLibrarysMp3(const QString &inLibrary, QObject *owner)
+    // The track in the library as the smaller MP3 at the path, and the larger FLAC of it to add
+    // at the other path; null when a fixture cannot be copied.
+    AudioFile *flacOverTheLibrarysMp3(const QString &inLibrary, const QString &flac, QObject *owner)
     {
         if (!libraryFixture("library/track.mp3", inLibrary, owner))
             return nullptr;
-        return libraryFixture("library/track.flac", _source + "/track.flac", owner);
+        return libraryFixture("library/track.flac", flac, owner);
     }
 
 private slots:
@@ -468,7 +468,7 @@ private slots:
         QFETCH(bool, cutShort);
         QObject owner;
         const QString inLibrary = _root + "/Artists/Artist A/Artist A - Song.mp3";
-        AudioFile *flac = flacOverTheLibrarysMp3(inLibrary, &owner);
+        AudioFile *flac = flacOverTheLibrarysMp3(inLibrary, _source + "/track.flac", &owner);
         QVERIFY(flac);
         for (const int strategy : {1, 2, 3}) {
             FsMusicLibrary *library = plainLibrary(_root, strategy, &owner);
@@ -718,14 +718,17 @@ private slots:
     }
 
     // The library's duplicate cannot be put aside (the duplicate folder's name is taken by a plain
-    // file): the new file is not added and is where and as it was, byte for byte.
+    // file): the new file, also one already in its place, is not added and is where and as it
+    // was, byte for byte.
     void libraryDuplicateThatCannotGoAside_data()
     {
         QTest::addColumn<int>("strategy");
         QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("inPlace");
         for (const int strategy : {1, 2}) {
             for (const bool move : {false, true})
-                QTest::addRow("%d, %s", strategy, move ? "move" : "copy") << strategy << move;
+                QTest::addRow("%d, %s", strategy, move ? "move" : "copy") << strategy << move << false;
+            QTest::addRow("%d, in place", strategy) << strategy << true << true;
         }
     }
 
@@ -733,14 +736,16 @@ private slots:
     {
         QFETCH(int, strategy);
         QFETCH(bool, move);
+        QFETCH(bool, inPlace);
         QObject owner;
         const QString inLibrary = _root + "/Artists/Artist A/Artist A - Song.mp3";
-        AudioFile *flac = flacOverTheLibrarysMp3(inLibrary, &owner);
+        const QString flacPath = inPlace ? _root + "/Artists/Artist A/Artist A - Song.flac" : _source + "/track.flac";
+        AudioFile *flac = flacOverTheLibrarysMp3(inLibrary, flacPath, &owner);
         QVERIFY(flac);
         writeFile(_root + "/Duplicates", "a plain file");
         // Its tag in memory differs from the file's, so a retag would change the file.
         flac->tag(AudioTagType::All)->setTagValue(TagItemType::Composer, "edited", 0);
-        const QByteArray before = readFile(_source + "/track.flac");
+        const QByteArray before = readFile(flacPath);
         FsMusicLibrary *library = plainLibrary(_root, strategy, &owner);
         BufferedLogger logger;
         MusicLibraryProcessingData *plan = nullptr;
@@ -748,10 +753,14 @@ private slots:
         QVERIFY(plan->isDuplicateAudioFilePath(inLibrary));
         QVERIFY(added.isEmpty());
         QCOMPARE(logger.lastError().id(), 0x916fcebf_msg);
-        QCOMPARE(readFile(_source + "/track.flac"), before);
+        QCOMPARE(readFile(flacPath), before);
         QCOMPARE(readFile(inLibrary), readFile(Fixtures::path("library/track.mp3")));
         QCOMPARE(readFile(_root + "/Duplicates"), QByteArray("a plain file"));
-        QCOMPARE(filesBelow(_root), (QStringList{"Artists/Artist A/Artist A - Song.mp3", "Duplicates"}));
+        QStringList expected{"Artists/Artist A/Artist A - Song.mp3", "Duplicates"};
+        if (inPlace)
+            expected << "Artists/Artist A/Artist A - Song.flac";
+        expected.sort();
+        QCOMPARE(filesBelow(_root), expected);
     }
 
     // A library track retitled onto a name where a larger file of it arrives, so that it is a
