@@ -131,6 +131,41 @@ QString FsMusicLibrary::temporaryPath(const QString &destination)
     }
 }
 
+// What one add run knows while it goes through the planned files.
+struct FsMusicLibrary::AddRunState
+{
+    const MusicLibraryProcessingData *data = nullptr;
+    bool move = false;
+    QList<const AudioFile *> result;
+    QList<const AudioFile *> *leftInPlace = nullptr;
+    QHash<const AudioFile *, QString> *stranded = nullptr;
+    // The planned files by where they are now, as files: one of them may sit at another one's
+    // destination (names that cross) and leave it in this run.
+    QHash<QString, const AudioFile *> bySource;
+    // The planned files the run has taken up, done or still going.
+    QSet<const AudioFile *> started;
+    // Planned files whose bytes are safe away from their source (at a temporary name, placed, or
+    // copied into the duplicate folder): a copy run may write another file onto such a source.
+    QSet<const AudioFile *> secured;
+    // Planned files whose source another planned file took over: there is no way back there.
+    QSet<const AudioFile *> superseded;
+    // The planned paths, as files: a copy whose source is among them may be the only one left.
+    QSet<QString> destinations;
+    // Planned files that now sit at their destination.
+    QSet<const AudioFile *> placed;
+    // Planned duplicates to delete once the file kept instead is in place.
+    QList<QPair<const AudioFile *, const AudioFile *>> pendingDeletes;
+};
+
+// A library duplicate out of the way of a planned file: where it was and where it is now.
+struct FsMusicLibrary::AsideFile
+{
+    QString path;
+    QString now;
+    // Only out of the way until the planned file is in place; then it goes.
+    bool deleting = false;
+};
+
 QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingData *data,
                                                   const AddFileOptions &options, CombinedProgressObject *progress,
                                                   QList<const AudioFile *> *leftInPlace,
@@ -139,16 +174,6 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
 {
     if (relatedFilesFailed)
         *relatedFilesFailed = 0;
-    const auto stayed = [leftInPlace](const AudioFile *file) {
-        if (leftInPlace)
-            leftInPlace->append(file);
-    };
-    // A planned file whose step failed: logged, and noted with where it lies when it could not go back.
-    const auto failed = [stranded](const AudioFile *file, const QString &plannedPath, const QString &strandedAt) {
-        Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(file)), fsLibraryFolderOf(plannedPath)});
-        if (stranded && !strandedAt.isEmpty())
-            stranded->insert(file, strandedAt);
-    };
     QObject owner;
     auto *filesProgress = new LinearProgressObject(&owner);
     auto *relatedProgress = new LinearProgressObject(&owner);
@@ -169,59 +194,37 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
 
     const QMap<const AudioFile *, QString> &paths = data->newAudioFilePaths();
     filesProgress->setTargetValue(paths.size());
-    QList<const AudioFile *> result;
-    // Planned files that now sit at their destination.
-    QSet<const AudioFile *> placed;
-    // Planned duplicates to delete once the file kept instead is in place.
-    QList<QPair<const AudioFile *, const AudioFile *>> pendingDeletes;
-    const bool deleting = duplicateResolutionStrategy() == int(DuplicateResolutionStrategy::Delete);
+    AddRunState run;
+    run.data = data;
+    run.move = options.move;
+    run.leftInPlace = leftInPlace;
+    run.stranded = stranded;
     for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
-        const AudioFile *file = it.key();
-        QString strandedAt;
-        try {
-            if (const AudioFile *kept = fsLibraryKeptInstead(data, file)) {
-                Logger::info(0xf6e95883_msg, {fsLibraryNative(fsLibraryPathOf(file))});
-                if (deleting && options.move && paths.contains(kept) && !placed.contains(kept))
-                    pendingDeletes.append(qMakePair(file, kept));
-                else {
-                    if (!handlePlannedDuplicate_E(file, it.value(), options.move, &strandedAt))
-                        stayed(file);
-                    result.append(file);
-                }
-            } else {
-                switch (addPlannedFile_E(data, file, it.value(), options.move, &strandedAt)) {
-                case AddOutcome::Placed:
-                    placed.insert(file);
-                    result.append(file);
-                    break;
-                case AddOutcome::LeftInPlace:
-                    stayed(file);
-                    result.append(file);
-                    break;
-                case AddOutcome::DestinationTaken:
-                    break;
-                }
-            }
-        } catch (const Exception &) {
-            failed(file, it.value(), strandedAt);
-        }
-        if (canceled(filesProgress))
-            return result;
-        filesProgress->increaseCurrentValue(1);
+        run.bySource.insert(MusicLibraryProcessingData::fileKey(fsLibraryPathOf(it.key())), it.key());
+        run.destinations.insert(MusicLibraryProcessingData::fileKey(it.value()));
     }
-    for (const auto &pending : qAsConst(pendingDeletes)) {
+    for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
+        const int before = run.started.size();
+        addOne(run, it.key());
+        if (canceled(filesProgress))
+            return run.result;
+        // A file whose destination another planned file held brought that one along.
+        filesProgress->increaseCurrentValue(run.started.size() - before);
+    }
+    for (const auto &pending : qAsConst(run.pendingDeletes)) {
         // A duplicate whose kept file did not get into place stays where it is.
         QString strandedAt;
         try {
-            if (placed.contains(pending.second))
+            if (run.placed.contains(pending.second))
                 handlePlannedDuplicate_E(pending.first, paths.value(pending.first), true, &strandedAt);
-            else
-                stayed(pending.first);
-            result.append(pending.first);
+            else if (leftInPlace)
+                leftInPlace->append(pending.first);
+            run.result.append(pending.first);
         } catch (const Exception &) {
-            failed(pending.first, paths.value(pending.first), strandedAt);
+            failed(run, pending.first, strandedAt);
         }
     }
+    const QList<const AudioFile *> result = run.result;
 
     if (options.includeRelatedFiles) {
         const QMap<QString, QString> &related = data->relatedFilePaths();
@@ -267,30 +270,99 @@ QList<const AudioFile *> FsMusicLibrary::addFiles(const MusicLibraryProcessingDa
     return result;
 }
 
-FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(const MusicLibraryProcessingData *data,
-                                                            const AudioFile *file, const QString &plannedPath,
-                                                            bool move, QString *strandedAt)
+void FsMusicLibrary::failed(AddRunState &run, const AudioFile *file, const QString &strandedAt)
+{
+    const QString plannedPath = run.data->newAudioFilePaths().value(file);
+    Logger::error(0x916fcebf_msg, {fsLibraryNative(fsLibraryPathOf(file)), fsLibraryFolderOf(plannedPath)});
+    if (run.stranded && !strandedAt.isEmpty())
+        run.stranded->insert(file, strandedAt);
+}
+
+void FsMusicLibrary::addOne(AddRunState &run, const AudioFile *file)
+{
+    if (run.started.contains(file))
+        return;
+    run.started.insert(file);
+    const QMap<const AudioFile *, QString> &paths = run.data->newAudioFilePaths();
+    const QString plannedPath = paths.value(file);
+    const auto stayed = [&run](const AudioFile *staying) {
+        if (run.leftInPlace)
+            run.leftInPlace->append(staying);
+    };
+    QString strandedAt;
+    try {
+        if (const AudioFile *kept = fsLibraryKeptInstead(run.data, file)) {
+            Logger::info(0xf6e95883_msg, {fsLibraryNative(fsLibraryPathOf(file))});
+            const bool deleting = duplicateResolutionStrategy() == int(DuplicateResolutionStrategy::Delete);
+            if (deleting && run.move && paths.contains(kept) && !run.placed.contains(kept)) {
+                // Deleted only once the kept file is in place. That one goes first, so that this
+                // one can go now (another planned file may wait for its name); one on its way
+                // already leaves the delete to itself, or to the end of the run.
+                const auto pending = qMakePair(file, kept);
+                run.pendingDeletes.append(pending);
+                addOne(run, kept);
+                if (run.placed.contains(kept) && run.pendingDeletes.removeOne(pending)) {
+                    handlePlannedDuplicate_E(file, plannedPath, true, &strandedAt);
+                    run.result.append(file);
+                }
+            } else {
+                if (!handlePlannedDuplicate_E(file, plannedPath, run.move, &strandedAt))
+                    stayed(file);
+                else if (!run.move)
+                    run.secured.insert(file);
+                run.result.append(file);
+            }
+        } else {
+            switch (addPlannedFile_E(run, file, plannedPath, &strandedAt)) {
+            case AddOutcome::Placed:
+                run.placed.insert(file);
+                run.secured.insert(file);
+                run.result.append(file);
+                break;
+            case AddOutcome::LeftInPlace:
+                stayed(file);
+                run.result.append(file);
+                break;
+            case AddOutcome::DestinationTaken:
+                if (run.stranded && !strandedAt.isEmpty())
+                    run.stranded->insert(file, strandedAt);
+                break;
+            }
+        }
+    } catch (const Exception &) {
+        failed(run, file, strandedAt);
+    }
+}
+
+FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(AddRunState &run, const AudioFile *file,
+                                                            const QString &plannedPath, QString *strandedAt)
 {
     const QString path = fsLibraryPathOf(file);
     const int strategy = duplicateResolutionStrategy();
     QList<const AudioFile *> libraryDuplicates;
-    for (const AudioFile *other : data->duplicateFilesOf(file)) {
-        if (!data->newAudioFilePaths().contains(other))
+    for (const AudioFile *other : run.data->duplicateFilesOf(file)) {
+        if (!run.data->newAudioFilePaths().contains(other))
             libraryDuplicates.append(other);
     }
     if (!libraryDuplicates.isEmpty() && strategy == int(DuplicateResolutionStrategy::LeaveInPlace)) {
         Logger::info(0x8fdd2f00_msg, {fsLibraryNative(fsLibraryPathOf(libraryDuplicates.first()))});
         return AddOutcome::LeftInPlace;
     }
-    // Library duplicates that give up their place: one of them may sit at the destination itself.
-    const bool duplicatesLeave = strategy >= int(DuplicateResolutionStrategy::MoveToDuplicateFolder)
-                                 && strategy <= int(DuplicateResolutionStrategy::Delete);
-    const bool inPlace = fsLibrarySamePath(path, plannedPath);
-    if (!inPlace && FileSystem::exists(plannedPath)) {
+    // Paths compare as the files they name, whatever links lead to the root.
+    const QString plannedKey = MusicLibraryProcessingData::fileKey(plannedPath);
+    const bool samePathText = fsLibrarySamePath(path, plannedPath);
+    const bool inPlace = samePathText || MusicLibraryProcessingData::fileKey(path) == plannedKey;
+    // A planned file that sits at the destination now and goes to its own destination in this run.
+    const AudioFile *occupant = inPlace ? nullptr : run.bySource.value(plannedKey);
+    if (!inPlace && !occupant && FileSystem::exists(plannedPath)) {
+        // Library duplicates that give up their place: one of them may sit at the destination itself.
+        const bool duplicatesLeave = strategy >= int(DuplicateResolutionStrategy::MoveToDuplicateFolder)
+                                     && strategy <= int(DuplicateResolutionStrategy::Delete);
         const bool freed = duplicatesLeave && std::any_of(libraryDuplicates.cbegin(), libraryDuplicates.cend(),
-                                                          [&plannedPath](const AudioFile *other) {
-                                                              return fsLibrarySamePath(fsLibraryPathOf(other),
-                                                                                       plannedPath);
+                                                          [&plannedKey](const AudioFile *other) {
+                                                              return MusicLibraryProcessingData::fileKey(
+                                                                         fsLibraryPathOf(other))
+                                                                     == plannedKey;
                                                           });
         if (!freed) {
             Logger::warning(0xbeb0e8c6_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
@@ -302,38 +374,151 @@ FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(const MusicLibraryPr
         Logger::info(0xf485a30f_msg, {fsLibraryNative(folder)});
         FileSystem::createDir_E(folder);
     }
+    // The library's duplicates go out of the way before the planned file is touched, so that a
+    // failure there leaves it as it was; until the file is in place they can still come back.
+    QList<AsideFile> aside = setLibraryDuplicatesAside_E(libraryDuplicates);
     if (inPlace) {
-        Logger::info(0x80057a66_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
-        FileSystem::move_E(path, plannedPath, nullptr);
-        retag_E(plannedPath, file);
-        for (const AudioFile *other : qAsConst(libraryDuplicates)) {
-            Logger::info(0x8fdd2f00_msg, {fsLibraryNative(fsLibraryPathOf(other))});
-            handleLibraryDuplicate_E(other);
+        try {
+            Logger::info(0x80057a66_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
+            // Another path to the same file only through a link is no rename.
+            if (samePathText)
+                FileSystem::move_E(path, plannedPath, nullptr);
+            retag_E(plannedPath, file);
+        } catch (const Exception &) {
+            restoreLibraryDuplicates(aside);
+            throw;
         }
+        finishLibraryDuplicates(aside);
         return AddOutcome::Placed;
     }
 
     const QString temporary = temporaryPath(plannedPath);
-    if (move) {
-        Logger::info(0x80057a66_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
-        FileSystem::move_E(path, temporary, nullptr);
-    } else {
-        Logger::info(0x669b9269_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
-        FileSystem::copy_E(path, temporary, nullptr);
-    }
     try {
-        // A copy is ours until it is renamed into place; a moved file is the user's only one.
-        retag_E(temporary, file, !move);
-        for (const AudioFile *other : qAsConst(libraryDuplicates)) {
-            Logger::info(0x8fdd2f00_msg, {fsLibraryNative(fsLibraryPathOf(other))});
-            handleLibraryDuplicate_E(other);
+        if (run.move) {
+            Logger::info(0x80057a66_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
+            FileSystem::move_E(path, temporary, nullptr);
+        } else {
+            Logger::info(0x669b9269_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
+            FileSystem::copy_E(path, temporary, nullptr);
         }
-        FileSystem::move_E(temporary, plannedPath, nullptr);
     } catch (const Exception &) {
-        fsLibraryTakeBack(temporary, path, move, strandedAt);
+        restoreLibraryDuplicates(aside);
         throw;
     }
+    run.secured.insert(file);
+    // Undoes what was done for the file; a moved file, or one whose source another file took
+    // over, goes back (or is stranded, and said where), a copy goes.
+    const auto takeBack = [&] {
+        fsLibraryTakeBack(temporary, path, run.move || run.superseded.contains(file), strandedAt);
+        run.secured.remove(file);
+        restoreLibraryDuplicates(aside);
+    };
+    // A planned duplicate of this very file at the destination, deleted once the file is in place.
+    const auto deletedDuplicate = qMakePair(occupant, file);
+    bool deletesDuplicate = false;
+    try {
+        if (occupant) {
+            // The file at the destination goes first; its bytes were read before anything is
+            // written at its name.
+            addOne(run, occupant);
+            if (!FileSystem::exists(plannedPath)) {
+                // It has left.
+            } else if (run.pendingDeletes.contains(deletedDuplicate)) {
+                // It waits for this file to be in place: out of the way until then.
+                const QString occupantPath = fsLibraryPathOf(occupant);
+                Logger::info(0xed504a8c_msg, {fsLibraryNative(occupantPath)});
+                const QString hidden = temporaryPath(occupantPath);
+                FileSystem::move_E(occupantPath, hidden, nullptr);
+                aside.append({occupantPath, hidden, true});
+                deletesDuplicate = true;
+            } else {
+                if (!run.secured.contains(occupant)) {
+                    // It stayed where it was (left in place, or its own step failed).
+                    takeBack();
+                    Logger::warning(0xbeb0e8c6_msg, {fsLibraryNative(path), fsLibraryNative(plannedPath)});
+                    return AddOutcome::DestinationTaken;
+                }
+                // A copy run has the occupant's bytes elsewhere already: its old name is ours.
+                FileSystem::remove_E(plannedPath, nullptr);
+                run.superseded.insert(occupant);
+            }
+        }
+        // A copy is ours until it is renamed into place, unless another planned file takes its
+        // source's name; a moved file is the user's only one.
+        const bool sourceStays = !run.destinations.contains(MusicLibraryProcessingData::fileKey(path));
+        retag_E(temporary, file, !run.move && sourceStays);
+        FileSystem::move_E(temporary, plannedPath, nullptr);
+    } catch (const Exception &) {
+        takeBack();
+        throw;
+    }
+    finishLibraryDuplicates(aside);
+    if (deletesDuplicate) {
+        run.result.append(occupant);
+        run.pendingDeletes.removeOne(deletedDuplicate);
+    }
     return AddOutcome::Placed;
+}
+
+QList<FsMusicLibrary::AsideFile> FsMusicLibrary::setLibraryDuplicatesAside_E(const QList<const AudioFile *> &files)
+{
+    QList<AsideFile> aside;
+    // Relative to the root as the files' own paths name it, which may be through no link.
+    const QString canonicalRoot = QFileInfo(rootPath()).canonicalFilePath();
+    const QString root = canonicalRoot.isEmpty() ? rootPath() : canonicalRoot;
+    try {
+        for (const AudioFile *file : files) {
+            const QString path = fsLibraryPathOf(file);
+            Logger::info(0x8fdd2f00_msg, {fsLibraryNative(path)});
+            switch (DuplicateResolutionStrategy(duplicateResolutionStrategy())) {
+            case DuplicateResolutionStrategy::MoveToDuplicateFolder:
+                aside.append({path, putIntoDuplicateFolder_E(path, FileSystem::fileName(path), true), false});
+                break;
+            case DuplicateResolutionStrategy::OrganizeInDuplicateFolder:
+                aside.append(
+                    {path, putIntoDuplicateFolder_E(path, FileSystem::relativePath(root, path), true), false});
+                break;
+            case DuplicateResolutionStrategy::Delete: {
+                Logger::info(0x60ba5e93_msg, {fsLibraryNative(path)});
+                const QString hidden = temporaryPath(path);
+                FileSystem::move_E(path, hidden, nullptr);
+                aside.append({path, hidden, true});
+                break;
+            }
+            case DuplicateResolutionStrategy::LeaveInPlace:
+            default:
+                break;
+            }
+        }
+    } catch (const Exception &) {
+        restoreLibraryDuplicates(aside);
+        throw;
+    }
+    return aside;
+}
+
+void FsMusicLibrary::restoreLibraryDuplicates(const QList<AsideFile> &aside)
+{
+    for (auto it = aside.crbegin(); it != aside.crend(); ++it) {
+        try {
+            FileSystem::move_E(it->now, it->path, nullptr);
+        } catch (const Exception &) {
+            Logger::error(0x3f795503_msg, {fsLibraryNative(it->path), fsLibraryNative(it->now)});
+        }
+    }
+}
+
+void FsMusicLibrary::finishLibraryDuplicates(const QList<AsideFile> &aside)
+{
+    for (const AsideFile &file : aside) {
+        if (!file.deleting)
+            continue;
+        try {
+            FileSystem::remove_E(file.now, nullptr);
+        } catch (const Exception &) {
+            // FileSystem has said which file stays.
+        }
+    }
 }
 
 bool FsMusicLibrary::handlePlannedDuplicate_E(const AudioFile *file, const QString &plannedPath, bool move,
@@ -365,26 +550,6 @@ bool FsMusicLibrary::handlePlannedDuplicate_E(const AudioFile *file, const QStri
     case DuplicateResolutionStrategy::LeaveInPlace:
     default:
         return false;
-    }
-}
-
-void FsMusicLibrary::handleLibraryDuplicate_E(const AudioFile *file)
-{
-    const QString path = fsLibraryPathOf(file);
-    switch (DuplicateResolutionStrategy(duplicateResolutionStrategy())) {
-    case DuplicateResolutionStrategy::MoveToDuplicateFolder:
-        putIntoDuplicateFolder_E(path, FileSystem::fileName(path), true);
-        break;
-    case DuplicateResolutionStrategy::OrganizeInDuplicateFolder:
-        putIntoDuplicateFolder_E(path, FileSystem::relativePath(rootPath(), path), true);
-        break;
-    case DuplicateResolutionStrategy::Delete:
-        Logger::info(0x60ba5e93_msg, {fsLibraryNative(path)});
-        FileSystem::remove_E(path, nullptr);
-        break;
-    case DuplicateResolutionStrategy::LeaveInPlace:
-    default:
-        break;
     }
 }
 

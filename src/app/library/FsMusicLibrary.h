@@ -14,9 +14,11 @@ public:
     explicit FsMusicLibrary(QObject *parent = nullptr);
 
     QString typeId() const override;
-    // Every planned file is first put beside its destination under a hidden temporary name and
-    // retagged there; only then are library files it replaces moved aside or deleted and the
-    // file renamed into place. A failure before that leaves the library as it was. Never throws.
+    // For every planned file the library files it replaces are first put out of the way (where
+    // they can come back from), then the file is put beside its destination under a hidden
+    // temporary name and retagged there, and only then renamed into place. A planned file that
+    // sits at the destination goes first (names that cross: a chain or a swap). A failure leaves
+    // the library and the file as they were. Never throws.
     QList<const AudioFile *> addFiles(const MusicLibraryProcessingData *data, const AddFileOptions &options,
                                       CombinedProgressObject *progress,
                                       QList<const AudioFile *> *leftInPlace = nullptr,
@@ -38,15 +40,26 @@ public:
 
 private:
     enum class AddOutcome { Placed, DestinationTaken, LeftInPlace };
+    struct AddRunState;
+    struct AsideFile;
 
+    // Handles one planned file unless the run has taken it up already; never throws.
+    void addOne(AddRunState &run, const AudioFile *file);
+    // Logs the failure of a planned file and notes where it lies when it could not go back.
+    static void failed(AddRunState &run, const AudioFile *file, const QString &strandedAt);
     // Adds one planned file that is not a planned duplicate. Library duplicates are dealt with on
-    // the way. When it throws after a moved file left its place and the file cannot go back,
-    // strandedAt says where the file is.
-    AddOutcome addPlannedFile_E(const MusicLibraryProcessingData *data, const AudioFile *file, const QString &plannedPath,
-                          bool move, QString *strandedAt);
+    // the way, and a planned file that sits at the destination is handled first. When it throws
+    // after a moved file left its place and the file cannot go back, strandedAt says where it is.
+    AddOutcome addPlannedFile_E(AddRunState &run, const AudioFile *file, const QString &plannedPath,
+                                QString *strandedAt);
     // False when the strategy leaves the file where it is. strandedAt as for addPlannedFile_E.
     bool handlePlannedDuplicate_E(const AudioFile *file, const QString &plannedPath, bool move, QString *strandedAt);
-    void handleLibraryDuplicate_E(const AudioFile *file);
+    // Puts the library duplicates out of the way by the strategy, so that they can still come
+    // back; on a failure the ones already moved are back when it throws.
+    QList<AsideFile> setLibraryDuplicatesAside_E(const QList<const AudioFile *> &files);
+    static void restoreLibraryDuplicates(const QList<AsideFile> &aside);
+    // Deletes the ones the strategy deletes, once the planned file is in place.
+    static void finishLibraryDuplicates(const QList<AsideFile> &aside);
     // Moves or copies the file into the duplicate folder at the relative path, under a free
     // name; returns where it went.
     QString putIntoDuplicateFolder_E(const QString &path, const QString &relativePath, bool move) const;

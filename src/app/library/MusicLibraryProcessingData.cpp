@@ -20,6 +20,7 @@
 #include "tagutil/AudioFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -37,6 +38,12 @@ QString processingPathKey(const QString &path)
 }
 
 } // namespace
+
+QString MusicLibraryProcessingData::fileKey(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return processingPathKey(canonical.isEmpty() ? FileSystem::cleanPath(path) : canonical);
+}
 
 MusicLibraryProcessingData::MusicLibraryProcessingData(const QList<const AudioFile *> &audioFiles, QObject *parent)
     : QObject(parent), _audioFiles(audioFiles)
@@ -234,12 +241,13 @@ void MusicLibraryProcessingData::detectDuplicates(const MusicLibrary *library, C
     QStringList keys;
     QHash<QString, DuplicateFileSet> sets;
     QHash<QString, QString> basePaths;
-    QSet<QString> inPlace;
-    const Qt::CaseSensitivity cs = FileSystem::caseSensitivity();
+    // Where the planned files are now. A file found there is no rival of the file planned onto
+    // its name: it already sits in its own place, or the run takes it to its own planned path
+    // (names that cross, a chain or a swap). Compared as files, whatever links lead to them.
+    QSet<QString> plannedSources;
     planned->setTargetValue(_newAudioFilePaths.size());
     for (auto it = _newAudioFilePaths.cbegin(); it != _newAudioFilePaths.cend(); ++it) {
-        if (it.key()->stream()->name().compare(it.value(), cs) == 0)
-            inPlace.insert(processingPathKey(it.value()));
+        plannedSources.insert(fileKey(it.key()->stream()->name()));
         const QString base = FileSystem::fileCompleteBasePath(it.value());
         const QString key = processingPathKey(base);
         if (!basePaths.contains(key)) {
@@ -258,7 +266,7 @@ void MusicLibraryProcessingData::detectDuplicates(const MusicLibrary *library, C
         if (FileSystem::isDir(FileSystem::parentPath(base))) {
             for (const QString &suffix : AudioFile::supportedFileExtensions()) {
                 const QString path = QStringLiteral("%1.%2").arg(base, suffix);
-                if (!FileSystem::isFile(path) || inPlace.contains(processingPathKey(path)))
+                if (!FileSystem::isFile(path) || plannedSources.contains(fileKey(path)))
                     continue;
                 QString canonical = path;
                 try {

@@ -50,6 +50,11 @@ public:
     // The other files of the first duplicate set that holds the file.
     QList<const AudioFile *> duplicateFilesOf(const AudioFile *file) const;
 
+    // What tells two paths apart as files: the canonical path of an existing file, so that links
+    // leading to it name the same file; the cleaned path of one that does not exist. Letter case
+    // counts only on a case-sensitive file system.
+    static QString fileKey(const QString &path);
+
 private:
     // Whether the first set of the group that holds the file keeps another file (1), keeps the
     // file or nothing (0), or no set of the group holds it (-1).

@@ -22,6 +22,8 @@
 #include "coreutil/ProgressThread.h"
 #include "coreutil/Settings.h"
 #include "tagutil/AudioFile.h"
+#include "tagutil/AudioTag.h"
+#include "tagutil/TagItemType.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +99,21 @@ private:
     std::function<void()> _step;
 };
 
+// Rows for both values of a flag, each by copy and by move, under each duplicate strategy 0 to 3.
+void addFlagModeAndStrategyRows(const char *flag, const char *whenFalse, const char *whenTrue)
+{
+    QTest::addColumn<bool>(flag);
+    QTest::addColumn<bool>("move");
+    QTest::addColumn<int>("strategy");
+    for (const bool value : {false, true}) {
+        for (const bool move : {false, true}) {
+            for (int strategy = 0; strategy <= 3; ++strategy)
+                QTest::addRow("%s, %s, %d", value ? whenTrue : whenFalse, move ? "move" : "copy", strategy)
+                    << value << move << strategy;
+        }
+    }
+}
+
 int countOf(const BufferedLogger &logger, quint32 id)
 {
     int count = 0;
@@ -132,6 +149,15 @@ private:
         if (leftInPlace)
             *leftInPlace = run.leftInPlace;
         return run.result;
+    }
+
+    // The track in the library as the smaller MP3 at the path, and the larger FLAC of it to add
+    // at the other path; null when a fixture cannot be copied.
+    AudioFile *flacOverTheLibrarysMp3(const QString &inLibrary, const QString &flac, QObject *owner)
+    {
+        if (!libraryFixture("library/track.mp3", inLibrary, owner))
+            return nullptr;
+        return libraryFixture("library/track.flac", flac, owner);
     }
 
 private slots:
@@ -352,23 +378,44 @@ private slots:
         QCOMPARE(logger.lastError().id(), 0u);
     }
 
+    // The library's file is smaller and has the very name the new file gets; the root may lie
+    // behind a symbolic link, and the file found there is put aside by its own path all the same.
+    void libraryDuplicateAtTheDestinationItself_data()
+    {
+        QTest::addColumn<int>("strategy");
+        QTest::addColumn<bool>("rootByLink");
+        QTest::addColumn<QString>("aside");
+        for (const bool rootByLink : {false, true}) {
+            const char *root = rootByLink ? "root by a link" : "root";
+            QTest::addRow("1, %s", root) << 1 << rootByLink << "Duplicates/Artist A - Song.mp3";
+            QTest::addRow("2, %s", root) << 2 << rootByLink << "Duplicates/Artists/Artist A/Artist A - Song.mp3";
+        }
+    }
+
     void libraryDuplicateAtTheDestinationItself()
     {
+        QFETCH(int, strategy);
+        QFETCH(bool, rootByLink);
+        QFETCH(QString, aside);
         QObject owner;
-        // The library's file is smaller and has the very name the new file gets.
+        const QString link = _source + "/link";
+        QVERIFY(QFile::link(_root, link));
         const QString target = _root + "/Artists/Artist A/Artist A - Song.mp3";
         QVERIFY(libraryFixture("library/track.mp3", target, &owner));
         AudioFile *longer = libraryTrack("mpeg/noxing-12s.mp3", _source + "/long.mp3",
                                          {"", "", "Artist A", "Song", 0, "", false}, &owner);
         QVERIFY(longer);
-        FsMusicLibrary *library = plainLibrary(_root, 1, &owner);
+        FsMusicLibrary *library = plainLibrary(rootByLink ? link : _root, strategy, &owner);
+        BufferedLogger logger;
         const QList<const AudioFile *> added = add(library, {longer}, addOptions(true), &owner);
         QCOMPARE(added.size(), 1);
-        QCOMPARE(filesBelow(_root),
-                 (QStringList{"Artists/Artist A/Artist A - Song.mp3", "Duplicates/Artist A - Song.mp3"}));
+        QCOMPARE(logger.lastErrorOrWarning().id(), 0u);
+        QStringList expected{"Artists/Artist A/Artist A - Song.mp3", aside};
+        expected.sort();
+        QCOMPARE(filesBelow(_root), expected);
         QCOMPARE(Oracle::audioMd5(target), Oracle::audioMd5(Fixtures::path("mpeg/noxing-12s.mp3")));
-        QCOMPARE(readFile(_root + "/Duplicates/Artist A - Song.mp3"),
-                 readFile(Fixtures::path("library/track.mp3")));
+        QCOMPARE(readFile(_root + "/" + aside), readFile(Fixtures::path("library/track.mp3")));
+        QVERIFY(QFile::remove(link));
     }
 
     void takenDestination()
@@ -421,8 +468,7 @@ private slots:
         QFETCH(bool, cutShort);
         QObject owner;
         const QString inLibrary = _root + "/Artists/Artist A/Artist A - Song.mp3";
-        QVERIFY(libraryFixture("library/track.mp3", inLibrary, &owner));
-        AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
+        AudioFile *flac = flacOverTheLibrarysMp3(inLibrary, _source + "/track.flac", &owner);
         QVERIFY(flac);
         for (const int strategy : {1, 2, 3}) {
             FsMusicLibrary *library = plainLibrary(_root, strategy, &owner);
@@ -492,41 +538,50 @@ private slots:
     }
 
     // A moved file whose add fails after it left its folder, and whose way back is taken meanwhile
-    // (here: deleting the library's duplicate fails, and another file took the old name): it stays
-    // whole at the library's temporary name, and the log and the run's result say where.
+    // (here: two library tracks swap names, and the retagging of the one the run took up first
+    // fails, its file cut short after the plan, when the other already has its old name): it
+    // stays whole at the library's temporary name, and the log and the run's result say where.
     void strandedFileIsNamedInTheLog()
     {
         QObject owner;
-        const QString inLibrary = _root + "/Artists/Artist A/Artist A - Song.mp3";
-        QVERIFY(libraryFixture("library/track.mp3", inLibrary, &owner));
-        AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
-        QVERIFY(flac);
+        const QString folder = _root + "/Artists/Band/";
+        AudioFile *a = libraryTrack("library/track.flac", folder + "Band - T1.flac",
+                                    {"", "", "Band", "T2", 0, "", false}, &owner);
+        AudioFile *b = libraryTrack("library/track.flac", folder + "Band - T2.flac",
+                                    {"", "", "Band", "T1", 0, "", false}, &owner);
+        QVERIFY(a && b);
         FsMusicLibrary *library = plainLibrary(_root, int(DuplicateResolutionStrategy::Delete), &owner);
-        auto *plan = new MusicLibraryProcessingData({flac}, &owner);
+        auto *plan = new MusicLibraryProcessingData({a, b}, &owner);
         plan->createProcessingData(library, nullptr);
-        QVERIFY(plan->isDuplicateAudioFilePath(inLibrary));
-        const QString source = _source + "/track.flac";
-        ActingLogger logger(0x8fdd2f00_msg, 1, [&] {
-            QVERIFY(QFile::remove(inLibrary));
-            writeFile(source, "taken");
-        });
+        QVERIFY(plan->duplicateGroups().isEmpty());
+        const AudioFile *first = plan->newAudioFilePaths().firstKey();
+        const AudioFile *second = first == a ? b : a;
+        const QString source = first->stream()->name();
+        const QByteArray cut = readFile(source).left(60);
+        writeFile(source, cut);
+        BufferedLogger logger;
         AddRun run(library, plan, addOptions(true));
         run.start();
         run.wait();
-        QVERIFY(run.result.isEmpty());
+        QCOMPARE(run.result, QList<const AudioFile *>{second});
         QCOMPARE(logger.lastError().id(), 0x916fcebf_msg);
-        const QStringList placed = filesBelow(_root);
+        // The other track has the old name, with its own title.
+        QCOMPARE(mutagenValue(source, "TITLE"), QString(second == a ? "T2" : "T1"));
+        QCOMPARE(Oracle::audioMd5(source), Oracle::audioMd5(Fixtures::path("library/track.flac")));
+        QStringList placed = filesBelow(_root);
+        QCOMPARE(placed.size(), 2);
+        placed.removeOne(QFileInfo(source).filePath().mid(_root.size() + 1));
         QCOMPARE(placed.size(), 1);
         const QString stranded = QDir::toNativeSeparators(_root + "/" + placed.first());
         QVERIFY2(QFileInfo(stranded).fileName().startsWith(QLatin1Char('.')), qPrintable(stranded));
-        QCOMPARE(readFile(source), QByteArray("taken"));
+        QCOMPARE(readFile(stranded), cut);
         QCOMPARE(countOf(logger, 0x3f795503_msg), 1);
         for (const LogEvent &event : logger.events()) {
             if (event.id() == 0x3f795503_msg)
                 QCOMPARE(event.arguments(), (QList<QVariant>{QDir::toNativeSeparators(source), stranded}));
         }
-        QCOMPARE(run.stranded.keys(), QList<const AudioFile *>{flac});
-        QCOMPARE(QDir::toNativeSeparators(run.stranded.value(flac)), stranded);
+        QCOMPARE(run.stranded.keys(), QList<const AudioFile *>{first});
+        QCOMPARE(QDir::toNativeSeparators(run.stranded.value(first)), stranded);
     }
 
     void plannedDuplicateStaysWhenItsKeptFileFails()
@@ -547,6 +602,223 @@ private slots:
         QCOMPARE(run.leftInPlace, QList<const AudioFile *>{mp3});
         QCOMPARE(readFile(_source + "/track.mp3"), readFile(Fixtures::path("library/track.mp3")));
         QCOMPARE(filesBelow(_root), QStringList());
+    }
+
+    // Library tracks renamed onto each other's names, in a chain (T1 becomes T2, T2 becomes T3) or
+    // a swap: a file that the run takes away from its name is no duplicate of the file that gets
+    // the name, whatever the strategy, and every track's audio ends at the name its tags give.
+    void crossingNames_data()
+    {
+        addFlagModeAndStrategyRows("swap", "chain", "swap");
+    }
+
+    void crossingNames()
+    {
+        QFETCH(bool, swap);
+        QFETCH(bool, move);
+        QFETCH(int, strategy);
+        QObject owner;
+        const QString shortAudio = "mpeg/cbr128.mp3";
+        const QString longAudio = "mpeg/noxing-12s.mp3";
+        const QString longMd5 = Oracle::audioMd5(Fixtures::path(longAudio));
+        const QString shortMd5 = Oracle::audioMd5(Fixtures::path(shortAudio));
+        QVERIFY2(!longMd5.isEmpty() && !shortMd5.isEmpty() && longMd5 != shortMd5, qPrintable(Oracle::lastError()));
+        const QString bTitle = swap ? "T1" : "T3";
+        // Two bands, each with the larger file at T1 and the smaller at T2. The run takes the
+        // files up in the order of their addresses: one band's T1 comes first, the other's T2.
+        QList<const AudioFile *> files;
+        for (const QString &band : {QStringLiteral("Band"), QStringLiteral("Crew")}) {
+            const QString folder = _root + "/Artists/" + band + "/" + band;
+            QList<AudioFile *> as;
+            QList<AudioFile *> bs;
+            const AudioFile *a = nullptr;
+            const AudioFile *b = nullptr;
+            for (int round = 0; round < 8 && !a; ++round) {
+                as << libraryTrack(longAudio, folder + " - T1.mp3", {"", "", band, "T2", 0, "", false}, &owner);
+                bs << libraryTrack(shortAudio, folder + " - T2.mp3", {"", "", band, bTitle, 0, "", false}, &owner);
+                QVERIFY(!as.contains(nullptr) && !bs.contains(nullptr));
+                for (const AudioFile *x : qAsConst(as)) {
+                    for (const AudioFile *y : qAsConst(bs)) {
+                        if (!a && std::less<const AudioFile *>()(x, y) == (band == "Band")) {
+                            a = x;
+                            b = y;
+                        }
+                    }
+                }
+            }
+            QVERIFY(a && b);
+            files << a << b;
+        }
+        FsMusicLibrary *library = plainLibrary(_root, strategy, &owner);
+        BufferedLogger logger;
+        auto *plan = new MusicLibraryProcessingData(files, &owner);
+        plan->createProcessingData(library, nullptr);
+        QVERIFY(plan->duplicateGroups().isEmpty());
+        AddRun run(library, plan, addOptions(move));
+        run.start();
+        run.wait();
+        QCOMPARE(run.result.size(), 4);
+        QVERIFY(run.leftInPlace.isEmpty());
+        QCOMPARE(logger.lastErrorOrWarning().id(), 0u);
+
+        QStringList expected;
+        for (const QString &band : {QStringLiteral("Band"), QStringLiteral("Crew")}) {
+            const QString folder = _root + "/Artists/" + band + "/" + band;
+            const QString inLibrary = "Artists/" + band + "/" + band;
+            expected << inLibrary + " - T2.mp3" << inLibrary + " - " + bTitle + ".mp3";
+            QCOMPARE(Oracle::audioMd5(folder + " - T2.mp3"), longMd5);
+            QCOMPARE(mutagenValue(folder + " - T2.mp3", "TIT2"), QStringLiteral("T2"));
+            QCOMPARE(Oracle::audioMd5(folder + " - " + bTitle + ".mp3"), shortMd5);
+            QCOMPARE(mutagenValue(folder + " - " + bTitle + ".mp3", "TIT2"), bTitle);
+            // A copy leaves the first track's source where nothing else was planned.
+            if (!move && !swap) {
+                expected << inLibrary + " - T1.mp3";
+                QCOMPARE(readFile(folder + " - T1.mp3"), readFile(Fixtures::path(longAudio)));
+            }
+        }
+        expected.sort();
+        QCOMPARE(filesBelow(_root), expected);
+    }
+
+    // A library whose root is reached through a symbolic link, or a file loaded through one: the
+    // file already in its place is the same file as the one at its planned path, so no duplicate
+    // of itself, and it stays.
+    void fileInPlaceThroughALink_data()
+    {
+        addFlagModeAndStrategyRows("rootByLink", "file by the link", "root by the link");
+    }
+
+    void fileInPlaceThroughALink()
+    {
+        QFETCH(bool, rootByLink);
+        QFETCH(bool, move);
+        QFETCH(int, strategy);
+        QObject owner;
+        const QString link = _source + "/link";
+        QVERIFY(QFile::link(_root, link));
+        const QString name = "/Artists/Artist A/Artist A - Song.mp3";
+        QVERIFY(libraryFixture("library/track.mp3", _root + name, &owner));
+        AudioFile *file = loadedFile((rootByLink ? _root : link) + name, &owner);
+        QVERIFY(file);
+        FsMusicLibrary *library = plainLibrary(rootByLink ? link : _root, strategy, &owner);
+        BufferedLogger logger;
+        MusicLibraryProcessingData *plan = nullptr;
+        QList<const AudioFile *> leftInPlace;
+        const QList<const AudioFile *> added = add(library, {file}, addOptions(move), &owner, &plan, &leftInPlace);
+        QVERIFY(plan->duplicateGroups().isEmpty());
+        QCOMPARE(added, QList<const AudioFile *>{file});
+        QVERIFY(leftInPlace.isEmpty());
+        QCOMPARE(logger.lastErrorOrWarning().id(), 0u);
+        // Nothing is copied, nor moved away and back: the file is where it belongs.
+        QCOMPARE(countOf(logger, 0x669b9269_msg), 0);
+        QCOMPARE(countOf(logger, 0x80057a66_msg), 1);
+        QCOMPARE(filesBelow(_root), QStringList{name.mid(1)});
+        QCOMPARE(Oracle::audioMd5(_root + name), Oracle::audioMd5(Fixtures::path("library/track.mp3")));
+        QVERIFY(QFile::remove(link));
+    }
+
+    // The library's duplicate cannot be put aside (the duplicate folder's name is taken by a plain
+    // file): the new file, also one already in its place, is not added and is where and as it
+    // was, byte for byte.
+    void libraryDuplicateThatCannotGoAside_data()
+    {
+        QTest::addColumn<int>("strategy");
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("inPlace");
+        for (const int strategy : {1, 2}) {
+            for (const bool move : {false, true})
+                QTest::addRow("%d, %s", strategy, move ? "move" : "copy") << strategy << move << false;
+            QTest::addRow("%d, in place", strategy) << strategy << true << true;
+        }
+    }
+
+    void libraryDuplicateThatCannotGoAside()
+    {
+        QFETCH(int, strategy);
+        QFETCH(bool, move);
+        QFETCH(bool, inPlace);
+        QObject owner;
+        const QString inLibrary = _root + "/Artists/Artist A/Artist A - Song.mp3";
+        const QString flacPath = inPlace ? _root + "/Artists/Artist A/Artist A - Song.flac" : _source + "/track.flac";
+        AudioFile *flac = flacOverTheLibrarysMp3(inLibrary, flacPath, &owner);
+        QVERIFY(flac);
+        writeFile(_root + "/Duplicates", "a plain file");
+        // Its tag in memory differs from the file's, so a retag would change the file.
+        flac->tag(AudioTagType::All)->setTagValue(TagItemType::Composer, "edited", 0);
+        const QByteArray before = readFile(flacPath);
+        FsMusicLibrary *library = plainLibrary(_root, strategy, &owner);
+        BufferedLogger logger;
+        MusicLibraryProcessingData *plan = nullptr;
+        const QList<const AudioFile *> added = add(library, {flac}, addOptions(move), &owner, &plan);
+        QVERIFY(plan->isDuplicateAudioFilePath(inLibrary));
+        QVERIFY(added.isEmpty());
+        QCOMPARE(logger.lastError().id(), 0x916fcebf_msg);
+        QCOMPARE(readFile(flacPath), before);
+        QCOMPARE(readFile(inLibrary), readFile(Fixtures::path("library/track.mp3")));
+        QCOMPARE(readFile(_root + "/Duplicates"), QByteArray("a plain file"));
+        QStringList expected{"Artists/Artist A/Artist A - Song.mp3", "Duplicates"};
+        if (inPlace)
+            expected << "Artists/Artist A/Artist A - Song.flac";
+        expected.sort();
+        QCOMPARE(filesBelow(_root), expected);
+    }
+
+    // A library track retitled onto a name where a larger file of it arrives, so that it is a
+    // duplicate to delete, while a new track takes its old name: the file kept instead goes first,
+    // then the duplicate, and the new track finds its name free.
+    void duplicateToDeleteGivesUpItsName()
+    {
+        QObject owner;
+        const QString folder = _root + "/Artists/Artist A/";
+        AudioFile *retitled = libraryTrack("library/track.mp3", folder + "Artist A - Song.mp3",
+                                           {"", "", "Artist A", "Other", 0, "", false}, &owner);
+        AudioFile *first = libraryTrack("mpeg/noxing-12s.mp3", _source + "/1.mp3",
+                                        {"", "", "Artist A", "", 0, "", false}, &owner);
+        AudioFile *second = libraryTrack("mpeg/noxing-12s.mp3", _source + "/2.mp3",
+                                         {"", "", "Artist A", "", 0, "", false}, &owner);
+        QVERIFY(retitled && first && second);
+        // The run takes the files up in the order of their addresses: the new track comes before
+        // the file kept over the retitled one.
+        AudioFile *song = std::less<AudioFile *>()(first, second) ? first : second;
+        AudioFile *larger = song == first ? second : first;
+        song->tag(AudioTagType::All)->setTagValue(TagItemType::Title, "Song", 0);
+        larger->tag(AudioTagType::All)->setTagValue(TagItemType::Title, "Other", 0);
+        FsMusicLibrary *library = plainLibrary(_root, int(DuplicateResolutionStrategy::Delete), &owner);
+        BufferedLogger logger;
+        MusicLibraryProcessingData *plan = nullptr;
+        const QList<const AudioFile *> added = add(library, {song, retitled, larger}, addOptions(true), &owner, &plan);
+        QVERIFY(plan->isDuplicateAudioFile(retitled));
+        QCOMPARE(added.size(), 3);
+        QCOMPARE(logger.lastErrorOrWarning().id(), 0u);
+        QCOMPARE(filesBelow(_root), (QStringList{"Artists/Artist A/Artist A - Other.mp3",
+                                                 "Artists/Artist A/Artist A - Song.mp3"}));
+        QCOMPARE(mutagenValue(folder + "Artist A - Song.mp3", "TIT2"), QStringLiteral("Song"));
+        QCOMPARE(Oracle::audioMd5(folder + "Artist A - Song.mp3"),
+                 Oracle::audioMd5(Fixtures::path("mpeg/noxing-12s.mp3")));
+        QCOMPARE(filesBelow(_source), QStringList());
+    }
+
+    // A library track in its place and a larger new file of the same name, deleting duplicates:
+    // the library's file gives up its name to the new one, and goes.
+    void duplicateToDeleteInPlace()
+    {
+        QObject owner;
+        const QString target = _root + "/Artists/Artist A/Artist A - Song.mp3";
+        AudioFile *inPlace = libraryTrack("library/track.mp3", target, {"", "", "Artist A", "Song", 0, "", false},
+                                          &owner);
+        AudioFile *larger = libraryTrack("mpeg/noxing-12s.mp3", _source + "/new.mp3",
+                                         {"", "", "Artist A", "Song", 0, "", false}, &owner);
+        QVERIFY(inPlace && larger);
+        FsMusicLibrary *library = plainLibrary(_root, int(DuplicateResolutionStrategy::Delete), &owner);
+        BufferedLogger logger;
+        MusicLibraryProcessingData *plan = nullptr;
+        const QList<const AudioFile *> added = add(library, {inPlace, larger}, addOptions(true), &owner, &plan);
+        QVERIFY(plan->isDuplicateAudioFile(inPlace));
+        QCOMPARE(added.size(), 2);
+        QCOMPARE(logger.lastErrorOrWarning().id(), 0u);
+        QCOMPARE(filesBelow(_root), QStringList{"Artists/Artist A/Artist A - Song.mp3"});
+        QCOMPARE(Oracle::audioMd5(target), Oracle::audioMd5(Fixtures::path("mpeg/noxing-12s.mp3")));
+        QCOMPARE(filesBelow(_source), QStringList());
     }
 
     void cancelBetweenFiles()
