@@ -264,13 +264,26 @@ bool FileSystem::holdsControlCharacter(const QString &path)
     return std::any_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() < 0x20; });
 }
 
+bool FileSystem::holdsLoneSurrogate(const QString &path)
+{
+    for (int i = 0; i < path.size();) {
+        int units = 1;
+        if (QChar::isSurrogate(StringIterator::decodeAt(path, i, &units)))
+            return true;
+        i += units;
+    }
+    return false;
+}
+
 namespace {
 
 // Refuses a path that would name another file than its text.
-void checkNoControlCharacter_E(const QString &path)
+void checkNamesItself_E(const QString &path)
 {
     if (FileSystem::holdsControlCharacter(path))
         throw Exception(0xad4217ab_msg, {QDir::toNativeSeparators(path)});
+    if (FileSystem::holdsLoneSurrogate(path))
+        throw Exception(0x7e2f732a_msg, {QDir::toNativeSeparators(path)});
 }
 
 } // namespace
@@ -306,7 +319,12 @@ QString FileSystem::validateName(const QString &name)
     for (int i = start; i < end;) {
         int units = 1;
         const uint c = StringIterator::decodeAt(name, i, &units);
-        if (!isInvalidCharacter(c))
+        // Half of a surrogate pair (a text cut inside a character, a damaged tag) has no form in
+        // the system's encoding: Qt writes it as "?", so two names that differ only there would
+        // land on one file. It becomes the replacement character before the name is compared.
+        if (QChar::isSurrogate(c))
+            result += QChar(QChar::ReplacementCharacter);
+        else if (!isInvalidCharacter(c))
             result += name.midRef(i, units);
         i += units;
     }
@@ -808,7 +826,7 @@ void FileSystem::setPermissions_E(const QString &path, QFileDevice::Permissions 
 
 void FileSystem::createDir_E(const QString &path)
 {
-    checkNoControlCharacter_E(path);
+    checkNamesItself_E(path);
     const QString cleaned = cleanPath(path);
     if (!QDir().mkpath(cleaned))
         throw Exception(0xbcd351a7_msg, {native(cleaned)});
@@ -816,7 +834,7 @@ void FileSystem::createDir_E(const QString &path)
 
 void FileSystem::rename_E(const QString &path, const QString &newName)
 {
-    checkNoControlCharacter_E(newName);
+    checkNamesItself_E(newName);
     const QString source = absolutePath(path);
     const QString target = joinPath(parentPath(source), newName);
     QFile file(source);
@@ -879,7 +897,7 @@ QString FileSystem::readTextFile_E(const QString &path, const TextCodec *codec)
 
 void FileSystem::writeFile_E(const QString &path, const QByteArray &data)
 {
-    checkNoControlCharacter_E(path);
+    checkNamesItself_E(path);
     const QString shown = native(absolutePath(path));
     QSaveFile file(path);
     // Where no file can be made beside it (a folder that is not writable), the file is written

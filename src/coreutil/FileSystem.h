@@ -66,10 +66,15 @@ public:
     // NUL, so such a path would name another file than the text says; none of them belongs in a
     // name made from a tag or a setting.
     static bool holdsControlCharacter(const QString &path);
+    // Whether the path holds half of a surrogate pair. The system's encoding has no form for it:
+    // Qt writes it as "?", so such a path too names another file than its text says. Names made
+    // by the program never hold one (validateName replaces it).
+    static bool holdsLoneSurrogate(const QString &path);
     static const UnicodeChar &nativeSeparator();
 
     // Arbitrary text made valid as one file or folder name: leading white space and trailing white
-    // space and dots trimmed, invalid characters dropped.
+    // space and dots trimmed, invalid characters dropped, and half of a surrogate pair (which no
+    // file system name can hold) replaced by U+FFFD.
     static QString validateName(const QString &name);
     // Every segment of the path made valid. "." and ".." segments, a leading "/" and a leading "~"
     // are kept as they are, so the result may point anywhere: for text from tags or file contents

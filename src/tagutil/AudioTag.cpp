@@ -43,6 +43,24 @@ bool isSingleValueCopyOf(const TagItem *item, const TagItem *other)
     return end > 0 && text.left(end).trimmed() == copy.trimmed();
 }
 
+// Whether a tag of type tagType may hold a text of the field itemType cut to the room the format
+// gives it: the 30 bytes of an ID3v1 field, the 99,999 bytes of a Lyrics3 field, the 65,535 bytes of
+// an AIFF comment. Only such a text is dropped as a cut-off copy of a longer one: the other formats
+// keep every text whole, so a value of theirs that begins as another does is a value of its own
+// (an orchestra beside the orchestra and its choir).
+bool mayHoldCutTexts(AudioTagType tagType, TagItemType itemType)
+{
+    switch (tagType) {
+    case AudioTagType::Id3v1:
+    case AudioTagType::Lyrics3:
+        return true;
+    case AudioTagType::Aiff:
+        return itemType == TagItemType::Comment;
+    default:
+        return false;
+    }
+}
+
 // A set of item types, by their numbers: which types a tag holds, or holds more than once. Only
 // items of one type can be equal, and most types occur once in a tag.
 class TagItemTypeSet
@@ -711,8 +729,12 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     // items that stay are copied.
     QVarLengthArray<const TagItem *, 64> items;
     QVarLengthArray<AudioTagType, 64> from;
+    // The tag each came from, by the order in which the tags were taken: the values of one tag are
+    // never copies of each other.
+    QVarLengthArray<int, 64> source;
     QVarLengthArray<TagItemType, 64> types;
     items.reserve(itemCount);
+    int takenCount = 0;
     TagItemTypeSet takenTypes;
     // The items taken by their equality hashes, filled for a type once it comes a second time:
     // each item is then compared only with the taken items of its hash.
@@ -761,9 +783,11 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
                 takenByHash.insert(hash, items.size());
             items.append(item);
             from.append(takenType);
+            source.append(takenCount);
             types.append(type);
             takenTypes.insert(type);
         }
+        ++takenCount;
         if (taken->info() && taken->info()->contains(TagInfo::SizeKey)) {
             const int size = taken->info()->size();
             info->setSize(info->contains(TagInfo::SizeKey) ? info->size() + size : size);
@@ -771,10 +795,28 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     }
 
     // A full value wins over a cut-off copy of it (an ID3v1 title of 30 characters), whatever the
-    // priority of the tags they came from. An ID3v1 text, an APE item, a RIFF INFO or AIFF text is
-    // also a copy when it is another tag's value as that format's writers store it.
-    const auto isCopy = [&items, &from](int a, int b) {
-        if (items[a]->isTruncationOf(items[b]))
+    // priority of the tags they came from. A text is such a copy only where its format cuts texts
+    // and the full value is another tag's: the texts of one tag, and those of formats that keep
+    // them whole, are the file's own however they begin. Another tag's equal text is a copy in every
+    // format (a comment whose format holds no language). A date with fewer parts and a cover without
+    // description are copies wherever they are: the forms in which a field with less room keeps a
+    // value, also beside it in the same tag (an ASF file's year of the original release beside its
+    // date). An ID3v1 text, an APE item, a RIFF INFO or AIFF text is also a copy when it is another
+    // tag's value as that format's writers store it.
+    const int count = items.size();
+    QVarLengthArray<bool, 64> isText(count);
+    for (int i = 0; i < count; ++i)
+        isText[i] = items[i]->dataType() == TagItemDataType::String;
+    const auto hasCopyRule = [&from](int a) {
+        return from[a] == AudioTagType::Id3v1 || from[a] == AudioTagType::Ape || from[a] == AudioTagType::Riff
+               || from[a] == AudioTagType::Aiff;
+    };
+    const auto isCopy = [&](int a, int b) {
+        if (isText[a] && source[a] == source[b])
+            return false;
+        if (items[a]->isTruncationOf(items[b])
+            && (!isText[a] || mayHoldCutTexts(from[a], types[a])
+                || items[a]->toString(QString()) == items[b]->toString(QString())))
             return true;
         if (from[a] == from[b])
             return false;
@@ -790,7 +832,6 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
     // Every text of a repeated type meets the others that share a key with it: each index string
     // is made once.
     const IndexStringScope indexStrings;
-    const int count = items.size();
     // A text item of a format without copy rules of its own is looked up by its keys; the others
     // (covers, dates, the copies of limited formats) meet every item as before.
     QVarLengthArray<bool, 64> indexed(count);
@@ -806,9 +847,7 @@ AudioTag *AudioTag::combineTags(const QList<const AudioTag *> &tags, QObject *pa
         // A locale item compares its code with the others' names: it meets every item. The string
         // items are the items of the string data type, which a virtual call tells at less cost
         // than a search of the class tree.
-        indexed[i] = from[i] != AudioTagType::Id3v1 && from[i] != AudioTagType::Ape && from[i] != AudioTagType::Riff
-                     && from[i] != AudioTagType::Aiff && items[i]->dataType() == TagItemDataType::String
-                     && !dynamic_cast<const LocaleTagItem *>(items[i]);
+        indexed[i] = !hasCopyRule(i) && isText[i] && !dynamic_cast<const LocaleTagItem *>(items[i]);
     }
     // From the last item to the first, each against those still there: of a chain of copies the
     // fullest stays.

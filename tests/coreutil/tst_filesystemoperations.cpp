@@ -614,23 +614,31 @@ private slots:
     }
 
     // A name from a tag or a setting with a control character in it: the system would cut it at
-    // a NUL and make a file under the first part.
+    // a NUL and make a file under the first part. Half of a surrogate pair would become "?", the
+    // name of another file.
     void controlCharactersInNames_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("refused");
-        QTest::newRow("NUL") << QStringLiteral("a%1b.jpg").arg(QChar(0)) << true;
-        QTest::newRow("NUL at the end") << QStringLiteral("a.jpg%1").arg(QChar(0)) << true;
-        QTest::newRow("line feed") << QStringLiteral("a\nb.jpg") << true;
-        QTest::newRow("unit separator") << QStringLiteral("a%1b.jpg").arg(QChar(0x1f)) << true;
-        QTest::newRow("space and non-ASCII") << QStringLiteral("a b\u00e9\u00a0.jpg") << false;
+        QTest::addColumn<uint>("refusal"); // the message id, 0 where the name is taken
+        const uint control = 0xad4217ab_msg;
+        const uint surrogate = 0x7e2f732a_msg;
+        QTest::newRow("NUL") << QStringLiteral("a%1b.jpg").arg(QChar(0)) << control;
+        QTest::newRow("NUL at the end") << QStringLiteral("a.jpg%1").arg(QChar(0)) << control;
+        QTest::newRow("line feed") << QStringLiteral("a\nb.jpg") << control;
+        QTest::newRow("unit separator") << QStringLiteral("a%1b.jpg").arg(QChar(0x1f)) << control;
+        QTest::newRow("space and non-ASCII") << QStringLiteral("a b\u00e9\u00a0.jpg") << 0u;
+        QTest::newRow("high surrogate alone") << QStringLiteral("Album %1.jpg").arg(QChar(0xD83D)) << surrogate;
+        QTest::newRow("low surrogate alone") << QStringLiteral("%1.jpg").arg(QChar(0xDE00)) << surrogate;
+        QTest::newRow("surrogate pair") << QStringLiteral("Album \U0001F600.jpg") << 0u;
     }
 
     void controlCharactersInNames()
     {
         QFETCH(QString, name);
-        QFETCH(bool, refused);
-        QCOMPARE(FileSystem::holdsControlCharacter(name), refused);
+        QFETCH(uint, refusal);
+        const bool refused = refusal != 0;
+        QCOMPARE(FileSystem::holdsControlCharacter(name), refusal == 0xad4217ab_msg);
+        QCOMPARE(FileSystem::holdsLoneSurrogate(name), refusal == 0x7e2f732a_msg);
         QTemporaryDir dir;
         writeFile(dir.filePath(QStringLiteral("source")), "s");
         const QString path = dir.filePath(name);
@@ -641,7 +649,7 @@ private slots:
         };
         for (const std::function<void()> &attempt : attempts) {
             BufferedLogger logger;
-            QCOMPARE(thrownId(attempt), refused ? 0xad4217ab_msg : 0u);
+            QCOMPARE(thrownId(attempt), refusal);
             if (refused) {
                 QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                          QStringList{QStringLiteral("source")});

@@ -141,9 +141,16 @@ private slots:
         row("validateName", QString::fromUtf8("\u00a0x\u00a0"), "", "x");
         row("validateName", QString::fromUtf8("x\u0085"), "", QString::fromUtf8("x\u0085"));
         row("validateName", QString::fromUtf8("a\U0001F3B5b"), "", QString::fromUtf8("a\U0001F3B5b"));
-        // A lone high surrogate must not hide the separator behind it.
-        row("validateName", QString(QChar(0xD800)) + "/x", "", QString(QChar(0xD800)) + "x");
-        row("validateName", QString(QChar(0xDBFF)) + ":", "", QString(QChar(0xDBFF)));
+        // A lone high surrogate must not hide the separator behind it. Half of a pair has no form in
+        // a file name: it becomes the replacement character, so names that differ only there stay
+        // apart in the plan as they would not on disk.
+        const QString replaced(QChar(0xFFFD));
+        row("validateName", QString(QChar(0xD800)) + "/x", "", replaced + "x");
+        row("validateName", QString(QChar(0xDBFF)) + ":", "", replaced);
+        row("validateName", QStringLiteral("Album \U0001F600").left(7), "", "Album " + replaced);
+        row("validateName", "a" + QString(QChar(0xDE00)) + "b", "", "a" + replaced + "b");
+        row("validateName", QString(QChar(0xDE00)) + QChar(0xD83D) + " ", "", replaced + replaced);
+        row("validateName", QString(QChar(0xD83D)) + QChar(0xDE00), "", QString(QChar(0xD83D)) + QChar(0xDE00));
         row("validateName", "~", "", "~");
         row("validatePath", "/music/AC/DC: live/", "", "/music/AC/DC live/");
         row("validatePath", "~/a*b/../c", "", "~/ab/../c");
@@ -162,6 +169,7 @@ private slots:
         row("safeName", "~x", "", "~x");
         row("safeName", "a/../b", "", "a..b");
         row("safeName", "My: Song?.", "", "My Song");
+        row("safeName", QString(QChar(0xD83D)), "", replaced);
         row("safeRelativePath", "../../etc/passwd", "", "etc/passwd");
         row("safeRelativePath", "/etc/passwd", "", "etc/passwd");
         row("safeRelativePath", "~/x", "", "_/x");
@@ -169,6 +177,8 @@ private slots:
         row("safeRelativePath", "a/./b/ .. /c/", "", "a/b/c/");
         row("safeRelativePath", "AC/DC: live/01.mp3", "", "AC/DC live/01.mp3");
         row("safeRelativePath", "", "", "");
+        row("safeRelativePath", "a/" + QString(QChar(0xD83D)) + "/b", "", "a/" + replaced + "/b");
+        row("validatePath", "/a/" + QString(QChar(0xDFFF)) + "/", "", "/a/" + replaced + "/");
         row("liesUnder", "/music", "/music/a.mp3", "true");
         row("liesUnder", "/music/", "/music/x/../a.mp3", "true");
         row("liesUnder", "/music", "/music", "false");

@@ -92,6 +92,7 @@ const TagItemType Title = TagItemType::Title;
 const TagItemType Artist = TagItemType::Artist;
 const TagItemType Album = TagItemType::Album;
 const TagItemType Comment = TagItemType::Comment;
+const TagItemType Conductor = TagItemType::Conductor;
 
 } // namespace
 
@@ -168,12 +169,92 @@ private slots:
 
         // Also when the cut copy comes first in the combined order.
         const QList<const AudioTag *> reversed = {
-            makeTag(&owner, vorbis, {{Title, full.left(30)}}),
-            makeTag(&owner, id3v2, {{Title, full}}, 1000),
+            makeTag(&owner, mp4, {{Title, full}}, 1000),
+            makeTag(&owner, id3v1, {{Title, full.left(30)}}, 128),
         };
         combined.reset(AudioTag::combineTags(reversed, nullptr));
         QCOMPARE(combined->tagStrings(Title), QStringList{full});
-        QCOMPARE(combined->info()->size(), 1000);
+        QCOMPARE(combined->info()->size(), 1128);
+    }
+
+    // Only a format that cuts its texts leaves cut-off copies; the values of one tag, and texts of
+    // formats that keep them whole, stay however they begin.
+    void valuesThatBeginAlike_data()
+    {
+        QTest::addColumn<int>("firstType");
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<int>("secondType");
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<QStringList>("expected");
+
+        const QString both = QStringLiteral("London Symphony Orchestra & London Symphony Chorus");
+        const QString orchestra = QStringLiteral("London Symphony Orchestra");
+        const QString chorus = QStringLiteral("London Symphony Chorus");
+        const QString fields = QStringLiteral("Academy of St Martin in the Fields");
+        const QString fieldsChorus = fields + QStringLiteral(" Chorus");
+        const struct
+        {
+            int type;
+            const char *name;
+        } formats[] = {{vorbis, "Vorbis comment"}, {id3v2, "ID3v2"}, {ape, "APE"}, {mp4, "MP4"},
+                       {int(AudioTagType::Asf), "ASF"}, {id3v1, "ID3v1"}, {lyrics3, "Lyrics3"}};
+        for (const auto &format : formats) {
+            QTest::addRow("one %s tag: an orchestra and its chorus", format.name)
+                << format.type << QStringList{both, orchestra, chorus} << format.type << QStringList()
+                << QStringList{both, orchestra, chorus};
+            QTest::addRow("one %s tag: equal index strings", format.name)
+                << format.type << QStringList{"Summer!", "summer"} << format.type << QStringList()
+                << QStringList{"Summer!", "summer"};
+        }
+        QTest::newRow("Vorbis comment and ID3v2") << vorbis << QStringList{fields} << id3v2 << QStringList{fieldsChorus}
+                                                  << QStringList{fields, fieldsChorus};
+        QTest::newRow("ID3v2 and APE") << id3v2 << QStringList{fieldsChorus} << ape << QStringList{fields}
+                                       << QStringList{fieldsChorus, fields};
+        QTest::newRow("ID3v2 and MP4, equal index strings") << id3v2 << QStringList{"Summer!"} << mp4
+                                                            << QStringList{"summer"} << QStringList{"Summer!", "summer"};
+        QTest::newRow("Lyrics3 beside ID3v2") << id3v2 << QStringList{fieldsChorus} << lyrics3 << QStringList{fields}
+                                              << QStringList{fieldsChorus};
+        QTest::newRow("ID3v1 beside MP4") << mp4 << QStringList{fieldsChorus} << id3v1 << QStringList{fields.left(30)}
+                                          << QStringList{fieldsChorus};
+    }
+
+    void valuesThatBeginAlike()
+    {
+        QFETCH(int, firstType);
+        QFETCH(QStringList, first);
+        QFETCH(int, secondType);
+        QFETCH(QStringList, second);
+        QFETCH(QStringList, expected);
+        QObject owner;
+        QList<QPair<TagItemType, QString>> firstItems;
+        for (const QString &text : qAsConst(first))
+            firstItems.append({Conductor, text});
+        QList<const AudioTag *> tags = {makeTag(&owner, firstType, firstItems)};
+        if (!second.isEmpty()) {
+            QList<QPair<TagItemType, QString>> secondItems;
+            for (const QString &text : qAsConst(second))
+                secondItems.append({Conductor, text});
+            tags.append(makeTag(&owner, secondType, secondItems));
+        }
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        QCOMPARE(combined->tagStrings(Conductor), expected);
+    }
+
+    // Comments of one description are a tag's own values too. A date with fewer parts is the form
+    // in which a field with less room keeps a value, also in the same tag (the year of the original
+    // release beside its date in an ASF file).
+    void oneTagKeepsItsOwnTexts()
+    {
+        QObject owner;
+        const QString note = QStringLiteral("Recorded live at the Barbican Hall, London");
+        const QList<const AudioTag *> tags = {tagOf(&owner, vorbis, {
+            new CommentTagItem(note + QStringLiteral(", 12 May 2001"), QStringLiteral("notes"), QLocale::English),
+            new CommentTagItem(note, QStringLiteral("notes"), QLocale::English),
+            tagItem(TagItemType::OriginalReleaseDate, QStringLiteral("2001-05-12")),
+            tagItem(TagItemType::OriginalReleaseDate, QStringLiteral("2001"))})};
+        std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
+        QCOMPARE(combined->tagItemCount(Comment), 2);
+        QCOMPARE(combined->tagStrings(TagItemType::OriginalReleaseDate), QStringList{"2001-05-12"});
     }
 
     void id3v1CopiesOfOtherWriters_data()
@@ -302,16 +383,17 @@ private slots:
     {
         QObject owner;
         const QList<const AudioTag *> tags = {
-            makeTag(&owner, ape, {{Title, "summer"}}),
-            makeTag(&owner, id3v2, {{Title, "Summer!"}}),
+            makeTag(&owner, id3v1, {{Title, "summer"}}),
+            makeTag(&owner, lyrics3, {{Title, "Summer!"}}),
         };
         std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
         QCOMPARE(combined->tagStrings(Title), QStringList{"Summer!"});
     }
 
     // Many long texts, beyond the ASCII range and within it, as a damaged or hostile file can hold
-    // them: every copy among them still goes and every other text stays (each item's own index
-    // string counts, however many pairs are compared), also when the other tag repeats them all.
+    // them, beside a tag of a format that cuts its texts: every copy among them still goes and
+    // every other text stays (each item's own index string counts, however many pairs are
+    // compared), also when the other tag repeats them all.
     void copiesAmongManyLongTexts_data()
     {
         QTest::addColumn<QString>("pattern");
@@ -349,7 +431,7 @@ private slots:
             expected << other;
         QList<QPair<TagItemType, QString>> others = repeated ? originals : QList<QPair<TagItemType, QString>>();
         others.append({Title, other});
-        const QList<const AudioTag *> tags = {makeTag(&owner, vorbis, originals), makeTag(&owner, id3v2, others)};
+        const QList<const AudioTag *> tags = {makeTag(&owner, vorbis, originals), makeTag(&owner, lyrics3, others)};
         std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
         QCOMPARE(combined->tagStrings(Title), expected);
     }
@@ -359,33 +441,43 @@ private slots:
     void copiesFoundByWhatTheyShare_data()
     {
         QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("copies"); // from a format that cuts its texts
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("number with leading zeros") << QStringList{"Intro", "7", "007"} << QStringList{"Intro", "007"};
-        QTest::newRow("fixed field of 29 characters")
-            << QStringList{"A - B - C - D - E - F - G - H", "A - B - C - D - E - F - G - H - I - J"}
-            << QStringList{"A - B - C - D - E - F - G - H - I - J"};
+        QTest::newRow("number with leading zeros") << QStringList{"Intro", "007"} << QStringList{"7"}
+                                                   << QStringList{"Intro", "007"};
+        QTest::newRow("fixed field of 29 characters") << QStringList{"A - B - C - D - E - F - G - H - I - J"}
+                                                      << QStringList{"A - B - C - D - E - F - G - H"}
+                                                      << QStringList{"A - B - C - D - E - F - G - H - I - J"};
         QTest::newRow("index of 20 characters or more")
-            << QStringList{"The Long and Winding Road", "the long and winding road (remastered 2009)"}
+            << QStringList{"the long and winding road (remastered 2009)"} << QStringList{"The Long and Winding Road"}
             << QStringList{"the long and winding road (remastered 2009)"};
-        QTest::newRow("short index cut") << QStringList{"Long and Winding", "Long and Winding Road"}
-                                         << QStringList{"Long and Winding", "Long and Winding Road"};
-        QTest::newRow("same index beyond ASCII") << QStringList{QString::fromUtf8("Größe"), QString::fromUtf8("Größe!")}
+        QTest::newRow("short index cut") << QStringList{"Long and Winding Road"} << QStringList{"Long and Winding"}
+                                         << QStringList{"Long and Winding Road", "Long and Winding"};
+        QTest::newRow("same index beyond ASCII") << QStringList{QString::fromUtf8("Größe!")}
+                                                 << QStringList{QString::fromUtf8("Größe")}
                                                  << QStringList{QString::fromUtf8("Größe!")};
-        QTest::newRow("chain of copies") << QStringList{"summer", "Summer!", "SUMMER"} << QStringList{"Summer!"};
-        QTest::newRow("equal indexes keep the first") << QStringList{"summer", "SUMMER"} << QStringList{"summer"};
-        QTest::newRow("nothing shared") << QStringList{"Summer", "Winter", "12", "21"}
+        QTest::newRow("copies of one value") << QStringList{"Summer!"} << QStringList{"summer", "SUMMER"}
+                                             << QStringList{"Summer!"};
+        QTest::newRow("equal indexes keep the full value") << QStringList{"summer"} << QStringList{"SUMMER"}
+                                                           << QStringList{"summer"};
+        QTest::newRow("nothing shared") << QStringList{"Summer", "Winter"} << QStringList{"12", "21"}
                                         << QStringList{"Summer", "Winter", "12", "21"};
     }
 
     void copiesFoundByWhatTheyShare()
     {
         QFETCH(QStringList, titles);
+        QFETCH(QStringList, copies);
         QFETCH(QStringList, expected);
         QObject owner;
-        QList<QPair<TagItemType, QString>> items;
-        for (const QString &title : qAsConst(titles))
-            items.append({Title, title});
-        const QList<const AudioTag *> tags = {makeTag(&owner, id3v2, items), makeTag(&owner, vorbis, {{Album, "Album"}})};
+        const auto itemsOf = [](const QStringList &texts) {
+            QList<QPair<TagItemType, QString>> items;
+            for (const QString &text : texts)
+                items.append({Title, text});
+            return items;
+        };
+        const QList<const AudioTag *> tags = {makeTag(&owner, id3v2, itemsOf(titles)),
+                                              makeTag(&owner, lyrics3, itemsOf(copies))};
         std::unique_ptr<AudioTag> combined(AudioTag::combineTags(tags, nullptr));
         QCOMPARE(combined->tagStrings(Title), expected);
     }

@@ -6,6 +6,7 @@
 // files reach mutagen and TagLib whole.
 #include "support/TestMain.h"
 
+#include "support/ExternalTool.h"
 #include "support/Fixtures.h"
 #include "support/Oracle.h"
 #include "support/TagIoCalls.h"
@@ -192,6 +193,77 @@ QString compareFields(const QString &what, const Fields &before, const Fields &a
     return problems.isEmpty() ? QString() : what + QStringLiteral(":\n  ") + problems.join("\n  ");
 }
 
+// Writes several values of two fields with mutagen, as another program tags a file: FILE FORMAT
+// ARTISTS COMPOSERS, the values of each joined by line feeds.
+const char *const multipleValuesScript = R"(
+import sys
+path, kind, artists, composers = sys.argv[1], sys.argv[2], sys.argv[3].split("\n"), sys.argv[4].split("\n")
+if kind == "flac":
+    from mutagen.flac import FLAC
+    f = FLAC(path)
+    f["ARTIST"], f["COMPOSER"] = artists, composers
+    f.save()
+elif kind == "id3":
+    from mutagen.id3 import ID3, TIT2, TPE1, TCOM
+    t = ID3()
+    t.add(TIT2(encoding=3, text=["Title"]))
+    t.add(TPE1(encoding=3, text=artists))
+    t.add(TCOM(encoding=3, text=composers))
+    t.save(path, v1=0, v2_version=4)
+elif kind == "ape":
+    from mutagen.apev2 import APEv2
+    t = APEv2()
+    t["Title"], t["Artist"], t["Composer"] = "Title", artists, composers
+    t.save(path)
+elif kind == "mp4":
+    from mutagen.mp4 import MP4
+    f = MP4(path)
+    f["\xa9ART"], f["\xa9wrt"] = artists, composers
+    f.save()
+elif kind == "asf":
+    from mutagen.asf import ASF
+    f = ASF(path)
+    f["Author"], f["WM/Composer"] = artists, composers
+    f.save()
+)";
+
+// Prints every text value mutagen finds in the file's tags of the format as a JSON list: FILE
+// FORMAT. Binary values count as their UTF-8 text (MP4 freeform items).
+const char *const allValuesScript = R"(
+import json, sys
+import mutagen
+from mutagen.apev2 import APEv2
+from mutagen.id3 import ID3
+path, kind = sys.argv[1], sys.argv[2]
+values = []
+def add(value):
+    if isinstance(value, (list, tuple)):
+        for v in value:
+            add(v)
+    elif isinstance(value, (bytes, bytearray)):
+        values.append(bytes(value).decode("utf-8", "replace"))
+    elif hasattr(value, "text"):
+        add(list(value.text))
+    else:
+        values.append(str(value))
+if kind == "ape":
+    for key, value in APEv2(path).items():
+        add(list(value))
+elif kind == "id3":
+    for frame in ID3(path).values():
+        add(frame)
+else:
+    for key, value in mutagen.File(path).tags.items():
+        add(value)
+print(json.dumps(values))
+)";
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
 struct Fixture
 {
     const char *writer;
@@ -214,6 +286,9 @@ private slots:
     void saveWithoutChange();
     void otherReadersSeeEveryArtist_data();
     void otherReadersSeeEveryArtist();
+    void valuesThatBeginAlikeSurviveASave_data();
+    void valuesThatBeginAlikeSurviveASave();
+    void cutId3v1TitleReadsOnce();
 };
 
 void TestUnchangedSave::saveWithoutChange_data()
@@ -500,6 +575,107 @@ void TestUnchangedSave::otherReadersSeeEveryArtist()
         QCOMPARE(values("WM/TrackNumber"), QStringList{"3"});
         QCOMPARE(values("WM/TrackTotal"), QStringList{"8"});
     }
+}
+
+// Values of one field that begin alike, an orchestra beside the orchestra and its chorus, are the
+// file's own values: a load and a title save keep each of them, as our reader and mutagen see it.
+void TestUnchangedSave::valuesThatBeginAlikeSurviveASave_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("plan");
+    QTest::addRow("FLAC") << "flac/plain.flac" << "flac" << QString();
+    QTest::addRow("ID3v2.4") << "mpeg/cbr128.mp3" << "id3" << "SRR";
+    QTest::addRow("APE") << "mpeg/cbr128.mp3" << "ape" << "RSR";
+    QTest::addRow("MP4") << "mp4/alac.m4a" << "mp4" << QString();
+    QTest::addRow("ASF") << "asf/wma2.wma" << "asf" << QString();
+}
+
+void TestUnchangedSave::valuesThatBeginAlikeSurviveASave()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, format);
+    QFETCH(QString, plan);
+    const QStringList artists{QStringLiteral("London Symphony Orchestra & London Symphony Chorus"),
+                              QStringLiteral("London Symphony Orchestra"), QStringLiteral("London Symphony Chorus")};
+    const QStringList composers{QStringLiteral("Wolfgang Amadeus Mozart, arr. Franz Liszt"),
+                                QStringLiteral("Wolfgang Amadeus Mozart")};
+
+    QTemporaryDir dir;
+    const QString path = Fixtures::copy(fixture, dir.path());
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    const Oracle::Result tagged = Oracle::run(TestSupport::systemPython(),
+                                              {QStringLiteral("-I"), QStringLiteral("-c"),
+                                               QString::fromUtf8(multipleValuesScript), path, format,
+                                               artists.join(QLatin1Char('\n')), composers.join(QLatin1Char('\n'))});
+    QVERIFY2(tagged.ok(), tagged.err.constData());
+    const bool mpeg = !plan.isEmpty();
+    const QString md5 = mpeg ? QString() : Oracle::audioMd5(path);
+
+    std::unique_ptr<AudioFile> file = load(path, plan, 4);
+    QCOMPARE(sorted(file->tag(AudioTagType::All)->tagStrings(TagItemType::Artist)), sorted(artists));
+    QCOMPARE(sorted(file->tag(AudioTagType::All)->tagStrings(TagItemType::Composer)), sorted(composers));
+    auto *tag = file->tag(AudioTagType::All)->clone(nullptr);
+    tag->setTagValue(TagItemType::Title, QStringLiteral("New Title"), 0);
+    file->setTag(tag, AudioTagType::All);
+    file->saveTag_E(AudioTagType::All);
+    file.reset();
+
+    file = load(path, plan, 4);
+    const AudioTag *read = file->tag(AudioTagType::All);
+    QCOMPARE(read->tagStrings(TagItemType::Title), QStringList{"New Title"});
+    QCOMPARE(sorted(read->tagStrings(TagItemType::Artist)), sorted(artists));
+    QCOMPARE(sorted(read->tagStrings(TagItemType::Composer)), sorted(composers));
+
+    const Oracle::Result seen = Oracle::run(TestSupport::systemPython(), {QStringLiteral("-I"), QStringLiteral("-c"),
+                                                                         QString::fromUtf8(allValuesScript), path, format});
+    QVERIFY2(seen.ok(), seen.err.constData());
+    QStringList values;
+    for (const QJsonValue &value : QJsonDocument::fromJson(seen.out).array())
+        values << value.toString();
+    for (const QString &value : artists + composers + QStringList{"New Title"})
+        QVERIFY2(values.contains(value), qPrintable(value + QStringLiteral(" is missing from ") + values.join(" | ")));
+
+    if (mpeg) {
+        const QString payloadPath = dir.filePath(QStringLiteral("payload"));
+        QVERIFY2(!Oracle::mutagen(path, payloadPath).isEmpty(), qPrintable(Oracle::lastError()));
+        QCOMPARE(TestSupport::readFile(payloadPath), TestSupport::readFile(Fixtures::path(fixture)));
+    } else {
+        QCOMPARE(Oracle::audioMd5(path), md5);
+    }
+}
+
+// An ID3v1 title is the ID3v2 title cut to 30 bytes: the file has one title, also after a save.
+void TestUnchangedSave::cutId3v1TitleReadsOnce()
+{
+    const QString title = QStringLiteral("Academy of St Martin in the Fields Chorus: Evening Hymn");
+    const QString fixture = QStringLiteral("mpeg/cbr128.mp3");
+    QTemporaryDir dir;
+    const QString path = Fixtures::copy(fixture, dir.path());
+    QVERIFY2(!path.isEmpty(), qPrintable(Fixtures::lastError()));
+    const Oracle::Result tagged = Oracle::run(
+        TestSupport::systemPython(),
+        {QStringLiteral("-I"), QStringLiteral("-c"),
+         QStringLiteral("import sys\nfrom mutagen.id3 import ID3, TIT2\nt = ID3()\n"
+                        "t.add(TIT2(encoding=3, text=[sys.argv[2]]))\nt.save(sys.argv[1], v1=2, v2_version=4)\n"),
+         path, title});
+    QVERIFY2(tagged.ok(), tagged.err.constData());
+    const QJsonObject before = Oracle::mutagen(path);
+    QCOMPARE(before["id3v1"].toObject()["TIT2"].toArray(), QJsonArray{title.left(30)});
+
+    std::unique_ptr<AudioFile> file = load(path, QStringLiteral("SRS"), 4);
+    QCOMPARE(file->tag(AudioTagType::All)->tagStrings(TagItemType::Title), QStringList{title});
+    auto *tag = file->tag(AudioTagType::All)->clone(nullptr);
+    tag->setTagValue(TagItemType::Album, QStringLiteral("Album"), 0);
+    file->setTag(tag, AudioTagType::All);
+    file->saveTag_E(AudioTagType::All);
+    file.reset();
+
+    file = load(path, QStringLiteral("SRS"), 4);
+    QCOMPARE(file->tag(AudioTagType::All)->tagStrings(TagItemType::Title), QStringList{title});
+    const QJsonObject after = Oracle::mutagen(path);
+    QCOMPARE(after["id3"].toObject()["frames"].toObject()["TIT2"].toArray(), QJsonArray{title});
+    QCOMPARE(after["id3v1"].toObject()["TIT2"].toArray(), QJsonArray{title.left(30)});
 }
 
 } // namespace UnchangedSaveTests

@@ -168,6 +168,9 @@ CommonDialogPage::InputStatus CopyMoveDialog::inputStatus() const
     } catch (const Exception &exception) {
         status.notifications.append(UserNotification(MessageType::Error, exception.message()));
     }
+    if (const QString character = _patternEditor->pattern().unstorableCharacter(); !character.isEmpty())
+        status.notifications.append(
+            UserNotification(MessageType::Error, BasicNamingPattern::unstorableCharacterNotice(character)));
     if (!_conflictingPaths.isEmpty())
         status.notifications.append(UserNotification(MessageType::Warning, copyMoveText(0x2aeb80de_msg)));
     status.notifications.append(UserNotification(

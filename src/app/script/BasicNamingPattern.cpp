@@ -1,6 +1,8 @@
 #include "app/script/BasicNamingPattern.h"
 
+#include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
+#include "coreutil/UiString.h"
 
 const QString BasicNamingPattern::isSimpleSetting = QStringLiteral("isSimple");
 const QString BasicNamingPattern::levelSetting = QStringLiteral("level");
@@ -11,15 +13,65 @@ QString BasicNamingPattern::partsKey(const QString &key, int levelIndex)
     return QStringLiteral("%1/%2[%3]/%4").arg(key, levelSetting).arg(levelIndex).arg(partSetting);
 }
 
+bool BasicNamingPattern::isStorableCharacter(const QString &text, int index)
+{
+    const ushort c = text.at(index).unicode();
+    if (c < 0x20)
+        return c == '\t' || c == '\n' || c == '\r';
+    if (c == 0xfffe || c == 0xffff)
+        return false;
+    if (QChar::isHighSurrogate(c))
+        return index + 1 < text.size() && text.at(index + 1).isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return index > 0 && text.at(index - 1).isHighSurrogate();
+    return true;
+}
+
+int BasicNamingPattern::unstorableCharacterIndex(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        if (!isStorableCharacter(text, i))
+            return i;
+    }
+    return -1;
+}
+
+QString BasicNamingPattern::unstorableCharacter(const QString &text)
+{
+    const int index = unstorableCharacterIndex(text);
+    if (index < 0)
+        return QString();
+    return QStringLiteral("U+") + QStringLiteral("%1").arg(text.at(index).unicode(), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString BasicNamingPattern::unstorableCharacter() const
+{
+    for (const QStringList &level : levels) {
+        for (const QString &part : level) {
+            const QString character = unstorableCharacter(part);
+            if (!character.isEmpty())
+                return character;
+        }
+    }
+    return QString();
+}
+
 QString BasicNamingPattern::storableText(const QString &text)
 {
+    if (unstorableCharacterIndex(text) < 0)
+        return text;
     QString stored;
     stored.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x20 && c.unicode() != 0xfffe && c.unicode() != 0xffff)
-            stored.append(c);
+    for (int i = 0; i < text.size(); ++i) {
+        if (isStorableCharacter(text, i))
+            stored.append(text.at(i));
     }
     return stored;
+}
+
+QString BasicNamingPattern::unstorableCharacterNotice(const QString &character)
+{
+    return UiString(0x90e43af9_msg).arg(character).toString(true);
 }
 
 BasicNamingPattern BasicNamingPattern::readFromSettings(const QString &key)

@@ -23,7 +23,24 @@ public:
 
     // The key of the parts of one level: <key>/level[<index>]/part.
     static QString partsKey(const QString &key, int levelIndex);
-    // The text as a pattern stores it: without control characters and the two non-characters
-    // U+FFFE and U+FFFF, which the settings file cannot hold (and no file name wants).
+    // The first character of the text that the settings file cannot hold, as "U+XXXX"; empty when
+    // the text can be stored as it is.
+    static QString unstorableCharacter(const QString &text);
+    // The same for the first part that holds one. The pattern editors refuse such a pattern,
+    // saying why.
+    QString unstorableCharacter() const;
+    // The text as a pattern stores it: the characters the settings file cannot hold left out (the
+    // editors refuse a pattern that holds one), all others as they are.
     static QString storableText(const QString &text);
+    // The notice with which an editor refuses a pattern that holds the character (as
+    // unstorableCharacter gives it).
+    static QString unstorableCharacterNotice(const QString &character);
+
+private:
+    // Whether the settings file can hold the code unit at the index of the text: every character
+    // an XML text may hold, so no control character but tab, line feed and carriage return, no
+    // half of a surrogate pair, and neither of the non-characters U+FFFE and U+FFFF.
+    static bool isStorableCharacter(const QString &text, int index);
+    // The position of the first code unit of the text that the settings file cannot hold, or -1.
+    static int unstorableCharacterIndex(const QString &text);
 };

@@ -38,3 +38,13 @@ QString NamingPattern::fileNamePatternString() const
 {
     return filePattern.levels.isEmpty() ? QString() : filePattern.levels.first().join(QString());
 }
+
+QString NamingPattern::unstorableCharacter() const
+{
+    for (const QString &character : {BasicNamingPattern::unstorableCharacter(subfolderPath),
+                                     folderPattern.unstorableCharacter(), filePattern.unstorableCharacter()}) {
+        if (!character.isEmpty())
+            return character;
+    }
+    return QString();
+}

@@ -25,4 +25,7 @@ public:
     QString folderNamePatternString() const;
     // The tag-script text of the file's base name.
     QString fileNamePatternString() const;
+    // The first character of the subfolder path or a part that the settings file cannot hold, as
+    // BasicNamingPattern::unstorableCharacter gives it; empty when there is none.
+    QString unstorableCharacter() const;
 };

@@ -50,6 +50,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 
+#include <functional>
+
 namespace FileOperationDialogsTests {
 
 using TestSupport::ModalAnswerer;
@@ -97,6 +99,23 @@ bool marked(const QSet<QString> &conflicts, const QString &path, Qt::CaseSensiti
     return false;
 }
 
+// Answers the rename dialog: sets the pattern, waits for the preview, lets check look at the
+// dialog (false rejects it), presses OK and accepts the result's log.
+void answerRenameDialog(ModalAnswerer &answerer, const QString &pattern,
+                        const std::function<bool(RenameDialog *)> &check = {})
+{
+    answerer.answerExec("RenameDialog", 0xe87de5bc_msg, [pattern, check](QDialog *shown) {
+        auto *dialog = static_cast<RenameDialog *>(shown);
+        QSignalSpy previewed(dialog->previewTimer(), &QTimer::timeout);
+        dialog->patternEditor()->setPattern(patternOf({pattern}));
+        if (!previewed.wait(5000) || (check && !check(dialog)))
+            return int(QDialog::Rejected);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        return dialog->result();
+    });
+    answerer.answerExec("LogMessageDialog", 0x3742e478_msg, QDialog::Accepted);
+}
+
 QStringList notificationTexts(const CommonDialogPage::InputStatus &status)
 {
     QStringList texts;
@@ -128,6 +147,30 @@ class TestFileOperationDialogs : public QObject
                 tag->setTagValues(TagItemType::Title, v.title.isNull() ? QList<QVariant>() : QList<QVariant>{v.title}, false);
                 tag->setTagValues(TagItemType::TrackNumber, v.track ? QList<QVariant>{v.track} : QList<QVariant>(), false);
             });
+        selectAll();
+        return files;
+    }
+
+    // Copies of the MP3 fixture in one folder (file0.mp3, file1.mp3, ...), so that names can clash,
+    // each with its title and track number 1 (in memory), inserted and all selected.
+    QList<AudioFile *> loadInOneFolder(const QString &folder, const QStringList &titles)
+    {
+        QList<AudioFile *> files;
+        for (int i = 0; i < titles.size(); ++i) {
+            const QString copied = TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v24.mp3"), folder);
+            const QString name = QDir(folder).filePath(QStringLiteral("file%1.mp3").arg(i));
+            if (copied.isEmpty() || !QFile::rename(copied, name))
+                return {};
+            auto *file = new AudioFile(new FileStream(name));
+            auto *tag = new AudioTag;
+            tag->setTagValue(TagItemType::Title, titles.at(i), 0);
+            tag->setTagValue(TagItemType::TrackNumber, 1, 0);
+            file->setTag(tag, AudioTagType::All);
+            files.append(file);
+        }
+        auto *insert = new ModelInsertOperation(AudioFileSelection(_window->audioFileModel()));
+        insert->setAudioFiles(files);
+        _window->operationQueue()->apply(insert);
         selectAll();
         return files;
     }
@@ -356,6 +399,59 @@ private slots:
         }
     }
 
+    // A character cut in half by the pattern or a damaged tag leaves no half of a surrogate pair
+    // in a folder name: the preview and OK see what the file system will hold.
+    void cutCharactersInFolders_data()
+    {
+        QTest::addColumn<QStringList>("levels");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("album cut") << QStringList{"%artist%", "%album%", "$left(%album%,7)"}
+                                   << QStringLiteral("Bj\u00f6rk/Album \U0001F600 \u30A2\u30EB\u30D0\u30E0/Album \uFFFD");
+        QTest::newRow("literal cut") << QStringList{"a/$left(\U0001F600x,1)/b"} << QStringLiteral("a/\uFFFD/b");
+    }
+
+    void cutCharactersInFolders()
+    {
+        QFETCH(QStringList, levels);
+        QFETCH(QString, folder);
+        const QList<AudioFile *> files = loadMp3s(
+            {{QStringLiteral("Bj\u00f6rk"), QStringLiteral("Album \U0001F600 \u30A2\u30EB\u30D0\u30E0"), QString(), 0}});
+        QVERIFY(!files.isEmpty());
+        QTemporaryDir destination;
+        CopyMoveDialog dialog(false, _window);
+        dialog.patternEditor()->setRootPath(destination.path());
+        dialog.patternEditor()->setPattern(patternOf(levels));
+        const QString relative = dialog.computeTargetPaths(false).value(files.first());
+        QVERIFY(relative.isValidUtf16());
+        QCOMPARE(relative, FileSystem::joinPath(folder, FileSystem::fileName(path(files.first()))));
+    }
+
+    // Two titles whose first seven characters differ only in the second half of an emoji: cut
+    // there, the plan numbers the second name, and both files land on disk under the names planned.
+    void namesCutInsideACharacterStayApart()
+    {
+        QTemporaryDir folder;
+        QCOMPARE(loadInOneFolder(folder.path(), {QStringLiteral("Album \U0001F600"), QStringLiteral("Album \U0001F916")})
+                     .size(),
+                 2);
+        ModalAnswerer answerer;
+        answerRenameDialog(answerer, QStringLiteral("$left(%title%,7)"));
+        ToolsActions::renameAction()->trigger();
+        QVERIFY(answerer.isDone());
+        // The table holds the renamed files.
+        QStringList renamed;
+        for (const AudioFile *file : _window->audioFileModel()->rows()) {
+            if (FileSystem::parentPath(path(file)) == folder.path())
+                renamed.append(FileSystem::fileName(path(file)));
+        }
+        renamed.sort();
+        QCOMPARE(renamed, (QStringList{QStringLiteral("Album \uFFFD (2).mp3"), QStringLiteral("Album \uFFFD.mp3")}));
+        // The folder holds both, spelt by the system as the table shows them.
+        QStringList onDisk = QDir(folder.path()).entryList(QDir::Files);
+        onDisk.sort();
+        QCOMPARE(onDisk, renamed);
+    }
+
     // Copying onto the source numbers the copy; moving or renaming onto the own path is no conflict.
     void ontoTheSource()
     {
@@ -419,25 +515,8 @@ private slots:
         QFETCH(Qt::CaseSensitivity, sensitivity);
         QFETCH(QStringList, titles);
         QFETCH(QStringList, names);
-        // All in one folder, so names can clash.
         QTemporaryDir folder;
-        QList<AudioFile *> files;
-        for (int i = 0; i < titles.size(); ++i) {
-            const QString copied = TestSupport::Fixtures::copy(QStringLiteral("mpeg/id3v24.mp3"), folder.path());
-            QVERIFY(!copied.isEmpty());
-            const QString name = folder.filePath(QStringLiteral("file%1.mp3").arg(i));
-            QVERIFY(QFile::rename(copied, name));
-            auto *file = new AudioFile(new FileStream(name));
-            auto *tag = new AudioTag;
-            tag->setTagValue(TagItemType::Title, titles.at(i), 0);
-            tag->setTagValue(TagItemType::TrackNumber, 1, 0);
-            file->setTag(tag, AudioTagType::All);
-            files.append(file);
-        }
-        auto *insert = new ModelInsertOperation(AudioFileSelection(_window->audioFileModel()));
-        insert->setAudioFiles(files);
-        _window->operationQueue()->apply(insert);
-        selectAll();
+        QCOMPARE(loadInOneFolder(folder.path(), titles).size(), titles.size());
 
         RenameDialog dialog(_window);
         dialog.setCaseSensitivity(sensitivity);
@@ -478,6 +557,11 @@ private slots:
         QTest::newRow("hidden title") << "%title%" << " . .Song" << "Song.MP3" << false;
         QTest::newRow("parent and home in the pattern") << "../%title%/~%title%" << "AC-DC" << "AC-DC~AC-DC.MP3"
                                                         << false;
+        // Half of a surrogate pair has no form in a file name.
+        QTest::newRow("character cut in the pattern") << QStringLiteral("$left(\U0001F600x,1)") << "Song"
+                                                      << QStringLiteral("\uFFFD.MP3") << false;
+        QTest::newRow("lone surrogate in the title") << "%title%" << QString("a" + QString(QChar(0xD800)) + "b")
+                                                     << QStringLiteral("a\uFFFDb.MP3") << false;
     }
 
     void renameEmptyNamesAndSuffixCase()
@@ -620,20 +704,11 @@ private slots:
         const QStringList sources{path(files.at(0)), path(files.at(1))};
         const QString root = FileSystem::parentPath(FileSystem::parentPath(sources.first()));
         ModalAnswerer answerer;
-        answerer.answerExec("RenameDialog", 0xe87de5bc_msg, [&](QDialog *shown) {
-            auto *dialog = static_cast<RenameDialog *>(shown);
-            QSignalSpy previewed(dialog->previewTimer(), &QTimer::timeout);
-            dialog->patternEditor()->setPattern(patternOf({"%track% - %title%"}));
-            if (!previewed.wait(5000))
-                return int(QDialog::Rejected);
+        answerRenameDialog(answerer, QStringLiteral("%track% - %title%"), [&root](RenameDialog *dialog) {
             const QTreeWidgetItem *top = dialog->previewWidget()->topLevelItem(0);
             TestSupport::saveScreenshot(dialog, QStringLiteral("rename-preview-two-folders"));
-            if (!top || top->text(0) != QDir::toNativeSeparators(root) || top->childCount() != 2)
-                return int(QDialog::Rejected);
-            QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
-            return dialog->result();
+            return top && top->text(0) == QDir::toNativeSeparators(root) && top->childCount() == 2;
         });
-        answerer.answerExec("LogMessageDialog", 0x3742e478_msg, QDialog::Accepted);
         ToolsActions::renameAction()->trigger();
         QVERIFY(answerer.isDone());
         const QStringList expected{FileSystem::parentPath(sources.at(0)) + QStringLiteral("/1 - First.mp3"),
@@ -713,6 +788,12 @@ private slots:
         QTest::newRow("file at the path") << "<tmp>/file" << "%artist%" << "<tmp>/file is a file, not a folder. Please choose another path." << false;
         QTest::newRow("file above the path") << "<tmp>/file/missing" << "%artist%" << "<tmp>/file is a file, not a folder. Please choose another path." << false;
         QTest::newRow("bad pattern") << "<tmp>" << "$upper(%artist%" << "" << false;
+        QTest::newRow("unstorable character") << "<tmp>" << "%artist%\x01"
+                                              << "The name pattern holds the character U+0001, which cannot be stored. Please remove it."
+                                              << false;
+        QTest::newRow("half of a surrogate pair") << "<tmp>" << QString("%artist%" + QString(QChar(0xDC00)))
+                                                  << "The name pattern holds the character U+DC00, which cannot be stored. Please remove it."
+                                                  << false;
         QTest::newRow("fine") << "<tmp>" << "%artist%" << "To copy, organize, tag and rename your audio files in one single operation, please use the \"copy to destination folder\" feature instead." << true;
     }
 
@@ -753,6 +834,15 @@ private slots:
         status = dialog.inputStatus();
         QVERIFY(!status.valid);
         QCOMPARE(status.notifications.first().type, MessageType::Error);
+        // A pattern is stored when OK is pressed: what the settings file cannot hold is refused,
+        // a tab is not.
+        dialog.patternEditor()->setPattern(patternOf({"%title%\x1f"}));
+        status = dialog.inputStatus();
+        QVERIFY(!status.valid);
+        QCOMPARE(status.notifications.first().text,
+                 QStringLiteral("The name pattern holds the character U+001F, which cannot be stored. Please remove it."));
+        dialog.patternEditor()->setPattern(patternOf({"%title%\t"}));
+        QVERIFY(dialog.inputStatus().valid);
     }
 
     // Declining to save files with unsaved changes keeps the dialog open and changes nothing.

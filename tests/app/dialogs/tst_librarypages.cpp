@@ -570,6 +570,10 @@ private slots:
         QTest::newRow("down and up") << -1 << false << true << "a/../b" << QStringList();
         QTest::newRow("off ignores the text") << -1 << false << false << "/x" << QStringList();
         QTest::newRow("all wrong") << 2 << true << true << "/x" << QStringList{empty, notRelative, stored};
+        // The settings file cannot hold half of a surrogate pair nor most control characters.
+        QTest::newRow("unstorable subfolder") << -1 << false << true << QString("Artists" + QString(QChar(0xD800)))
+                                              << QStringList{message("E:", 0x90e43af9_msg).arg("U+D800")};
+        QTest::newRow("tab in the subfolder") << -1 << false << true << "Art\tists" << QStringList();
     }
 
     void patternStatus()

@@ -142,6 +142,25 @@ private slots:
         QCOMPARE(planned.value("slash.mp3"), QStringLiteral("Artists/etc/etc -.mp3"));
     }
 
+    // A character cut in half by a pattern or a damaged tag leaves no half of a surrogate pair in a
+    // folder or file name of the plan.
+    void cutCharactersInNames()
+    {
+        QObject owner;
+        AudioFile *file = libraryTrack("mpeg/cbr128.mp3", _source + "/a.mp3",
+                                       {"Album", "", "Band", QString("T" + QString(QChar(0xD800))), 0, "", false}, &owner);
+        QVERIFY(file);
+        FsMusicLibrary *library = plainLibrary(_root, 2, &owner);
+        NamingPattern pattern;
+        pattern.folderPattern.levels = {{QStringLiteral("a/$left(\U0001F600x,1)/b")}};
+        pattern.filePattern.levels = {{QStringLiteral("%title%")}};
+        library->setSingleArtistAlbumsPattern(pattern);
+        library->setNonAlbumTracksPattern(pattern);
+        MusicLibraryProcessingData plan({file});
+        plan.createProcessingData(library, nullptr);
+        QCOMPARE(plannedByName(plan, _root).value("a.mp3"), QStringLiteral("a/\uFFFD/b/T\uFFFD.mp3"));
+    }
+
     void unsafeRootGetsNoPaths()
     {
         QObject owner;

@@ -118,25 +118,56 @@ private slots:
         QCOMPARE(read.levels, pattern.levels);
     }
 
-    // What the settings file cannot hold is left out when a pattern is stored, so that the
-    // pattern reads back the same from the store and from the file.
-    void unstorableCharactersAreLeftOut()
+    // A part reads back as it was written, tab, line feed and carriage return included, from the
+    // store and from the file. What the settings file cannot hold (the other control characters,
+    // half of a surrogate pair, U+FFFE and U+FFFF) is named, so that the editors refuse it, and
+    // left out should a pattern hold it still.
+    void storedTextsReadBack()
     {
         NamingPattern pattern;
-        pattern.subfolderPath = QStringLiteral("Sub\x1f\rfolder");
-        pattern.folderPattern = levels({{QStringLiteral("%artist%\x01"), QStringLiteral("\x1f")}});
-        pattern.filePattern = levels({{QStringLiteral("%title%\t"), QString(QChar(0xfffe))}});
+        pattern.subfolderPath = QStringLiteral("Sub\tfolder\r");
+        pattern.folderPattern = levels({{QStringLiteral("%artist%\t"), QStringLiteral("\t-\t")}, {QStringLiteral("a\nb")}});
+        pattern.filePattern = levels({{QStringLiteral("%title%\r\n"), QStringLiteral("\U0001F600")}});
+        QCOMPARE(pattern.unstorableCharacter(), QString());
         NamingPattern::writeToSettings(pattern, patternKey);
-        const QList<QStringList> folder{{"%artist%", " "}};
-        const QList<QStringList> file{{"%title%", " "}};
         for (const bool fromFile : {false, true}) {
             if (fromFile)
-                roundTripThroughFile(_dir.filePath(QStringLiteral("settings-unstorable.xml")));
+                roundTripThroughFile(_dir.filePath(QStringLiteral("settings-texts.xml")));
             const NamingPattern read = NamingPattern::readFromSettings(patternKey);
-            QCOMPARE(read.subfolderPath, QStringLiteral("Subfolder"));
-            QCOMPARE(read.folderPattern.levels, folder);
-            QCOMPARE(read.filePattern.levels, file);
+            QCOMPARE(read.subfolderPath, pattern.subfolderPath);
+            QCOMPARE(read.folderPattern.levels, pattern.folderPattern.levels);
+            QCOMPARE(read.filePattern.levels, pattern.filePattern.levels);
         }
+    }
+
+    void unstorableCharactersAreNamed_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<QString>("stored");
+        const QString high(QChar(0xD83D));
+        const QString low(QChar(0xDE00));
+        QTest::newRow("unit separator") << QStringLiteral("a\x1f\x01" "b") << "U+001F" << "ab";
+        QTest::newRow("non-character") << QString("a" + QString(QChar(0xFFFE))) << "U+FFFE" << "a";
+        QTest::newRow("high surrogate alone") << QString("Album " + high) << "U+D83D" << "Album ";
+        QTest::newRow("low surrogate alone") << QString(low + "x") << "U+DE00" << "x";
+        QTest::newRow("pair reversed") << QString(low + high) << "U+DE00" << "";
+        QTest::newRow("pair") << QString(high + low) << "" << QString(high + low);
+    }
+
+    void unstorableCharactersAreNamed()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, character);
+        QFETCH(QString, stored);
+        QCOMPARE(BasicNamingPattern::unstorableCharacter(text), character);
+        NamingPattern pattern;
+        pattern.filePattern = levels({{QStringLiteral("%title%"), text}});
+        QCOMPARE(pattern.unstorableCharacter(), character);
+        NamingPattern::writeToSettings(pattern, patternKey);
+        roundTripThroughFile(_dir.filePath(QStringLiteral("settings-unstorable.xml")));
+        const QList<QStringList> expected{QStringList{"%title%", stored.isEmpty() ? QStringLiteral(" ") : stored}};
+        QCOMPARE(NamingPattern::readFromSettings(patternKey).filePattern.levels, expected);
     }
 
     void patternTexts_data()
