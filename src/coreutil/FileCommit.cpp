@@ -33,6 +33,7 @@
 #ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #ifdef Q_OS_LINUX
 #include <linux/magic.h>
@@ -462,7 +463,12 @@ public:
     {
         // Never destroyed: its thread may still wait for work while the process ends, and the
         // system closes what is left then.
-        static ReplacedFiles *files = new ReplacedFiles;
+        static ReplacedFiles *files = [] {
+            auto *made = new ReplacedFiles;
+            ::pthread_atfork(&ReplacedFiles::beforeFork, &ReplacedFiles::afterForkInParent,
+                             &ReplacedFiles::afterForkInChild);
+            return made;
+        }();
         return *files;
     }
 
@@ -471,7 +477,7 @@ public:
     void release(int handle)
     {
         QMutexLocker locker(&_mutex);
-        if (_handles.size() >= maxWaiting) {
+        if (_closeHere || _handles.size() >= maxWaiting) {
             locker.unlock();
             ::close(handle);
             return;
@@ -513,6 +519,23 @@ private:
 
     ReplacedFiles() = default;
 
+    // A process forked while the thread held the lock would find it held for good, with no thread
+    // to let go of it (a child that saves or reads before it runs another program, as tests do):
+    // the fork waits for the lock, and the child, which has none of the parent's threads, closes
+    // what waits and all it is given itself, never touching the thread's wait conditions.
+    static void beforeFork() { instance()._mutex.lock(); }
+    static void afterForkInParent() { instance()._mutex.unlock(); }
+    static void afterForkInChild()
+    {
+        ReplacedFiles &files = instance();
+        for (const int handle : files._handles)
+            ::close(handle);
+        files._handles.clear();
+        files._closing = false;
+        files._closeHere = true;
+        files._mutex.unlock();
+    }
+
     void run()
     {
         QMutexLocker locker(&_mutex);
@@ -539,6 +562,7 @@ private:
     std::vector<int> _handles;
     bool _closing = false;
     bool _started = false;
+    bool _closeHere = false; // in a forked child, which has no thread to hand to
 };
 
 // Writes the pieces of a new content into a new file in content order. A long base range goes from

@@ -27,6 +27,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #ifdef Q_OS_LINUX
@@ -1112,6 +1113,33 @@ private slots:
         QVERIFY2(process.exitCode() == 0, qPrintable(output));
         QVERIFY2(output.contains(QLatin1String("insert at 100")) && output.endsWith(QLatin1String("passed\n")),
                  qPrintable(output));
+    }
+
+    // A process forked after saves handed replaced files to their closing thread has none of its
+    // parent's threads: what it is given to close, it closes itself, and at once (a child that
+    // waited for the thread, or for its lock, waited for good).
+    void forkedChildClosesReplacedFilesItself()
+    {
+        const QByteArray path = QFile::encodeName(_dir.filePath(QStringLiteral("replaced.bin")));
+        const auto openOne = [&path] { return ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644); };
+        // The parent's thread is running by now.
+        for (int i = 0; i < 20; ++i) {
+            const int handle = openOne();
+            QVERIFY(handle >= 0);
+            FileCommit::closeUnlinked(handle);
+        }
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const int handle = openOne();
+            FileCommit::closeUnlinked(handle);
+            const bool closed = handle >= 0 && ::fcntl(handle, F_GETFD) < 0 && errno == EBADF;
+            ::_exit(closed ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 };
 
