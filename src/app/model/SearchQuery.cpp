@@ -31,9 +31,28 @@ SearchResultEntry::Match searchQueryMatchOf(const QRegularExpressionMatch &match
     return {match.capturedStart(0), match.capturedLength(0), searchQueryCapturedTexts(match, text)};
 }
 
+// The expression for texts with straight apostrophes: its apostrophes made straight, those it
+// writes as code points ("\\x{2019}") as well, which would otherwise find none.
 QRegularExpression searchQueryStraightened(const QRegularExpression &expression)
 {
-    const QString pattern = StringUtil::withStraightApostrophes(expression.pattern());
+    // A code point escape whose backslash is not itself escaped.
+    static const QRegularExpression codePoint(QStringLiteral("(?<!\\\\)((?:\\\\\\\\)*)\\\\x\\{([0-9A-Fa-f]{1,6})\\}"));
+    QString pattern = StringUtil::withStraightApostrophes(expression.pattern());
+    if (pattern.contains(QLatin1String("\\x{"))) {
+        QString written;
+        int from = 0;
+        QRegularExpressionMatchIterator it = codePoint.globalMatch(pattern);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            const uint value = match.captured(2).toUInt(nullptr, 16);
+            const QString unit = value > 0xffff ? QString() : QString(QChar(ushort(value)));
+            if (unit.isEmpty() || StringUtil::withStraightApostrophes(unit) != QLatin1String("'"))
+                continue;
+            written += pattern.mid(from, match.capturedStart(0) - from) + match.captured(1) + QLatin1Char('\'');
+            from = match.capturedEnd(0);
+        }
+        pattern = written + pattern.mid(from);
+    }
     if (pattern == expression.pattern())
         return expression;
     return QRegularExpression(pattern, expression.patternOptions());

@@ -137,6 +137,9 @@ private slots:
                                                      << QStringLiteral("rock \u2018n\u2019 roll") << Matches{{4, 4}};
         QTest::newRow("a set of apostrophes") << "[']" << int(RegexUtil::RegularExpression) << true
                                               << QStringLiteral("l\u2019a") << Matches{{1, 1}};
+        QTest::newRow("a code point in a regular expression")
+            << "d\\x{2019}I|\\\\x\\{2019\\}" << int(RegexUtil::RegularExpression) << true
+            << QStringLiteral("d'I d\u2019I \\x{2019}") << Matches{{0, 3}, {4, 3}, {8, 8}};
         QTest::newRow("no combining accent") << "e'" << int(RegexUtil::FixedString) << true
                                              << QStringLiteral("Cafe\u0301") << Matches{};
     }
