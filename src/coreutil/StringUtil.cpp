@@ -486,6 +486,21 @@ QHash<QString, QString> StringUtil::readAccentTable(const QString &path)
     return table;
 }
 
+QString StringUtil::withStraightApostrophes(const QString &text)
+{
+    QString straight = text;
+    const QChar *const units = text.constData();
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort unit = units[i].unicode();
+        // Below U+0060 only the straight apostrophe itself is one.
+        if (unit < 0x60 || unit == '\'')
+            continue;
+        if (UnicodeChar(unit).isApostrophe() && QChar::category(uint(unit)) != QChar::Mark_NonSpacing)
+            straight[i] = QLatin1Char('\'');
+    }
+    return straight;
+}
+
 QStringList StringUtil::tokenize(const QString &text, TokenProcessing processing)
 {
     static const QRegularExpression separators = tokenRegex(QStringLiteral("[^\\w\\.']"));

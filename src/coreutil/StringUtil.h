@@ -40,6 +40,11 @@ public:
     // Whether two texts hold the same number, ignoring leading zeros and surrounding white space.
     static bool isNumericallyEqual(const QString &a, const QString &b);
     static bool isUrl(const QString &text);
+    // The text with every apostrophe-like mark that stands alone (UnicodeChar::isApostrophe, but
+    // not the combining marks, which are accents of the letter before them) written as a straight
+    // apostrophe, as a keyboard types it. Each of them is one UTF-16 unit, as "'" is: a position
+    // in the result is the same position in the text.
+    static QString withStraightApostrophes(const QString &text);
     // The letters and numbers of a text, lower-cased: the key under which texts count as the same.
     static QString indexString(const QString &text);
     // Calls add with each UTF-16 unit of indexString(text) in turn, without making that text: a

@@ -34,7 +34,16 @@ int ValidatedInputComboBox::validatedIndex() const
     if (currentIndex() >= 0 && text == itemText(currentIndex()))
         return currentIndex();
     const int match = findData(trimmed, Qt::DisplayRole, Qt::MatchFixedString);
-    return match >= 0 ? match : currentIndex();
+    if (match >= 0)
+        return match;
+    // A name typed with a keyboard's straight apostrophe where the entries write a typographic
+    // one ("N'Ko").
+    const QString straight = StringUtil::withStraightApostrophes(trimmed);
+    for (int i = 0; i < count(); ++i) {
+        if (QString::compare(StringUtil::withStraightApostrophes(itemText(i)), straight, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return currentIndex();
 }
 
 void ValidatedInputComboBox::onFocusChanged(QWidget *old, QWidget *now)

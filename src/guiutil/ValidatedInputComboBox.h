@@ -11,8 +11,8 @@
 #include <functional>
 
 // An editable combo box whose typed text is matched back to one of its entries when focus leaves
-// it: an entry's text, ignoring case, selects that entry; an empty text selects none; any other
-// text keeps the previous choice.
+// it: an entry's text, ignoring case and the form of apostrophes, selects that entry; an empty
+// text selects none; any other text keeps the previous choice.
 class ValidatedInputComboBox : public ExtComboBox
 {
     Q_OBJECT

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QPixmap>
 #include <QSet>
 #include <QVector>
@@ -305,6 +306,26 @@ bool ArtworkTagItem::mayReplaceWithImage(const QString &basePath, const QString 
     return !CodedImage(target.filePath()).format().isEmpty();
 }
 
+bool ArtworkTagItem::linksToNoImage(const QString &basePath) const
+{
+    if (_link.isEmpty() || FileSystem::holdsControlCharacter(_link))
+        return false;
+    const QString path = imageFilePath(basePath, _link);
+    if (path.isEmpty() || !liesInLinkFolder(basePath, path))
+        return false;
+    const QFileInfo info(FileSystem::cleanPath(path));
+    if (!info.exists())
+        return false;
+    if (!info.isFile())
+        return true;
+    if (info.size() > maximumLinkedImageSize)
+        return false;
+    // Its head tells: every save asks this of every linked cover, whose file need not be read whole.
+    QImageReader reader(info.filePath());
+    reader.setDecideFormatFromContent(true);
+    return reader.format().isEmpty();
+}
+
 void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
 {
     if (_link.isEmpty())
@@ -386,6 +407,10 @@ QList<ArtworkTagItem *> ArtworkTagItem::readFolderArtwork_E(const QString &folde
         // reader thread's item for a tag of the GUI thread): made as its child at once, the item
         // would be refused that parent and left without an owner.
         std::unique_ptr<ArtworkTagItem> item(new ArtworkTagItem(folder, name, folderArtworkType(name), QString()));
+        // Its image could not be read (the reader said why): a link to it would show no cover,
+        // and saved into the folder's audio files, it would name none there either.
+        if (item->image().isEmpty())
+            continue;
         ThreadUtil::setParentOfOwn(item.get(), parent);
         items.append(item.get());
         item.release();

@@ -70,12 +70,19 @@ public:
     void setArtworkType(ArtworkTagType type) { _artworkType = type; }
     void setDescription(const QString &description) { _description = description; }
 
+    // Whether the file that the link names for an audio file at basePath is there but holds no
+    // image (or is no file): a link stored in the audio file would name no cover, and the cover's
+    // own image is never written over it. A missing file is not known to hold none; a link out of
+    // the audio file's folder, or to a file above maximumLinkedImageSize, is not looked into.
+    bool linksToNoImage(const QString &basePath) const;
+
     // Writes the image file of a linked cover for an audio file at newBasePath when it was changed
     // or is missing there. Throws when the file cannot be written.
     void updateLinkedArtwork_E(const QString &newBasePath);
 
-    // A linked cover for every image file of a folder, front covers first, then back covers, then
-    // media, made children of parent (moved into its thread when it lives in another one). Throws
+    // A linked cover for every image file of a folder that holds an image (a file named as an image
+    // that holds none is no cover, and is said to be once), front covers first, then back covers,
+    // then media, made children of parent (moved into its thread when it lives in another one). Throws
     // when the folder cannot be listed. When the image files hold more than
     // maximumFolderArtworkSize bytes together, the largest are left out with a warning.
     // A folder of more than maxEntries entries (when it is not negative) gives none: loading a file

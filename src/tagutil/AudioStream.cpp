@@ -670,6 +670,19 @@ void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks)
             }
     }
 
+    // A link to a file that holds no image would name no cover: the writers get the tag without it,
+    // and a tag that held nothing else goes as an empty one does.
+    const std::unique_ptr<AudioTag> withoutNoImage(
+        tag ? tag->withoutLinksToNoImage(name, _stream->identifier(), nullptr) : nullptr);
+    if (withoutNoImage) {
+        tag = withoutNoImage.get();
+        if (tag->tagItems().isEmpty()) {
+            for (const AudioTagType written : qAsConst(writeTypes))
+                if (!removeTypes.contains(written))
+                    removeTypes << written;
+            writeTypes.clear();
+        }
+    }
     const QList<IAudioStreamIo *> streamIos = _description ? _description->streamIos : QList<IAudioStreamIo *>();
     // One open when the file is writable; only a refused one lifts the protection and tries again.
     if (!opened) {

@@ -1,5 +1,7 @@
 #include "tagutil/AudioTag.h"
 
+#include "coreutil/Logger.h"
+#include "coreutil/MessageId.h"
 #include "coreutil/ScopeOwner.h"
 #include "coreutil/StringUtil.h"
 #include "coreutil/ThreadUtil.h"
@@ -12,6 +14,7 @@
 #include "tagutil/tagio/ApeTagIo.h"
 #include "tagutil/tagio/Id3v1TagIo.h"
 
+#include <QDir>
 #include <QHash>
 #include <QRegularExpression>
 #include <QVarLengthArray>
@@ -929,6 +932,29 @@ void AudioTag::removeDuplicateTagItems()
     }
     if (count > 0)
         dropItems(drops.constData(), count);
+}
+
+AudioTag *AudioTag::withoutLinksToNoImage(const QString &audioPath, const QString &identifier, QObject *parent) const
+{
+    QVector<int> leftOut; // per-type indexes of the covers
+    int index = 0;
+    for (const TagItem *item : _items) {
+        if (item->type() != TagItemType::Artwork)
+            continue;
+        const auto *cover = static_cast<const ArtworkTagItem *>(item);
+        if (cover->linksToNoImage(audioPath)) {
+            leftOut.append(index);
+            const QString path = ArtworkTagItem::imageFilePath(audioPath, cover->link());
+            Logger::warning(0x64b5d842_msg, {QDir::toNativeSeparators(path), identifier});
+        }
+        ++index;
+    }
+    if (leftOut.isEmpty())
+        return nullptr;
+    AudioTag *copy = clone(parent);
+    for (int i = leftOut.size() - 1; i >= 0; --i)
+        copy->removeTagItem(TagItemType::Artwork, leftOut.at(i));
+    return copy;
 }
 
 bool AudioTag::reorderMultipleArtistTagItems(QList<TagItem *> &items)

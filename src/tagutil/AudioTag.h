@@ -85,6 +85,10 @@ public:
     static AudioTag *combineTags(const QList<const AudioTag *> &tags, QObject *parent);
     // Deletes every item equal to an earlier item.
     void removeDuplicateTagItems();
+    // The tag as a save writes it into the audio file at audioPath (told as identifier): a copy
+    // without the linked covers whose file there holds no image (ArtworkTagItem::linksToNoImage),
+    // each left out with one warning; null when there is none, and the tag is written as it is.
+    AudioTag *withoutLinksToNoImage(const QString &audioPath, const QString &identifier, QObject *parent) const;
     // When one item's text contains the texts of all others, puts it first and the others after it
     // in the order they occur in its text; returns whether it did.
     static bool reorderMultipleArtistTagItems(QList<TagItem *> &items);

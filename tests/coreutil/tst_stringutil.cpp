@@ -177,6 +177,32 @@ private slots:
                 QCOMPARE(StringUtil::indexString(QStringLiteral("Field-%1").arg(i)), QStringLiteral("field%1").arg(i));
     }
 
+    // Every apostrophe-like mark that stands alone is written straight; a combining mark is an
+    // accent of its letter and stays, and so do marks that only look alike (quotation marks).
+    void withStraightApostrophes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("straight");
+        QTest::newRow("typographic") << QStringLiteral("C\u00f4te d\u2019Ivoire") << QStringLiteral("C\u00f4te d'Ivoire");
+        QTest::newRow("straight stays") << "rock 'n' roll" << "rock 'n' roll";
+        QTest::newRow("every spacing kind")
+            << QStringLiteral("`\u00b4\u02b9\u02bb\u02bc\u02bd\u02ca\u02cb\u2018\u2019\u201b\u2032\u2035")
+            << QStringLiteral("'''''''''''''");
+        QTest::newRow("combining accents stay") << QStringLiteral("Cafe\u0301 a\u0300") << QStringLiteral("Cafe\u0301 a\u0300");
+        QTest::newRow("quotation marks stay") << QStringLiteral("\u201cx\u201d \u201a") << QStringLiteral("\u201cx\u201d \u201a");
+        QTest::newRow("surrogate pair stays") << QString::fromUtf8("\U0001F600'") << QString::fromUtf8("\U0001F600'");
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void withStraightApostrophes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, straight);
+        const QString result = StringUtil::withStraightApostrophes(text);
+        QCOMPARE(result, straight);
+        QCOMPARE(result.size(), text.size());
+    }
+
     void identifierString_data()
     {
         QTest::addColumn<QString>("text");

@@ -230,12 +230,19 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("language");
-        QTest::newRow("name in lower case") << QStringLiteral("german") << QStringLiteral("German") << int(QLocale::German);
-        QTest::newRow("blanks around") << QStringLiteral("  french ") << QStringLiteral("French") << int(QLocale::French);
-        QTest::newRow("matches nothing") << QStringLiteral("Klingonish") << QStringLiteral("Dutch") << int(QLocale::Dutch);
-        QTest::newRow("part of a name") << QStringLiteral("germ") << QStringLiteral("Dutch") << int(QLocale::Dutch);
-        QTest::newRow("cleared") << QString() << QString() << 0;
-        QTest::newRow("only blanks") << QStringLiteral("   ") << QString() << 0;
+        QTest::addColumn<bool>("german"); // the interface language, whose names the entries are
+        QTest::newRow("name in lower case") << QStringLiteral("german") << QStringLiteral("German")
+                                            << int(QLocale::German) << false;
+        QTest::newRow("blanks around") << QStringLiteral("  french ") << QStringLiteral("French") << int(QLocale::French)
+                                       << false;
+        QTest::newRow("a straight apostrophe") << QStringLiteral("n'ko") << QStringLiteral("N\u2019Ko") << int(QLocale::Nko)
+                                               << true;
+        QTest::newRow("matches nothing") << QStringLiteral("Klingonish") << QStringLiteral("Dutch")
+                                         << int(QLocale::Dutch) << false;
+        QTest::newRow("part of a name") << QStringLiteral("germ") << QStringLiteral("Dutch") << int(QLocale::Dutch)
+                                        << false;
+        QTest::newRow("cleared") << QString() << QString() << 0 << false;
+        QTest::newRow("only blanks") << QStringLiteral("   ") << QString() << 0 << false;
     }
 
     void validatedInput()
@@ -243,6 +250,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, text);
         QFETCH(int, language);
+        QFETCH(bool, german);
+        const std::unique_ptr<InterfaceLanguage> interfaceLanguage(
+            german ? new InterfaceLanguage(QLocale::German) : nullptr);
         auto *combo = new LanguageComboBox;
         FocusWindow window(combo);
         QVERIFY(QTest::qWaitForWindowActive(&window.window));

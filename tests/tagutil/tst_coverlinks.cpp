@@ -278,12 +278,19 @@ void TestCoverLinks::linkedImageNeverReplacesOtherFiles()
     const QString sibling = Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path());
     QVERIFY(QFile::rename(sibling, dir.filePath(QStringLiteral("sibling.mp3"))));
     TestSupport::writeFile(dir.filePath(QStringLiteral("notes.txt")), "Notes on the album.\n");
+    const auto linkedCovers = [&link](const AudioFile &file) {
+        int count = 0;
+        for (const ArtworkTagItem *item : covers(file))
+            count += item->link() == link;
+        return count;
+    };
 
-    // A new cover linked to the file: the tag takes the link, the file keeps its bytes.
+    // A new cover linked to the file, which holds no image: the file keeps its bytes, and the
+    // tag does not take a link that names no cover; the save says so.
     QMap<QString, QByteArray> before = snapshot(dir.path());
     before.remove(name);
     BufferedLogger firstSave;
-    {
+    const auto saveNewCover = [&] {
         const std::unique_ptr<AudioFile> file = loadAudioFile_E(path, false);
         if (!file->tag(AudioTagType::All))
             file->setTag(new AudioTag, AudioTagType::All); // an untagged file has no combined tag
@@ -291,15 +298,30 @@ void TestCoverLinks::linkedImageNeverReplacesOtherFiles()
         cover->link(link);
         file->tag(AudioTagType::All)->appendTagItem(cover);
         file->saveTag_E(AudioTagType::All);
-    }
+    };
+    saveNewCover();
     QMap<QString, QByteArray> after = snapshot(dir.path());
     const QByteArray audio = after.take(name);
     QVERIFY(audio != newImage());
     QCOMPARE(after, before);
-    QVERIFY(firstSave.containsId(0x4ab7cb08_msg));
+    QVERIFY(firstSave.containsId(0x64b5d842_msg));
+    QCOMPARE(linkedCovers(*loadAudioFile_E(path, false)), 0);
+    if (link == name)
+        return;
 
-    // Loaded again, its image replaced and saved: every file of the folder stays as it was.
+    // A link stored while its file was missing (the image is not written into a file of another
+    // kind), the file put back, loaded again, its image replaced and saved: every file of the
+    // folder stays as it was, and the link is left out.
+    const QString target = dir.filePath(link);
+    QVERIFY(QFile::rename(target, target + QStringLiteral(".away")));
+    {
+        BufferedLogger missing;
+        saveNewCover();
+        QVERIFY(missing.containsId(0x4ab7cb08_msg));
+    }
+    QVERIFY(QFile::rename(target + QStringLiteral(".away"), target));
     before = snapshot(dir.path());
+    before.remove(name);
     BufferedLogger secondSave;
     {
         const std::unique_ptr<AudioFile> file = loadAudioFile_E(path, false);
@@ -314,8 +336,11 @@ void TestCoverLinks::linkedImageNeverReplacesOtherFiles()
         QVERIFY(found);
         file->saveTag_E(AudioTagType::All);
     }
-    QCOMPARE(snapshot(dir.path()), before);
-    QVERIFY(secondSave.containsId(0x4ab7cb08_msg));
+    after = snapshot(dir.path());
+    after.remove(name);
+    QCOMPARE(after, before);
+    QVERIFY(secondSave.containsId(0x64b5d842_msg));
+    QCOMPARE(linkedCovers(*loadAudioFile_E(path, false)), 0);
 }
 
 } // namespace CoverLinksTests

@@ -42,6 +42,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QAction *editActionMake(const char *iconName, unsigned int textId, const QString &whatsThis,
@@ -398,6 +400,8 @@ void EditActions::pasteSelection_E()
         if (!failed.contains(dataType))
             failed.append(dataType);
     };
+    // Why cells refused what they were given, each reason once, in the order met.
+    QList<Exception> reasons;
     for (const QItemSelectionRange &range : qAsConst(target)) {
         const QModelIndex parent = range.parent();
         for (int row = range.top(); row <= range.bottom(); ++row) {
@@ -423,8 +427,13 @@ void EditActions::pasteSelection_E()
                 QList<TagItem *> items;
                 try {
                     entry->toTagItemsHelper_E(items, type, &scratch);
-                } catch (const Exception &) {
+                } catch (const Exception &exception) {
                     fail(dataType);
+                    const bool told = std::any_of(reasons.cbegin(), reasons.cend(), [&](const Exception &reason) {
+                        return reason.id() == exception.id() && reason.arguments() == exception.arguments();
+                    });
+                    if (exception.id() != 0 && !told)
+                        reasons.append(exception);
                     continue;
                 }
                 tag->setTagItems(type, items);
@@ -432,13 +441,21 @@ void EditActions::pasteSelection_E()
         }
     }
 
-    if (failed.size() == targetCells.dataTypeIndex().size())
-        throw Exception(0x42a381ce_msg);
+    // A cell that said why it refused is told by its reason: the column was the right one.
+    if (failed.size() == targetCells.dataTypeIndex().size()) {
+        if (reasons.isEmpty())
+            throw Exception(0x42a381ce_msg);
+        for (int i = 0; i + 1 < reasons.size(); ++i)
+            Logger::error(reasons.at(i).id(), reasons.at(i).arguments());
+        throw Exception(reasons.last().id(), reasons.last().arguments());
+    }
     // A cover that reached its column is what the user wanted; the names the other cells in the
     // block would only be noise then.
     if (!failed.isEmpty()
         && !operation->modifiedSelection().dataTypeIndex().contains(ModelDataType(TagItemType::Artwork)))
         Logger::warning(0xbe02c946_msg, {editActionNames(failed)});
+    for (const Exception &reason : qAsConst(reasons))
+        Logger::warning(reason.id(), reason.arguments());
 
     operation->setDescription(UiString(0xc6c7e335_msg).toString(false));
     operation->setSelectModifiedSelection(true);

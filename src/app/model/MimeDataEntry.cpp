@@ -3,6 +3,7 @@
 #include "app/model/ExtMimeData.h"
 #include "app/model/ImageHandler.h"
 #include "app/model/ModelDataProvider.h"
+#include "app/model/ModelDataType.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/Logger.h"
@@ -21,6 +22,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -163,6 +165,9 @@ void MimeDataEntry::toTagItemsHelper_E(QList<TagItem *> &items, TagItemType type
         throw Exception(0, {}, false);
 
     bool failed = false;
+    // Why a value was refused, when it says more than that it does not fit: thrown in place of the
+    // plain failure.
+    std::optional<Exception> reason;
     const QStringList formats = formatsHelper(0);
     bool done = false;
     if (formats.contains(ExtMimeData::tagItemMimeType)) {
@@ -186,10 +191,43 @@ void MimeDataEntry::toTagItemsHelper_E(QList<TagItem *> &items, TagItemType type
         bool accepted = false;
         for (const QString &candidate : qAsConst(candidates)) {
             QVariant value = dataHelper(candidate, 0);
-            // A text of another program that names a value of a field shown by its names (a
-            // release type, a country) stands for that value's code, as the field's cell takes it.
-            if (ModelDataProvider::showsNames(type) && value.type() == QVariant::String) {
-                const QList<QVariant> values = ModelDataProvider::valuesOfText(type, value.toString(), true);
+            // A text of another program that names values of a field shown by its names (a
+            // release type, a country) stands for their codes, as the field's cell takes them,
+            // one item each; a text that names none of them and is none of their codes would be
+            // stored as it is written (a word of the interface's language where a code belongs),
+            // so it is refused, for the reason a replace gives.
+            if (item && ModelDataProvider::showsNames(type) && value.type() == QVariant::String) {
+                const QString text = value.toString();
+                const QStringList unknown = ModelDataProvider::unknownValueTexts(type, text);
+                if (!unknown.isEmpty()) {
+                    if (!reason)
+                        reason = Exception(0xaf6d14fd_msg,
+                                           {unknown.join(ModelDataProvider::valueSeparator),
+                                            toUiString(ModelDataType(type))},
+                                           false);
+                    continue;
+                }
+                const QList<QVariant> values = ModelDataProvider::valuesOfText(type, text, true);
+                if (values.size() > 1) {
+                    QList<TagItem *> named;
+                    bool taken = true;
+                    for (const QVariant &part : values) {
+                        TagItem *namedItem = TagItem::create(type, parent);
+                        if (namedItem)
+                            named.append(namedItem);
+                        if (!namedItem || !namedItem->setValue(part)) {
+                            taken = false;
+                            break;
+                        }
+                    }
+                    if (taken) {
+                        items.append(named);
+                        done = true;
+                        break;
+                    }
+                    qDeleteAll(named);
+                    continue;
+                }
                 if (values.size() == 1)
                     value = values.first();
             }
@@ -213,7 +251,7 @@ void MimeDataEntry::toTagItemsHelper_E(QList<TagItem *> &items, TagItemType type
         if (accepted) {
             item->setParent(parent);
             items.append(item.release());
-        } else {
+        } else if (!done) {
             failed = true;
         }
     }
@@ -223,10 +261,14 @@ void MimeDataEntry::toTagItemsHelper_E(QList<TagItem *> &items, TagItemType type
             continue;
         try {
             entry->toTagItemsHelper_E(items, type, parent);
-        } catch (const Exception &) {
+        } catch (const Exception &exception) {
             failed = true;
+            if (!reason && exception.id() != 0)
+                reason = exception;
         }
     }
+    if (failed && reason)
+        throw *reason;
     if (failed)
         throw Exception(0, {}, false);
 }

@@ -7,6 +7,7 @@
 #include "coreutil/LocaleUtil.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/PartialDateTime.h"
+#include "coreutil/StringUtil.h"
 #include "coreutil/UiString.h"
 #include "coreutil/VariantUtil.h"
 #include "guiutil/CodedImage.h"
@@ -127,39 +128,54 @@ QString namedValueText(const TagItem *item)
     }
 }
 
-// The name with its typographic apostrophes (as the German names write them) made straight, as a
-// keyboard types them.
-QString withStraightApostrophes(QString name)
+// Whether a typed text is the name: a name typed or pasted into a cell is taken whatever its
+// letter case, and with straight apostrophes where the names write typographic ones, as a
+// keyboard types them (StringUtil::withStraightApostrophes).
+bool isTypedName(const QString &straightTyped, const QString &name)
 {
-    return name.replace(QChar(0x2019), QLatin1Char('\'')).replace(QChar(0x02bc), QLatin1Char('\''));
+    return QString::compare(straightTyped, StringUtil::withStraightApostrophes(name), Qt::CaseInsensitive) == 0;
 }
 
-// The code of the value named name, first to last; the name itself when no value of a code has it.
+// The code of the value named name, first to last; empty when no value of a code has it. A name
+// written as the table writes it wins over one that differs in letter case only.
 template <typename Name, typename Code>
 QString codeOfLocaleName(const QString &name, int first, int last, Name nameOf, Code codeOf)
 {
-    const QString typed = withStraightApostrophes(name);
+    const QString typed = StringUtil::withStraightApostrophes(name);
+    QString caseless;
     for (int value = first; value <= last; ++value) {
-        if (withStraightApostrophes(nameOf(value)) != typed)
+        const QString valueName = nameOf(value);
+        if (!isTypedName(typed, valueName))
             continue;
         const QString code = codeOf(value);
-        if (!code.isEmpty())
+        if (code.isEmpty())
+            continue;
+        if (StringUtil::withStraightApostrophes(valueName) == typed)
             return code;
+        if (caseless.isEmpty())
+            caseless = code;
     }
-    return name;
+    return caseless;
 }
 
-QString valueOfName(TagItemType type, const QString &name)
+// The code or word that a name, or a code or word of the field itself in any letter case, stands
+// for; empty when it is neither.
+QString codeOfName(TagItemType type, const QString &name)
 {
     switch (type) {
     case TagItemType::ReleaseStatus:
     case TagItemType::ReleaseType: {
         const auto words = type == TagItemType::ReleaseStatus ? releaseStatusTagWords() : releaseTypeTagWords();
+        const QString typed = StringUtil::withStraightApostrophes(name);
         for (const QPair<QString, QString> &word : words) {
-            if (word.first == name)
+            if (word.first == name || word.second == name)
                 return word.second;
         }
-        return name;
+        for (const QPair<QString, QString> &word : words) {
+            if (isTypedName(typed, word.first) || isTypedName(typed, word.second))
+                return word.second;
+        }
+        return QString();
     }
     case TagItemType::Language:
         return codeOfLocaleName(
@@ -177,8 +193,15 @@ QString valueOfName(TagItemType type, const QString &name)
             [](int value) { return LocaleUtil::scriptName(QLocale::Script(value)); },
             [](int value) { return LocaleUtil::scriptToCode(QLocale::Script(value)); });
     default:
-        return name;
+        return QString();
     }
+}
+
+// The value a name stands for; the name itself when it names none.
+QString valueOfName(TagItemType type, const QString &name)
+{
+    const QString code = codeOfName(type, name);
+    return code.isEmpty() ? name : code;
 }
 
 } // namespace
@@ -226,23 +249,32 @@ QList<QVariant> ModelDataProvider::valuesOfText(TagItemType type, const QString 
 
 bool ModelDataProvider::isValueText(TagItemType type, const QString &text)
 {
+    if (!codeOfName(type, text).isEmpty())
+        return true;
     switch (type) {
     case TagItemType::ReleaseStatus:
-    case TagItemType::ReleaseType: {
-        const auto words = type == TagItemType::ReleaseStatus ? releaseStatusTagWords() : releaseTypeTagWords();
-        return std::any_of(words.cbegin(), words.cend(), [&text](const QPair<QString, QString> &word) {
-            return word.first == text || word.second == text;
-        });
-    }
+    case TagItemType::ReleaseType:
+        return false;
     case TagItemType::Language:
-        return valueOfName(type, text) != text || LocaleUtil::codeToLanguage(text) != QLocale::AnyLanguage;
+        return LocaleUtil::codeToLanguage(text) != QLocale::AnyLanguage;
     case TagItemType::ReleaseCountry:
-        return valueOfName(type, text) != text || LocaleUtil::codeToCountry(text) != QLocale::AnyCountry;
+        return LocaleUtil::codeToCountry(text) != QLocale::AnyCountry;
     case TagItemType::Script:
-        return valueOfName(type, text) != text || LocaleUtil::codeToScript(text) != QLocale::AnyScript;
+        return LocaleUtil::codeToScript(text) != QLocale::AnyScript;
     default:
         return true;
     }
+}
+
+QStringList ModelDataProvider::unknownValueTexts(TagItemType type, const QString &text, const QStringList &known)
+{
+    QStringList unknown;
+    for (const QString &part : text.split(valueSeparator)) {
+        const QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty() && !known.contains(trimmed) && !isValueText(type, trimmed))
+            unknown.append(trimmed);
+    }
+    return unknown;
 }
 
 QVariant ModelDataProvider::data(const AudioFile *file, const ModelDataType &type, int role)

@@ -3,6 +3,7 @@
 #include "app/model/ModelDataType.h"
 
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 
 class AudioFile;
@@ -55,8 +56,12 @@ public:
     // itself.
     static QList<QVariant> valuesOfText(TagItemType type, const QString &text, bool names);
     // Whether a part of such a text is a name of one of the field's values, in the interface
-    // language, or a value the field stores (a code or word it knows).
+    // language, or a value the field stores (a code or word it knows). Names, codes and words are
+    // taken whatever their letter case, and with straight apostrophes for typographic ones.
     static bool isValueText(TagItemType type, const QString &text);
+    // The parts of such a text (split at the separator, trimmed, blank ones left out) that are no
+    // value text, in their order; the known ones are passed over as well.
+    static QStringList unknownValueTexts(TagItemType type, const QString &text, const QStringList &known = {});
     // Between the values of a cell that shows several.
     static const QString valueSeparator;
 

@@ -4,6 +4,7 @@
 #include "app/model/ModelUpdateOperation.h"
 #include "app/model/SearchResult.h"
 #include "app/model/SearchResultEntry.h"
+#include "coreutil/StringUtil.h"
 #include "coreutil/VariantUtil.h"
 #include "tagutil/AudioTag.h"
 
@@ -13,9 +14,48 @@
 
 namespace {
 
-SearchResultEntry::Match searchQueryMatchOf(const QRegularExpressionMatch &match)
+// The captured texts of a match in the text with straight apostrophes, taken from the text as it
+// is: both have the same length and positions.
+QStringList searchQueryCapturedTexts(const QRegularExpressionMatch &match, const QString &text)
 {
-    return {match.capturedStart(0), match.capturedLength(0), match.capturedTexts()};
+    QStringList texts;
+    for (int group = 0; group <= match.lastCapturedIndex(); ++group) {
+        const int start = match.capturedStart(group);
+        texts.append(start < 0 ? QString() : text.mid(start, match.capturedLength(group)));
+    }
+    return texts;
+}
+
+SearchResultEntry::Match searchQueryMatchOf(const QRegularExpressionMatch &match, const QString &text)
+{
+    return {match.capturedStart(0), match.capturedLength(0), searchQueryCapturedTexts(match, text)};
+}
+
+// The expression for texts with straight apostrophes: its apostrophes made straight, those it
+// writes as code points ("\\x{2019}") as well, which would otherwise find none.
+QRegularExpression searchQueryStraightened(const QRegularExpression &expression)
+{
+    // A code point escape whose backslash is not itself escaped.
+    static const QRegularExpression codePoint(QStringLiteral("(?<!\\\\)((?:\\\\\\\\)*)\\\\x\\{([0-9A-Fa-f]{1,6})\\}"));
+    QString pattern = StringUtil::withStraightApostrophes(expression.pattern());
+    if (pattern.contains(QLatin1String("\\x{"))) {
+        QString written;
+        int from = 0;
+        QRegularExpressionMatchIterator it = codePoint.globalMatch(pattern);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            const uint value = match.captured(2).toUInt(nullptr, 16);
+            const QString unit = value > 0xffff ? QString() : QString(QChar(ushort(value)));
+            if (unit.isEmpty() || StringUtil::withStraightApostrophes(unit) != QLatin1String("'"))
+                continue;
+            written += pattern.mid(from, match.capturedStart(0) - from) + match.captured(1) + QLatin1Char('\'');
+            from = match.capturedEnd(0);
+        }
+        pattern = written + pattern.mid(from);
+    }
+    if (pattern == expression.pattern())
+        return expression;
+    return QRegularExpression(pattern, expression.patternOptions());
 }
 
 } // namespace
@@ -24,6 +64,15 @@ SearchQuery::SearchQuery(const QVariant &value, const SearchScope &scope,
                          SearchQueryComparisonOperator comparisonOperator, QObject *parent)
     : QObject(parent), _value(value), _scope(scope), _comparisonOperator(comparisonOperator)
 {
+    if (_value.userType() == QMetaType::QRegularExpression)
+        _straightExpression = searchQueryStraightened(_value.toRegularExpression());
+}
+
+QRegularExpression SearchQuery::straightExpression(const QRegularExpression &expression) const
+{
+    if (_value.userType() == QMetaType::QRegularExpression && expression == _value.toRegularExpression())
+        return _straightExpression;
+    return searchQueryStraightened(expression);
 }
 
 int SearchQuery::type() const
@@ -100,48 +149,51 @@ SearchResultEntry *SearchQuery::matchCell(const AudioFile *file, const ModelData
     return new SearchResultEntry(file, type, matchedText, matches, parent);
 }
 
-SearchResultEntry *SearchQuery::matchText(const QString &text, const QRegularExpression &expression,
+SearchResultEntry *SearchQuery::matchText(const QString &text, const QRegularExpression &typedExpression,
                                           QObject *parent) const
 {
     QList<SearchResultEntry::Match> matches;
+    const QRegularExpression expression = straightExpression(typedExpression);
+    const QString subject = StringUtil::withStraightApostrophes(text);
     if (expression.isValid()) {
         switch (_comparisonOperator) {
         case SearchQueryComparisonOperator::Contains: {
-            QRegularExpressionMatchIterator it = expression.globalMatch(text);
+            QRegularExpressionMatchIterator it = expression.globalMatch(subject);
             while (it.hasNext())
-                matches.append(searchQueryMatchOf(it.next()));
+                matches.append(searchQueryMatchOf(it.next(), text));
             break;
         }
         case SearchQueryComparisonOperator::Equals: {
-            const QRegularExpressionMatch match = expression.match(text);
+            const QRegularExpressionMatch match = expression.match(subject);
             if (match.hasMatch() && match.capturedLength(0) == text.size())
-                matches.append({0, text.size(), match.capturedTexts()});
+                matches.append({0, text.size(), searchQueryCapturedTexts(match, text)});
             break;
         }
         case SearchQueryComparisonOperator::EqualsNot: {
-            const QRegularExpressionMatch match = expression.match(text);
+            const QRegularExpressionMatch match = expression.match(subject);
             if (!match.hasMatch() || match.capturedLength(0) < text.size())
-                matches.append({0, text.size(), match.hasMatch() ? match.capturedTexts() : QStringList()});
+                matches.append(
+                    {0, text.size(), match.hasMatch() ? searchQueryCapturedTexts(match, text) : QStringList()});
             break;
         }
         case SearchQueryComparisonOperator::StartsWith: {
             QRegularExpressionMatch match;
-            if (text.indexOf(expression, 0, &match) == 0)
-                matches.append({0, match.capturedLength(0), match.capturedTexts()});
+            if (subject.indexOf(expression, 0, &match) == 0)
+                matches.append({0, match.capturedLength(0), searchQueryCapturedTexts(match, text)});
             break;
         }
         case SearchQueryComparisonOperator::EndsWith: {
             QRegularExpressionMatch match;
-            const int start = text.lastIndexOf(expression, -1, &match);
+            const int start = subject.lastIndexOf(expression, -1, &match);
             if (start >= 0 && start + match.capturedLength(0) == text.size())
-                matches.append({start, match.capturedLength(0), match.capturedTexts()});
+                matches.append({start, match.capturedLength(0), searchQueryCapturedTexts(match, text)});
             break;
         }
         case SearchQueryComparisonOperator::LessThan:
         case SearchQueryComparisonOperator::GreaterThan:
         case SearchQueryComparisonOperator::LessThanOrEquals:
         case SearchQueryComparisonOperator::GreaterThanOrEquals: {
-            const int comparison = QString::localeAwareCompare(text, expression.pattern());
+            const int comparison = QString::localeAwareCompare(subject, expression.pattern());
             const bool matched = (_comparisonOperator == SearchQueryComparisonOperator::LessThan && comparison < 0)
                                  || (_comparisonOperator == SearchQueryComparisonOperator::GreaterThan && comparison > 0)
                                  || (_comparisonOperator == SearchQueryComparisonOperator::LessThanOrEquals
@@ -258,12 +310,7 @@ bool SearchQuery::replaceResult(const SearchResultEntry *entry, ModelUpdateOpera
         QStringList before;
         for (const QString &part : texts.value(matchedText).split(ModelDataProvider::valueSeparator))
             before.append(part.trimmed());
-        QStringList unknown;
-        for (const QString &part : newText.split(ModelDataProvider::valueSeparator)) {
-            const QString trimmed = part.trimmed();
-            if (!trimmed.isEmpty() && !before.contains(trimmed) && !ModelDataProvider::isValueText(itemType, trimmed))
-                unknown.append(trimmed);
-        }
+        const QStringList unknown = ModelDataProvider::unknownValueTexts(itemType, newText, before);
         if (!unknown.isEmpty()) {
             if (refusals) {
                 refusals->append(

@@ -7,13 +7,13 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 class AudioFile;
 class ModelUpdateOperation;
-class QRegularExpression;
 class SearchResult;
 class SearchResultEntry;
 
@@ -57,6 +57,10 @@ public:
     void refresh();
 
     SearchResultEntry *matchScope(QObject *parent) const;
+    // A text matches with every apostrophe-like mark, in the text and in the expression, taken as
+    // a straight apostrophe (StringUtil::withStraightApostrophes): one typed on a keyboard finds
+    // the typographic ones of names and titles, and the other way round. The positions and
+    // captured texts of the matches are those of the text as it is.
     SearchResultEntry *matchText(const QString &text, const QRegularExpression &expression, QObject *parent) const;
     SearchResultEntry *matchValue(qlonglong cellValue, qlonglong queryValue, QObject *parent) const;
     SearchResultEntry *findNext(bool includeCurrent, QObject *parent);
@@ -89,8 +93,11 @@ private:
     SearchResultEntry *matchCell(const AudioFile *file, const ModelDataType &type, const QStringList &texts,
                                  QObject *parent) const;
     SearchResultEntry *find(bool forward, bool includeCurrent, QObject *parent);
+    // The expression with its apostrophes made straight; the query's own one is made once.
+    QRegularExpression straightExpression(const QRegularExpression &expression) const;
 
     QVariant _value;
+    QRegularExpression _straightExpression; // of _value, when it is an expression
     SearchScope _scope;
     SearchQueryComparisonOperator _comparisonOperator;
     bool _wrapAround = true;

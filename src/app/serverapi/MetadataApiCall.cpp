@@ -17,6 +17,8 @@
 #include "tagutil/UserDefinedLinkTagItem.h"
 #include "tagutil/UserDefinedTextTagItem.h"
 
+#include <algorithm>
+
 namespace {
 
 QString metadataApiFlag(const QString &key)
@@ -51,6 +53,19 @@ void metadataApiSetAttribute(QDomElement &element, const QString &name, const QS
 {
     if (!value.isEmpty())
         element.setAttribute(name, value);
+}
+
+// A cover of the files that shows no image (a link to a file that holds none, or that is gone)
+// goes after the images, which the answer may name after it or which were downloaded for the
+// album: the first cover is the one that players show.
+void metadataApiImagesFirst(QMap<TagItemType, QList<TagItem *>> &values)
+{
+    const auto covers = values.find(TagItemType::Artwork);
+    if (covers == values.end())
+        return;
+    std::stable_partition(covers->begin(), covers->end(), [](const TagItem *item) {
+        return !static_cast<const ArtworkTagItem *>(item)->image().isEmpty();
+    });
 }
 
 } // namespace
@@ -177,6 +192,7 @@ QMap<TagItemType, QList<TagItem *>> MetadataApiCall::readMetadataElements(const 
     }
     if (downloadArtwork && !downloads.isEmpty())
         result[TagItemType::Artwork].append(ImageHandler::downloadArtworkTagItems(downloads, &temporary));
+    metadataApiImagesFirst(result);
     people->setPeople(persons);
     if (!people->isEmpty())
         result[TagItemType::InvolvedPeopleList] = {people};
@@ -215,6 +231,7 @@ void MetadataApiCall::readMetadataElements(const QDomNode &node, const QMap<TagI
         if (!it.value().isEmpty())
             values[it.key()].append(it.value());
     }
+    metadataApiImagesFirst(values);
 
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         const TagItemType type = it.key();

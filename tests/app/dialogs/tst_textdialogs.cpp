@@ -1,6 +1,7 @@
 // The find and replace dialog and the text processing dialog on the real main window with real
 // files: what each puts into a query or into the cells, their rules of enablement and input, and
 // the effects through the search handler and the queue, checked in the table and after saving.
+#include "support/InterfaceLanguage.h"
 #include "support/MainWindowTest.h"
 #include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
@@ -24,6 +25,8 @@
 #include "app/model/OperationQueue.h"
 #include "app/model/SearchHandler.h"
 #include "app/model/SearchQuery.h"
+#include "app/model/SearchResult.h"
+#include "app/model/SearchResultEntry.h"
 #include "app/model/SearchScope.h"
 #include "app/script/BasicNamingPattern.h"
 #include "app/widgets/AdvancedPatternEditorWidget.h"
@@ -335,6 +338,55 @@ private slots:
         open(true, QStringLiteral("absent"));
         button(QStringLiteral("Find all"))->click();
         QCOMPARE(lastEventText(0xee032164_msg), QStringLiteral("Found 0 matches of 'absent'."));
+    }
+
+    // A search typed with a keyboard's straight apostrophe finds the typographic ones that country
+    // names (in German) and titles use, and a typographic one finds straight ones; the matches are
+    // listed with the cells' own texts.
+    void apostrophesAsTyped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("found");
+        const QString title = QStringLiteral("Titel C\u00f4te d\u2019Ivoire");
+        const QString country = QStringLiteral("C\u00f4te d\u2019Ivoire");
+        QTest::newRow("straight") << "d'Ivoire" << QStringList{title, country, country};
+        QTest::newRow("a whole name, straight") << QStringLiteral("C\u00f4te d'Ivoire") << QStringList{title, country, country};
+        QTest::newRow("typographic") << QStringLiteral("rock \u2019n\u2019 roll") << QStringList{"rock 'n' roll"};
+    }
+
+    void apostrophesAsTyped()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, found);
+        const QList<ModelDataType> columns = model()->columns();
+        model()->setColumns(columns + QList<ModelDataType>{ModelDataType(TagItemType::ReleaseCountry)});
+        const QList<AudioFile *> files =
+            load({QStringLiteral("Titel C\u00f4te d\u2019Ivoire"), QStringLiteral("rock 'n' roll")});
+        QCOMPARE(files.size(), 2);
+        for (AudioFile *file : files)
+            QVERIFY(file->tag(AudioTagType::All)->setTagValues(TagItemType::ReleaseCountry, {QStringLiteral("CI")}, false));
+        select({{0, Column::Title}});
+        open(true, text);
+        QAbstractButton *findAll = button(QStringLiteral("Find all"));
+        QStringList texts;
+        {
+            // The dialog was made in English; the cells show the names of the interface language.
+            const TestSupport::InterfaceLanguage german(QLocale::German);
+            findAll->click();
+            if (const SearchResult *result = _window->searchHandler()->result()) {
+                for (const SearchResultEntry *entry : result->entries())
+                    texts.append(entry->text());
+            }
+        }
+        model()->setColumns(columns);
+        texts.sort();
+        found.sort();
+        QCOMPARE(texts, found);
+        // Find steps to a title among them.
+        open(true, text);
+        button(QStringLiteral("Find"))->click();
+        const QString current = _window->tableView()->currentIndex().data().toString();
+        QVERIFY2(found.contains(current), qPrintable(current));
     }
 
     void replaceAllAndSave_data()

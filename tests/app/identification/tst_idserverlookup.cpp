@@ -29,6 +29,7 @@
 #include "metadataservice/AutomaticLookup.h"
 #include "metadataservice/MetadataService.h"
 #include "metadataservice/XmlElement.h"
+#include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/AudioTagType.h"
@@ -377,6 +378,36 @@ private slots:
         QCOMPARE(titleOf(operation, leftovers.first()), QStringLiteral("Fog Bell"));
         QCOMPARE(hasArtwork(operation, albumFile), albumCovers);
         QCOMPARE(hasArtwork(operation, leftovers.first()), leftoverCovers);
+    }
+
+    // A file's linked cover whose file holds no image (the folder's cover.jpg is text) is sent and
+    // named back by the service, but it does not stand before the album's downloaded covers.
+    void coverWithoutImageFollowsImages()
+    {
+        Settings::setBoolValue(ImageHandler::downloadArtworkSetting, true);
+        QFile text(_dir.filePath(QStringLiteral("cover.jpg")));
+        QVERIFY(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        text.write("This is no picture.\n");
+        text.close();
+        const LookupFileSpec spec = harbourTrack(QStringLiteral("Lantern Light"), 1);
+        AudioTag tagged;
+        for (auto it = spec.tag.constBegin(); it != spec.tag.constEnd(); ++it)
+            tagged.setTagValue(it.key(), it.value(), 0);
+        const QString name = QStringLiteral("linked.mp3");
+        tagged.appendTagItem(
+            new ArtworkTagItem(_dir.filePath(name), QStringLiteral("cover.jpg"), ArtworkTagType::FrontCover, QString()));
+        IdAudioFile *file = makeFile(spec, name, &tagged);
+        ModelUpdateOperation operation{AudioFileSelection()};
+        IdServerLookupHandler::performServerLookup_E({makeGroup(IdAudioFileGroup::singleArtistKind, {file})}, nullptr,
+                                                     &operation);
+        QStringList covers; // "image" or "link" for each, in tag order
+        for (const TagItem *item : operation.newAudioTag(file->audioFile())->tagItems(TagItemType::Artwork)) {
+            const auto *cover = static_cast<const ArtworkTagItem *>(item);
+            covers.append(cover->image().isEmpty() ? cover->link() : QStringLiteral("image"));
+        }
+        QVERIFY2(covers.size() >= 2, qPrintable(covers.join(QLatin1Char(' '))));
+        QCOMPARE(covers.last(), QStringLiteral("cover.jpg"));
+        QCOMPARE(covers.count(QStringLiteral("image")), covers.size() - 1);
     }
 
     // The progress gets one child per group, weighted by its files, and is finished at the end; an

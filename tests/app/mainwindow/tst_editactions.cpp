@@ -3,6 +3,7 @@
 // to the clipboard and pasting them (tiling, partial and failed pastes, saving what was pasted),
 // swapping two tag fields, and the system clipboard as another program sees it (xclip under Xvfb).
 #include "support/ExternalTool.h"
+#include "support/InterfaceLanguage.h"
 #include "support/MainWindowTest.h"
 #include "support/MemoryUsage.h"
 #include "support/ModalAnswerer.h"
@@ -517,6 +518,81 @@ private slots:
         QCOMPARE(grid(), expected);
         QCOMPARE(logger.lastErrorOrWarning().id(), 0xbe02c946_msg);
         QCOMPARE(logger.lastErrorOrWarning().message(), warning);
+    }
+
+    // Text of another program pasted into fields that store codes: a name of the interface's
+    // language, or a code, in any letter case, stores the code (one item each for several names)
+    // and is saved as such; a text that is neither is refused for that reason, not for the column.
+    void pasteNames_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<int>("type");       // TagItemType of the column pasted into
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QStringList>("stored"); // empty: refused
+        QTest::addColumn<QString>("saved");      // the frame mutagen reads back; empty: not saved
+        const int status = int(TagItemType::ReleaseStatus);
+        const int country = int(TagItemType::ReleaseCountry);
+        QTest::newRow("status named in capitals") << true << status << "Offiziell" << QStringList{"official"}
+                                                 << "TXXX:MusicBrainz Album Status";
+        QTest::newRow("status code in capitals") << false << status << "OFFICIAL" << QStringList{"official"} << "";
+        QTest::newRow("country in small letters") << true << country << QStringLiteral("\u00f6sterreich")
+                                                  << QStringList{"AT"} << "";
+        QTest::newRow("English country in small letters") << false << country << "france" << QStringList{"FR"} << "";
+        QTest::newRow("country code in small letters") << false << country << "de" << QStringList{"DE"} << "";
+        QTest::newRow("two countries") << true << country << QStringLiteral("deutschland; \u00d6sterreich")
+                                       << QStringList{"DE", "AT"} << "";
+        QTest::newRow("a word that names no status") << true << status << "Kompilation" << QStringList() << "";
+        QTest::newRow("the other language's name") << false << status << "Offiziell" << QStringList() << "";
+        QTest::newRow("a name that is no country") << false << country << "Elbonia" << QStringList() << "";
+    }
+
+    void pasteNames()
+    {
+        QFETCH(bool, german);
+        QFETCH(int, type);
+        QFETCH(QString, clipboard);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, saved);
+        const TagItemType itemType = TagItemType(type);
+        const QList<ModelDataType> columns = model()->columns();
+        model()->setColumns(columns + QList<ModelDataType>{ModelDataType(itemType)});
+        const QList<AudioFile *> files = load({QStringLiteral("mpeg/id3v23.mp3")});
+        QCOMPARE(files.size(), 1);
+        const int steps = queue()->undoStack().size();
+        std::unique_ptr<TestSupport::InterfaceLanguage> language(
+            german ? new TestSupport::InterfaceLanguage(QLocale::German) : nullptr);
+        const QString field = toUiString(ModelDataType(itemType));
+        const auto storedValues = [&] {
+            QStringList values;
+            for (const QVariant &value : files.first()->tag(AudioTagType::All)->tagValues(itemType))
+                values.append(value.toString());
+            return values;
+        };
+        const QStringList before = storedValues();
+        QGuiApplication::clipboard()->setText(clipboard);
+        select({{0, columns.size()}});
+        BufferedLogger logger;
+        const bool answered = trigger(EditActions::pasteAction(), stored.isEmpty() ? 0xaf6d14fd_msg : 0);
+        language.reset();
+        model()->setColumns(columns);
+        QVERIFY(answered);
+        if (stored.isEmpty()) {
+            QCOMPARE(logger.lastError().id(), 0xaf6d14fd_msg);
+            QCOMPARE(logger.lastError().arguments(), (QList<QVariant>{clipboard, field}));
+            QVERIFY(!logger.containsId(0x42a381ce_msg));
+            QCOMPARE(storedValues(), before);
+            QCOMPARE(queue()->undoStack().size(), steps);
+            return;
+        }
+        QCOMPARE(logger.lastErrorOrWarning().id(), 0u);
+        QCOMPARE(storedValues(), stored);
+        if (saved.isEmpty())
+            return;
+        QVERIFY(AudioFileHandler::saveAudioFiles({files.first()}, false));
+        const QJsonObject frames = TestSupport::Oracle::mutagen(files.first()->stream()->name())
+                                       .value(QStringLiteral("id3")).toObject().value(QStringLiteral("frames")).toObject();
+        QCOMPARE(frames.value(saved).toObject().value(QStringLiteral("text")).toArray().first().toString(),
+                 stored.first());
     }
 
     // Ten million characters of text from another program, pasted near the end of a small table:

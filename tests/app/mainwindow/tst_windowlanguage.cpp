@@ -736,8 +736,11 @@ private slots:
             << TagItemType::ReleaseType << "single" << 0xad1a92b7u << "" << 0x1ec50ca1u << "" << "";
         QTest::newRow("a country by the name of a country")
             << TagItemType::ReleaseCountry << "DE" << 0u << germany << 0u << austria << "AT";
+        // A name is a name whatever its letter case, as typed or pasted.
+        QTest::newRow("a country by its name in small letters")
+            << TagItemType::ReleaseCountry << "DE" << 0u << germany << 0u << austria.toLower() << "AT";
         QTest::newRow("a country by a word that names none")
-            << TagItemType::ReleaseCountry << "DE" << 0u << germany << 0u << austria.toLower() << "";
+            << TagItemType::ReleaseCountry << "DE" << 0u << germany << 0u << QStringLiteral("Atlantis") << "";
     }
 
     // Replace all in cells that show names, as the find window does it: a name of the field's

@@ -2,6 +2,7 @@
 // undoable insertion (links and other spellings of loaded files add nothing), the questions and
 // boxes of large and empty loads, the hint after a load, and saving with its reports, the record
 // of unsaved cells and the table's values after the save.
+#include "support/ExternalTool.h"
 #include "support/Fixtures.h"
 #include "support/ModalAnswerer.h"
 #include "support/Oracle.h"
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -119,6 +121,16 @@ private:
         _window->operationQueue()->apply(operation);
     }
 
+    // An empty table and history; the files are released with the history.
+    void unloadAll()
+    {
+        _window->operationQueue()->clear();
+        const QSet<AudioFile *> files = store()->modelAudioFiles();
+        store()->remove(QList<AudioFile *>(files.cbegin(), files.cend()));
+        store()->garbageCollect(_window->operationQueue());
+        QCOMPARE(store()->loadedAudioFiles().size(), 0);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -138,11 +150,7 @@ private slots:
 
     void cleanup()
     {
-        _window->operationQueue()->clear();
-        const QSet<AudioFile *> files = store()->modelAudioFiles();
-        store()->remove(QList<AudioFile *>(files.cbegin(), files.cend()));
-        store()->garbageCollect(_window->operationQueue());
-        QCOMPARE(store()->loadedAudioFiles().size(), 0);
+        unloadAll();
         _dir.reset();
     }
 
@@ -386,6 +394,78 @@ private slots:
             QCOMPARE(store()->data(files.at(i), sizeType, Qt::UserRole).toLongLong(), QFileInfo(path).size());
             Q_UNUSED(sizesBefore)
         }
+    }
+
+    // The album folder's cover.jpg holds text. Neither a folder cover made of it nor a link saved
+    // while it was an image goes into the files again, linked or embedded: a save that leaves a
+    // link out says so once for each file, and its report of success is true of what it wrote.
+    void coverFilesWithoutImage_data()
+    {
+        QTest::addColumn<bool>("linkedBefore");
+        QTest::newRow("a folder cover that is text") << false;
+        QTest::newRow("a link saved while it was an image") << true;
+    }
+
+    void coverFilesWithoutImage()
+    {
+        QFETCH(bool, linkedBefore);
+        const QString folder = _dir->filePath(QStringLiteral("album"));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList paths{Fixtures::copy(QStringLiteral("mpeg/id3v23.mp3"), folder),
+                                Fixtures::copy(QStringLiteral("flac/tagged.flac"), folder)};
+        QVERIFY2(!paths.contains(QString()), qPrintable(Fixtures::lastError()));
+        const QString cover = QDir(folder).filePath(QStringLiteral("cover.jpg"));
+        const auto loadAndRetitle = [&](const QString &title) {
+            AudioFileHandler::addAudioFilesInFolders({folder}, false);
+            QList<const AudioFile *> files;
+            for (const AudioFile *file : _window->audioFileModel()->rows()) {
+                files.append(file);
+                setTitle(file, title);
+            }
+            return files;
+        };
+        const auto pictureCount = [](const QString &mp3, const QString &flac) {
+            int count = 0;
+            const QJsonObject frames =
+                Oracle::mutagen(mp3).value(QStringLiteral("id3")).toObject().value(QStringLiteral("frames")).toObject();
+            for (const QString &key : frames.keys())
+                count += key.startsWith(QLatin1String("APIC"));
+            bool ok = false;
+            const QByteArray blocks = TestSupport::runTool(QStringLiteral("metaflac"),
+                                                           {QStringLiteral("--list"), QStringLiteral("--block-type=PICTURE"), flac}, &ok);
+            return ok ? count + int(blocks.count("type: 6 (PICTURE)")) : -1;
+        };
+        // The fixtures' own embedded covers stay.
+        const int embedded = pictureCount(paths.at(0), paths.at(1));
+        QVERIFY(embedded >= 0);
+        if (linkedBefore) {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QVERIFY(image.save(cover, "JPG"));
+            const QList<const AudioFile *> linked = loadAndRetitle(QStringLiteral("Linked"));
+            QCOMPARE(linked.size(), 2);
+            QVERIFY(AudioFileHandler::saveAudioFiles(linked, false));
+            QCOMPARE(pictureCount(paths.at(0), paths.at(1)), embedded + 2); // the links, as this program writes them
+            unloadAll();
+        }
+        QFile text(cover);
+        QVERIFY(text.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        text.write("This is no picture: the scanner saved its notes here.\n");
+        text.close();
+
+        const QList<const AudioFile *> files = loadAndRetitle(QStringLiteral("Album"));
+        QCOMPARE(files.size(), 2);
+        ModalAnswerer answerer;
+        answerer.answerExec("LogMessageDialog", 0xd136e266_msg, int(QDialog::Accepted));
+        EventLog log;
+        QVERIFY(AudioFileHandler::saveAudioFiles(files, true));
+        QVERIFY(answerer.isDone());
+        QCOMPARE(log.argumentsOf(0xd136e266_msg), QVariantList{2});
+        QCOMPARE(int(log.ids().count(0x64b5d842_msg)), linkedBefore ? 2 : 0);
+        if (linkedBefore)
+            QCOMPARE(log.argumentsOf(0x64b5d842_msg).value(0).toString(), QDir::toNativeSeparators(cover));
+        QVERIFY(!log.ids().contains(0x69b4de62_msg));
+        QCOMPARE(pictureCount(paths.at(0), paths.at(1)), embedded);
     }
 
     void savingNothing()

@@ -15,6 +15,7 @@
 #include "app/model/TagItemMimeDataEntry.h"
 #include "app/model/VariantMimeDataEntry.h"
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/Exception.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
@@ -580,35 +581,62 @@ private slots:
     }
 
     // Text of another program pasted into a field that shows its values by their names: a name
-    // becomes its value's code, in the interface's language; any other text stays as it is.
+    // becomes its value's code, in the interface's language and whatever its letter case, several
+    // names one item each; a text that is neither a name nor a code of the field is refused for
+    // that reason; a field without names keeps any text as it is.
     void namesFromPaste_data()
     {
         QTest::addColumn<TagItemType>("type");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("stored");
-        QTest::newRow("release type") << TagItemType::ReleaseType << QStringLiteral("Sendung") << "broadcast";
-        QTest::newRow("country") << TagItemType::ReleaseCountry << QStringLiteral("Österreich") << "AT";
+        QTest::addColumn<QStringList>("stored"); // empty: refused
+        QTest::newRow("release type") << TagItemType::ReleaseType << QStringLiteral("Sendung") << QStringList{"broadcast"};
+        QTest::newRow("country") << TagItemType::ReleaseCountry << QStringLiteral("\u00d6sterreich") << QStringList{"AT"};
+        QTest::newRow("country in small letters") << TagItemType::ReleaseCountry << QStringLiteral("\u00f6sterreich")
+                                                  << QStringList{"AT"};
         QTest::newRow("country with a straight apostrophe")
-            << TagItemType::ReleaseCountry << QStringLiteral("Côte d'Ivoire") << "CI";
-        QTest::newRow("a code") << TagItemType::ReleaseType << QStringLiteral("single") << "single";
-        QTest::newRow("a word that names no type") << TagItemType::ReleaseType << QStringLiteral("Remix") << "Remix";
-        QTest::newRow("a field without names") << TagItemType::Title << QStringLiteral("Sendung") << "Sendung";
+            << TagItemType::ReleaseCountry << QStringLiteral("C\u00f4te d'Ivoire") << QStringList{"CI"};
+        QTest::newRow("a code") << TagItemType::ReleaseType << QStringLiteral("single") << QStringList{"single"};
+        QTest::newRow("a code in capitals") << TagItemType::ReleaseType << QStringLiteral("EP") << QStringList{"ep"};
+        QTest::newRow("a status in capitals") << TagItemType::ReleaseStatus << QStringLiteral("Offiziell")
+                                              << QStringList{"official"};
+        QTest::newRow("two languages") << TagItemType::Language << QStringLiteral("deutsch; Englisch")
+                                       << QStringList{"deu", "eng"};
+        QTest::newRow("a word that names no type") << TagItemType::ReleaseType << QStringLiteral("Remix") << QStringList();
+        QTest::newRow("one of two names no language") << TagItemType::Language << QStringLiteral("Deutsch; Elbisch")
+                                                      << QStringList();
+        QTest::newRow("a field without names") << TagItemType::Title << QStringLiteral("Sendung") << QStringList{"Sendung"};
     }
 
     void namesFromPaste()
     {
         QFETCH(TagItemType, type);
         QFETCH(QString, text);
-        QFETCH(QString, stored);
+        QFETCH(QStringList, stored);
         const TestSupport::InterfaceLanguage german(QLocale::German);
         QObject parent;
         VariantMimeDataEntry pasted(text, ModelDataProvider::Plain);
+        if (stored.isEmpty()) {
+            try {
+                pasted.toTagItems_E(type, &parent);
+                QFAIL("not refused");
+            } catch (const Exception &exception) {
+                QCOMPARE(exception.id(), 0xaf6d14fd_msg);
+                QVERIFY(!exception.isLogged());
+                QVERIFY2(exception.message().startsWith(QStringLiteral("\u201e%1\u201c ist keiner der Namen des Feldes")
+                                                            .arg(text.split(QStringLiteral("; ")).last())),
+                         qPrintable(exception.message()));
+            }
+            return;
+        }
         const QList<TagItem *> items = pasted.toTagItems_E(type, &parent);
-        QCOMPARE(items.size(), 1);
-        // The item that the stored value makes.
-        std::unique_ptr<TagItem> expected(TagItem::create(type, nullptr));
-        QVERIFY(expected->setValue(stored));
-        QVERIFY2(items.first()->isEqual(expected.get()), qPrintable(texts(items).join(QLatin1Char('|'))));
+        QCOMPARE(items.size(), stored.size());
+        for (int i = 0; i < stored.size(); ++i) {
+            // The item that the stored value makes.
+            std::unique_ptr<TagItem> expected(TagItem::create(type, nullptr));
+            QVERIFY(expected->setValue(stored.at(i)));
+            QVERIFY2(items.at(i)->isEqual(expected.get()), qPrintable(texts(items).join(QLatin1Char('|'))));
+            QCOMPARE(items.at(i)->parent(), &parent);
+        }
     }
 
     void coversFromPaste_data()

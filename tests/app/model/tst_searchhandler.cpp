@@ -331,6 +331,12 @@ private slots:
                                                   << QStringList{"deu", "fra"} << "";
         QTest::newRow("second language by no name") << language << contains << "English" << "Elvish" << "German; English"
                                                     << QStringList{"deu", "eng"} << "Elvish";
+        // Names and codes are taken whatever their letter case, as a paste takes them.
+        QTest::newRow("a name in small letters") << country << contains << "Germany" << "austria" << "Germany"
+                                                 << QStringList{"AT"} << "";
+        QTest::newRow("a name in capitals") << language << contains << "English" << "FRENCH" << "German; English"
+                                            << QStringList{"deu", "fra"} << "";
+        QTest::newRow("a code in small letters") << country << contains << "DE" << "fr" << "DE" << QStringList{"FR"} << "";
     }
 
     void namedCells()

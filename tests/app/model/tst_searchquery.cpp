@@ -122,6 +122,26 @@ private slots:
                                   << Matches{{0, 3}};
         QTest::newRow("whole word") << "\\bna\\b" << int(RegexUtil::RegularExpression) << true << "banana na"
                                     << Matches{{7, 2}};
+        // An apostrophe typed on a keyboard finds the typographic ones of names and titles, and
+        // the other way round; so do the other apostrophe-like marks, but not combining accents.
+        QTest::newRow("straight finds typographic") << "d'Ivoire" << int(RegexUtil::FixedString) << false
+                                                    << QStringLiteral("C\u00f4te d\u2019Ivoire") << Matches{{5, 8}};
+        QTest::newRow("typographic finds straight") << QStringLiteral("d\u2019Ivoire") << int(RegexUtil::FixedString)
+                                                    << false << "Cote d'Ivoire" << Matches{{5, 8}};
+        QTest::newRow("other marks") << QStringLiteral("rock \u2018n\u2019 roll") << int(RegexUtil::FixedString) << true
+                                     << QStringLiteral("rock `n\u00b4 roll, rock \u02bcn\u2032 roll")
+                                     << Matches{{0, 13}, {15, 13}};
+        QTest::newRow("whole word with an apostrophe") << "\\bd'Ivoire\\b" << int(RegexUtil::RegularExpression) << true
+                                                       << QStringLiteral("d\u2019Ivoire") << Matches{{0, 8}};
+        QTest::newRow("wildcard with an apostrophe") << "?'n?" << int(RegexUtil::WildcardUnanchored) << true
+                                                     << QStringLiteral("rock \u2018n\u2019 roll") << Matches{{4, 4}};
+        QTest::newRow("a set of apostrophes") << "[']" << int(RegexUtil::RegularExpression) << true
+                                              << QStringLiteral("l\u2019a") << Matches{{1, 1}};
+        QTest::newRow("a code point in a regular expression")
+            << "d\\x{2019}I|\\\\x\\{2019\\}" << int(RegexUtil::RegularExpression) << true
+            << QStringLiteral("d'I d\u2019I \\x{2019}") << Matches{{0, 3}, {4, 3}, {8, 8}};
+        QTest::newRow("no combining accent") << "e'" << int(RegexUtil::FixedString) << true
+                                             << QStringLiteral("Cafe\u0301") << Matches{};
     }
 
     void dialogForms()
@@ -145,6 +165,14 @@ private slots:
         std::unique_ptr<SearchResultEntry> entry(query.matchText(QStringLiteral("xabx"), expression, nullptr));
         QVERIFY(entry);
         QCOMPARE(entry->matches().first().capturedTexts, (QStringList{"ab", "a", "b"}));
+        // Captured from the text as it is, whichever apostrophes the search and the text use.
+        const QRegularExpression straight(QStringLiteral("d('I)"));
+        SearchQuery apostrophes(straight, SearchScope(), SearchQueryComparisonOperator::Contains);
+        std::unique_ptr<SearchResultEntry> typographic(
+            apostrophes.matchText(QStringLiteral("C\u00f4te d\u2019Ivoire"), straight, nullptr));
+        QVERIFY(typographic);
+        QCOMPARE(typographic->matches().first().capturedTexts,
+                 (QStringList{QStringLiteral("d\u2019I"), QStringLiteral("\u2019I")}));
         // Operators 5 to 8 capture the text itself.
         SearchQuery less(expression, SearchScope(), SearchQueryComparisonOperator::LessThan);
         std::unique_ptr<SearchResultEntry> lessEntry(less.matchText(QStringLiteral("Abba"), QRegularExpression("M"), nullptr));
@@ -196,6 +224,11 @@ private slots:
                                                 << QString::fromUtf8("\U0001F600");
         QTest::newRow("escapes off") << "(a)(b)" << "xabx" << "[\\1]" << false << "x[\\1]x";
         QTest::newRow("last match first") << "a" << "banana" << "oo" << false << "boonoonoo";
+        QTest::newRow("typographic apostrophe kept by a group")
+            << "(d')Ivoire" << QStringLiteral("C\u00f4te d\u2019Ivoire") << "\\1Azur" << true
+            << QStringLiteral("C\u00f4te d\u2019Azur");
+        QTest::newRow("typographic apostrophe replaced")
+            << "d'" << QStringLiteral("C\u00f4te d\u2019Ivoire") << "de " << false << QStringLiteral("C\u00f4te de Ivoire");
     }
 
     void replacedString()
