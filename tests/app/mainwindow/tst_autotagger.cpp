@@ -636,7 +636,9 @@ private slots:
                "names, without acoustic fingerprints.";
         QTest::newRow("not a program, German")
             << "not a program" << true << start << true
-            << "Das Programm für akustische Fingerabdrücke <program> konnte nicht gestartet werden (";
+            << "Das Programm für akustische Fingerabdrücke <program> konnte nicht gestartet werden (Kein Programm, das "
+               "auf diesem System ausgeführt werden kann). Die Audiodateien wurden ohne akustische Fingerabdrücke "
+               "anhand ihrer Tags und Dateinamen identifiziert.";
         QTest::newRow("missing, a file not identified")
             << "missing" << false << (QStringList(start) << tape) << false
             << "The fingerprint program <program> is missing. No acoustic fingerprints were taken, and not every audio "
@@ -691,7 +693,7 @@ private slots:
                 programLines.append(event.message());
         }
         QCOMPARE(programLines.size(), 1);
-        QVERIFY2(programLines.first().startsWith(told), qPrintable(programLines.first()));
+        QCOMPARE(programLines.first(), told);
         QCOMPARE(logger.containsId(0x23af2933_msg), allIdentified);
         QCOMPARE(logger.containsId(0xada69dd8_msg), !allIdentified);
         QVERIFY(!logger.containsId(0xfabdf752_msg));
