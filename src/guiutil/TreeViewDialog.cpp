@@ -6,7 +6,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
