@@ -17,7 +17,8 @@ struct NamedSystemError
     quint32 id;
 };
 
-// The error numbers of file and device work; one text for the pairs that mean the same to a user.
+// The error numbers of file and device work, and of starting a program; one text for the pairs that
+// mean the same to a user.
 const QList<NamedSystemError> &namedSystemErrors()
 {
     static const QList<NamedSystemError> table{
@@ -27,7 +28,7 @@ const QList<NamedSystemError> &namedSystemErrors()
         {ENOTEMPTY, 0xfb2f5658_msg}, {ENAMETOOLONG, 0x9c6ce7a8_msg}, {EMFILE, 0xaf2c1e0e_msg},
         {ENFILE, 0xaf2c1e0e_msg},  {EBUSY, 0x9ee5527f_msg},   {EFBIG, 0x0d52d690_msg},  {EINVAL, 0x68f9d2c5_msg},
         {ENOSYS, 0xcfc85198_msg},  {EOPNOTSUPP, 0x2a807d36_msg}, {ENOMEM, 0xb84fe749_msg}, {ESTALE, 0x1fad1cdf_msg},
-        {ENODEV, 0x13822e38_msg},  {ENXIO, 0x13822e38_msg},   {EAGAIN, 0x06d6d9b2_msg}};
+        {ENODEV, 0x13822e38_msg},  {ENXIO, 0x13822e38_msg},   {EAGAIN, 0x06d6d9b2_msg}, {ENOEXEC, 0xf1f40307_msg}};
     return table;
 }
 

@@ -2,7 +2,10 @@
 
 #include "guiutil/ExtTreeWidget.h"
 #include "guiutil/IconProvider.h"
+#include "guiutil/LayoutUtil.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -102,8 +105,52 @@ void TreeViewDialog::onCurrentItemChanged()
 void TreeViewDialog::showPage(CommonDialogPage *page, CommonDialogPage::UpdateReason reason)
 {
     CommonDialog::showPage(page, reason);
+    widenForCurrentPage();
     // A changed item shows the page once more, through onCurrentItemChanged.
     _pageTree->setCurrentItem(itemOfPage(page));
+}
+
+void TreeViewDialog::setVisible(bool visible)
+{
+    CommonDialog::setVisible(visible);
+    if (visible)
+        widenForCurrentPage();
+}
+
+void TreeViewDialog::widenForCurrentPage()
+{
+    CommonDialogPage *page = currentPage();
+    if (!page || !isVisible())
+        return;
+    QScrollArea *area = nullptr;
+    for (QWidget *parent = page->parentWidget(); parent && !area; parent = parent->parentWidget())
+        area = qobject_cast<QScrollArea *>(parent);
+    if (!area || area->widget() != page)
+        return;
+    LayoutUtil::forceUpdate(this);
+    // What the page needs beyond the area's width.
+    const int missing = area->horizontalScrollBar()->maximum();
+    if (missing <= 0 || !area->horizontalScrollBar()->isVisible())
+        return;
+    const QScreen *shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shownOn)
+        return;
+    const QRect available = shownOn->availableGeometry();
+    const int frameExtra = frameGeometry().width() - width();
+    const int widest = available.width() - frameExtra;
+    if (width() >= widest)
+        return;
+    const int wanted = std::min(width() + missing, widest);
+    resize(wanted, height());
+    // Grown to the right, it may now reach past the work area: it moves back onto it.
+    QRect frame = frameGeometry();
+    if (frame.right() > available.right())
+        frame.moveRight(available.right());
+    if (frame.left() < available.left())
+        frame.moveLeft(available.left());
+    if (frame.topLeft() != frameGeometry().topLeft())
+        move(frame.topLeft());
+    LayoutUtil::forceUpdate(this);
 }
 
 CommonDialogPage::InputStatus TreeViewDialog::inputStatus() const

@@ -22,13 +22,17 @@ public:
     // Three quarters of the primary screen, at least 1200 by 800, at most 1920 by 1350.
     QSize sizeHint() const override;
     QWidget *decoratePage(CommonDialogPage *page) const override;
-    // Shows the page and selects its tree item.
+    // Shows the page and selects its tree item. A page wider than its place (a row of pattern
+    // controls in a language of longer words) would be read by scrolling sideways: the dialog grows
+    // to show it whole instead, as far as the screen's work area lets it, and stays so.
     void showPage(CommonDialogPage *page, CommonDialogPage::UpdateReason reason) override;
     // All notifications of the current page; of the other loaded pages only errors, as
     // "<page title>: <text>".
     CommonDialogPage::InputStatus inputStatus() const override;
     // Registers the pages, rebuilds the tree and shows the first page.
     void setTopLevelPages(const QList<CommonDialogPage *> &pages) override;
+    // Shown, it grows to show its current page whole (see showPage).
+    void setVisible(bool visible) override;
 
     ExtTreeWidget *pageTree() const { return _pageTree; }
     // The tree item of the page; null when it has none.
@@ -39,6 +43,7 @@ private slots:
 
 private:
     void addPageItem(QTreeWidgetItem *parent, CommonDialogPage *page);
+    void widenForCurrentPage();
 
     ExtTreeWidget *_pageTree;
     QMap<QTreeWidgetItem *, CommonDialogPage *> _pageItems;

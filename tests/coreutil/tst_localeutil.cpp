@@ -123,7 +123,8 @@ private slots:
             << QStringList{"0\tStandard", "1\t", "31\tEnglisch", "42\tDeutsch", "111\tSpanisch",
                            "43\tGriechisch", "174\t", "282\tA-Hmao", "370\tNigerianisches Pidgin",
                            "21\tBirmanisch", "22\tBelarussisch", "85\tNorwegisch (Bokmål)", "322\tAltpreußisch",
-                           "259\tMeta’", "321\tN’Ko"};
+                           "259\tMeta’", "321\tN’Ko", "183\tTaschelhit", "253\tWalserdeutsch", "258\tKako",
+                           "357\tKantonesisch"};
         QTest::newRow("countries")
             << ":/data/countrynames.csv" << "QLocale::Country (Qt 5.15)\tGerman" << 262 << 262
             << QStringList{"82\tDeutschland", "224\tVereinigtes Königreich", "225\tVereinigte Staaten",

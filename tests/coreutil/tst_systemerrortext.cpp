@@ -67,6 +67,8 @@ private slots:
                                << "Zu viele Ebenen symbolischer Verknüpfungen";
         QTest::newRow("EXDEV") << EXDEV << "Not possible across file systems"
                                << "Über Dateisystemgrenzen hinweg nicht möglich";
+        QTest::newRow("ENOEXEC") << ENOEXEC << "Not a program that runs on this system"
+                                 << "Kein Programm, das auf diesem System ausgeführt werden kann";
     }
 
     // Each error in both languages, directly and from the system's text; every error of the table

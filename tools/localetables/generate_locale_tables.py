@@ -163,6 +163,10 @@ GERMAN_LANGUAGES = {
     'bel': 'Belarussisch',
     'mya': 'Birmanisch',
     'prg': 'Altpreußisch',  # the Baltic language, not the German dialect
+    'wae': 'Walserdeutsch',  # "Walser" names the people
+    'shi': 'Taschelhit',
+    'kkj': 'Kako',
+    'yue': 'Kantonesisch',  # the name a German list gives the language, as CLDR does
 }
 
 # German names by ISO 3166-1 alpha-2 code, where the translation is missing or half English, is the

@@ -5,6 +5,7 @@
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/UiString.h"
 #include "guiutil/ExtLineEdit.h"
@@ -308,6 +309,28 @@ void LibraryGeneralSettingsPage::onBrowseButtonClicked()
         _rootPathEdit->setText(QDir::toNativeSeparators(folder));
 }
 
+bool LibraryGeneralSettingsPage::confirmRelocation(const QString &oldPath, const QString &newPath,
+                                                   const BufferedLogger &logger) const
+{
+    int count = 0;
+    try {
+        count = LibraryRelocationThread::fileCount_E(oldPath);
+    } catch (const Exception &) {
+        // Nothing has moved; the exception has logged why.
+        LogMessageDialog::showDialog(&logger, window());
+        return false;
+    }
+    const unsigned int id = UiString::countedId(count, 0x4849acfe_msg, 0xa0b7ec11_msg);
+    // One call of arg: a path that holds "%2" stays as it is.
+    const QString text = UiString(id).toString(true).arg(QString::number(count),
+                                                         QDir::toNativeSeparators(FileSystem::cleanPath(oldPath)),
+                                                         QDir::toNativeSeparators(FileSystem::cleanPath(newPath)));
+    QWidget *top = window();
+    return ModalUtil::question(top, top ? top->windowTitle() : QString(), id, text, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::Yes)
+           == QMessageBox::Yes;
+}
+
 bool LibraryGeneralSettingsPage::relocate(const QString &oldPath, const QString &newPath) const
 {
     // The thread dies with this parent, after the wait below: it never outlives the page.
@@ -330,12 +353,25 @@ void LibraryGeneralSettingsPage::writeSettings() const
     // The offer is taken as it stands now, not as it was last shown: a move chosen on this page
     // holds also when OK is pressed on another one.
     if (offersMove() && _moveButton->isChecked()) {
-        if (relocate(oldPath, newPath))
+        // Declined, nothing moves and the library stays where its files are.
+        if (!confirmRelocation(oldPath, newPath, logger))
+            return;
+        const bool relocated = relocate(oldPath, newPath);
+        if (relocated)
             library()->setRootPath(newPath);
         // A run that did not finish has logged why (a conflict, a failure or the cancel) and where
-        // the files it had moved went.
-        if (logger.lastErrorOrWarning().type() != MessageType::None)
+        // the files it had moved went; one that did has logged what moved where.
+        if (logger.lastErrorOrWarning().type() != MessageType::None) {
             LogMessageDialog::showDialog(&logger, window());
+        } else if (relocated) {
+            // The line of what moved where, as the program log has it.
+            for (const LogEvent &event : logger.events()) {
+                if (event.id() == LibraryRelocationThread::resultId(event.arguments().value(0).toInt())) {
+                    QWidget *top = window();
+                    ModalUtil::information(top, top ? top->windowTitle() : QString(), event.id(), event.message());
+                }
+            }
+        }
         return;
     }
     try {

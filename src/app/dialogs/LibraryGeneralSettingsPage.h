@@ -8,6 +8,7 @@
 
 #include <utility>
 
+class BufferedLogger;
 class ExtLineEdit;
 class QLabel;
 class QRadioButton;
@@ -26,7 +27,9 @@ public:
     void createEditorWidgets() override;
     void readSettings() override;
     // Writes the name; relocates, or creates the new root folder, and then takes the new root
-    // path. A failure keeps the old root path and is shown in a log dialog.
+    // path. A relocation is asked first, naming how many files move from where to where (No keeps
+    // the old root path and moves nothing), and its result is shown and logged. A failure keeps
+    // the old root path and is shown in a log dialog.
     void writeSettings() const override;
     // Whether the library has the folder typed here, after writeSettings: not when the folder
     // could not be made (the old one stays), so a wizard must not store the library then.
@@ -96,6 +99,9 @@ private:
     // Another library whose root folder is the library's stored one, lies inside it or holds it,
     // or null: the files in the old folder are not this library's alone.
     const MusicLibrary *libraryInOldRoot() const;
+    // Asks whether the files below the old root are to move to the new one, naming how many;
+    // false for No, or when the old folder cannot be listed (shown).
+    bool confirmRelocation(const QString &oldPath, const QString &newPath, const BufferedLogger &logger) const;
     // Moves the old root's entries to the new root; whether they all arrived there.
     bool relocate(const QString &oldPath, const QString &newPath) const;
 

@@ -37,23 +37,59 @@ bool LibraryRelocationThread::movesWholeFolder(const QString &oldRootPath, const
         .startsWith(FileSystem::pathWithTrailingSlash(FileSystem::cleanPath(oldRootPath)), caseSensitivity);
 }
 
+void LibraryRelocationThread::listEntries_E(const QString &rootPath, QStringList *folders, QStringList *files)
+{
+    // Folder by folder, parents first. Real folders only are entered: a link to a folder, like a
+    // link that leads nowhere, moves as the link, never with what it leads to.
+    const QString root = FileSystem::pathWithTrailingSlash(FileSystem::cleanPath(rootPath));
+    for (int i = -1; i < folders->size(); ++i) {
+        const QString folder = i < 0 ? QString() : folders->at(i);
+        const QStringList entries =
+            FileSystem::entryList_E(root + folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                    QDir::NoSort, false, false, nullptr);
+        for (const QString &entry : entries) {
+            const QString path = FileSystem::joinPath(folder, entry);
+            const QFileInfo info(root + path);
+            (info.isDir() && !info.isSymLink() ? folders : files)->append(path);
+        }
+    }
+}
+
+int LibraryRelocationThread::fileCount_E(const QString &rootPath)
+{
+    QStringList folders;
+    QStringList files;
+    listEntries_E(rootPath, &folders, &files);
+    return files.size();
+}
+
+unsigned int LibraryRelocationThread::resultId(int fileCount)
+{
+    return UiString::countedId(fileCount, 0xde03be7d_msg, 0x1c1652ca_msg);
+}
+
 void LibraryRelocationThread::run()
 {
     auto *steps = new LinearProgressObject();
     progressObject()->addChildProgress(steps, 1.0, true);
     progressObject()->setText(UiString(0xa799c33c_msg).toString(true));
     bool complete = false;
+    int fileCount = 0;
     try {
         if (_wholeFolder) {
+            fileCount = fileCount_E(_oldRootPath);
             moveWholeFolder_E();
             complete = true;
         } else {
-            complete = moveEntries_E(steps);
+            complete = moveEntries_E(steps, &fileCount);
         }
     } catch (const Exception &) {
         // The exception has logged itself.
     }
     if (complete) {
+        // What moved where, for the program log and the page that shows it.
+        Logger::info(resultId(fileCount), {fileCount, QDir::toNativeSeparators(FileSystem::cleanPath(_oldRootPath)),
+                                           QDir::toNativeSeparators(FileSystem::cleanPath(_newRootPath))});
         progressObject()->finish();
         return;
     }
@@ -102,25 +138,14 @@ void LibraryRelocationThread::restoreOldFolder(const QString &renamedPath) const
     }
 }
 
-bool LibraryRelocationThread::moveEntries_E(LinearProgressObject *steps)
+bool LibraryRelocationThread::moveEntries_E(LinearProgressObject *steps, int *fileCount)
 {
-    // Folder by folder, parents first. Real folders only are entered: a link to a folder, like a
-    // link that leads nowhere, moves as the link, never with what it leads to. A folder that
-    // cannot be listed ends the run before anything moves, so that no file stays behind.
+    // A folder that cannot be listed ends the run before anything moves, so that no file stays
+    // behind.
     QStringList folders;
     QStringList files;
-    for (int i = -1; i < folders.size(); ++i) {
-        const QString folder = i < 0 ? QString() : folders.at(i);
-        const QStringList entries =
-            FileSystem::entryList_E(_oldRootPath + folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
-                                                               | QDir::System,
-                                    QDir::NoSort, false, false, nullptr);
-        for (const QString &entry : entries) {
-            const QString path = FileSystem::joinPath(folder, entry);
-            const QFileInfo info(_oldRootPath + path);
-            (info.isDir() && !info.isSymLink() ? folders : files).append(path);
-        }
-    }
+    listEntries_E(_oldRootPath, &folders, &files);
+    *fileCount = files.size();
 
     for (const QString &file : qAsConst(files)) {
         // A link that leads nowhere is in the way too.

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QStringList;
+
 class LinearProgressObject;
 
 // Moves everything below a music library's old root folder into its new root folder. A new root
@@ -25,6 +27,12 @@ public:
     static bool movesWholeFolder(const QString &oldRootPath, const QString &newRootPath,
                                  Qt::CaseSensitivity caseSensitivity);
 
+    // How many files (links among them) lie below the root folder, at any depth: what a run moves.
+    // Throws when a folder cannot be listed.
+    static int fileCount_E(const QString &rootPath);
+    // The message a run that moved every file logs: "Moved %1 files from %2 to %3." by the count.
+    static unsigned int resultId(int fileCount);
+
     // Whether the library's root is now the new one: every file arrived below it (a run canceled
     // too late to stop still gets there, and one that failed only while removing the emptied old
     // folders got there too), or moving back after a cancel or failure left most files there.
@@ -35,9 +43,13 @@ protected:
     void run() override;
 
 private:
+    // Every folder and every other entry below the root, relative to it, parents first; a link
+    // to a folder is an entry, never entered.
+    static void listEntries_E(const QString &rootPath, QStringList *folders, QStringList *files);
     void moveWholeFolder_E();
     // False when the run was canceled or failed part way; the moved files have been moved back.
-    bool moveEntries_E(LinearProgressObject *steps);
+    // The count of the files to move goes to fileCount.
+    bool moveEntries_E(LinearProgressObject *steps, int *fileCount);
     // Moves the first moved files back, newest first, and removes the folders made below the new
     // root (given parents first) where they are empty again; logs the outcome.
     void moveBack(const QStringList &files, int moved, const QStringList &createdFolders, bool canceled);

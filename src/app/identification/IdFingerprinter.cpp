@@ -211,7 +211,10 @@ void IdFingerprinter::collect(QProcess *process, IdAudioFile *file)
         }
     }
     QString details;
-    if (run.fault == RunFault::TimedOut)
+    const bool programFailed = run.fault == RunFault::None && run.error == QProcess::FailedToStart;
+    if (programFailed)
+        details = startFailureText(_program, process->errorString());
+    else if (run.fault == RunFault::TimedOut)
         details = UiString(0x3d758bfa_msg).arg(timeLimitSeconds).toString(true);
     else if (run.fault == RunFault::TooMuchOutput)
         details = UiString(0x2929e3d8_msg).toString(true);
@@ -226,11 +229,23 @@ void IdFingerprinter::collect(QProcess *process, IdAudioFile *file)
     else
         details = SystemErrorText::fromText(process->errorString());
     if (_failures)
-        _failures->insert(file, details);
+        _failures->insert(file, {details, programFailed});
     else
         Logger::error(0xfabdf752_msg, {QDir::toNativeSeparators(idFingerprinterPath(file)), details});
     if (_progress)
         _progress->increaseCurrentValue(1);
+}
+
+QString IdFingerprinter::startFailureText(const QString &program, const QString &errorString)
+{
+    const QString shown = QDir::toNativeSeparators(program);
+    if (!QFileInfo::exists(program))
+        return UiString(0x85556ca3_msg).arg(shown).toString(true);
+    // Qt puts the call that failed before the system's text ("execve: ..."): only the reason is
+    // told. One call of arg: a path that holds "%2" stays as it is.
+    return UiString(0x5dab5dea_msg)
+        .toString(true)
+        .arg(shown, SystemErrorText::fromText(errorString.section(QStringLiteral(": "), -1)));
 }
 
 void IdFingerprinter::start(QProcess *process, IdAudioFile *file)

@@ -30,8 +30,15 @@ public:
     // Duration in milliseconds and the fingerprint text.
     using Result = QPair<int, QString>;
     using Results = QMap<IdAudioFile *, Result>;
-    // Why each file that failed has no fingerprint, in the words of the interface.
-    using Failures = QMap<IdAudioFile *, QString>;
+    // Why a file that failed has no fingerprint, in the words of the interface. programFailed: the
+    // program did not start at all (missing, or not a program that runs here), which fails every
+    // file alike; the details then name the program and say which.
+    struct Failure
+    {
+        QString details;
+        bool programFailed = false;
+    };
+    using Failures = QMap<IdAudioFile *, Failure>;
 
     // File name of the fingerprint program, started from the application's own folder.
     static const QString fingerprintProgram;
@@ -51,6 +58,9 @@ public:
     // The program that is started: the one next to the executable when it is there, else the one
     // found on PATH, else the path next to the executable (which then fails to start).
     static QString programToStart();
+    // What a failed start of the program says: that it is missing, or that it did not start and the
+    // system's reason.
+    static QString startFailureText(const QString &program, const QString &errorString);
 
     // Fingerprints the files and blocks until every file is done (or the progress was canceled).
     // Files whose fingerprinting failed are absent from the result. Each failure is logged as an

@@ -25,6 +25,7 @@
 
 #include <QDir>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringList>
 
@@ -168,6 +169,13 @@ void IdMainHandler::identifyFiles_E(const QList<const AudioFile *> &files, Combi
         progress->addChildProgress(identification, idMainIdentificationWeight, true);
     }
 
+    // A fingerprint program that did not start fails the files of every folder alike: told once,
+    // when the run ends, on every way out.
+    IdServerLookupHandler::ProgramFailure programFailure;
+    bool runDone = false;
+    const auto tellProgramFailure =
+        qScopeGuard([&] { IdServerLookupHandler::tellProgramFailure(programFailure, runDone); });
+
     for (auto it = selectedFiles.cbegin(); it != selectedFiles.cend(); ++it) {
         const QString &folder = it.key();
         // The folder's identification files and context files, gone when the folder is done: the
@@ -250,7 +258,7 @@ void IdMainHandler::identifyFiles_E(const QList<const AudioFile *> &files, Combi
             return;
         const QList<const IdAudioFileGroup *> lookupGroups(albumGroups.cbegin(), albumGroups.cend());
         IdServerLookupHandler::performServerLookup_E(lookupGroups, static_cast<CombinedProgressObject *>(stageProgress[7]),
-                                                     operation);
+                                                     operation, &programFailure);
         if (!stageEnded(7))
             return;
         IdCapsAndTypoHandler::fixCaps(lookupGroups, operation);
@@ -268,6 +276,7 @@ void IdMainHandler::identifyFiles_E(const QList<const AudioFile *> &files, Combi
                 return;
         }
     }
+    runDone = true;
 }
 
 QList<IdAudioFileGroup *> IdMainHandler::createAlbumGroups(const QList<IdAudioFile *> &files,

@@ -282,11 +282,25 @@ void IdServerLookupHandler::warnOfSplitReleases(const QList<const IdAudioFileGro
     }
 }
 
+void IdServerLookupHandler::tellProgramFailure(const ProgramFailure &failure, bool runDone)
+{
+    if (failure.details.isEmpty())
+        return;
+    if (runDone && failure.allIdentified)
+        Logger::info(0x23af2933_msg, {failure.details});
+    else
+        Logger::error(0xada69dd8_msg, {failure.details});
+}
+
 void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileGroup *> &groups,
-                                                  CombinedProgressObject *progress, ModelUpdateOperation *operation)
+                                                  CombinedProgressObject *progress, ModelUpdateOperation *operation,
+                                                  ProgramFailure *programFailure)
 {
     // Owns the calls and the progress objects that no progress parent took, on every way out.
     QObject owner;
+    // Without a caller that gathers it over a run, this call is the run.
+    ProgramFailure ownProgramFailure;
+    ProgramFailure *const programFailures = programFailure ? programFailure : &ownProgramFailure;
 
     // A file the program could not fingerprint (too short, too quiet) may still be identified by
     // its tags and name: once every group is written, such a file is told as a note, any other
@@ -303,7 +317,16 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
             for (IdAudioFile *file : group->files) {
                 if (!fingerprintFailures.contains(file))
                     continue;
-                const QString details = fingerprintFailures.take(file);
+                const IdFingerprinter::Failure failure = fingerprintFailures.take(file);
+                const QString &details = failure.details;
+                if (failure.programFailed) {
+                    // Not the file's failure: told once for all files.
+                    if (programFailures->details.isEmpty())
+                        programFailures->details = details;
+                    programFailures->allIdentified =
+                        programFailures->allIdentified && runDone && matched.contains(file);
+                    continue;
+                }
                 const AudioFile *audioFile = file->audioFile();
                 const QString path = QDir::toNativeSeparators(audioFile->stream()->name());
                 if (runDone && matched.contains(file) && !leftOut.contains(file))
@@ -316,6 +339,8 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
     const auto tellAsErrors = qScopeGuard([&] {
         if (!failuresTold)
             tellFailures(false);
+        if (!programFailure)
+            tellProgramFailure(ownProgramFailure, false);
     });
 
     QHash<const IdAudioFileGroup *, CombinedProgressObject *> groupProgress;
@@ -382,6 +407,10 @@ void IdServerLookupHandler::performServerLookup_E(const QList<const IdAudioFileG
         idServerLookupKeepTracksApart(files, filesToUpdate, operation, &leftOut);
     }
     tellFailures(true);
+    if (!programFailure)
+        tellProgramFailure(ownProgramFailure, true);
+    // Told: the guard that tells on other ways out has nothing left.
+    ownProgramFailure.details.clear();
     if (progress)
         progress->finish();
 }

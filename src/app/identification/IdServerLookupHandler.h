@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class CombinedProgressObject;
 class IdAudioFileGroup;
@@ -21,11 +22,28 @@ public:
     // groups of one call hold more files than this together.
     static constexpr int leftoverArtworkFileLimit = 250;
 
+    // A fingerprint program that did not start (missing, or not one that runs here) fails every
+    // file alike: a run gathers it over its folders and tells it once, when it ends.
+    struct ProgramFailure
+    {
+        // What the first failed start said (names the program); empty while it started.
+        QString details;
+        // Every file it left without a fingerprint was identified all the same: the answer found
+        // each a track (a file left unchanged because another one keeps that track has its own
+        // warning, which names the track).
+        bool allIdentified = true;
+    };
+
     // The progress may be null. A cancel of it ends the stage after the current request (that
     // answer is not written) or after the current group; the groups written so far stay. Throws
-    // when a request finally fails or its answer cannot be read.
+    // when a request finally fails or its answer cannot be read. A failed start of the fingerprint
+    // program goes into programFailure for the caller to tell; without one, the stage tells it
+    // itself, once, as it ends.
     static void performServerLookup_E(const QList<const IdAudioFileGroup *> &groups, CombinedProgressObject *progress,
-                                      ModelUpdateOperation *operation);
+                                      ModelUpdateOperation *operation, ProgramFailure *programFailure = nullptr);
+    // Logs the program's failure, if any: a note when every file it concerned was identified all
+    // the same and the run was done, else an error.
+    static void tellProgramFailure(const ProgramFailure &failure, bool runDone);
 
     // Each group gets one release, but the groups of one folder are looked up one by one: a file
     // that formed no album with the others (a copy of one of them) may end on another release of

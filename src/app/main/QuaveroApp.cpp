@@ -77,7 +77,6 @@ int QuaveroApp::run_E()
     setWindowIcon(IconProvider::icon("appIcon"));
 
     QList<LogEvent> settingsEvents = loadSettings_E();
-    installTranslations_E();
     settingsEvents += checkSettings_E();
     // A save in place that an earlier run left half done is finished before anything else: other
     // programs may read the file before this one ever looks at its folder.
@@ -195,8 +194,16 @@ QList<LogEvent> QuaveroApp::checkSettings_E()
 {
     BufferedLogger logger;
     // The language first, so that the pages that check the rest are made in the one that stays,
-    // and its own warning is told in it too.
-    SettingValueCheck::checkPage(UserInterfaceLanguageSettingsPage::id, [this] { installTranslations_E(); });
+    // and its own warning is told in it too. Its translations are installed only once it is
+    // known to stay: installing a language that is then set aside would log in that one (the
+    // log's first line in English on a German system).
+    bool installed = false;
+    SettingValueCheck::checkPage(UserInterfaceLanguageSettingsPage::id, [this, &installed] {
+        installTranslations_E();
+        installed = true;
+    });
+    if (!installed)
+        installTranslations_E();
     SettingValueCheck::checkSettings();
     QList<LogEvent> events;
     for (const LogEvent &event : logger.events()) {

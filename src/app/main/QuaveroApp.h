@@ -95,9 +95,10 @@ public:
     // for the program log once the window shows it.
     static QList<LogEvent> loadSettings_E();
     // The values read that no settings page would show as they stand are replaced by their
-    // defaults (SettingValueCheck), told in the interface's language: after installTranslations_E,
-    // as the pages that know what they offer are made in it. A language setting replaced installs
-    // the translations of the default. Returns the warnings, for the program log.
+    // defaults (SettingValueCheck), told in the interface's language: the language setting is
+    // checked first and its translations installed (installTranslations_E, those of the default
+    // when it is replaced), as the pages that know what they offer are made in it. Returns the
+    // warnings, for the program log.
     QList<LogEvent> checkSettings_E();
     // Puts the events into the window's program log, where they show in the interface's language,
     // and brings the log to the front when there are any.

@@ -1,6 +1,7 @@
 // The library editor dialog and its duplicate pages: which pages write on accept, root changes
 // reaching pages not shown yet, the condition editor over its data types, the priority list, the
-// duplicate action page, and an edit that ends in the saved settings file.
+// duplicate action page, an edit that ends in the saved settings file, and a root change that
+// moves the files, asked first and told after.
 #include "support/LibraryFiles.h"
 #include "support/ModalAnswerer.h"
 #include "support/Screenshot.h"
@@ -17,7 +18,10 @@
 #include "app/model/ModelDataProvider.h"
 #include "app/widgets/FolderPatternEditorWidget.h"
 #include "app/widgets/ModelDataTypeComboBox.h"
+#include "coreutil/BufferedLogger.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/MessageType.h"
 #include "coreutil/PartialDateTime.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
@@ -27,6 +31,7 @@
 #include "guiutil/ExtComboBox.h"
 #include "guiutil/ExtLineEdit.h"
 #include "guiutil/ExtSpinBox.h"
+#include "guiutil/IconProvider.h"
 #include "tagutil/TagItemType.h"
 
 #include <QCheckBox>
@@ -34,6 +39,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -660,6 +667,86 @@ private slots:
         QVERIFY(QDir(newRoot).isEmpty());
         for (const QString &file : held)
             QVERIFY2(QFile::exists(file), qPrintable(file));
+    }
+
+    // A library's root changed in the editor from lib/main to lib/main2 with its files, and OK: the
+    // move is asked first, naming how many files go from where to where; then the files move, the
+    // result is shown and the program log has it, in the interface's language.
+    void rootChangeMovesFiles_data()
+    {
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("question"); // %1 the old root, %2 the new one
+        QTest::addColumn<QString>("result");
+        QTest::newRow("six files")
+            << false << 6
+            << "Move 6 files from \"%1\" to \"%2\"? If you choose No, nothing is moved and the destination folder "
+               "keeps its storage location \"%1\"."
+            << "Moved 6 files from \"%1\" to \"%2\".";
+        QTest::newRow("one file, German")
+            << true << 1
+            << "1 Datei von „%1“ nach „%2“ verschieben? Wenn Sie „Nein“ wählen, wird nichts verschoben und der "
+               "Zielordner behält seinen Speicherort „%1“."
+            << "1 Datei wurde von „%1“ nach „%2“ verschoben.";
+    }
+
+    void rootChangeMovesFiles()
+    {
+        QFETCH(bool, german);
+        QFETCH(int, files);
+        QFETCH(QString, question);
+        QFETCH(QString, result);
+        QTemporaryDir dir;
+        const QString oldRoot = dir.filePath(QStringLiteral("lib/main"));
+        const QString newRoot = dir.filePath(QStringLiteral("lib/main2"));
+        QStringList held;
+        for (int i = 0; i < files; ++i) {
+            held.append(QStringLiteral("The Lanterns/Harbour Lights/0%1 Tide.mp3").arg(i + 1));
+            const QString file = QDir(oldRoot).filePath(held.last());
+            QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+            QFile made(file);
+            QVERIFY(made.open(QIODevice::WriteOnly) && made.write("audio") == 5);
+        }
+        const QList<MusicLibrary *> libraries{TestSupport::storedLibrary(QStringLiteral("Main"), oldRoot)};
+        const auto cleanup = qScopeGuard([&libraries] { TestSupport::removeStoredLibraries(libraries); });
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        if (german)
+            UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Germany), english);
+        const auto restoreEnglish = qScopeGuard([&english] { UiString::createTranslations_E(english, english); });
+
+        LibraryEditorDialog dialog(libraries.first(), nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *general = pageOf<LibraryGeneralSettingsPage>(dialog);
+        general->rootPathEdit()->setText(QDir::toNativeSeparators(newRoot));
+        QVERIFY(general->moveButton()->isVisible() && general->moveButton()->isChecked());
+        // The progress dialog's icons, as the program has them: a missing one would be a warning
+        // of its own.
+        if (!IconProvider::_iconRootPaths.contains(QStringLiteral(":/icons")))
+            IconProvider::_iconRootPaths.append(QStringLiteral(":/icons"));
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerQuestion(files == 1 ? 0x4849acfe_msg : 0xa0b7ec11_msg, QMessageBox::Yes);
+        const unsigned int resultId = files == 1 ? 0xde03be7d_msg : 0x1c1652ca_msg;
+        QString shown;
+        answerer.answerExec("QMessageBox", resultId, [&shown](QDialog *box) {
+            shown = static_cast<QMessageBox *>(box)->text();
+            TestSupport::saveScreenshot(box, QStringLiteral("libraryeditor-moved"));
+            return int(QDialog::Accepted);
+        });
+        BufferedLogger logger;
+        dialog.okButton()->click();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(answerer.calls().first().text, question.arg(oldRoot, newRoot));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(libraries.first()->rootPath(), newRoot);
+        for (const QString &file : held)
+            QVERIFY2(QFile::exists(QDir(newRoot).filePath(file)), qPrintable(file));
+        QVERIFY(!QFileInfo::exists(oldRoot));
+        QCOMPARE(shown, result.arg(oldRoot, newRoot));
+        QCOMPARE(logger.events().size(), 1);
+        QCOMPARE(logger.events().first().id(), resultId);
+        QCOMPARE(logger.events().first().type(), MessageType::Info);
+        QCOMPARE(logger.events().first().message(), shown);
     }
 };
 

@@ -27,6 +27,7 @@
 #include "guiutil/TreeViewDialog.h"
 
 #include <QCryptographicHash>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -344,6 +345,7 @@ private slots:
         host.enterRoot(newPath);
         QVERIFY(host.general->moveButton()->isChecked());
         TestSupport::ModalAnswerer answerer;
+        answerer.answerQuestion(0xa0b7ec11_msg, QMessageBox::Yes);
         answerer.answerExec("LogMessageDialog", 0x655ec318_msg, QDialog::Accepted);
         BufferedLogger logger;
         host.general->writeSettings();
@@ -473,25 +475,31 @@ private slots:
         QCOMPARE(treeHashes(outside), outsideBefore);
     }
 
-    // Root R edited on the general page and written with move chosen.
+    // Root R edited on the general page and written with move chosen: the move is asked first,
+    // naming how many files go from where to where; taken, its result is shown and logged;
+    // declined, nothing moves and the root stays.
     void pageRelocates_data()
     {
         QTest::addColumn<QString>("newRoot");
         QTest::addColumn<bool>("otherPageCurrent");
-        QTest::newRow("into R/New") << "R/New" << false;
-        QTest::newRow("to sibling S") << "S" << false;
-        QTest::newRow("to sibling S, OK on another page") << "S" << true;
+        QTest::addColumn<bool>("confirmed");
+        QTest::newRow("into R/New") << "R/New" << false << true;
+        QTest::newRow("to sibling S") << "S" << false << true;
+        QTest::newRow("to sibling S, OK on another page") << "S" << true << true;
+        QTest::newRow("to sibling S, declined") << "S" << false << false;
     }
 
     void pageRelocates()
     {
         QFETCH(QString, newRoot);
         QFETCH(bool, otherPageCurrent);
+        QFETCH(bool, confirmed);
         QTemporaryDir dir;
         const QString oldPath = dir.filePath(QStringLiteral("R"));
         const QString newPath = dir.filePath(newRoot);
         makeLibraryTree(oldPath);
         const QMap<QString, QByteArray> before = treeHashes(oldPath);
+        const QStringList entriesBefore = entriesBelow(oldPath);
 
         PageHost host(oldPath);
         host.enterRoot(newPath);
@@ -500,7 +508,34 @@ private slots:
             host.dialog.setCurrentPage(host.tagging);
             QVERIFY(!host.general->moveButton()->isVisible());
         }
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerQuestion(0xa0b7ec11_msg, confirmed ? QMessageBox::Yes : QMessageBox::No);
+        const QString result = QStringLiteral("Moved 7 files from \"%1\" to \"%2\".").arg(oldPath, newPath);
+        QString shown;
+        if (confirmed) {
+            answerer.answerExec("QMessageBox", 0x1c1652ca_msg, [&shown](QDialog *box) {
+                shown = static_cast<QMessageBox *>(box)->text();
+                return int(QDialog::Accepted);
+            });
+        }
+        BufferedLogger logger;
         host.general->writeSettings();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(answerer.calls().first().text,
+                 QStringLiteral("Move 7 files from \"%1\" to \"%2\"? If you choose No, nothing is moved and the "
+                                "destination folder keeps its storage location \"%1\".")
+                     .arg(oldPath, newPath));
+        if (!confirmed) {
+            QCOMPARE(host.library.rootPath(), oldPath);
+            QCOMPARE(entriesBelow(oldPath), entriesBefore);
+            QVERIFY(!QFileInfo::exists(newPath));
+            QVERIFY(logger.events().isEmpty());
+            return;
+        }
+        QCOMPARE(shown, result);
+        QCOMPARE(logger.events().size(), 1);
+        QCOMPARE(logger.events().first().type(), MessageType::Info);
+        QCOMPARE(logger.events().first().message(), result);
         QCOMPARE(host.library.rootPath(), newPath);
         QCOMPARE(treeHashes(newPath), before);
         if (newRoot == QLatin1String("R/New"))
@@ -560,6 +595,7 @@ private slots:
         host.enterRoot(newPath);
         QVERIFY(host.general->moveButton()->isChecked());
         TestSupport::ModalAnswerer answerer;
+        answerer.answerQuestion(0xa0b7ec11_msg, QMessageBox::Yes);
         answerer.answerExec("LogMessageDialog", 0x04dd65d5_msg, QDialog::Accepted);
         host.general->writeSettings();
         QVERIFY(answerer.isDone());
@@ -589,6 +625,7 @@ private slots:
             }
         });
         TestSupport::ModalAnswerer answerer;
+        answerer.answerQuestion(0xa0b7ec11_msg, QMessageBox::Yes);
         answerer.answerExec("LogMessageDialog", 0x8b9ce98e_msg, QDialog::Accepted);
         BufferedLogger logger;
         host.general->writeSettings();

@@ -1,12 +1,12 @@
-// The main window's first size, the start-up wizard, every page of the settings dialog, the
-// library editor after a root change, the copy into a library with its duplicate plan, the tags of
-// two files edited together, the find and replace window (Edit, Replace) and the details of a
-// failed save on a 1366 x 768 screen, in German (the longer texts) and, with
-// QUAVERO_TEST_GUI_LANGUAGE=en, in English: the window and every page fit the screen's work area
-// below a title bar, every control a page shows lies inside the dialog (or inside a scroll area
-// that shows it when scrolled to), no page and no table scrolls sideways, no label, button or
-// table header is cut, every list shows enough of its rows to choose among, and every row of the
-// failed save's details is read whole.
+// The main window's first size, the start-up wizard, every page of the settings dialog and of the
+// library editor, the library editor after a root change, the copy into a library with its
+// duplicate plan, the tags of two files edited together, the find and replace window (Edit,
+// Replace) and the details of a failed save on a 1366 x 768 screen, in German (the longer texts)
+// and, with QUAVERO_TEST_GUI_LANGUAGE=en, in English: the window and every page fit the screen's
+// work area below a title bar, every control a page shows lies inside the dialog (or inside a
+// scroll area that shows it when scrolled to), no page and no table scrolls sideways, no label,
+// button or table header is cut, every list shows enough of its rows to choose among, and every row
+// of the failed save's details is read whole.
 // CTest runs this program under xvfb-run with a screen of that size, once per language; on another
 // screen it skips. Screenshots of each page go to $QUAVERO_TEST_ARTIFACTS.
 #include "support/AppTestMain.h"
@@ -395,6 +395,26 @@ private slots:
             QDir::toNativeSeparators(dir.filePath(QStringLiteral("Music/A new destination folder for the sorted music"))));
         QCOMPARE(general->moveButton()->isVisible(), !inner);
         checkPage(&dialog, QStringLiteral("libraryeditor-rootchange-%1").arg(inner ? "inner" : "move"));
+        dialog.reject();
+    }
+
+    // Every page of the library editor of a stored library, the naming pattern pages among them,
+    // whose pattern controls and preview sit beside the page tree.
+    void libraryEditorPages()
+    {
+        QTemporaryDir dir;
+        QList<MusicLibrary *> libraries{
+            TestSupport::storedLibrary(QStringLiteral("Main"), dir.filePath(QStringLiteral("Music/Sorted by the program")))};
+        const auto cleanup = qScopeGuard([&libraries] { TestSupport::removeStoredLibraries(libraries); });
+        LibraryEditorDialog dialog(libraries.first(), _window);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QList<CommonDialogPage *> pages = dialog.registeredPages();
+        QVERIFY(pages.size() > 5);
+        for (int i = 0; i < pages.size(); ++i) {
+            dialog.setCurrentPage(pages.at(i));
+            checkPage(&dialog, QStringLiteral("libraryeditor-%1").arg(i, 2, 10, QLatin1Char('0')));
+        }
         dialog.reject();
     }
 

@@ -385,9 +385,10 @@ private slots:
         QStringList logged = loggedFiles(logger, 0xfabdf752_msg);
         logged.sort();
         QCOMPARE(logged, (QStringList{QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")}));
-        // The start failure, not a stale exit code.
-        for (const QString &text : errorDetails(logger))
-            QVERIFY2(!text.contains(QLatin1String("Exit code")), qPrintable(text));
+        // The start failure, naming the program, not a stale exit code.
+        const QString missing =
+            QStringLiteral("The fingerprint program %1 is missing.").arg(IdFingerprinter::fingerprintProgramPath());
+        QCOMPARE(errorDetails(logger), (QStringList{missing, missing, missing}));
         QCOMPARE(progress.currentValue(), 3);
     }
 

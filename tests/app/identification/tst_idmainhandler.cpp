@@ -1,8 +1,9 @@
 // The identification driver over real folders of tones against the service stand-in: two album
 // folders identified folder by folder with the real fingerprint program, the operation applied on
 // a real queue, saved and read back by mutagen; which files are read as context; how the progress
-// is weighted; where a cancel stops; a fingerprint program that hangs; and an album tagged before
-// in another order than its file names count, of which no two files end with one track.
+// is weighted; where a cancel stops; a fingerprint program that hangs, and one missing for two
+// folders, named once; and an album tagged before in another order than its file names count, of
+// which no two files end with one track.
 #include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
@@ -473,6 +474,30 @@ private slots:
         QCOMPARE(details, QStringList{QStringLiteral("The fingerprint program didn't finish within 1 seconds.")});
         QCOMPARE(requests(), QStringList{QStringLiteral("f1:none")});
         QCOMPARE(progress.state(), ProgressObject::Finished);
+    }
+
+    // The fingerprint program missing for the files of two folders: the run names it once, when it
+    // ends, and no file is told of it on its own.
+    void missingProgramToldOnce()
+    {
+        QDir().mkpath(binDir());
+        const QList<AudioFile *> files =
+            load(copy({QStringLiteral("fingerprint/album-b/01 - tone.mp3")}, QStringLiteral("f"))
+                 + copy({QStringLiteral("fingerprint/album-a/02 - tone.flac")}, QStringLiteral("g")));
+        // Only now: the fixtures are made by programs found on PATH.
+        qputenv("PATH", QFile::encodeName(binDir()));
+        BufferedLogger logger;
+        QVERIFY(IdMainHandler::identify_E(select(files), nullptr, _root));
+        QStringList told;
+        for (const LogEvent &event : logger.events()) {
+            if (event.id() == 0x23af2933_msg || event.id() == 0xada69dd8_msg)
+                told.append(event.arguments().value(0).toString());
+        }
+        QCOMPARE(told, QStringList{QStringLiteral("The fingerprint program %1 is missing.")
+                                       .arg(IdFingerprinter::fingerprintProgramPath())});
+        QVERIFY(!logger.containsId(0xfabdf752_msg));
+        QVERIFY(!logger.containsId(0xdda20a3d_msg));
+        QCOMPARE(requests(), (QStringList{QStringLiteral("f1:none"), QStringLiteral("f1:none")}));
     }
 
     void contextFiles_data()

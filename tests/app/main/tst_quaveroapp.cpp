@@ -699,7 +699,8 @@ private slots:
 
     // The real program started on a German system with a settings file whose interface language
     // is none it offers: the language goes back to its default, the system's, and the warning
-    // names its page, label and default in German, as the warning of another value does.
+    // names its page, label and default in German, as the warning of another value does; it is
+    // the log's first line.
     void badLanguageToldInTheLanguageThatStays()
     {
         QTemporaryDir dir;
@@ -736,6 +737,11 @@ private slots:
         for (const QString &part : {label, QStringLiteral(" > ") + page, shownDefault, QStringLiteral("tlh")})
             QVERIFY2(languageLine.contains(part), qPrintable(languageLine + QStringLiteral(" / ") + part));
         QVERIFY2(internetLine.contains(internetLabel), qPrintable(internetLine));
+        // Nothing is said in the language set aside: the log begins with its warning, in German,
+        // and no line is about the translations of the locale that "tlh" gave.
+        const QStringList lines = QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty() && lines.first() == languageLine, output.constData());
+        QVERIFY2(!output.contains("ca3f1081"), output.constData());
     }
 
     // A save in place that an earlier run left with a whole journal in the state folder is

@@ -1,7 +1,8 @@
 // The automatic tagger on the real main window against the metadata service stand-in: an album
 // folder identified as one undo step with its changed cells selected and the hint shown, then saved
 // and read back by mutagen; the hint's check box; internet access off, an unreachable service and a
-// failed lookup; and a cancel, which returns only once the worker has ended and applies nothing.
+// failed lookup; a fingerprint program missing or not starting, named once; and a cancel, which
+// returns only once the worker has ended and applies nothing.
 #include "support/LookupService.h"
 #include "support/AppTestMain.h"
 
@@ -611,6 +612,100 @@ private slots:
                                    .arg(QDir::toNativeSeparators(copy), QDir::toNativeSeparators(original));
         QVERIFY2(details.filter(reason).size() == 1, qPrintable(reason + QStringLiteral("\n\n") + details.join('\n')));
         QCOMPARE(releaseOf(original), release);
+    }
+
+    // The fingerprint program missing, or one that does not start here: the run names it and says
+    // which, once, however many files went without a fingerprint, and says nothing of it per file.
+    // Where every such file was identified all the same (a copy of a track among them, which is
+    // left unchanged with a warning of its own), that is a note; where one was not, an error.
+    void fingerprintProgramFails_data()
+    {
+        QTest::addColumn<QString>("program"); // "missing" or "not a program"
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QStringList>("names"); // of the album folder's files; "=>" as in loadFiles
+        QTest::addColumn<bool>("allIdentified");
+        QTest::addColumn<QString>("told"); // "<program>" stands for its path
+        const QString copy = QStringLiteral("05 - The Keeper's Daughter.mp3=>05 - The Keeper's Daughter (1).mp3");
+        const QString tape = QStringLiteral("../../../fingerprint/album-a/03 - tone.ogg=>rehearsal tape.ogg");
+        const QStringList start{QStringLiteral("01 - Lantern Light.mp3"), QStringLiteral("02 - Harbour Wall.mp3"),
+                                QStringLiteral("03 - Salt and Signal.mp3")};
+        QTest::newRow("missing, a copy of a track")
+            << "missing" << false << (QStringList(start) << QStringLiteral("05 - The Keeper's Daughter.mp3") << copy)
+            << true
+            << "The fingerprint program <program> is missing. The audio files were identified by their tags and file "
+               "names, without acoustic fingerprints.";
+        QTest::newRow("not a program, German")
+            << "not a program" << true << start << true
+            << "Das Programm für akustische Fingerabdrücke <program> konnte nicht gestartet werden (Kein Programm, das "
+               "auf diesem System ausgeführt werden kann). Die Audiodateien wurden ohne akustische Fingerabdrücke "
+               "anhand ihrer Tags und Dateinamen identifiziert.";
+        QTest::newRow("missing, a file not identified")
+            << "missing" << false << (QStringList(start) << tape) << false
+            << "The fingerprint program <program> is missing. No acoustic fingerprints were taken, and not every audio "
+               "file was identified.";
+    }
+
+    void fingerprintProgramFails()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, german);
+        QFETCH(QStringList, names);
+        QFETCH(bool, allIdentified);
+        QFETCH(QString, told);
+        Settings::setBoolValue(QuaveroApp::showAddToLibraryHintSetting, false);
+        // Nothing beside the executable, and on PATH nothing or a file that is no program.
+        QDir().mkpath(binDir());
+        QString programPath = QDir(QCoreApplication::applicationDirPath()).filePath(IdFingerprinter::fingerprintProgram);
+        QVERIFY(!QFileInfo::exists(programPath));
+        if (program == QLatin1String("not a program")) {
+            programPath = QDir(binDir()).filePath(IdFingerprinter::fingerprintProgram);
+            QFile file(programPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("no program of this machine\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        told.replace(QStringLiteral("<program>"), QDir::toNativeSeparators(programPath));
+        const QStringList paths = loadFiles(QStringLiteral("albums/The Lanterns/2004 - Harbour Lights"), names);
+        // Only now: the fixtures are made by programs found on PATH.
+        qputenv("PATH", QFile::encodeName(binDir()));
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        if (german)
+            UiString::createTranslations_E(QLocale(QLocale::German, QLocale::Germany), english);
+        const auto restoreEnglish = qScopeGuard([&english] { UiString::createTranslations_E(english, english); });
+
+        // A left out or unidentified file ends the run with the box of non-critical issues.
+        const bool endBox = names.size() > 3;
+        QString endText;
+        QStringList details;
+        TestSupport::ModalAnswerer answerer;
+        if (endBox)
+            answerEndBox(answerer, &endText, &details, QString());
+        BufferedLogger logger;
+        const Operation *before = queue()->nextUndoOperation();
+        FileActions::autoTaggerAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QVERIFY(queue()->nextUndoOperation() != before);
+
+        QStringList programLines;
+        for (const LogEvent &event : logger.events()) {
+            if (event.message().contains(programPath))
+                programLines.append(event.message());
+        }
+        QCOMPARE(programLines.size(), 1);
+        QCOMPARE(programLines.first(), told);
+        QCOMPARE(logger.containsId(0x23af2933_msg), allIdentified);
+        QCOMPARE(logger.containsId(0xada69dd8_msg), !allIdentified);
+        QVERIFY(!logger.containsId(0xfabdf752_msg));
+        QVERIFY(!logger.containsId(0xdda20a3d_msg));
+        QCOMPARE(logger.lastErrorOrWarning().type() == MessageType::None, !endBox);
+        if (endBox) {
+            QVERIFY2(details.filter(QStringLiteral("Failed processing")).isEmpty(), qPrintable(details.join('\n')));
+            if (!allIdentified)
+                QVERIFY2(details.filter(told).size() == 1, qPrintable(details.join('\n')));
+        }
+        // Identified by their tags and names: the album's tracks have their titles.
+        QCOMPARE(titleOf(tableFile(paths.first())), QStringLiteral("Lantern Light"));
     }
 
     // A title still being typed in the table goes in first, as a step of its own, before the
