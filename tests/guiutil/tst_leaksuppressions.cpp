@@ -188,8 +188,8 @@ private slots:
         const QString report = leakReport(output, bytes);
         QVERIFY2(report.startsWith(QLatin1String("leak of")), qPrintable(output));
         QVERIFY2(report.contains(QStringLiteral("LeakingWindow::%1(").arg(handler)), qPrintable(report));
-        QVERIFY2(output.contains(QStringLiteral("SUMMARY: AddressSanitizer: %1 byte(s) leaked in 1 allocation(s).").arg(bytes)),
-                 qPrintable(output));
+        const QString summary = QStringLiteral("SUMMARY: AddressSanitizer: %1 byte(s) leaked in 1 allocation(s).");
+        QVERIFY2(output.contains(summary.arg(bytes)), qPrintable(output));
     }
 };
 
