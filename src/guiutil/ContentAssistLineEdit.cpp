@@ -179,6 +179,11 @@ void ContentAssistLineEdit::showContentAssist()
     QAbstractItemView *view = popupView();
     if (!view || _internalChange || !view->isEnabled())
         return;
+    // Showing the popup may deliver the window system's pending events at once (the offscreen
+    // platform does while it makes the popup's window), the field's focus among them, which asks
+    // for the popup again: a second show amid the first made a second window for the popup, which
+    // Qt then lost.
+    FlagGuard internal(_internalChange, true);
 
     _popup->contentAssist(text(), cursorPosition());
     // Expanded after the proposals were made: new rows of a tree start collapsed.

@@ -47,8 +47,8 @@ private:
     // Guards against a popup widget that someone else deleted; an item view while it lives.
     QPointer<QWidget> _popupView;
     bool _autoTrigger = false;
-    // Set while the field itself hides the popup or writes a picked text, so that the focus and
-    // text events this causes do not reopen the proposals.
+    // Set while the field itself shows or hides the popup or writes a picked text, so that the
+    // focus and text events this causes do not reopen the proposals.
     bool _internalChange = false;
     // Cleared while a key from the popup is forwarded to the field.
     bool _holdFocus = true;
