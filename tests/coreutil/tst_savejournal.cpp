@@ -6,6 +6,7 @@
 #include "support/TestMain.h"
 
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/Crc32.h"
 #include "coreutil/EditStream.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileCommit.h"
@@ -1740,6 +1741,36 @@ private slots:
         QVERIFY(readFile(file) == last);
         QVERIFY(!journalStays(journal));
         QCOMPARE(logger.containsId(0x114e7b9a_msg), later == Later::OtherProgram || later == Later::OtherProgramSamePath);
+    }
+
+    // The journal's checksum is zlib's CRC-32, which the journals on disk hold: over any length,
+    // from any alignment, going on from the checksum of the bytes before.
+    void checksumIsZlibsCrc_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("split");
+        for (const int length : {0, 1, 15, 16, 17, 63, 64, 65, 80, 127, 128, 129, 511, 512, 513, 4096, 4113, (1 << 20) + 7})
+            for (const int offset : {0, 3})
+                for (const int split : {0, length / 2 + 1, length})
+                    if (split <= length)
+                        QTest::addRow("%d bytes at +%d, split at %d", length, offset, split) << length << offset << split;
+    }
+
+    void checksumIsZlibsCrc()
+    {
+        QFETCH(int, length);
+        QFETCH(int, offset);
+        QFETCH(int, split);
+        QByteArray bytes(offset + length, Qt::Uninitialized);
+        quint32 state = 12345;
+        for (char &byte : bytes) {
+            state = state * 1103515245 + 12345;
+            byte = char(state >> 24);
+        }
+        const char *data = bytes.constData() + offset;
+        const auto expected = quint32(::crc32(0, reinterpret_cast<const Bytef *>(data), uInt(length)));
+        QCOMPARE(Crc32::update(Crc32::update(0, data, split), data + split, length - split), expected);
     }
 
     // A journal of the first version (without the stamp of the file's change time) that the user's
