@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -396,6 +397,8 @@ enum class OtherName { HardLink, SymbolicLink };
 enum class Naming { ByPath, LinkBeside, LinkedFolder };
 enum class Owner { Own, Nobody, WritableByOthers, LinkToJournal };
 enum class Change { RenamedAway, LinkInItsPlace, FileRemoved };
+// What changed between a save through a linked folder and the next one.
+enum class Since { Nothing, LinkTurned, FileMovedAfterOpen, LinkInItsPlace };
 // What reaches the file of a journal that stays, by another path or by its own.
 enum class Later { ReadThenSave, SaveWithoutRead, OtherProgram, OtherProgramSamePath };
 
@@ -598,6 +601,7 @@ Q_DECLARE_METATYPE(SaveJournalTests::Naming)
 Q_DECLARE_METATYPE(SaveJournalTests::Owner)
 Q_DECLARE_METATYPE(SaveJournalTests::Change)
 Q_DECLARE_METATYPE(SaveJournalTests::Later)
+Q_DECLARE_METATYPE(SaveJournalTests::Since)
 Q_DECLARE_METATYPE(SaveJournalTests::OtherName)
 Q_DECLARE_METATYPE(SaveJournal::Stage)
 Q_DECLARE_METATYPE(std::vector<SaveJournalTests::PlannedPiece>)
@@ -1741,6 +1745,78 @@ private slots:
         QVERIFY(readFile(file) == last);
         QVERIFY(!journalStays(journal));
         QCOMPARE(logger.containsId(0x114e7b9a_msg), later == Later::OtherProgram || later == Later::OtherProgramSamePath);
+    }
+
+    // A journal names its file through no symbolic link as the file is reached at its save, whatever
+    // an earlier save of the same folder saw: the folder's link turned to another folder, the file
+    // moved away between its open and its save, a link put where the file was opened.
+    void journalNamesTheFileAsItIsNow_data()
+    {
+        QTest::addColumn<Since>("since");
+        QTest::newRow("nothing") << Since::Nothing;
+        QTest::newRow("the folder's link turned elsewhere") << Since::LinkTurned;
+        QTest::newRow("the file moved after its open") << Since::FileMovedAfterOpen;
+        QTest::newRow("a link opened in the file's place") << Since::LinkInItsPlace;
+    }
+
+    void journalNamesTheFileAsItIsNow()
+    {
+        QFETCH(Since, since);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // The folders as a journal names them, through no link.
+        const QDir root(QFileInfo(dir.path()).canonicalFilePath());
+        const QString first = root.filePath(QStringLiteral("first"));
+        const QString second = root.filePath(QStringLiteral("second"));
+        const QString link = root.filePath(QStringLiteral("link"));
+        QVERIFY(QDir().mkpath(first));
+        QVERIFY(QDir().mkpath(second));
+        QVERIFY(QFile::link(first, link));
+        for (const QString &folder : {first, second})
+            writeFile(QDir(folder).filePath(QStringLiteral("song.bin")), originalOf(Plan::TwoRanges));
+        // The path of the file that a journal of a save of it (opened at opened) names.
+        auto journaled = [&](const QString &opened, const std::function<void()> &afterOpen) {
+            FileStream stream(opened);
+            stream.open_E(QIODevice::ReadWrite);
+            afterOpen();
+            EditStream edits(&stream);
+            edit(Plan::TwoRanges, edits, originalOf(Plan::TwoRanges));
+            SaveJournal journal;
+            if (journal.create_E(dir.path(), opened, edits, static_cast<QFile *>(stream.device())->handle(), false) != 0)
+                return QString();
+            journal.remove();
+            return journal.targetPath();
+        };
+        const QString song = QStringLiteral("song.bin");
+        const QString linked = QDir(link).filePath(song);
+        QCOMPARE(journaled(linked, [] {}), QDir(first).filePath(song));
+        QString opened = linked;
+        QString expected;
+        std::function<void()> afterOpen = [] {};
+        switch (since) {
+        case Since::Nothing:
+            expected = QDir(first).filePath(song);
+            break;
+        case Since::LinkTurned:
+            QVERIFY(QFile::remove(link));
+            QVERIFY(QFile::link(second, link));
+            expected = QDir(second).filePath(song);
+            break;
+        case Since::FileMovedAfterOpen:
+            // Another file takes its name in its folder.
+            expected = QDir(second).filePath(QStringLiteral("moved.bin"));
+            afterOpen = [&] {
+                QVERIFY(QFile::rename(QDir(first).filePath(song), expected));
+                writeFile(QDir(first).filePath(song), "another file");
+            };
+            break;
+        case Since::LinkInItsPlace:
+            opened = QDir(link).filePath(QStringLiteral("alias.bin"));
+            QVERIFY(QFile::link(QDir(second).filePath(song), QDir(first).filePath(QStringLiteral("alias.bin"))));
+            expected = QDir(second).filePath(song);
+            break;
+        }
+        QCOMPARE(journaled(opened, afterOpen), expected);
     }
 
     // The journal's checksum is zlib's CRC-32, which the journals on disk hold: over any length,
