@@ -1,5 +1,6 @@
 #include "coreutil/SaveJournalParts.h"
 
+#include "coreutil/Crc32.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
@@ -10,8 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -31,13 +30,7 @@ using namespace JournalFormat;
 
 quint32 JournalFormat::checksum(quint32 crc, const char *data, qint64 count)
 {
-    while (count > 0) {
-        const auto n = uInt(std::min<qint64>(count, 1 << 30));
-        crc = quint32(::crc32(crc, reinterpret_cast<const Bytef *>(data), n));
-        data += n;
-        count -= n;
-    }
-    return crc;
+    return Crc32::update(crc, data, count);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 #include "coreutil/FileStream.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 
 #include <atomic>
 #include <cerrno>
@@ -115,6 +117,100 @@ qint64 birthTimeOf(int handle)
 #endif
 }
 
+#ifdef Q_OS_UNIX
+// The folders that saves opened their files in, each with the same folder named through no
+// symbolic link: a save of a folder's next file looks at its own name alone (the saves of an album
+// or a batch share their folder), where asking the system for the open file's name costs more
+// than the rest of the file's naming together.
+class LinkFreeFolders
+{
+public:
+    static LinkFreeFolders &instance()
+    {
+        static LinkFreeFolders folders;
+        return folders;
+    }
+
+    QString of(const QString &folder)
+    {
+        const QMutexLocker lock(&_mutex);
+        return _folders.value(folder);
+    }
+
+    void note(const QString &folder, const QString &linkFree)
+    {
+        const QMutexLocker lock(&_mutex);
+        // A few hundred folders are far more than any batch keeps coming back to.
+        if (_folders.size() >= 256)
+            _folders.clear();
+        _folders.insert(folder, linkFree);
+    }
+
+private:
+    QMutex _mutex;
+    QHash<QString, QString> _folders;
+};
+
+// Whether path names the file of device and inode itself (not a symbolic link to it).
+bool namesFile(const QString &path, quint64 device, quint64 inode)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode)
+           && quint64(status.st_dev) == device && quint64(status.st_ino) == inode;
+}
+
+// The name the system gives the open file: the path it is reached by now, through no symbolic
+// link, or empty where there is none.
+QString nameOfOpenFile(int handle)
+{
+#ifdef Q_OS_LINUX
+    char resolved[PATH_MAX + 1];
+    const ssize_t length =
+        ::readlink(("/proc/self/fd/" + QByteArray::number(handle)).constData(), resolved, sizeof resolved - 1);
+    if (length > 0 && resolved[0] == '/' && length < PATH_MAX)
+        return QFile::decodeName(QByteArray(resolved, int(length)));
+#else
+    Q_UNUSED(handle)
+#endif
+    return {};
+}
+
+// The path of the open file of device and inode, opened at openedPath, through no symbolic link;
+// empty with errno set where it cannot be told.
+QString pathThroughNoLink(const QString &openedPath, int fileHandle, quint64 device, quint64 inode)
+{
+    const int slash = openedPath.lastIndexOf(QLatin1Char('/'));
+    const bool absolute = openedPath.startsWith(QLatin1Char('/')) && slash + 1 < openedPath.size();
+    const QString folder = openedPath.left(slash);
+    const QString name = openedPath.mid(slash + 1);
+    // The name in the folder as last seen through no link, where it still leads to the very file
+    // (a folder or a link renamed meanwhile, a file moved away or put there, shows otherwise).
+    if (absolute) {
+        const QString linkFree = LinkFreeFolders::instance().of(folder);
+        if (!linkFree.isNull()) {
+            const QString path = linkFree + QLatin1Char('/') + name;
+            if (namesFile(path, device, inode))
+                return path;
+        }
+    }
+    QString path = nameOfOpenFile(fileHandle);
+    if (path.isEmpty()) {
+        char *real = ::realpath(QFile::encodeName(openedPath).constData(), nullptr);
+        if (!real) {
+            errno = errno ? errno : ENOENT;
+            return {};
+        }
+        path = QFile::decodeName(real);
+        ::free(real);
+    }
+    // A folder whose opened name holds the file under the same name is that folder.
+    const int pathSlash = path.lastIndexOf(QLatin1Char('/'));
+    if (absolute && QStringView(path).mid(pathSlash + 1) == name)
+        LinkFreeFolders::instance().note(folder, path.left(pathSlash));
+    return path;
+}
+#endif
+
 } // namespace
 
 int SaveJournal::describe(const QString &targetPath, EditStream &edits, int fileHandle, bool flushed)
@@ -130,24 +226,9 @@ int SaveJournal::describe(const QString &targetPath, EditStream &edits, int file
         _inode = quint64(status.st_ino);
     }
     // The journal names the file itself, through no symbolic link: a recovery follows none.
-    _targetPath = targetPath;
-#ifdef Q_OS_LINUX
-    char resolved[PATH_MAX + 1];
-    const ssize_t length =
-        ::readlink(("/proc/self/fd/" + QByteArray::number(fileHandle)).constData(), resolved, sizeof resolved - 1);
-    const bool named = length > 0 && resolved[0] == '/' && length < PATH_MAX;
-    if (named)
-        _targetPath = QFile::decodeName(QByteArray(resolved, int(length)));
-#else
-    const bool named = false;
-#endif
-    if (!named) {
-        char *real = ::realpath(QFile::encodeName(targetPath).constData(), nullptr);
-        if (!real)
-            return errno;
-        _targetPath = QFile::decodeName(real);
-        ::free(real);
-    }
+    _targetPath = pathThroughNoLink(targetPath, fileHandle, _device, _inode);
+    if (_targetPath.isEmpty())
+        return errno;
     _flushed = flushed;
     // The handle holds the inode's generation on most file systems; the birth time serves where
     // there is none, or where the handle does not outlast a mount.

@@ -150,7 +150,8 @@ void SaveJournal::planMoveChecks_E(IoStream &base)
     // a chunk): both are read and summed once, granule by granule, and each check is combined from
     // the granules, in windows that keep little in memory.
     constexpr qint64 window = 256 * 1024;
-    const uLong granuleOperator = ::crc32_combine_gen(z_off_t(granuleSize));
+    // The same for every plan, and most plans (a title's) move nothing.
+    static const uLong granuleOperator = ::crc32_combine_gen(z_off_t(granuleSize));
     struct Cell
     {
         qint64 from;

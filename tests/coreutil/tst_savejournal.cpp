@@ -6,6 +6,7 @@
 #include "support/TestMain.h"
 
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/Crc32.h"
 #include "coreutil/EditStream.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileCommit.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -395,6 +397,8 @@ enum class OtherName { HardLink, SymbolicLink };
 enum class Naming { ByPath, LinkBeside, LinkedFolder };
 enum class Owner { Own, Nobody, WritableByOthers, LinkToJournal };
 enum class Change { RenamedAway, LinkInItsPlace, FileRemoved };
+// What changed between a save through a linked folder and the next one.
+enum class Since { Nothing, LinkTurned, FileMovedAfterOpen, LinkInItsPlace };
 // What reaches the file of a journal that stays, by another path or by its own.
 enum class Later { ReadThenSave, SaveWithoutRead, OtherProgram, OtherProgramSamePath };
 
@@ -597,6 +601,7 @@ Q_DECLARE_METATYPE(SaveJournalTests::Naming)
 Q_DECLARE_METATYPE(SaveJournalTests::Owner)
 Q_DECLARE_METATYPE(SaveJournalTests::Change)
 Q_DECLARE_METATYPE(SaveJournalTests::Later)
+Q_DECLARE_METATYPE(SaveJournalTests::Since)
 Q_DECLARE_METATYPE(SaveJournalTests::OtherName)
 Q_DECLARE_METATYPE(SaveJournal::Stage)
 Q_DECLARE_METATYPE(std::vector<SaveJournalTests::PlannedPiece>)
@@ -1740,6 +1745,108 @@ private slots:
         QVERIFY(readFile(file) == last);
         QVERIFY(!journalStays(journal));
         QCOMPARE(logger.containsId(0x114e7b9a_msg), later == Later::OtherProgram || later == Later::OtherProgramSamePath);
+    }
+
+    // A journal names its file through no symbolic link as the file is reached at its save, whatever
+    // an earlier save of the same folder saw: the folder's link turned to another folder, the file
+    // moved away between its open and its save, a link put where the file was opened.
+    void journalNamesTheFileAsItIsNow_data()
+    {
+        QTest::addColumn<Since>("since");
+        QTest::newRow("nothing") << Since::Nothing;
+        QTest::newRow("the folder's link turned elsewhere") << Since::LinkTurned;
+        QTest::newRow("the file moved after its open") << Since::FileMovedAfterOpen;
+        QTest::newRow("a link opened in the file's place") << Since::LinkInItsPlace;
+    }
+
+    void journalNamesTheFileAsItIsNow()
+    {
+        QFETCH(Since, since);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // The folders as a journal names them, through no link.
+        const QDir root(QFileInfo(dir.path()).canonicalFilePath());
+        const QString first = root.filePath(QStringLiteral("first"));
+        const QString second = root.filePath(QStringLiteral("second"));
+        const QString link = root.filePath(QStringLiteral("link"));
+        QVERIFY(QDir().mkpath(first));
+        QVERIFY(QDir().mkpath(second));
+        QVERIFY(QFile::link(first, link));
+        for (const QString &folder : {first, second})
+            writeFile(QDir(folder).filePath(QStringLiteral("song.bin")), originalOf(Plan::TwoRanges));
+        // The path of the file that a journal of a save of it (opened at opened) names.
+        auto journaled = [&](const QString &opened, const std::function<void()> &afterOpen) {
+            FileStream stream(opened);
+            stream.open_E(QIODevice::ReadWrite);
+            afterOpen();
+            EditStream edits(&stream);
+            edit(Plan::TwoRanges, edits, originalOf(Plan::TwoRanges));
+            SaveJournal journal;
+            if (journal.create_E(dir.path(), opened, edits, static_cast<QFile *>(stream.device())->handle(), false) != 0)
+                return QString();
+            journal.remove();
+            return journal.targetPath();
+        };
+        const QString song = QStringLiteral("song.bin");
+        const QString linked = QDir(link).filePath(song);
+        QCOMPARE(journaled(linked, [] {}), QDir(first).filePath(song));
+        QString opened = linked;
+        QString expected;
+        std::function<void()> afterOpen = [] {};
+        switch (since) {
+        case Since::Nothing:
+            expected = QDir(first).filePath(song);
+            break;
+        case Since::LinkTurned:
+            QVERIFY(QFile::remove(link));
+            QVERIFY(QFile::link(second, link));
+            expected = QDir(second).filePath(song);
+            break;
+        case Since::FileMovedAfterOpen:
+            // Another file takes its name in its folder.
+            expected = QDir(second).filePath(QStringLiteral("moved.bin"));
+            afterOpen = [&] {
+                QVERIFY(QFile::rename(QDir(first).filePath(song), expected));
+                writeFile(QDir(first).filePath(song), "another file");
+            };
+            break;
+        case Since::LinkInItsPlace:
+            opened = QDir(link).filePath(QStringLiteral("alias.bin"));
+            QVERIFY(QFile::link(QDir(second).filePath(song), QDir(first).filePath(QStringLiteral("alias.bin"))));
+            expected = QDir(second).filePath(song);
+            break;
+        }
+        QCOMPARE(journaled(opened, afterOpen), expected);
+    }
+
+    // The journal's checksum is zlib's CRC-32, which the journals on disk hold: over any length,
+    // from any alignment, going on from the checksum of the bytes before.
+    void checksumIsZlibsCrc_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("split");
+        for (const int length : {0, 1, 15, 16, 17, 63, 64, 65, 80, 127, 128, 129, 511, 512, 513, 4096, 4113, (1 << 20) + 7})
+            for (const int offset : {0, 3})
+                for (const int split : {0, length / 2 + 1, length})
+                    if (split <= length)
+                        QTest::addRow("%d bytes at +%d, split at %d", length, offset, split) << length << offset << split;
+    }
+
+    void checksumIsZlibsCrc()
+    {
+        QFETCH(int, length);
+        QFETCH(int, offset);
+        QFETCH(int, split);
+        QByteArray bytes(offset + length, Qt::Uninitialized);
+        quint32 state = 12345;
+        for (char &byte : bytes) {
+            state = state * 1103515245 + 12345;
+            byte = char(state >> 24);
+        }
+        const char *data = bytes.constData() + offset;
+        const auto expected = quint32(::crc32(0, reinterpret_cast<const Bytef *>(data), uInt(length)));
+        QCOMPARE(Crc32::update(Crc32::update(0, data, split), data + split, length - split), expected);
     }
 
     // A journal of the first version (without the stamp of the file's change time) that the user's
