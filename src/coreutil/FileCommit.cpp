@@ -812,6 +812,24 @@ void commitJournaled_E(EditStream &edits, FileStream &file, const QString &targe
 
 } // namespace
 
+namespace {
+
+// commit_E once the file is locked and checked.
+FileCommit::Path commitChecked_E(EditStream &edits, FileStream &file);
+
+// Where the new bytes of the content lie in it: offsets and lengths.
+std::vector<std::pair<qint64, qint64>> writtenRanges(const EditStream &edits)
+{
+    std::vector<std::pair<qint64, qint64>> ranges;
+    for (const CommitPiece &placed : placedPieces(edits)) {
+        if (placed.piece.kind != EditStream::PieceKind::Base)
+            ranges.emplace_back(placed.start, placed.piece.length);
+    }
+    return ranges;
+}
+
+} // namespace
+
 FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
 {
     if (!edits.isChanged())
@@ -836,12 +854,26 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     // A save of another process that ended while this one waited, or between this one's read and
     // its lock, changed what the edits were made from: the bytes this save would keep could mix
     // with that save's. It is refused; that save stays whole.
-    const auto *known = dynamic_cast<const FileStream::Device *>(file.device());
+    auto *known = dynamic_cast<FileStream::Device *>(file.device());
     if (known && !known->isAsKnown())
         throw Exception(0xd6f61398_msg, {file.identifier()});
     // The read before the save finished such a journal where it could; one that still stays waits.
     SaveRecovery::refuseSaveWhileStaying_E(static_cast<QFile *>(file.device())->handle(), file.identifier());
+    const Path path = commitChecked_E(edits, file);
+    // Still under the lock: the next save compares the file with what this one left.
+    if (known && path != Path::Unchanged)
+        known->takeSavedAsKnown(writtenRanges(edits));
+    return path;
+#else
+    return commitChecked_E(edits, file);
 #endif
+}
+
+namespace {
+
+FileCommit::Path commitChecked_E(EditStream &edits, FileStream &file)
+{
+    using Path = FileCommit::Path;
     const bool keepsOffsets = edits.keepsBaseOffsets();
     if (keepsOffsets) {
         // Writers rewrite whole blocks for a title: only the bytes that differ are written (and
@@ -886,10 +918,10 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         // The save looked at its folder before it read the file; another folder (that of a link's
         // target) is looked at once. A look whenever the folder changed would list it again after
         // every save of a batch, each of which changes it by its own rename.
-        removeLeftoversOnFirstLook(folder);
+        FileCommit::removeLeftoversOnFirstLook(folder);
         QString temporary;
         int error = 0;
-        const int handle = createTemporary(folder, FileSystem::fileName(targetName), &temporary, &error);
+        const int handle = FileCommit::createTemporary(folder, FileSystem::fileName(targetName), &temporary, &error);
         if (handle >= 0) {
             if (writeBeside_E(edits, file, handle, temporary, target, status))
                 return Path::Beside;
@@ -912,6 +944,8 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
 #endif
     return Path::InPlaceFallback;
 }
+
+} // namespace
 
 namespace {
 

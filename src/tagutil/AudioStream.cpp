@@ -403,6 +403,10 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     } catch (const std::bad_alloc &) {
         throw outOfMemory(_stream);
     }
+    // The edits are made from what this read found: a save compares the file with it first, in
+    // whatever open of its own, so that it never overwrites what another program wrote since.
+    if (auto *file = dynamic_cast<FileStream::Device *>(_stream->device()))
+        file->takeReadAsKnown();
     closer.close();
 
     if (type != AudioTagType::All)

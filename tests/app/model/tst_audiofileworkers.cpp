@@ -15,6 +15,8 @@
 #include "app/model/AudioFileSearcherThread.h"
 #include "app/model/AudioFileWriterThread.h"
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/Exception.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/LinearProgressObject.h"
 #include "coreutil/LogEvent.h"
@@ -51,6 +53,9 @@ using TestSupport::Oracle;
 namespace {
 
 const char searcherChildEnvironment[] = "QUAVERO_SEARCHER_CHILD";
+// A second instance of the program: loads the file named, sets its album and saves it.
+const char saverChildEnvironment[] = "QUAVERO_SAVER_CHILD";
+constexpr quint32 changedSinceReadId = 0xd6f61398_msg;
 constexpr quint32 readFailedId = 0x37d51645_msg;
 constexpr quint32 saveFailedId = 0x2241b959_msg;
 constexpr quint32 listingFailedId = 0xd4a59819_msg;
@@ -187,6 +192,24 @@ private:
         QVERIFY(file->tag(AudioTagType::All)->setTagValues(TagItemType::Title, {title}, false));
     }
 
+    // In the child process: load the file, give it the other album, save it, end (0 when saved).
+    static void saveAlbumInChild(const QString &file)
+    {
+        Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
+        AudioFile audioFile(new FileStream(file));
+        bool saved = false;
+        try {
+            audioFile.readTag_E(AudioTagType::All, true);
+            AudioTag *tag = audioFile.tag(AudioTagType::All);
+            saved = tag && tag->setTagValues(TagItemType::Album, {QStringLiteral("Other Album")}, false);
+            if (saved)
+                audioFile.saveTag_E(AudioTagType::All);
+        } catch (const Exception &) {
+            saved = false;
+        }
+        std::_Exit(saved ? 0 : 1);
+    }
+
     // In the child process: search the folders, say what was found and what was logged, end.
     static void searchInChild(const QString &request)
     {
@@ -209,6 +232,11 @@ private:
 private slots:
     void initTestCase()
     {
+        const QByteArray saved = qgetenv(saverChildEnvironment);
+        if (!saved.isEmpty()) {
+            _dir.remove();
+            saveAlbumInChild(QString::fromUtf8(saved));
+        }
         const QByteArray request = qgetenv(searcherChildEnvironment);
         if (!request.isEmpty()) {
             // The child ends without unwinding: the folder its test object made goes first.
@@ -569,6 +597,104 @@ private slots:
         QVERIFY(Oracle::run(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), flac}).ok());
         // The artists of the FLAC file stay as they were.
         QCOMPARE(fieldValues(Oracle::mutagen(flac), QStringLiteral("TPE1"), QStringLiteral("artist")), artists.at(1));
+    }
+
+    void saveOfAFileChangedByAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("other"); // what the other program does: a Python script, or a row name below
+        const QString mp3 = fixtureNames().at(0);
+        const QString flac = fixtureNames().at(1);
+        QTest::newRow("mutagen sets the album of an MP3")
+            << mp3
+            << "import sys, mutagen.id3 as i\nt = i.ID3(sys.argv[1])\n"
+               "t.add(i.TALB(encoding=3, text=['Other Album']))\nt.save(sys.argv[1])\n";
+        QTest::newRow("mutagen adds a 60 kB comment and sets the album of an MP3")
+            << mp3
+            << "import sys, mutagen.id3 as i\nt = i.ID3(sys.argv[1])\n"
+               "t.add(i.TALB(encoding=3, text=['Other Album']))\n"
+               "t.add(i.COMM(encoding=3, lang='eng', desc='', text=['x' * 60000]))\nt.save(sys.argv[1])\n";
+        QTest::newRow("mutagen sets the album of a FLAC file")
+            << flac
+            << "import sys, mutagen.flac\nf = mutagen.flac.FLAC(sys.argv[1])\n"
+               "f['album'] = ['Other Album']\nf.save()\n";
+        QTest::newRow("a second instance sets the album") << flac << "second instance";
+        QTest::newRow("replaced by a rename, a backup link keeps the old file") << mp3 << "replaced";
+    }
+
+    // Another program saves the file (another field) between the load and the save of the window's
+    // writer, which opens the file again: the save is refused and says why, the other program's
+    // field stays, and the edit stays in the file's tags as unsaved. A file renamed over the one
+    // loaded while a hard link keeps the old one is neither: the backup stays as it was.
+    void saveOfAFileChangedByAnotherProgram()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, other);
+        const QString file = copyFixture(fixture, QStringLiteral("changed/") + QString::fromLatin1(QTest::currentDataTag())
+                                                      .replace(QLatin1Char(' '), QLatin1Char('-'))
+                                                      .left(40)
+                                                      + QLatin1Char('.') + QFileInfo(fixture).suffix());
+        QVERIFY(!file.isEmpty());
+        QObject owner;
+        const QList<AudioFile *> files = readFiles({file}, &owner);
+        QCOMPARE(files.size(), 1);
+        setTitle(files.first(), newTitle);
+
+        const QString backup = file + QStringLiteral(".backup");
+        QByteArray backupMd5;
+        if (other == QLatin1String("replaced")) {
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(backup).constData()) == 0);
+            backupMd5 = md5Of(backup);
+            const QString replacement = file + QStringLiteral(".new");
+            QVERIFY(QFile::copy(Fixtures::path(fixture), replacement));
+            QVERIFY(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) == 0);
+        } else if (other == QLatin1String("second instance")) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(saverChildEnvironment), file);
+            environment.insert(QStringLiteral("HOME"), _dir.path());
+            process.setProcessEnvironment(environment);
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            process.start(QCoreApplication::applicationFilePath(), QStringList());
+            QVERIFY(process.waitForFinished(120000));
+            QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                     process.readAll().constData());
+        } else {
+            bool ok = false;
+            const QByteArray output = TestSupport::runTool(TestSupport::systemPython(),
+                                                           {QStringLiteral("-I"), QStringLiteral("-c"), other, file}, &ok);
+            QVERIFY2(ok, output.constData());
+        }
+        const QByteArray otherMd5 = md5Of(file);
+
+        BufferedLogger logger;
+        QList<const AudioFile *> saved;
+        QVERIFY(saveFiles({files.first()}, &owner, &saved));
+        QVERIFY(saved.isEmpty());
+        QCOMPARE(eventIds(logger, changedSinceReadId).size(), 1);
+        QCOMPARE(md5Of(file), otherMd5);
+        if (!backupMd5.isEmpty())
+            QCOMPARE(md5Of(backup), backupMd5);
+        else
+            QVERIFY(fieldValues(Oracle::mutagen(file), QStringLiteral("TALB"), QStringLiteral("album"))
+                        .join(QLatin1Char(' ')).contains(QLatin1String("Other Album")));
+        QCOMPARE(files.first()->tag(AudioTagType::All)->tagValues(TagItemType::Title),
+                 QList<QVariant>{QVariant(newTitle)});
+
+        // Read again, the file takes the edit.
+        const QList<AudioFile *> again = readFiles({file}, &owner);
+        QCOMPARE(again.size(), 1);
+        setTitle(again.first(), newTitle);
+        QVERIFY(saveFiles({again.first()}, &owner, &saved));
+        QCOMPARE(saved.size(), 1);
+        const QJsonObject seen = Oracle::mutagen(file);
+        for (const QString &title : fieldValues(seen, QStringLiteral("TIT2"), QStringLiteral("title")))
+            QCOMPARE(title.section(QLatin1Char(':'), 1), newTitle);
+        if (backupMd5.isEmpty())
+            QVERIFY(fieldValues(seen, QStringLiteral("TALB"), QStringLiteral("album"))
+                        .join(QLatin1Char(' ')).contains(QLatin1String("Other Album")));
+        else
+            QCOMPARE(md5Of(backup), backupMd5);
     }
 
     // Files deleted or replaced by a folder after loading fail with their message; the others are
