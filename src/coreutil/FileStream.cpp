@@ -525,6 +525,22 @@ qint64 FileStream::Device::readFile(qint64 offset, char *data, qint64 count)
     return read;
 }
 
+bool FileStream::Device::isUnchangedSinceOpen() const
+{
+#ifdef Q_OS_UNIX
+    if (!_positional)
+        return true;
+    struct stat status;
+    if (::fstat(handle(), &status) != 0)
+        return false;
+    const Identity now = {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                          nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+    return now == _identity;
+#else
+    return true;
+#endif
+}
+
 bool FileStream::Device::isAsKnown() const
 {
 #ifdef Q_OS_UNIX

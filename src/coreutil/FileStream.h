@@ -50,6 +50,10 @@ public:
         // have written or replaced it since; a save that holds the file's lock asks before it trusts
         // what it read, also in an open of its own after the load's.
         bool isAsKnown() const;
+        // Whether the open file is still as its open found it (the same size and stamps): false
+        // where it changed since, and the device knows a size it no longer has. True while not
+        // positional.
+        bool isUnchangedSinceOpen() const;
         // Makes what this open read of the file (its device and inode, its size, and checksums of
         // the bytes it read) what the file is known to be, for the saves of later opens (a load at
         // its end). Nothing while not positional.

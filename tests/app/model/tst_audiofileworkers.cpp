@@ -16,6 +16,7 @@
 #include "app/model/AudioFileWriterThread.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
+#include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/LinearProgressObject.h"
@@ -37,12 +38,14 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace AudioFileWorkersTests {
@@ -695,6 +698,147 @@ private slots:
                         .join(QLatin1Char(' ')).contains(QLatin1String("Other Album")));
         else
             QCOMPARE(md5Of(backup), backupMd5);
+    }
+
+    // Another program holds a lock of each of three files of 200: a lock of its process (which the
+    // system names the process of), a flock, and a lock of an open file (as this program's saves
+    // take). The load and the save each take every other file first and wait for the three once,
+    // at the end (the wait is shortened here); the three are left as they are, each refused once
+    // with its cause, and named together in the result. A cancel ends the wait at once.
+    void batchWaitsOnceForLockedFiles_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("the wait ends") << false;
+        QTest::newRow("cancelled during the wait") << true;
+    }
+
+    void batchWaitsOnceForLockedFiles()
+    {
+        QFETCH(bool, cancel);
+        const QString folder = QStringLiteral("locked-%1/").arg(cancel ? 1 : 0);
+        const QString original = copyFixture(fixtureNames().at(2), folder + QStringLiteral("original.ogg"));
+        QVERIFY(!original.isEmpty());
+        QStringList given;
+        for (int i = 0; i < 200; ++i) {
+            given << path(folder + QStringLiteral("%1.ogg").arg(i, 3, 10, QLatin1Char('0')));
+            QVERIFY(QFile::copy(original, given.last()));
+        }
+        const QStringList locked{given.at(17), given.at(100), given.at(181)};
+        QObject owner;
+        const QList<AudioFile *> files = readFiles(given, &owner, 1);
+        QCOMPARE(files.size(), 200);
+        QList<const AudioFile *> toSave;
+        for (AudioFile *file : files) {
+            setTitle(file, newTitle);
+            toSave << file;
+        }
+
+        // The other program: a lock of its process and a flock; this process holds a lock of an
+        // open file of the third on a descriptor of its own.
+        QProcess locker;
+        locker.start(TestSupport::systemPython(),
+                     {QStringLiteral("-I"), QStringLiteral("-c"),
+                      QStringLiteral("import fcntl, sys\n"
+                                     "a = open(sys.argv[1], 'rb+'); fcntl.lockf(a, fcntl.LOCK_EX)\n"
+                                     "b = open(sys.argv[2], 'rb'); fcntl.flock(b, fcntl.LOCK_EX)\n"
+                                     "print('locked', flush=True)\nsys.stdin.read()\n"),
+                      locked.at(0), locked.at(1)});
+        QVERIFY(locker.waitForStarted());
+        const auto endLocker = qScopeGuard([&locker] {
+            locker.closeWriteChannel();
+            locker.waitForFinished();
+        });
+        while (!locker.canReadLine())
+            QVERIFY2(locker.waitForReadyRead(60000), locker.readAllStandardError().constData());
+        QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
+        const int held = ::open(QFile::encodeName(locked.at(2)).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto closeHeld = qScopeGuard([held] { ::close(held); });
+        QCOMPARE(FileCommit::lockFile(held, 0), 0);
+        QList<QByteArray> lockedMd5s;
+        for (const QString &file : locked)
+            lockedMd5s << md5Of(file);
+        const QString lockerProcess = QString::number(locker.processId());
+
+        // A broken cancel would hold the run for ten minutes.
+        FileCommit::setLockWaitSeconds(cancel ? 600 : 1);
+        const auto restoreWait = qScopeGuard([] { FileCommit::setLockWaitSeconds(FileCommit::saveLockSeconds); });
+
+        // Loaded again: the three are not read.
+        {
+            BufferedLogger logger;
+            QObject readOwner;
+            QPointer<AudioFileReaderThread> reader = new AudioFileReaderThread(given, &readOwner);
+            ProgressObject *progress = reader->progressObject()->childProgress(0);
+            if (cancel) {
+                // Cancelled from here once every free file was read: the reader waits for the
+                // three then (or, on a busy machine, is about to).
+                connect(progress, &ProgressObject::progressUpdated, this, [progress] {
+                    if (static_cast<LinearProgressObject *>(progress)->currentValue() >= 197)
+                        progress->cancel();
+                });
+            }
+            QCOMPARE(ProgressDialog::executeProgressThreads({reader}, QStringLiteral("Reading"), true), !cancel);
+            if (cancel) {
+                // A canceled reader deletes itself once it has ended: the wait ended.
+                QTRY_VERIFY_WITH_TIMEOUT(reader.isNull(), 120000);
+            } else {
+                QCOMPARE(reader->takeAudioFiles(&readOwner).size(), 197);
+                QCOMPARE(reader->lockedPaths(), locked);
+                QStringList arguments;
+                QCOMPARE(eventIds(logger, 0xa63a2167_msg, &arguments).size(), 1);
+                QCOMPARE(arguments, QStringList{QDir::toNativeSeparators(locked.at(0))});
+                QCOMPARE(eventIds(logger, 0xa3fe268d_msg).size(), 2);
+            }
+        }
+
+        BufferedLogger logger;
+        QList<AudioFileWriterThread *> writers{new AudioFileWriterThread(toSave, &owner)};
+        ProgressObject *progress = writers.first()->progressObject()->childProgress(0);
+        if (cancel) {
+            connect(progress, &ProgressObject::progressUpdated, this, [progress] {
+                if (static_cast<LinearProgressObject *>(progress)->currentValue() >= 197)
+                    progress->cancel();
+            });
+        }
+        QList<const AudioFile *> saved;
+        QList<const AudioFile *> stillLocked;
+        QCOMPARE(AudioFileWriterThread::executeWriters(writers, QStringLiteral("Writing"), nullptr, &saved, &stillLocked),
+                 !cancel);
+        QCOMPARE(saved.size(), 197);
+        for (int i = 0; i < locked.size(); ++i)
+            QCOMPARE(md5Of(locked.at(i)), lockedMd5s.at(i));
+        QStringList stillLockedPaths;
+        for (const AudioFile *file : stillLocked)
+            stillLockedPaths << file->stream()->name();
+        if (cancel) {
+            QVERIFY(stillLocked.isEmpty());
+            QVERIFY(eventIds(logger, 0xef367fac_msg).size() <= 1);
+            return;
+        }
+        QCOMPARE(stillLockedPaths, locked);
+        QStringList arguments;
+        QCOMPARE(eventIds(logger, 0x2366ba5d_msg, &arguments).size(), 1);
+        QCOMPARE(arguments, QStringList{QDir::toNativeSeparators(locked.at(0))});
+        QCOMPARE(eventIds(logger, 0x7c658a67_msg).size(), 2);
+        for (const LogEvent &event : logger.events()) {
+            if (event.id() == 0x2366ba5d_msg)
+                QCOMPARE(event.arguments().value(1).toString(), lockerProcess);
+        }
+        QCOMPARE(eventIds(logger, saveFailedId).size() + eventIds(logger, 0x0a379dd1_msg).size(), 3);
+        // Tried again after every other file: the last file's save began before the first refusal.
+        int lastStart = -1;
+        int firstRefusal = -1;
+        for (int i = 0; i < logger.events().size(); ++i) {
+            const LogEvent &event = logger.events().at(i);
+            if (event.id() == 0xa3a4f0d4_msg
+                && event.arguments().value(0).toString() == QDir::toNativeSeparators(given.last()))
+                lastStart = i;
+            if (firstRefusal < 0 && (event.id() == 0x2366ba5d_msg || event.id() == 0x7c658a67_msg))
+                firstRefusal = i;
+        }
+        QVERIFY(lastStart >= 0);
+        QVERIFY(lastStart < firstRefusal);
     }
 
     // Files deleted or replaced by a folder after loading fail with their message; the others are
