@@ -997,11 +997,18 @@ bool finishHeldOffJournal_E(const FileStream &file, bool forSave)
 {
 #ifdef Q_OS_LINUX
     const int handle = static_cast<const QFile *>(file.device())->handle();
+    QString journalPath;
+    QPair<quint64, quint64> key;
+    {
+        // Mostly none: then no look at the file.
+        QMutexLocker locker(&heldOffMutex);
+        if (heldOffJournals().isEmpty())
+            return false;
+    }
     struct stat status;
     if (::fstat(handle, &status) != 0)
         return false;
-    const auto key = qMakePair(quint64(status.st_dev), quint64(status.st_ino));
-    QString journalPath;
+    key = qMakePair(quint64(status.st_dev), quint64(status.st_ino));
     {
         QMutexLocker locker(&heldOffMutex);
         journalPath = heldOffJournals().value(key);
@@ -1044,12 +1051,13 @@ namespace {
 // commit_E once the file is locked and checked.
 FileCommit::Path commitChecked_E(EditStream &edits, FileStream &file);
 
-// Where the new bytes of the content lie in it: offsets and lengths.
+// Where the content differs from the base at the same offset (new bytes, and old ones moved): its
+// offsets and lengths.
 std::vector<std::pair<qint64, qint64>> writtenRanges(const EditStream &edits)
 {
     std::vector<std::pair<qint64, qint64>> ranges;
     for (const CommitPiece &placed : placedPieces(edits)) {
-        if (placed.piece.kind != EditStream::PieceKind::Base)
+        if (placed.piece.kind != EditStream::PieceKind::Base || placed.piece.source != placed.start)
             ranges.emplace_back(placed.start, placed.piece.length);
     }
     return ranges;
@@ -1091,7 +1099,7 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     const Path path = commitChecked_E(edits, file);
     // Still under the lock: the next save compares the file with what this one left.
     if (known && path != Path::Unchanged)
-        known->takeSavedAsKnown(writtenRanges(edits));
+        known->takeSavedAsKnown(writtenRanges(edits), path == Path::InPlace);
     return path;
 #else
     return commitChecked_E(edits, file);

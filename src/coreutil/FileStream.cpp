@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -379,11 +380,30 @@ qint64 FileStream::Device::readAt(qint64 offset, char *data, qint64 count)
     return read;
 }
 
-uint FileStream::Device::sumOf(const char *data, qint64 count)
+quint64 FileStream::Device::sumOf(const char *data, qint64 count)
 {
-    // Qt's hash of bytes uses the processor's CRC-32C instruction where there is one: it tells a
-    // changed range for a fraction of what reading it cost.
-    return qHashBits(data, size_t(count), 0);
+    // Four lanes of 64-bit words, each multiplied and rotated (the rounds of XXH64): a few
+    // instructions a word, so that telling a changed range costs a fraction of reading it.
+    constexpr quint64 prime1 = 0x9E3779B185EBCA87ULL;
+    constexpr quint64 prime2 = 0xC2B2AE3D27D4EB4FULL;
+    const auto rotated = [](quint64 value, int bits) { return (value << bits) | (value >> (64 - bits)); };
+    quint64 lanes[4] = {prime1 + prime2, prime2, 0, quint64(0) - prime1};
+    qint64 at = 0;
+    for (; at + 32 <= count; at += 32) {
+        for (int lane = 0; lane < 4; ++lane) {
+            quint64 word;
+            std::memcpy(&word, data + at + 8 * lane, sizeof word);
+            lanes[lane] = rotated(lanes[lane] + word * prime2, 31) * prime1;
+        }
+    }
+    quint64 sum = rotated(lanes[0], 1) + rotated(lanes[1], 7) + rotated(lanes[2], 12) + rotated(lanes[3], 18)
+                  + quint64(count);
+    for (; at < count; ++at)
+        sum = rotated(sum ^ (quint64(uchar(data[at])) * prime1), 11) * prime2;
+    sum ^= sum >> 33;
+    sum *= prime2;
+    sum ^= sum >> 29;
+    return sum;
 }
 
 void FileStream::Device::noteDirectRead(qint64 offset, const char *data, qint64 count)
@@ -440,9 +460,8 @@ void FileStream::Device::takeReadAsKnown()
     if (!_positional)
         return;
     KnownFile known;
-    struct stat status;
-    if (::fstat(handle(), &status) == 0) {
-        known = {true, quint64(status.st_dev), quint64(status.st_ino), size(), {}};
+    {
+        known = {true, _identity.device, _identity.inode, size(), {}};
         const std::vector<std::pair<qint64, qint64>> ranges = _blocks.keptRanges();
         known.sums.reserve(ranges.size() + _directSums.size());
         for (const auto &range : ranges)
@@ -459,43 +478,77 @@ void FileStream::Device::takeReadAsKnown()
 #endif
 }
 
-void FileStream::Device::takeSavedAsKnown(const std::vector<std::pair<qint64, qint64>> &written)
+void FileStream::Device::takeSavedAsKnown(const std::vector<std::pair<qint64, qint64>> &written, bool offsetsKept)
 {
 #ifdef Q_OS_UNIX
     const KnownFile before = known();
     if (!before.valid || !_positional)
         return;
-    struct stat status;
     KnownFile after;
-    if (::fstat(handle(), &status) == 0) {
-        after = {true, quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), {}};
-        if (after.inode != _identity.inode || after.device != _identity.device) {
-            // A save beside put a new file under the handle: the blocks were those of the old one.
-            _blocks.clear();
-            _keepable = false;
-        }
-        _size = after.size;
-        std::vector<std::pair<qint64, qint64>> ranges = written;
-        for (const ReadSum &sum : before.sums)
-            ranges.emplace_back(sum.offset, sum.count);
-        std::sort(ranges.begin(), ranges.end());
-        ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
-        QByteArray buffer;
-        qint64 summed = 0;
-        for (auto range : ranges) {
-            range.second = std::min(range.second, after.size - range.first);
-            if (range.second <= 0 || summed + range.second > maxSummedDirectBytes)
+    // The ranges whose bytes are read again.
+    std::vector<std::pair<qint64, qint64>> ranges;
+    if (offsetsKept) {
+        // In place, every old byte at its offset: the kept blocks hold what the save wrote (its
+        // writes went through this device), and a range known before that no write touched holds
+        // what it held. Only the rest is read again.
+        after = {true, _identity.device, _identity.inode, size(), {}};
+        const std::vector<std::pair<qint64, qint64>> kept = _blocks.keptRanges();
+        const auto isKept = [&kept](qint64 offset, qint64 count) {
+            return std::any_of(kept.begin(), kept.end(), [offset, count](const std::pair<qint64, qint64> &run) {
+                return offset >= run.first && offset + count <= run.first + run.second;
+            });
+        };
+        for (const auto &run : kept)
+            after.sums.push_back({run.first, run.second, sumOf(_blocks.keptBytes(run.first, run.second), run.second)});
+        for (const ReadSum &sum : before.sums) {
+            if (isKept(sum.offset, sum.count))
                 continue;
-            summed += range.second;
-            buffer.resize(int(range.second));
-            int error = 0;
-            if (readDescriptor(handle(), range.first, buffer.data(), range.second, &error) != range.second) {
-                // Not read now: nothing is known of the file, and the next save checks what it reads.
-                after = KnownFile();
-                break;
-            }
-            after.sums.push_back({range.first, range.second, sumOf(buffer.constData(), range.second)});
+            const bool touched = std::any_of(written.begin(), written.end(), [&sum](const std::pair<qint64, qint64> &range) {
+                return range.first < sum.offset + sum.count && sum.offset < range.first + range.second;
+            });
+            if (touched)
+                ranges.emplace_back(sum.offset, sum.count);
+            else if (sum.offset + sum.count <= after.size)
+                after.sums.push_back(sum);
         }
+        for (const auto &range : written) {
+            if (!isKept(range.first, range.second))
+                ranges.push_back(range);
+        }
+    } else {
+        struct stat status;
+        if (::fstat(handle(), &status) == 0) {
+            after = {true, quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), {}};
+            if (after.inode != _identity.inode || after.device != _identity.device) {
+                // A save beside put a new file under the handle: the blocks were those of the old one.
+                _blocks.clear();
+                _keepable = false;
+            }
+            _size = after.size;
+            ranges = written;
+            for (const ReadSum &sum : before.sums)
+                ranges.emplace_back(sum.offset, sum.count);
+        }
+    }
+    std::sort(ranges.begin(), ranges.end());
+    ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+    QByteArray buffer;
+    qint64 summed = 0;
+    for (auto range : ranges) {
+        if (!after.valid)
+            break;
+        range.second = std::min(range.second, after.size - range.first);
+        if (range.second <= 0 || summed + range.second > maxSummedDirectBytes)
+            continue;
+        summed += range.second;
+        buffer.resize(int(range.second));
+        int error = 0;
+        if (readDescriptor(handle(), range.first, buffer.data(), range.second, &error) != range.second) {
+            // Not read now: nothing is known of the file, and the next save checks what it reads.
+            after = KnownFile();
+            break;
+        }
+        after.sums.push_back({range.first, range.second, sumOf(buffer.constData(), range.second)});
     }
     QMutexLocker locker(&knownFilesMutex);
     // The other entries of the same file that knew it as this one did know what this save left;
@@ -513,6 +566,7 @@ void FileStream::Device::takeSavedAsKnown(const std::vector<std::pair<qint64, qi
     }
 #else
     Q_UNUSED(written)
+    Q_UNUSED(offsetsKept)
 #endif
 }
 

@@ -59,10 +59,12 @@ public:
         // its end). Nothing while not positional.
         void takeReadAsKnown();
         // After a save that changed the file under its lock: the file known is the one the handle
-        // leads to now (a save beside put a new one there), read again where the known file was
-        // read and in the written ranges (offset and length), so that the next save compares with
-        // what this one left. Nothing where no load made the file known.
-        void takeSavedAsKnown(const std::vector<std::pair<qint64, qint64>> &written);
+        // leads to now (a save beside put a new one there), with the known ranges and the written
+        // ones (offset and length), so that the next save compares with what this one left. A save
+        // that kept every old byte at its offset (offsetsKept) wrote through this device: its blocks
+        // and the known ranges it did not touch tell without a read. Nothing where no load made the
+        // file known.
+        void takeSavedAsKnown(const std::vector<std::pair<qint64, qint64>> &written, bool offsetsKept);
         // The device and inode of the open file, as its open found them; false while not positional.
         bool fileId(quint64 *device, quint64 *inode) const
         {
@@ -141,7 +143,7 @@ public:
         {
             qint64 offset = 0;
             qint64 count = 0;
-            uint sum = 0;
+            quint64 sum = 0;
 
             bool operator==(const ReadSum &other) const
             {
@@ -161,7 +163,7 @@ public:
         // of: the tags at the head and the tail, not the audio a save moves.
         static constexpr qint64 maxSummedDirectBytes = 8 * 1024 * 1024;
 
-        static uint sumOf(const char *data, qint64 count);
+        static quint64 sumOf(const char *data, qint64 count);
         // Whether two loads found the file the same: the same file and size, and the same sums
         // where both read the same range.
         static bool sameKnown(const KnownFile &one, const KnownFile &other);
