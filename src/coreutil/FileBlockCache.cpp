@@ -41,6 +41,26 @@ bool FileBlockCache::matches(ReadFunction read, void *owner) const
     return true;
 }
 
+std::vector<std::pair<qint64, qint64>> FileBlockCache::keptRanges() const
+{
+    std::vector<std::pair<qint64, qint64>> ranges;
+    ranges.reserve(_runs.size());
+    for (const Run &run : _runs) {
+        if (!run.bytes.isEmpty())
+            ranges.emplace_back(run.start(), qint64(run.bytes.size()));
+    }
+    return ranges;
+}
+
+const char *FileBlockCache::keptBytes(qint64 offset, qint64 count) const
+{
+    for (const Run &run : _runs) {
+        if (offset >= run.start() && offset + count <= run.start() + run.bytes.size())
+            return run.bytes.constData() + (offset - run.start());
+    }
+    return nullptr;
+}
+
 qint64 FileBlockCache::read(qint64 offset, char *data, qint64 count, qint64 fileSize)
 {
     if (offset < 0 || count < 0)

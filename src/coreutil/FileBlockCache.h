@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <utility>
 #include <vector>
 
 // The 4 KiB blocks of a file that its readers touched, kept until the owner lets them go. Readers of
@@ -57,6 +58,10 @@ public:
     // Whether every kept block still holds what read (with the owner's read function's arguments)
     // gives now: false where one differs, or cannot be read.
     bool matches(ReadFunction read, void *owner) const;
+    // The offset and the count of the bytes of each kept run.
+    std::vector<std::pair<qint64, qint64>> keptRanges() const;
+    // The kept bytes of count bytes at offset, where one run holds them all; null otherwise.
+    const char *keptBytes(qint64 offset, qint64 count) const;
 
 private:
     // Blocks first to first + count - 1, read with one call: the bytes are short only where the

@@ -21,6 +21,7 @@
 #include <QWaitCondition>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -865,6 +866,258 @@ void commitJournaled_E(EditStream &edits, FileStream &file, const QString &targe
 
 } // namespace
 
+namespace {
+
+// A save's lock of its file taken, one that reads share taken, or only asked after.
+enum class LockRequest { Take, Share, Ask };
+
+// Who holds a lock of a file that a request waited for.
+struct LockHolder
+{
+    bool held = false;
+    // The process of another program's lock where the system tells it (a lock of a process, not
+    // of an open file: those of this program's saves, and most others, name none); 0 otherwise.
+    qint64 process = 0;
+};
+
+std::atomic<int> defaultLockWaitSeconds{FileCommit::saveLockSeconds};
+thread_local FileCommit::LockWait *currentLockWait = nullptr;
+
+qint64 steadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The deadline of a wait of seconds, or of the thread's LockWait where seconds is below 0.
+qint64 deadlineOf(int seconds)
+{
+    if (seconds < 0 && currentLockWait)
+        return currentLockWait->deadline();
+    return steadyMilliseconds() + qint64(seconds < 0 ? FileCommit::lockWaitSeconds() : seconds) * 1000;
+}
+
+#ifdef Q_OS_LINUX
+// The lock that stands in the way of one of type on the open file (F_OFD_GETLK tells the locks of
+// processes with their process, and those of open files without).
+LockHolder holderOf(int handle, short type)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(handle, F_OFD_GETLK, &lock) != 0 || lock.l_type == F_UNLCK)
+        return {};
+    return {true, lock.l_pid > 0 ? qint64(lock.l_pid) : 0};
+}
+
+bool setLock(int handle, short type, int *error)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(handle, F_OFD_SETLK, &lock) == 0)
+        return true;
+    *error = errno;
+    return false;
+}
+#endif
+
+// Pauses between two tries of a wait, longer each time up to 50 ms: false once the deadline has
+// passed or the thread's wait was cancelled (*error then says which).
+bool pauseBeforeNextTry(qint64 deadline, std::chrono::milliseconds *pause, int *error)
+{
+    if (currentLockWait && currentLockWait->isCanceled()) {
+        *error = ECANCELED;
+        return false;
+    }
+    const qint64 left = deadline - steadyMilliseconds();
+    if (left <= 0) {
+        *error = EAGAIN;
+        return false;
+    }
+    std::this_thread::sleep_for(std::min(*pause, std::chrono::milliseconds(left)));
+    *pause = std::min(*pause * 2, std::chrono::milliseconds(50));
+    return true;
+}
+
+// Makes the request of the open file again and again until the file system grants it, rather than
+// waiting in the kernel: a waiting lock has no end of its own, and a save that hangs (a network
+// mount gone) must not hang every other save and read of its file. 0; EAGAIN at the deadline
+// (seconds, or the thread's LockWait for seconds below 0) or ECANCELED where that was cancelled,
+// with the holder as last seen; or the error number of a file system that takes no locks. 0 where
+// there are no locks of open files. A lock taken holds a lock of the whole file by flock too, which
+// other programs take as theirs and no fcntl lock sees.
+int untilGranted(int handle, LockRequest request, int seconds, LockHolder *holder = nullptr)
+{
+#ifdef Q_OS_LINUX
+    const qint64 deadline = deadlineOf(seconds);
+    auto pause = std::chrono::milliseconds(1);
+    const short type = request == LockRequest::Take ? F_WRLCK : F_RDLCK;
+    for (;;) {
+        int error = EAGAIN;
+        LockHolder seen;
+        if (request == LockRequest::Ask) {
+            seen = holderOf(handle, type);
+            if (!seen.held)
+                return 0;
+        } else if (setLock(handle, type, &error)) {
+            if (::flock(handle, (request == LockRequest::Take ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0
+                || errno != EWOULDBLOCK)
+                return 0; // a file system without flock has the fcntl lock alone
+            // Another program's flock: nothing is held while it holds that.
+            struct flock unlock = {};
+            unlock.l_type = F_UNLCK;
+            unlock.l_whence = SEEK_SET;
+            ::fcntl(handle, F_OFD_SETLK, &unlock);
+            seen.held = true;
+            error = EAGAIN;
+        } else if (error == EINTR) {
+            continue;
+        } else if (error == EAGAIN || error == EACCES) {
+            seen = holderOf(handle, type);
+            seen.held = true;
+        } else {
+            return error;
+        }
+        if (holder)
+            *holder = seen;
+        if (seconds == 0)
+            return EAGAIN;
+        if (!pauseBeforeNextTry(deadline, &pause, &error))
+            return error;
+    }
+#else
+    Q_UNUSED(handle)
+    Q_UNUSED(request)
+    Q_UNUSED(seconds)
+    Q_UNUSED(holder)
+    return 0;
+#endif
+}
+
+// The refusal of a read (or of a save, with forSave) of the file that stayed locked by holder
+// until the wait ended (or whose wait was cancelled, error ECANCELED); not logged by a batch's
+// first try.
+Exception lockRefusal(const FileStream &file, bool forSave, const LockHolder &holder, int error)
+{
+    const bool log = !currentLockWait || !currentLockWait->isQuiet();
+    if (error == ECANCELED)
+        return Exception(forSave ? 0xef367fac_msg : 0xd57c7f53_msg, {file.identifier()}, log);
+    const QString seconds = QString::number(FileCommit::lockWaitSeconds());
+    if (holder.process > 0)
+        return Exception(forSave ? 0x2366ba5d_msg : 0xa63a2167_msg,
+                         {file.identifier(), QString::number(holder.process), seconds}, log);
+    return Exception(forSave ? 0x7c658a67_msg : 0xa3fe268d_msg, {file.identifier(), seconds}, log);
+}
+
+
+// Journals whose run a lock of their file held off while no save held the journal (another
+// program's lock of the file, which the recovery's lock must not wait for): by the device and
+// inode of their file, so that a read of that file waits for the lock and finishes the journal
+// before it shows the file half written.
+QMutex heldOffMutex;
+QHash<QPair<quint64, quint64>, QString> &heldOffJournals()
+{
+    static QHash<QPair<quint64, quint64>, QString> journals;
+    return journals;
+}
+
+// Notes the journal that a listing found held, where no save holds it.
+void noteIfHeldOff(const QString &journalPath)
+{
+#ifdef Q_OS_UNIX
+    const int folder =
+        ::open(QFile::encodeName(FileSystem::parentPath(journalPath)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    {
+        SaveJournal journal;
+        if (journal.open(folder, journalPath) == SaveJournal::Found::Journal && journal.isComplete()) {
+            QMutexLocker locker(&heldOffMutex);
+            heldOffJournals().insert(qMakePair(journal.device(), journal.inode()), journalPath);
+        }
+    }
+    ::close(folder);
+#else
+    Q_UNUSED(journalPath)
+#endif
+}
+
+// Finishes the journal of the open file that a lock held off, waiting for the lock as a read or a
+// save does: whether it was finished (or went). Throws the refusal of the read (or the save) that
+// names the journal and who holds the file where it is still held at the end of the wait.
+bool finishHeldOffJournal_E(const FileStream &file, bool forSave)
+{
+#ifdef Q_OS_LINUX
+    const int handle = static_cast<const QFile *>(file.device())->handle();
+    QString journalPath;
+    QPair<quint64, quint64> key;
+    {
+        // Mostly none: then no look at the file.
+        QMutexLocker locker(&heldOffMutex);
+        if (heldOffJournals().isEmpty())
+            return false;
+    }
+    struct stat status;
+    if (::fstat(handle, &status) != 0)
+        return false;
+    key = qMakePair(quint64(status.st_dev), quint64(status.st_ino));
+    {
+        QMutexLocker locker(&heldOffMutex);
+        journalPath = heldOffJournals().value(key);
+    }
+    if (journalPath.isEmpty())
+        return false;
+    const qint64 deadline = deadlineOf(-1);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        const SaveRecovery::Outcome outcome = SaveRecovery::recover(journalPath);
+        if (outcome != SaveRecovery::Outcome::Held) {
+            QMutexLocker locker(&heldOffMutex);
+            if (heldOffJournals().value(key) == journalPath)
+                heldOffJournals().remove(key);
+            return outcome == SaveRecovery::Outcome::Settled;
+        }
+        const LockHolder holder = holderOf(handle, F_WRLCK);
+        int error = 0;
+        if (!pauseBeforeNextTry(deadline, &pause, &error)) {
+            if (error == ECANCELED)
+                throw lockRefusal(file, forSave, holder, error);
+            const bool log = !currentLockWait || !currentLockWait->isQuiet();
+            const QString journal = QDir::toNativeSeparators(journalPath);
+            if (holder.process > 0)
+                throw Exception(forSave ? 0x5864b217_msg : 0x1250f7f4_msg,
+                                {file.identifier(), journal, QString::number(holder.process)}, log);
+            throw Exception(forSave ? 0x2f1fb1cb_msg : 0xc1839428_msg, {file.identifier(), journal}, log);
+        }
+    }
+#else
+    Q_UNUSED(file)
+    Q_UNUSED(forSave)
+    return false;
+#endif
+}
+} // namespace
+
+namespace {
+
+// commit_E once the file is locked and checked.
+FileCommit::Path commitChecked_E(EditStream &edits, FileStream &file);
+
+// Where the content differs from the base at the same offset (new bytes, and old ones moved): its
+// offsets and lengths.
+std::vector<std::pair<qint64, qint64>> writtenRanges(const EditStream &edits)
+{
+    std::vector<std::pair<qint64, qint64>> ranges;
+    for (const CommitPiece &placed : placedPieces(edits)) {
+        if (placed.piece.kind != EditStream::PieceKind::Base || placed.piece.source != placed.start)
+            ranges.emplace_back(placed.start, placed.piece.length);
+    }
+    return ranges;
+}
+
+} // namespace
+
 FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
 {
     if (!edits.isChanged())
@@ -879,8 +1132,10 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     // One save of a file at a time, in every process: from before anything of the file is looked at
     // again (its journals, its bytes for the plan) to its end.
     const int lockedHandle = static_cast<QFile *>(file.device())->handle();
-    if (lockFile(lockedHandle, saveLockSeconds) == EAGAIN)
-        throw Exception(0x7c658a67_msg, {file.identifier(), QString::number(saveLockSeconds)});
+    LockHolder holder;
+    const int lockError = untilGranted(lockedHandle, LockRequest::Take, -1, &holder);
+    if (lockError == EAGAIN || lockError == ECANCELED)
+        throw lockRefusal(file, true, holder, lockError);
     const auto unlock = qScopeGuard([&file, lockedHandle] {
         // The lock goes with its open file: one closed meanwhile took it along.
         if (static_cast<QFile *>(file.device())->handle() == lockedHandle)
@@ -889,12 +1144,26 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     // A save of another process that ended while this one waited, or between this one's read and
     // its lock, changed what the edits were made from: the bytes this save would keep could mix
     // with that save's. It is refused; that save stays whole.
-    const auto *known = dynamic_cast<const FileStream::Device *>(file.device());
+    auto *known = dynamic_cast<FileStream::Device *>(file.device());
     if (known && !known->isAsKnown())
         throw Exception(0xd6f61398_msg, {file.identifier()});
     // The read before the save finished such a journal where it could; one that still stays waits.
     SaveRecovery::refuseSaveWhileStaying_E(static_cast<QFile *>(file.device())->handle(), file.identifier());
+    const Path path = commitChecked_E(edits, file);
+    // Still under the lock: the next save compares the file with what this one left.
+    if (known && path != Path::Unchanged)
+        known->takeSavedAsKnown(writtenRanges(edits), path == Path::InPlace);
+    return path;
+#else
+    return commitChecked_E(edits, file);
 #endif
+}
+
+namespace {
+
+FileCommit::Path commitChecked_E(EditStream &edits, FileStream &file)
+{
+    using Path = FileCommit::Path;
     const bool keepsOffsets = edits.keepsBaseOffsets();
     if (keepsOffsets) {
         // Writers rewrite whole blocks for a title: only the bytes that differ are written (and
@@ -939,10 +1208,10 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
         // The save looked at its folder before it read the file; another folder (that of a link's
         // target) is looked at once. A look whenever the folder changed would list it again after
         // every save of a batch, each of which changes it by its own rename.
-        removeLeftoversOnFirstLook(folder);
+        FileCommit::removeLeftoversOnFirstLook(folder);
         QString temporary;
         int error = 0;
-        const int handle = createTemporary(folder, FileSystem::fileName(targetName), &temporary, &error);
+        const int handle = FileCommit::createTemporary(folder, FileSystem::fileName(targetName), &temporary, &error);
         if (handle >= 0) {
             if (writeBeside_E(edits, file, handle, temporary, target, status))
                 return Path::Beside;
@@ -966,47 +1235,56 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     return Path::InPlaceFallback;
 }
 
-namespace {
+} // namespace
 
-// A save's lock of its file taken, or only asked after (a read).
-enum class LockRequest { Take, Ask };
-
-// Makes the request of the open file again and again until the file system grants it, rather than
-// waiting in the kernel: a waiting lock has no end of its own, and a save that hangs (a network
-// mount gone) must not hang every other save and read of its file. 0, EAGAIN after seconds, or the
-// error number of a file system that takes no locks; 0 where there are no locks of open files.
-int untilGranted(int handle, LockRequest request, int seconds)
+FileCommit::LockWait::LockWait(int seconds, bool (*canceled)(void *), void *context)
+    : _deadline(steadyMilliseconds() + qint64(seconds) * 1000)
+    , _canceled(canceled)
+    , _context(context)
+    , _quiet(seconds == 0)
+    , _outer(currentLockWait)
 {
-#ifdef Q_OS_LINUX
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        struct flock lock = {};
-        lock.l_type = request == LockRequest::Take ? F_WRLCK : F_RDLCK;
-        lock.l_whence = SEEK_SET;
-        int error = EAGAIN;
-        if (::fcntl(handle, request == LockRequest::Take ? F_OFD_SETLK : F_OFD_GETLK, &lock) != 0)
-            error = errno;
-        else if (request == LockRequest::Take || lock.l_type == F_UNLCK) // a query tells a conflict
-            return 0;
-        if (error == EINTR)
-            continue;
-        if (error != EAGAIN && error != EACCES)
-            return error;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return EAGAIN;
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(50));
-    }
-#else
-    Q_UNUSED(handle)
-    Q_UNUSED(request)
-    Q_UNUSED(seconds)
-    return 0;
-#endif
+    currentLockWait = this;
 }
 
-} // namespace
+FileCommit::LockWait::~LockWait()
+{
+    currentLockWait = _outer;
+}
+
+FileCommit::LockWait *FileCommit::LockWait::current()
+{
+    return currentLockWait;
+}
+
+int FileCommit::lockWaitSeconds()
+{
+    return defaultLockWaitSeconds.load();
+}
+
+void FileCommit::setLockWaitSeconds(int seconds)
+{
+    defaultLockWaitSeconds.store(std::max(0, seconds));
+}
+
+bool FileCommit::isLockRefusal(unsigned int id)
+{
+    switch (id) {
+    case 0x7c658a67_msg:
+    case 0xa3fe268d_msg:
+    case 0x2366ba5d_msg:
+    case 0xa63a2167_msg:
+    case 0xef367fac_msg:
+    case 0xd57c7f53_msg:
+    case 0x1250f7f4_msg:
+    case 0xc1839428_msg:
+    case 0x5864b217_msg:
+    case 0x2f1fb1cb_msg:
+        return true;
+    default:
+        return false;
+    }
+}
 
 int FileCommit::lockFile(int handle, int seconds)
 {
@@ -1015,7 +1293,6 @@ int FileCommit::lockFile(int handle, int seconds)
 
 int FileCommit::waitUnlocked(int handle, int seconds)
 {
-    // Asked, not taken: a read holds nothing once it knows that no save runs.
     return untilGranted(handle, LockRequest::Ask, seconds);
 }
 
@@ -1026,6 +1303,7 @@ void FileCommit::unlockFile(int handle)
     lock.l_type = F_UNLCK;
     lock.l_whence = SEEK_SET;
     ::fcntl(handle, F_OFD_SETLK, &lock);
+    ::flock(handle, LOCK_UN);
 #else
     Q_UNUSED(handle)
 #endif
@@ -1040,17 +1318,31 @@ void FileCommit::closeUnlinked(int handle)
 #endif
 }
 
-bool FileCommit::finishStayingJournals(const FileStream &file)
+bool FileCommit::lockForRead_E(const FileStream &file)
+{
+    const auto *device = dynamic_cast<const FileStream::Device *>(file.device());
+    if (!device || !device->isPositional())
+        return false;
+    LockHolder holder;
+    const int error = untilGranted(device->handle(), LockRequest::Share, -1, &holder);
+    if (error == EAGAIN || error == ECANCELED)
+        throw lockRefusal(file, false, holder, error);
+    return error == 0 && !device->isUnchangedSinceOpen();
+}
+
+bool FileCommit::finishStayingJournals(const FileStream &file, bool forSave)
 {
     const auto *device = qobject_cast<const QFile *>(file.device());
     if (!device || device->handle() < 0)
         return false;
     // A save that runs in place leaves the file half written until it ends: a read waits for it.
-    if (waitUnlocked(device->handle(), saveLockSeconds) == EAGAIN)
-        throw Exception(0xa3fe268d_msg, {file.identifier(), QString::number(saveLockSeconds)});
+    LockHolder holder;
+    const int error = untilGranted(device->handle(), LockRequest::Ask, -1, &holder);
+    if (error == EAGAIN || error == ECANCELED)
+        throw lockRefusal(file, forSave, holder, error);
     bool settled = false;
     SaveRecovery::finishStayingOf(device->handle(), &settled);
-    return settled;
+    return finishHeldOffJournal_E(file, forSave) || settled;
 }
 
 int FileCommit::createTemporary(const QString &folder, const QString &fileName, QString *path, int *error,
@@ -1172,8 +1464,10 @@ void listLeftovers(const QString &folder, Leftovers *leftovers)
             // is killed; one that stays is found by its file.
             if (outcome == SaveRecovery::Outcome::Stays)
                 leftovers->staying = true;
-            else if (outcome == SaveRecovery::Outcome::Held && !KeptJournalFile::isHeldHere(journalPath))
+            else if (outcome == SaveRecovery::Outcome::Held && !KeptJournalFile::isHeldHere(journalPath)) {
                 leftovers->held = true;
+                noteIfHeldOff(journalPath);
+            }
             continue;
         }
         const int handle = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -42,17 +42,59 @@ public:
     // a save reached by another path than theirs (SaveRecovery::finishStayingOf): right after the
     // open, before a byte is read. Whether one was finished or removed: the file may have changed
     // under the open device, which is opened again then.
-    static bool finishStayingJournals(const FileStream &file);
+    // A journal whose run another program's lock of the file held off is waited for as a lock is.
+    // Throws the refusal of the read (or of the save, with forSave) where the file stays locked.
+    static bool finishStayingJournals(const FileStream &file, bool forSave = false);
+    // Takes a lock of the whole open file that other reads share, for the life of its open (the
+    // close lets it go), so that no save starts while the file is read; waits as lockFile does.
+    // Throws the refusal of the read that names who holds the file. Nothing on a file system
+    // without locks. Whether the file changed between its open and the lock (another save ended
+    // meanwhile): the stream must be opened again, since it knows the file from its open.
+    static bool lockForRead_E(const FileStream &file);
 
-    // How long a save or a read waits for a running save of the same file to end.
+    // How long a save or a read waits for a running save of the same file, or another program's
+    // lock of it, to end.
     static constexpr int saveLockSeconds = 30;
+
+    // How the waits for locks of files on the calling thread end while it lives: a batch of many
+    // files takes each one that is free at once (seconds 0) and waits for the others once, at its
+    // end, until one common deadline; canceled, asked between two tries, ends a wait at once. The
+    // refusals of a wait of 0 seconds are not logged (the batch tries the file again).
+    class LockWait
+    {
+    public:
+        explicit LockWait(int seconds, bool (*canceled)(void *) = nullptr, void *context = nullptr);
+        ~LockWait();
+        LockWait(const LockWait &) = delete;
+        LockWait &operator=(const LockWait &) = delete;
+
+        // The milliseconds of the steady clock at which the waits end.
+        qint64 deadline() const { return _deadline; }
+        bool isCanceled() const { return _canceled && _canceled(_context); }
+        bool isQuiet() const { return _quiet; }
+        // The wait of the calling thread; null where none was made.
+        static LockWait *current();
+
+    private:
+        qint64 _deadline;
+        bool (*_canceled)(void *);
+        void *_context;
+        bool _quiet;
+        LockWait *_outer;
+    };
+    // The seconds of a wait where no LockWait says otherwise (saveLockSeconds); tests shorten it.
+    static int lockWaitSeconds();
+    static void setLockWaitSeconds(int seconds);
+    // Whether an exception is the refusal of a read or a save whose file stayed locked (or whose
+    // wait was cancelled): a batch tries such a file again after the others.
+    static bool isLockRefusal(unsigned int id);
     // Takes the lock that a save holds on its open file from before it checks the file to its end:
     // an exclusive lock of the whole file that belongs to the open file (an OFD lock), which every
     // save, recovery and read of the file respects, in any process or thread. Waits up to seconds
     // while another holds it: 0, EAGAIN where it is held still, or the error number of a file
     // system that takes no locks (then nothing is held, and a save goes on without).
     static int lockFile(int handle, int seconds);
-    // Waits as lockFile does until no other holds that lock, without taking one (a read).
+    // Waits as lockFile does until no other holds that lock, without taking one.
     static int waitUnlocked(int handle, int seconds);
     static void unlockFile(int handle);
     // Closes the handle of a file that no name leads to any more (a replaced file, a removed

@@ -6,10 +6,12 @@
 #include "coreutil/SystemErrorText.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QMutex>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -29,6 +31,28 @@ namespace {
 constexpr int keptClosedDevices = 4;
 QMutex keptClosedMutex;
 FileStream::Device *keptClosed[keptClosedDevices] = {};
+
+// The devices that a load made know their file, by its device and inode: a save of one hands
+// what it wrote on to the others of the same file that knew it as the saving one did (two entries
+// of one file in a list), so that the program's own save does not count as another program's. The
+// lock guards every device's known file.
+QMutex knownFilesMutex;
+QHash<QPair<quint64, quint64>, QList<FileStream::Device *>> &knownFiles()
+{
+    static QHash<QPair<quint64, quint64>, QList<FileStream::Device *>> files;
+    return files;
+}
+
+// Takes the device out of the devices that know the file; under the lock.
+void dropKnownFile(quint64 device, quint64 inode, FileStream::Device *known)
+{
+    const auto it = knownFiles().find(qMakePair(device, inode));
+    if (it == knownFiles().end())
+        return;
+    it->removeOne(known);
+    if (it->isEmpty())
+        knownFiles().erase(it);
+}
 
 #ifdef Q_OS_UNIX
 qint64 nanoseconds(const struct timespec &time)
@@ -80,6 +104,9 @@ FileStream::Device::Device(const QString &name, QObject *parent)
 FileStream::Device::~Device()
 {
     takeKeptBlocks();
+    QMutexLocker locker(&knownFilesMutex);
+    if (_known.valid)
+        dropKnownFile(_known.device, _known.inode, this);
 }
 
 qint64 FileStream::Device::fileClockNow()
@@ -177,6 +204,9 @@ void FileStream::Device::resetOpenState()
     _positional = false;
     _size = -1;
     _keepable = false;
+    _directSums.clear();
+    _summedDirectBytes = 0;
+    _summingReads = false;
 }
 
 void FileStream::Device::forget()
@@ -238,6 +268,7 @@ bool FileStream::Device::open(OpenMode mode)
         // file system stamps changes finely enough is asked at the close, and only of a device that
         // wrote nothing (a save writes: its blocks go anyway).
         _keepable = _identity.changed < now;
+        _summingReads = true;
     }
 #endif
     // The blocks of the last open stay where the file is the same one, unchanged since then.
@@ -342,7 +373,201 @@ qint64 FileStream::Device::readAt(qint64 offset, char *data, qint64 count)
 {
     if (!_positional)
         return -1;
-    return _blocks.read(offset, data, count, size());
+    const qint64 read = _blocks.read(offset, data, count, size());
+    // Reads this large went past the blocks: their checksums stand in for them.
+    if (_summingReads && read >= FileBlockCache::directReadSize)
+        noteDirectRead(offset, data, read);
+    return read;
+}
+
+quint64 FileStream::Device::sumOf(const char *data, qint64 count)
+{
+    // Four lanes of 64-bit words, each multiplied and rotated (the rounds of XXH64): a few
+    // instructions a word, so that telling a changed range costs a fraction of reading it.
+    constexpr quint64 prime1 = 0x9E3779B185EBCA87ULL;
+    constexpr quint64 prime2 = 0xC2B2AE3D27D4EB4FULL;
+    const auto rotated = [](quint64 value, int bits) { return (value << bits) | (value >> (64 - bits)); };
+    quint64 lanes[4] = {prime1 + prime2, prime2, 0, quint64(0) - prime1};
+    qint64 at = 0;
+    for (; at + 32 <= count; at += 32) {
+        for (int lane = 0; lane < 4; ++lane) {
+            quint64 word;
+            std::memcpy(&word, data + at + 8 * lane, sizeof word);
+            lanes[lane] = rotated(lanes[lane] + word * prime2, 31) * prime1;
+        }
+    }
+    quint64 sum = rotated(lanes[0], 1) + rotated(lanes[1], 7) + rotated(lanes[2], 12) + rotated(lanes[3], 18)
+                  + quint64(count);
+    for (; at < count; ++at)
+        sum = rotated(sum ^ (quint64(uchar(data[at])) * prime1), 11) * prime2;
+    sum ^= sum >> 33;
+    sum *= prime2;
+    sum ^= sum >> 29;
+    return sum;
+}
+
+void FileStream::Device::noteDirectRead(qint64 offset, const char *data, qint64 count)
+{
+    if (_summedDirectBytes + count > maxSummedDirectBytes)
+        return;
+    _summedDirectBytes += count;
+    _directSums.push_back({offset, count, sumOf(data, count)});
+}
+
+bool FileStream::Device::sumsMatch(const std::vector<ReadSum> &sums, const std::vector<ReadSum> &passed) const
+{
+    QByteArray buffer;
+    for (const ReadSum &sum : sums) {
+        if (std::find(passed.begin(), passed.end(), sum) != passed.end())
+            continue;
+        const char *bytes = _blocks.keptBytes(sum.offset, sum.count);
+        if (!bytes) {
+            buffer.resize(int(sum.count));
+            int error = 0;
+            if (readDescriptor(handle(), sum.offset, buffer.data(), sum.count, &error) != sum.count)
+                return false;
+            bytes = buffer.constData();
+        }
+        if (sumOf(bytes, sum.count) != sum.sum)
+            return false;
+    }
+    return true;
+}
+
+bool FileStream::Device::sameKnown(const KnownFile &one, const KnownFile &other)
+{
+    if (!one.valid || !other.valid || one.device != other.device || one.inode != other.inode
+        || one.size != other.size)
+        return false;
+    for (const ReadSum &sum : one.sums) {
+        for (const ReadSum &otherSum : other.sums) {
+            if (sum.offset == otherSum.offset && sum.count == otherSum.count && sum.sum != otherSum.sum)
+                return false;
+        }
+    }
+    return true;
+}
+
+FileStream::Device::KnownFile FileStream::Device::known() const
+{
+    QMutexLocker locker(&knownFilesMutex);
+    return _known;
+}
+
+void FileStream::Device::takeReadAsKnown()
+{
+#ifdef Q_OS_UNIX
+    if (!_positional)
+        return;
+    KnownFile known;
+    {
+        known = {true, _identity.device, _identity.inode, size(), {}};
+        const std::vector<std::pair<qint64, qint64>> ranges = _blocks.keptRanges();
+        known.sums.reserve(ranges.size() + _directSums.size());
+        for (const auto &range : ranges)
+            known.sums.push_back({range.first, range.second, sumOf(_blocks.keptBytes(range.first, range.second),
+                                                                    range.second)});
+        known.sums.insert(known.sums.end(), _directSums.begin(), _directSums.end());
+    }
+    QMutexLocker locker(&knownFilesMutex);
+    if (_known.valid)
+        dropKnownFile(_known.device, _known.inode, this);
+    _known = std::move(known);
+    if (_known.valid)
+        knownFiles()[qMakePair(_known.device, _known.inode)].append(this);
+#endif
+}
+
+void FileStream::Device::takeSavedAsKnown(const std::vector<std::pair<qint64, qint64>> &written, bool offsetsKept)
+{
+#ifdef Q_OS_UNIX
+    const KnownFile before = known();
+    if (!before.valid || !_positional)
+        return;
+    KnownFile after;
+    // The ranges whose bytes are read again.
+    std::vector<std::pair<qint64, qint64>> ranges;
+    if (offsetsKept) {
+        // In place, every old byte at its offset: the kept blocks hold what the save wrote (its
+        // writes went through this device), and a range known before that no write touched holds
+        // what it held. Only the rest is read again.
+        after = {true, _identity.device, _identity.inode, size(), {}};
+        const std::vector<std::pair<qint64, qint64>> kept = _blocks.keptRanges();
+        const auto isKept = [&kept](qint64 offset, qint64 count) {
+            return std::any_of(kept.begin(), kept.end(), [offset, count](const std::pair<qint64, qint64> &run) {
+                return offset >= run.first && offset + count <= run.first + run.second;
+            });
+        };
+        for (const auto &run : kept)
+            after.sums.push_back({run.first, run.second, sumOf(_blocks.keptBytes(run.first, run.second), run.second)});
+        for (const ReadSum &sum : before.sums) {
+            if (isKept(sum.offset, sum.count))
+                continue;
+            const bool touched = std::any_of(written.begin(), written.end(), [&sum](const std::pair<qint64, qint64> &range) {
+                return range.first < sum.offset + sum.count && sum.offset < range.first + range.second;
+            });
+            if (touched)
+                ranges.emplace_back(sum.offset, sum.count);
+            else if (sum.offset + sum.count <= after.size)
+                after.sums.push_back(sum);
+        }
+        for (const auto &range : written) {
+            if (!isKept(range.first, range.second))
+                ranges.push_back(range);
+        }
+    } else {
+        struct stat status;
+        if (::fstat(handle(), &status) == 0) {
+            after = {true, quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), {}};
+            if (after.inode != _identity.inode || after.device != _identity.device) {
+                // A save beside put a new file under the handle: the blocks were those of the old one.
+                _blocks.clear();
+                _keepable = false;
+            }
+            _size = after.size;
+            ranges = written;
+            for (const ReadSum &sum : before.sums)
+                ranges.emplace_back(sum.offset, sum.count);
+        }
+    }
+    std::sort(ranges.begin(), ranges.end());
+    ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+    QByteArray buffer;
+    qint64 summed = 0;
+    for (auto range : ranges) {
+        if (!after.valid)
+            break;
+        range.second = std::min(range.second, after.size - range.first);
+        if (range.second <= 0 || summed + range.second > maxSummedDirectBytes)
+            continue;
+        summed += range.second;
+        buffer.resize(int(range.second));
+        int error = 0;
+        if (readDescriptor(handle(), range.first, buffer.data(), range.second, &error) != range.second) {
+            // Not read now: nothing is known of the file, and the next save checks what it reads.
+            after = KnownFile();
+            break;
+        }
+        after.sums.push_back({range.first, range.second, sumOf(buffer.constData(), range.second)});
+    }
+    QMutexLocker locker(&knownFilesMutex);
+    // The other entries of the same file that knew it as this one did know what this save left;
+    // those that knew it otherwise were made from bytes that had changed already.
+    QList<Device *> moved;
+    for (Device *device : knownFiles().value(qMakePair(before.device, before.inode))) {
+        if (device == this || sameKnown(device->_known, before))
+            moved.append(device);
+    }
+    for (Device *device : qAsConst(moved)) {
+        dropKnownFile(before.device, before.inode, device);
+        device->_known = after;
+        if (after.valid)
+            knownFiles()[qMakePair(after.device, after.inode)].append(device);
+    }
+#else
+    Q_UNUSED(written)
+    Q_UNUSED(offsetsKept)
+#endif
 }
 
 qint64 FileStream::Device::readFile(qint64 offset, char *data, qint64 count)
@@ -352,6 +577,22 @@ qint64 FileStream::Device::readFile(qint64 offset, char *data, qint64 count)
     if (error != 0)
         failed(error);
     return read;
+}
+
+bool FileStream::Device::isUnchangedSinceOpen() const
+{
+#ifdef Q_OS_UNIX
+    if (!_positional)
+        return true;
+    struct stat status;
+    if (::fstat(handle(), &status) != 0)
+        return false;
+    const Identity now = {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                          nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+    return now == _identity;
+#else
+    return true;
+#endif
 }
 
 bool FileStream::Device::isAsKnown() const
@@ -364,12 +605,32 @@ bool FileStream::Device::isAsKnown() const
     // save into it would be lost.
     if (::fstat(handle(), &status) != 0 || status.st_nlink == 0 || qint64(status.st_size) != size())
         return false;
+    // Nor may a save go into a file that the user's name no longer leads to: another program that
+    // renamed a new file over it, while a second link (a backup) keeps the old one, put the user's
+    // file there.
+    struct stat named;
+    if (::stat(QFile::encodeName(fileName()).constData(), &named) != 0 || named.st_dev != status.st_dev
+        || named.st_ino != status.st_ino)
+        return false;
+    // The file that the edits were made from, as the load read it (this open may have read it
+    // after another program's save).
+    const KnownFile known = this->known();
+    if (known.valid
+        && (known.device != quint64(status.st_dev) || known.inode != quint64(status.st_ino)
+            || known.size != qint64(status.st_size)))
+        return false;
     // Read again without the device's own error state: a block that cannot be read is not known.
     const auto readAgain = [](void *device, qint64 offset, char *data, qint64 count) {
         int error = 0;
         return readDescriptor(static_cast<const Device *>(device)->handle(), offset, data, count, &error);
     };
-    return _blocks.matches(readAgain, const_cast<Device *>(this));
+    if (!_blocks.matches(readAgain, const_cast<Device *>(this)))
+        return false;
+    // What this open reads from now on is the save's own work.
+    _summingReads = false;
+    if (known.valid && !sumsMatch(known.sums, {}))
+        return false;
+    return sumsMatch(_directSums, known.sums);
 #else
     return true;
 #endif

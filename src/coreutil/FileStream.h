@@ -5,6 +5,9 @@
 
 #include <QFile>
 
+#include <utility>
+#include <vector>
+
 // The stream on a file, named by its cleaned absolute path (a relative one taken from the working
 // folder when the stream is made). It starts closed: open it with open_E.
 struct stat;
@@ -40,11 +43,28 @@ public:
 
         // Whether the file is open and read and written at the position (a regular file).
         bool isPositional() const { return _positional; }
-        // Whether the file still is as this device knows it, its own writes included: a name still
-        // leads to it, its size, and the bytes of every block it keeps. Another program may have
-        // written or replaced it since they were read; a save that holds the file's lock asks
-        // before it trusts them.
+        // Whether the file still is as this device knows it, its own writes included: its name
+        // still leads to it, its size, the bytes of every block it keeps and of the larger reads of
+        // this open, and, where a load took it (takeReadAsKnown), the file that load read: the same
+        // device and inode, the same size and the same bytes where it read them. Another program may
+        // have written or replaced it since; a save that holds the file's lock asks before it trusts
+        // what it read, also in an open of its own after the load's.
         bool isAsKnown() const;
+        // Whether the open file is still as its open found it (the same size and stamps): false
+        // where it changed since, and the device knows a size it no longer has. True while not
+        // positional.
+        bool isUnchangedSinceOpen() const;
+        // Makes what this open read of the file (its device and inode, its size, and checksums of
+        // the bytes it read) what the file is known to be, for the saves of later opens (a load at
+        // its end). Nothing while not positional.
+        void takeReadAsKnown();
+        // After a save that changed the file under its lock: the file known is the one the handle
+        // leads to now (a save beside put a new one there), with the known ranges and the written
+        // ones (offset and length), so that the next save compares with what this one left. A save
+        // that kept every old byte at its offset (offsetsKept) wrote through this device: its blocks
+        // and the known ranges it did not touch tell without a read. Nothing where no load made the
+        // file known.
+        void takeSavedAsKnown(const std::vector<std::pair<qint64, qint64>> &written, bool offsetsKept);
         // The device and inode of the open file, as its open found them; false while not positional.
         bool fileId(quint64 *device, quint64 *inode) const
         {
@@ -118,8 +138,51 @@ public:
         qint64 writeFile(qint64 offset, const char *data, qint64 count);
         void failed(int error);
 
+        // The checksum of count bytes read at offset.
+        struct ReadSum
+        {
+            qint64 offset = 0;
+            qint64 count = 0;
+            quint64 sum = 0;
+
+            bool operator==(const ReadSum &other) const
+            {
+                return offset == other.offset && count == other.count && sum == other.sum;
+            }
+        };
+        // The file as a load read it (takeReadAsKnown).
+        struct KnownFile
+        {
+            bool valid = false;
+            quint64 device = 0;
+            quint64 inode = 0;
+            qint64 size = -1;
+            std::vector<ReadSum> sums;
+        };
+        // The most bytes of larger reads (those the blocks do not keep) one open notes the checksums
+        // of: the tags at the head and the tail, not the audio a save moves.
+        static constexpr qint64 maxSummedDirectBytes = 8 * 1024 * 1024;
+
+        static quint64 sumOf(const char *data, qint64 count);
+        // Whether two loads found the file the same: the same file and size, and the same sums
+        // where both read the same range.
+        static bool sameKnown(const KnownFile &one, const KnownFile &other);
+        // The known file, copied under the lock that a save of another device of the same file
+        // takes to hand its result on.
+        KnownFile known() const;
+        void noteDirectRead(qint64 offset, const char *data, qint64 count);
+        // Whether the bytes of the file at each of sums still have that checksum; the blocks kept
+        // (checked against the file before) serve where they hold a range whole.
+        bool sumsMatch(const std::vector<ReadSum> &sums, const std::vector<ReadSum> &passed) const;
+
         bool _positional = false;
         mutable qint64 _size = -1;
+        KnownFile _known;
+        // The larger reads of this open, until a save has checked the file under its lock (its own
+        // moves of audio after that are no reads of what it edits).
+        std::vector<ReadSum> _directSums;
+        qint64 _summedDirectBytes = 0;
+        mutable bool _summingReads = false;
         // Patched by the device's own writes and cut by its resizes.
         FileBlockCache _blocks;
         // The file as the open found it, and whether the blocks may outlive the close: only while

@@ -404,6 +404,10 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
     } catch (const std::bad_alloc &) {
         throw outOfMemory(_stream);
     }
+    // The edits are made from what this read found: a save compares the file with it first, in
+    // whatever open of its own, so that it never overwrites what another program wrote since.
+    if (auto *file = dynamic_cast<FileStream::Device *>(_stream->device()))
+        file->takeReadAsKnown();
     closer.close();
 
     if (type != AudioTagType::All)
@@ -771,6 +775,9 @@ void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks)
     }
     edits.reset();
     closer.close();
+    // A file that stayed locked is refused in words of its own: a batch tries it again at its end.
+    if (!succeeded && reason && FileCommit::isLockRefusal(reason->id()))
+        throw *reason;
     if (!succeeded && reason)
         throw Exception(0x34f55f27_msg, {_stream->identifier(), reason->message()});
     if (!succeeded)
@@ -804,9 +811,24 @@ void AudioStream::finishStayingJournals(QIODevice::OpenMode mode) const
     // journal names) is finished on the file as opened here. The device knows the file's size and
     // blocks from its open: opened again, it reads the file as the journal left it.
     auto *file = qobject_cast<FileStream *>(_stream);
-    if (file && FileCommit::finishStayingJournals(*file)) {
+    if (!file)
+        return;
+    const bool forSave = mode & QIODevice::WriteOnly;
+    if (FileCommit::finishStayingJournals(*file, forSave)) {
         file->device()->close();
         file->open_E(mode);
+    }
+    if (forSave)
+        return;
+    // A read holds a lock that other reads share until its close, so that no save starts while it
+    // reads. A save that ended between the open and the lock changed the file that the open knows
+    // (its size): opened again. A program that writes without locks may keep changing it; after a
+    // few opens the read goes on with what it has.
+    bool changed = FileCommit::lockForRead_E(*file);
+    for (int again = 0; changed && again < 3; ++again) {
+        file->device()->close();
+        file->open_E(mode);
+        changed = FileCommit::lockForRead_E(*file);
     }
 }
 

@@ -1013,6 +1013,73 @@ private slots:
         QCOMPARE(thrown->arguments().value(1).toString(), words);
     }
 
+    // What a load read is what a later save of the stream, in an open of its own, compares the
+    // file with (under the save's lock): the same file, which its name still leads to, the same
+    // size and the same bytes where the load read them (in blocks, or in a read larger than any
+    // block). Bytes the load did not read, and a change of mode, tell nothing.
+    void knownFileTellsAnotherProgramsChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("keptOpen");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("unchanged") << "" << false << true;
+        QTest::newRow("a byte of a block read") << "byte 5" << false << false;
+        QTest::newRow("a byte of a large read") << "byte 120000" << false << false;
+        QTest::newRow("a byte not read") << "byte 180000" << false << true;
+        QTest::newRow("mode") << "mode" << false << true;
+        QTest::newRow("grown") << "grown" << false << false;
+        QTest::newRow("replaced by a rename") << "replaced" << false << false;
+        QTest::newRow("replaced by a rename, a backup link keeps the open file") << "replaced" << true << false;
+    }
+
+    void knownFileTellsAnotherProgramsChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, keptOpen);
+        QFETCH(bool, known);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("known.bin"));
+        const QByteArray bytes = pattern(200000);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        }
+        FileStream stream(path);
+        stream.open_E(QIODevice::ReadWrite);
+        QCOMPARE(stream.read_E(10), bytes.left(10));
+        stream.seek_E(50000);
+        QCOMPARE(stream.read_E(100000), bytes.mid(50000, 100000));
+        auto *device = static_cast<FileStream::Device *>(stream.device());
+        device->takeReadAsKnown();
+        if (!keptOpen)
+            device->close();
+
+        const QByteArray encoded = QFile::encodeName(path);
+        if (change.startsWith(QLatin1String("byte "))) {
+            const int at = change.mid(5).toInt();
+            const int other = ::open(encoded.constData(), O_WRONLY | O_CLOEXEC);
+            QVERIFY(other >= 0);
+            QCOMPARE(::pwrite(other, "X", 1, at), ssize_t(1));
+            ::close(other);
+        } else if (change == QLatin1String("mode")) {
+            QCOMPARE(::chmod(encoded.constData(), 0600), 0);
+        } else if (change == QLatin1String("grown")) {
+            QCOMPARE(::truncate(encoded.constData(), 200001), 0);
+        } else if (change == QLatin1String("replaced")) {
+            // Another program's save beside: a new file with the same bytes renamed over the name,
+            // while a backup link keeps the old one.
+            QCOMPARE(::link(encoded.constData(), QFile::encodeName(path + QStringLiteral(".backup")).constData()), 0);
+            QFile file(path + QStringLiteral(".new"));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            file.close();
+            QCOMPARE(::rename(QFile::encodeName(file.fileName()).constData(), encoded.constData()), 0);
+        }
+        if (!keptOpen)
+            stream.open_E(QIODevice::ReadWrite);
+        QCOMPARE(device->isAsKnown(), known);
+    }
+
     // A file stream keeps the bytes it read over a close only for the same file, unchanged: what
     // another writer changed while it was closed is seen, also by a closed stream's size, whatever
     // the change kept of the file's size and times.

@@ -3,6 +3,7 @@
 // why. The table of cases tells the path by the file's inode (a rename gives the name a new one)
 // and by the log. Saves killed at random moments (by the kill-check tool) leave the old file or the
 // new one, and journals left behind are finished or dropped by the next look at their folder.
+#include "support/ExternalTool.h"
 #include "support/KillCheckFiles.h"
 #include "support/TestMain.h"
 
@@ -31,6 +32,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -79,6 +81,46 @@ bool journalOfAnInterruptedSave(const QString &file, SaveJournal *journal, QByte
         edits.insert_E("end");
     }
     return journal->create_E(QFileInfo(file).path(), file, edits, static_cast<QFile *>(stream.device())->handle()) == 0;
+}
+
+// Stops a run of a journal where a kill could: nothing of the run after the stage happens.
+struct StoppedRun
+{
+};
+
+void stopMidMove(SaveJournal::Stage stage)
+{
+    if (stage == SaveJournal::Stage::MidMove)
+        throw StoppedRun();
+}
+
+// Writes a file and a save in place of it that was killed while it moved the bytes towards the end
+// (the large save of journalOfAnInterruptedSave): the file is half written, and its journal stays.
+bool saveKilledMidMove(const QString &file, QByteArray *original, QByteArray *expected)
+{
+    for (int i = 0; original->size() < int(SaveJournal::stepSize) * 3; ++i)
+        *original += QByteArray::number(i) + ' ';
+    writeFile(file, *original);
+    FileStream stream(file);
+    stream.open_E(QIODevice::ReadWrite);
+    EditStream edits(&stream);
+    const QByteArray front(5000, 'N');
+    *expected = front + original->mid(100);
+    edits.seek_E(0);
+    edits.replace_E(100, front);
+    const int handle = static_cast<QFile *>(stream.device())->handle();
+    SaveJournal journal;
+    if (journal.create_E(QFileInfo(file).path(), file, edits, handle, true) != 0)
+        return false;
+    SaveJournal::setStageHook(stopMidMove);
+    const auto unhook = qScopeGuard([] { SaveJournal::setStageHook(nullptr); });
+    try {
+        journal.run_E(stream, handle);
+    } catch (const StoppedRun &) {
+        // The journal object goes as a killed process leaves its file: closed, not removed.
+        return true;
+    }
+    return false;
 }
 
 QString growingComment()
@@ -607,6 +649,120 @@ private slots:
         }
         QVERIFY(readFile(file) == expected);
         QVERIFY(logger.containsId(0x713806c7_msg));
+    }
+
+    // A save that was killed while it moved the audio left the file half written; another program
+    // holds a lock that reads share on it, which the journal's run must not wait for. A read then
+    // never shows the half-written file: it waits for the lock as for a save (shortened here) and,
+    // where the lock stays, is refused with a message that names the journal and the holder (its
+    // process where the system tells it). Once the lock is gone, the next read finishes the save.
+    void readUnderAnotherProgramsLock_data()
+    {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<quint32>("refusal");
+        QTest::newRow("a lock of another process") << int(F_SETLK) << quint32(0x1250f7f4_msg);
+        QTest::newRow("a lock of an open file") << int(F_OFD_SETLK) << quint32(0xc1839428_msg);
+    }
+
+    void readUnderAnotherProgramsLock()
+    {
+        QFETCH(int, command);
+        QFETCH(quint32, refusal);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.bin"));
+        QByteArray original, expected;
+        QVERIFY(saveKilledMidMove(file, &original, &expected));
+        const QByteArray halfWritten = readFile(file);
+        QVERIFY(halfWritten != original && halfWritten != expected);
+
+        // A lock of a process goes with any close of the file in that process: another one holds it.
+        QProcess locker;
+        const auto endLocker = qScopeGuard([&locker] {
+            locker.closeWriteChannel();
+            locker.waitForFinished();
+        });
+        const int held = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto closeHeld = qScopeGuard([held] { ::close(held); });
+        struct flock lock = {};
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        if (command == F_SETLK) {
+            locker.start(TestSupport::systemPython(),
+                         {QStringLiteral("-I"), QStringLiteral("-c"),
+                          QStringLiteral("import fcntl, sys\na = open(sys.argv[1], 'rb'); fcntl.lockf(a, fcntl.LOCK_SH)\n"
+                                         "print('locked', flush=True)\nsys.stdin.read()\n"),
+                          file});
+            QVERIFY(locker.waitForStarted());
+            while (!locker.canReadLine())
+                QVERIFY2(locker.waitForReadyRead(60000), locker.readAllStandardError().constData());
+            QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
+        } else {
+            QCOMPARE(::fcntl(held, command, &lock), 0);
+        }
+        FileCommit::setLockWaitSeconds(1);
+        const auto restoreWait = qScopeGuard([] { FileCommit::setLockWaitSeconds(FileCommit::saveLockSeconds); });
+
+        {
+            BufferedLogger logger;
+            AudioFile audio(new FileStream(file));
+            const std::optional<Exception> thrown = thrownBy([&] { audio.readTag_E(AudioTagType::All, true); });
+            QVERIFY(thrown.has_value());
+            QCOMPARE(thrown->id(), refusal);
+            QCOMPARE(thrown->arguments().value(1).toString().isEmpty(), false);
+            if (refusal == 0x1250f7f4_msg)
+                QCOMPARE(thrown->arguments().value(2).toString(), QString::number(locker.processId()));
+            QVERIFY(readFile(file) == halfWritten);
+        }
+
+        if (command == F_SETLK) {
+            locker.closeWriteChannel();
+            QVERIFY(locker.waitForFinished());
+        } else {
+            lock.l_type = F_UNLCK;
+            QCOMPARE(::fcntl(held, command, &lock), 0);
+        }
+        BufferedLogger logger;
+        AudioFile audio(new FileStream(file));
+        // No audio in it: refused as such, once the save was finished.
+        const std::optional<Exception> thrown = thrownBy([&] { audio.readTag_E(AudioTagType::All, true); });
+        QVERIFY(!thrown || !FileCommit::isLockRefusal(thrown->id()));
+        QVERIFY(readFile(file) == expected);
+        QVERIFY(logger.containsId(0x713806c7_msg));
+    }
+
+    // While a read reads the file it holds a lock that other reads share: a save, which takes the
+    // file's lock for itself, cannot start in the middle of it.
+    void readHoldsASharedLock()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("song.mp3"));
+        writeFile(file, readFile(QDir(Fixtures::dir()).filePath(QStringLiteral("mpeg/cbr128.mp3"))));
+        const int probe = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(probe >= 0);
+        const auto closeProbe = qScopeGuard([probe] { ::close(probe); });
+        BufferedLogger logger;
+        // Asked while the read is under way: when it says it goes on to the audio properties.
+        QList<int> seen;
+        connect(&logger, &BufferedLogger::changed, &logger, [&] {
+            if (logger.events().isEmpty() || logger.events().last().id() != 0x849349e6_msg)
+                return;
+            struct flock lock = {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            seen << (::fcntl(probe, F_OFD_GETLK, &lock) == 0 ? int(lock.l_type) : -1);
+        }, Qt::DirectConnection);
+        AudioFile audio(new FileStream(file));
+        audio.readTag_E(AudioTagType::All, true);
+        QCOMPARE(seen, QList<int>{F_RDLCK});
+        // Let go with the read.
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        QCOMPARE(::fcntl(probe, F_OFD_GETLK, &lock), 0);
+        QCOMPARE(int(lock.l_type), int(F_UNLCK));
     }
 
     // Where even the journal finds no room, the save is refused before the file changes.

@@ -15,6 +15,7 @@
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
+#include "coreutil/IoStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/ProgressObject.h"
 #include "coreutil/Settings.h"
@@ -75,6 +76,16 @@ QString handlerNativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The native paths of files, for a message that names them all.
+QString handlerFileNames(const QList<const AudioFile *> &files)
+{
+    QStringList names;
+    names.reserve(files.size());
+    for (const AudioFile *file : files)
+        names << handlerNativePath(file->stream()->name());
+    return names.join(QStringLiteral(", "));
+}
+
 // The message for files that failed out of a batch: a batch of one names its file's failure alone,
 // otherwise the failed count chooses the form (German "1 von 3 Dateien konnte ...").
 unsigned int handlerFailedOfId(qlonglong failed, qlonglong total, unsigned int onlyId, unsigned int oneId,
@@ -133,8 +144,15 @@ void AudioFileHandler::addAudioFiles(const QStringList &paths, const QString &fo
     QList<AudioFile *> files;
     {
         HandlerWaitCursor waitCursor;
-        for (AudioFileReaderThread *reader : readers)
+        QStringList locked;
+        for (AudioFileReaderThread *reader : readers) {
             files.append(reader->takeAudioFiles(&owner));
+            for (const QString &path : reader->lockedPaths())
+                locked << handlerNativePath(path);
+        }
+        // The files that other programs kept locked through the one wait of the batch, in one message.
+        if (!locked.isEmpty())
+            Logger::warning(0xd7d4bcc7_msg, {locked.join(QStringLiteral(", "))});
         if (!files.isEmpty()) {
             auto *operation = new ModelInsertOperation(window->selection(), &owner);
             if (!folder.isEmpty()) {
@@ -274,9 +292,13 @@ bool AudioFileHandler::saveAudioFiles(const QList<const AudioFile *> &files, boo
         writers.append(new AudioFileWriterThread(part, &owner));
     BufferedLogger logger;
     QList<const AudioFile *> saved;
+    QList<const AudioFile *> locked;
     // Returns only when every writer has ended, also after a cancel: nothing is written afterwards.
-    const bool finished =
-        AudioFileWriterThread::executeWriters(writers, UiString(0xe90f932a_msg).toString(true), window, &saved);
+    const bool finished = AudioFileWriterThread::executeWriters(writers, UiString(0xe90f932a_msg).toString(true),
+                                                                window, &saved, &locked);
+    // The files that other programs kept locked through the one wait of the batch, in one message.
+    if (!locked.isEmpty())
+        Logger::warning(0x4554ba7a_msg, {handlerFileNames(locked)});
 
     bool result = false;
     if (finished) {
@@ -295,7 +317,13 @@ bool AudioFileHandler::saveAudioFiles(const QList<const AudioFile *> &files, boo
             LogMessageDialog::showDialog(&logger, window);
         }
     } else {
-        Logger::info(UiString::countedId(saved.size(), 0xdb0a0b6c_msg, 0xbfc04bff_msg), {saved.size()});
+        // Cancelled: what was saved, and which files were not.
+        QList<const AudioFile *> unsaved;
+        for (const AudioFile *file : files) {
+            if (!saved.contains(file))
+                unsaved.append(file);
+        }
+        Logger::warning(0x085b1f6a_msg, {saved.size(), files.size(), handlerFileNames(unsaved)});
     }
 
     if (!saved.isEmpty()) {

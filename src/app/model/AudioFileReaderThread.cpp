@@ -1,6 +1,7 @@
 #include "app/model/AudioFileReaderThread.h"
 
 #include "coreutil/Exception.h"
+#include "coreutil/FileCommit.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/LinearProgressObject.h"
@@ -53,6 +54,39 @@ void AudioFileReaderThread::readAudioFile_E(AudioFile *file, FolderArtworkCache 
     file->attributes_E();
 }
 
+QStringList AudioFileReaderThread::lockedPaths() const
+{
+    if (isRunning())
+        return {};
+    return _lockedPaths;
+}
+
+bool AudioFileReaderThread::readFile(AudioFile *file, const QString &path, FolderArtworkCache *folderArtwork,
+                                     QList<std::pair<AudioFile *, QString>> *locked)
+{
+    try {
+        readAudioFile_E(file, folderArtwork);
+        return true;
+    } catch (const Exception &exception) {
+        if (FileCommit::isLockRefusal(exception.id())) {
+            if (locked) {
+                locked->append({file, path});
+                return false;
+            }
+            if (!_progress->isCanceled())
+                _lockedPaths << path;
+        }
+        // The reason first (a damaged file, a refused open, a file that is gone); the
+        // general advice only where the read knew none.
+        const QString reason = AudioStream::failureReason(exception);
+        if (reason.isEmpty())
+            Logger::error(0x37d51645_msg, {QDir::toNativeSeparators(path)});
+        else
+            Logger::error(0x676f8732_msg, {QDir::toNativeSeparators(path), reason});
+    }
+    return false;
+}
+
 void AudioFileReaderThread::run()
 {
     {
@@ -71,31 +105,57 @@ void AudioFileReaderThread::run()
         int unreported = 0;
         int unread = _paths.size();
         QElapsedTimer sinceReport;
-        for (const QString &given : qAsConst(_paths)) {
-            // Opened under its cleaned absolute path ("./", "//" and "x/.." resolved), the one
-            // spelling under which the program knows the file.
-            const QString path = FileSystem::absolutePath(given);
-            auto *file = new AudioFile(new FileStream(path), &local);
-            try {
-                readAudioFile_E(file, folderArtwork.get());
-                file->setParent(read);
-                _audioFiles.append(file);
-            } catch (const Exception &exception) {
-                // The reason first (a damaged file, a refused open, a file that is gone); the
-                // general advice only where the read knew none.
-                const QString reason = AudioStream::failureReason(exception);
-                if (reason.isEmpty())
-                    Logger::error(0x37d51645_msg, {QDir::toNativeSeparators(path)});
-                else
-                    Logger::error(0x676f8732_msg, {QDir::toNativeSeparators(path), reason});
-            }
-            if (_progress->isCanceled())
-                break;
+        const auto step = [&] {
             ++unreported;
             if (--unread == 0 || !sinceReport.isValid() || sinceReport.hasExpired(progressInterval)) {
                 _progress->increaseCurrentValue(unreported);
                 unreported = 0;
                 sinceReport.start();
+            }
+        };
+        const auto canceled = [](void *progress) {
+            return static_cast<LinearProgressObject *>(progress)->isCanceled();
+        };
+        QList<std::pair<AudioFile *, QString>> locked;
+        {
+            // Every file that is free now is read first: one that another program holds locked
+            // waits with the others at the end, not 30 seconds each in a row.
+            const FileCommit::LockWait atOnce(0, canceled, _progress);
+            for (const QString &given : qAsConst(_paths)) {
+                // Opened under its cleaned absolute path ("./", "//" and "x/.." resolved), the one
+                // spelling under which the program knows the file.
+                const QString path = FileSystem::absolutePath(given);
+                auto *file = new AudioFile(new FileStream(path), &local);
+                const int lockedBefore = locked.size();
+                if (readFile(file, path, folderArtwork.get(), &locked)) {
+                    file->setParent(read);
+                    _audioFiles.append(file);
+                }
+                if (_progress->isCanceled())
+                    break;
+                if (locked.size() == lockedBefore)
+                    step();
+            }
+        }
+        if (!locked.isEmpty() && !_progress->isCanceled()) {
+            // Every other file is done: the progress says so before the wait.
+            if (unreported > 0) {
+                _progress->increaseCurrentValue(unreported);
+                unreported = 0;
+                sinceReport.start();
+            }
+            // One wait for all of them, which a cancel ends at once.
+            const FileCommit::LockWait once(FileCommit::lockWaitSeconds(), canceled, _progress);
+            for (const auto &entry : qAsConst(locked)) {
+                if (_progress->isCanceled())
+                    break;
+                if (readFile(entry.first, entry.second, folderArtwork.get(), nullptr)) {
+                    entry.first->setParent(read);
+                    _audioFiles.append(entry.first);
+                }
+                if (_progress->isCanceled())
+                    break;
+                step();
             }
         }
         ThreadUtil::setParent(read, this);

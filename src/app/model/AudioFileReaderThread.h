@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 class AudioFile;
 class FolderArtworkCache;
@@ -36,6 +37,9 @@ public:
     // The files read, in path order, handed over to the new parent; the thread keeps none. Empty
     // while the thread runs.
     QList<AudioFile *> takeAudioFiles(QObject *newParent);
+    // The paths left unread because another program (or a save) kept them locked through the one
+    // wait of the run, which comes after every other file; empty while the thread runs.
+    QStringList lockedPaths() const;
 
     // Reads the file as a load into the table does: its tags with its folder's covers from the
     // cache, and its audio attributes. Throws for a file that cannot be read, and for one in which
@@ -47,7 +51,14 @@ protected:
     void run() override;
 
 private:
+    // Reads the file as a load does, logging a failure: whether it was read. A file locked on
+    // the first try (a wait of 0 seconds) goes into locked instead, and one locked still into
+    // _lockedPaths.
+    bool readFile(AudioFile *file, const QString &path, FolderArtworkCache *folderArtwork,
+                  QList<std::pair<AudioFile *, QString>> *locked);
+
     QStringList _paths;
+    QStringList _lockedPaths;
     QList<AudioFile *> _audioFiles;
     LinearProgressObject *_progress;
     std::shared_ptr<FolderArtworkCache> _folderArtwork;

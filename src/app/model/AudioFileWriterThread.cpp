@@ -2,6 +2,7 @@
 
 #include "app/main/QuaveroApp.h"
 #include "coreutil/Exception.h"
+#include "coreutil/FileCommit.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/LeftoverLookBatch.h"
 #include "coreutil/LinearProgressObject.h"
@@ -32,31 +33,73 @@ QList<const AudioFile *> AudioFileWriterThread::savedAudioFiles() const
     return _savedAudioFiles;
 }
 
+QList<const AudioFile *> AudioFileWriterThread::lockedAudioFiles() const
+{
+    if (isRunning())
+        return {};
+    return _lockedAudioFiles;
+}
+
+void AudioFileWriterThread::saveAudioFile(const AudioFile *file, LeftoverLookBatch *leftoverLooks,
+                                          QList<const AudioFile *> *locked)
+{
+    try {
+        file->saveTag_E(AudioTagType::All, leftoverLooks);
+        _savedAudioFiles.append(file);
+    } catch (const Exception &exception) {
+        if (FileCommit::isLockRefusal(exception.id())) {
+            if (locked) {
+                locked->append(file);
+                return;
+            }
+            if (!_progress->isCanceled())
+                _lockedAudioFiles.append(file);
+        }
+        // The reason first; the general advice only where the save knew none.
+        const QString path = QDir::toNativeSeparators(file->stream()->name());
+        const QString reason = AudioStream::failureReason(exception);
+        if (reason.isEmpty())
+            Logger::error(0x2241b959_msg, {path});
+        else
+            Logger::error(0x0a379dd1_msg, {path, reason});
+    }
+}
+
 void AudioFileWriterThread::run()
 {
     const AudioTaggingOptions options = AudioTaggingOptions::readFromSettings(QuaveroApp::audioTaggingSetting);
     LeftoverLookBatch leftoverLooks;
-    for (const AudioFile *file : qAsConst(_audioFiles)) {
-        // A cancel that came before this file: leave it untouched.
-        if (_progress->isCanceled())
-            break;
-        try {
+    const auto canceled = [](void *progress) { return static_cast<LinearProgressObject *>(progress)->isCanceled(); };
+    QList<const AudioFile *> locked;
+    {
+        // Every file that is free now is saved first: one that another program holds locked waits
+        // with the others at the end, not 30 seconds each in a row.
+        const FileCommit::LockWait atOnce(0, canceled, _progress);
+        for (const AudioFile *file : qAsConst(_audioFiles)) {
+            // A cancel that came before this file: leave it untouched.
+            if (_progress->isCanceled())
+                break;
             // The files belong to the store; while the writers run the GUI thread leaves them alone.
             const_cast<AudioFile *>(file)->setTaggingOptions(options);
-            file->saveTag_E(AudioTagType::All, &leftoverLooks);
-            _savedAudioFiles.append(file);
-        } catch (const Exception &exception) {
-            // The reason first; the general advice only where the save knew none.
-            const QString path = QDir::toNativeSeparators(file->stream()->name());
-            const QString reason = AudioStream::failureReason(exception);
-            if (reason.isEmpty())
-                Logger::error(0x2241b959_msg, {path});
-            else
-                Logger::error(0x0a379dd1_msg, {path, reason});
+            const int lockedBefore = locked.size();
+            saveAudioFile(file, &leftoverLooks, &locked);
+            if (_progress->isCanceled())
+                break;
+            if (locked.size() == lockedBefore)
+                _progress->increaseCurrentValue(1);
         }
-        if (_progress->isCanceled())
-            break;
-        _progress->increaseCurrentValue(1);
+    }
+    if (!locked.isEmpty() && !_progress->isCanceled()) {
+        // One wait for all of them, which a cancel ends at once.
+        const FileCommit::LockWait once(FileCommit::lockWaitSeconds(), canceled, _progress);
+        for (const AudioFile *file : qAsConst(locked)) {
+            if (_progress->isCanceled())
+                break;
+            saveAudioFile(file, &leftoverLooks, nullptr);
+            if (_progress->isCanceled())
+                break;
+            _progress->increaseCurrentValue(1);
+        }
     }
     // Nothing to save never reaches a target.
     if (_audioFiles.isEmpty())
@@ -64,7 +107,8 @@ void AudioFileWriterThread::run()
 }
 
 bool AudioFileWriterThread::executeWriters(const QList<AudioFileWriterThread *> &writers, const QString &text,
-                                           QWidget *parent, QList<const AudioFile *> *savedFiles)
+                                           QWidget *parent, QList<const AudioFile *> *savedFiles,
+                                           QList<const AudioFile *> *lockedFiles)
 {
     // A canceled writer is let go by the progress dialog and deletes itself once it has ended,
     // which needs this thread's event loop; nothing below runs it, but the guards make sure.
@@ -78,12 +122,16 @@ bool AudioFileWriterThread::executeWriters(const QList<AudioFileWriterThread *> 
     if (!finished)
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QList<const AudioFile *> saved;
+    QList<const AudioFile *> locked;
     for (const QPointer<AudioFileWriterThread> &writer : qAsConst(guards)) {
         if (!writer)
             continue;
         writer->wait();
         saved += writer->_savedAudioFiles;
+        locked += writer->_lockedAudioFiles;
     }
+    if (lockedFiles)
+        *lockedFiles = locked;
     if (!finished)
         QGuiApplication::restoreOverrideCursor();
     if (savedFiles)

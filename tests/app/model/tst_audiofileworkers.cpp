@@ -15,6 +15,9 @@
 #include "app/model/AudioFileSearcherThread.h"
 #include "app/model/AudioFileWriterThread.h"
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/Exception.h"
+#include "coreutil/FileCommit.h"
+#include "coreutil/FileStream.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/LinearProgressObject.h"
 #include "coreutil/LogEvent.h"
@@ -35,12 +38,14 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace AudioFileWorkersTests {
@@ -51,6 +56,9 @@ using TestSupport::Oracle;
 namespace {
 
 const char searcherChildEnvironment[] = "QUAVERO_SEARCHER_CHILD";
+// A second instance of the program: loads the file named, sets its album and saves it.
+const char saverChildEnvironment[] = "QUAVERO_SAVER_CHILD";
+constexpr quint32 changedSinceReadId = 0xd6f61398_msg;
 constexpr quint32 readFailedId = 0x37d51645_msg;
 constexpr quint32 saveFailedId = 0x2241b959_msg;
 constexpr quint32 listingFailedId = 0xd4a59819_msg;
@@ -187,6 +195,24 @@ private:
         QVERIFY(file->tag(AudioTagType::All)->setTagValues(TagItemType::Title, {title}, false));
     }
 
+    // In the child process: load the file, give it the other album, save it, end (0 when saved).
+    static void saveAlbumInChild(const QString &file)
+    {
+        Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
+        AudioFile audioFile(new FileStream(file));
+        bool saved = false;
+        try {
+            audioFile.readTag_E(AudioTagType::All, true);
+            AudioTag *tag = audioFile.tag(AudioTagType::All);
+            saved = tag && tag->setTagValues(TagItemType::Album, {QStringLiteral("Other Album")}, false);
+            if (saved)
+                audioFile.saveTag_E(AudioTagType::All);
+        } catch (const Exception &) {
+            saved = false;
+        }
+        std::_Exit(saved ? 0 : 1);
+    }
+
     // In the child process: search the folders, say what was found and what was logged, end.
     static void searchInChild(const QString &request)
     {
@@ -209,6 +235,11 @@ private:
 private slots:
     void initTestCase()
     {
+        const QByteArray saved = qgetenv(saverChildEnvironment);
+        if (!saved.isEmpty()) {
+            _dir.remove();
+            saveAlbumInChild(QString::fromUtf8(saved));
+        }
         const QByteArray request = qgetenv(searcherChildEnvironment);
         if (!request.isEmpty()) {
             // The child ends without unwinding: the folder its test object made goes first.
@@ -569,6 +600,245 @@ private slots:
         QVERIFY(Oracle::run(QStringLiteral("flac"), {QStringLiteral("-t"), QStringLiteral("-s"), flac}).ok());
         // The artists of the FLAC file stay as they were.
         QCOMPARE(fieldValues(Oracle::mutagen(flac), QStringLiteral("TPE1"), QStringLiteral("artist")), artists.at(1));
+    }
+
+    void saveOfAFileChangedByAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("other"); // what the other program does: a Python script, or a row name below
+        const QString mp3 = fixtureNames().at(0);
+        const QString flac = fixtureNames().at(1);
+        QTest::newRow("mutagen sets the album of an MP3")
+            << mp3
+            << "import sys, mutagen.id3 as i\nt = i.ID3(sys.argv[1])\n"
+               "t.add(i.TALB(encoding=3, text=['Other Album']))\nt.save(sys.argv[1])\n";
+        QTest::newRow("mutagen adds a 60 kB comment and sets the album of an MP3")
+            << mp3
+            << "import sys, mutagen.id3 as i\nt = i.ID3(sys.argv[1])\n"
+               "t.add(i.TALB(encoding=3, text=['Other Album']))\n"
+               "t.add(i.COMM(encoding=3, lang='eng', desc='', text=['x' * 60000]))\nt.save(sys.argv[1])\n";
+        QTest::newRow("mutagen sets the album of a FLAC file")
+            << flac
+            << "import sys, mutagen.flac\nf = mutagen.flac.FLAC(sys.argv[1])\n"
+               "f['album'] = ['Other Album']\nf.save()\n";
+        QTest::newRow("a second instance sets the album") << flac << "second instance";
+        QTest::newRow("replaced by a rename, a backup link keeps the old file") << mp3 << "replaced";
+    }
+
+    // Another program saves the file (another field) between the load and the save of the window's
+    // writer, which opens the file again: the save is refused and says why, the other program's
+    // field stays, and the edit stays in the file's tags as unsaved. A file renamed over the one
+    // loaded while a hard link keeps the old one is neither: the backup stays as it was.
+    void saveOfAFileChangedByAnotherProgram()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(QString, other);
+        const QString file = copyFixture(fixture, QStringLiteral("changed/") + QString::fromLatin1(QTest::currentDataTag())
+                                                      .replace(QLatin1Char(' '), QLatin1Char('-'))
+                                                      .left(40)
+                                                      + QLatin1Char('.') + QFileInfo(fixture).suffix());
+        QVERIFY(!file.isEmpty());
+        QObject owner;
+        const QList<AudioFile *> files = readFiles({file}, &owner);
+        QCOMPARE(files.size(), 1);
+        setTitle(files.first(), newTitle);
+
+        const QString backup = file + QStringLiteral(".backup");
+        QByteArray backupMd5;
+        if (other == QLatin1String("replaced")) {
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(backup).constData()) == 0);
+            backupMd5 = md5Of(backup);
+            const QString replacement = file + QStringLiteral(".new");
+            QVERIFY(QFile::copy(Fixtures::path(fixture), replacement));
+            QVERIFY(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) == 0);
+        } else if (other == QLatin1String("second instance")) {
+            QProcess process;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(saverChildEnvironment), file);
+            environment.insert(QStringLiteral("HOME"), _dir.path());
+            process.setProcessEnvironment(environment);
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            process.start(QCoreApplication::applicationFilePath(), QStringList());
+            QVERIFY(process.waitForFinished(120000));
+            QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                     process.readAll().constData());
+        } else {
+            bool ok = false;
+            const QByteArray output = TestSupport::runTool(TestSupport::systemPython(),
+                                                           {QStringLiteral("-I"), QStringLiteral("-c"), other, file}, &ok);
+            QVERIFY2(ok, output.constData());
+        }
+        const QByteArray otherMd5 = md5Of(file);
+
+        BufferedLogger logger;
+        QList<const AudioFile *> saved;
+        QVERIFY(saveFiles({files.first()}, &owner, &saved));
+        QVERIFY(saved.isEmpty());
+        QCOMPARE(eventIds(logger, changedSinceReadId).size(), 1);
+        QCOMPARE(md5Of(file), otherMd5);
+        if (!backupMd5.isEmpty())
+            QCOMPARE(md5Of(backup), backupMd5);
+        else
+            QVERIFY(fieldValues(Oracle::mutagen(file), QStringLiteral("TALB"), QStringLiteral("album"))
+                        .join(QLatin1Char(' ')).contains(QLatin1String("Other Album")));
+        QCOMPARE(files.first()->tag(AudioTagType::All)->tagValues(TagItemType::Title),
+                 QList<QVariant>{QVariant(newTitle)});
+
+        // Read again, the file takes the edit.
+        const QList<AudioFile *> again = readFiles({file}, &owner);
+        QCOMPARE(again.size(), 1);
+        setTitle(again.first(), newTitle);
+        QVERIFY(saveFiles({again.first()}, &owner, &saved));
+        QCOMPARE(saved.size(), 1);
+        const QJsonObject seen = Oracle::mutagen(file);
+        for (const QString &title : fieldValues(seen, QStringLiteral("TIT2"), QStringLiteral("title")))
+            QCOMPARE(title.section(QLatin1Char(':'), 1), newTitle);
+        if (backupMd5.isEmpty())
+            QVERIFY(fieldValues(seen, QStringLiteral("TALB"), QStringLiteral("album"))
+                        .join(QLatin1Char(' ')).contains(QLatin1String("Other Album")));
+        else
+            QCOMPARE(md5Of(backup), backupMd5);
+    }
+
+    // Another program holds a lock of each of three files of 200: a lock of its process (which the
+    // system names the process of), a flock, and a lock of an open file (as this program's saves
+    // take). The load and the save each take every other file first and wait for the three once,
+    // at the end (the wait is shortened here); the three are left as they are, each refused once
+    // with its cause, and named together in the result. A cancel ends the wait at once.
+    void batchWaitsOnceForLockedFiles_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("the wait ends") << false;
+        QTest::newRow("cancelled during the wait") << true;
+    }
+
+    void batchWaitsOnceForLockedFiles()
+    {
+        QFETCH(bool, cancel);
+        const QString folder = QStringLiteral("locked-%1/").arg(cancel ? 1 : 0);
+        const QString original = copyFixture(fixtureNames().at(2), folder + QStringLiteral("original.ogg"));
+        QVERIFY(!original.isEmpty());
+        QStringList given;
+        for (int i = 0; i < 200; ++i) {
+            given << path(folder + QStringLiteral("%1.ogg").arg(i, 3, 10, QLatin1Char('0')));
+            QVERIFY(QFile::copy(original, given.last()));
+        }
+        const QStringList locked{given.at(17), given.at(100), given.at(181)};
+        QObject owner;
+        const QList<AudioFile *> files = readFiles(given, &owner, 1);
+        QCOMPARE(files.size(), 200);
+        QList<const AudioFile *> toSave;
+        for (AudioFile *file : files) {
+            setTitle(file, newTitle);
+            toSave << file;
+        }
+
+        // The other program: a lock of its process and a flock; this process holds a lock of an
+        // open file of the third on a descriptor of its own.
+        QProcess locker;
+        locker.start(TestSupport::systemPython(),
+                     {QStringLiteral("-I"), QStringLiteral("-c"),
+                      QStringLiteral("import fcntl, sys\n"
+                                     "a = open(sys.argv[1], 'rb+'); fcntl.lockf(a, fcntl.LOCK_EX)\n"
+                                     "b = open(sys.argv[2], 'rb'); fcntl.flock(b, fcntl.LOCK_EX)\n"
+                                     "print('locked', flush=True)\nsys.stdin.read()\n"),
+                      locked.at(0), locked.at(1)});
+        QVERIFY(locker.waitForStarted());
+        const auto endLocker = qScopeGuard([&locker] {
+            locker.closeWriteChannel();
+            locker.waitForFinished();
+        });
+        while (!locker.canReadLine())
+            QVERIFY2(locker.waitForReadyRead(60000), locker.readAllStandardError().constData());
+        QCOMPARE(locker.readLine().trimmed(), QByteArray("locked"));
+        const int held = ::open(QFile::encodeName(locked.at(2)).constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto closeHeld = qScopeGuard([held] { ::close(held); });
+        QCOMPARE(FileCommit::lockFile(held, 0), 0);
+        QList<QByteArray> lockedMd5s;
+        for (const QString &file : locked)
+            lockedMd5s << md5Of(file);
+        const QString lockerProcess = QString::number(locker.processId());
+
+        // A broken cancel would hold the run for ten minutes.
+        FileCommit::setLockWaitSeconds(cancel ? 600 : 1);
+        const auto restoreWait = qScopeGuard([] { FileCommit::setLockWaitSeconds(FileCommit::saveLockSeconds); });
+
+        // Loaded again: the three are not read.
+        {
+            BufferedLogger logger;
+            QObject readOwner;
+            QPointer<AudioFileReaderThread> reader = new AudioFileReaderThread(given, &readOwner);
+            ProgressObject *progress = reader->progressObject()->childProgress(0);
+            if (cancel) {
+                // Cancelled from here once every free file was read: the reader waits for the
+                // three then (or, on a busy machine, is about to).
+                connect(progress, &ProgressObject::progressUpdated, this, [progress] {
+                    if (static_cast<LinearProgressObject *>(progress)->currentValue() >= 197)
+                        progress->cancel();
+                });
+            }
+            QCOMPARE(ProgressDialog::executeProgressThreads({reader}, QStringLiteral("Reading"), true), !cancel);
+            if (cancel) {
+                // A canceled reader deletes itself once it has ended: the wait ended.
+                QTRY_VERIFY_WITH_TIMEOUT(reader.isNull(), 120000);
+            } else {
+                QCOMPARE(reader->takeAudioFiles(&readOwner).size(), 197);
+                QCOMPARE(reader->lockedPaths(), locked);
+                QStringList arguments;
+                QCOMPARE(eventIds(logger, 0xa63a2167_msg, &arguments).size(), 1);
+                QCOMPARE(arguments, QStringList{QDir::toNativeSeparators(locked.at(0))});
+                QCOMPARE(eventIds(logger, 0xa3fe268d_msg).size(), 2);
+            }
+        }
+
+        BufferedLogger logger;
+        QList<AudioFileWriterThread *> writers{new AudioFileWriterThread(toSave, &owner)};
+        ProgressObject *progress = writers.first()->progressObject()->childProgress(0);
+        if (cancel) {
+            connect(progress, &ProgressObject::progressUpdated, this, [progress] {
+                if (static_cast<LinearProgressObject *>(progress)->currentValue() >= 197)
+                    progress->cancel();
+            });
+        }
+        QList<const AudioFile *> saved;
+        QList<const AudioFile *> stillLocked;
+        QCOMPARE(AudioFileWriterThread::executeWriters(writers, QStringLiteral("Writing"), nullptr, &saved, &stillLocked),
+                 !cancel);
+        QCOMPARE(saved.size(), 197);
+        for (int i = 0; i < locked.size(); ++i)
+            QCOMPARE(md5Of(locked.at(i)), lockedMd5s.at(i));
+        QStringList stillLockedPaths;
+        for (const AudioFile *file : stillLocked)
+            stillLockedPaths << file->stream()->name();
+        if (cancel) {
+            QVERIFY(stillLocked.isEmpty());
+            QVERIFY(eventIds(logger, 0xef367fac_msg).size() <= 1);
+            return;
+        }
+        QCOMPARE(stillLockedPaths, locked);
+        QStringList arguments;
+        QCOMPARE(eventIds(logger, 0x2366ba5d_msg, &arguments).size(), 1);
+        QCOMPARE(arguments, QStringList{QDir::toNativeSeparators(locked.at(0))});
+        QCOMPARE(eventIds(logger, 0x7c658a67_msg).size(), 2);
+        for (const LogEvent &event : logger.events()) {
+            if (event.id() == 0x2366ba5d_msg)
+                QCOMPARE(event.arguments().value(1).toString(), lockerProcess);
+        }
+        QCOMPARE(eventIds(logger, saveFailedId).size() + eventIds(logger, 0x0a379dd1_msg).size(), 3);
+        // Tried again after every other file: the last file's save began before the first refusal.
+        int lastStart = -1;
+        int firstRefusal = -1;
+        for (int i = 0; i < logger.events().size(); ++i) {
+            const LogEvent &event = logger.events().at(i);
+            if (event.id() == 0xa3a4f0d4_msg
+                && event.arguments().value(0).toString() == QDir::toNativeSeparators(given.last()))
+                lastStart = i;
+            if (firstRefusal < 0 && (event.id() == 0x2366ba5d_msg || event.id() == 0x7c658a67_msg))
+                firstRefusal = i;
+        }
+        QVERIFY(lastStart >= 0);
+        QVERIFY(lastStart < firstRefusal);
     }
 
     // Files deleted or replaced by a folder after loading fail with their message; the others are
