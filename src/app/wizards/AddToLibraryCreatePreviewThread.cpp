@@ -1,6 +1,8 @@
 #include "app/wizards/AddToLibraryCreatePreviewThread.h"
 
 #include "app/dialogs/LibraryGeneralSettingsPage.h"
+#include "app/library/DuplicateGroup.h"
+#include "app/library/DuplicateResolutionStrategy.h"
 #include "app/library/FsMusicLibrary.h"
 #include "app/library/MusicLibrary.h"
 #include "app/library/MusicLibraryProcessingData.h"
@@ -11,17 +13,21 @@
 #include "coreutil/ThreadUtil.h"
 #include "tagutil/AudioFile.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
-// A list of paths in first-seen order, each once; a set keeps the lookups short for long lists.
+// A list of paths in first-seen order, each file once however the paths name it; a set keeps the
+// lookups short for long lists.
 class UniquePaths
 {
 public:
     void append(const QString &path)
     {
-        const QString key = FileSystem::caseSensitivity() == Qt::CaseSensitive ? path : path.toCaseFolded();
+        const QString key = MusicLibraryProcessingData::fileKey(path);
         if (!_seen.contains(key)) {
             _seen.insert(key);
             _paths.append(path);
@@ -34,12 +40,85 @@ private:
     QStringList _paths;
 };
 
+// The files that the run takes away from where they are now, by file identity
+// (MusicLibraryProcessingData::fileKey): the losing duplicates and, when it moves, every planned
+// file that goes to another name. Mirrors the run's rules: a file whose destination is held by a
+// file that stays is refused, and stays too; so is one that a library duplicate keeps where it is
+// under the strategy that leaves duplicates in place. Names that cross in a ring all move.
+class LeavingFiles
+{
+public:
+    LeavingFiles(const MusicLibraryProcessingData &plan, bool move, int strategy)
+        : _plan(plan), _leaveInPlace(strategy == int(DuplicateResolutionStrategy::LeaveInPlace))
+    {
+        for (const DuplicateGroup *group : plan.duplicateGroups()) {
+            for (const DuplicateFileSet &set : group->fileSets()) {
+                for (const AudioFile *file : set.files) {
+                    if (plan.isDuplicateAudioFile(file))
+                        _keys.insert(MusicLibraryProcessingData::fileKey(file->stream()->name()));
+                }
+            }
+        }
+        if (!move)
+            return;
+        const QMap<const AudioFile *, QString> &paths = plan.newAudioFilePaths();
+        for (auto it = paths.cbegin(); it != paths.cend(); ++it)
+            _bySource.insert(MusicLibraryProcessingData::fileKey(it.key()->stream()->name()), it.key());
+        for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
+            if (!plan.isDuplicateAudioFile(it.key()))
+                leaves(it.key());
+        }
+    }
+
+    bool contains(const QString &path) const { return _keys.contains(MusicLibraryProcessingData::fileKey(path)); }
+
+private:
+    bool leaves(const AudioFile *file)
+    {
+        const auto known = _leaves.constFind(file);
+        if (known != _leaves.cend())
+            return known.value();
+        // Met again on the way round a ring: the run takes each of its files to a temporary name
+        // before the next one needs it.
+        _leaves.insert(file, true);
+        const QString source = MusicLibraryProcessingData::fileKey(file->stream()->name());
+        const QString plannedPath = _plan.newAudioFilePaths().value(file);
+        const QString destination = MusicLibraryProcessingData::fileKey(plannedPath);
+        bool result = false;
+        if (source == destination || (_leaveInPlace && hasLibraryDuplicates(file))) {
+            result = false;
+        } else if (const AudioFile *occupant = _bySource.value(destination)) {
+            result = _plan.isDuplicateAudioFile(occupant) ? !_leaveInPlace : leaves(occupant);
+        } else {
+            result = !FileSystem::exists(plannedPath) || _keys.contains(destination);
+        }
+        _leaves.insert(file, result);
+        if (result)
+            _keys.insert(source);
+        return result;
+    }
+
+    bool hasLibraryDuplicates(const AudioFile *file) const
+    {
+        const QList<const AudioFile *> others = _plan.duplicateFilesOf(file);
+        return std::any_of(others.cbegin(), others.cend(), [this](const AudioFile *other) {
+            return !_plan.newAudioFilePaths().contains(other);
+        });
+    }
+
+    const MusicLibraryProcessingData &_plan;
+    const bool _leaveInPlace;
+    QSet<QString> _keys;
+    QHash<QString, const AudioFile *> _bySource;
+    QHash<const AudioFile *, bool> _leaves;
+};
+
 } // namespace
 
 AddToLibraryCreatePreviewThread::AddToLibraryCreatePreviewThread(const MusicLibrary *library,
                                                                  const QList<const AudioFile *> &audioFiles,
-                                                                 QObject *parent)
-    : ProgressThread(parent), _library(library), _audioFiles(audioFiles)
+                                                                 bool move, QObject *parent)
+    : ProgressThread(parent), _library(library), _audioFiles(audioFiles), _move(move)
 {
     // Asked here, on the GUI thread, which alone reads the registry of libraries.
     if (library) {
@@ -107,6 +186,7 @@ void AddToLibraryCreatePreviewThread::run()
         return;
 
     const QMap<const AudioFile *, QString> planned = plan->newAudioFilePathsWithoutDuplicates();
+    const LeavingFiles leaving(*plan, _move, _library->duplicateResolutionStrategy());
     UniquePaths audioPaths;
     UniquePaths folders;
     for (const QString &path : planned) {
@@ -124,8 +204,10 @@ void AddToLibraryCreatePreviewThread::run()
                     FileSystem::entryList_E(folder, AudioFile::supportedFileNameFilters(),
                                             QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort, false, true,
                                             nullptr);
+                // A file that the run takes away is not there afterwards; one that another
+                // planned file replaces is listed already as that file's destination.
                 for (const QString &entry : entries) {
-                    if (!plan->isDuplicateAudioFilePath(entry))
+                    if (!leaving.contains(entry))
                         audioPaths.append(entry);
                 }
             } catch (const Exception &) {

@@ -146,7 +146,7 @@ private slots:
         FsMusicLibrary *library = plainLibrary(_root, 1, &owner);
         const QStringList before = filesBelow(_dir->path());
 
-        AddToLibraryCreatePreviewThread thread(library, constFiles(files));
+        AddToLibraryCreatePreviewThread thread(library, constFiles(files), false);
         runToEnd(thread);
         QVERIFY(thread.progressObject()->isFinished());
         MusicLibraryProcessingData *plan = thread.takeProcessingDataResult(&owner);
@@ -163,18 +163,105 @@ private slots:
         QCOMPARE(filesBelow(_dir->path()), before);
     }
 
+    // The library's own tracks renamed onto each other's names (a chain: T1 becomes T2 and T2
+    // becomes T3; or a swap), and a root or a file reached through a symbolic link: the preview
+    // lists what the run leaves in the folders. A run that moves takes a track from its old name;
+    // a losing duplicate is one whatever path leads to it. Lists sorted: the planned files come
+    // in the order of their addresses.
+    void libraryFilesByModeAndLink_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("rootByLink");
+        QTest::addColumn<QStringList>("audio");
+        QTest::addColumn<QStringList>("changed");
+
+        const QString t1 = "Artists/Band/Band - T1.mp3";
+        const QString t2 = "Artists/Band/Band - T2.mp3";
+        const QString t3 = "Artists/Band/Band - T3.mp3";
+        const QString flac = "Artists/Artist A/Artist A - Song.flac";
+        const QString other = "Artists/Artist A/other.mp3";
+        for (const bool rootByLink : {false, true}) {
+            const char *root = rootByLink ? "root by link" : "root";
+            QTest::addRow("chain, move, %s", root) << "chain" << true << rootByLink << QStringList{t2, t3}
+                                                   << QStringList{t2, t3};
+            QTest::addRow("chain, copy, %s", root) << "chain" << false << rootByLink << QStringList{t1, t2, t3}
+                                                   << QStringList{t2, t3};
+            for (const bool move : {false, true}) {
+                const char *mode = move ? "move" : "copy";
+                QTest::addRow("swap, %s, %s", mode, root) << "swap" << move << rootByLink << QStringList{t1, t2}
+                                                          << QStringList{t1, t2};
+                QTest::addRow("library duplicate, %s, %s", mode, root)
+                    << "library duplicate" << move << rootByLink << QStringList{flac, other} << QStringList{flac};
+            }
+        }
+        // The library's file, loaded through a link to the root, loses to a new one.
+        for (const bool move : {false, true}) {
+            QTest::addRow("planned duplicate by link, %s", move ? "move" : "copy")
+                << "planned duplicate" << move << false << QStringList{flac, other} << QStringList{flac};
+        }
+    }
+
+    void libraryFilesByModeAndLink()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, move);
+        QFETCH(bool, rootByLink);
+        QFETCH(QStringList, audio);
+        QFETCH(QStringList, changed);
+        QObject owner;
+        const QString link = _dir->path() + "/link";
+        QVERIFY(QFile::link(_root, link));
+        const QString root = rootByLink ? link : _root;
+        QList<AudioFile *> files;
+        QString losing;
+        if (setup == "chain" || setup == "swap") {
+            const QString band = _root + "/Artists/Band/Band - ";
+            files << libraryTrack("mpeg/cbr128.mp3", band + "T1.mp3", {"", "", "Band", "T2", 0, "", false}, &owner)
+                  << libraryTrack("mpeg/cbr128.mp3", band + "T2.mp3",
+                                  {"", "", "Band", setup == "swap" ? "T1" : "T3", 0, "", false}, &owner);
+        } else {
+            // The smaller MP3 loses to the new FLAC of the same song.
+            const QString song = "/Artists/Artist A/Artist A - Song.mp3";
+            QVERIFY(libraryFixture("library/track.mp3", _root + song, &owner));
+            QVERIFY(libraryFixture("mpeg/cbr128.mp3", _root + "/Artists/Artist A/other.mp3", &owner));
+            if (setup == "planned duplicate")
+                files << loadedFile(link + song, &owner);
+            files << libraryFixture("library/track.flac", _source + "/track.flac", &owner);
+            losing = root + song;
+        }
+        QVERIFY(!files.contains(nullptr));
+        FsMusicLibrary *library = plainLibrary(root, 3, &owner);
+        const QStringList before = filesBelow(_dir->path());
+
+        AddToLibraryCreatePreviewThread thread(library, constFiles(files), move);
+        runToEnd(thread);
+        QVERIFY(thread.progressObject()->isFinished());
+        MusicLibraryProcessingData *plan = thread.takeProcessingDataResult(&owner);
+        QVERIFY(plan);
+        QCOMPARE(plan->duplicateGroups().isEmpty(), losing.isEmpty());
+        if (!losing.isEmpty())
+            QVERIFY(plan->isDuplicateAudioFilePath(losing));
+        AddToLibraryPreviewData preview = thread.takePreviewDataResult();
+        preview.audioFilePaths.sort();
+        preview.changedPaths.sort();
+        QCOMPARE(preview.audioFilePaths, audio);
+        QCOMPARE(preview.changedPaths, changed);
+        QCOMPARE(filesBelow(_dir->path()), before);
+    }
+
     void withoutLibraryOrCancelled()
     {
         QObject owner;
         AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
         QVERIFY(flac);
-        AddToLibraryCreatePreviewThread noLibrary(nullptr, {flac});
+        AddToLibraryCreatePreviewThread noLibrary(nullptr, {flac}, false);
         runToEnd(noLibrary);
         QVERIFY(noLibrary.progressObject()->isFinished());
         QCOMPARE(noLibrary.takeProcessingDataResult(&owner), nullptr);
         QVERIFY(noLibrary.takePreviewDataResult().isEmpty());
 
-        AddToLibraryCreatePreviewThread cancelled(plainLibrary(_root, 1, &owner), {flac});
+        AddToLibraryCreatePreviewThread cancelled(plainLibrary(_root, 1, &owner), {flac}, false);
         cancelled.progressObject()->cancel();
         runToEnd(cancelled);
         QVERIFY(!cancelled.progressObject()->isFinished());
