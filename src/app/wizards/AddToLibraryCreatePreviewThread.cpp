@@ -1,7 +1,6 @@
 #include "app/wizards/AddToLibraryCreatePreviewThread.h"
 
 #include "app/dialogs/LibraryGeneralSettingsPage.h"
-#include "app/library/DuplicateGroup.h"
 #include "app/library/DuplicateResolutionStrategy.h"
 #include "app/library/FsMusicLibrary.h"
 #include "app/library/MusicLibrary.h"
@@ -40,77 +39,126 @@ private:
     QStringList _paths;
 };
 
-// The files that the run takes away from where they are now, by file identity
-// (MusicLibraryProcessingData::fileKey): the losing duplicates and, when it moves, every planned
-// file that goes to another name. Mirrors the run's rules: a file whose destination is held by a
-// file that stays is refused, and stays too; so is one that a library duplicate keeps where it is
-// under the strategy that leaves duplicates in place. Names that cross in a ring all move.
-class LeavingFiles
+// What the run does with the plan, as far as the plan and the disk tell before it starts: which
+// planned files it puts in place, and which files it takes away from where they are now (compared
+// by file identity, MusicLibraryProcessingData::fileKey). Mirrors the run's rules: a file whose
+// destination is held by a file that stays is refused; under the strategy that leaves duplicates
+// in place a file with duplicates in the library is not added and nothing is put aside; a losing
+// duplicate leaves its place only when the run moves; the library's duplicates of a file that is
+// put in place go aside; a file that moves to another name leaves its old one. Names that cross,
+// in a chain or a ring, are carried out one after the other, through temporary names.
+class RunForecast
 {
 public:
-    LeavingFiles(const MusicLibraryProcessingData &plan, bool move, int strategy)
-        : _plan(plan), _leaveInPlace(strategy == int(DuplicateResolutionStrategy::LeaveInPlace))
+    RunForecast(const MusicLibraryProcessingData &plan, bool move, int strategy)
+        : _plan(plan), _move(move), _strategy(DuplicateResolutionStrategy(strategy))
     {
-        for (const DuplicateGroup *group : plan.duplicateGroups()) {
-            for (const DuplicateFileSet &set : group->fileSets()) {
-                for (const AudioFile *file : set.files) {
-                    if (plan.isDuplicateAudioFile(file))
-                        _keys.insert(MusicLibraryProcessingData::fileKey(file->stream()->name()));
-                }
-            }
-        }
-        if (!move)
-            return;
         const QMap<const AudioFile *, QString> &paths = plan.newAudioFilePaths();
         for (auto it = paths.cbegin(); it != paths.cend(); ++it)
-            _bySource.insert(MusicLibraryProcessingData::fileKey(it.key()->stream()->name()), it.key());
+            _bySource.insert(sourceKey(it.key()), it.key());
         for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
-            if (!plan.isDuplicateAudioFile(it.key()))
-                leaves(it.key());
+            const AudioFile *file = it.key();
+            if (plan.isDuplicateAudioFile(file)) {
+                if (losingDuplicateLeaves())
+                    _gone.insert(sourceKey(file));
+            } else if (placed(file)) {
+                if (duplicatesLeave()) {
+                    for (const AudioFile *other : libraryDuplicatesOf(file))
+                        _gone.insert(sourceKey(other));
+                }
+                if (_move && sourceKey(file) != MusicLibraryProcessingData::fileKey(it.value()))
+                    _gone.insert(sourceKey(file));
+            }
         }
     }
 
-    bool contains(const QString &path) const { return _keys.contains(MusicLibraryProcessingData::fileKey(path)); }
-
-private:
-    bool leaves(const AudioFile *file)
+    // The destinations of the files the run puts in place, in the plan's order.
+    QStringList placedPaths() const
     {
-        const auto known = _leaves.constFind(file);
-        if (known != _leaves.cend())
-            return known.value();
-        // Met again on the way round a ring: the run takes each of its files to a temporary name
-        // before the next one needs it.
-        _leaves.insert(file, true);
-        const QString source = MusicLibraryProcessingData::fileKey(file->stream()->name());
-        const QString plannedPath = _plan.newAudioFilePaths().value(file);
-        const QString destination = MusicLibraryProcessingData::fileKey(plannedPath);
-        bool result = false;
-        if (source == destination || (_leaveInPlace && hasLibraryDuplicates(file))) {
-            result = false;
-        } else if (const AudioFile *occupant = _bySource.value(destination)) {
-            result = _plan.isDuplicateAudioFile(occupant) ? !_leaveInPlace : leaves(occupant);
-        } else {
-            result = !FileSystem::exists(plannedPath) || _keys.contains(destination);
+        QStringList result;
+        const QMap<const AudioFile *, QString> &paths = _plan.newAudioFilePaths();
+        for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
+            if (_placed.value(it.key(), false))
+                result.append(it.value());
         }
-        _leaves.insert(file, result);
-        if (result)
-            _keys.insert(source);
         return result;
     }
 
-    bool hasLibraryDuplicates(const AudioFile *file) const
+    // Whether the file at the path is no longer there after the run.
+    bool isGone(const QString &path) const { return _gone.contains(MusicLibraryProcessingData::fileKey(path)); }
+
+private:
+    static QString sourceKey(const AudioFile *file)
     {
-        const QList<const AudioFile *> others = _plan.duplicateFilesOf(file);
-        return std::any_of(others.cbegin(), others.cend(), [this](const AudioFile *other) {
-            return !_plan.newAudioFilePaths().contains(other);
-        });
+        return MusicLibraryProcessingData::fileKey(file->stream()->name());
+    }
+
+    bool duplicatesLeave() const
+    {
+        return _strategy == DuplicateResolutionStrategy::MoveToDuplicateFolder
+               || _strategy == DuplicateResolutionStrategy::OrganizeInDuplicateFolder
+               || _strategy == DuplicateResolutionStrategy::Delete;
+    }
+
+    // A losing planned file goes to the duplicate folder or is deleted only in a run that moves:
+    // a copy run puts a copy aside, or deletes nothing. One to delete waits for the file kept
+    // instead, which under these strategies nothing on disk keeps from its place.
+    bool losingDuplicateLeaves() const { return _move && duplicatesLeave(); }
+
+    QList<const AudioFile *> libraryDuplicatesOf(const AudioFile *file) const
+    {
+        QList<const AudioFile *> others = _plan.duplicateFilesOf(file);
+        others.erase(std::remove_if(others.begin(), others.end(),
+                                    [this](const AudioFile *other) {
+                                        return _plan.newAudioFilePaths().contains(other);
+                                    }),
+                     others.end());
+        return others;
+    }
+
+    // Whether the run puts the planned file, no losing duplicate, in place.
+    bool placed(const AudioFile *file)
+    {
+        const auto known = _placed.constFind(file);
+        if (known != _placed.cend())
+            return known.value();
+        // Met again on the way round a ring: each of its files is at a temporary name before the
+        // next one needs its name.
+        _placed.insert(file, true);
+        const QString plannedPath = _plan.newAudioFilePaths().value(file);
+        const QString destination = MusicLibraryProcessingData::fileKey(plannedPath);
+        const QList<const AudioFile *> libraryDuplicates = libraryDuplicatesOf(file);
+        bool result = true;
+        if (!libraryDuplicates.isEmpty() && _strategy == DuplicateResolutionStrategy::LeaveInPlace) {
+            result = false;
+        } else if (sourceKey(file) == destination) {
+            result = true;
+        } else if (const AudioFile *occupant = _bySource.value(destination)) {
+            // The file at the destination goes first; it leaves the name or is safe elsewhere, or
+            // this one is refused.
+            if (_plan.isDuplicateAudioFile(occupant)) {
+                result = _strategy == DuplicateResolutionStrategy::MoveToDuplicateFolder
+                         || _strategy == DuplicateResolutionStrategy::OrganizeInDuplicateFolder
+                         || (_strategy == DuplicateResolutionStrategy::Delete && _move);
+            } else {
+                result = placed(occupant);
+            }
+        } else if (FileSystem::exists(plannedPath)) {
+            // Only one of the file's library duplicates, going aside, frees the name.
+            result = duplicatesLeave()
+                     && std::any_of(libraryDuplicates.cbegin(), libraryDuplicates.cend(),
+                                    [&destination](const AudioFile *other) { return sourceKey(other) == destination; });
+        }
+        _placed.insert(file, result);
+        return result;
     }
 
     const MusicLibraryProcessingData &_plan;
-    const bool _leaveInPlace;
-    QSet<QString> _keys;
+    const bool _move;
+    const DuplicateResolutionStrategy _strategy;
     QHash<QString, const AudioFile *> _bySource;
-    QHash<const AudioFile *, bool> _leaves;
+    QHash<const AudioFile *, bool> _placed;
+    QSet<QString> _gone;
 };
 
 } // namespace
@@ -185,14 +233,15 @@ void AddToLibraryCreatePreviewThread::run()
     if (progress->isCanceled())
         return;
 
-    const QMap<const AudioFile *, QString> planned = plan->newAudioFilePathsWithoutDuplicates();
-    const LeavingFiles leaving(*plan, _move, _library->duplicateResolutionStrategy());
+    const RunForecast forecast(*plan, _move, _library->duplicateResolutionStrategy());
+    const QStringList planned = forecast.placedPaths();
     UniquePaths audioPaths;
-    UniquePaths folders;
-    for (const QString &path : planned) {
+    for (const QString &path : planned)
         audioPaths.append(path);
+    // A folder shows also when the run refuses its file: what it holds stays.
+    UniquePaths folders;
+    for (const QString &path : plan->newAudioFilePathsWithoutDuplicates())
         folders.append(FileSystem::parentPath(path));
-    }
     scanning->setTargetValue(folders.paths().size());
     for (const QString &folder : folders.paths()) {
         // A cancelled preview is not used: it need not read any further.
@@ -207,7 +256,7 @@ void AddToLibraryCreatePreviewThread::run()
                 // A file that the run takes away is not there afterwards; one that another
                 // planned file replaces is listed already as that file's destination.
                 for (const QString &entry : entries) {
-                    if (!leaving.contains(entry))
+                    if (!forecast.isGone(entry))
                         audioPaths.append(entry);
                 }
             } catch (const Exception &) {
@@ -240,7 +289,7 @@ void AddToLibraryCreatePreviewThread::run()
     }
     _previewDataResult.relatedFilePaths = relativePaths(related, root);
     _previewDataResult.clashingPaths = relativePaths(clashing, root);
-    QStringList changed = planned.values() + arriving;
+    QStringList changed = planned + arriving;
     UniquePaths missing;
     QSet<QString> visited;
     for (const QString &path : qAsConst(changed)) {

@@ -13,8 +13,8 @@ class MusicLibrary;
 class MusicLibraryProcessingData;
 
 // Plans an add-to-library run and lists what the library's affected folders hold afterwards, by
-// the run's mode: a run that moves takes the planned files away from where they are now. Changes
-// nothing on disk. The files are handed in on the GUI thread: the worker never reads the main
+// the run's mode and the library's duplicate strategy: a run that moves takes the planned files
+// away from where they are now. Changes nothing on disk. The files are handed in on the GUI thread: the worker never reads the main
 // window's selection.
 class AddToLibraryCreatePreviewThread : public ProgressThread
 {
