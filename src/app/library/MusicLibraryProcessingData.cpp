@@ -3,6 +3,7 @@
 #include "app/library/DuplicateFilesGroup.h"
 #include "app/library/MusicLibrary.h"
 #include "app/main/QuaveroApp.h"
+#include "app/model/AudioFileDealer.h"
 #include "app/model/AudioFileGroup.h"
 #include "app/script/NamingPattern.h"
 #include "app/script/TsExpression.h"
@@ -20,7 +21,6 @@
 #include "tagutil/AudioFile.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -41,8 +41,9 @@ QString processingPathKey(const QString &path)
 
 QString MusicLibraryProcessingData::fileKey(const QString &path)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return processingPathKey(canonical.isEmpty() ? FileSystem::cleanPath(path) : canonical);
+    // The key by which loaded files are told apart, its letter case folded also for an existing
+    // file where the file system ignores case.
+    return processingPathKey(AudioFileDealer::fileKey(path));
 }
 
 MusicLibraryProcessingData::MusicLibraryProcessingData(const QList<const AudioFile *> &audioFiles, QObject *parent)
