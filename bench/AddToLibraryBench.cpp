@@ -117,7 +117,7 @@ int main(int argc, char *argv[])
         benchTracks(audioFile, dir.filePath(QStringLiteral("unread")), previewFiles, false, &owner);
     benchResetPeakMemory();
     const qint64 before = benchPeakMemoryKiB();
-    AddToLibraryCreatePreviewThread preview(&library, planned);
+    AddToLibraryCreatePreviewThread preview(&library, planned, false);
     timer.restart();
     preview.start();
     preview.wait();

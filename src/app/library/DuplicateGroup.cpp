@@ -1,6 +1,6 @@
 #include "app/library/DuplicateGroup.h"
 
-#include "coreutil/FileSystem.h"
+#include "app/library/MusicLibraryProcessingData.h"
 #include "coreutil/IoStream.h"
 #include "tagutil/AudioFile.h"
 
@@ -24,10 +24,11 @@ bool DuplicateGroup::isDuplicateAudioFile(const AudioFile *file) const
 
 bool DuplicateGroup::isDuplicateAudioFilePath(const QString &path) const
 {
-    const Qt::CaseSensitivity cs = FileSystem::caseSensitivity();
+    // A file found on disk goes by its canonical path, which a path through a link does not name.
+    const QString key = MusicLibraryProcessingData::fileKey(path);
     for (const DuplicateFileSet &set : _fileSets) {
         for (const AudioFile *file : set.files) {
-            if (file->stream()->name().compare(path, cs) == 0)
+            if (MusicLibraryProcessingData::fileKey(file->stream()->name()) == key)
                 return duplicateGroupLosesIn(set, file);
         }
     }

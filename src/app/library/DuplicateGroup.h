@@ -30,7 +30,8 @@ public:
 
     // The first set that holds the file decides: true when it keeps another file.
     bool isDuplicateAudioFile(const AudioFile *file) const;
-    // As isDuplicateAudioFile for the first file of the sets whose path is the given one.
+    // As isDuplicateAudioFile for the first file of the sets that is the file at the path,
+    // compared as files (MusicLibraryProcessingData::fileKey), whatever links lead to it.
     bool isDuplicateAudioFilePath(const QString &path) const;
 
 private:

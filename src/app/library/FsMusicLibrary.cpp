@@ -44,6 +44,12 @@ bool fsLibrarySamePath(const QString &a, const QString &b)
     return a.compare(b, FileSystem::caseSensitivity()) == 0;
 }
 
+// Whether two paths name one file, whatever links lead to it.
+bool fsLibrarySameFile(const QString &a, const QString &b)
+{
+    return MusicLibraryProcessingData::fileKey(a) == MusicLibraryProcessingData::fileKey(b);
+}
+
 // The kept file of the first set, groups in order, that holds the file and keeps another one;
 // null when the file is no planned duplicate.
 const AudioFile *fsLibraryKeptInstead(const MusicLibraryProcessingData *data, const AudioFile *file)
@@ -608,6 +614,10 @@ FsMusicLibrary::RelatedTarget FsMusicLibrary::relatedTarget(const QString &sourc
 void FsMusicLibrary::addRelatedFile_E(const QString &source, const QString &destination, bool move) const
 {
     const bool samePath = fsLibrarySamePath(source, destination);
+    // The file itself, reached through a link: it is where it belongs, and no copy of itself to
+    // remove.
+    if (!samePath && fsLibrarySameFile(source, destination))
+        return;
     if (relatedTarget(source, destination) == RelatedTarget::Same) {
         // The library has this file already; the source goes only when moving, and the log says
         // why it went before its folder may go as well.

@@ -3,6 +3,7 @@
 #include "app/library/DuplicateFilesGroup.h"
 #include "app/library/MusicLibrary.h"
 #include "app/main/QuaveroApp.h"
+#include "app/model/AudioFileDealer.h"
 #include "app/model/AudioFileGroup.h"
 #include "app/script/NamingPattern.h"
 #include "app/script/TsExpression.h"
@@ -20,7 +21,6 @@
 #include "tagutil/AudioFile.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -41,8 +41,9 @@ QString processingPathKey(const QString &path)
 
 QString MusicLibraryProcessingData::fileKey(const QString &path)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return processingPathKey(canonical.isEmpty() ? FileSystem::cleanPath(path) : canonical);
+    // The key by which loaded files are told apart, its letter case folded also for an existing
+    // file where the file system ignores case.
+    return processingPathKey(AudioFileDealer::fileKey(path));
 }
 
 MusicLibraryProcessingData::MusicLibraryProcessingData(const QList<const AudioFile *> &audioFiles, QObject *parent)
@@ -180,28 +181,41 @@ void MusicLibraryProcessingData::leaveOut(const AudioFile *file, MessageType typ
 
 void MusicLibraryProcessingData::planRelatedFiles(LinearProgressObject *progress)
 {
-    QMap<QString, QString> folders;
+    // Source folders by file identity: files loaded through different links to one folder share
+    // its related files, which go along only when all of them go to one place.
+    struct SourceFolder
+    {
+        QString path;
+        QString destination;
+    };
+    QMap<QString, SourceFolder> folders;
     for (auto it = _newAudioFilePaths.cbegin(); it != _newAudioFilePaths.cend(); ++it) {
         const QString source = FileSystem::parentPath(it.key()->stream()->name());
         const QString destination = FileSystem::parentPath(it.value());
-        auto found = folders.find(source);
-        if (found == folders.end())
-            folders.insert(source, destination);
-        else if (*found != destination)
-            found->clear(); // files of the folder go to several places: its related files stay
+        const QString key = fileKey(source);
+        auto found = folders.find(key);
+        if (found == folders.end()) {
+            folders.insert(key, {source, destination});
+            continue;
+        }
+        if (found->destination != destination)
+            found->destination.clear(); // files of the folder go to several places: its related files stay
+        // Named by the path that sorts first, whatever the order in which the files come.
+        if (source < found->path)
+            found->path = source;
     }
     progress->setTargetValue(folders.size());
     _relatedFilePaths.clear();
     const QStringList suffixes = QuaveroApp::relatedFileSuffixes();
-    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
-        if (!it.value().isEmpty()) {
+    for (const SourceFolder &folder : qAsConst(folders)) {
+        if (!folder.destination.isEmpty()) {
             try {
                 const QStringList entries = FileSystem::entryList_E(
-                    it.key(), QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort, false, false, nullptr);
+                    folder.path, QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort, false, false, nullptr);
                 for (const QString &entry : entries) {
                     if (suffixes.contains(FileSystem::fileSuffix(entry), Qt::CaseInsensitive)) {
-                        _relatedFilePaths.insert(FileSystem::joinPath(it.key(), entry),
-                                                 FileSystem::joinPath(it.value(), entry));
+                        _relatedFilePaths.insert(FileSystem::joinPath(folder.path, entry),
+                                                 FileSystem::joinPath(folder.destination, entry));
                     }
                 }
             } catch (const Exception &) {

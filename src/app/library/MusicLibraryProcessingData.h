@@ -50,9 +50,9 @@ public:
     // The other files of the first duplicate set that holds the file.
     QList<const AudioFile *> duplicateFilesOf(const AudioFile *file) const;
 
-    // What tells two paths apart as files: the canonical path of an existing file, so that links
-    // leading to it name the same file; the cleaned path of one that does not exist. Letter case
-    // counts only on a case-sensitive file system.
+    // What tells two paths apart as files (AudioFileDealer::fileKey): the canonical path of an
+    // existing file, so that links leading to it name the same file; the cleaned absolute path of
+    // one that does not exist. Letter case counts only on a case-sensitive file system.
     static QString fileKey(const QString &path);
 
 private:

@@ -12,16 +12,17 @@ class AudioFile;
 class MusicLibrary;
 class MusicLibraryProcessingData;
 
-// Plans an add-to-library run and lists what the library's affected folders hold afterwards.
-// Changes nothing on disk. The files are handed in on the GUI thread: the worker never reads the
-// main window's selection.
+// Plans an add-to-library run and lists what the library's affected folders hold afterwards, by
+// the run's mode and the library's duplicate strategy: a run that moves takes the planned files
+// away from where they are now. Changes nothing on disk. The files are handed in on the GUI thread: the worker never reads the main
+// window's selection.
 class AddToLibraryCreatePreviewThread : public ProgressThread
 {
     Q_OBJECT
 
 public:
     AddToLibraryCreatePreviewThread(const MusicLibrary *library, const QList<const AudioFile *> &audioFiles,
-                                    QObject *parent = nullptr);
+                                    bool move, QObject *parent = nullptr);
 
     const MusicLibrary *library() const { return _library; }
 
@@ -39,6 +40,7 @@ protected:
 private:
     const MusicLibrary *_library;
     const QList<const AudioFile *> _audioFiles;
+    const bool _move;
     // The message that refuses the library, whose root folder overlaps another library's; id 0
     // where none does.
     std::pair<quint32, QList<QVariant>> _rootConflict;

@@ -299,7 +299,8 @@ bool AddToLibraryPreviewPage::recreatePreview()
 {
     _wizard->logger()->reset();
     QObject owner;
-    auto *thread = new AddToLibraryCreatePreviewThread(_wizard->library(), _wizard->audioFiles(), &owner);
+    auto *thread = new AddToLibraryCreatePreviewThread(_wizard->library(), _wizard->audioFiles(),
+                                                       _wizard->moveFiles(), &owner);
     CombinedProgressObject *progress = thread->progressObject();
     progress->setText(UiString(0x2d4a1111_msg).toString(true));
     // A thread that fails leaves its progress open; ending it ends the wait below.

@@ -179,7 +179,7 @@ void AddToLibraryWizard::startPreview()
     _previewData = AddToLibraryPreviewData();
     logger()->reset();
     progressPage()->setTitle(UiString(0x2d4a1111_msg).toString(true));
-    progressPage()->startWorkerThread(new AddToLibraryCreatePreviewThread(_library, _audioFiles, this));
+    progressPage()->startWorkerThread(new AddToLibraryCreatePreviewThread(_library, _audioFiles, _moveFiles, this));
 }
 
 void AddToLibraryWizard::accept()

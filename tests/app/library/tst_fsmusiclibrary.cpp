@@ -682,7 +682,7 @@ private slots:
 
     // A library whose root is reached through a symbolic link, or a file loaded through one: the
     // file already in its place is the same file as the one at its planned path, so no duplicate
-    // of itself, and it stays.
+    // of itself, and it stays; so does the playlist beside it, already where it belongs.
     void fileInPlaceThroughALink_data()
     {
         addFlagModeAndStrategyRows("rootByLink", "file by the link", "root by the link");
@@ -698,13 +698,15 @@ private slots:
         QVERIFY(QFile::link(_root, link));
         const QString name = "/Artists/Artist A/Artist A - Song.mp3";
         QVERIFY(libraryFixture("library/track.mp3", _root + name, &owner));
+        const QString playlist = "/Artists/Artist A/songs.m3u";
+        writeFile(_root + playlist, "songs");
         AudioFile *file = loadedFile((rootByLink ? _root : link) + name, &owner);
         QVERIFY(file);
         FsMusicLibrary *library = plainLibrary(rootByLink ? link : _root, strategy, &owner);
         BufferedLogger logger;
         MusicLibraryProcessingData *plan = nullptr;
         QList<const AudioFile *> leftInPlace;
-        const QList<const AudioFile *> added = add(library, {file}, addOptions(move), &owner, &plan, &leftInPlace);
+        const QList<const AudioFile *> added = add(library, {file}, addOptions(move, true), &owner, &plan, &leftInPlace);
         QVERIFY(plan->duplicateGroups().isEmpty());
         QCOMPARE(added, QList<const AudioFile *>{file});
         QVERIFY(leftInPlace.isEmpty());
@@ -712,8 +714,9 @@ private slots:
         // Nothing is copied, nor moved away and back: the file is where it belongs.
         QCOMPARE(countOf(logger, 0x669b9269_msg), 0);
         QCOMPARE(countOf(logger, 0x80057a66_msg), 1);
-        QCOMPARE(filesBelow(_root), QStringList{name.mid(1)});
+        QCOMPARE(filesBelow(_root), (QStringList{name.mid(1), playlist.mid(1)}));
         QCOMPARE(Oracle::audioMd5(_root + name), Oracle::audioMd5(Fixtures::path("library/track.mp3")));
+        QCOMPARE(readFile(_root + playlist), QByteArray("songs"));
         QVERIFY(QFile::remove(link));
     }
 

@@ -221,11 +221,21 @@ private slots:
     {
         QObject owner;
         QList<AudioFile *> files;
-        // One folder whose files all go to one place, one whose files go to two.
+        // One folder whose files all go to one place, one whose files go to two; the same again
+        // with one of the files loaded through a link to its folder, which is the same folder.
+        for (const QString &folder : {QStringLiteral("three"), QStringLiteral("four")}) {
+            QVERIFY(QDir().mkpath(_source + "/" + folder));
+            QVERIFY(QFile::link(_source + "/" + folder, _source + "/" + folder + "link"));
+            writeFile(_source + "/" + folder + "/cover.jpg", "jpg");
+        }
         files << libraryTrack("mpeg/cbr128.mp3", _source + "/one/a.mp3", {"", "", "A", "T1", 0, "", false}, &owner);
         files << libraryTrack("mpeg/cbr128.mp3", _source + "/one/b.mp3", {"", "", "A", "T2", 0, "", false}, &owner);
         files << libraryTrack("mpeg/cbr128.mp3", _source + "/two/c.mp3", {"", "", "B", "T3", 0, "", false}, &owner);
         files << libraryTrack("mpeg/cbr128.mp3", _source + "/two/d.mp3", {"", "", "C", "T4", 0, "", false}, &owner);
+        files << libraryTrack("mpeg/cbr128.mp3", _source + "/threelink/e.mp3", {"", "", "D", "T5", 0, "", false}, &owner);
+        files << libraryTrack("mpeg/cbr128.mp3", _source + "/three/f.mp3", {"", "", "D", "T6", 0, "", false}, &owner);
+        files << libraryTrack("mpeg/cbr128.mp3", _source + "/fourlink/g.mp3", {"", "", "E", "T7", 0, "", false}, &owner);
+        files << libraryTrack("mpeg/cbr128.mp3", _source + "/four/h.mp3", {"", "", "F", "T8", 0, "", false}, &owner);
         QVERIFY(!files.contains(nullptr));
         writeFile(_source + "/one/cover.JPG", "jpg");
         writeFile(_source + "/one/.hidden.txt", "txt");
@@ -239,7 +249,8 @@ private slots:
         QCOMPARE(plan.relatedFilePaths(),
                  (QMap<QString, QString>{{_source + "/one/.hidden.txt", target + ".hidden.txt"},
                                          {_source + "/one/cover.JPG", target + "cover.JPG"},
-                                         {_source + "/one/list.m3u", target + "list.m3u"}}));
+                                         {_source + "/one/list.m3u", target + "list.m3u"},
+                                         {_source + "/three/cover.jpg", _root + "/Artists/D/cover.jpg"}}));
     }
 
     void duplicatesAmongPlannedFiles()

@@ -15,6 +15,7 @@
 #include "tagutil/AudioFile.h"
 
 #include <QDir>
+#include <QHash>
 #include <QTemporaryDir>
 
 namespace AddToLibraryPreviewTests {
@@ -40,6 +41,44 @@ private:
     QTemporaryDir *_dir = nullptr;
     QString _source;
     QString _root;
+    // A symbolic link to the root.
+    QString _link;
+
+    // The files of a case, planned in the library at the root: two of the library's tracks
+    // renamed onto each other's names, in a "chain" (T1 becomes T2, T2 becomes T3), a "swap", or
+    // a "held chain" whose T3 is another file; or the library's MP3 of a song and another song
+    // with a new, larger FLAC of the song, the MP3 not planned ("library duplicate") or planned,
+    // loaded through the link ("planned duplicate"); or the MP3 planned with a new, larger MP3 of
+    // the song that is to take its name ("replaced"). The losing duplicate's path goes to losing,
+    // through the link when the root is taken through it.
+    QList<AudioFile *> libraryFiles(const QString &setup, bool rootByLink, QString *losing, QObject *owner)
+    {
+        QList<AudioFile *> files;
+        if (setup.endsWith("chain") || setup == "swap") {
+            const QString band = _root + "/Artists/Band/Band - ";
+            files << libraryTrack("mpeg/noxing-12s.mp3", band + "T1.mp3", {"", "", "Band", "T2", 0, "", false}, owner)
+                  << libraryTrack("mpeg/cbr128.mp3", band + "T2.mp3",
+                                  {"", "", "Band", setup == "swap" ? "T1" : "T3", 0, "", false}, owner);
+            if (setup == "held chain" && !libraryFixture("mpeg/cbr128.mp3", band + "T3.mp3", owner))
+                return {};
+            return files;
+        }
+        const QString song = "/Artists/Artist A/Artist A - Song.mp3";
+        AudioFile *mp3 = libraryFixture("library/track.mp3", _root + song, owner);
+        if (!mp3 || !libraryFixture("mpeg/cbr128.mp3", _root + "/Artists/Artist A/other.mp3", owner))
+            return {};
+        if (setup == "planned duplicate")
+            files << loadedFile(_link + song, owner);
+        if (setup == "replaced") {
+            files << mp3
+                  << libraryTrack("mpeg/noxing-12s.mp3", _source + "/new.mp3",
+                                  {"", "", "Artist A", "Song", 0, "", false}, owner);
+        } else {
+            files << libraryFixture("library/track.flac", _source + "/track.flac", owner);
+        }
+        *losing = (rootByLink ? _link : _root) + song;
+        return files;
+    }
 
 private slots:
     void initTestCase()
@@ -52,6 +91,8 @@ private slots:
     {
         _dir = new QTemporaryDir();
         QVERIFY(makeLibraryFolders(*_dir, &_source, &_root));
+        _link = _dir->filePath("link");
+        QVERIFY(QFile::link(_root, _link));
     }
 
     void cleanup()
@@ -146,7 +187,7 @@ private slots:
         FsMusicLibrary *library = plainLibrary(_root, 1, &owner);
         const QStringList before = filesBelow(_dir->path());
 
-        AddToLibraryCreatePreviewThread thread(library, constFiles(files));
+        AddToLibraryCreatePreviewThread thread(library, constFiles(files), false);
         runToEnd(thread);
         QVERIFY(thread.progressObject()->isFinished());
         MusicLibraryProcessingData *plan = thread.takeProcessingDataResult(&owner);
@@ -163,18 +204,131 @@ private slots:
         QCOMPARE(filesBelow(_dir->path()), before);
     }
 
+    // The library's own tracks renamed onto each other's names (a chain: T1 becomes T2 and T2
+    // becomes T3; or a swap), and a root or a file reached through a symbolic link: the preview
+    // lists what the run leaves in the folders, by every strategy and mode, as the run itself
+    // then leaves them (out of the duplicate folder). A run that moves takes a track from its old
+    // name; a losing duplicate is one whatever path leads to it, and a copy run leaves a losing
+    // planned file where it is. Lists sorted: the planned files come in the order of their
+    // addresses. Rows without the lists are checked against the run alone.
+    void libraryFilesByModeAndLink_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<int>("strategy");
+        QTest::addColumn<bool>("rootByLink");
+        QTest::addColumn<QStringList>("audio");
+        QTest::addColumn<QStringList>("changed");
+
+        const QString t1 = "Artists/Band/Band - T1.mp3";
+        const QString t2 = "Artists/Band/Band - T2.mp3";
+        const QString t3 = "Artists/Band/Band - T3.mp3";
+        const QString flac = "Artists/Artist A/Artist A - Song.flac";
+        const QString mp3 = "Artists/Artist A/Artist A - Song.mp3";
+        const QString other = "Artists/Artist A/other.mp3";
+        for (const bool rootByLink : {false, true}) {
+            const char *root = rootByLink ? "root by link" : "root";
+            QTest::addRow("chain, move, %s", root) << "chain" << true << 3 << rootByLink << QStringList{t2, t3}
+                                                   << QStringList{t2, t3};
+            QTest::addRow("chain, copy, %s", root) << "chain" << false << 3 << rootByLink
+                                                   << QStringList{t1, t2, t3} << QStringList{t2, t3};
+            for (const bool move : {false, true}) {
+                const char *mode = move ? "move" : "copy";
+                QTest::addRow("swap, %s, %s", mode, root) << "swap" << move << 3 << rootByLink
+                                                          << QStringList{t1, t2} << QStringList{t1, t2};
+                QTest::addRow("library duplicate, %s, %s", mode, root)
+                    << "library duplicate" << move << 3 << rootByLink << QStringList{flac, other}
+                    << QStringList{flac};
+            }
+        }
+        // The library's file, loaded through a link to the root, loses to a new one.
+        QTest::newRow("planned duplicate by link, copy")
+            << "planned duplicate" << false << 3 << false << QStringList{flac, mp3, other} << QStringList{flac};
+        QTest::newRow("planned duplicate by link, move")
+            << "planned duplicate" << true << 3 << false << QStringList{flac, other} << QStringList{flac};
+        // Without detection, a file at the end of the chain holds its name: the run adds neither.
+        QTest::newRow("chain onto a file that stays, move")
+            << "held chain" << true << 3 << false << QStringList{t1, t2, t3} << QStringList();
+
+        for (const char *setup :
+             {"chain", "swap", "library duplicate", "planned duplicate", "replaced", "held chain"}) {
+            for (const bool move : {false, true}) {
+                for (int strategy = 0; strategy <= 3; ++strategy) {
+                    QTest::addRow("%s, %s, strategy %d", setup, move ? "move" : "copy", strategy)
+                        << setup << move << strategy << false << QStringList() << QStringList();
+                }
+            }
+        }
+    }
+
+    void libraryFilesByModeAndLink()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, move);
+        QFETCH(int, strategy);
+        QFETCH(bool, rootByLink);
+        QFETCH(QStringList, audio);
+        QFETCH(QStringList, changed);
+        QObject owner;
+        QString losing;
+        const QList<AudioFile *> files = libraryFiles(setup, rootByLink, &losing, &owner);
+        QVERIFY(!files.isEmpty() && !files.contains(nullptr));
+        FsMusicLibrary *library = plainLibrary(rootByLink ? _link : _root, strategy, &owner);
+        if (setup == "held chain")
+            library->setDuplicateDetectionStrategy(0);
+        const QStringList before = filesBelow(_dir->path());
+
+        AddToLibraryCreatePreviewThread thread(library, constFiles(files), move);
+        runToEnd(thread);
+        QVERIFY(thread.progressObject()->isFinished());
+        MusicLibraryProcessingData *plan = thread.takeProcessingDataResult(&owner);
+        QVERIFY(plan);
+        QCOMPARE(plan->duplicateGroups().isEmpty(), losing.isEmpty());
+        if (!losing.isEmpty())
+            QVERIFY(plan->isDuplicateAudioFilePath(losing));
+        AddToLibraryPreviewData preview = thread.takePreviewDataResult();
+        preview.audioFilePaths.sort();
+        preview.changedPaths.sort();
+        if (!audio.isEmpty()) {
+            QCOMPARE(preview.audioFilePaths, audio);
+            QCOMPARE(preview.changedPaths, changed);
+        }
+        QCOMPARE(filesBelow(_dir->path()), before);
+
+        QHash<QString, QByteArray> contents;
+        for (const QString &path : filesBelow(_root))
+            contents.insert(path, readFile(_root + "/" + path));
+        MusicLibrary::AddFileOptions options;
+        options.move = move;
+        BufferedLogger logger;
+        AddToLibraryWorkerThread run(library, plan, options, files.size());
+        runToEnd(run);
+        QVERIFY(run.progressObject()->isFinished());
+        QStringList after;
+        QStringList written;
+        for (const QString &path : filesBelow(_root)) {
+            if (path.startsWith("Duplicates/"))
+                continue;
+            after.append(path);
+            if (readFile(_root + "/" + path) != contents.value(path))
+                written.append(path);
+        }
+        QCOMPARE(preview.audioFilePaths, after);
+        QCOMPARE(preview.changedPaths, written);
+    }
+
     void withoutLibraryOrCancelled()
     {
         QObject owner;
         AudioFile *flac = libraryFixture("library/track.flac", _source + "/track.flac", &owner);
         QVERIFY(flac);
-        AddToLibraryCreatePreviewThread noLibrary(nullptr, {flac});
+        AddToLibraryCreatePreviewThread noLibrary(nullptr, {flac}, false);
         runToEnd(noLibrary);
         QVERIFY(noLibrary.progressObject()->isFinished());
         QCOMPARE(noLibrary.takeProcessingDataResult(&owner), nullptr);
         QVERIFY(noLibrary.takePreviewDataResult().isEmpty());
 
-        AddToLibraryCreatePreviewThread cancelled(plainLibrary(_root, 1, &owner), {flac});
+        AddToLibraryCreatePreviewThread cancelled(plainLibrary(_root, 1, &owner), {flac}, false);
         cancelled.progressObject()->cancel();
         runToEnd(cancelled);
         QVERIFY(!cancelled.progressObject()->isFinished());

@@ -182,12 +182,18 @@ class TestAddToLibraryWizard : public QObject
                 return {};
             files.append(file);
         }
+        insertAndSelect(files);
+        return files;
+    }
+
+    // Inserts the files into the table and selects all.
+    void insertAndSelect(const QList<AudioFile *> &files)
+    {
         auto *operation = new ModelInsertOperation(AudioFileSelection(_window->audioFileModel()));
         operation->setAudioFiles(files);
         _window->operationQueue()->apply(operation);
         _window->tableView()->selectAll();
         QCoreApplication::processEvents();
-        return files;
     }
 
     static QList<LibraryTrack> albumTracks(int count)
@@ -347,6 +353,77 @@ private slots:
         QCOMPARE(QDir(_source + "/album").exists(), !move);
         QCOMPARE(tableFileCount(), 0);
         QVERIFY(_window->operationQueue()->undoStack().isEmpty());
+    }
+
+    // The library's own tracks renamed onto each other's names (a chain: T1 becomes T2 and T2
+    // becomes T3; or a swap), copied or moved, the root reached directly or through a link: the
+    // preview lists the library's files as the run leaves them, no track at a name it leaves.
+    void previewOfCrossingNames_data()
+    {
+        QTest::addColumn<bool>("move");
+        QTest::addColumn<bool>("swap");
+        QTest::addColumn<bool>("rootByLink");
+        QTest::addColumn<QStringList>("expected");
+        const QString name = "Artists/Band/Band - %1.mp3";
+        for (const bool rootByLink : {false, true}) {
+            for (const bool move : {false, true}) {
+                const char *mode = move ? "move" : "copy";
+                const char *root = rootByLink ? "root by link" : "root";
+                QTest::addRow("chain, %s, %s", mode, root)
+                    << move << false << rootByLink
+                    << (move ? QStringList{name.arg("T2"), name.arg("T3")}
+                             : QStringList{name.arg("T1"), name.arg("T2"), name.arg("T3")});
+                QTest::addRow("swap, %s, %s", mode, root)
+                    << move << true << rootByLink << QStringList{name.arg("T1"), name.arg("T2")};
+            }
+        }
+    }
+
+    void previewOfCrossingNames()
+    {
+        QFETCH(bool, move);
+        QFETCH(bool, swap);
+        QFETCH(bool, rootByLink);
+        QFETCH(QStringList, expected);
+        const QString link = _dir->filePath(QStringLiteral("link"));
+        QVERIFY(QFile::link(_root, link));
+        addLibrary(QStringLiteral("Sorted"), 3, rootByLink ? link : QString());
+        const QString band = _root + "/Artists/Band/Band - ";
+        const QList<AudioFile *> files{
+            libraryTrack("mpeg/noxing-12s.mp3", band + "T1.mp3", {"", "", "Band", "T2", 0, "", false}),
+            libraryTrack("mpeg/cbr128.mp3", band + "T2.mp3", {"", "", "Band", swap ? "T1" : "T3", 0, "", false})};
+        QVERIFY(!files.contains(nullptr));
+        insertAndSelect(files);
+
+        ModalAnswerer answerer;
+        QStringList previewed;
+        QStringList again;
+        QStringList changed;
+        runCommand(move ? FileActions::moveToLibraryAction() : FileActions::copyToLibraryAction(),
+                   move ? moveTitleId : copyTitleId,
+                   [&](AddToLibraryWizard *wizard) {
+                       QVERIFY(waitForPage(wizard, wizard->previewPage()));
+                       previewed = wizard->previewData().audioFilePaths;
+                       // The preview made again from the page, as after a change of the pattern.
+                       QVERIFY(wizard->previewPage()->recreatePreview());
+                       again = wizard->previewData().audioFilePaths;
+                       changed = wizard->previewData().changedPaths;
+                       QVERIFY(!wizard->previewPage()->duplicateGroupBox()->isVisibleTo(wizard));
+                       answerer.answerQuestion(confirmId, QMessageBox::Yes);
+                       wizard->okButton()->click();
+                       QVERIFY(waitForPage(wizard, wizard->finishedPage()));
+                       QCOMPARE(wizard->finishedPage()->logWidget()->shownEvent().id(), addedAllId);
+                       wizard->okButton()->click();
+                   },
+                   answerer);
+        QVERIFY(answerer.isDone());
+        previewed.sort();
+        QCOMPARE(previewed, expected);
+        again.sort();
+        QCOMPARE(again, expected);
+        QCOMPARE(filesBelow(_root), expected);
+        changed.sort();
+        QCOMPARE(changed, swap ? expected : expected.mid(expected.size() - 2));
     }
 
     // A move into a library whose target folder cannot be made (a file stands in its place): the
