@@ -124,7 +124,7 @@ QString loggedErrors(const BufferedLogger &logger)
     QStringList texts;
     for (const LogEvent &event : logger.events()) {
         if (event.type() == MessageType::Error)
-            texts << QStringLiteral("%1 %2").arg(event.id(), 8, 16, QLatin1Char('0')).arg(event.text());
+            texts << QStringLiteral("%1 %2").arg(event.id(), 8, 16, QLatin1Char('0')).arg(event.message());
     }
     return texts.join(QLatin1Char('\n'));
 }
@@ -623,12 +623,16 @@ private slots:
                "f['album'] = ['Other Album']\nf.save()\n";
         QTest::newRow("a second instance sets the album") << flac << "second instance";
         QTest::newRow("replaced by a rename, a backup link keeps the old file") << mp3 << "replaced";
+        QTest::newRow("a FLAC file's head written over by a save half done") << flac << "half done";
+        QTest::newRow("an Ogg file's head written over by a save half done") << fixtureNames().at(2) << "half done";
     }
 
     // Another program saves the file (another field) between the load and the save of the window's
     // writer, which opens the file again: the save is refused and says why, the other program's
     // field stays, and the edit stays in the file's tags as unsaved. A file renamed over the one
-    // loaded while a hard link keeps the old one is neither: the backup stays as it was.
+    // loaded while a hard link keeps the old one is neither: the backup stays as it was. A file
+    // that another program is writing, its head written and the rest to come, fails the writers
+    // that read it: it is refused as changed all the same, not taken for a damaged file.
     void saveOfAFileChangedByAnotherProgram()
     {
         QFETCH(QString, fixture);
@@ -651,6 +655,10 @@ private slots:
             const QString replacement = file + QStringLiteral(".new");
             QVERIFY(QFile::copy(Fixtures::path(fixture), replacement));
             QVERIFY(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) == 0);
+        } else if (other == QLatin1String("half done")) {
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::ReadWrite));
+            QCOMPARE(written.write(QByteArray(64, 'a')), qint64(64));
         } else if (other == QLatin1String("second instance")) {
             QProcess process;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -674,8 +682,10 @@ private slots:
         QList<const AudioFile *> saved;
         QVERIFY(saveFiles({files.first()}, &owner, &saved));
         QVERIFY(saved.isEmpty());
-        QCOMPARE(eventIds(logger, changedSinceReadId).size(), 1);
+        QVERIFY2(eventIds(logger, changedSinceReadId).size() == 1, qPrintable(loggedErrors(logger)));
         QCOMPARE(md5Of(file), otherMd5);
+        if (other == QLatin1String("half done"))
+            return;
         if (!backupMd5.isEmpty())
             QCOMPARE(md5Of(backup), backupMd5);
         else
