@@ -1330,6 +1330,24 @@ bool FileCommit::lockForRead_E(const FileStream &file)
     return error == 0 && !device->isUnchangedSinceOpen();
 }
 
+void FileCommit::refuseIfChanged_E(FileStream &file)
+{
+#ifdef Q_OS_UNIX
+    const auto *known = dynamic_cast<const FileStream::Device *>(file.device());
+    if (!known || !known->isPositional() || file.isScratch())
+        return;
+    LockHolder holder;
+    const int error = untilGranted(known->handle(), LockRequest::Take, -1, &holder);
+    if (error == EAGAIN || error == ECANCELED)
+        throw lockRefusal(file, true, holder, error);
+    const auto unlock = qScopeGuard([handle = known->handle()] { unlockFile(handle); });
+    if (!known->isAsKnown())
+        throw Exception(0xd6f61398_msg, {file.identifier()});
+#else
+    Q_UNUSED(file)
+#endif
+}
+
 bool FileCommit::finishStayingJournals(const FileStream &file, bool forSave)
 {
     const auto *device = qobject_cast<const QFile *>(file.device());

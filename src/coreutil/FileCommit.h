@@ -51,6 +51,11 @@ public:
     // without locks. Whether the file changed between its open and the lock (another save ended
     // meanwhile): the stream must be opened again, since it knows the file from its open.
     static bool lockForRead_E(const FileStream &file);
+    // Refuses the save of a file that another program changed since its load, as commit_E does,
+    // once the file's lock is granted (waiting as a save does, throwing its refusal where the file
+    // stays locked): for a save that failed before its commit, on what may have been that
+    // program's save half done.
+    static void refuseIfChanged_E(FileStream &file);
 
     // How long a save or a read waits for a running save of the same file, or another program's
     // lock of it, to end.

@@ -762,6 +762,15 @@ void AudioStream::saveTag_E(AudioTagType type, LeftoverLookBatch *leftoverLooks)
     }
     if (!succeeded && isContainer())
         restoreSurroundingTags_E(target, surrounding);
+    // The writers may have failed on another program's save half done: a file changed since its
+    // load is refused as such (once that program's lock is gone), not taken for a damaged one.
+    if (!succeeded && edits) {
+        try {
+            FileCommit::refuseIfChanged_E(*file);
+        } catch (const Exception &exception) {
+            reason = exception;
+        }
+    }
     if (succeeded && edits) {
         try {
             FileCommit::commit_E(*edits, *file);

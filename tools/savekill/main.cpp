@@ -48,6 +48,8 @@
 // It prints one line per round and per file a count of old, new and neither, and exits with 0 only
 // when no file was neither and no temporary file outlived the load.
 
+#include "KillAtEvent.h"
+
 #include "coreutil/CoreUtilResources.h"
 #include "coreutil/HeapPolicy.h"
 #include "coreutil/Exception.h"
@@ -196,29 +198,13 @@ const QMap<QString, SaveJournal::Stage> &stages()
     return names;
 }
 
-// The stage at which a save kills itself, or the count of events before the one it kills itself at.
+// The stage at which a save kills itself.
 SaveJournal::Stage stopStage = SaveJournal::Stage::MidMove;
-int eventsBeforeStop = -1;
 
 void killAtStopStage(SaveJournal::Stage stage)
 {
-    if (eventsBeforeStop < 0) {
-        if (stage == stopStage)
-            ::raise(SIGKILL);
-        return;
-    }
-    switch (stage) {
-    case SaveJournal::Stage::Started:
-    case SaveJournal::Stage::MidMove:
-    case SaveJournal::Stage::MidWrite:
-    case SaveJournal::Stage::Written:
-    case SaveJournal::Stage::Flushed:
-        if (eventsBeforeStop-- == 0)
-            ::raise(SIGKILL);
-        break;
-    default:
-        break;
-    }
+    if (stage == stopStage)
+        ::raise(SIGKILL);
 }
 
 // Whether a stop is a stage's name or an event's number.
@@ -242,11 +228,12 @@ int save(const QString &path, const QString &title, const QString &stopAt = QStr
             err() << "savekill: no stage " << stopAt << Qt::endl;
             return 2;
         }
-        if (stopAt.startsWith(QLatin1String("event:")))
-            eventsBeforeStop = stopAt.mid(6).toInt();
-        else
+        if (stopAt.startsWith(QLatin1String("event:"))) {
+            SaveKill::killAtEvent(stopAt.mid(6).toInt());
+        } else {
             stopStage = stages().value(stopAt);
-        SaveJournal::setStageHook(killAtStopStage);
+            SaveJournal::setStageHook(killAtStopStage);
+        }
     }
     try {
         AudioFile audio(new FileStream(path));

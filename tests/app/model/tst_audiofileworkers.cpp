@@ -10,6 +10,9 @@
 #include "support/TestFiles.h"
 #include "support/TestMain.h"
 
+#include "savekill/KillAtEvent.h"
+
+#include "app/main/QuaveroApp.h"
 #include "app/model/AudioFileDealer.h"
 #include "app/model/AudioFileReaderThread.h"
 #include "app/model/AudioFileSearcherThread.h"
@@ -27,6 +30,7 @@
 #include "guiutil/ProgressDialog.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
+#include "tagutil/AudioTaggingOptions.h"
 #include "tagutil/FolderArtworkCache.h"
 #include "tagutil/TagItemType.h"
 
@@ -34,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
@@ -58,12 +63,61 @@ namespace {
 const char searcherChildEnvironment[] = "QUAVERO_SEARCHER_CHILD";
 // A second instance of the program: loads the file named, sets its album and saves it.
 const char saverChildEnvironment[] = "QUAVERO_SAVER_CHILD";
+// The program of a round of overlapping saves: loads a file, saves a title at a word (see
+// loadAndSaveInChild).
+const char overlapChildEnvironment[] = "QUAVERO_OVERLAP_CHILD";
 constexpr quint32 changedSinceReadId = 0xd6f61398_msg;
 constexpr quint32 readFailedId = 0x37d51645_msg;
 constexpr quint32 saveFailedId = 0x2241b959_msg;
 constexpr quint32 listingFailedId = 0xd4a59819_msg;
 
 const QString newTitle = QStringLiteral("New Title");
+
+// Another program that honours locks: for each line "lockf|flock|read<TAB>path<TAB>album" it takes
+// a lock of that kind on the file (a shared lockf to read), sets the album with mutagen (or only
+// reads), and answers with the title and the album it found, as JSON, on a line. Where the name
+// leads to another file once the lock is held (a save renamed its new file over the one it waited
+// for), it opens the name again: a program that writes the file it waited for writes one that no
+// name leads to any more.
+const char otherProgram[] =
+    "import sys, os, json, fcntl, mutagen.id3 as i, mutagen.flac\n"
+    "for line in sys.stdin:\n"
+    "    what, path, album = line.rstrip('\\n').split('\\t')\n"
+    "    try:\n"
+    "        while True:\n"
+    "            f = open(path, 'rb+')\n"
+    "            if what == 'flock':\n"
+    "                fcntl.flock(f, fcntl.LOCK_EX)\n"
+    "            else:\n"
+    "                fcntl.lockf(f, fcntl.LOCK_SH if what == 'read' else fcntl.LOCK_EX)\n"
+    "            held, named = os.fstat(f.fileno()), os.stat(path)\n"
+    "            if (held.st_dev, held.st_ino) == (named.st_dev, named.st_ino):\n"
+    "                break\n"
+    "            f.close()\n"
+    "        with f:\n"
+    "            if path.endswith('.mp3'):\n"
+    "                t = i.ID3(f)\n"
+    "                if what != 'read':\n"
+    "                    t.add(i.TALB(encoding=3, text=[album]))\n"
+    "                    f.seek(0)\n"
+    "                    t.save(f)\n"
+    "                found = [str(t.get('TIT2', '')), str(t.get('TALB', ''))]\n"
+    "            else:\n"
+    "                t = mutagen.flac.FLAC(f)\n"
+    "                if what != 'read':\n"
+    "                    t['album'] = [album]\n"
+    "                    f.seek(0)\n"
+    "                    t.save(f)\n"
+    "                found = [(t.get('title') or [''])[0], (t.get('album') or [''])[0]]\n"
+    "    except Exception as e:\n"
+    "        found = ['failed: ' + repr(e), '']\n"
+    "    print(json.dumps(found), flush=True)\n";
+
+// The setting of the tagging date: off where saves must write the same bytes each time.
+QString taggingDateSetting()
+{
+    return QuaveroApp::audioTaggingSetting + QLatin1Char('/') + AudioTaggingOptions::updateTaggingDateSetting;
+}
 
 // The fixtures a load and a save go through: MP3 with ID3v2, APE and ID3v1, FLAC, Vorbis, Opus.
 const QStringList &fixtureNames()
@@ -124,7 +178,7 @@ QString loggedErrors(const BufferedLogger &logger)
     QStringList texts;
     for (const LogEvent &event : logger.events()) {
         if (event.type() == MessageType::Error)
-            texts << QStringLiteral("%1 %2").arg(event.id(), 8, 16, QLatin1Char('0')).arg(event.text());
+            texts << QStringLiteral("%1 %2").arg(event.id(), 8, 16, QLatin1Char('0')).arg(event.message());
     }
     return texts.join(QLatin1Char('\n'));
 }
@@ -213,6 +267,49 @@ private:
         std::_Exit(saved ? 0 : 1);
     }
 
+    // In the child process: the program of a round of overlapping saves. The request holds the
+    // file, the title and the event of the save's run in place to kill it at (-1: none). Loads the
+    // file through the reader thread, says "loaded", and at the next line of its input sets the
+    // title and saves through the writer thread, which opens the file again; says "saved",
+    // "refused" (changed by another program since it was read) or what else was logged.
+    static void loadAndSaveInChild(const QString &request)
+    {
+        const QStringList parts = request.split(QLatin1Char('\n'));
+        Settings::loadDefaults_E(QStringLiteral(":/settings/defaults.xml"));
+        Settings::setBoolValue(taggingDateSetting(), false);
+        TestSupport::loadCatalogue(QStringLiteral(":/translations/quavero-app.xml"));
+        BufferedLogger logger;
+        QObject owner;
+        const QList<AudioFile *> files = readFiles({parts.value(0)}, &owner);
+        if (files.size() != 1) {
+            std::printf("not loaded: %s\n", qPrintable(loggedErrors(logger)));
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        std::printf("loaded\n");
+        std::fflush(stdout);
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin)
+            || !files.first()->tag(AudioTagType::All)->setTagValues(TagItemType::Title, {parts.value(1)}, false))
+            std::_Exit(1);
+        const int killEvent = parts.value(2).toInt();
+        if (killEvent >= 0)
+            SaveKill::killAtEvent(killEvent);
+        std::printf("saving\n");
+        std::fflush(stdout);
+        QList<const AudioFile *> saved;
+        saveFiles({files.first()}, &owner, &saved);
+        if (saved.size() == 1)
+            std::printf("saved\n");
+        else if (!eventIds(logger, changedSinceReadId).isEmpty())
+            std::printf("refused\n");
+        else
+            std::printf("failed: %s\n",
+                        qPrintable(loggedErrors(logger).replace(QLatin1Char('\n'), QLatin1String("; "))));
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+
     // In the child process: search the folders, say what was found and what was logged, end.
     static void searchInChild(const QString &request)
     {
@@ -239,6 +336,11 @@ private slots:
         if (!saved.isEmpty()) {
             _dir.remove();
             saveAlbumInChild(QString::fromUtf8(saved));
+        }
+        const QByteArray overlap = qgetenv(overlapChildEnvironment);
+        if (!overlap.isEmpty()) {
+            _dir.remove();
+            loadAndSaveInChild(QString::fromUtf8(overlap));
         }
         const QByteArray request = qgetenv(searcherChildEnvironment);
         if (!request.isEmpty()) {
@@ -623,12 +725,16 @@ private slots:
                "f['album'] = ['Other Album']\nf.save()\n";
         QTest::newRow("a second instance sets the album") << flac << "second instance";
         QTest::newRow("replaced by a rename, a backup link keeps the old file") << mp3 << "replaced";
+        QTest::newRow("a FLAC file's head written over by a save half done") << flac << "half done";
+        QTest::newRow("an Ogg file's head written over by a save half done") << fixtureNames().at(2) << "half done";
     }
 
     // Another program saves the file (another field) between the load and the save of the window's
     // writer, which opens the file again: the save is refused and says why, the other program's
     // field stays, and the edit stays in the file's tags as unsaved. A file renamed over the one
-    // loaded while a hard link keeps the old one is neither: the backup stays as it was.
+    // loaded while a hard link keeps the old one is neither: the backup stays as it was. A file
+    // that another program is writing, its head written and the rest to come, fails the writers
+    // that read it: it is refused as changed all the same, not taken for a damaged file.
     void saveOfAFileChangedByAnotherProgram()
     {
         QFETCH(QString, fixture);
@@ -651,6 +757,10 @@ private slots:
             const QString replacement = file + QStringLiteral(".new");
             QVERIFY(QFile::copy(Fixtures::path(fixture), replacement));
             QVERIFY(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()) == 0);
+        } else if (other == QLatin1String("half done")) {
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::ReadWrite));
+            QCOMPARE(written.write(QByteArray(64, 'a')), qint64(64));
         } else if (other == QLatin1String("second instance")) {
             QProcess process;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -674,8 +784,10 @@ private slots:
         QList<const AudioFile *> saved;
         QVERIFY(saveFiles({files.first()}, &owner, &saved));
         QVERIFY(saved.isEmpty());
-        QCOMPARE(eventIds(logger, changedSinceReadId).size(), 1);
+        QVERIFY2(eventIds(logger, changedSinceReadId).size() == 1, qPrintable(loggedErrors(logger)));
         QCOMPARE(md5Of(file), otherMd5);
+        if (other == QLatin1String("half done"))
+            return;
         if (!backupMd5.isEmpty())
             QCOMPARE(md5Of(backup), backupMd5);
         else
@@ -698,6 +810,217 @@ private slots:
                         .join(QLatin1Char(' ')).contains(QLatin1String("Other Album")));
         else
             QCOMPARE(md5Of(backup), backupMd5);
+    }
+
+    // Another program that honours locks (mutagen under a flock or a lockf of its own) saves the
+    // album of a file before the window's program loads it, between its load and its save, at the
+    // same time as its save, or after it. The window's program is a child copy of this test: the
+    // reader thread loads, the writer thread opens the file again and saves a title; in some
+    // rounds it is killed at a random event of its run in place, and the reader thread of this
+    // process reads the file next. The file has one or two links (a save beside it or in place),
+    // each field is short or grows the tag. In every round the other program's album is there at
+    // the end, and our title exactly where our save ended or the killed one left the new file; a
+    // refusal says that the file changed since it was read and comes exactly where the other
+    // program saved after the load; a killed save leaves the file old or new byte for byte; no
+    // temporary file stays, and the audio decodes as before. The rounds are random:
+    // QUAVERO_OVERLAP_SEED and QUAVERO_OVERLAP_ROUNDS choose them (the seed is printed).
+    void overlappingSavesWithKills()
+    {
+        bool given = false;
+        const int chosenSeed = qEnvironmentVariableIntValue("QUAVERO_OVERLAP_SEED", &given);
+        const quint32 seed = given ? quint32(chosenSeed) : 1u;
+        const int rounds = qEnvironmentVariableIsSet("QUAVERO_OVERLAP_ROUNDS")
+                               ? qEnvironmentVariableIntValue("QUAVERO_OVERLAP_ROUNDS")
+                               : 100;
+        qInfo("overlapping saves: seed %u, %d rounds (QUAVERO_OVERLAP_SEED, QUAVERO_OVERLAP_ROUNDS)", seed, rounds);
+        QRandomGenerator random(seed);
+        Settings::setBoolValue(taggingDateSetting(), false);
+        const auto restoreDate = qScopeGuard([] { Settings::setBoolValue(taggingDateSetting(), true); });
+
+        QProcess other;
+        other.start(TestSupport::systemPython(),
+                    {QStringLiteral("-I"), QStringLiteral("-c"), QString::fromLatin1(otherProgram)});
+        QVERIFY(other.waitForStarted());
+        const auto endOther = qScopeGuard([&other] {
+            other.closeWriteChannel();
+            other.waitForFinished();
+        });
+        const auto ask = [&other](const QString &what, const QString &file, const QString &album) {
+            other.write((what + QLatin1Char('\t') + file + QLatin1Char('\t') + album + QLatin1Char('\n')).toUtf8());
+        };
+        // The title and the album of the other program's answer; a failure in the title.
+        const auto answer = [&other]() -> QStringList {
+            while (!other.canReadLine())
+                if (!other.waitForReadyRead(120000))
+                    return {QStringLiteral("failed: no answer: ") + QString::fromUtf8(other.readAllStandardError())};
+            QStringList found;
+            for (const QJsonValue &value : QJsonDocument::fromJson(other.readLine()).array())
+                found << value.toString();
+            return found;
+        };
+
+        // A second name of the file: a save goes in place then.
+        const auto linked = [](const QString &name) {
+            return ::link(QFile::encodeName(name).constData(), QFile::encodeName(name + QStringLiteral(".link")).constData())
+                   == 0;
+        };
+        enum Timing { Before, Between, During, After };
+        const char *const timings[] = {"before the load", "between the load and the save", "during the save",
+                                       "after the save"};
+        const QStringList fixtures{fixtureNames().at(0), fixtureNames().at(1)};
+        QStringList oldTitles;
+        for (const QString &fixture : fixtures) {
+            ask(QStringLiteral("read"), Fixtures::path(fixture), QString());
+            oldTitles << answer().value(0);
+        }
+        const QStringList fixtureAudio =
+            Oracle::audioMd5s({Fixtures::path(fixtures.at(0)), Fixtures::path(fixtures.at(1))});
+        QStringList finalFiles;
+        QList<int> finalFixtures;
+        QStringList faults;
+        QMap<QString, int> outcomes;
+        for (int round = 0; round < rounds; ++round) {
+            const int fixture = int(random.bounded(2));
+            const int links = 1 + int(random.bounded(2));
+            const bool longTitle = random.bounded(3) == 0;
+            const bool longAlbum = random.bounded(3) == 0;
+            const Timing timing = Timing(random.bounded(4));
+            // Not while the other program saves too: it would read the file half written, which
+            // only this program's next read finishes.
+            const int killEvent = timing != During && random.bounded(2) == 0 ? int(random.bounded(12)) : -1;
+            const QString lock = random.bounded(2) == 0 ? QStringLiteral("flock") : QStringLiteral("lockf");
+            const QString title =
+                QStringLiteral("Ours %1").arg(round).leftJustified(longTitle ? 20000 : 0, QLatin1Char('t'));
+            const QString album =
+                QStringLiteral("Theirs %1").arg(round).leftJustified(longAlbum ? 20000 : 0, QLatin1Char('a'));
+            QString description = QStringLiteral("round %1: %2, %3 link(s), title %4, album %5, %6 the other's save %7")
+                                      .arg(round)
+                                      .arg(fixtures.at(fixture))
+                                      .arg(links)
+                                      .arg(QLatin1String(longTitle ? "long" : "short"),
+                                           QLatin1String(longAlbum ? "long" : "short"), lock,
+                                           QLatin1String(timings[timing]));
+            if (killEvent >= 0)
+                description += QStringLiteral(", killed at event %1").arg(killEvent);
+
+            const QString folder = QStringLiteral("overlap/%1/").arg(round);
+            const QString suffix = QLatin1Char('.') + QFileInfo(fixtures.at(fixture)).suffix();
+            const QString file = copyFixture(fixtures.at(fixture), folder + QStringLiteral("file") + suffix);
+            QVERIFY(!file.isEmpty());
+            if (links == 2)
+                QVERIFY(linked(file));
+            const auto otherSaves = [&] {
+                ask(lock, file, album);
+                const QString found = answer().value(1);
+                if (found != album)
+                    faults << description + QStringLiteral(": the other program's save failed: ") + found.left(200);
+            };
+            if (timing == Before)
+                otherSaves();
+
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(overlapChildEnvironment),
+                               file + QLatin1Char('\n') + title + QLatin1Char('\n') + QString::number(killEvent));
+            child.setProcessEnvironment(environment);
+            // Under the test's name, which names the folder of journals that reads look in too.
+            child.start(QCoreApplication::applicationFilePath(), {QCoreApplication::applicationName()});
+            const auto endChild = qScopeGuard([&child] {
+                child.kill();
+                child.waitForFinished();
+            });
+            // Behind the test's own header.
+            QByteArray loaded;
+            while (loaded != "loaded" && !loaded.startsWith("not loaded")) {
+                while (!child.canReadLine())
+                    QVERIFY2(child.waitForReadyRead(120000), qPrintable(description));
+                loaded = child.readLine().trimmed();
+            }
+            QVERIFY2(loaded == "loaded", qPrintable(description + QStringLiteral(": ") + QString::fromUtf8(loaded)));
+            if (timing == Between)
+                otherSaves();
+
+            // What a whole save of the file as it is now makes, where the save is killed: a copy
+            // with its links, saved by this process's writer once the child has ended.
+            const QByteArray oldMd5 = md5Of(file);
+            const QString whole = path(folder + QStringLiteral("whole/file") + suffix);
+            if (killEvent >= 0) {
+                QVERIFY(QDir().mkpath(QFileInfo(whole).path()));
+                QVERIFY(QFile::copy(file, whole));
+                if (links == 2)
+                    QVERIFY(linked(whole));
+            }
+            child.write("save\n");
+            if (timing == During) {
+                // Started as the save starts, or a little later, so that either takes the file
+                // first: any order must end well.
+                QByteArray saving;
+                while (saving != "saving") {
+                    while (!child.canReadLine())
+                        QVERIFY2(child.waitForReadyRead(120000), qPrintable(description));
+                    saving = child.readLine().trimmed();
+                }
+                QThread::usleep(random.bounded(4000u));
+                otherSaves();
+            }
+            QVERIFY2(child.waitForFinished(120000), qPrintable(description));
+            QString result = QString::fromUtf8(child.readAll()).trimmed().section(QLatin1Char('\n'), -1);
+            if (child.exitStatus() == QProcess::CrashExit)
+                result = killEvent >= 0 ? QStringLiteral("killed") : QStringLiteral("crashed");
+
+            bool ours = result == QLatin1String("saved");
+            if (result == QLatin1String("killed")) {
+                // The next read finishes or undoes the killed save.
+                QObject owner;
+                const QList<AudioFile *> read = readFiles({file}, &owner);
+                const QList<AudioFile *> wholeRead = readFiles({whole}, &owner);
+                QVERIFY(wholeRead.size() == 1);
+                setTitle(wholeRead.first(), title);
+                QList<const AudioFile *> saved;
+                QVERIFY(saveFiles({wholeRead.first()}, &owner, &saved));
+                QCOMPARE(saved.size(), 1);
+                const QByteArray md5 = md5Of(file);
+                ours = md5 == md5Of(whole);
+                if (read.size() != 1)
+                    faults << description + QStringLiteral(": not read after the kill");
+                if (!ours && md5 != oldMd5)
+                    faults << description + QStringLiteral(": after the kill and a read, neither old nor new");
+                result += ours ? QStringLiteral(", new") : QStringLiteral(", old");
+            } else if (result == QLatin1String("refused")) {
+                if (timing == Before || timing == After)
+                    faults << description + QStringLiteral(": refused, yet nobody saved since the load");
+            } else if (!ours) {
+                faults << description + QStringLiteral(": ") + result;
+            }
+            if (timing == Between && ours)
+                faults << description + QStringLiteral(": saved over the other program's save since the load");
+            ++outcomes[QStringLiteral("%1, %2").arg(QLatin1String(timings[timing]), result)];
+            if (timing == After)
+                otherSaves();
+
+            ask(QStringLiteral("read"), file, QString());
+            const QStringList found = answer();
+            if (found.value(1) != album)
+                faults << description + QStringLiteral(": ") + result
+                              + QStringLiteral(", the other program's album is lost: ") + found.value(1).left(40);
+            if (found.value(0) != (ours ? title : oldTitles.at(fixture)))
+                faults << description + QStringLiteral(": ") + result + QStringLiteral(", the title is ")
+                              + found.value(0).left(40);
+            const QStringList left = QDir(QFileInfo(file).path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            for (const QString &name : left)
+                if (FileCommit::isTemporaryName(name)
+                    || FileCommit::isTemporaryName(name, FileCommit::TemporaryKind::Journal))
+                    faults << description + QStringLiteral(": left ") + name;
+            finalFiles << file;
+            finalFixtures << fixture;
+        }
+        const QStringList audio = Oracle::audioMd5s(finalFiles);
+        for (int i = 0; i < finalFiles.size(); ++i)
+            if (audio.value(i).isEmpty() || audio.value(i) != fixtureAudio.at(finalFixtures.at(i)))
+                faults << QStringLiteral("round %1: the audio changed").arg(i);
+        for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+            qInfo("%s: %d", qPrintable(it.key()), it.value());
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("seed %1:\n").arg(seed) + faults.join(QLatin1Char('\n'))));
     }
 
     // Another program holds a lock of each of three files of 200: a lock of its process (which the
