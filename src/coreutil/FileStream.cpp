@@ -462,6 +462,10 @@ void FileStream::Device::takeReadAsKnown()
     KnownFile known;
     {
         known = {true, _identity.device, _identity.inode, size(), {}};
+        if (_keepable && deviceStampsChangesFinely(_identity.device, handle())) {
+            known.modified = _identity.modified;
+            known.changed = _identity.changed;
+        }
         const std::vector<std::pair<qint64, qint64>> ranges = _blocks.keptRanges();
         known.sums.reserve(ranges.size() + _directSums.size());
         for (const auto &range : ranges)
@@ -595,6 +599,19 @@ bool FileStream::Device::isUnchangedSinceOpen() const
 #endif
 }
 
+bool FileStream::Device::unchangedByStamps(const struct ::stat &status) const
+{
+#ifdef Q_OS_UNIX
+    // Not kept either where this open wrote or the file changed within the tick of its open.
+    const Identity now = {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                          nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+    return _keepable && now == _identity && deviceStampsChangesFinely(_identity.device, handle());
+#else
+    Q_UNUSED(status)
+    return false;
+#endif
+}
+
 bool FileStream::Device::isAsKnown() const
 {
 #ifdef Q_OS_UNIX
@@ -619,18 +636,23 @@ bool FileStream::Device::isAsKnown() const
         && (known.device != quint64(status.st_dev) || known.inode != quint64(status.st_ino)
             || known.size != qint64(status.st_size)))
         return false;
+    // Stamps that a change since would have moved prove the bytes read then without reading them
+    // again: those of this open for its blocks and larger reads, those of the load for its sums.
+    const bool unchanged = unchangedByStamps(status);
     // Read again without the device's own error state: a block that cannot be read is not known.
     const auto readAgain = [](void *device, qint64 offset, char *data, qint64 count) {
         int error = 0;
         return readDescriptor(static_cast<const Device *>(device)->handle(), offset, data, count, &error);
     };
-    if (!_blocks.matches(readAgain, const_cast<Device *>(this)))
+    if (!unchanged && !_blocks.matches(readAgain, const_cast<Device *>(this)))
         return false;
     // What this open reads from now on is the save's own work.
     _summingReads = false;
-    if (known.valid && !sumsMatch(known.sums, {}))
+    const bool knownUnchanged = known.valid && known.changed != 0 && known.changed == nanoseconds(status.st_ctim)
+                                && known.modified == nanoseconds(status.st_mtim);
+    if (known.valid && !knownUnchanged && !sumsMatch(known.sums, {}))
         return false;
-    return sumsMatch(_directSums, known.sums);
+    return unchanged || sumsMatch(_directSums, known.sums);
 #else
     return true;
 #endif

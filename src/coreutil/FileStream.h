@@ -126,6 +126,10 @@ public:
         // What an open found out of the file goes; forget drops the blocks too.
         void resetOpenState();
         void forget();
+        // Whether the file's stamps now (status, taken under the save's lock) prove that it is the
+        // very file this open found: the same identity, and stamps that a change after the open
+        // would have moved.
+        bool unchangedByStamps(const struct ::stat &status) const;
         // Puts the blocks among those of the last closed devices, where the first that does not
         // fit drops its own.
         void keepBlocks();
@@ -158,6 +162,12 @@ public:
             quint64 inode = 0;
             qint64 size = -1;
             std::vector<ReadSum> sums;
+            // The stamps of the file that the load read, where they tell every change after it (a
+            // file system that stamps changes finely, the file last changed before the load's tick):
+            // the same stamps under a save's lock prove the same bytes without a read. Empty (a
+            // change time of 0) where they do not, and after a save.
+            qint64 modified = 0;
+            qint64 changed = 0;
         };
         // The most bytes of larger reads (those the blocks do not keep) one open notes the checksums
         // of: the tags at the head and the tail, not the audio a save moves.
