@@ -204,6 +204,7 @@ void FileStream::Device::resetOpenState()
     _positional = false;
     _size = -1;
     _keepable = false;
+    _saveLocked = false;
     _directSums.clear();
     _summedDirectBytes = 0;
     _summingReads = false;

@@ -65,6 +65,11 @@ public:
         // and the known ranges it did not touch tell without a read. Nothing where no load made the
         // file known.
         void takeSavedAsKnown(const std::vector<std::pair<qint64, qint64>> &written, bool offsetsKept);
+        // Whether a save took its lock right at the open (nothing was left to finish before it):
+        // the commit then holds it already, and the close lets it go. Taken once: true only for the
+        // first ask after the note.
+        void noteSaveLockTaken() { _saveLocked = true; }
+        bool takeSaveLock() { return std::exchange(_saveLocked, false); }
         // The device and inode of the open file, as its open found them; false while not positional.
         bool fileId(quint64 *device, quint64 *inode) const
         {
@@ -199,6 +204,7 @@ public:
         // the device wrote nothing and a change after the open must show in the identity.
         Identity _identity;
         bool _keepable = false;
+        bool _saveLocked = false;
     };
 
     explicit FileStream(const QString &path, QObject *parent = nullptr);
