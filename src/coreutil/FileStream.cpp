@@ -21,6 +21,7 @@
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #endif
 
@@ -205,6 +206,9 @@ void FileStream::Device::resetOpenState()
     _size = -1;
     _keepable = false;
     _saveLocked = false;
+    _namedDirectly = false;
+    _birthTimeKnown = false;
+    _birthTime = -1;
     _directSums.clear();
     _summedDirectBytes = 0;
     _summingReads = false;
@@ -486,6 +490,10 @@ void FileStream::Device::takeReadAsKnown()
 void FileStream::Device::takeSavedAsKnown(const std::vector<std::pair<qint64, qint64>> &written, bool offsetsKept)
 {
 #ifdef Q_OS_UNIX
+    // What the check before this save found of the file's name and birth: a save beside put another
+    // file under the handle.
+    _namedDirectly = false;
+    _birthTimeKnown = false;
     const KnownFile before = known();
     if (!before.valid || !_positional)
         return;
@@ -613,6 +621,36 @@ bool FileStream::Device::unchangedByStamps(const struct ::stat &status) const
 #endif
 }
 
+bool FileStream::Device::statusWithBirth(struct ::stat *status) const
+{
+#if defined(Q_OS_LINUX) && defined(STATX_BTIME)
+    // One call for both: a journal of the save names the file by its birth time too.
+    struct statx extended;
+    if (::statx(handle(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &extended) == 0
+        && (extended.stx_mask & STATX_BASIC_STATS) == STATX_BASIC_STATS) {
+        *status = {};
+        status->st_dev = makedev(extended.stx_dev_major, extended.stx_dev_minor);
+        status->st_ino = ino_t(extended.stx_ino);
+        status->st_mode = mode_t(extended.stx_mode);
+        status->st_nlink = nlink_t(extended.stx_nlink);
+        status->st_size = off_t(extended.stx_size);
+        status->st_mtim = {time_t(extended.stx_mtime.tv_sec), long(extended.stx_mtime.tv_nsec)};
+        status->st_ctim = {time_t(extended.stx_ctime.tv_sec), long(extended.stx_ctime.tv_nsec)};
+        _birthTimeKnown = true;
+        _birthTime = (extended.stx_mask & STATX_BTIME)
+                         ? qint64(extended.stx_btime.tv_sec) * 1000000000 + extended.stx_btime.tv_nsec
+                         : -1;
+        return true;
+    }
+#endif
+#ifdef Q_OS_UNIX
+    return ::fstat(handle(), status) == 0;
+#else
+    Q_UNUSED(status)
+    return false;
+#endif
+}
+
 bool FileStream::Device::isAsKnown() const
 {
 #ifdef Q_OS_UNIX
@@ -621,15 +659,22 @@ bool FileStream::Device::isAsKnown() const
     struct stat status;
     // A file without a name any more was replaced (another save renamed its new file over it): a
     // save into it would be lost.
-    if (::fstat(handle(), &status) != 0 || status.st_nlink == 0 || qint64(status.st_size) != size())
+    if (!statusWithBirth(&status) || status.st_nlink == 0 || qint64(status.st_size) != size())
         return false;
     // Nor may a save go into a file that the user's name no longer leads to: another program that
     // renamed a new file over it, while a second link (a backup) keeps the old one, put the user's
-    // file there.
+    // file there. The name as it stands tells the journal too that it is the file itself; only a
+    // symbolic link is followed.
+    const QByteArray name = QFile::encodeName(fileName());
     struct stat named;
-    if (::stat(QFile::encodeName(fileName()).constData(), &named) != 0 || named.st_dev != status.st_dev
-        || named.st_ino != status.st_ino)
+    if (::lstat(name.constData(), &named) != 0)
         return false;
+    _namedDirectly = !S_ISLNK(named.st_mode);
+    if ((!_namedDirectly && ::stat(name.constData(), &named) != 0) || named.st_dev != status.st_dev
+        || named.st_ino != status.st_ino) {
+        _namedDirectly = false;
+        return false;
+    }
     // The file that the edits were made from, as the load read it (this open may have read it
     // after another program's save).
     const KnownFile known = this->known();

@@ -65,6 +65,15 @@ public:
         // and the known ranges it did not touch tell without a read. Nothing where no load made the
         // file known.
         void takeSavedAsKnown(const std::vector<std::pair<qint64, qint64>> &written, bool offsetsKept);
+        // What the check under a save's lock (isAsKnown) found besides: whether the file's name is
+        // the file itself (no symbolic link), and its birth time in nanoseconds (-1 where its file
+        // system keeps none); false where no check of this open told.
+        bool isNamedDirectly() const { return _namedDirectly; }
+        bool birthTime(qint64 *nanoseconds) const
+        {
+            *nanoseconds = _birthTime;
+            return _birthTimeKnown;
+        }
         // Whether a save took its lock right at the open (nothing was left to finish before it):
         // the commit then holds it already, and the close lets it go. Taken once: true only for the
         // first ask after the note.
@@ -135,6 +144,8 @@ public:
         // very file this open found: the same identity, and stamps that a change after the open
         // would have moved.
         bool unchangedByStamps(const struct ::stat &status) const;
+        // The status of the open file (fstat), noting its birth time where one call tells both.
+        bool statusWithBirth(struct ::stat *status) const;
         // Puts the blocks among those of the last closed devices, where the first that does not
         // fit drops its own.
         void keepBlocks();
@@ -205,6 +216,9 @@ public:
         Identity _identity;
         bool _keepable = false;
         bool _saveLocked = false;
+        mutable bool _namedDirectly = false;
+        mutable bool _birthTimeKnown = false;
+        mutable qint64 _birthTime = -1;
     };
 
     explicit FileStream(const QString &path, QObject *parent = nullptr);
