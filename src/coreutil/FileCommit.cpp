@@ -1043,6 +1043,16 @@ void noteIfHeldOff(const QString &journalPath)
 #endif
 }
 
+// Whether no journal stays for a file of its own and none was held off by a lock: then a read or a
+// save of any file finds nothing to finish before it reads.
+bool nothingHeldOff()
+{
+    if (SaveRecovery::anyStaying())
+        return false;
+    QMutexLocker locker(&heldOffMutex);
+    return heldOffJournals().isEmpty();
+}
+
 // Finishes the journal of the open file that a lock held off, waiting for the lock as a read or a
 // save does: whether it was finished (or went). Throws the refusal of the read (or the save) that
 // names the journal and who holds the file where it is still held at the end of the wait.
@@ -1132,19 +1142,21 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     // One save of a file at a time, in every process: from before anything of the file is looked at
     // again (its journals, its bytes for the plan) to its end.
     const int lockedHandle = static_cast<QFile *>(file.device())->handle();
+    auto *known = dynamic_cast<FileStream::Device *>(file.device());
+    // One taken at the open (finishStayingJournals) is held to the close, which lets it go.
+    const bool lockedAtOpen = known && known->takeSaveLock();
     LockHolder holder;
-    const int lockError = untilGranted(lockedHandle, LockRequest::Take, -1, &holder);
+    const int lockError = lockedAtOpen ? 0 : untilGranted(lockedHandle, LockRequest::Take, -1, &holder);
     if (lockError == EAGAIN || lockError == ECANCELED)
         throw lockRefusal(file, true, holder, lockError);
-    const auto unlock = qScopeGuard([&file, lockedHandle] {
+    const auto unlock = qScopeGuard([&file, lockedHandle, lockedAtOpen] {
         // The lock goes with its open file: one closed meanwhile took it along.
-        if (static_cast<QFile *>(file.device())->handle() == lockedHandle)
+        if (!lockedAtOpen && static_cast<QFile *>(file.device())->handle() == lockedHandle)
             unlockFile(lockedHandle);
     });
     // A save of another process that ended while this one waited, or between this one's read and
     // its lock, changed what the edits were made from: the bytes this save would keep could mix
     // with that save's. It is refused; that save stays whole.
-    auto *known = dynamic_cast<FileStream::Device *>(file.device());
     if (known && !known->isAsKnown())
         throw Exception(0xd6f61398_msg, {file.identifier()});
     // The read before the save finished such a journal where it could; one that still stays waits.
@@ -1353,6 +1365,21 @@ bool FileCommit::finishStayingJournals(const FileStream &file, bool forSave)
     const auto *device = qobject_cast<const QFile *>(file.device());
     if (!device || device->handle() < 0)
         return false;
+    auto *fileDevice = dynamic_cast<FileStream::Device *>(file.device());
+    if (fileDevice && fileDevice->isPositional() && nothingHeldOff()) {
+        // Nothing to finish: the lock itself waits for a running save, and a query before it would
+        // only ask what the lock learns. A read takes its shared lock next (lockForRead_E); a save
+        // takes its own now and keeps it to its close, so that the commit asks for nothing more.
+        if (!forSave)
+            return false;
+        LockHolder holder;
+        const int error = untilGranted(fileDevice->handle(), LockRequest::Take, -1, &holder);
+        if (error == EAGAIN || error == ECANCELED)
+            throw lockRefusal(file, true, holder, error);
+        if (error == 0)
+            fileDevice->noteSaveLockTaken();
+        return false;
+    }
     // A save that runs in place leaves the file half written until it ends: a read waits for it.
     LockHolder holder;
     const int error = untilGranted(device->handle(), LockRequest::Ask, -1, &holder);

@@ -13,6 +13,10 @@
 #include <cerrno>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <time.h>
@@ -21,6 +25,7 @@
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #endif
 
@@ -204,6 +209,10 @@ void FileStream::Device::resetOpenState()
     _positional = false;
     _size = -1;
     _keepable = false;
+    _saveLocked = false;
+    _namedDirectly = false;
+    _birthTimeKnown = false;
+    _birthTime = -1;
     _directSums.clear();
     _summedDirectBytes = 0;
     _summingReads = false;
@@ -382,22 +391,55 @@ qint64 FileStream::Device::readAt(qint64 offset, char *data, qint64 count)
 
 quint64 FileStream::Device::sumOf(const char *data, qint64 count)
 {
-    // Four lanes of 64-bit words, each multiplied and rotated (the rounds of XXH64): a few
-    // instructions a word, so that telling a changed range costs a fraction of reading it.
+    // Eight lanes of 64-bit words, as XXH3 accumulates them: each word is added to the next lane,
+    // and the product of the halves of the word mixed with a key to its own, one multiplication
+    // of 32-bit halves a word and no chain of them from word to word, so that two words go in one
+    // instruction: a load sums every byte it read of a file's audio, for which the rounds of XXH64
+    // took about an eighth of the time of an MPEG file's load and title save. The key changes with
+    // each stripe of 64 bytes: stripes that changed places tell. The sums are compared within the
+    // process only.
     constexpr quint64 prime1 = 0x9E3779B185EBCA87ULL;
     constexpr quint64 prime2 = 0xC2B2AE3D27D4EB4FULL;
     const auto rotated = [](quint64 value, int bits) { return (value << bits) | (value >> (64 - bits)); };
-    quint64 lanes[4] = {prime1 + prime2, prime2, 0, quint64(0) - prime1};
+    alignas(16) quint64 lanes[8] = {prime1, prime2, prime1 + prime2, quint64(0) - prime1,
+                                    prime2 >> 7, prime1 >> 5, ~prime2, ~prime1};
+    quint64 key = prime2;
     qint64 at = 0;
-    for (; at + 32 <= count; at += 32) {
-        for (int lane = 0; lane < 4; ++lane) {
-            quint64 word;
-            std::memcpy(&word, data + at + 8 * lane, sizeof word);
-            lanes[lane] = rotated(lanes[lane] + word * prime2, 31) * prime1;
+#ifdef __SSE2__
+    __m128i sums[4];
+    __m128i laneKeys[4];
+    for (int pair = 0; pair < 4; ++pair) {
+        sums[pair] = _mm_load_si128(reinterpret_cast<const __m128i *>(lanes + 2 * pair));
+        laneKeys[pair] = _mm_set_epi64x(qint64(quint64(2 * pair + 1) * prime2), qint64(quint64(2 * pair) * prime2));
+    }
+    for (; at + 64 <= count; at += 64) {
+        key += prime1;
+        const __m128i stripeKey = _mm_set1_epi64x(qint64(key));
+        for (int pair = 0; pair < 4; ++pair) {
+            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + 16 * pair));
+            const __m128i keyed = _mm_xor_si128(words, _mm_add_epi64(stripeKey, laneKeys[pair]));
+            const __m128i product = _mm_mul_epu32(keyed, _mm_shuffle_epi32(keyed, _MM_SHUFFLE(2, 3, 0, 1)));
+            sums[pair] =
+                _mm_add_epi64(sums[pair], _mm_add_epi64(product, _mm_shuffle_epi32(words, _MM_SHUFFLE(1, 0, 3, 2))));
         }
     }
-    quint64 sum = rotated(lanes[0], 1) + rotated(lanes[1], 7) + rotated(lanes[2], 12) + rotated(lanes[3], 18)
-                  + quint64(count);
+    for (int pair = 0; pair < 4; ++pair)
+        _mm_store_si128(reinterpret_cast<__m128i *>(lanes + 2 * pair), sums[pair]);
+#else
+    for (; at + 64 <= count; at += 64) {
+        key += prime1;
+        for (int lane = 0; lane < 8; ++lane) {
+            quint64 word;
+            std::memcpy(&word, data + at + 8 * lane, sizeof word);
+            const quint64 keyed = word ^ (key + quint64(lane) * prime2);
+            lanes[lane ^ 1] += word;
+            lanes[lane] += (keyed & 0xFFFFFFFFu) * (keyed >> 32);
+        }
+    }
+#endif
+    quint64 sum = quint64(count) * prime1;
+    for (const quint64 lane : lanes)
+        sum = rotated(sum ^ (lane * prime2), 31) * prime1;
     for (; at < count; ++at)
         sum = rotated(sum ^ (quint64(uchar(data[at])) * prime1), 11) * prime2;
     sum ^= sum >> 33;
@@ -462,6 +504,10 @@ void FileStream::Device::takeReadAsKnown()
     KnownFile known;
     {
         known = {true, _identity.device, _identity.inode, size(), {}};
+        if (_keepable && deviceStampsChangesFinely(_identity.device, handle())) {
+            known.modified = _identity.modified;
+            known.changed = _identity.changed;
+        }
         const std::vector<std::pair<qint64, qint64>> ranges = _blocks.keptRanges();
         known.sums.reserve(ranges.size() + _directSums.size());
         for (const auto &range : ranges)
@@ -481,6 +527,10 @@ void FileStream::Device::takeReadAsKnown()
 void FileStream::Device::takeSavedAsKnown(const std::vector<std::pair<qint64, qint64>> &written, bool offsetsKept)
 {
 #ifdef Q_OS_UNIX
+    // What the check before this save found of the file's name and birth: a save beside put another
+    // file under the handle.
+    _namedDirectly = false;
+    _birthTimeKnown = false;
     const KnownFile before = known();
     if (!before.valid || !_positional)
         return;
@@ -595,6 +645,49 @@ bool FileStream::Device::isUnchangedSinceOpen() const
 #endif
 }
 
+bool FileStream::Device::unchangedByStamps(const struct ::stat &status) const
+{
+#ifdef Q_OS_UNIX
+    // Not kept either where this open wrote or the file changed within the tick of its open.
+    const Identity now = {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                          nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+    return _keepable && now == _identity && deviceStampsChangesFinely(_identity.device, handle());
+#else
+    Q_UNUSED(status)
+    return false;
+#endif
+}
+
+bool FileStream::Device::statusWithBirth(struct ::stat *status) const
+{
+#if defined(Q_OS_LINUX) && defined(STATX_BTIME)
+    // One call for both: a journal of the save names the file by its birth time too.
+    struct statx extended;
+    if (::statx(handle(), "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &extended) == 0
+        && (extended.stx_mask & STATX_BASIC_STATS) == STATX_BASIC_STATS) {
+        *status = {};
+        status->st_dev = makedev(extended.stx_dev_major, extended.stx_dev_minor);
+        status->st_ino = ino_t(extended.stx_ino);
+        status->st_mode = mode_t(extended.stx_mode);
+        status->st_nlink = nlink_t(extended.stx_nlink);
+        status->st_size = off_t(extended.stx_size);
+        status->st_mtim = {time_t(extended.stx_mtime.tv_sec), long(extended.stx_mtime.tv_nsec)};
+        status->st_ctim = {time_t(extended.stx_ctime.tv_sec), long(extended.stx_ctime.tv_nsec)};
+        _birthTimeKnown = true;
+        _birthTime = (extended.stx_mask & STATX_BTIME)
+                         ? qint64(extended.stx_btime.tv_sec) * 1000000000 + extended.stx_btime.tv_nsec
+                         : -1;
+        return true;
+    }
+#endif
+#ifdef Q_OS_UNIX
+    return ::fstat(handle(), status) == 0;
+#else
+    Q_UNUSED(status)
+    return false;
+#endif
+}
+
 bool FileStream::Device::isAsKnown() const
 {
 #ifdef Q_OS_UNIX
@@ -603,15 +696,22 @@ bool FileStream::Device::isAsKnown() const
     struct stat status;
     // A file without a name any more was replaced (another save renamed its new file over it): a
     // save into it would be lost.
-    if (::fstat(handle(), &status) != 0 || status.st_nlink == 0 || qint64(status.st_size) != size())
+    if (!statusWithBirth(&status) || status.st_nlink == 0 || qint64(status.st_size) != size())
         return false;
     // Nor may a save go into a file that the user's name no longer leads to: another program that
     // renamed a new file over it, while a second link (a backup) keeps the old one, put the user's
-    // file there.
+    // file there. The name as it stands tells the journal too that it is the file itself; only a
+    // symbolic link is followed.
+    const QByteArray name = QFile::encodeName(fileName());
     struct stat named;
-    if (::stat(QFile::encodeName(fileName()).constData(), &named) != 0 || named.st_dev != status.st_dev
-        || named.st_ino != status.st_ino)
+    if (::lstat(name.constData(), &named) != 0)
         return false;
+    _namedDirectly = !S_ISLNK(named.st_mode);
+    if ((!_namedDirectly && ::stat(name.constData(), &named) != 0) || named.st_dev != status.st_dev
+        || named.st_ino != status.st_ino) {
+        _namedDirectly = false;
+        return false;
+    }
     // The file that the edits were made from, as the load read it (this open may have read it
     // after another program's save).
     const KnownFile known = this->known();
@@ -619,18 +719,23 @@ bool FileStream::Device::isAsKnown() const
         && (known.device != quint64(status.st_dev) || known.inode != quint64(status.st_ino)
             || known.size != qint64(status.st_size)))
         return false;
+    // Stamps that a change since would have moved prove the bytes read then without reading them
+    // again: those of this open for its blocks and larger reads, those of the load for its sums.
+    const bool unchanged = unchangedByStamps(status);
     // Read again without the device's own error state: a block that cannot be read is not known.
     const auto readAgain = [](void *device, qint64 offset, char *data, qint64 count) {
         int error = 0;
         return readDescriptor(static_cast<const Device *>(device)->handle(), offset, data, count, &error);
     };
-    if (!_blocks.matches(readAgain, const_cast<Device *>(this)))
+    if (!unchanged && !_blocks.matches(readAgain, const_cast<Device *>(this)))
         return false;
     // What this open reads from now on is the save's own work.
     _summingReads = false;
-    if (known.valid && !sumsMatch(known.sums, {}))
+    const bool knownUnchanged = known.valid && known.changed != 0 && known.changed == nanoseconds(status.st_ctim)
+                                && known.modified == nanoseconds(status.st_mtim);
+    if (known.valid && !knownUnchanged && !sumsMatch(known.sums, {}))
         return false;
-    return sumsMatch(_directSums, known.sums);
+    return unchanged || sumsMatch(_directSums, known.sums);
 #else
     return true;
 #endif

@@ -65,6 +65,20 @@ public:
         // and the known ranges it did not touch tell without a read. Nothing where no load made the
         // file known.
         void takeSavedAsKnown(const std::vector<std::pair<qint64, qint64>> &written, bool offsetsKept);
+        // What the check under a save's lock (isAsKnown) found besides: whether the file's name is
+        // the file itself (no symbolic link), and its birth time in nanoseconds (-1 where its file
+        // system keeps none); false where no check of this open told.
+        bool isNamedDirectly() const { return _namedDirectly; }
+        bool birthTime(qint64 *nanoseconds) const
+        {
+            *nanoseconds = _birthTime;
+            return _birthTimeKnown;
+        }
+        // Whether a save took its lock right at the open (nothing was left to finish before it):
+        // the commit then holds it already, and the close lets it go. Taken once: true only for the
+        // first ask after the note.
+        void noteSaveLockTaken() { _saveLocked = true; }
+        bool takeSaveLock() { return std::exchange(_saveLocked, false); }
         // The device and inode of the open file, as its open found them; false while not positional.
         bool fileId(quint64 *device, quint64 *inode) const
         {
@@ -126,6 +140,12 @@ public:
         // What an open found out of the file goes; forget drops the blocks too.
         void resetOpenState();
         void forget();
+        // Whether the file's stamps now (status, taken under the save's lock) prove that it is the
+        // very file this open found: the same identity, and stamps that a change after the open
+        // would have moved.
+        bool unchangedByStamps(const struct ::stat &status) const;
+        // The status of the open file (fstat), noting its birth time where one call tells both.
+        bool statusWithBirth(struct ::stat *status) const;
         // Puts the blocks among those of the last closed devices, where the first that does not
         // fit drops its own.
         void keepBlocks();
@@ -158,6 +178,12 @@ public:
             quint64 inode = 0;
             qint64 size = -1;
             std::vector<ReadSum> sums;
+            // The stamps of the file that the load read, where they tell every change after it (a
+            // file system that stamps changes finely, the file last changed before the load's tick):
+            // the same stamps under a save's lock prove the same bytes without a read. Empty (a
+            // change time of 0) where they do not, and after a save.
+            qint64 modified = 0;
+            qint64 changed = 0;
         };
         // The most bytes of larger reads (those the blocks do not keep) one open notes the checksums
         // of: the tags at the head and the tail, not the audio a save moves.
@@ -189,6 +215,10 @@ public:
         // the device wrote nothing and a change after the open must show in the identity.
         Identity _identity;
         bool _keepable = false;
+        bool _saveLocked = false;
+        mutable bool _namedDirectly = false;
+        mutable bool _birthTimeKnown = false;
+        mutable qint64 _birthTime = -1;
     };
 
     explicit FileStream(const QString &path, QObject *parent = nullptr);

@@ -177,7 +177,9 @@ QString nameOfOpenFile(int handle)
 
 // The path of the open file of device and inode, opened at openedPath, through no symbolic link;
 // empty with errno set where it cannot be told.
-QString pathThroughNoLink(const QString &openedPath, int fileHandle, quint64 device, quint64 inode)
+// namedDirectly: the save found openedPath to be the file itself under its lock just before.
+QString pathThroughNoLink(const QString &openedPath, int fileHandle, quint64 device, quint64 inode,
+                          bool namedDirectly)
 {
     const int slash = openedPath.lastIndexOf(QLatin1Char('/'));
     const bool absolute = openedPath.startsWith(QLatin1Char('/')) && slash + 1 < openedPath.size();
@@ -189,7 +191,7 @@ QString pathThroughNoLink(const QString &openedPath, int fileHandle, quint64 dev
         const QString linkFree = LinkFreeFolders::instance().of(folder);
         if (!linkFree.isNull()) {
             const QString path = linkFree + QLatin1Char('/') + name;
-            if (namesFile(path, device, inode))
+            if ((namedDirectly && linkFree == folder) || namesFile(path, device, inode))
                 return path;
         }
     }
@@ -226,14 +228,17 @@ int SaveJournal::describe(const QString &targetPath, EditStream &edits, int file
         _inode = quint64(status.st_ino);
     }
     // The journal names the file itself, through no symbolic link: a recovery follows none.
-    _targetPath = pathThroughNoLink(targetPath, fileHandle, _device, _inode);
+    const bool checked = file && file->handle() == fileHandle;
+    _targetPath = pathThroughNoLink(targetPath, fileHandle, _device, _inode,
+                                    checked && file->isNamedDirectly() && file->fileName() == targetPath);
     if (_targetPath.isEmpty())
         return errno;
     _flushed = flushed;
     // The handle holds the inode's generation on most file systems; the birth time serves where
     // there is none, or where the handle does not outlast a mount.
     _fileHandleId = handleIdOf(fileHandle);
-    _birthTime = birthTimeOf(fileHandle);
+    if (!checked || !file->birthTime(&_birthTime))
+        _birthTime = birthTimeOf(fileHandle);
     plan(edits);
     planChecks_E(edits);
     return 0;

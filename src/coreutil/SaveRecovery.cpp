@@ -660,6 +660,15 @@ QStringList SaveRecovery::stayingOf(int fileHandle)
 #endif
 }
 
+bool SaveRecovery::anyStaying()
+{
+#ifdef Q_OS_UNIX
+    return !StayingByFile::instance().isEmpty();
+#else
+    return false;
+#endif
+}
+
 void SaveRecovery::refuseSaveWhileStaying_E(int fileHandle, const QString &fileName)
 {
     const QStringList staying = stayingOf(fileHandle);

@@ -65,6 +65,9 @@ public:
     // The first journal that stayed and names the open file and is still there (none without a
     // look, at no cost).
     static QStringList stayingOf(int fileHandle);
+    // Whether any journal stays for a file of its own (noteStayingJournal, noteIndexEntry): none
+    // mostly, and then no open file has one to finish.
+    static bool anyStaying();
     // Refuses a save of the open file (named fileName in messages) while a journal that stayed
     // names it: once that journal's path is back, it would run over this save.
     static void refuseSaveWhileStaying_E(int fileHandle, const QString &fileName);

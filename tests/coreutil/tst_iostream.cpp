@@ -1017,25 +1017,48 @@ private slots:
     // file with (under the save's lock): the same file, which its name still leads to, the same
     // size and the same bytes where the load read them (in blocks, or in a read larger than any
     // block). Bytes the load did not read, and a change of mode, tell nothing.
+    // Until the clock that stamps changes has passed the last change of the file at encoded: a
+    // load then finds stamps that any later change moves.
+    static bool waitPastLastChange(const QByteArray &encoded)
+    {
+        struct stat written;
+        if (::stat(encoded.constData(), &written) != 0)
+            return false;
+        for (struct timespec now {}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0
+                                     && (now.tv_sec < written.st_ctim.tv_sec
+                                         || (now.tv_sec == written.st_ctim.tv_sec
+                                             && now.tv_nsec <= written.st_ctim.tv_nsec));)
+            QThread::yieldCurrentThread();
+        return true;
+    }
+
+    // settled: the file was last changed before the load's tick, so that its stamps may stand in
+    // for a read of what the load read; a change after the load must still tell.
     void knownFileTellsAnotherProgramsChange_data()
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<bool>("keptOpen");
+        QTest::addColumn<bool>("settled");
         QTest::addColumn<bool>("known");
-        QTest::newRow("unchanged") << "" << false << true;
-        QTest::newRow("a byte of a block read") << "byte 5" << false << false;
-        QTest::newRow("a byte of a large read") << "byte 120000" << false << false;
-        QTest::newRow("a byte not read") << "byte 180000" << false << true;
-        QTest::newRow("mode") << "mode" << false << true;
-        QTest::newRow("grown") << "grown" << false << false;
-        QTest::newRow("replaced by a rename") << "replaced" << false << false;
-        QTest::newRow("replaced by a rename, a backup link keeps the open file") << "replaced" << true << false;
+        for (const bool settled : {false, true}) {
+            const char *of = settled ? ", settled" : "";
+            QTest::addRow("%s%s", "unchanged", of) << "" << false << settled << true;
+            QTest::addRow("%s%s", "a byte of a block read", of) << "byte 5" << false << settled << false;
+            QTest::addRow("%s%s", "a byte of a large read", of) << "byte 120000" << false << settled << false;
+            QTest::addRow("%s%s", "a byte not read", of) << "byte 180000" << false << settled << true;
+            QTest::addRow("%s%s", "mode", of) << "mode" << false << settled << true;
+            QTest::addRow("%s%s", "grown", of) << "grown" << false << settled << false;
+            QTest::addRow("%s%s", "replaced by a rename", of) << "replaced" << false << settled << false;
+            QTest::addRow("%s%s", "replaced by a rename, a backup link keeps the open file", of)
+                << "replaced" << true << settled << false;
+        }
     }
 
     void knownFileTellsAnotherProgramsChange()
     {
         QFETCH(QString, change);
         QFETCH(bool, keptOpen);
+        QFETCH(bool, settled);
         QFETCH(bool, known);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -1045,6 +1068,8 @@ private slots:
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
         }
+        if (settled)
+            QVERIFY(waitPastLastChange(QFile::encodeName(path)));
         FileStream stream(path);
         stream.open_E(QIODevice::ReadWrite);
         QCOMPARE(stream.read_E(10), bytes.left(10));
@@ -1110,11 +1135,7 @@ private slots:
         QVERIFY(::stat(encoded.constData(), &written) == 0);
         // A file changed within the present tick of the clock is never kept over a close: the
         // first open waits until the tick has passed, so that its blocks are.
-        for (struct timespec now {}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0
-                                     && (now.tv_sec < written.st_ctim.tv_sec
-                                         || (now.tv_sec == written.st_ctim.tv_sec
-                                             && now.tv_nsec <= written.st_ctim.tv_nsec));)
-            QThread::yieldCurrentThread();
+        QVERIFY(waitPastLastChange(encoded));
         FileStream stream(path);
         stream.open_E(QIODevice::ReadWrite);
         QCOMPARE(stream.device()->size(), qint64(first.size()));
