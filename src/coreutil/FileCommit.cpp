@@ -1010,6 +1010,17 @@ Exception lockRefusal(const FileStream &file, bool forSave, const LockHolder &ho
     return Exception(forSave ? 0x7c658a67_msg : 0xa3fe268d_msg, {file.identifier(), seconds}, log);
 }
 
+// Waits for the file's lock as request asks: 0, or the error number of a file system that takes no
+// locks; throws the refusal where it stayed held until the wait ended or the wait was cancelled.
+int untilGranted_E(const FileStream &file, int handle, LockRequest request, bool forSave)
+{
+    LockHolder holder;
+    const int error = untilGranted(handle, request, -1, &holder);
+    if (error == EAGAIN || error == ECANCELED)
+        throw lockRefusal(file, forSave, holder, error);
+    return error;
+}
+
 
 // Journals whose run a lock of their file held off while no save held the journal (another
 // program's lock of the file, which the recovery's lock must not wait for): by the device and
@@ -1145,10 +1156,8 @@ FileCommit::Path FileCommit::commit_E(EditStream &edits, FileStream &file)
     auto *known = dynamic_cast<FileStream::Device *>(file.device());
     // One taken at the open (finishStayingJournals) is held to the close, which lets it go.
     const bool lockedAtOpen = known && known->takeSaveLock();
-    LockHolder holder;
-    const int lockError = lockedAtOpen ? 0 : untilGranted(lockedHandle, LockRequest::Take, -1, &holder);
-    if (lockError == EAGAIN || lockError == ECANCELED)
-        throw lockRefusal(file, true, holder, lockError);
+    if (!lockedAtOpen)
+        untilGranted_E(file, lockedHandle, LockRequest::Take, true);
     const auto unlock = qScopeGuard([&file, lockedHandle, lockedAtOpen] {
         // The lock goes with its open file: one closed meanwhile took it along.
         if (!lockedAtOpen && static_cast<QFile *>(file.device())->handle() == lockedHandle)
@@ -1264,11 +1273,6 @@ FileCommit::LockWait::~LockWait()
     currentLockWait = _outer;
 }
 
-FileCommit::LockWait *FileCommit::LockWait::current()
-{
-    return currentLockWait;
-}
-
 int FileCommit::lockWaitSeconds()
 {
     return defaultLockWaitSeconds.load();
@@ -1303,11 +1307,6 @@ int FileCommit::lockFile(int handle, int seconds)
     return untilGranted(handle, LockRequest::Take, seconds);
 }
 
-int FileCommit::waitUnlocked(int handle, int seconds)
-{
-    return untilGranted(handle, LockRequest::Ask, seconds);
-}
-
 void FileCommit::unlockFile(int handle)
 {
 #ifdef Q_OS_LINUX
@@ -1335,11 +1334,7 @@ bool FileCommit::lockForRead_E(const FileStream &file)
     const auto *device = dynamic_cast<const FileStream::Device *>(file.device());
     if (!device || !device->isPositional())
         return false;
-    LockHolder holder;
-    const int error = untilGranted(device->handle(), LockRequest::Share, -1, &holder);
-    if (error == EAGAIN || error == ECANCELED)
-        throw lockRefusal(file, false, holder, error);
-    return error == 0 && !device->isUnchangedSinceOpen();
+    return untilGranted_E(file, device->handle(), LockRequest::Share, false) == 0 && !device->isUnchangedSinceOpen();
 }
 
 void FileCommit::refuseIfChanged_E(FileStream &file)
@@ -1348,10 +1343,7 @@ void FileCommit::refuseIfChanged_E(FileStream &file)
     const auto *known = dynamic_cast<const FileStream::Device *>(file.device());
     if (!known || !known->isPositional() || file.isScratch())
         return;
-    LockHolder holder;
-    const int error = untilGranted(known->handle(), LockRequest::Take, -1, &holder);
-    if (error == EAGAIN || error == ECANCELED)
-        throw lockRefusal(file, true, holder, error);
+    untilGranted_E(file, known->handle(), LockRequest::Take, true);
     const auto unlock = qScopeGuard([handle = known->handle()] { unlockFile(handle); });
     if (!known->isAsKnown())
         throw Exception(0xd6f61398_msg, {file.identifier()});
@@ -1372,19 +1364,12 @@ bool FileCommit::finishStayingJournals(const FileStream &file, bool forSave)
         // takes its own now and keeps it to its close, so that the commit asks for nothing more.
         if (!forSave)
             return false;
-        LockHolder holder;
-        const int error = untilGranted(fileDevice->handle(), LockRequest::Take, -1, &holder);
-        if (error == EAGAIN || error == ECANCELED)
-            throw lockRefusal(file, true, holder, error);
-        if (error == 0)
+        if (untilGranted_E(file, fileDevice->handle(), LockRequest::Take, true) == 0)
             fileDevice->noteSaveLockTaken();
         return false;
     }
     // A save that runs in place leaves the file half written until it ends: a read waits for it.
-    LockHolder holder;
-    const int error = untilGranted(device->handle(), LockRequest::Ask, -1, &holder);
-    if (error == EAGAIN || error == ECANCELED)
-        throw lockRefusal(file, forSave, holder, error);
+    untilGranted_E(file, device->handle(), LockRequest::Ask, forSave);
     bool settled = false;
     SaveRecovery::finishStayingOf(device->handle(), &settled);
     return finishHeldOffJournal_E(file, forSave) || settled;

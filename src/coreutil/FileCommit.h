@@ -77,8 +77,6 @@ public:
         qint64 deadline() const { return _deadline; }
         bool isCanceled() const { return _canceled && _canceled(_context); }
         bool isQuiet() const { return _quiet; }
-        // The wait of the calling thread; null where none was made.
-        static LockWait *current();
 
     private:
         qint64 _deadline;
@@ -99,8 +97,6 @@ public:
     // while another holds it: 0, EAGAIN where it is held still, or the error number of a file
     // system that takes no locks (then nothing is held, and a save goes on without).
     static int lockFile(int handle, int seconds);
-    // Waits as lockFile does until no other holds that lock, without taking one.
-    static int waitUnlocked(int handle, int seconds);
     static void unlockFile(int handle);
     // Closes the handle of a file that no name leads to any more (a replaced file, a removed
     // journal) on a thread of its own: that last close frees the file's blocks, which on some file

@@ -270,8 +270,7 @@ bool FileStream::Device::open(OpenMode mode)
     if (!(mode & Append) && ::fstat(handle(), &status) == 0 && S_ISREG(status.st_mode)) {
         _positional = true;
         _size = qint64(status.st_size);
-        _identity = {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-                     nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
+        _identity = identityOf(status);
         // A file changed within the present tick of the clock may change again without its change
         // time moving: its identity would not tell, and its blocks go with the close. Whether its
         // file system stamps changes finely enough is asked at the close, and only of a device that
@@ -501,20 +500,12 @@ void FileStream::Device::takeReadAsKnown()
 #ifdef Q_OS_UNIX
     if (!_positional)
         return;
-    KnownFile known;
-    {
-        known = {true, _identity.device, _identity.inode, size(), {}};
-        if (_keepable && deviceStampsChangesFinely(_identity.device, handle())) {
-            known.modified = _identity.modified;
-            known.changed = _identity.changed;
-        }
-        const std::vector<std::pair<qint64, qint64>> ranges = _blocks.keptRanges();
-        known.sums.reserve(ranges.size() + _directSums.size());
-        for (const auto &range : ranges)
-            known.sums.push_back({range.first, range.second, sumOf(_blocks.keptBytes(range.first, range.second),
-                                                                    range.second)});
-        known.sums.insert(known.sums.end(), _directSums.begin(), _directSums.end());
+    KnownFile known = {true, _identity.device, _identity.inode, size(), keptSums()};
+    if (_keepable && deviceStampsChangesFinely(_identity.device, handle())) {
+        known.modified = _identity.modified;
+        known.changed = _identity.changed;
     }
+    known.sums.insert(known.sums.end(), _directSums.begin(), _directSums.end());
     QMutexLocker locker(&knownFilesMutex);
     if (_known.valid)
         dropKnownFile(_known.device, _known.inode, this);
@@ -541,17 +532,9 @@ void FileStream::Device::takeSavedAsKnown(const std::vector<std::pair<qint64, qi
         // In place, every old byte at its offset: the kept blocks hold what the save wrote (its
         // writes went through this device), and a range known before that no write touched holds
         // what it held. Only the rest is read again.
-        after = {true, _identity.device, _identity.inode, size(), {}};
-        const std::vector<std::pair<qint64, qint64>> kept = _blocks.keptRanges();
-        const auto isKept = [&kept](qint64 offset, qint64 count) {
-            return std::any_of(kept.begin(), kept.end(), [offset, count](const std::pair<qint64, qint64> &run) {
-                return offset >= run.first && offset + count <= run.first + run.second;
-            });
-        };
-        for (const auto &run : kept)
-            after.sums.push_back({run.first, run.second, sumOf(_blocks.keptBytes(run.first, run.second), run.second)});
+        after = {true, _identity.device, _identity.inode, size(), keptSums()};
         for (const ReadSum &sum : before.sums) {
-            if (isKept(sum.offset, sum.count))
+            if (_blocks.keptBytes(sum.offset, sum.count))
                 continue;
             const bool touched = std::any_of(written.begin(), written.end(), [&sum](const std::pair<qint64, qint64> &range) {
                 return range.first < sum.offset + sum.count && sum.offset < range.first + range.second;
@@ -562,7 +545,7 @@ void FileStream::Device::takeSavedAsKnown(const std::vector<std::pair<qint64, qi
                 after.sums.push_back(sum);
         }
         for (const auto &range : written) {
-            if (!isKept(range.first, range.second))
+            if (!_blocks.keptBytes(range.first, range.second))
                 ranges.push_back(range);
         }
     } else {
@@ -637,21 +620,33 @@ bool FileStream::Device::isUnchangedSinceOpen() const
     struct stat status;
     if (::fstat(handle(), &status) != 0)
         return false;
-    const Identity now = {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-                          nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
-    return now == _identity;
+    return identityOf(status) == _identity;
 #else
     return true;
 #endif
 }
 
+#ifdef Q_OS_UNIX
+FileStream::Device::Identity FileStream::Device::identityOf(const struct ::stat &status)
+{
+    return {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), nanoseconds(status.st_mtim),
+            nanoseconds(status.st_ctim)};
+}
+
+std::vector<FileStream::Device::ReadSum> FileStream::Device::keptSums() const
+{
+    std::vector<ReadSum> sums;
+    for (const auto &run : _blocks.keptRanges())
+        sums.push_back({run.first, run.second, sumOf(_blocks.keptBytes(run.first, run.second), run.second)});
+    return sums;
+}
+#endif
+
 bool FileStream::Device::unchangedByStamps(const struct ::stat &status) const
 {
 #ifdef Q_OS_UNIX
     // Not kept either where this open wrote or the file changed within the tick of its open.
-    const Identity now = {quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-                          nanoseconds(status.st_mtim), nanoseconds(status.st_ctim)};
-    return _keepable && now == _identity && deviceStampsChangesFinely(_identity.device, handle());
+    return _keepable && identityOf(status) == _identity && deviceStampsChangesFinely(_identity.device, handle());
 #else
     Q_UNUSED(status)
     return false;

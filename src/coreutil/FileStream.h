@@ -136,6 +136,7 @@ public:
 
             bool operator==(const Identity &other) const;
         };
+        static Identity identityOf(const struct ::stat &status);
 
         // What an open found out of the file goes; forget drops the blocks too.
         void resetOpenState();
@@ -170,6 +171,8 @@ public:
                 return offset == other.offset && count == other.count && sum == other.sum;
             }
         };
+        // Checksums of the bytes of every block kept, in the order of the file.
+        std::vector<ReadSum> keptSums() const;
         // The file as a load read it (takeReadAsKnown).
         struct KnownFile
         {

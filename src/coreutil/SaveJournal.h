@@ -96,6 +96,9 @@ public:
     // number (above 0) is set, every file counts as on such a file system, its handle holds the
     // number, and a handle taken under another number opens nothing.
     static void setRestartingMount(int mount);
+    // The name the system gives the open file: the path it is reached by now, through no symbolic
+    // link, or empty where there is none.
+    static QString nameOfOpenFile(int handle);
 
     SaveJournal() = default;
     ~SaveJournal();

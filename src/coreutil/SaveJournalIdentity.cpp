@@ -159,22 +159,6 @@ bool namesFile(const QString &path, quint64 device, quint64 inode)
            && quint64(status.st_dev) == device && quint64(status.st_ino) == inode;
 }
 
-// The name the system gives the open file: the path it is reached by now, through no symbolic
-// link, or empty where there is none.
-QString nameOfOpenFile(int handle)
-{
-#ifdef Q_OS_LINUX
-    char resolved[PATH_MAX + 1];
-    const ssize_t length =
-        ::readlink(("/proc/self/fd/" + QByteArray::number(handle)).constData(), resolved, sizeof resolved - 1);
-    if (length > 0 && resolved[0] == '/' && length < PATH_MAX)
-        return QFile::decodeName(QByteArray(resolved, int(length)));
-#else
-    Q_UNUSED(handle)
-#endif
-    return {};
-}
-
 // The path of the open file of device and inode, opened at openedPath, through no symbolic link;
 // empty with errno set where it cannot be told.
 // namedDirectly: the save found openedPath to be the file itself under its lock just before.
@@ -195,7 +179,7 @@ QString pathThroughNoLink(const QString &openedPath, int fileHandle, quint64 dev
                 return path;
         }
     }
-    QString path = nameOfOpenFile(fileHandle);
+    QString path = SaveJournal::nameOfOpenFile(fileHandle);
     if (path.isEmpty()) {
         char *real = ::realpath(QFile::encodeName(openedPath).constData(), nullptr);
         if (!real) {
@@ -249,6 +233,20 @@ int SaveJournal::describe(const QString &targetPath, EditStream &edits, int file
     Q_UNUSED(flushed)
     return ENOSYS;
 #endif
+}
+
+QString SaveJournal::nameOfOpenFile(int handle)
+{
+#ifdef Q_OS_LINUX
+    char resolved[PATH_MAX + 1];
+    const ssize_t length =
+        ::readlink(("/proc/self/fd/" + QByteArray::number(handle)).constData(), resolved, sizeof resolved - 1);
+    if (length > 0 && resolved[0] == '/' && length < PATH_MAX)
+        return QFile::decodeName(QByteArray(resolved, int(length)));
+#else
+    Q_UNUSED(handle)
+#endif
+    return {};
 }
 
 bool SaveJournal::names(int fileHandle) const

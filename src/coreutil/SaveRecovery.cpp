@@ -590,17 +590,6 @@ bool stayingKeyOf(int fileHandle, FileKey *key)
     *key = FileKey(quint64(status.st_dev), quint64(status.st_ino));
     return true;
 }
-
-// The path the open file was opened at (through no symbolic link), or empty where it cannot be told.
-QString openedPath(int fileHandle)
-{
-    char resolved[PATH_MAX + 1];
-    const ssize_t length =
-        ::readlink(("/proc/self/fd/" + QByteArray::number(fileHandle)).constData(), resolved, sizeof resolved - 1);
-    if (length <= 0 || resolved[0] != '/' || length >= PATH_MAX)
-        return {};
-    return QFile::decodeName(QByteArray(resolved, int(length)));
-}
 #endif
 
 } // namespace
@@ -619,7 +608,7 @@ QStringList SaveRecovery::finishStayingOf(int fileHandle, bool *settled)
     if (!stayingKeyOf(fileHandle, &key))
         return {};
     // A file whose path cannot be told is left to the journals' own paths.
-    const QString path = openedPath(fileHandle);
+    const QString path = SaveJournal::nameOfOpenFile(fileHandle);
     if (path.isEmpty())
         return {};
     const QStringList journals = StayingByFile::instance().toTry(key, path);

@@ -218,13 +218,11 @@ void IdFingerprinter::collect(QProcess *process, IdAudioFile *file)
         details = UiString(0x3d758bfa_msg).arg(timeLimitSeconds).toString(true);
     else if (run.fault == RunFault::TooMuchOutput)
         details = UiString(0x2929e3d8_msg).toString(true);
-    // A program that never started has no exit code of this run. The program fails the same way
-    // on a file too short (or too quiet) to fingerprint as on a damaged one; only its message
-    // tells them apart.
-    else if (run.error != QProcess::FailedToStart && process->exitCode() != 0
-             && run.errorOutput.contains(emptyFingerprintMessage))
+    // The program fails the same way on a file too short (or too quiet) to fingerprint as on a
+    // damaged one; only its message tells them apart.
+    else if (process->exitCode() != 0 && run.errorOutput.contains(emptyFingerprintMessage))
         details = UiString(0x1f5a4d4e_msg).toString(true);
-    else if (run.error != QProcess::FailedToStart && process->exitCode() != 0)
+    else if (process->exitCode() != 0)
         details = UiString(0xfabdf753_msg).arg(process->exitCode()).toString(true);
     else
         details = SystemErrorText::fromText(process->errorString());

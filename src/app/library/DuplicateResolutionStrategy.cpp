@@ -17,3 +17,10 @@ UiString toUiString(DuplicateResolutionStrategy strategy)
     }
     return UiString();
 }
+
+bool duplicatesLeave(DuplicateResolutionStrategy strategy)
+{
+    return strategy == DuplicateResolutionStrategy::MoveToDuplicateFolder
+           || strategy == DuplicateResolutionStrategy::OrganizeInDuplicateFolder
+           || strategy == DuplicateResolutionStrategy::Delete;
+}

@@ -14,3 +14,5 @@ enum class DuplicateResolutionStrategy : qint32 {
 
 // The sentence that describes the strategy; empty for a value outside the enumeration.
 UiString toUiString(DuplicateResolutionStrategy strategy);
+// Whether the files that do not stay give up their place (are set aside or deleted).
+bool duplicatesLeave(DuplicateResolutionStrategy strategy);

@@ -345,11 +345,7 @@ FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(AddRunState &run, co
 {
     const QString path = fsLibraryPathOf(file);
     const int strategy = duplicateResolutionStrategy();
-    QList<const AudioFile *> libraryDuplicates;
-    for (const AudioFile *other : run.data->duplicateFilesOf(file)) {
-        if (!run.data->newAudioFilePaths().contains(other))
-            libraryDuplicates.append(other);
-    }
+    const QList<const AudioFile *> libraryDuplicates = run.data->libraryDuplicatesOf(file);
     if (!libraryDuplicates.isEmpty() && strategy == int(DuplicateResolutionStrategy::LeaveInPlace)) {
         Logger::info(0x8fdd2f00_msg, {fsLibraryNative(fsLibraryPathOf(libraryDuplicates.first()))});
         return AddOutcome::LeftInPlace;
@@ -362,9 +358,7 @@ FsMusicLibrary::AddOutcome FsMusicLibrary::addPlannedFile_E(AddRunState &run, co
     const AudioFile *occupant = inPlace ? nullptr : run.bySource.value(plannedKey);
     if (!inPlace && !occupant && FileSystem::exists(plannedPath)) {
         // Library duplicates that give up their place: one of them may sit at the destination itself.
-        const bool duplicatesLeave = strategy >= int(DuplicateResolutionStrategy::MoveToDuplicateFolder)
-                                     && strategy <= int(DuplicateResolutionStrategy::Delete);
-        const bool freed = duplicatesLeave && std::any_of(libraryDuplicates.cbegin(), libraryDuplicates.cend(),
+        const bool freed = duplicatesLeave(DuplicateResolutionStrategy(strategy)) && std::any_of(libraryDuplicates.cbegin(), libraryDuplicates.cend(),
                                                           [&plannedKey](const AudioFile *other) {
                                                               return MusicLibraryProcessingData::fileKey(
                                                                          fsLibraryPathOf(other))

@@ -367,6 +367,16 @@ bool MusicLibraryProcessingData::isDuplicateAudioFilePath(const QString &path) c
     return false;
 }
 
+QList<const AudioFile *> MusicLibraryProcessingData::libraryDuplicatesOf(const AudioFile *file) const
+{
+    QList<const AudioFile *> others;
+    for (const AudioFile *other : duplicateFilesOf(file)) {
+        if (!_newAudioFilePaths.contains(other))
+            others.append(other);
+    }
+    return others;
+}
+
 QList<const AudioFile *> MusicLibraryProcessingData::duplicateFilesOf(const AudioFile *file) const
 {
     for (const DuplicateGroup *group : _duplicateGroups) {

@@ -49,6 +49,8 @@ public:
     bool isDuplicateAudioFilePath(const QString &path) const;
     // The other files of the first duplicate set that holds the file.
     QList<const AudioFile *> duplicateFilesOf(const AudioFile *file) const;
+    // Those of them that are already in the library: no file of the plan.
+    QList<const AudioFile *> libraryDuplicatesOf(const AudioFile *file) const;
 
     // What tells two paths apart as files (AudioFileDealer::fileKey): the canonical path of an
     // existing file, so that links leading to it name the same file; the cleaned absolute path of

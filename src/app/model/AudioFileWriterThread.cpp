@@ -33,13 +33,6 @@ QList<const AudioFile *> AudioFileWriterThread::savedAudioFiles() const
     return _savedAudioFiles;
 }
 
-QList<const AudioFile *> AudioFileWriterThread::lockedAudioFiles() const
-{
-    if (isRunning())
-        return {};
-    return _lockedAudioFiles;
-}
-
 void AudioFileWriterThread::saveAudioFile(const AudioFile *file, LeftoverLookBatch *leftoverLooks,
                                           QList<const AudioFile *> *locked)
 {

@@ -13,10 +13,10 @@ class QWidget;
 // Saves the tags of audio files in place, in the order given, on a worker thread, with the tagging
 // options of the settings. A file that fails is logged and left out of the saved list. A file that
 // another program (or a save) holds locked is tried again after the others, all such files within
-// one wait (FileCommit::LockWait); those still locked then are named by lockedAudioFiles. On a
-// cancel it stops after the file in hand (a wait for a lock ends at once), so that no file is left
-// half-written. The files stay owned by
-// the store; the GUI thread leaves them alone until every writer has ended (executeWriters).
+// one wait (FileCommit::LockWait); executeWriters hands out those still locked then. On a cancel it
+// stops after the file in hand (a wait for a lock ends at once), so that no file is left
+// half-written. The files stay owned by the store; the GUI thread leaves them alone until every
+// writer has ended (executeWriters).
 class AudioFileWriterThread : public ProgressThread
 {
     Q_OBJECT
@@ -28,8 +28,6 @@ public:
     const QList<const AudioFile *> &audioFiles() const { return _audioFiles; }
     // The files saved, in order; empty while the thread runs.
     QList<const AudioFile *> savedAudioFiles() const;
-    // The files left unsaved because they stayed locked through the wait; empty while the thread runs.
-    QList<const AudioFile *> lockedAudioFiles() const;
 
     // Runs the writers under one progress dialog with the text, then, also after a cancel, waits
     // (with the wait cursor) until every writer has ended after the file in hand, so that nothing

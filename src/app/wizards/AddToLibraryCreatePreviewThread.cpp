@@ -62,8 +62,8 @@ public:
                 if (losingDuplicateLeaves())
                     _gone.insert(sourceKey(file));
             } else if (placed(file)) {
-                if (duplicatesLeave()) {
-                    for (const AudioFile *other : libraryDuplicatesOf(file))
+                if (duplicatesLeave(_strategy)) {
+                    for (const AudioFile *other : _plan.libraryDuplicatesOf(file))
                         _gone.insert(sourceKey(other));
                 }
                 if (_move && sourceKey(file) != MusicLibraryProcessingData::fileKey(it.value()))
@@ -93,28 +93,10 @@ private:
         return MusicLibraryProcessingData::fileKey(file->stream()->name());
     }
 
-    bool duplicatesLeave() const
-    {
-        return _strategy == DuplicateResolutionStrategy::MoveToDuplicateFolder
-               || _strategy == DuplicateResolutionStrategy::OrganizeInDuplicateFolder
-               || _strategy == DuplicateResolutionStrategy::Delete;
-    }
-
     // A losing planned file goes to the duplicate folder or is deleted only in a run that moves:
     // a copy run puts a copy aside, or deletes nothing. One to delete waits for the file kept
     // instead, which under these strategies nothing on disk keeps from its place.
-    bool losingDuplicateLeaves() const { return _move && duplicatesLeave(); }
-
-    QList<const AudioFile *> libraryDuplicatesOf(const AudioFile *file) const
-    {
-        QList<const AudioFile *> others = _plan.duplicateFilesOf(file);
-        others.erase(std::remove_if(others.begin(), others.end(),
-                                    [this](const AudioFile *other) {
-                                        return _plan.newAudioFilePaths().contains(other);
-                                    }),
-                     others.end());
-        return others;
-    }
+    bool losingDuplicateLeaves() const { return _move && duplicatesLeave(_strategy); }
 
     // Whether the run puts the planned file, no losing duplicate, in place.
     bool placed(const AudioFile *file)
@@ -127,7 +109,7 @@ private:
         _placed.insert(file, true);
         const QString plannedPath = _plan.newAudioFilePaths().value(file);
         const QString destination = MusicLibraryProcessingData::fileKey(plannedPath);
-        const QList<const AudioFile *> libraryDuplicates = libraryDuplicatesOf(file);
+        const QList<const AudioFile *> libraryDuplicates = _plan.libraryDuplicatesOf(file);
         bool result = true;
         if (!libraryDuplicates.isEmpty() && _strategy == DuplicateResolutionStrategy::LeaveInPlace) {
             result = false;
@@ -137,15 +119,13 @@ private:
             // The file at the destination goes first; it leaves the name or is safe elsewhere, or
             // this one is refused.
             if (_plan.isDuplicateAudioFile(occupant)) {
-                result = _strategy == DuplicateResolutionStrategy::MoveToDuplicateFolder
-                         || _strategy == DuplicateResolutionStrategy::OrganizeInDuplicateFolder
-                         || (_strategy == DuplicateResolutionStrategy::Delete && _move);
+                result = duplicatesLeave(_strategy) && (_strategy != DuplicateResolutionStrategy::Delete || _move);
             } else {
                 result = placed(occupant);
             }
         } else if (FileSystem::exists(plannedPath)) {
             // Only one of the file's library duplicates, going aside, frees the name.
-            result = duplicatesLeave()
+            result = duplicatesLeave(_strategy)
                      && std::any_of(libraryDuplicates.cbegin(), libraryDuplicates.cend(),
                                     [&destination](const AudioFile *other) { return sourceKey(other) == destination; });
         }
