@@ -37,6 +37,7 @@
 #include "tagutil/tagio/Id3v2TagIo.h"
 #include "tagutil/tagio/Lyrics3TagIo.h"
 
+#include <QBuffer>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -382,6 +383,31 @@ QByteArray musePackSv7File()
     return bytes;
 }
 
+// A stream in memory that counts the reads that reach its bytes.
+class CountingStream : public IoStream
+{
+public:
+    explicit CountingStream(const QByteArray &bytes)
+    {
+        _buffer.setData(bytes);
+        _buffer.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    QIODevice *device() const override { return &_buffer; }
+    int reads() const { return _buffer.reads; }
+
+private:
+    struct Buffer : QBuffer
+    {
+        int reads = 0;
+        qint64 readData(char *data, qint64 count) override
+        {
+            ++reads;
+            return QBuffer::readData(data, count);
+        }
+    };
+    mutable Buffer _buffer;
+};
+
 } // namespace
 
 class TestFreeStreamIo : public QObject
@@ -421,6 +447,8 @@ private slots:
     void streamCutShortKeepsItsEnd();
     void blockCutShortOfEachCodec_data();
     void blockCutShortOfEachCodec();
+    void wholeStreamProvenFromItsEnd_data();
+    void wholeStreamProvenFromItsEnd();
     void registryHandsOutTheFreeStreamIo();
 };
 
@@ -1509,6 +1537,101 @@ void TestFreeStreamIo::blockCutShortOfEachCodec()
     QCOMPARE(cut.offset, qint64(offset));
     if (offset >= 0)
         QCOMPARE(cut.size, qint64(size));
+}
+
+void TestFreeStreamIo::wholeStreamProvenFromItsEnd_data()
+{
+    // A probe by its class name, a long stream (blocks of the right indices, or packets behind a seek
+    // table offset that points to the seek table and the end packet at the end), the bytes cut off
+    // its end, the block found cut short (-1: none), and the most reads the answer may take (-1: no
+    // limit, the walk through every block answers).
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("maxReads");
+    namespace Bytes = TestSupport::CodecHeaderBytes;
+    constexpr int blocks = 400;
+
+    QByteArray wavPack;
+    int lastBlock = 0;
+    for (int i = 0; i < blocks; ++i) {
+        lastBlock = wavPack.size();
+        wavPack += Bytes::wavPackBlock(blocks * 1000, quint32(i) * 1000, 1000, Bytes::wavPackFlags(2, false, false, 9),
+                                       audioBytes());
+    }
+    const int wavPackBlockSize = wavPack.size() - lastBlock;
+    const QString wavPackCodec = QStringLiteral("WavPackCodecIo");
+    QTest::newRow("WavPack, whole") << wavPackCodec << wavPack << 0 << -1 << 4;
+    QTest::newRow("WavPack, the last block cut short") << wavPackCodec << wavPack << 1 << lastBlock << -1;
+    QTest::newRow("WavPack, cut where a block begins") << wavPackCodec << wavPack << wavPackBlockSize << -1 << -1;
+    QByteArray unknownTotal = wavPack;
+    qToLittleEndian<quint32>(0xFFFFFFFF, unknownTotal.data() + 12);
+    QTest::newRow("WavPack, a total the first block does not know") << wavPackCodec << unknownTotal << 0 << -1 << -1;
+    // A frame of more than two channels ends with the block that closes it.
+    QByteArray openFrame = wavPack;
+    openFrame.chop(wavPackBlockSize);
+    openFrame += Bytes::wavPackBlock(blocks * 1000, (blocks - 1) * 1000, 1000,
+                                     Bytes::wavPackFlags(2, false, false, 9, true, false), audioBytes());
+    QTest::newRow("WavPack, the last frame left open") << wavPackCodec << openFrame << 0 << -1 << -1;
+
+    const QByteArray streamHeader =
+        "MPCK" + Bytes::musePackPacket("SH", Bytes::musePackStreamHeader(blocks * 1152, 0, 0, 2));
+    QByteArray audio;
+    for (int i = 0; i < blocks; ++i)
+        audio += Bytes::musePackPacket("AP", audioBytes());
+    const QByteArray seekTable = Bytes::musePackPacket("ST", QByteArray(4, '\x11'));
+    const QByteArray endPacket = Bytes::musePackPacket("SE", QByteArray());
+    // The seek table offset packet's own size depends on its offset's: both are found together.
+    QByteArray offsetPacket;
+    for (int size = 4; offsetPacket.size() != size;) {
+        size = offsetPacket.isEmpty() ? size : offsetPacket.size();
+        offsetPacket = Bytes::musePackPacket("SO", Bytes::musePackSize(quint64(size + audio.size())));
+    }
+    const QByteArray musePack = streamHeader + offsetPacket + audio + seekTable + endPacket;
+    const int lastAudioPacket = streamHeader.size() + offsetPacket.size() + audio.size() - 504;
+    const QString musePackCodec = QStringLiteral("MusePackCodecIo");
+    QTest::newRow("MusePack, whole") << musePackCodec << musePack << 0 << -1 << 8;
+    QTest::newRow("MusePack, the end packet's size cut off")
+        << musePackCodec << musePack << 1 << int(musePack.size()) - endPacket.size() << -1;
+    QTest::newRow("MusePack, cut in the last audio packet")
+        << musePackCodec << musePack << int(seekTable.size() + endPacket.size()) + 1 << lastAudioPacket << -1;
+    QByteArray endStatingMore = musePack;
+    endStatingMore[endStatingMore.size() - 1] = 5;
+    QTest::newRow("MusePack, an end packet stating more than stands there")
+        << musePackCodec << endStatingMore << 0 << int(musePack.size()) - endPacket.size() << -1;
+    QByteArray elsewhere = musePack;
+    elsewhere[streamHeader.size() + offsetPacket.size() - 1] = elsewhere.at(streamHeader.size() + offsetPacket.size() - 1) - 1;
+    QTest::newRow("MusePack, an offset beside the seek table") << musePackCodec << elsewhere << 0 << -1 << -1;
+
+    // Streams of the encoders, their tags taken off.
+    for (const auto &fixture : {std::make_pair("wavpack/plain.wv", wavPackCodec),
+                                std::make_pair("musepack/tagged.mpc", musePackCodec)}) {
+        QByteArray encoded = TestSupport::readFile(TestSupport::Fixtures::path(QString::fromLatin1(fixture.first)));
+        if (encoded.contains("APETAGEX"))
+            encoded.truncate(encoded.indexOf("APETAGEX"));
+        QTest::addRow("%s, whole", fixture.first) << fixture.second << encoded << 0 << -1 << 8;
+    }
+}
+
+void TestFreeStreamIo::wholeStreamProvenFromItsEnd()
+{
+    // A save that changes what stands behind the audio needs to know the stream is not cut short.
+    // Where the stream's end shows it whole, a few reads answer, however long the audio; a stream
+    // cut short, or an end that shows nothing, is walked block by block as before.
+    QFETCH(QString, codec);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, cut);
+    QFETCH(int, offset);
+    QFETCH(int, maxReads);
+    const ICodecIo *probe = StreamIoRegistry::codecIo(codec);
+    QVERIFY(probe);
+    bytes.chop(cut);
+    CountingStream stream(bytes);
+    const ICodecIo::CutBlock found = probe->cutBlock_E(&stream, bytes.size());
+    QCOMPARE(found.offset, qint64(offset));
+    if (maxReads >= 0)
+        QVERIFY2(stream.reads() <= maxReads, qPrintable(QString::number(stream.reads())));
 }
 
 void TestFreeStreamIo::containerWithId3v2InFront()

@@ -216,43 +216,115 @@ ICodecIo::CutBlock musePackSv7CutFrame_E(IoStream *stream, qint64 end)
 
 } // namespace
 
+namespace {
+
+// A packet header of stream version 8 at position, read as decoders read it: a key of two capitals,
+// then the size of the whole packet in 7-bit groups (high bit: more follow).
+struct MusePackPacketHead
+{
+    enum class Kind { Packet, SizeCutOff, NoPacket };
+    Kind kind = Kind::NoPacket;
+    QByteArray key;
+    qint64 size = 0;
+    // The bytes of the key and the size field; those before end, where the field is cut off.
+    qint64 headLength = 0;
+};
+
+MusePackPacketHead readMusePackPacketHead_E(IoStream *stream, qint64 position, qint64 end)
+{
+    using Kind = MusePackPacketHead::Kind;
+    stream->seek_E(position);
+    const QByteArray head = readCodecHead_E(stream, 12, end);
+    if (head.size() < 2 || head.at(0) < 'A' || head.at(0) > 'Z' || head.at(1) < 'A' || head.at(1) > 'Z')
+        return {};
+    qint64 size = 0;
+    int fieldLength = 0;
+    for (bool more = true; more; ++fieldLength) {
+        if (2 + fieldLength >= head.size())
+            return head.size() < 12 ? MusePackPacketHead{Kind::SizeCutOff, head.left(2), 0, head.size()}
+                                    : MusePackPacketHead();
+        if (fieldLength == 8)
+            return {};
+        const quint8 byte = quint8(head.at(2 + fieldLength));
+        size = size << 7 | (byte & 0x7F);
+        more = byte & 0x80;
+    }
+    // A size that does not even cover its key and field would never move a walk forward.
+    if (size < 2 + fieldLength)
+        return {};
+    return {Kind::Packet, head.left(2), size, 2 + fieldLength};
+}
+
+// Whether a stream of version 8 from start ends whole before end, proven from the packets that
+// encoders write for seeking: the seek table offset packet ("SO") among the header packets points
+// to the seek table ("ST"), and behind it the stream end packet ("SE") ends by end. A cut removes a
+// stream's end, and these packets stand at its end: in a stream they stand whole in, every packet
+// before them is whole too, and the walk through every packet, which costs reads all along the
+// audio, is spared. False where the packets stand otherwise: the walk decides.
+bool endsWithSeekTable_E(IoStream *stream, qint64 start, qint64 end)
+{
+    using Kind = MusePackPacketHead::Kind;
+    // The header packets lie in the first few hundred bytes; the audio packets follow them.
+    constexpr int headerPackets = 8;
+    qint64 position = start + 4;
+    MusePackPacketHead packet;
+    for (int i = 0; i < headerPackets && position < end; ++i, position += packet.size) {
+        packet = readMusePackPacketHead_E(stream, position, end);
+        if (packet.kind != Kind::Packet || packet.key == "AP" || packet.size > end - position)
+            return false;
+        if (packet.key != "SO")
+            continue;
+        // The offset from this packet's start, in the same 7-bit groups as sizes.
+        stream->seek_E(position + packet.headLength);
+        const QByteArray field = readCodecHead_E(stream, 8, position + packet.size);
+        qint64 offset = 0;
+        int length = 0;
+        for (bool more = true; more; ++length) {
+            if (length == field.size())
+                return false;
+            offset = offset << 7 | (quint8(field.at(length)) & 0x7F);
+            more = quint8(field.at(length)) & 0x80;
+        }
+        if (offset <= 0 || offset >= end - position)
+            return false;
+        const qint64 seekTable = position + offset;
+        const MusePackPacketHead table = readMusePackPacketHead_E(stream, seekTable, end);
+        if (table.kind != Kind::Packet || table.key != "ST" || table.size > end - seekTable)
+            return false;
+        const MusePackPacketHead last = readMusePackPacketHead_E(stream, seekTable + table.size, end);
+        return last.kind == Kind::Packet && last.key == "SE" && last.size <= end - seekTable - table.size;
+    }
+    return false;
+}
+
+} // namespace
+
 ICodecIo::CutBlock MusePackCodecIo::cutBlock_E(IoStream *stream, qint64 end) const
 {
     // Stream version 8: packet after packet by their sizes, as decoders read them, up to the stream
     // end packet ("SE"). A key whose size field is cut off is cut short too: bytes behind it would
     // complete the field. Bytes that make no packet header (a key of two capitals and a size field
     // that covers them) end the walk: no size of theirs reaches further.
-    qint64 position = stream->device()->pos();
+    using Kind = MusePackPacketHead::Kind;
+    const qint64 start = stream->device()->pos();
     const QByteArray magic = readCodecHead_E(stream, 4, end);
     if (magic.startsWith("MP+")) {
-        stream->seek_E(position);
+        stream->seek_E(start);
         return musePackSv7CutFrame_E(stream, end);
     }
-    if (magic != "MPCK")
+    if (magic != "MPCK" || endsWithSeekTable_E(stream, start, end))
         return {};
-    for (position += 4; position < end;) {
-        stream->seek_E(position);
-        const QByteArray head = readCodecHead_E(stream, 12, end);
-        if (head.size() < 2 || head.at(0) < 'A' || head.at(0) > 'Z' || head.at(1) < 'A' || head.at(1) > 'Z')
+    for (qint64 position = start + 4; position < end;) {
+        const MusePackPacketHead packet = readMusePackPacketHead_E(stream, position, end);
+        if (packet.kind == Kind::NoPacket)
             return {};
-        qint64 size = 0;
-        int fieldLength = 0;
-        for (bool more = true; more; ++fieldLength) {
-            if (2 + fieldLength >= head.size())
-                return head.size() < 12 ? CutBlock{position, head.size() + 1} : CutBlock();
-            if (fieldLength == 8)
-                return {};
-            const quint8 byte = quint8(head.at(2 + fieldLength));
-            size = size << 7 | (byte & 0x7F);
-            more = byte & 0x80;
-        }
-        if (size < 2 + fieldLength)
+        if (packet.kind == Kind::SizeCutOff)
+            return {position, packet.headLength + 1};
+        if (packet.size > end - position)
+            return {position, packet.size};
+        if (packet.key == "SE")
             return {};
-        if (size > end - position)
-            return {position, size};
-        if (head.startsWith("SE"))
-            return {};
-        position += size;
+        position += packet.size;
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -69,6 +70,44 @@ WavPackSubBlockValues readWavPackSubBlocks_E(IoStream *stream, qint64 blockEnd)
         position = dataStart + paddedSize;
     }
     return values;
+}
+
+// Whether the audio from start to end ends with the last block of its stream, found from the end
+// as seeking decoders find blocks: the last "wvpk" before end heads a block that ends at end, is the
+// last block of its frame, and whose samples end where the first block says the stream ends. Such a
+// stream was not cut short (a cut removes its end), and the walk through every block, which costs a
+// read a block, is spared. False where anything else stands there (a cut stream, a total the first
+// block does not know, blocks larger than the reach, samples beyond 32 bits): the walk decides.
+bool endsWithLastBlock_E(IoStream *stream, qint64 start, qint64 end)
+{
+    stream->seek_E(start);
+    const QByteArray first = readCodecHead_E(stream, wavPackHeaderSize, end);
+    if (first.size() < wavPackHeaderSize || !first.startsWith("wvpk") || first.at(10) != 0 || first.at(11) != 0
+        || wavPackUInt32(first, 16) != 0)
+        return false;
+    const quint32 total = wavPackUInt32(first, 12);
+    if (total == wavPackUnknownTotal)
+        return false;
+    // Steps back from the end, each reading a window and the start of a header across its edge.
+    constexpr qint64 window = 65536;
+    constexpr qint64 reach = 1024 * 1024;
+    for (qint64 windowEnd = end; windowEnd > start && end - windowEnd < reach;) {
+        const qint64 from = std::max(start, windowEnd - window);
+        stream->seek_E(from);
+        const QByteArray bytes = stream->read_E(std::min(end, windowEnd + wavPackHeaderSize - 1) - from);
+        const int at = bytes.lastIndexOf("wvpk", bytes.size() - wavPackHeaderSize);
+        if (at < 0) {
+            windowEnd = from;
+            continue;
+        }
+        const QByteArray head = bytes.mid(at, wavPackHeaderSize);
+        const int version = qFromLittleEndian<quint16>(head.constData() + 8);
+        const quint32 flags = wavPackUInt32(head, 24);
+        return from + at + 8 + qint64(wavPackUInt32(head, 4)) == end && version >= 0x402 && version <= 0x410
+               && head.at(10) == 0 && (flags & wavPackFinalBlockFlag)
+               && qint64(wavPackUInt32(head, 16)) + wavPackUInt32(head, 20) == qint64(total);
+    }
+    return false;
 }
 
 } // namespace
@@ -179,11 +218,14 @@ bool WavPackCodecIo::startsAudioInsideTag_E(IoStream *stream, qint64, qint64 end
 
 ICodecIo::CutBlock WavPackCodecIo::cutBlock_E(IoStream *stream, qint64 end) const
 {
+    const qint64 start = stream->device()->pos();
+    if (endsWithLastBlock_E(stream, start, end))
+        return {};
     // Block after block by their sizes, as decoders read them. "wvpk" whose size field is cut off
     // is cut short too: bytes behind it would complete the field. Bytes that begin no block (junk)
     // end the walk: no size of theirs reaches further; nor does a size too small for the header,
     // or a stream version of none that exist, where the bytes show it.
-    for (qint64 position = stream->device()->pos(); position < end;) {
+    for (qint64 position = start; position < end;) {
         stream->seek_E(position);
         const QByteArray head = readCodecHead_E(stream, 10, end);
         if (!head.startsWith("wvpk"))
