@@ -88,10 +88,14 @@ bool endsWithLastBlock_E(IoStream *stream, qint64 start, qint64 end)
     const quint32 total = wavPackUInt32(first, 12);
     if (total == wavPackUnknownTotal)
         return false;
-    // Steps back from the end, each reading a window and the start of a header across its edge.
-    constexpr qint64 window = 65536;
+    // Steps back from the end, each reading a window and the start of a header across its edge. The
+    // windows grow: most blocks are a few KiB, and what a read copies costs as the walk's reads do.
+    constexpr qint64 firstWindow = 16384;
+    constexpr qint64 largestWindow = 65536;
     constexpr qint64 reach = 1024 * 1024;
-    for (qint64 windowEnd = end; windowEnd > start && end - windowEnd < reach;) {
+    qint64 window = firstWindow;
+    for (qint64 windowEnd = end; windowEnd > start && end - windowEnd < reach;
+         window = std::min(largestWindow, 2 * window)) {
         const qint64 from = std::max(start, windowEnd - window);
         stream->seek_E(from);
         const QByteArray bytes = stream->read_E(std::min(end, windowEnd + wavPackHeaderSize - 1) - from);
