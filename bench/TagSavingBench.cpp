@@ -35,11 +35,13 @@
 // large files, e.g. from quavero-savekill make). Such a save goes into a new file beside the old
 // one; a third pass saves copies that have a second hard link, which keeps them on the in-place
 // path that every growing save took before. Prints that pass too, the ratio beside / in place, and
-// the peak memory of one save above the memory before it (the most of any file). A last pass does
-// the file system's own work of an atomic save beside, alone, on the same fresh copies: a new file
-// beside each takes its room and gets the old bytes (within the kernel where it can, each step sent
-// on to the disk at once, as ours are), is flushed and renamed over the old one, and the folder is
-// flushed; the old file is let go of on a thread of its own, as ours is. Every run prints the ratio
+// the peak memory of one save above the memory before it (the most of any file), measured in a
+// first round of saves beside whose time is not counted. A last pass does the file system's own
+// work of an atomic save beside, alone, on the same fresh copies: a new file beside each takes the
+// room of the file our save made of it and gets the old bytes (within the kernel where it can, each
+// step sent on to the disk at once, as ours are) and as many bytes from memory as the tag grew by,
+// is flushed and renamed over the old one, and the folder is flushed; the old file is let go of on
+// a thread of its own, as ours is. Every run prints the ratio
 // of our saves beside to that reference, in all and per file suffix, with the peak memory of each
 // suffix's saves beside (in a folder of several files, the first save takes the heap memory that
 // the later ones find again: measure a suffix's memory in a folder of its own).
@@ -138,6 +140,13 @@ qint64 peakSaveKiB = 0;
 QMap<QString, qint64> peakSaveKiBBySuffix;
 // Whether the running saves of ours go beside (not kept in place by a second link).
 bool savingBeside = false;
+// Whether the running saves of ours measure their memory: only in a round of its own, whose time is
+// not counted (reading the process's status takes as long as a small save).
+bool measuringMemory = false;
+// With --grow, the size each file had after our save beside of the round, by its index in the
+// round: the reference writes a file of that size, as a save beside must.
+QVector<qint64> sizesSavedBeside;
+int currentFileIndex = 0;
 bool flushEachSave = false;
 bool peerReadsProperties = true;
 
@@ -179,6 +188,12 @@ bool saveWithQuavero(const QString &path, const QString &title)
             return true;
         }
         tag->setTagValues(TagItemType::Comment, {growingComment}, false);
+        if (!measuringMemory) {
+            file.saveTag_E(AudioTagType::All, currentLeftoverLooks);
+            if (savingBeside && currentFileIndex < sizesSavedBeside.size())
+                sizesSavedBeside[currentFileIndex] = QFileInfo(path).size();
+            return true;
+        }
         benchResetPeakMemory();
         const qint64 before = benchResidentMemoryKiB();
         file.saveTag_E(AudioTagType::All, currentLeftoverLooks);
@@ -240,7 +255,8 @@ bool writeWhole(int descriptor, const char *data, qint64 size)
 // The file system's own work of an atomic save beside, and nothing else: a new file beside the old
 // one takes its whole room and gets the old file's bytes (in steps of the size our saves use, each
 // sent on to the disk at once), is flushed and renamed over the old one, and then the folder is
-// flushed.
+// flushed. With --grow the new file has the size our save gave it: the bytes the tag grew by are
+// written from memory behind the old ones, as a save writes its new tag.
 bool saveBesideByCopy(const QString &path, const QString &)
 {
 #ifdef Q_OS_UNIX
@@ -256,8 +272,9 @@ bool saveBesideByCopy(const QString &path, const QString &)
     bool ok = copy >= 0;
     // Its whole room first, as our saves take it.
     struct stat status {};
-    ok = ok && ::fstat(old, &status) == 0
-         && (status.st_size == 0 || ::posix_fallocate(copy, 0, status.st_size) == 0);
+    ok = ok && ::fstat(old, &status) == 0;
+    const qint64 newSize = std::max<qint64>(status.st_size, sizesSavedBeside.value(currentFileIndex));
+    ok = ok && (newSize == 0 || ::posix_fallocate(copy, 0, newSize) == 0);
     // The kernel copies within the file system where it can (as our saves do), through the
     // buffer where it cannot.
     bool inKernel = true;
@@ -289,6 +306,16 @@ bool saveBesideByCopy(const QString &path, const QString &)
         if (ok)
             ::sync_file_range(copy, at, read, SYNC_FILE_RANGE_WRITE);
 #endif
+    }
+    for (qint64 at = status.st_size; ok && at < newSize;) {
+        const qint64 count = std::min<qint64>(newSize - at, stepSize);
+        const ssize_t written = ::pwrite(copy, buffer.data(), size_t(count), at);
+        ok = written > 0;
+#ifdef Q_OS_LINUX
+        if (ok)
+            ::sync_file_range(copy, at, written, SYNC_FILE_RANGE_WRITE);
+#endif
+        at += written;
     }
     ok = ok && ::fsync(copy) == 0;
     if (copy >= 0)
@@ -337,6 +364,7 @@ qint64 runRound(const QStringList &paths, int round, const std::function<bool(co
     timer.start();
     qint64 last = 0;
     for (int i = 0; i < paths.size(); ++i) {
+        currentFileIndex = i;
         const bool saved = save(paths.at(i), titleOf(round, i));
         if (!(flush ? flushed(paths.at(i), saved) : saved))
             ++*failures;
@@ -410,8 +438,8 @@ int runGrowing(const QString &folder, const QStringList &paths, const QString &w
     growingComment = makeGrowingComment();
     printf("%d files in %s, %d rounds, every save grows the tag; ours that move the audio flush themselves "
            "(beside: the file before its rename, the folder after; in place: each step), ours that grow at the "
-           "end flush nothing, %s; the file system's own atomic save beside (copy, flushes, rename) as the "
-           "reference\n",
+           "end flush nothing, %s; the file system's own atomic save beside of a file of the same new size "
+           "(copy, the bytes the tag grew by, flushes, rename) as the reference; memory in a round of its own\n",
            int(paths.size()), qPrintable(folder), repeat,
            flushEachSave ? "TagLib's flushed after each save (fsync): equal durability"
                          : "TagLib's not flushed (unequal durability: --on-disk flushes them)");
@@ -425,8 +453,16 @@ int runGrowing(const QString &folder, const QStringList &paths, const QString &w
     QMap<QString, int> counts;
     for (const QString &path : paths)
         ++counts[QFileInfo(path).suffix().toLower()];
-    for (int round = 0; round < repeat; ++round) {
+    sizesSavedBeside = QVector<qint64>(paths.size(), 0);
+    // One round of our saves beside that measures their memory (the first save takes the heap memory
+    // that the later ones find again), then the timed rounds.
+    for (int round = -1; round < repeat; ++round) {
+        measuringMemory = round < 0;
+        if (measuringMemory && !runQuavero)
+            break;
         for (int pass = Beside; pass < PassCount; ++pass) {
+            if (measuringMemory && pass != Beside)
+                continue;
             if ((pass == Peer && !runTagLib) || ((pass == Beside || pass == InPlace) && !runQuavero))
                 continue;
             // A hard-linked file cannot be renamed over without splitting its names: saved in place.
@@ -452,6 +488,8 @@ int runGrowing(const QString &folder, const QStringList &paths, const QString &w
             currentBatchCache = nullptr;
             currentLeftoverLooks = nullptr;
             failures[pass] += failed;
+            if (measuringMemory)
+                continue;
             times[pass] << elapsed / 1000.0 / paths.size();
             for (auto it = bySuffix.cbegin(); it != bySuffix.cend(); ++it)
                 suffixTimes[pass][it.key()] << it.value() / 1000.0 / counts.value(it.key());

@@ -1126,13 +1126,21 @@ namespace {
 FileCommit::Path commitChecked_E(EditStream &edits, FileStream &file);
 
 // Where the content differs from the base at the same offset (new bytes, and old ones moved): its
-// offsets and lengths.
-std::vector<std::pair<qint64, qint64>> writtenRanges(const EditStream &edits)
+// offsets and lengths, with the new bytes where the edits hold them in memory.
+std::vector<FileStream::Device::WrittenRange> writtenRanges(const EditStream &edits)
 {
-    std::vector<std::pair<qint64, qint64>> ranges;
+    using Kind = EditStream::PieceKind;
+    // Padding: zeros are zeros wherever they are written.
+    static const QByteArray zeros(65536, '\0');
+    std::vector<FileStream::Device::WrittenRange> ranges;
     for (const CommitPiece &placed : placedPieces(edits)) {
-        if (placed.piece.kind != EditStream::PieceKind::Base || placed.piece.source != placed.start)
-            ranges.emplace_back(placed.start, placed.piece.length);
+        const EditStream::Piece &piece = placed.piece;
+        if (piece.kind == Kind::Base && piece.source == placed.start)
+            continue;
+        const char *bytes = piece.kind == Kind::Added                               ? edits.addedInMemory(piece.source)
+                            : piece.kind == Kind::Zero && piece.length <= zeros.size() ? zeros.constData()
+                                                                                      : nullptr;
+        ranges.push_back({placed.start, piece.length, bytes});
     }
     return ranges;
 }

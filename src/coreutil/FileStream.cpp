@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -515,7 +516,31 @@ void FileStream::Device::takeReadAsKnown()
 #endif
 }
 
-void FileStream::Device::takeSavedAsKnown(const std::vector<std::pair<qint64, qint64>> &written, bool offsetsKept)
+namespace {
+
+// The bytes from offset to offset + count where written ranges with their bytes in memory hold them
+// all, one after the other; false where one of them is missing.
+bool bytesHeld(const std::vector<FileStream::Device::WrittenRange> &written, qint64 offset, qint64 count,
+               QByteArray *bytes)
+{
+    bytes->resize(int(count));
+    for (qint64 done = 0; done < count;) {
+        const auto holding = std::find_if(written.begin(), written.end(), [at = offset + done](const auto &range) {
+            return range.bytes && range.offset <= at && at < range.offset + range.count;
+        });
+        if (holding == written.end())
+            return false;
+        const qint64 from = offset + done - holding->offset;
+        const qint64 part = std::min(count - done, holding->count - from);
+        memcpy(bytes->data() + done, holding->bytes + from, size_t(part));
+        done += part;
+    }
+    return true;
+}
+
+} // namespace
+
+void FileStream::Device::takeSavedAsKnown(const std::vector<WrittenRange> &written, bool offsetsKept)
 {
 #ifdef Q_OS_UNIX
     // What the check before this save found of the file's name and birth: a save beside put another
@@ -526,26 +551,26 @@ void FileStream::Device::takeSavedAsKnown(const std::vector<std::pair<qint64, qi
     if (!before.valid || !_positional)
         return;
     KnownFile after;
-    // The ranges whose bytes are read again.
-    std::vector<std::pair<qint64, qint64>> ranges;
+    // The ranges whose bytes are summed: from memory where the save held them, read again otherwise.
+    std::vector<WrittenRange> ranges;
     if (offsetsKept) {
         // In place, every old byte at its offset: the kept blocks hold what the save wrote (its
         // writes went through this device), and a range known before that no write touched holds
-        // what it held. Only the rest is read again.
+        // what it held. Only the rest is summed again.
         after = {true, _identity.device, _identity.inode, size(), keptSums()};
         for (const ReadSum &sum : before.sums) {
             if (_blocks.keptBytes(sum.offset, sum.count))
                 continue;
-            const bool touched = std::any_of(written.begin(), written.end(), [&sum](const std::pair<qint64, qint64> &range) {
-                return range.first < sum.offset + sum.count && sum.offset < range.first + range.second;
+            const bool touched = std::any_of(written.begin(), written.end(), [&sum](const WrittenRange &range) {
+                return range.offset < sum.offset + sum.count && sum.offset < range.offset + range.count;
             });
             if (touched)
-                ranges.emplace_back(sum.offset, sum.count);
+                ranges.push_back({sum.offset, sum.count, nullptr});
             else if (sum.offset + sum.count <= after.size)
                 after.sums.push_back(sum);
         }
-        for (const auto &range : written) {
-            if (!_blocks.keptBytes(range.first, range.second))
+        for (const WrittenRange &range : written) {
+            if (!_blocks.keptBytes(range.offset, range.count))
                 ranges.push_back(range);
         }
     } else {
@@ -560,28 +585,35 @@ void FileStream::Device::takeSavedAsKnown(const std::vector<std::pair<qint64, qi
             _size = after.size;
             ranges = written;
             for (const ReadSum &sum : before.sums)
-                ranges.emplace_back(sum.offset, sum.count);
+                ranges.push_back({sum.offset, sum.count, nullptr});
         }
     }
-    std::sort(ranges.begin(), ranges.end());
-    ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
+    std::sort(ranges.begin(), ranges.end(), [](const WrittenRange &one, const WrittenRange &other) {
+        return std::tie(one.offset, one.count) < std::tie(other.offset, other.count);
+    });
     QByteArray buffer;
     qint64 summed = 0;
-    for (auto range : ranges) {
-        if (!after.valid)
-            break;
-        range.second = std::min(range.second, after.size - range.first);
-        if (range.second <= 0 || summed + range.second > maxSummedDirectBytes)
+    for (size_t i = 0; i < ranges.size() && after.valid; ++i) {
+        WrittenRange range = ranges.at(i);
+        if (i > 0 && range.offset == ranges.at(i - 1).offset && range.count == ranges.at(i - 1).count)
             continue;
-        summed += range.second;
-        buffer.resize(int(range.second));
-        int error = 0;
-        if (readDescriptor(handle(), range.first, buffer.data(), range.second, &error) != range.second) {
-            // Not read now: nothing is known of the file, and the next save checks what it reads.
-            after = KnownFile();
-            break;
+        range.count = std::min(range.count, after.size - range.offset);
+        if (range.count <= 0 || summed + range.count > maxSummedDirectBytes)
+            continue;
+        summed += range.count;
+        if (!range.bytes && bytesHeld(written, range.offset, range.count, &buffer))
+            range.bytes = buffer.constData();
+        if (!range.bytes) {
+            buffer.resize(int(range.count));
+            int error = 0;
+            if (readDescriptor(handle(), range.offset, buffer.data(), range.count, &error) != range.count) {
+                // Not read now: nothing is known of the file, and the next save checks what it reads.
+                after = KnownFile();
+                break;
+            }
+            range.bytes = buffer.constData();
         }
-        after.sums.push_back({range.first, range.second, sumOf(buffer.constData(), range.second)});
+        after.sums.push_back({range.offset, range.count, sumOf(range.bytes, range.count)});
     }
     QMutexLocker locker(&knownFilesMutex);
     // The other entries of the same file that knew it as this one did know what this save left;

@@ -58,13 +58,21 @@ public:
         // the bytes it read) what the file is known to be, for the saves of later opens (a load at
         // its end). Nothing while not positional.
         void takeReadAsKnown();
+        // A range a save wrote: its offset and length, and its bytes where the save held them in
+        // memory (its new bytes; null where it copied old ones).
+        struct WrittenRange
+        {
+            qint64 offset;
+            qint64 count;
+            const char *bytes;
+        };
         // After a save that changed the file under its lock: the file known is the one the handle
         // leads to now (a save beside put a new one there), with the known ranges and the written
-        // ones (offset and length), so that the next save compares with what this one left. A save
-        // that kept every old byte at its offset (offsetsKept) wrote through this device: its blocks
-        // and the known ranges it did not touch tell without a read. Nothing where no load made the
-        // file known.
-        void takeSavedAsKnown(const std::vector<std::pair<qint64, qint64>> &written, bool offsetsKept);
+        // ones, so that the next save compares with what this one left. Bytes the save held in
+        // memory are summed there, not read again. A save that kept every old byte at its offset
+        // (offsetsKept) wrote through this device: its blocks and the known ranges it did not touch
+        // tell without a read. Nothing where no load made the file known.
+        void takeSavedAsKnown(const std::vector<WrittenRange> &written, bool offsetsKept);
         // What the check under a save's lock (isAsKnown) found besides: whether the file's name is
         // the file itself (no symbolic link), and its birth time in nanoseconds (-1 where its file
         // system keeps none); false where no check of this open told.

@@ -866,6 +866,77 @@ private slots:
         QVERIFY(temporaryFiles(dir.path()).isEmpty());
     }
 
+    // The next save of the same file after a save beside compares the file with what that save
+    // left, whose new bytes it knew without reading them back: it goes ahead where nothing changed
+    // since, and is refused where another program changed the new tag meanwhile.
+    void nextSaveAfterASaveBeside_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("changedMeanwhile");
+        for (const char *suffix : {"mp3", "flac", "ogg"}) {
+            QTest::addRow("%s, nothing changed since", suffix) << QString::fromLatin1(suffix) << false;
+            QTest::addRow("%s, the new comment changed since", suffix) << QString::fromLatin1(suffix) << true;
+        }
+    }
+
+    void nextSaveAfterASaveBeside()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(bool, changedMeanwhile);
+        QTemporaryDir dir;
+        const QString file = copyOfBigFile(suffix, dir);
+        QVERIFY(!file.isEmpty());
+        AudioFile audio(new FileStream(file));
+        AudioTaggingOptions options;
+        options.updateTaggingDate = false;
+        audio.setTaggingOptions(options);
+        audio.readTag_E(AudioTagType::All, true);
+        AudioTag *tag = audio.tag(AudioTagType::All);
+        if (!tag) {
+            tag = new AudioTag;
+            audio.setTag(tag, AudioTagType::All);
+        }
+        const QString comment = growingComment().trimmed();
+        tag->setTagValues(TagItemType::Comment, {comment}, false);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+        audio.saveTag_E(AudioTagType::All);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
+        QVERIFY2(after.st_ino != before.st_ino, "the save went into the file, not beside it");
+
+        if (changedMeanwhile) {
+            // Another program edits a word of the comment in place, as taggers do, without a lock.
+            const QByteArray bytes = readFile(file);
+            const QString word = QStringLiteral("Line 850 of");
+            qint64 at = bytes.indexOf(word.toUtf8());
+            if (at < 0) {
+                QByteArray utf16(reinterpret_cast<const char *>(word.utf16()), word.size() * 2);
+                at = bytes.indexOf(utf16);
+            }
+            QVERIFY(at >= 0);
+            QFile other(file);
+            QVERIFY(other.open(QIODevice::ReadWrite));
+            QVERIFY(other.seek(at));
+            QCOMPARE(other.write("M"), qint64(1));
+        }
+        const QByteArray meanwhile = readFile(file);
+        tag->setTagValue(TagItemType::Title, QStringLiteral("Second save"), 0);
+        BufferedLogger logger;
+        const std::optional<Exception> thrown = thrownBy([&] { audio.saveTag_E(AudioTagType::All); });
+        if (changedMeanwhile) {
+            QVERIFY(thrown.has_value());
+            QVERIFY2(logger.containsId(0xd6f61398_msg), qPrintable(thrown->message()));
+            QVERIFY(readFile(file) == meanwhile);
+            return;
+        }
+        QVERIFY2(!thrown.has_value(), thrown ? qPrintable(thrown->message()) : "");
+        AudioFile reloaded(new FileStream(file));
+        reloaded.readTag_E(AudioTagType::All, true);
+        QCOMPARE(reloaded.tag(AudioTagType::All)->tagString(TagItemType::Title, 0), QStringLiteral("Second save"));
+        QCOMPARE(commentOf(file), comment);
+    }
+
     // Saves beside one after the other on a disk with room for two copies of the file, not three:
     // each needs the blocks of the file that the save before it replaced, which are let go of
     // after that save returned.
