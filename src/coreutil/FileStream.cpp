@@ -557,14 +557,26 @@ void FileStream::Device::takeSavedAsKnown(const std::vector<WrittenRange> &writt
         // In place, every old byte at its offset: the kept blocks hold what the save wrote (its
         // writes went through this device), and a range known before that no write touched holds
         // what it held. Only the rest is summed again.
-        after = {true, _identity.device, _identity.inode, size(), keptSums()};
+        after = {true, _identity.device, _identity.inode, size(), {}};
+        const auto touches = [&written](qint64 offset, qint64 count) {
+            return std::any_of(written.begin(), written.end(), [offset, count](const WrittenRange &range) {
+                return range.offset < offset + count && offset < range.offset + range.count;
+            });
+        };
+        // A kept run that no write touched holds what it held when its sum became known.
+        for (const auto &run : _blocks.keptRanges()) {
+            const auto same = std::find_if(before.sums.begin(), before.sums.end(), [&run](const ReadSum &sum) {
+                return sum.offset == run.first && sum.count == run.second;
+            });
+            after.sums.push_back(same != before.sums.end() && !touches(run.first, run.second)
+                                     ? *same
+                                     : ReadSum{run.first, run.second,
+                                               sumOf(_blocks.keptBytes(run.first, run.second), run.second)});
+        }
         for (const ReadSum &sum : before.sums) {
             if (_blocks.keptBytes(sum.offset, sum.count))
                 continue;
-            const bool touched = std::any_of(written.begin(), written.end(), [&sum](const WrittenRange &range) {
-                return range.offset < sum.offset + sum.count && sum.offset < range.offset + range.count;
-            });
-            if (touched)
+            if (touches(sum.offset, sum.count))
                 ranges.push_back({sum.offset, sum.count, nullptr});
             else if (sum.offset + sum.count <= after.size)
                 after.sums.push_back(sum);

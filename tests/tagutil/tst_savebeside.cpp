@@ -866,26 +866,39 @@ private slots:
         QVERIFY(temporaryFiles(dir.path()).isEmpty());
     }
 
-    // The next save of the same file after a save beside compares the file with what that save
-    // left, whose new bytes it knew without reading them back: it goes ahead where nothing changed
-    // since, and is refused where another program changed the new tag meanwhile.
-    void nextSaveAfterASaveBeside_data()
+    // The next save of the same file compares the file with what the save before left, whose new
+    // bytes and untouched blocks it knew without reading them back: it goes ahead where nothing
+    // changed since, and is refused where another program changed the new tag meanwhile. The save
+    // before went beside (a tag grown past its room) or in place (a title that fits).
+    void nextSaveComparesWithTheSaveBefore_data()
     {
         QTest::addColumn<QString>("suffix");
+        QTest::addColumn<bool>("beside");
         QTest::addColumn<bool>("changedMeanwhile");
         for (const char *suffix : {"mp3", "flac", "ogg"}) {
-            QTest::addRow("%s, nothing changed since", suffix) << QString::fromLatin1(suffix) << false;
-            QTest::addRow("%s, the new comment changed since", suffix) << QString::fromLatin1(suffix) << true;
+            for (const bool beside : {true, false}) {
+                const char *path = beside ? "beside" : "in place";
+                QTest::addRow("%s, %s, nothing changed since", suffix, path)
+                    << QString::fromLatin1(suffix) << beside << false;
+                QTest::addRow("%s, %s, the new tag changed since", suffix, path)
+                    << QString::fromLatin1(suffix) << beside << true;
+            }
         }
     }
 
-    void nextSaveAfterASaveBeside()
+    void nextSaveComparesWithTheSaveBefore()
     {
         QFETCH(QString, suffix);
+        QFETCH(bool, beside);
         QFETCH(bool, changedMeanwhile);
         QTemporaryDir dir;
         const QString file = copyOfBigFile(suffix, dir);
         QVERIFY(!file.isEmpty());
+        // A save in place needs the room that first saves give the tag.
+        if (!beside) {
+            saveTitle(file, QStringLiteral("A title"));
+            saveTitle(file, QStringLiteral("Room for a longer title"));
+        }
         AudioFile audio(new FileStream(file));
         AudioTaggingOptions options;
         options.updateTaggingDate = false;
@@ -897,23 +910,23 @@ private slots:
             audio.setTag(tag, AudioTagType::All);
         }
         const QString comment = growingComment().trimmed();
-        tag->setTagValues(TagItemType::Comment, {comment}, false);
+        if (beside)
+            tag->setTagValues(TagItemType::Comment, {comment}, false);
+        tag->setTagValue(TagItemType::Title, QStringLiteral("First save"), 0);
         struct stat before {};
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
         audio.saveTag_E(AudioTagType::All);
         struct stat after {};
         QCOMPARE(::stat(QFile::encodeName(file).constData(), &after), 0);
-        QVERIFY2(after.st_ino != before.st_ino, "the save went into the file, not beside it");
+        QCOMPARE(after.st_ino != before.st_ino, beside);
 
         if (changedMeanwhile) {
-            // Another program edits a word of the comment in place, as taggers do, without a lock.
+            // Another program edits a word of the tag in place, as taggers do, without a lock.
             const QByteArray bytes = readFile(file);
-            const QString word = QStringLiteral("Line 850 of");
+            const QString word = beside ? QStringLiteral("Line 850 of") : QStringLiteral("First save");
             qint64 at = bytes.indexOf(word.toUtf8());
-            if (at < 0) {
-                QByteArray utf16(reinterpret_cast<const char *>(word.utf16()), word.size() * 2);
-                at = bytes.indexOf(utf16);
-            }
+            if (at < 0)
+                at = bytes.indexOf(QByteArray(reinterpret_cast<const char *>(word.utf16()), word.size() * 2));
             QVERIFY(at >= 0);
             QFile other(file);
             QVERIFY(other.open(QIODevice::ReadWrite));
@@ -934,7 +947,8 @@ private slots:
         AudioFile reloaded(new FileStream(file));
         reloaded.readTag_E(AudioTagType::All, true);
         QCOMPARE(reloaded.tag(AudioTagType::All)->tagString(TagItemType::Title, 0), QStringLiteral("Second save"));
-        QCOMPARE(commentOf(file), comment);
+        if (beside)
+            QCOMPARE(commentOf(file), comment);
     }
 
     // Saves beside one after the other on a disk with room for two copies of the file, not three:
