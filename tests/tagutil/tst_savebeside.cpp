@@ -131,10 +131,9 @@ QString growingComment()
     return text;
 }
 
-// Reads the file, lets edit change its tag and saves it.
-void saveEdited(const QString &path, const std::function<void(AudioTag *)> &edit)
+// Reads the file for an edit that leaves the tagging date alone: its tag, a new one where it has none.
+AudioTag *readForEdit(AudioFile &audio)
 {
-    AudioFile audio(new FileStream(path));
     AudioTaggingOptions options;
     options.updateTaggingDate = false;
     audio.setTaggingOptions(options);
@@ -144,7 +143,14 @@ void saveEdited(const QString &path, const std::function<void(AudioTag *)> &edit
         tag = new AudioTag;
         audio.setTag(tag, AudioTagType::All);
     }
-    edit(tag);
+    return tag;
+}
+
+// Reads the file, lets edit change its tag and saves it.
+void saveEdited(const QString &path, const std::function<void(AudioTag *)> &edit)
+{
+    AudioFile audio(new FileStream(path));
+    edit(readForEdit(audio));
     audio.saveTag_E(AudioTagType::All);
 }
 
@@ -900,15 +906,7 @@ private slots:
             saveTitle(file, QStringLiteral("Room for a longer title"));
         }
         AudioFile audio(new FileStream(file));
-        AudioTaggingOptions options;
-        options.updateTaggingDate = false;
-        audio.setTaggingOptions(options);
-        audio.readTag_E(AudioTagType::All, true);
-        AudioTag *tag = audio.tag(AudioTagType::All);
-        if (!tag) {
-            tag = new AudioTag;
-            audio.setTag(tag, AudioTagType::All);
-        }
+        AudioTag *tag = readForEdit(audio);
         const QString comment = growingComment().trimmed();
         if (beside)
             tag->setTagValues(TagItemType::Comment, {comment}, false);
