@@ -9,7 +9,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -72,6 +74,30 @@ WavPackSubBlockValues readWavPackSubBlocks_E(IoStream *stream, qint64 blockEnd)
     return values;
 }
 
+// The offset of the last "wvpk" that begins at or before from, -1 where none does. Qt's search
+// hashes every byte it passes: this one lets the C library find each 'w' (at memory speed).
+int lastWavPackMagic(const QByteArray &bytes, int from)
+{
+    const char *data = bytes.constData();
+    for (int end = std::min(from + 1, bytes.size()); end > 0;) {
+#ifdef __GLIBC__
+        const void *found = memrchr(data, 'w', size_t(end));
+        if (!found)
+            return -1;
+        const int at = int(static_cast<const char *>(found) - data);
+#else
+        const std::string_view::size_type position = std::string_view(data, size_t(end)).rfind('w');
+        if (position == std::string_view::npos)
+            return -1;
+        const int at = int(position);
+#endif
+        if (at + 4 <= bytes.size() && memcmp(data + at, "wvpk", 4) == 0)
+            return at;
+        end = at;
+    }
+    return -1;
+}
+
 // Whether the audio from start to end ends with the last block of its stream, found from the end
 // as seeking decoders find blocks: the last "wvpk" before end heads a block that ends at end, is the
 // last block of its frame, and whose samples end where the first block says the stream ends. Such a
@@ -99,7 +125,7 @@ bool endsWithLastBlock_E(IoStream *stream, qint64 start, qint64 end)
         const qint64 from = std::max(start, windowEnd - window);
         stream->seek_E(from);
         const QByteArray bytes = stream->read_E(std::min(end, windowEnd + wavPackHeaderSize - 1) - from);
-        const int at = bytes.lastIndexOf("wvpk", bytes.size() - wavPackHeaderSize);
+        const int at = lastWavPackMagic(bytes, bytes.size() - wavPackHeaderSize);
         if (at < 0) {
             windowEnd = from;
             continue;
