@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -72,6 +73,27 @@ WavPackSubBlockValues readWavPackSubBlocks_E(IoStream *stream, qint64 blockEnd)
     return values;
 }
 
+// Where the last "wvpk" in bytes begins at or before from (-1: none), as QByteArray::lastIndexOf
+// finds it. memrchr runs to each candidate's first byte at memory speed, where lastIndexOf hashes
+// every byte it passes: over the few KiB of the last block that cost more than reading them.
+int lastMagicAt(const QByteArray &bytes, int from)
+{
+    constexpr int magicSize = 4;
+    const char *data = bytes.constData();
+    const int last = bytes.size() - magicSize;
+    if (from < 0 || from > last)
+        from = last;
+    for (size_t count = size_t(from + 1); from >= 0 && count > 0;) {
+        const auto *hit = static_cast<const char *>(memrchr(data, 'w', count));
+        if (!hit)
+            return -1;
+        count = size_t(hit - data);
+        if (std::memcmp(hit, "wvpk", magicSize) == 0)
+            return int(count);
+    }
+    return -1;
+}
+
 // Whether the audio from start to end ends with the last block of its stream, found from the end
 // as seeking decoders find blocks: the last "wvpk" before end heads a block that ends at end, is the
 // last block of its frame, and whose samples end where the first block says the stream ends. Such a
@@ -99,7 +121,7 @@ bool endsWithLastBlock_E(IoStream *stream, qint64 start, qint64 end)
         const qint64 from = std::max(start, windowEnd - window);
         stream->seek_E(from);
         const QByteArray bytes = stream->read_E(std::min(end, windowEnd + wavPackHeaderSize - 1) - from);
-        const int at = bytes.lastIndexOf("wvpk", bytes.size() - wavPackHeaderSize);
+        const int at = lastMagicAt(bytes, bytes.size() - wavPackHeaderSize);
         if (at < 0) {
             windowEnd = from;
             continue;
