@@ -29,6 +29,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -234,6 +235,15 @@ QByteArray bytesAt_E(IoStream *stream, const TagInfo &info, qint64 offset, qint6
 // last frame's content (a cover), where a loop over all magics cost more than the rest of the check.
 bool mayStartAudio(const char *bytes, qint64 count)
 {
+    // Most bytes are none of the first bytes: one look-up passes them.
+    static constexpr auto firstBytes = [] {
+        std::array<bool, 256> table{};
+        for (const quint8 byte : {quint8(0xFF), quint8('M'), quint8('O'), quint8('T'), quint8('t'), quint8('w')})
+            table[byte] = true;
+        return table;
+    }();
+    if (!firstBytes[quint8(bytes[0])])
+        return false;
     const auto is = [bytes, count](const char *magic, qint64 length) {
         return count >= length && std::memcmp(bytes, magic, size_t(length)) == 0;
     };
@@ -271,8 +281,10 @@ qint64 findProvenStart_E(IoStream *stream, const TagInfo &info, qint64 from, qin
         const QByteArray bytes =
             bytesAt_E(stream, info, at, blockEnd - at + std::max<qint64>(0, std::min(overlap, end - blockEnd)));
         const qint64 count = std::min({block, to - at, qint64(bytes.size())});
+        const char *data = bytes.constData();
+        const qint64 size = bytes.size();
         for (qint64 i = 0; i < count; ++i) {
-            if (!mayStart(bytes.constData() + i, bytes.size() - i))
+            if (!mayStart(data + i, size - i))
                 continue;
             stream->seek_E(at + i);
             if (prove(at + i))
