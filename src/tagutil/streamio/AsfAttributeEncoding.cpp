@@ -213,10 +213,12 @@ QStringList asfEncodingTexts(const QList<TagItem *> &items, const QString &forma
 
 void AsfAttributeEncoding::Lists::append(bool toLibrary, const QByteArray &entry)
 {
+    // One look-up, not two: an entry may hold a cover, whose bytes a look-up hashes whole.
     QSet<QByteArray> &seen = toLibrary ? _librarySet : _contentSet;
-    if (seen.contains(entry))
-        return;
+    const int before = seen.size();
     seen.insert(entry);
+    if (seen.size() == before)
+        return;
     (toLibrary ? _library : _content).append(entry);
 }
 

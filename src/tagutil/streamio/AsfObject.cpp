@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -18,13 +19,6 @@ void asfObjectPutUInt32(QByteArray &data, int offset, quint32 value)
     if (data.size() < offset + 4)
         data.append(offset + 4 - data.size(), '\0');
     qToLittleEndian(value, data.data() + offset);
-}
-
-QByteArray asfObjectUInt64Bytes(qint64 value)
-{
-    QByteArray bytes(8, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
 }
 
 // One level of the tree at the stream position; depth counts the containers around it and
@@ -160,8 +154,15 @@ bool AsfObject::isWhole() const
 
 void AsfObject::writeToStream_E(IoStream *stream) const
 {
-    stream->writeUuid_E(uuid, QSysInfo::LittleEndian);
-    stream->write_E(asfObjectUInt64Bytes(size));
+    // The GUID and the size in one write, as the reader takes them: a header of a few dozen
+    // objects made three arrays and three writes of each.
+    uchar objectHeader[headerSize];
+    qToLittleEndian<quint32>(uuid.data1, objectHeader);
+    qToLittleEndian<quint16>(uuid.data2, objectHeader + 4);
+    qToLittleEndian<quint16>(uuid.data3, objectHeader + 6);
+    std::copy(std::begin(uuid.data4), std::end(uuid.data4), objectHeader + 8);
+    qToLittleEndian<qint64>(size, objectHeader + 16);
+    stream->write_E(reinterpret_cast<const char *>(objectHeader), headerSize);
     stream->write_E(data);
     for (const AsfObject *child : childs)
         child->writeToStream_E(stream);

@@ -31,24 +31,22 @@
 
 namespace {
 
+// The numbers of a payload are read into the stack, not into an array each: readBytes_E throws as
+// read_E does.
 quint16 asfIoReadUInt16_E(IoStream *stream)
 {
-    return qFromLittleEndian<quint16>(stream->read_E(2).constData());
+    char bytes[2];
+    stream->readBytes_E(bytes, sizeof bytes);
+    return qFromLittleEndian<quint16>(bytes);
 }
 
 quint32 asfIoReadUInt32_E(IoStream *stream)
 {
-    return qFromLittleEndian<quint32>(stream->read_E(4).constData());
+    char bytes[4];
+    stream->readBytes_E(bytes, sizeof bytes);
+    return qFromLittleEndian<quint32>(bytes);
 }
 
-// UTF-16LE text of a known byte length, ending early at a zero code unit; the position moves past
-// the whole length.
-QString asfIoReadSizedText_E(IoStream *stream, int length)
-{
-    const QByteArray bytes = stream->read_E(length);
-    return StringUtil::convertNewlines(TextCodec::utf16Le->decode_E(bytes, -1, true, TextCodec::Drop),
-                                       LineBreakType::Lf);
-}
 
 // The UTF-16LE text of length bytes at offset, as asfIoReadSizedText_E reads it (without its line
 // breaks made uniform).
@@ -83,6 +81,15 @@ QByteArray asfIoPayloadView_E(MemoryStream &payload, const QByteArray &data, qin
         return payload.read_E(count);
     payload.seek_E(position + count);
     return QByteArray::fromRawData(data.constData() + position, int(count));
+}
+
+// UTF-16LE text of a known byte length in a payload, ending early at a zero code unit; the position
+// moves past the whole length. Decoded where it lies in the payload's data, not from a copy.
+QString asfIoReadSizedText_E(MemoryStream &payload, const QByteArray &data, int length)
+{
+    const QByteArray bytes = asfIoPayloadView_E(payload, data, length);
+    return StringUtil::convertNewlines(TextCodec::utf16Le->decode_E(bytes, -1, true, TextCodec::Drop),
+                                       LineBreakType::Lf);
 }
 
 // The payload of an object that holds tags, read for its tags. The image bytes of one large cover
@@ -202,7 +209,7 @@ void asfIoReadMetadataRecords_E(IoStream *stream, const AsfIoTagPayload &read, A
         const int nameLength = asfIoReadUInt16_E(&payload);
         attribute.dataType = asfIoReadUInt16_E(&payload);
         const quint32 valueLength = asfIoReadUInt32_E(&payload);
-        attribute.name = asfIoReadSizedText_E(&payload, nameLength);
+        attribute.name = asfIoReadSizedText_E(payload, read.data, nameLength);
         const qint64 position = payload.device()->pos();
         if (!imageTaken && position <= read.imageAt && position + qint64(valueLength) >= read.imageAt + read.image.size()) {
             // The cover whose image bytes were read apart: its fields, then those bytes.
@@ -226,7 +233,7 @@ void asfIoReadContentDescriptors_E(IoStream *stream, const QByteArray &data, Aud
     for (int i = 0; i < count; ++i) {
         AsfAttribute attribute;
         const int nameLength = asfIoReadUInt16_E(&payload);
-        attribute.name = asfIoReadSizedText_E(&payload, nameLength);
+        attribute.name = asfIoReadSizedText_E(payload, data, nameLength);
         attribute.dataType = asfIoReadUInt16_E(&payload);
         const int valueLength = asfIoReadUInt16_E(&payload);
         attribute.value = asfIoPayloadView_E(payload, data, valueLength);
@@ -244,7 +251,7 @@ void asfIoReadContentDescription_E(const QByteArray &data, AudioTag *tag)
         length = asfIoReadUInt16_E(&payload);
     const TagItemType types[] = {TagItemType::Title, TagItemType::Artist, TagItemType::Copyright, TagItemType::Comment};
     for (int i = 0; i < 5; ++i) {
-        const QString text = asfIoReadSizedText_E(&payload, lengths[i]);
+        const QString text = asfIoReadSizedText_E(payload, data, lengths[i]);
         if (i == 4 || text.trimmed().isEmpty())
             continue;
         auto *item = static_cast<StringTagItem *>(TagItem::create(types[i], nullptr));

@@ -29,6 +29,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -190,7 +191,9 @@ bool startsAudioInsideTag_E(IoStream *stream, qint64 tagEnd, qint64 end, const I
 }
 
 // The count bytes at offset of the stream: those that lie in the located tag taken from the bytes
-// it was located with (a tag is not read twice), the rest read.
+// it was located with (a tag is not read twice), the rest read. Bytes that lie whole in one part of
+// the tag's are a view into it, not a copy (a cover of the last frame is searched at every save):
+// the TagInfo keeps that part while the manager checks, and the callers drop the view before.
 QByteArray bytesAt_E(IoStream *stream, const TagInfo &info, qint64 offset, qint64 count)
 {
     QByteArray bytes;
@@ -202,6 +205,12 @@ QByteArray bytesAt_E(IoStream *stream, const TagInfo &info, qint64 offset, qint6
             held += part.size();
         if (held == info.size()) {
             const qint64 inTag = std::min(count, tagEnd - offset);
+            qint64 viewStart = info.offset();
+            for (const QByteArray &part : parts) {
+                if (inTag == count && offset >= viewStart && offset + count <= viewStart + part.size())
+                    return QByteArray::fromRawData(part.constData() + (offset - viewStart), int(count));
+                viewStart += part.size();
+            }
             bytes.reserve(int(count));
             qint64 partStart = info.offset();
             for (const QByteArray &part : parts) {
@@ -222,22 +231,35 @@ QByteArray bytesAt_E(IoStream *stream, const TagInfo &info, qint64 offset, qint6
 
 // Whether the bytes may begin raw audio, before any probe is asked: a frame sync (MPEG, ADTS) or
 // the magic of another codec. count bytes are there.
+// Each first byte is matched with its own magics only: the search asks this of every byte of the
+// last frame's content (a cover), where a loop over all magics cost more than the rest of the check.
 bool mayStartAudio(const char *bytes, qint64 count)
 {
+    // Most bytes are none of the first bytes: one look-up passes them.
+    static constexpr auto firstBytes = [] {
+        std::array<bool, 256> table{};
+        for (const quint8 byte : {quint8(0xFF), quint8('M'), quint8('O'), quint8('T'), quint8('t'), quint8('w')})
+            table[byte] = true;
+        return table;
+    }();
+    if (!firstBytes[quint8(bytes[0])])
+        return false;
+    const auto is = [bytes, count](const char *magic, qint64 length) {
+        return count >= length && std::memcmp(bytes, magic, size_t(length)) == 0;
+    };
     switch (quint8(bytes[0])) {
     case 0xFF:
         return count >= 2 && quint8(bytes[1]) >= 0xE0;
     case 'M':
+        return is("MAC ", 4) || is("MPCK", 4) || is("MP+", 3);
     case 'O':
+        return is("OFR ", 4);
     case 'T':
+        return is("TTA1", 4);
     case 't':
+        return is("tBaK", 4);
     case 'w':
-        for (const char *magic : {"TTA1", "MAC ", "wvpk", "MPCK", "MP+", "OFR ", "tBaK"}) {
-            const qint64 length = qint64(std::strlen(magic));
-            if (count >= length && std::memcmp(bytes, magic, size_t(length)) == 0)
-                return true;
-        }
-        return false;
+        return is("wvpk", 4);
     default:
         return false;
     }
@@ -259,8 +281,10 @@ qint64 findProvenStart_E(IoStream *stream, const TagInfo &info, qint64 from, qin
         const QByteArray bytes =
             bytesAt_E(stream, info, at, blockEnd - at + std::max<qint64>(0, std::min(overlap, end - blockEnd)));
         const qint64 count = std::min({block, to - at, qint64(bytes.size())});
+        const char *data = bytes.constData();
+        const qint64 size = bytes.size();
         for (qint64 i = 0; i < count; ++i) {
-            if (!mayStart(bytes.constData() + i, bytes.size() - i))
+            if (!mayStart(data + i, size - i))
                 continue;
             stream->seek_E(at + i);
             if (prove(at + i))

@@ -83,6 +83,22 @@ quint32 readApeUInt32_E(IoStream *stream)
     return qFromLittleEndian<quint32>(bytes);
 }
 
+// The totalSize bytes of the tag at start, the stream left behind them: a memory stream that holds
+// nothing but the tag (one a save has just written) hands its bytes over as they are, not a copy.
+QByteArray apeTagBytes_E(IoStream *stream, qint64 start, qint64 totalSize)
+{
+    if (start == 0 && totalSize == stream->device()->size()) {
+        if (auto *memory = qobject_cast<MemoryStream *>(stream)) {
+            const QByteArray whole = memory->data_E();
+            if (whole.size() == totalSize) {
+                stream->seek_E(totalSize);
+                return whole;
+            }
+        }
+    }
+    return stream->read_E(totalSize);
+}
+
 // ----- Reading ------------------------------------------------------------------------------------
 
 // What the items of one tag add up to beyond single items: the performers and the replay gain.
@@ -227,6 +243,27 @@ void appendBinaryValue(ReadState &state, const QString &key, const QString &inde
 
 // ----- Writing ------------------------------------------------------------------------------------
 
+// The start of an item: its flags and its key (ISO 8859-1, characters outside it dropped, as
+// TextCodec::encode_E gives it without limits and with Drop) with its zero byte, and room for
+// valueSize bytes of value. The value is appended to it in place, and apeItemFinish then sets its
+// size from where the value starts. Throws for a kind other than text, binary or link.
+QByteArray apeItemStart_E(const QString &key, int kind, int valueSize)
+{
+    if (kind != ApeTagIo::TextItem && kind != ApeTagIo::BinaryItem && kind != ApeTagIo::LinkItem)
+        throw Exception(0x105b2d27_msg, {kind});
+    QByteArray item;
+    item.reserve(itemHeaderSize + key.size() + 1 + valueSize);
+    item.resize(itemHeaderSize);
+    qToLittleEndian(writtenItemFlags | quint32(kind << 1), item.data() + 4);
+    TextCodec::latin1->appendEncoded(item, key, false, true);
+    return item;
+}
+
+void apeItemFinish(QByteArray &item, int valueStart)
+{
+    qToLittleEndian(quint32(item.size() - valueStart), item.data());
+}
+
 // The text of an item as the writer stores it.
 QString valueText(const TagItem *item)
 {
@@ -291,12 +328,17 @@ void encodeGroup_E(IoStream *stream, const AudioTag *tag, TagItemType type, cons
                 links.append(cover->link());
                 continue;
             }
-            const QByteArray value = TextCodec::ascii->encode_E(
-                                         QStringLiteral("image.") + cover->image().fileExtension(), -1, -1, false,
-                                         true, TextCodec::Drop)
-                                     + cover->image().data();
-            items.append(ApeTagIo::encodeItem_E(ApeTagIo::coverKey(cover->artworkType()), value,
-                                                ApeTagIo::BinaryItem));
+            // The value, a file name and the image, is put together in the item: the image is
+            // copied once.
+            const QByteArray &image = cover->image().data();
+            QByteArray coverItem =
+                apeItemStart_E(ApeTagIo::coverKey(cover->artworkType()), ApeTagIo::BinaryItem, image.size() + 16);
+            const int valueStart = coverItem.size();
+            TextCodec::ascii->appendEncoded(coverItem, QStringLiteral("image.") + cover->image().fileExtension(),
+                                            false, true);
+            coverItem += image;
+            apeItemFinish(coverItem, valueStart);
+            items.append(coverItem);
         }
         appendText(QStringLiteral("Picture"), links, ApeTagIo::LinkItem);
         break;
@@ -467,7 +509,7 @@ TagInfo *ApeTagIo::locate_E(IoStream *stream, bool atStart, QObject *parent, boo
     auto *info = new TagInfo();
     info->setTagType(int(AudioTagType::Ape));
     if (withData)
-        info->setData(stream->read_E(totalSize));
+        info->setData(apeTagBytes_E(stream, start, totalSize));
     info->setOffset(start);
     info->setSize(int(totalSize));
     info->setBodyOffset(start + headerSize);
@@ -685,17 +727,11 @@ bool ApeTagIo::isValidKey(const QString &key)
 
 QByteArray ApeTagIo::encodeItem_E(const QString &key, const QByteArray &value, int kind)
 {
-    if (kind != TextItem && kind != BinaryItem && kind != LinkItem)
-        throw Exception(0x105b2d27_msg, {kind});
-    const QByteArray keyBytes = TextCodec::latin1->encode_E(key, -1, -1, false, true, TextCodec::Drop);
     // One allocation: a cover's bytes are copied once here.
-    QByteArray item;
-    item.reserve(itemHeaderSize + keyBytes.size() + value.size());
-    item.resize(itemHeaderSize);
-    qToLittleEndian(quint32(value.size()), item.data());
-    qToLittleEndian(writtenItemFlags | quint32(kind << 1), item.data() + 4);
-    item += keyBytes;
+    QByteArray item = apeItemStart_E(key, kind, value.size());
+    const int valueStart = item.size();
     item += value;
+    apeItemFinish(item, valueStart);
     return item;
 }
 
@@ -703,11 +739,17 @@ QByteArray ApeTagIo::encodeTextItem_E(const QString &key, const QStringList &val
 {
     if (values.isEmpty())
         return QByteArray();
-    QByteArray value;
+    // The values are encoded into the item itself, not into a value copied there.
+    int valueSize = int(values.size());
+    for (const QString &value : values)
+        valueSize += value.size();
+    QByteArray item = apeItemStart_E(key, kind, valueSize);
+    const int valueStart = item.size();
     for (int i = 0; i < values.size(); ++i) {
         if (i > 0)
-            value += '\0';
-        value += StringUtil::convertNewlines(values.at(i), LineBreakType::Cr).toUtf8();
+            item += '\0';
+        item += StringUtil::convertNewlines(values.at(i), LineBreakType::Cr).toUtf8();
     }
-    return encodeItem_E(key, value, kind);
+    apeItemFinish(item, valueStart);
+    return item;
 }

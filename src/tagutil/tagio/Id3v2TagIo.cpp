@@ -242,6 +242,8 @@ qint64 id3v2FramesEnd(const Id3v2PartedBody &body, int version, bool hasExtended
     const bool syncSafe = version == 4 && id3v2UsesSyncSafeSizes(body, position);
     const qint64 headerLength = version == 2 ? 6 : 10;
     char header[10];
+    // The last frame's identifier is made into text once, behind the walk, not for every frame.
+    char identifier[4];
     while (body.read(position, header, headerLength) && id3v2IsFrameIdentifier(header, version)) {
         qint64 size = 0;
         if (version == 2)
@@ -251,10 +253,11 @@ qint64 id3v2FramesEnd(const Id3v2PartedBody &body, int version, bool hasExtended
         if (size >= 0x80000000LL || position + headerLength + size > body.size())
             break;
         *lastContent = position + headerLength;
-        if (lastIdentifier)
-            *lastIdentifier = QString::fromLatin1(header, version == 2 ? 3 : 4);
+        std::memcpy(identifier, header, sizeof identifier);
         position += headerLength + size;
     }
+    if (lastIdentifier && *lastContent >= 0)
+        *lastIdentifier = QString::fromLatin1(identifier, version == 2 ? 3 : 4);
     return position;
 }
 
