@@ -152,9 +152,8 @@ QByteArray OggPage::encodePage_E() const
     return bytes;
 }
 
-void OggPage::appendEncodedPage(QByteArray &out) const
+void OggPage::appendHeader(QByteArray &out, quint32 checksum) const
 {
-    const int start = out.size();
     char header[minHeaderSize];
     memcpy(header, "OggS", 4);
     header[4] = 0;
@@ -162,10 +161,21 @@ void OggPage::appendEncodedPage(QByteArray &out) const
     qToLittleEndian<qint64>(_granulePosition, header + 6);
     qToLittleEndian<quint32>(_serialNumber, header + 14);
     qToLittleEndian<quint32>(_sequenceNumber, header + 18);
-    qToLittleEndian<quint32>(0, header + 22);
+    qToLittleEndian<quint32>(checksum, header + 22);
     header[26] = char(quint8(_segmentTable.size()));
     out.append(header, minHeaderSize);
     out.append(_segmentTable);
+}
+
+void OggPage::appendHeaderAsRead(QByteArray &out) const
+{
+    appendHeader(out, _checksum);
+}
+
+void OggPage::appendEncodedPage(QByteArray &out) const
+{
+    const int start = out.size();
+    appendHeader(out, 0);
     out.append(_data);
     const quint32 checksum = ByteArrayUtil::crc32(
         QByteArray::fromRawData(out.constData() + start, out.size() - start), 0, oggCrcPolynomial);
