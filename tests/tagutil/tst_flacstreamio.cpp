@@ -8,6 +8,7 @@
 #include "coreutil/FileStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ScopeOwner.h"
 #include "guiutil/CodedImage.h"
 #include "support/ExternalTool.h"
 #include "support/Fixtures.h"
@@ -897,6 +898,8 @@ void TestFlacStreamIo::streamInfo_data()
     QTest::newRow("beyond int") << flacStreamInfoBody(1, 1, 8, 0xFFFFFFFFFULL) << 3000000 << 1 << 1 << 8
                                 << std::numeric_limits<int>::max() << 11;
     QTest::newRow("no sample rate") << flacStreamInfoBody(0, 1, 8, 1000) << 300 << 1 << 0 << 8 << 0 << 0;
+    // Too short for the sample count: refused, and a load leaves it to that refusal.
+    QTest::newRow("cut short") << flacStreamInfoBody(44100, 2, 16, 441000).left(17) << 300 << 0 << 0 << 0 << 0 << 0;
 }
 
 void TestFlacStreamIo::streamInfo()
@@ -910,21 +913,35 @@ void TestFlacStreamIo::streamInfo()
     QFETCH(int, bitrate);
     const QByteArray metadata = "fLaC" + flacBlock(0, false, streamInfo) + flacBlock(1, true, QByteArray(10, '\0'));
     MemoryStream stream(metadata + QByteArray(audioSize, '\xff'), QIODevice::ReadOnly);
-    const AudioAttributes attributes = FlacStreamIo::instance()->readAudioAttributes_E(&stream, nullptr);
-    QVERIFY(attributes.valid);
-    QCOMPARE(attributes.channels, channels);
-    QCOMPARE(attributes.sampleRate, sampleRate);
-    QCOMPARE(attributes.bitsPerSample, bitsPerSample);
-    QCOMPARE(attributes.duration, duration);
-    QCOMPARE(attributes.bitrate, bitrate);
-    QCOMPARE(attributes.streamSize, qint64(metadata.size() + audioSize));
-    QCOMPARE(attributes.audioSize, qint64(audioSize));
-    QCOMPARE(attributes.containerType, AudioContainerType::None);
-    QCOMPARE(attributes.codec, AudioCodecType::Flac);
-    QCOMPARE(attributes.codecName, QStringLiteral("FLAC"));
-    QCOMPARE(attributes.codecFullName, QStringLiteral("Free Lossless Audio Codec"));
-    QCOMPARE(attributes.bitrateType, BitrateType::Variable);
-    QCOMPARE(attributes.compressionType, CompressionType::Lossless);
+    // A load reads them along with the tags, as they read alone.
+    stream.seek_E(0);
+    ScopeOwner owner;
+    const IAudioStreamIo::TagsAndAttributes along =
+        FlacStreamIo::instance()->readTagsAndAudioAttributes_E(&stream, {}, nullptr, &owner, nullptr);
+    stream.seek_E(0);
+    if (channels == 0) {
+        QVERIFY(!along.measured);
+        QVERIFY_EXCEPTION_THROWN(FlacStreamIo::instance()->readAudioAttributes_E(&stream, nullptr), Exception);
+        return;
+    }
+    QVERIFY(along.measured);
+    const AudioAttributes alone = FlacStreamIo::instance()->readAudioAttributes_E(&stream, nullptr);
+    for (const AudioAttributes &attributes : {alone, along.attributes}) {
+        QVERIFY(attributes.valid);
+        QCOMPARE(attributes.channels, channels);
+        QCOMPARE(attributes.sampleRate, sampleRate);
+        QCOMPARE(attributes.bitsPerSample, bitsPerSample);
+        QCOMPARE(attributes.duration, duration);
+        QCOMPARE(attributes.bitrate, bitrate);
+        QCOMPARE(attributes.streamSize, qint64(metadata.size() + audioSize));
+        QCOMPARE(attributes.audioSize, qint64(audioSize));
+        QCOMPARE(attributes.containerType, AudioContainerType::None);
+        QCOMPARE(attributes.codec, AudioCodecType::Flac);
+        QCOMPARE(attributes.codecName, QStringLiteral("FLAC"));
+        QCOMPARE(attributes.codecFullName, QStringLiteral("Free Lossless Audio Codec"));
+        QCOMPARE(attributes.bitrateType, BitrateType::Variable);
+        QCOMPARE(attributes.compressionType, CompressionType::Lossless);
+    }
 }
 
 void TestFlacStreamIo::attributesAgreeWithFfprobe()

@@ -218,6 +218,12 @@ void TestOggPage::lastGranuleSearch()
     QCOMPARE(OggPage::readLastGranulePos_E(&longStream, id), qint64(1000));
     MemoryStream longOtherStream(longFile + validOggPage(4, 3000, 6, 1, "other"), QIODevice::ReadOnly);
     QCOMPARE(OggPage::readLastGranulePos_E(&longOtherStream, id), qint64(1000));
+    // An end-of-stream page that begins before the file's last 4 KiB block is found all the same:
+    // the file's last page tells, not an earlier one that the whole window would meet first.
+    const QByteArray acrossBlocks = QByteArray(8000, 'z') + validOggPage(4, 700, 5, 2, "early")
+        + validOggPage(4, 1000, 5, 3, QByteArray(200, 'e'));
+    MemoryStream acrossBlocksStream(acrossBlocks, QIODevice::ReadOnly);
+    QCOMPARE(OggPage::readLastGranulePos_E(&acrossBlocksStream, id), qint64(1000));
 
     // Without an end-of-stream page the stream's last page with a granule position serves, and a
     // page cut short at the end of the file does not fail the search.

@@ -86,6 +86,10 @@ int truncatedToInt(double value)
     return value >= double(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : int(value);
 }
 
+// The end of the fields of STREAMINFO that the attributes take: sample rate, channels, bits per
+// sample and total samples lie in its bytes 10 to 17.
+constexpr int flacStreamInfoFieldsEnd = 18;
+
 // The mapping header of packet 0: 0x7F, "FLAC", major and minor version, header packet count.
 constexpr int oggMappingHeaderSize = 9;
 // The mapping header and the native marker that follows it.
@@ -530,10 +534,38 @@ QList<AudioTag *> FlacStreamIo::readTags_E(IoStream *stream, const QList<AudioTa
 {
     if (!requestsVorbisComment(types))
         return {};
-    const AudioTaggingOptions &effective = effectiveOptions(options);
     FlacMetadataBlock::checkFlacHeader_E(stream);
     const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream, paddingSizeOnly);
+    return blockTags(stream, blocks, effectiveOptions(options), parent);
+}
 
+IAudioStreamIo::TagsAndAttributes FlacStreamIo::readTagsAndAudioAttributes_E(IoStream *stream,
+                                                                            const QList<AudioTagType> &types,
+                                                                            const AudioTaggingOptions *options,
+                                                                            QObject *parent, const ICodecIo *codec) const
+{
+    if (!requestsVorbisComment(types))
+        return IAudioStreamIo::readTagsAndAudioAttributes_E(stream, types, options, parent, codec);
+    // One walk through the blocks serves both: readAudioAttributes_E would walk them again to
+    // find STREAMINFO and where the audio begins, which the tags' walk has found.
+    FlacMetadataBlock::checkFlacHeader_E(stream);
+    const FlacMetadataBlockList blocks = FlacMetadataBlock::readFlacMetadataBlocks_E(stream, paddingSizeOnly);
+    const qint64 streamSize = stream->device()->size();
+    const qint64 audioSize = streamSize - stream->device()->pos();
+    TagsAndAttributes result;
+    result.tags = blockTags(stream, blocks, effectiveOptions(options), parent);
+    // A STREAMINFO too short for its fields is left to readAudioAttributes_E, which refuses it as
+    // it always did, in the words the user is told.
+    if (blocks.front()->body.size() >= flacStreamInfoFieldsEnd) {
+        result.attributes = readFlacStreamInfo_E(blocks, streamSize, audioSize);
+        result.measured = true;
+    }
+    return result;
+}
+
+QList<AudioTag *> FlacStreamIo::blockTags(IoStream *stream, const FlacMetadataBlockList &blocks,
+                                          const AudioTaggingOptions &effective, QObject *parent) const
+{
     ScopeOwner owner;
     AudioTag *result = nullptr;
     // The bodies stay as they were read: joined only when someone asks for the tag's bytes.
@@ -699,7 +731,7 @@ AudioAttributes FlacStreamIo::readFlacStreamInfo_E(const FlacMetadataBlockList &
     MemoryStream body(blocks.front()->body, QIODevice::ReadOnly);
     // Sample rate (20 bits), channels - 1 (3), bits per sample - 1 (5) and total samples (36)
     // from byte 10 on; a body too short for them throws the stream's read exception.
-    body.seek_E(10);
+    body.seek_E(flacStreamInfoFieldsEnd - 8);
     const QByteArray fields = body.read_E(8);
     const auto *bytes = reinterpret_cast<const uchar *>(fields.constData());
     const quint32 v = (quint32(bytes[0]) << 16) | (quint32(bytes[1]) << 8) | quint32(bytes[2]);

@@ -52,6 +52,10 @@ public:
                      const AudioTaggingOptions *options) const override;
     void deleteTags_E(IoStream *stream, const QList<AudioTagType> &types,
                       const AudioTaggingOptions *options) const override;
+    // Both from one walk through the blocks (a load reads both).
+    TagsAndAttributes readTagsAndAudioAttributes_E(IoStream *stream, const QList<AudioTagType> &types,
+                                                   const AudioTaggingOptions *options, QObject *parent,
+                                                   const ICodecIo *codec) const override;
     // From STREAMINFO, with the marker at the stream position; the probe is not used.
     AudioAttributes readAudioAttributes_E(IoStream *stream, const ICodecIo *codec) const override;
     QList<TagItemType> supportedTags() const override;
@@ -111,6 +115,9 @@ private:
     // decode. Other block types give null.
     AudioTag *readBlockTag_E(IoStream *stream, const FlacMetadataBlock &block, const AudioTaggingOptions &options,
                              QObject *owner) const;
+    // The tag of readTags_E made of the blocks as read, owned by parent; none without items.
+    QList<AudioTag *> blockTags(IoStream *stream, const FlacMetadataBlockList &blocks,
+                                const AudioTaggingOptions &effective, QObject *parent) const;
     // Whether readBlockTag_E gives a tag for a comment or picture block; false for other types.
     // For a readable comment block the vendor string is given too, when asked for.
     bool isBlockReadable(IoStream *stream, const FlacMetadataBlock &block, QString *vendorString = nullptr) const;

@@ -2,6 +2,7 @@
 
 #include "coreutil/ByteArrayUtil.h"
 #include "coreutil/Exception.h"
+#include "coreutil/FileBlockCache.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
@@ -34,8 +35,12 @@ quint32 pageChecksum(QByteArray bytes)
     return ByteArrayUtil::crc32(bytes, 0, oggCrcPolynomial);
 }
 
-// The granule position of the stream's end-of-stream page when it is the file's last page, found
-// in the file's tail by its checksum; -1 when the tail does not settle it.
+// What the file's tail tells of its last page: the granule position of the stream's end-of-stream
+// page when that is the file's last page; no granule when the last page, found by its checksum, is
+// another one; nothing when no page in the tail ends with the file.
+constexpr qint64 tailNoGranule = -1;
+constexpr qint64 tailUnsettled = -2;
+
 qint64 oggPageEndOfStreamGranuleAtTail(const QByteArray &tail, quint32 serialNumber)
 {
     const auto *bytes = reinterpret_cast<const uchar *>(tail.constData());
@@ -56,9 +61,9 @@ qint64 oggPageEndOfStreamGranuleAtTail(const QByteArray &tail, quint32 serialNum
         const bool endOfStream = (bytes[i + 5] & 4) != 0;
         if (qFromLittleEndian<quint32>(bytes + i + 14) == serialNumber && endOfStream && granule > 0)
             return granule;
-        return -1;
+        return tailNoGranule;
     }
-    return -1;
+    return tailUnsettled;
 }
 
 } // namespace
@@ -147,9 +152,8 @@ QByteArray OggPage::encodePage_E() const
     return bytes;
 }
 
-void OggPage::appendEncodedPage(QByteArray &out) const
+void OggPage::appendHeader(QByteArray &out, quint32 checksum) const
 {
-    const int start = out.size();
     char header[minHeaderSize];
     memcpy(header, "OggS", 4);
     header[4] = 0;
@@ -157,10 +161,21 @@ void OggPage::appendEncodedPage(QByteArray &out) const
     qToLittleEndian<qint64>(_granulePosition, header + 6);
     qToLittleEndian<quint32>(_serialNumber, header + 14);
     qToLittleEndian<quint32>(_sequenceNumber, header + 18);
-    qToLittleEndian<quint32>(0, header + 22);
+    qToLittleEndian<quint32>(checksum, header + 22);
     header[26] = char(quint8(_segmentTable.size()));
     out.append(header, minHeaderSize);
     out.append(_segmentTable);
+}
+
+void OggPage::appendHeaderAsRead(QByteArray &out) const
+{
+    appendHeader(out, _checksum);
+}
+
+void OggPage::appendEncodedPage(QByteArray &out) const
+{
+    const int start = out.size();
+    appendHeader(out, 0);
     out.append(_data);
     const quint32 checksum = ByteArrayUtil::crc32(
         QByteArray::fromRawData(out.constData() + start, out.size() - start), 0, oggCrcPolynomial);
@@ -232,13 +247,23 @@ qint64 OggPage::readLastGranulePos_E(IoStream *stream, OggAudioStreamId id)
 {
     const qint64 size = streamSize(stream);
     // Mostly the last page is the stream's end-of-stream page and lies in the last few kilobytes:
-    // read only those first.
+    // read only those first. Before them the bytes of the file's last block alone, which the look
+    // for tags at the end of the file has read already: short last pages lie there. The scan goes
+    // from the end, so that a page the shorter tail settles on is the one the longer tail would
+    // settle on too; only a tail that ends in no page is read longer.
     constexpr qint64 tailSize = 8192;
     if (size > tailSize) {
-        stream->seek_E(size - tailSize);
-        const qint64 granule = oggPageEndOfStreamGranuleAtTail(stream->read_E(tailSize), id.serialNumber);
-        if (granule > 0)
-            return granule;
+        const qint64 lastBlockBytes = size - (size - 1) / FileBlockCache::blockSize * FileBlockCache::blockSize;
+        for (const qint64 tail : {lastBlockBytes, tailSize}) {
+            if (tail < minHeaderSize)
+                continue;
+            stream->seek_E(size - tail);
+            const qint64 granule = oggPageEndOfStreamGranuleAtTail(stream->read_E(tail), id.serialNumber);
+            if (granule > 0)
+                return granule;
+            if (granule == tailNoGranule)
+                break;
+        }
     }
     const qint64 windowSize = qMin<qint64>(size, maxPageSize);
     stream->seek_E(size - windowSize);

@@ -36,6 +36,9 @@ public:
     // The same bytes appended to out, without a copy of their own.
     void appendEncodedPage(QByteArray &out) const;
     int encodedSize() const { return minHeaderSize + _segmentTable.size() + _data.size(); }
+    // The page header (its lacing values included) with the checksum the page holds: for a page
+    // that was read, the bytes of its header in the stream.
+    void appendHeaderAsRead(QByteArray &out) const;
 
     static qint64 readFirstGranulePos_E(IoStream *stream, qint64 offset, OggAudioStreamId id);
     static qint64 readLastGranulePos_E(IoStream *stream, OggAudioStreamId id);
@@ -71,6 +74,7 @@ public:
 
 private:
     void setFlag(quint8 bit, bool value);
+    void appendHeader(QByteArray &out, quint32 checksum) const;
     // A page from its 27 header bytes, already checked, and its lacing values.
     static OggPage *fromHeader(const char *header, const char *lacing, qint64 offset);
 
