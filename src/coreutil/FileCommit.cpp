@@ -1130,8 +1130,9 @@ FileCommit::Path commitChecked_E(EditStream &edits, FileStream &file);
 std::vector<FileStream::Device::WrittenRange> writtenRanges(const EditStream &edits)
 {
     using Kind = EditStream::PieceKind;
-    // Padding: zeros are zeros wherever they are written.
-    static const QByteArray zeros(65536, '\0');
+    // Padding: zeros are zeros wherever they are written. A page of them: a larger padding is
+    // read back rather than held in memory for good.
+    static const QByteArray zeros(4096, '\0');
     std::vector<FileStream::Device::WrittenRange> ranges;
     for (const CommitPiece &placed : placedPieces(edits)) {
         const EditStream::Piece &piece = placed.piece;
