@@ -93,16 +93,13 @@ Id3v2BodyReader::Result Id3v2BodyReader::read_E(const QByteArray &body, Hole *ho
 {
     // Only an extended header and the size coding of a 2.4 tag are read through a stream.
     qint64 firstFrame = 0;
-    bool syncSafeSizes = false;
-    const bool extended = hasExtendedHeader && version > 2;
-    if (extended || version == 4) {
+    if (hasExtendedHeader && version > 2) {
         MemoryStream stream(body, QIODevice::ReadOnly);
         stream.setName(name);
-        if (extended)
-            skipExtendedHeader_E(&stream, version);
+        skipExtendedHeader_E(&stream, version);
         firstFrame = stream.device()->pos();
-        syncSafeSizes = version == 4 && usesSyncSafeFrameSizes_E(&stream, firstFrame, hole);
     }
+    const bool syncSafeSizes = version == 4 && usesSyncSafeFrameSizes(body, firstFrame, hole);
     const qint64 size = body.size();
     const qint64 headerLength = version == 2 ? 6 : 10;
 
@@ -163,46 +160,38 @@ void Id3v2BodyReader::skipExtendedHeader_E(IoStream *body, int version)
 
 bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position)
 {
-    return usesSyncSafeFrameSizes_E(body, position, nullptr);
+    body->seek_E(0);
+    return usesSyncSafeFrameSizes(body->readAll_E(), position, nullptr);
 }
 
-namespace {
-
-// Whether the rest of the body from the stream's position is count zero bytes (padding): compared
-// with itself one byte on, as a byte count of kilobytes of padding cost more than the frames.
-bool id3v2BodyRestIsZeros_E(IoStream *body, qint64 count)
+bool Id3v2BodyReader::usesSyncSafeFrameSizes(const QByteArray &body, qint64 position, const Hole *hole)
 {
-    const QByteArray rest = body->readAll_E();
-    if (rest.size() != count)
-        return false;
-    const char *bytes = rest.constData();
-    return count == 0 || (bytes[0] == '\0' && std::memcmp(bytes, bytes + 1, size_t(count - 1)) == 0);
-}
-
-} // namespace
-
-bool Id3v2BodyReader::usesSyncSafeFrameSizes_E(IoStream *body, qint64 position, const Hole *hole)
-{
-    const qint64 size = body->device()->size();
+    // The headers are read where they lie: a read through a stream made two or three copies of
+    // every frame header, and one of the whole padding to see that it is zeros.
+    const char *bytes = body.constData();
+    const qint64 size = body.size();
+    // Whether the rest of the body from at is zero bytes (padding), compared with itself one byte
+    // on, as a byte count of kilobytes of padding cost more than the frames.
+    const auto restIsZeros = [bytes, size](qint64 at) {
+        return at >= size || (bytes[at] == '\0' && std::memcmp(bytes + at, bytes + at + 1, size_t(size - at - 1)) == 0);
+    };
     const qint64 holeAt = hole ? hole->at : -1;
     bool holePassed = holeAt < 0;
     for (;;) {
-        body->seek_E(position);
         // The rest would count the hole's bytes too.
         if (!holePassed && (position + 10 > size || position + 10 > holeAt))
             throw HoleNotHeld();
         if (position + 10 > size)
-            return id3v2BodyRestIsZeros_E(body, size - position);
-        const QByteArray header = body->read_E(8);
-        if ((header.at(4) | header.at(5) | header.at(6) | header.at(7)) & 0x80)
+            return restIsZeros(position);
+        const char *header = bytes + position;
+        if ((header[4] | header[5] | header[6] | header[7]) & 0x80)
             return false;
-        if (!Id3v2TagIo::isValidFrameIdentifier(QString::fromLatin1(header.left(4)), 4)) {
+        if (!Id3v2TagIo::isValidFrameIdentifier(header, 4)) {
             if (!holePassed)
                 throw HoleNotHeld();
-            body->seek_E(position);
-            return id3v2BodyRestIsZeros_E(body, size - position);
+            return restIsZeros(position);
         }
-        qint64 frameSize = Id3v2TagIo::fromSyncSafeInteger(header.constData() + 4);
+        qint64 frameSize = Id3v2TagIo::fromSyncSafeInteger(header + 4);
         if (!holePassed && position + 10 + frameSize > holeAt) {
             // The frame reaches into the hole: it holds it whole, or the walk cannot go on here.
             if (position + 10 + frameSize < holeAt + hole->bytes.size())

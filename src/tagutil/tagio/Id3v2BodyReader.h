@@ -69,5 +69,5 @@ private:
                             Id3v2Frame &frame, Hole *hole);
     static Result read_E(const QByteArray &body, Hole *hole, int version, bool hasExtendedHeader,
                          const QString &name, bool viewsIntoBody);
-    static bool usesSyncSafeFrameSizes_E(IoStream *body, qint64 position, const Hole *hole);
+    static bool usesSyncSafeFrameSizes(const QByteArray &body, qint64 position, const Hole *hole);
 };

@@ -195,11 +195,6 @@ private:
     qint64 _size;
 };
 
-bool id3v2IsFrameIdentifier(const char *bytes, int version)
-{
-    return Id3v2TagIo::isValidFrameIdentifier(QString::fromLatin1(bytes, version == 2 ? 3 : 4), version);
-}
-
 // Whether a 2.4 body codes its frame sizes sync-safe, decided as the body reader decides it.
 bool id3v2UsesSyncSafeSizes(const Id3v2PartedBody &body, qint64 position)
 {
@@ -209,7 +204,7 @@ bool id3v2UsesSyncSafeSizes(const Id3v2PartedBody &body, qint64 position)
             return body.zerosFrom(position);
         if ((header[4] | header[5] | header[6] | header[7]) & 0x80)
             return false;
-        if (!id3v2IsFrameIdentifier(header, 4))
+        if (!Id3v2TagIo::isValidFrameIdentifier(header, 4))
             return body.zerosFrom(position);
         position += 10 + qint64(Id3v2TagIo::fromSyncSafeInteger(header + 4));
         if (position > body.size())
@@ -244,7 +239,7 @@ qint64 id3v2FramesEnd(const Id3v2PartedBody &body, int version, bool hasExtended
     char header[10];
     // The last frame's identifier is made into text once, behind the walk, not for every frame.
     char identifier[4];
-    while (body.read(position, header, headerLength) && id3v2IsFrameIdentifier(header, version)) {
+    while (body.read(position, header, headerLength) && Id3v2TagIo::isValidFrameIdentifier(header, version)) {
         qint64 size = 0;
         if (version == 2)
             size = qint64(quint8(header[3])) << 16 | qint64(quint8(header[4])) << 8 | quint8(header[5]);
@@ -630,17 +625,32 @@ QString Id3v2TagIo::frameIdentifierForVersion(const QString &identifier, int ver
     return isValidFrameIdentifier(identifier, version) ? identifier : QString();
 }
 
+namespace {
+
+bool id3v2IsFrameIdentifierCharacter(ushort u)
+{
+    return (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' ';
+}
+
+} // namespace
+
 bool Id3v2TagIo::isValidFrameIdentifier(const QString &identifier, int version)
 {
     const int length = version == 2 ? 3 : version == 3 || version == 4 ? 4 : -1;
     if (identifier.size() != length)
         return false;
-    for (const QChar c : identifier) {
-        const ushort u = c.unicode();
-        if (!((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == ' '))
-            return false;
-    }
-    return true;
+    return std::all_of(identifier.cbegin(), identifier.cend(),
+                       [](QChar c) { return id3v2IsFrameIdentifierCharacter(c.unicode()); });
+}
+
+bool Id3v2TagIo::isValidFrameIdentifier(const char *bytes, int version)
+{
+    // Checked where the bytes lie: a text made of them for every frame header cost an allocation
+    // each. A byte above 0x7F is a Latin-1 character outside the allowed ones, as its text would be.
+    if (version < 2 || version > 4)
+        return false;
+    const int length = version == 2 ? 3 : 4;
+    return std::all_of(bytes, bytes + length, [](char c) { return id3v2IsFrameIdentifierCharacter(uchar(c)); });
 }
 
 void Id3v2TagIo::removeUnsynchronization(QByteArray &bytes)

@@ -55,6 +55,9 @@ public:
     static QString frameIdentifierForVersion(const QString &identifier, int version);
     // Exactly 3 (version 2) or 4 (versions 3, 4) characters, each A-Z, 0-9 or a space.
     static bool isValidFrameIdentifier(const QString &identifier, int version);
+    // The same for the identifier as a frame header holds it: the 3 (version 2) or 4 bytes at bytes,
+    // each read as a Latin-1 character. Walks over frame headers ask it of every frame.
+    static bool isValidFrameIdentifier(const char *bytes, int version);
     // Drops every 0x00 that follows a 0xFF.
     static void removeUnsynchronization(QByteArray &bytes);
     // Inserts a 0x00 after every 0xFF that ends the bytes or is followed by 0x00 or a byte of 0xE0 or
