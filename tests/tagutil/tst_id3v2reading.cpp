@@ -222,7 +222,9 @@ void TestId3v2Reading::parseGenre_data()
     QTest::newRow("huge number") << "(99999999999)" << QStringList{"Blues"};
     QTest::newRow("remix and cover") << "(RX)(CR)" << QStringList{"Remix", "Cover"};
     QTest::newRow("plain name") << " Synthpop " << QStringList{"Synthpop"};
+    QTest::newRow("bare remix") << "RX" << QStringList{"Remix"};
     QTest::newRow("empty") << "()" << QStringList{};
+    QTest::newRow("no text") << "" << QStringList{};
 }
 
 void TestId3v2Reading::parseGenre()

@@ -566,10 +566,8 @@ QList<TagItemType> Id3v2TagIo::supportedTags() const
 
 QStringList Id3v2TagIo::parseGenre(const QString &text) const
 {
-    QString separated = text;
-    separated.replace(QLatin1Char('('), QChar(0)).replace(QLatin1Char(')'), QChar(0));
     QStringList genres;
-    for (const QString &piece : separated.split(QChar(0), Qt::SkipEmptyParts)) {
+    const auto take = [&genres](const QString &piece) {
         const QString key = StringUtil::indexString(piece);
         if (StringUtil::isNumeric(key)) {
             const auto name = Id3v1TagIo::_genreIndexHash().constFind(key.toInt());
@@ -582,7 +580,21 @@ QStringList Id3v2TagIo::parseGenre(const QString &text) const
         } else if (!piece.trimmed().isEmpty()) {
             genres.append(piece.trimmed());
         }
+    };
+    // Most genre texts are a name alone: with no parenthesis and no zero character to split at,
+    // the text is its only piece (none when empty), taken without a copy and a list of pieces.
+    const bool whole = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char('(') || c == QLatin1Char(')') || c.unicode() == 0;
+    });
+    if (whole) {
+        if (!text.isEmpty())
+            take(text);
+        return genres;
     }
+    QString separated = text;
+    separated.replace(QLatin1Char('('), QChar(0)).replace(QLatin1Char(')'), QChar(0));
+    for (const QString &piece : separated.split(QChar(0), Qt::SkipEmptyParts))
+        take(piece);
     return genres;
 }
 

@@ -582,10 +582,37 @@ struct QStringHash
 
 } // namespace
 
+namespace {
+
+// Four characters of up to eight bits each as one number; 0 for any other identifier, which names
+// no rule (every rule's identifier is four ASCII letters and digits).
+quint32 id3v2ReaderPackedIdentifier(const QString &id)
+{
+    if (id.size() != 4)
+        return 0;
+    quint32 key = 0;
+    for (const QChar c : id) {
+        if (c.unicode() > 0xFF)
+            return 0;
+        key = key << 8 | c.unicode();
+    }
+    return key;
+}
+
+} // namespace
+
 const Id3v2TagReader::TextFrameRule *Id3v2TagReader::textFrameRule(const QString &id)
 {
-    const auto found = textFrameRules().constFind(id);
-    return found != textFrameRules().constEnd() ? &*found : nullptr;
+    // Every text frame asks: by its identifier packed into a number, where a string hash and a
+    // string compare cost more than the rest of mapping a short frame.
+    static const QHash<quint32, const TextFrameRule *> rules = [] {
+        QHash<quint32, const TextFrameRule *> packed;
+        for (auto it = textFrameRules().cbegin(); it != textFrameRules().cend(); ++it)
+            packed.insert(id3v2ReaderPackedIdentifier(it.key()), &it.value());
+        return packed;
+    }();
+    const quint32 key = id3v2ReaderPackedIdentifier(id);
+    return key != 0 ? rules.value(key, nullptr) : nullptr;
 }
 
 void Id3v2TagReader::readTextFrame_E(const QString &id, const TextFrameRule *rule, FrameData &data)
