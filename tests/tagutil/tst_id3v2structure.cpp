@@ -460,23 +460,29 @@ void TestId3v2Structure::frameSizeCoding_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("syncSafe");
     QTest::addColumn<QList<int>>("sizes");
+    // Where the padding of the whole tag begins, as a save finds it.
+    QTest::addColumn<int>("padding");
     // 200 bytes as a plain size: 00 00 00 C8, a byte with bit 7 set.
-    QTest::newRow("plain sizes") << id3Frame(4, "PRIV", QByteArray(200, 'a'), 0, 0, true) << false << QList<int>{200};
-    QTest::newRow("sync-safe to the end") << id3Frame(4, "PRIV", QByteArray(200, 'a')) << true << QList<int>{200};
-    QTest::newRow("sync-safe into padding") << id3Frame(4, "PRIV", QByteArray(200, 'a')) + QByteArray(30, '\0') << true << QList<int>{200};
+    QTest::newRow("plain sizes") << id3Frame(4, "PRIV", QByteArray(200, 'a'), 0, 0, true) << false << QList<int>{200} << 220;
+    QTest::newRow("sync-safe to the end") << id3Frame(4, "PRIV", QByteArray(200, 'a')) << true << QList<int>{200} << 220;
+    QTest::newRow("sync-safe into padding") << id3Frame(4, "PRIV", QByteArray(200, 'a')) + QByteArray(30, '\0') << true << QList<int>{200} << 220;
     // 0x100 plain, read sync-safe as 0x80, lands inside the frame: the sizes are plain.
     const QByteArray two = id3Frame(4, "PRIV", QByteArray(256, 'a'), 0, 0, true) + id3Frame(4, "TIT2", bytesOf("\0x"), 0, 0, true);
-    QTest::newRow("plain sizes found by the walk") << two << false << QList<int>{256, 2};
-    QTest::newRow("garbage after the frames") << id3Frame(4, "PRIV", QByteArray(20, 'a')) + "garbage!!!!" << false << QList<int>{20};
+    QTest::newRow("plain sizes found by the walk") << two << false << QList<int>{256, 2} << 288;
+    QTest::newRow("garbage after the frames") << id3Frame(4, "PRIV", QByteArray(20, 'a')) + "garbage!!!!" << false << QList<int>{20} << 40;
     // Padding counts only when every byte of it is zero, the first, the last, and in a tail
     // shorter than a frame header.
     const QByteArray small = id3Frame(4, "PRIV", QByteArray(20, 'a'));
-    QTest::newRow("zeros after the frames") << small + QByteArray(30, '\0') << true << QList<int>{20};
-    QTest::newRow("a stray first byte of padding") << small + '\x01' + QByteArray(29, '\0') << false << QList<int>{20};
-    QTest::newRow("padding of another byte") << small + QByteArray(30, '\x01') << false << QList<int>{20};
-    QTest::newRow("a stray last byte of padding") << small + QByteArray(29, '\0') + '\x01' << false << QList<int>{20};
-    QTest::newRow("a short tail of zeros") << small + QByteArray(9, '\0') << true << QList<int>{20};
-    QTest::newRow("a stray byte in a short tail") << small + QByteArray(8, '\0') + 'x' << false << QList<int>{20};
+    QTest::newRow("zeros after the frames") << small + QByteArray(30, '\0') << true << QList<int>{20} << 40;
+    QTest::newRow("a stray first byte of padding") << small + '\x01' + QByteArray(29, '\0') << false << QList<int>{20} << 40;
+    QTest::newRow("padding of another byte") << small + QByteArray(30, '\x01') << false << QList<int>{20} << 40;
+    QTest::newRow("a stray last byte of padding") << small + QByteArray(29, '\0') + '\x01' << false << QList<int>{20} << 40;
+    QTest::newRow("a short tail of zeros") << small + QByteArray(9, '\0') << true << QList<int>{20} << 40;
+    // A size of 200 sync-safe (00 00 01 48) is 328 plain, past the end: with a stray byte in the
+    // padding the sizes are plain, the frame is cut, and no frame lies whole in the body.
+    QTest::newRow("a stray byte behind a large frame")
+        << id3Frame(4, "PRIV", QByteArray(200, 'a')) + QByteArray(29, '\0') + '\x01' << false << QList<int>{230} << 10;
+    QTest::newRow("a stray byte in a short tail") << small + QByteArray(8, '\0') + 'x' << false << QList<int>{20} << 40;
 }
 
 void TestId3v2Structure::frameSizeCoding()
@@ -491,6 +497,12 @@ void TestId3v2Structure::frameSizeCoding()
     for (const Id3v2Frame &f : result.frames)
         read << f.data.size();
     QCOMPARE(read, sizes);
+    // The walk of a save to the padding decides the size coding as the reader does.
+    QFETCH(int, padding);
+    MemoryStream tag(QByteArray("ID3\x04\0\0", 6) + syncSafeBytes(body.size()) + body, QIODevice::ReadOnly);
+    const std::unique_ptr<TagInfo> info(Id3v2TagIo::instance()->locateTag_E(&tag, true, nullptr));
+    QVERIFY(info);
+    QCOMPARE(Id3v2TagIo::paddingOffset(*info), qint64(padding));
 }
 
 } // namespace Id3v2StructureTests

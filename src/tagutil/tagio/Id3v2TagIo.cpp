@@ -174,19 +174,32 @@ public:
         return count == 0;
     }
 
-    // Whether every byte from offset to the end of the body is zero.
+    // Whether every byte from offset to the end of the body is zero (false when the parts do not
+    // hold them all). Checked where the bytes lie, each part's range against itself one byte on:
+    // a copy of kilobytes of padding tested byte by byte cost more than the walk over the frames.
     bool zerosFrom(qint64 offset) const
     {
-        char block[4096];
-        for (qint64 at = offset; at < _size; at += qint64(sizeof block)) {
-            const qint64 n = std::min<qint64>(qint64(sizeof block), _size - at);
-            if (!read(at, block, n))
+        if (offset >= _size)
+            return true;
+        if (offset < 0)
+            return false;
+        qint64 at = _from + offset;
+        qint64 count = _size - offset;
+        for (const QByteArray &part : _parts) {
+            if (count == 0)
+                break;
+            if (at >= part.size()) {
+                at -= part.size();
+                continue;
+            }
+            const qint64 n = std::min<qint64>(count, part.size() - at);
+            const char *bytes = part.constData() + at;
+            if (bytes[0] != 0 || std::memcmp(bytes, bytes + 1, size_t(n - 1)) != 0)
                 return false;
-            for (qint64 i = 0; i < n; ++i)
-                if (block[i] != 0)
-                    return false;
+            count -= n;
+            at = 0;
         }
-        return true;
+        return count == 0;
     }
 
 private:
