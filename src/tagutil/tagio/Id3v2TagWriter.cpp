@@ -308,7 +308,7 @@ void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &item
             if (o.iTunesTags)
                 Encoder::writeItemTextFrame_E(_bytes, _target, QStringLiteral("TIT1"), items, o);
             else
-                collectUserTextPairs(_userTexts, "Work", items, false);
+                collectUserTextPairs(_userTexts, QStringLiteral("Work"), items, false);
             break;
         case TagItemType::DiscNumber:
             writeNumbers_E(QStringLiteral("TPOS"), items, TagItemType::DiscCount);
@@ -340,8 +340,8 @@ void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &item
                 _userTexts.append({QStringLiteral("SHOWMOVEMENT"), QStringLiteral("1")});
             break;
         case TagItemType::ReleaseCountry:
-            collectUserTextPairs(_userTexts, "MusicBrainz Album Release Country", items, false);
-            collectUserTextPairs(_userTexts, "Country", items, false);
+            collectUserTextPairs(_userTexts, QStringLiteral("MusicBrainz Album Release Country"), items, false);
+            collectUserTextPairs(_userTexts, QStringLiteral("Country"), items, false);
             break;
         case TagItemType::InvolvedPeopleList:
             for (const TagItem *item : items) {
@@ -376,10 +376,10 @@ void Id3v2TagWriter::writeGroup_E(TagItemType type, const QList<TagItem *> &item
                         writePicture_E(item);
                         break;
                     case TagItemType::Comment:
-                        writeLocalizedText_E("COMM", item);
+                        writeLocalizedText_E(QStringLiteral("COMM"), item);
                         break;
                     case TagItemType::Lyrics:
-                        writeLocalizedText_E("USLT", item);
+                        writeLocalizedText_E(QStringLiteral("USLT"), item);
                         break;
                     case TagItemType::SynchronizedLyrics:
                         writeSynchronizedLyrics_E(item);
