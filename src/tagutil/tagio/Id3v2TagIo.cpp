@@ -157,34 +157,34 @@ public:
     {
         if (offset < 0 || count < 0 || offset + count > _size)
             return false;
-        qint64 at = _from + offset;
-        for (const QByteArray &part : _parts) {
-            if (count == 0)
-                break;
-            if (at >= part.size()) {
-                at -= part.size();
-                continue;
-            }
-            const qint64 n = std::min<qint64>(count, part.size() - at);
-            std::memcpy(buffer, part.constData() + at, size_t(n));
+        return forEachRun(offset, count, [&buffer](const char *bytes, qint64 n) {
+            std::memcpy(buffer, bytes, size_t(n));
             buffer += n;
-            count -= n;
-            at = 0;
-        }
-        return count == 0;
+            return true;
+        });
     }
 
     // Whether every byte from offset to the end of the body is zero (false when the parts do not
-    // hold them all). Checked where the bytes lie, each part's range against itself one byte on:
-    // a copy of kilobytes of padding tested byte by byte cost more than the walk over the frames.
+    // hold them all). Checked where the bytes lie, each run against itself one byte on: a copy of
+    // kilobytes of padding tested byte by byte cost more than the walk over the frames.
     bool zerosFrom(qint64 offset) const
     {
         if (offset >= _size)
             return true;
         if (offset < 0)
             return false;
+        return forEachRun(offset, _size - offset, [](const char *bytes, qint64 n) {
+            return bytes[0] == 0 && std::memcmp(bytes, bytes + 1, size_t(n - 1)) == 0;
+        });
+    }
+
+private:
+    // Hands the count bytes at offset to take as the parts hold them, run by run, until take
+    // returns false; whether the parts held them all and take took every run.
+    template <typename Take>
+    bool forEachRun(qint64 offset, qint64 count, Take take) const
+    {
         qint64 at = _from + offset;
-        qint64 count = _size - offset;
         for (const QByteArray &part : _parts) {
             if (count == 0)
                 break;
@@ -193,8 +193,7 @@ public:
                 continue;
             }
             const qint64 n = std::min<qint64>(count, part.size() - at);
-            const char *bytes = part.constData() + at;
-            if (bytes[0] != 0 || std::memcmp(bytes, bytes + 1, size_t(n - 1)) != 0)
+            if (!take(part.constData() + at, n))
                 return false;
             count -= n;
             at = 0;
@@ -202,7 +201,6 @@ public:
         return count == 0;
     }
 
-private:
     const QList<QByteArray> &_parts;
     qint64 _from;
     qint64 _size;
