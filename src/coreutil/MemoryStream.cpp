@@ -64,3 +64,16 @@ void MemoryStream::resize_E(qint64 size)
     if (_buffer.isOpen() && _buffer.pos() > size)
         seek_E(size);
 }
+
+bool MemoryStream::takeWhole_E(IoStream *stream, qint64 start, qint64 count, QByteArray *bytes)
+{
+    auto *memory = qobject_cast<MemoryStream *>(stream);
+    if (!memory || start != 0 || count != memory->device()->size())
+        return false;
+    const QByteArray whole = memory->data_E();
+    if (whole.size() != count)
+        return false;
+    memory->seek_E(count);
+    *bytes = whole;
+    return true;
+}

@@ -23,6 +23,11 @@ public:
     // Cuts the content or appends zero bytes; 0 to 2147483647 bytes.
     void resize_E(qint64 size) override;
 
+    // Where stream is a memory stream that holds exactly count bytes and start is 0 (a tag a save
+    // has just written there): true, with its whole content in bytes, shared rather than copied, and
+    // the position behind it. False, and nothing read, otherwise.
+    static bool takeWhole_E(IoStream *stream, qint64 start, qint64 count, QByteArray *bytes);
+
 private:
     // A member, not a heap object of its own; still a child, so that it follows the stream into
     // another thread. Destroyed before the QObject below, which therefore never deletes it.

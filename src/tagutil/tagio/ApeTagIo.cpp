@@ -87,16 +87,8 @@ quint32 readApeUInt32_E(IoStream *stream)
 // nothing but the tag (one a save has just written) hands its bytes over as they are, not a copy.
 QByteArray apeTagBytes_E(IoStream *stream, qint64 start, qint64 totalSize)
 {
-    if (start == 0 && totalSize == stream->device()->size()) {
-        if (auto *memory = qobject_cast<MemoryStream *>(stream)) {
-            const QByteArray whole = memory->data_E();
-            if (whole.size() == totalSize) {
-                stream->seek_E(totalSize);
-                return whole;
-            }
-        }
-    }
-    return stream->read_E(totalSize);
+    QByteArray whole;
+    return MemoryStream::takeWhole_E(stream, start, totalSize, &whole) ? whole : stream->read_E(totalSize);
 }
 
 // ----- Reading ------------------------------------------------------------------------------------

@@ -34,15 +34,9 @@ constexpr int headerSize = 10;
 // The stream is left behind the tag.
 QByteArray readTagBytes_E(IoStream *stream, qint64 p, const char *header, qint64 totalSize)
 {
-    if (p == 0 && totalSize == stream->device()->size()) {
-        if (auto *memory = qobject_cast<MemoryStream *>(stream)) {
-            const QByteArray whole = memory->data_E();
-            if (whole.size() == totalSize) {
-                stream->seek_E(totalSize);
-                return whole;
-            }
-        }
-    }
+    QByteArray whole;
+    if (MemoryStream::takeWhole_E(stream, p, totalSize, &whole))
+        return whole;
     QByteArray bytes(int(totalSize), Qt::Uninitialized);
     std::memcpy(bytes.data(), header, headerSize);
     stream->readBytes_E(bytes.data() + headerSize, totalSize - headerSize);
