@@ -3,6 +3,7 @@
 #include "coreutil/Exception.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
+#include "coreutil/ReadChecksum.h"
 #include "coreutil/SystemErrorText.h"
 
 #include <QDateTime>
@@ -14,9 +15,6 @@
 #include <cstring>
 #include <tuple>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
@@ -391,61 +389,7 @@ qint64 FileStream::Device::readAt(qint64 offset, char *data, qint64 count)
 
 quint64 FileStream::Device::sumOf(const char *data, qint64 count)
 {
-    // Eight lanes of 64-bit words, as XXH3 accumulates them: each word is added to the next lane,
-    // and the product of the halves of the word mixed with a key to its own, one multiplication
-    // of 32-bit halves a word and no chain of them from word to word, so that two words go in one
-    // instruction: a load sums every byte it read of a file's audio, for which the rounds of XXH64
-    // took about an eighth of the time of an MPEG file's load and title save. The key changes with
-    // each stripe of 64 bytes: stripes that changed places tell. The sums are compared within the
-    // process only.
-    constexpr quint64 prime1 = 0x9E3779B185EBCA87ULL;
-    constexpr quint64 prime2 = 0xC2B2AE3D27D4EB4FULL;
-    const auto rotated = [](quint64 value, int bits) { return (value << bits) | (value >> (64 - bits)); };
-    alignas(16) quint64 lanes[8] = {prime1, prime2, prime1 + prime2, quint64(0) - prime1,
-                                    prime2 >> 7, prime1 >> 5, ~prime2, ~prime1};
-    quint64 key = prime2;
-    qint64 at = 0;
-#ifdef __SSE2__
-    __m128i sums[4];
-    __m128i laneKeys[4];
-    for (int pair = 0; pair < 4; ++pair) {
-        sums[pair] = _mm_load_si128(reinterpret_cast<const __m128i *>(lanes + 2 * pair));
-        laneKeys[pair] = _mm_set_epi64x(qint64(quint64(2 * pair + 1) * prime2), qint64(quint64(2 * pair) * prime2));
-    }
-    for (; at + 64 <= count; at += 64) {
-        key += prime1;
-        const __m128i stripeKey = _mm_set1_epi64x(qint64(key));
-        for (int pair = 0; pair < 4; ++pair) {
-            const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at + 16 * pair));
-            const __m128i keyed = _mm_xor_si128(words, _mm_add_epi64(stripeKey, laneKeys[pair]));
-            const __m128i product = _mm_mul_epu32(keyed, _mm_shuffle_epi32(keyed, _MM_SHUFFLE(2, 3, 0, 1)));
-            sums[pair] =
-                _mm_add_epi64(sums[pair], _mm_add_epi64(product, _mm_shuffle_epi32(words, _MM_SHUFFLE(1, 0, 3, 2))));
-        }
-    }
-    for (int pair = 0; pair < 4; ++pair)
-        _mm_store_si128(reinterpret_cast<__m128i *>(lanes + 2 * pair), sums[pair]);
-#else
-    for (; at + 64 <= count; at += 64) {
-        key += prime1;
-        for (int lane = 0; lane < 8; ++lane) {
-            quint64 word;
-            std::memcpy(&word, data + at + 8 * lane, sizeof word);
-            const quint64 keyed = word ^ (key + quint64(lane) * prime2);
-            lanes[lane ^ 1] += word;
-            lanes[lane] += (keyed & 0xFFFFFFFFu) * (keyed >> 32);
-        }
-    }
-#endif
-    quint64 sum = quint64(count) * prime1;
-    for (const quint64 lane : lanes)
-        sum = rotated(sum ^ (lane * prime2), 31) * prime1;
-    for (; at < count; ++at)
-        sum = rotated(sum ^ (quint64(uchar(data[at])) * prime1), 11) * prime2;
-    sum ^= sum >> 33;
-    sum *= prime2;
-    sum ^= sum >> 29;
-    return sum;
+    return ReadChecksum::of(data, count);
 }
 
 void FileStream::Device::noteDirectRead(qint64 offset, const char *data, qint64 count)
