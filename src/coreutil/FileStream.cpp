@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <tuple>
 
 
@@ -387,17 +388,12 @@ qint64 FileStream::Device::readAt(qint64 offset, char *data, qint64 count)
     return read;
 }
 
-quint64 FileStream::Device::sumOf(const char *data, qint64 count)
-{
-    return ReadChecksum::of(data, count);
-}
-
 void FileStream::Device::noteDirectRead(qint64 offset, const char *data, qint64 count)
 {
     if (_summedDirectBytes + count > maxSummedDirectBytes)
         return;
     _summedDirectBytes += count;
-    _directSums.push_back({offset, count, sumOf(data, count)});
+    _directSums.push_back({offset, count, ReadChecksum::of(data, count)});
 }
 
 bool FileStream::Device::sumsMatch(const std::vector<ReadSum> &sums, const std::vector<ReadSum> &passed) const
@@ -414,7 +410,7 @@ bool FileStream::Device::sumsMatch(const std::vector<ReadSum> &sums, const std::
                 return false;
             bytes = buffer.constData();
         }
-        if (sumOf(bytes, sum.count) != sum.sum)
+        if (ReadChecksum::of(bytes, sum.count) != sum.sum)
             return false;
     }
     return true;
@@ -501,22 +497,16 @@ void FileStream::Device::takeSavedAsKnown(const std::vector<WrittenRange> &writt
         // In place, every old byte at its offset: the kept blocks hold what the save wrote (its
         // writes went through this device), and a range known before that no write touched holds
         // what it held. Only the rest is summed again.
-        after = {true, _identity.device, _identity.inode, size(), {}};
         const auto touches = [&written](qint64 offset, qint64 count) {
             return std::any_of(written.begin(), written.end(), [offset, count](const WrittenRange &range) {
                 return range.offset < offset + count && offset < range.offset + range.count;
             });
         };
         // A kept run that no write touched holds what it held when its sum became known.
-        for (const auto &run : _blocks.keptRanges()) {
-            const auto same = std::find_if(before.sums.begin(), before.sums.end(), [&run](const ReadSum &sum) {
-                return sum.offset == run.first && sum.count == run.second;
-            });
-            after.sums.push_back(same != before.sums.end() && !touches(run.first, run.second)
-                                     ? *same
-                                     : ReadSum{run.first, run.second,
-                                               sumOf(_blocks.keptBytes(run.first, run.second), run.second)});
-        }
+        std::vector<ReadSum> untouched;
+        std::copy_if(before.sums.begin(), before.sums.end(), std::back_inserter(untouched),
+                     [&touches](const ReadSum &sum) { return !touches(sum.offset, sum.count); });
+        after = {true, _identity.device, _identity.inode, size(), keptSums(untouched)};
         for (const ReadSum &sum : before.sums) {
             if (_blocks.keptBytes(sum.offset, sum.count))
                 continue;
@@ -569,7 +559,7 @@ void FileStream::Device::takeSavedAsKnown(const std::vector<WrittenRange> &writt
             }
             range.bytes = buffer.constData();
         }
-        after.sums.push_back({range.offset, range.count, sumOf(range.bytes, range.count)});
+        after.sums.push_back({range.offset, range.count, ReadChecksum::of(range.bytes, range.count)});
     }
     QMutexLocker locker(&knownFilesMutex);
     // The other entries of the same file that knew it as this one did know what this save left;
@@ -621,11 +611,18 @@ FileStream::Device::Identity FileStream::Device::identityOf(const struct ::stat 
             nanoseconds(status.st_ctim)};
 }
 
-std::vector<FileStream::Device::ReadSum> FileStream::Device::keptSums() const
+std::vector<FileStream::Device::ReadSum> FileStream::Device::keptSums(const std::vector<ReadSum> &known) const
 {
     std::vector<ReadSum> sums;
-    for (const auto &run : _blocks.keptRanges())
-        sums.push_back({run.first, run.second, sumOf(_blocks.keptBytes(run.first, run.second), run.second)});
+    for (const auto &run : _blocks.keptRanges()) {
+        const auto same = std::find_if(known.begin(), known.end(), [&run](const ReadSum &sum) {
+            return sum.offset == run.first && sum.count == run.second;
+        });
+        sums.push_back(same != known.end() ? *same
+                                           : ReadSum{run.first, run.second,
+                                                     ReadChecksum::of(_blocks.keptBytes(run.first, run.second),
+                                                                      run.second)});
+    }
     return sums;
 }
 #endif

@@ -179,8 +179,9 @@ public:
                 return offset == other.offset && count == other.count && sum == other.sum;
             }
         };
-        // Checksums of the bytes of every block kept, in the order of the file.
-        std::vector<ReadSum> keptSums() const;
+        // Checksums of the bytes of every block kept, in the order of the file: a run whose range a
+        // sum of known covers takes that sum (the run holds what it held when that sum was taken).
+        std::vector<ReadSum> keptSums(const std::vector<ReadSum> &known = {}) const;
         // The file as a load read it (takeReadAsKnown).
         struct KnownFile
         {
@@ -200,7 +201,6 @@ public:
         // of: the tags at the head and the tail, not the audio a save moves.
         static constexpr qint64 maxSummedDirectBytes = 8 * 1024 * 1024;
 
-        static quint64 sumOf(const char *data, qint64 count);
         // Whether two loads found the file the same: the same file and size, and the same sums
         // where both read the same range.
         static bool sameKnown(const KnownFile &one, const KnownFile &other);

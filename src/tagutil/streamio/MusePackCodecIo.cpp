@@ -38,6 +38,25 @@ void setMusePackLength(AudioAttributes &attributes, qint64 samples)
         attributes.bitrate = AudioAttributes::clampedInt(attributes.audioSize * 8.0 / (attributes.duration / 1000.0));
 }
 
+// A size field of stream version 8 at bytes, of which available bytes are there: 7-bit groups, most
+// significant first, the high bit set where another group follows, at most eight groups. Its length
+// in bytes with its value; 0 where the bytes end inside it, -1 where it runs longer.
+int parseMusePackSize(const char *bytes, int available, qint64 *value)
+{
+    constexpr int maxLength = 8;
+    *value = 0;
+    for (int length = 0;;) {
+        if (length == available)
+            return 0;
+        if (length == maxLength)
+            return -1;
+        const quint8 byte = quint8(bytes[length++]);
+        *value = *value << 7 | (byte & 0x7F);
+        if (!(byte & 0x80))
+            return length;
+    }
+}
+
 } // namespace
 
 MusePackCodecIo *MusePackCodecIo::instance()
@@ -152,16 +171,9 @@ bool MusePackCodecIo::startsStream_E(IoStream *stream, qint64 end) const
         return false;
     // The size field: at most a few bytes for a header of a few dozen.
     qint64 size = 0;
-    int fieldLength = 0;
-    for (int i = 6; i < head.size(); ++i) {
-        const quint8 byte = quint8(head.at(i));
-        size = size << 7 | (byte & 0x7F);
-        ++fieldLength;
-        if ((byte & 0x80) == 0)
-            break;
-        if (i + 1 == head.size())
-            return false;
-    }
+    const int fieldLength = parseMusePackSize(head.constData() + 6, head.size() - 6, &size);
+    if (fieldLength <= 0)
+        return false;
     // Key, size field, checksum and version, and no more than a header holds.
     const qint64 prefix = 2 + fieldLength;
     if (size < prefix + 5 || size > 256)
@@ -238,17 +250,11 @@ MusePackPacketHead readMusePackPacketHead_E(IoStream *stream, qint64 position, q
     if (head.size() < 2 || head.at(0) < 'A' || head.at(0) > 'Z' || head.at(1) < 'A' || head.at(1) > 'Z')
         return {};
     qint64 size = 0;
-    int fieldLength = 0;
-    for (bool more = true; more; ++fieldLength) {
-        if (2 + fieldLength >= head.size())
-            return head.size() < 12 ? MusePackPacketHead{Kind::SizeCutOff, head.left(2), 0, head.size()}
-                                    : MusePackPacketHead();
-        if (fieldLength == 8)
-            return {};
-        const quint8 byte = quint8(head.at(2 + fieldLength));
-        size = size << 7 | (byte & 0x7F);
-        more = byte & 0x80;
-    }
+    const int fieldLength = parseMusePackSize(head.constData() + 2, head.size() - 2, &size);
+    if (fieldLength == 0 && head.size() < 12)
+        return {Kind::SizeCutOff, head.left(2), 0, head.size()};
+    if (fieldLength <= 0)
+        return {};
     // A size that does not even cover its key and field would never move a walk forward.
     if (size < 2 + fieldLength)
         return {};
@@ -278,14 +284,8 @@ bool endsWithSeekTable_E(IoStream *stream, qint64 start, qint64 end)
         stream->seek_E(position + packet.headLength);
         const QByteArray field = readCodecHead_E(stream, 8, position + packet.size);
         qint64 offset = 0;
-        int length = 0;
-        for (bool more = true; more; ++length) {
-            if (length == field.size())
-                return false;
-            offset = offset << 7 | (quint8(field.at(length)) & 0x7F);
-            more = quint8(field.at(length)) & 0x80;
-        }
-        if (offset <= 0 || offset >= end - position)
+        if (parseMusePackSize(field.constData(), field.size(), &offset) <= 0 || offset <= 0
+            || offset >= end - position)
             return false;
         const qint64 seekTable = position + offset;
         const MusePackPacketHead table = readMusePackPacketHead_E(stream, seekTable, end);
