@@ -1,6 +1,5 @@
 #include "tagutil/streamio/OggStreamIo.h"
 
-#include "coreutil/ChangedRuns.h"
 #include "coreutil/Exception.h"
 #include "coreutil/FileBlockCache.h"
 #include "coreutil/FileStream.h"
@@ -150,36 +149,28 @@ private:
 
 // Puts encoded, as long as the old pages (read whole, one right behind the other), over them as
 // replaceChangedBytes_E does: only the runs that differ are written, and the stream is left behind
-// them. The old bytes are the pages as the walk through the header read them, compared where they
-// lie instead of being read from the stream a second time. False, with nothing written, where the
-// pages do not make one run of the stream's bytes as long as encoded.
+// them. The old bytes are the pages as the walk through the header read them, not read from the
+// stream a second time. False, with nothing written, where the pages do not make one run of the
+// stream's bytes as long as encoded.
 bool writeChangedPages_E(IoStream *stream, const QList<OggPage *> &oldPages, const QByteArray &encoded)
 {
-    qint64 end = oldPages.first()->offset();
+    const qint64 start = oldPages.first()->offset();
+    qint64 end = start;
     for (const OggPage *page : oldPages) {
         if (page->offset() != end || page->data().size() != page->dataSize())
             return false;
         end = pageEnd(page);
     }
-    const qint64 start = oldPages.first()->offset();
     if (end - start != encoded.size())
         return false;
-    ChangedRuns runs([&](qint64 from, qint64 to) {
-        stream->seek_E(start + from);
-        stream->write_E(encoded.constData() + from, to - from);
-    });
-    QByteArray header;
-    qint64 at = 0;
+    QByteArray old;
+    old.reserve(encoded.size());
     for (const OggPage *page : oldPages) {
-        header.resize(0);
-        page->appendHeaderAsRead(header);
-        runs.feed(encoded.constData() + at, header.constData(), header.size());
-        at += header.size();
-        runs.feed(encoded.constData() + at, page->data().constData(), page->dataSize());
-        at += page->dataSize();
+        page->appendHeaderAsRead(old);
+        old += page->data();
     }
-    runs.finish();
-    stream->seek_E(start + encoded.size());
+    stream->seek_E(start);
+    writeChangedBytes_E(stream, encoded, old);
     return true;
 }
 
