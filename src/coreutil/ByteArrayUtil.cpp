@@ -440,5 +440,12 @@ bool ByteArrayUtil::isZeroed(const QByteArray &data, int first, int count)
 {
     first = std::clamp(first, 0, data.size());
     const int end = count < 0 ? data.size() : int(std::min<qint64>(data.size(), qint64(first) + count));
-    return std::all_of(data.constBegin() + first, data.constBegin() + end, [](char c) { return c == 0; });
+    return isZeroed(data.constData() + first, qint64(end - first));
+}
+
+bool ByteArrayUtil::isZeroed(const char *data, qint64 count)
+{
+    // The bytes compared with themselves one byte on, which the C library does at memory speed: a
+    // test byte by byte of kilobytes of padding cost more than reading the frames before it.
+    return count <= 0 || (data[0] == 0 && std::memcmp(data, data + 1, size_t(count - 1)) == 0);
 }

@@ -37,4 +37,6 @@ public:
 
     // Whether the bytes from first, count of them (to the end when count is negative), are all 0.
     static bool isZeroed(const QByteArray &data, int first, int count = -1);
+    // Whether the count bytes at data are all 0.
+    static bool isZeroed(const char *data, qint64 count);
 };

@@ -47,7 +47,6 @@ quint32 asfIoReadUInt32_E(IoStream *stream)
     return qFromLittleEndian<quint32>(bytes);
 }
 
-
 // The UTF-16LE text of length bytes at offset, as asfIoReadSizedText_E reads it (without its line
 // breaks made uniform).
 QString asfIoTextAt(const QByteArray &bytes, qint64 offset, int length)

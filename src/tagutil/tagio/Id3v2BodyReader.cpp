@@ -1,5 +1,6 @@
 #include "tagutil/tagio/Id3v2BodyReader.h"
 
+#include "coreutil/ByteArrayUtil.h"
 #include "coreutil/Exception.h"
 #include "coreutil/Logger.h"
 #include "coreutil/MemoryStream.h"
@@ -170,11 +171,8 @@ bool Id3v2BodyReader::usesSyncSafeFrameSizes(const QByteArray &body, qint64 posi
     // every frame header, and one of the whole padding to see that it is zeros.
     const char *bytes = body.constData();
     const qint64 size = body.size();
-    // Whether the rest of the body from at is zero bytes (padding), compared with itself one byte
-    // on, as a byte count of kilobytes of padding cost more than the frames.
-    const auto restIsZeros = [bytes, size](qint64 at) {
-        return at >= size || (bytes[at] == '\0' && std::memcmp(bytes + at, bytes + at + 1, size_t(size - at - 1)) == 0);
-    };
+    // Whether the rest of the body from at is zero bytes (padding).
+    const auto restIsZeros = [bytes, size](qint64 at) { return ByteArrayUtil::isZeroed(bytes + at, size - at); };
     const qint64 holeAt = hole ? hole->at : -1;
     bool holePassed = holeAt < 0;
     for (;;) {

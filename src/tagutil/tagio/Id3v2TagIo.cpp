@@ -1,5 +1,6 @@
 #include "tagutil/tagio/Id3v2TagIo.h"
 
+#include "coreutil/ByteArrayUtil.h"
 #include "coreutil/Exception.h"
 #include "coreutil/IoStream.h"
 #include "coreutil/MemoryStream.h"
@@ -159,17 +160,15 @@ public:
     }
 
     // Whether every byte from offset to the end of the body is zero (false when the parts do not
-    // hold them all). Checked where the bytes lie, each run against itself one byte on: a copy of
-    // kilobytes of padding tested byte by byte cost more than the walk over the frames.
+    // hold them all), checked where the bytes lie, not in a copy.
     bool zerosFrom(qint64 offset) const
     {
         if (offset >= _size)
             return true;
         if (offset < 0)
             return false;
-        return forEachRun(offset, _size - offset, [](const char *bytes, qint64 n) {
-            return bytes[0] == 0 && std::memcmp(bytes, bytes + 1, size_t(n - 1)) == 0;
-        });
+        return forEachRun(offset, _size - offset,
+                          [](const char *bytes, qint64 n) { return ByteArrayUtil::isZeroed(bytes, n); });
     }
 
 private:
