@@ -90,7 +90,7 @@ ModalAnswerer::ModalAnswerer()
             Answer answer;
             if (!takeAnswer(Call{Question, QString(), messageId, title, text}, &answer))
                 return escapeAnswer(buttons);
-            return static_cast<QMessageBox::StandardButton>(answer.result);
+            return static_cast<QMessageBox::StandardButton>(answer.exec ? answer.exec(nullptr) : answer.result);
         });
     _previousColor = ModalUtil::setColorHook(
         [this](const QColor &, QWidget *, unsigned int messageId, const QString &title,
@@ -135,6 +135,12 @@ void ModalAnswerer::answerExec(const char *className, unsigned int messageId, st
 void ModalAnswerer::answerQuestion(unsigned int messageId, QMessageBox::StandardButton answer)
 {
     _answers.append(Answer{Question, QString(), messageId, {}, {}, int(answer), QColor()});
+}
+
+void ModalAnswerer::answerQuestion(unsigned int messageId, std::function<QMessageBox::StandardButton()> answer)
+{
+    _answers.append(Answer{Question, QString(), messageId, [answer](QDialog *) { return int(answer()); }, {}, 0,
+                           QColor()});
 }
 
 void ModalAnswerer::answerColor(unsigned int messageId, const QColor &color)

@@ -54,6 +54,8 @@ public:
     // result; the dialog is hidden again afterwards.
     void answerExec(const char *className, unsigned int messageId, std::function<int(QDialog *)> answer);
     void answerQuestion(unsigned int messageId, QMessageBox::StandardButton answer);
+    // The same, with a function that runs while the question is asked and returns the answer.
+    void answerQuestion(unsigned int messageId, std::function<QMessageBox::StandardButton()> answer);
     void answerColor(unsigned int messageId, const QColor &color);
     // The next drag and drop: the function looks at the drag (its pixmap, data and source) and
     // returns the action the drop target took.

@@ -168,9 +168,8 @@ CommonDialogPage::InputStatus CopyMoveDialog::inputStatus() const
     } catch (const Exception &exception) {
         status.notifications.append(UserNotification(MessageType::Error, exception.message()));
     }
-    if (const QString character = _patternEditor->pattern().unstorableCharacter(); !character.isEmpty())
-        status.notifications.append(
-            UserNotification(MessageType::Error, BasicNamingPattern::unstorableCharacterNotice(character)));
+    BasicNamingPattern::addUnstorableCharacterNotice(_patternEditor->pattern().unstorableCharacter(),
+                                                     &status.notifications);
     if (!_conflictingPaths.isEmpty())
         status.notifications.append(UserNotification(MessageType::Warning, copyMoveText(0x2aeb80de_msg)));
     status.notifications.append(UserNotification(

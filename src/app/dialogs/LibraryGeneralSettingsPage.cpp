@@ -1,6 +1,5 @@
 #include "app/dialogs/LibraryGeneralSettingsPage.h"
 
-#include "app/dialogs/LibraryRelocationThread.h"
 #include "app/library/MusicLibrary.h"
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/Exception.h"
@@ -309,17 +308,58 @@ void LibraryGeneralSettingsPage::onBrowseButtonClicked()
         _rootPathEdit->setText(QDir::toNativeSeparators(folder));
 }
 
-bool LibraryGeneralSettingsPage::confirmRelocation(const QString &oldPath, const QString &newPath,
-                                                   const BufferedLogger &logger) const
+namespace {
+
+// Lists a library's old root folder off the GUI thread for the question before a relocation,
+// cancelable between two folders; the relocation then moves what it listed.
+class LibraryRootLister : public ProgressThread
 {
-    int count = 0;
-    try {
-        count = LibraryRelocationThread::fileCount_E(oldPath);
-    } catch (const Exception &) {
-        // Nothing has moved; the exception has logged why.
-        LogMessageDialog::showDialog(&logger, window());
-        return false;
+public:
+    LibraryRootLister(const QString &rootPath, QObject *parent) : ProgressThread(parent), _rootPath(rootPath)
+    {
+        progressObject()->setText(UiString(0xfee559da_msg).toString(true));
     }
+
+    // Complete once the progress has finished.
+    const LibraryRelocationThread::Listing &listing() const { return _listing; }
+
+protected:
+    void run() override
+    {
+        try {
+            _listing = LibraryRelocationThread::listing_E(_rootPath, progressObject());
+        } catch (const Exception &) {
+            // Logged by the listing; an unfinished progress tells the page it failed.
+            return;
+        }
+        progressObject()->finish();
+    }
+
+private:
+    QString _rootPath;
+    LibraryRelocationThread::Listing _listing;
+};
+
+} // namespace
+
+bool LibraryGeneralSettingsPage::confirmRelocation(const QString &oldPath, const QString &newPath,
+                                                   const BufferedLogger &logger,
+                                                   LibraryRelocationThread::Listing *listing) const
+{
+    // A tree of many folders takes a while to walk: the window stays alive meanwhile, and the
+    // user may give up, which answers as No does.
+    {
+        QObject owner;
+        auto *lister = new LibraryRootLister(oldPath, &owner);
+        if (!ProgressDialog::executeProgressThread(lister, false, parentWidget())) {
+            // A canceled lister has gone; one that failed has logged why, and nothing has moved.
+            if (logger.lastError().type() != MessageType::None)
+                LogMessageDialog::showDialog(&logger, window());
+            return false;
+        }
+        *listing = lister->listing();
+    }
+    const int count = listing->files.size();
     const unsigned int id = UiString::countedId(count, 0x4849acfe_msg, 0xa0b7ec11_msg);
     // One call of arg: a path that holds "%2" stays as it is.
     const QString text = UiString(id).toString(true).arg(QString::number(count),
@@ -331,11 +371,12 @@ bool LibraryGeneralSettingsPage::confirmRelocation(const QString &oldPath, const
            == QMessageBox::Yes;
 }
 
-bool LibraryGeneralSettingsPage::relocate(const QString &oldPath, const QString &newPath) const
+bool LibraryGeneralSettingsPage::relocate(const QString &oldPath, const QString &newPath,
+                                          const LibraryRelocationThread::Listing &listing) const
 {
     // The thread dies with this parent, after the wait below: it never outlives the page.
     QObject threadParent;
-    auto *thread = new LibraryRelocationThread(oldPath, newPath, &threadParent);
+    auto *thread = new LibraryRelocationThread(oldPath, newPath, listing, &threadParent);
     thread->start(QThread::InheritPriority);
     ProgressDialog::displayProgress(thread->progressObject(), true, parentWidget());
     // A canceled run stops after the entry at hand and moves back what it moved; until then files
@@ -353,10 +394,12 @@ void LibraryGeneralSettingsPage::writeSettings() const
     // The offer is taken as it stands now, not as it was last shown: a move chosen on this page
     // holds also when OK is pressed on another one.
     if (offersMove() && _moveButton->isChecked()) {
-        // Declined, nothing moves and the library stays where its files are.
-        if (!confirmRelocation(oldPath, newPath, logger))
+        // Declined, nothing moves and the library stays where its files are. Taken, the run moves
+        // what the question counted, without walking the tree again.
+        LibraryRelocationThread::Listing listing;
+        if (!confirmRelocation(oldPath, newPath, logger, &listing))
             return;
-        const bool relocated = relocate(oldPath, newPath);
+        const bool relocated = relocate(oldPath, newPath, listing);
         if (relocated)
             library()->setRootPath(newPath);
         // A run that did not finish has logged why (a conflict, a failure or the cancel) and where

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/dialogs/LibraryEditorDialogPage.h"
+#include "app/dialogs/LibraryRelocationThread.h"
 
 #include <QList>
 #include <QString>
@@ -99,11 +100,13 @@ private:
     // Another library whose root folder is the library's stored one, lies inside it or holds it,
     // or null: the files in the old folder are not this library's alone.
     const MusicLibrary *libraryInOldRoot() const;
-    // Asks whether the files below the old root are to move to the new one, naming how many;
-    // false for No, or when the old folder cannot be listed (shown).
-    bool confirmRelocation(const QString &oldPath, const QString &newPath, const BufferedLogger &logger) const;
-    // Moves the old root's entries to the new root; whether they all arrived there.
-    bool relocate(const QString &oldPath, const QString &newPath) const;
+    // Lists the old root off the GUI thread, under a progress dialog that can cancel it, and asks
+    // whether its files are to move to the new one, naming how many; the listing goes to listing.
+    // False for No, for a cancel, or when the old folder cannot be listed (shown).
+    bool confirmRelocation(const QString &oldPath, const QString &newPath, const BufferedLogger &logger,
+                           LibraryRelocationThread::Listing *listing) const;
+    // Moves the listed entries of the old root to the new root; whether they all arrived there.
+    bool relocate(const QString &oldPath, const QString &newPath, const LibraryRelocationThread::Listing &listing) const;
 
     ExtLineEdit *_nameEdit = nullptr;
     ExtLineEdit *_rootPathEdit = nullptr;

@@ -13,7 +13,14 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+
+namespace {
+
+std::atomic<LibraryRelocationThread::ListingHook> listingHook{nullptr};
+
+} // namespace
 
 LibraryRelocationThread::LibraryRelocationThread(const QString &oldRootPath, const QString &newRootPath,
                                                  QObject *parent)
@@ -28,6 +35,14 @@ LibraryRelocationThread::LibraryRelocationThread(const QString &oldRootPath, con
         progressObject()->setCanBeCanceled(false);
 }
 
+LibraryRelocationThread::LibraryRelocationThread(const QString &oldRootPath, const QString &newRootPath,
+                                                 const Listing &listing, QObject *parent)
+    : LibraryRelocationThread(oldRootPath, newRootPath, parent)
+{
+    _listing = listing;
+    _listed = true;
+}
+
 bool LibraryRelocationThread::movesWholeFolder(const QString &oldRootPath, const QString &newRootPath,
                                                Qt::CaseSensitivity caseSensitivity)
 {
@@ -37,30 +52,35 @@ bool LibraryRelocationThread::movesWholeFolder(const QString &oldRootPath, const
         .startsWith(FileSystem::pathWithTrailingSlash(FileSystem::cleanPath(oldRootPath)), caseSensitivity);
 }
 
-void LibraryRelocationThread::listEntries_E(const QString &rootPath, QStringList *folders, QStringList *files)
+LibraryRelocationThread::Listing LibraryRelocationThread::listing_E(const QString &rootPath, ProgressObject *progress)
 {
     // Folder by folder, parents first. Real folders only are entered: a link to a folder, like a
     // link that leads nowhere, moves as the link, never with what it leads to.
+    Listing listing;
     const QString root = FileSystem::pathWithTrailingSlash(FileSystem::cleanPath(rootPath));
-    for (int i = -1; i < folders->size(); ++i) {
-        const QString folder = i < 0 ? QString() : folders->at(i);
+    for (int i = -1; i < listing.folders.size(); ++i) {
+        if (progress && progress->isCanceled())
+            break;
+        const QString folder = i < 0 ? QString() : listing.folders.at(i);
         const QStringList entries =
             FileSystem::entryList_E(root + folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                                     QDir::NoSort, false, false, nullptr);
         for (const QString &entry : entries) {
             const QString path = FileSystem::joinPath(folder, entry);
             const QFileInfo info(root + path);
-            (info.isDir() && !info.isSymLink() ? folders : files)->append(path);
+            (info.isDir() && !info.isSymLink() ? listing.folders : listing.files).append(path);
         }
+        if (progress)
+            progress->setTextArgs({QDir::toNativeSeparators(FileSystem::cleanPath(root + folder)), listing.files.size()});
+        if (const ListingHook hook = listingHook.load())
+            hook(root + folder, progress);
     }
+    return listing;
 }
 
-int LibraryRelocationThread::fileCount_E(const QString &rootPath)
+void LibraryRelocationThread::setListingHook(ListingHook hook)
 {
-    QStringList folders;
-    QStringList files;
-    listEntries_E(rootPath, &folders, &files);
-    return files.size();
+    listingHook.store(hook);
 }
 
 unsigned int LibraryRelocationThread::resultId(int fileCount)
@@ -74,22 +94,35 @@ void LibraryRelocationThread::run()
     progressObject()->addChildProgress(steps, 1.0, true);
     progressObject()->setText(UiString(0xa799c33c_msg).toString(true));
     bool complete = false;
-    int fileCount = 0;
     try {
+        // A folder that cannot be listed ends the run before anything moves, so that no file
+        // stays behind.
+        if (!_listed) {
+            _listing = listing_E(_oldRootPath, nullptr);
+            _listed = true;
+        }
         if (_wholeFolder) {
-            fileCount = fileCount_E(_oldRootPath);
             moveWholeFolder_E();
             complete = true;
         } else {
-            complete = moveEntries_E(steps, &fileCount);
+            complete = moveEntries_E(steps);
         }
     } catch (const Exception &) {
         // The exception has logged itself.
     }
     if (complete) {
+        // The files that moved: for a whole folder those listed, whatever came or went since.
+        const int fileCount = _listing.files.size();
         // What moved where, for the program log and the page that shows it.
-        Logger::info(resultId(fileCount), {fileCount, QDir::toNativeSeparators(FileSystem::cleanPath(_oldRootPath)),
-                                           QDir::toNativeSeparators(FileSystem::cleanPath(_newRootPath))});
+        const QString oldRoot = QDir::toNativeSeparators(FileSystem::cleanPath(_oldRootPath));
+        const QString newRoot = QDir::toNativeSeparators(FileSystem::cleanPath(_newRootPath));
+        Logger::info(resultId(fileCount), {fileCount, oldRoot, newRoot});
+        // What came below the old root after the listing is still there when the entries moved
+        // one by one, outside the library unless the old root lies inside the new one: the user
+        // is told where to find it.
+        if (!_wholeFolder && FileSystem::exists(_oldRootPath)
+            && !_oldRootPath.startsWith(_newRootPath, FileSystem::caseSensitivity()))
+            Logger::warning(0xbd645d22_msg, {oldRoot, newRoot});
         progressObject()->finish();
         return;
     }
@@ -138,15 +171,10 @@ void LibraryRelocationThread::restoreOldFolder(const QString &renamedPath) const
     }
 }
 
-bool LibraryRelocationThread::moveEntries_E(LinearProgressObject *steps, int *fileCount)
+bool LibraryRelocationThread::moveEntries_E(LinearProgressObject *steps)
 {
-    // A folder that cannot be listed ends the run before anything moves, so that no file stays
-    // behind.
-    QStringList folders;
-    QStringList files;
-    listEntries_E(_oldRootPath, &folders, &files);
-    *fileCount = files.size();
-
+    QStringList &folders = _listing.folders;
+    QStringList &files = _listing.files;
     for (const QString &file : qAsConst(files)) {
         // A link that leads nowhere is in the way too.
         const QFileInfo target(_newRootPath + file);
@@ -170,8 +198,16 @@ bool LibraryRelocationThread::moveEntries_E(LinearProgressObject *steps, int *fi
             }
         }
         steps->setTargetValue(folders.size() + files.size());
-        for (; moved < files.size() && !progressObject()->isCanceled(); ++moved) {
-            FileSystem::move_E(_oldRootPath + files.at(moved), _newRootPath + files.at(moved), nullptr);
+        while (moved < files.size() && !progressObject()->isCanceled()) {
+            // A file removed since it was listed has nothing left to move; it leaves the count,
+            // so that the result names the files that moved.
+            const QFileInfo source(_oldRootPath + files.at(moved));
+            if (source.exists() || source.isSymLink()) {
+                FileSystem::move_E(_oldRootPath + files.at(moved), _newRootPath + files.at(moved), nullptr);
+                ++moved;
+            } else {
+                files.removeAt(moved);
+            }
             steps->increaseCurrentValue(1);
         }
     } catch (const Exception &) {

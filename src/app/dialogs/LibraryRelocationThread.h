@@ -3,10 +3,10 @@
 #include "coreutil/ProgressThread.h"
 
 #include <QString>
-
-class QStringList;
+#include <QStringList>
 
 class LinearProgressObject;
+class ProgressObject;
 
 // Moves everything below a music library's old root folder into its new root folder. A new root
 // inside the old one takes the old folder as a whole (that run cannot be canceled); otherwise the
@@ -20,16 +20,37 @@ class LibraryRelocationThread : public ProgressThread
     Q_OBJECT
 
 public:
-    // Both paths absolute.
+    // What lies below a root folder, relative to it: every folder, parents first, and every other
+    // entry (files and links; a link to a folder is an entry, never entered).
+    struct Listing
+    {
+        QStringList folders;
+        QStringList files;
+    };
+
+    // Both paths absolute. The run lists the old root itself.
     LibraryRelocationThread(const QString &oldRootPath, const QString &newRootPath, QObject *parent);
+    // The run takes the listing of the old root that was made for asking the user, instead of
+    // walking the tree a second time. Moving entry by entry, a file that has gone since is left
+    // out of the move and its count, and one that has come since stays where it is, which the run
+    // logs. A whole folder takes along whatever it holds by then; its result names the listed
+    // count.
+    LibraryRelocationThread(const QString &oldRootPath, const QString &newRootPath, const Listing &listing,
+                            QObject *parent);
 
     // Whether the new root lies inside the old root (or is it): then the old folder moves as a whole.
     static bool movesWholeFolder(const QString &oldRootPath, const QString &newRootPath,
                                  Qt::CaseSensitivity caseSensitivity);
 
-    // How many files (links among them) lie below the root folder, at any depth: what a run moves.
-    // Throws when a folder cannot be listed.
-    static int fileCount_E(const QString &rootPath);
+    // Walks the tree below the root folder, folder by folder, for a run to move. With a progress
+    // object (else null), whose text takes the folder at hand and the count of files found so
+    // far, a cancel ends the walk between two folders with what was found until then. Throws when
+    // a folder cannot be listed.
+    static Listing listing_E(const QString &rootPath, ProgressObject *progress);
+    using ListingHook = void (*)(const QString &folder, ProgressObject *progress);
+    // Called in the walking thread after each folder a listing has read, with the listing's
+    // progress object, while set (tests).
+    static void setListingHook(ListingHook hook);
     // The message a run that moved every file logs: "Moved %1 files from %2 to %3." by the count.
     static unsigned int resultId(int fileCount);
 
@@ -43,13 +64,10 @@ protected:
     void run() override;
 
 private:
-    // Every folder and every other entry below the root, relative to it, parents first; a link
-    // to a folder is an entry, never entered.
-    static void listEntries_E(const QString &rootPath, QStringList *folders, QStringList *files);
     void moveWholeFolder_E();
     // False when the run was canceled or failed part way; the moved files have been moved back.
-    // The count of the files to move goes to fileCount.
-    bool moveEntries_E(LinearProgressObject *steps, int *fileCount);
+    // Files of the listing that are gone leave it.
+    bool moveEntries_E(LinearProgressObject *steps);
     // Moves the first moved files back, newest first, and removes the folders made below the new
     // root (given parents first) where they are empty again; logs the outcome.
     void moveBack(const QStringList &files, int moved, const QStringList &createdFolders, bool canceled);
@@ -60,6 +78,9 @@ private:
     QString _oldRootPath;
     QString _newRootPath;
     bool _wholeFolder;
+    // Of the old root; made by the run unless given.
+    Listing _listing;
+    bool _listed = false;
     // Written by the run, read after it has ended.
     bool _relocated = false;
 };

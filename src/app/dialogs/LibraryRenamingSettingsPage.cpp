@@ -118,8 +118,7 @@ CommonDialogPage::InputStatus LibraryRenamingSettingsPage::inputStatus() const
         else if (!FileSystem::liesUnder(_rootPath, FileSystem::joinPath(_rootPath, subfolder)))
             status.notifications.append({MessageType::Error, UiString(0x008401b4_msg).toString(true)});
     }
-    if (const QString character = pattern().unstorableCharacter(); !character.isEmpty())
-        status.notifications.append({MessageType::Error, BasicNamingPattern::unstorableCharacterNotice(character)});
+    BasicNamingPattern::addUnstorableCharacterNotice(pattern().unstorableCharacter(), &status.notifications);
     if (library()->id() != -1)
         status.notifications.append({MessageType::Info, UiString(0x8431db39_msg).toString(true)});
     for (const UserNotification &notification : qAsConst(status.notifications)) {

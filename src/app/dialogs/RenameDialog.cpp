@@ -133,9 +133,8 @@ CommonDialogPage::InputStatus RenameDialog::inputStatus() const
             parses = false;
             status.notifications.append(UserNotification(MessageType::Error, exception.message()));
         }
-        if (const QString character = _patternEditor->pattern().unstorableCharacter(); !character.isEmpty())
-            status.notifications.append(
-                UserNotification(MessageType::Error, BasicNamingPattern::unstorableCharacterNotice(character)));
+        BasicNamingPattern::addUnstorableCharacterNotice(_patternEditor->pattern().unstorableCharacter(),
+                                                         &status.notifications);
         if (parses && !_conflictingPaths.isEmpty())
             status.notifications.append(UserNotification(MessageType::Warning, UiString(0x2aeb80de_msg).toString(true)));
         if (parses && _keptNameCount > 0)

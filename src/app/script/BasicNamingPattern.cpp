@@ -3,6 +3,7 @@
 #include "coreutil/MessageId.h"
 #include "coreutil/Settings.h"
 #include "coreutil/UiString.h"
+#include "guiutil/UserNotification.h"
 
 const QString BasicNamingPattern::isSimpleSetting = QStringLiteral("isSimple");
 const QString BasicNamingPattern::levelSetting = QStringLiteral("level");
@@ -69,9 +70,12 @@ QString BasicNamingPattern::storableText(const QString &text)
     return stored;
 }
 
-QString BasicNamingPattern::unstorableCharacterNotice(const QString &character)
+void BasicNamingPattern::addUnstorableCharacterNotice(const QString &character,
+                                                      QList<UserNotification> *notifications)
 {
-    return UiString(0x90e43af9_msg).arg(character).toString(true);
+    if (!character.isEmpty())
+        notifications->append(
+            UserNotification(MessageType::Error, UiString(0x90e43af9_msg).arg(character).toString(true)));
 }
 
 BasicNamingPattern BasicNamingPattern::readFromSettings(const QString &key)

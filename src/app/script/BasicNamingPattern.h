@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class UserNotification;
+
 // One naming pattern as levels of tag-script pieces ("parts"); a level's text is its parts run
 // together. Only holds, stores and joins texts.
 class BasicNamingPattern
@@ -32,9 +34,9 @@ public:
     // The text as a pattern stores it: the characters the settings file cannot hold left out (the
     // editors refuse a pattern that holds one), all others as they are.
     static QString storableText(const QString &text);
-    // The notice with which an editor refuses a pattern that holds the character (as
-    // unstorableCharacter gives it).
-    static QString unstorableCharacterNotice(const QString &character);
+    // The error with which an editor refuses a pattern that holds the character (as
+    // unstorableCharacter gives it), added to the notifications; nothing for an empty character.
+    static void addUnstorableCharacterNotice(const QString &character, QList<UserNotification> *notifications);
 
 private:
     // Whether the settings file can hold the code unit at the index of the text: every character

@@ -13,6 +13,7 @@
 #include "app/dialogs/LibraryDuplicateResolutionSettingsPage.h"
 #include "app/dialogs/LibraryEditorDialog.h"
 #include "app/dialogs/LibraryGeneralSettingsPage.h"
+#include "app/dialogs/LibraryRelocationThread.h"
 #include "app/library/FsMusicLibrary.h"
 #include "app/model/ModelAttributeTable.h"
 #include "app/model/ModelDataProvider.h"
@@ -41,6 +42,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMutex>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -51,6 +53,19 @@
 namespace LibraryEditorTests {
 
 namespace {
+
+// The folders the listings below a library's root read, as the listing hook saw them.
+QStringList &walkedFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+
+QMutex &walkedFoldersLock()
+{
+    static QMutex lock;
+    return lock;
+}
 
 // Marks a field with a value no page shows, so that a page that writes is seen.
 void markFields(MusicLibrary &library)
@@ -669,22 +684,30 @@ private slots:
             QVERIFY2(QFile::exists(file), qPrintable(file));
     }
 
-    // A library's root changed in the editor from lib/main to lib/main2 with its files, and OK: the
-    // move is asked first, naming how many files go from where to where; then the files move, the
-    // result is shown and the program log has it, in the interface's language.
+    // A library's root changed in the editor from lib/main to another folder with its files, and
+    // OK: the move is asked first, naming how many files go from where to where; then the files
+    // move, the result is shown and the program log has it, in the interface's language. The tree
+    // is walked once, for the question: the move takes what it counted, also when the new root
+    // lies inside the old one and the old folder moves as a whole.
     void rootChangeMovesFiles_data()
     {
         QTest::addColumn<bool>("german");
         QTest::addColumn<int>("files");
-        QTest::addColumn<QString>("question"); // %1 the old root, %2 the new one
+        QTest::addColumn<QString>("newRootName"); // below lib
+        QTest::addColumn<QString>("question");    // %1 the old root, %2 the new one
         QTest::addColumn<QString>("result");
         QTest::newRow("six files")
-            << false << 6
+            << false << 6 << "main2"
+            << "Move 6 files from \"%1\" to \"%2\"? If you choose No, nothing is moved and the destination folder "
+               "keeps its storage location \"%1\"."
+            << "Moved 6 files from \"%1\" to \"%2\".";
+        QTest::newRow("six files, into a folder of the old root")
+            << false << 6 << "main/sorted"
             << "Move 6 files from \"%1\" to \"%2\"? If you choose No, nothing is moved and the destination folder "
                "keeps its storage location \"%1\"."
             << "Moved 6 files from \"%1\" to \"%2\".";
         QTest::newRow("one file, German")
-            << true << 1
+            << true << 1 << "main2"
             << "1 Datei von „%1“ nach „%2“ verschieben? Wenn Sie „Nein“ wählen, wird nichts verschoben und der "
                "Zielordner behält seinen Speicherort „%1“."
             << "1 Datei wurde von „%1“ nach „%2“ verschoben.";
@@ -694,11 +717,12 @@ private slots:
     {
         QFETCH(bool, german);
         QFETCH(int, files);
+        QFETCH(QString, newRootName);
         QFETCH(QString, question);
         QFETCH(QString, result);
         QTemporaryDir dir;
         const QString oldRoot = dir.filePath(QStringLiteral("lib/main"));
-        const QString newRoot = dir.filePath(QStringLiteral("lib/main2"));
+        const QString newRoot = dir.filePath(QStringLiteral("lib/") + newRootName);
         QStringList held;
         for (int i = 0; i < files; ++i) {
             held.append(QStringLiteral("The Lanterns/Harbour Lights/0%1 Tide.mp3").arg(i + 1));
@@ -734,6 +758,12 @@ private slots:
             return int(QDialog::Accepted);
         });
         BufferedLogger logger;
+        walkedFolders().clear();
+        LibraryRelocationThread::setListingHook([](const QString &folder, ProgressObject *) {
+            const QMutexLocker locker(&walkedFoldersLock());
+            walkedFolders().append(QDir::cleanPath(folder));
+        });
+        const auto unhook = qScopeGuard([] { LibraryRelocationThread::setListingHook(nullptr); });
         dialog.okButton()->click();
         QVERIFY(answerer.isDone());
         QCOMPARE(answerer.calls().first().text, question.arg(oldRoot, newRoot));
@@ -741,7 +771,16 @@ private slots:
         QCOMPARE(libraries.first()->rootPath(), newRoot);
         for (const QString &file : held)
             QVERIFY2(QFile::exists(QDir(newRoot).filePath(file)), qPrintable(file));
-        QVERIFY(!QFileInfo::exists(oldRoot));
+        if (newRootName.startsWith(QLatin1String("main/")))
+            QCOMPARE(QDir(oldRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList{QStringLiteral("sorted")});
+        else
+            QVERIFY(!QFileInfo::exists(oldRoot));
+        // Each folder of the old tree read once.
+        QStringList walked = walkedFolders();
+        walked.sort();
+        QCOMPARE(walked, (QStringList{oldRoot, oldRoot + QStringLiteral("/The Lanterns"),
+                                      oldRoot + QStringLiteral("/The Lanterns/Harbour Lights")}));
         QCOMPARE(shown, result.arg(oldRoot, newRoot));
         QCOMPARE(logger.events().size(), 1);
         QCOMPARE(logger.events().first().id(), resultId);

@@ -31,7 +31,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -112,6 +114,40 @@ void cancelAtStep(LibraryRelocationThread *thread, int step, std::function<void(
             progress->cancel();
         }, Qt::DirectConnection);
     }, Qt::DirectConnection);
+}
+
+// What the listing before the question saw of its progress, and a cancel at its first folder.
+struct CountWatch
+{
+    bool offThread = false;
+    bool cancelable = false;
+    QString text;
+    int folders = 0;
+    bool cancel = false;
+    // A folder taken away once the walk has read its first folder.
+    QString vanishing;
+};
+
+CountWatch &countWatch()
+{
+    static CountWatch watch;
+    return watch;
+}
+
+// Set while the page runs; the hook writes in the worker, the test reads after the wait.
+void watchCount(const QString &, ProgressObject *progress)
+{
+    CountWatch &watch = countWatch();
+    ++watch.folders;
+    watch.offThread = QThread::currentThread() != qApp->thread();
+    watch.cancelable = progress && progress->canBeCanceled();
+    watch.text = progress ? progress->text() : QString();
+    if (watch.cancel && progress)
+        progress->cancel();
+    if (!watch.vanishing.isEmpty()) {
+        QDir(watch.vanishing).removeRecursively();
+        watch.vanishing.clear();
+    }
 }
 
 bool runThread(LibraryRelocationThread *thread)
@@ -605,10 +641,46 @@ private slots:
         QCOMPARE(TestSupport::filesBelow(newPath), QStringList{QStringLiteral(".library")});
     }
 
-    // Cancel pressed as soon as the progress dialog exists: the root stays, the warning is shown,
-    // and when the page returns every file is back in the old folder.
+    // A folder that cannot be listed while the files are counted (it went meanwhile) is shown, and
+    // nothing is asked or moved.
+    void pageShowsListingFailure()
+    {
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("R"));
+        const QString newPath = dir.filePath(QStringLiteral("S"));
+        makeLibraryTree(oldPath);
+
+        PageHost host(oldPath);
+        host.enterRoot(newPath);
+        countWatch() = CountWatch();
+        countWatch().vanishing = oldPath + QStringLiteral("/Album C");
+        LibraryRelocationThread::setListingHook(watchCount);
+        const auto unhook = qScopeGuard([] { LibraryRelocationThread::setListingHook(nullptr); });
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerExec("LogMessageDialog", 0xd4a59819_msg, QDialog::Accepted);
+        BufferedLogger logger;
+        host.general->writeSettings();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(logger.lastError().arguments(),
+                 QList<QVariant>{QDir::toNativeSeparators(oldPath + QStringLiteral("/Album C"))});
+        QCOMPARE(host.library.rootPath(), oldPath);
+        QVERIFY(!QFileInfo::exists(newPath));
+    }
+
+    // Cancel pressed while the files are counted, off the GUI thread, for the question: nothing is
+    // asked, nothing moves and the root stays. Cancel pressed as soon as the progress dialog of the
+    // move exists: the root stays, the warning is shown, and when the page returns every file is
+    // back in the old folder.
+    void pageCancel_data()
+    {
+        QTest::addColumn<bool>("whileCounting");
+        QTest::newRow("while counting") << true;
+        QTest::newRow("while moving") << false;
+    }
+
     void pageCancel()
     {
+        QFETCH(bool, whileCounting);
         QTemporaryDir dir;
         const QString oldPath = dir.filePath(QStringLiteral("R"));
         const QString newPath = dir.filePath(QStringLiteral("S"));
@@ -618,24 +690,119 @@ private slots:
 
         PageHost host(oldPath);
         host.enterRoot(newPath);
-        QTimer::singleShot(0, this, [] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (auto *progressDialog = qobject_cast<ProgressDialog *>(widget))
-                    progressDialog->reject();
-            }
-        });
+        countWatch() = CountWatch();
+        countWatch().cancel = whileCounting;
+        LibraryRelocationThread::setListingHook(watchCount);
+        const auto unhook = qScopeGuard([] { LibraryRelocationThread::setListingHook(nullptr); });
         TestSupport::ModalAnswerer answerer;
-        answerer.answerQuestion(0xa0b7ec11_msg, QMessageBox::Yes);
-        answerer.answerExec("LogMessageDialog", 0x8b9ce98e_msg, QDialog::Accepted);
+        if (!whileCounting) {
+            answerer.answerQuestion(0xa0b7ec11_msg, [this] {
+                // The next progress dialog is the move's.
+                QTimer::singleShot(0, this, [] {
+                    for (QWidget *widget : QApplication::topLevelWidgets()) {
+                        if (auto *progressDialog = qobject_cast<ProgressDialog *>(widget))
+                            progressDialog->reject();
+                    }
+                });
+                return QMessageBox::Yes;
+            });
+            answerer.answerExec("LogMessageDialog", 0x8b9ce98e_msg, QDialog::Accepted);
+        }
         BufferedLogger logger;
         host.general->writeSettings();
         QVERIFY(answerer.isDone());
-        const LogEvent warning = logger.lastErrorOrWarning();
-        QCOMPARE(warning.id(), 0x8b9ce98e_msg);
-        QVERIFY(warning.arguments().value(0).toInt() < 2000);
+        QVERIFY(countWatch().offThread);
+        QVERIFY(countWatch().cancelable);
+        QCOMPARE(countWatch().text, UiString(0xfee559da_msg).toString(true).arg(QDir::toNativeSeparators(oldPath)).arg(2000));
         QCOMPARE(TestSupport::filesBelow(oldPath).size(), 2000);
         QVERIFY(!QFileInfo::exists(newPath));
         QCOMPARE(host.library.rootPath(), oldPath);
+        if (whileCounting) {
+            QCOMPARE(answerer.calls().size(), 0);
+            QVERIFY(logger.events().isEmpty());
+            return;
+        }
+        const LogEvent warning = logger.lastErrorOrWarning();
+        QCOMPARE(warning.id(), 0x8b9ce98e_msg);
+        QVERIFY(warning.arguments().value(0).toInt() < 2000);
+    }
+
+    // The tree changes between the question and the move: a file removed meanwhile is left out of
+    // the move and its count; one added meanwhile moves along with a whole folder, and otherwise
+    // stays where it is and the page says so. Nothing is lost, and the tree is not walked again.
+    void pageTreeChangedAfterQuestion_data()
+    {
+        QTest::addColumn<QString>("newRoot");
+        QTest::addColumn<bool>("added"); // else removed
+        QTest::addColumn<unsigned int>("shownId");
+        QTest::newRow("file added, into R/New") << "R/New" << true << 0x1c1652ca_msg;
+        QTest::newRow("file added, to sibling S") << "S" << true << 0xbd645d22_msg;
+        QTest::newRow("file removed, to sibling S") << "S" << false << 0x1c1652ca_msg;
+    }
+
+    void pageTreeChangedAfterQuestion()
+    {
+        QFETCH(QString, newRoot);
+        QFETCH(bool, added);
+        QFETCH(unsigned int, shownId);
+        QTemporaryDir dir;
+        const QString oldPath = dir.filePath(QStringLiteral("R"));
+        const QString newPath = dir.filePath(newRoot);
+        makeLibraryTree(oldPath);
+        const QString changed = added ? QStringLiteral("Album A/03 Late.mp3") : QStringLiteral("Album B/01 Three.flac");
+        QMap<QString, QByteArray> expected = treeHashes(oldPath);
+        int folders = 1;
+        for (QDirIterator it(oldPath, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+             it.hasNext(); it.next())
+            ++folders;
+
+        PageHost host(oldPath);
+        host.enterRoot(newPath);
+        countWatch() = CountWatch();
+        LibraryRelocationThread::setListingHook(watchCount);
+        const auto unhook = qScopeGuard([] { LibraryRelocationThread::setListingHook(nullptr); });
+        TestSupport::ModalAnswerer answerer;
+        answerer.answerQuestion(0xa0b7ec11_msg, [&] {
+            const QString path = QDir(oldPath).filePath(changed);
+            if (added) {
+                QFile late(path);
+                if (late.open(QIODevice::WriteOnly))
+                    late.write("late");
+            } else {
+                QFile::remove(path);
+            }
+            return QMessageBox::Yes;
+        });
+        QString shown;
+        answerer.answerExec(shownId == 0xbd645d22_msg ? "LogMessageDialog" : "QMessageBox", shownId,
+                            [&shown](QDialog *box) {
+                                if (auto *messageBox = qobject_cast<QMessageBox *>(box))
+                                    shown = messageBox->text();
+                                return int(QDialog::Accepted);
+                            });
+        BufferedLogger logger;
+        host.general->writeSettings();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(host.library.rootPath(), newPath);
+        const int walked = countWatch().folders;
+        if (added) {
+            expected.insert(changed, QCryptographicHash::hash("late", QCryptographicHash::Sha256).toHex());
+        } else {
+            expected.remove(changed);
+            // The result names the files that moved.
+            QCOMPARE(shown, QStringLiteral("Moved 6 files from \"%1\" to \"%2\".").arg(oldPath, newPath));
+        }
+        if (shownId == 0xbd645d22_msg) {
+            // The late file stays in its folder of the old root, which the warning names.
+            QCOMPARE(logger.lastErrorOrWarning().arguments(),
+                     (QList<QVariant>{QDir::toNativeSeparators(oldPath), QDir::toNativeSeparators(newPath)}));
+            QCOMPARE(TestSupport::filesBelow(oldPath), QStringList{changed});
+            expected.remove(changed);
+        }
+        QCOMPARE(treeHashes(newPath), expected);
+        QCOMPARE(logger.lastError().type(), MessageType::None);
+        // The question's listing read every folder of the tree once, the move none.
+        QCOMPARE(walked, folders);
     }
 };
 
