@@ -889,6 +889,7 @@ private slots:
         QStringList shown;
         ModalAnswerer answerer;
         answerer.answerExec("CommonDialog", 0x5e32e612_msg, [&](QDialog *dialog) {
+            TestSupport::saveScreenshot(dialog, QStringLiteral("artwork-properties-%1").arg(cover));
             shown = texts(dialog->findChild<ArtworkDetailsWidget *>());
             return int(QDialog::Rejected);
         });
