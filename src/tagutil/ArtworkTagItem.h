@@ -30,7 +30,8 @@ public:
     ArtworkTagItem(const CodedImage &image, ArtworkTagType type, const QString &description,
                    QObject *parent = nullptr);
     // A linked cover; its image is read at once (an unreadable file, or one outside the folder of
-    // basePath, gives an empty image).
+    // basePath, gives an empty image; so does a missing one, which is told as missing, not as a
+    // failed read, and whose link stays for when the file is back).
     ArtworkTagItem(const QString &basePath, const QString &link, ArtworkTagType type,
                    const QString &description, QObject *parent = nullptr);
 
