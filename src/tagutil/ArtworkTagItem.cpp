@@ -24,6 +24,7 @@
 #include <numeric>
 
 #ifdef Q_OS_UNIX
+#include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
 #endif
@@ -35,6 +36,19 @@ QString linkFolder(const QString &basePath)
 {
     const QString absolute = FileSystem::absolutePath(basePath);
     return FileSystem::isDir(absolute) ? absolute : FileSystem::parentPath(absolute);
+}
+
+// Whether nothing is at path, not even a dangling symbolic link. A folder on the way that may not
+// be searched hides what is there: that is no missing file, and reading it says why it fails.
+bool isMissing(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+#else
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
+#endif
 }
 
 // The suffixes of the image formats Qt reads, lower case. Folders are listed without name filters
@@ -202,13 +216,45 @@ CodedImage ArtworkTagItem::readLinkedImage(const QString &basePath, const QStrin
         Logger::warning(0x9b5a109d_msg, {QDir::toNativeSeparators(path), maximumLinkedImageSize});
         return CodedImage();
     }
-    // A missing or unreadable file gives an empty image; the file stream logs the failed open.
+    // A missing file is no failure to read: the link stays, and the cover shows again once the
+    // file is back. An unreadable one gives an empty image; the file stream logs the failed open.
+    if (isMissing(info.filePath())) {
+        tellMissingImage(path, basePath);
+        return CodedImage();
+    }
     CodedImage image(info.filePath());
     if (!image.data().isEmpty() && image.format().isEmpty()) {
         Logger::warning(0x28176bbd_msg, {QDir::toNativeSeparators(path)});
         return CodedImage();
     }
     return image;
+}
+
+namespace {
+
+thread_local ArtworkTagItem::MissingImageNotices *currentMissingImageNotices = nullptr;
+
+} // namespace
+
+ArtworkTagItem::MissingImageNotices::MissingImageNotices() : _outer(currentMissingImageNotices)
+{
+    currentMissingImageNotices = this;
+}
+
+ArtworkTagItem::MissingImageNotices::~MissingImageNotices()
+{
+    currentMissingImageNotices = _outer;
+}
+
+void ArtworkTagItem::tellMissingImage(const QString &path, const QString &basePath)
+{
+    const QString cleaned = FileSystem::cleanPath(path);
+    if (MissingImageNotices *notices = currentMissingImageNotices) {
+        if (notices->_told.contains(cleaned))
+            return;
+        notices->_told.insert(cleaned);
+    }
+    Logger::warning(0xcdf4ec53_msg, {QDir::toNativeSeparators(cleaned), QDir::toNativeSeparators(basePath)});
 }
 
 bool ArtworkTagItem::liesInLinkFolder(const QString &basePath, const QString &path)
@@ -339,6 +385,10 @@ void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
     if (!write)
         return;
     if (bytes.isEmpty()) {
+        // Nothing changed the link of a cover whose image file was missing, and nothing is in its
+        // way here: it is kept as it stands, and the read said that the file is missing.
+        if (!_modified && !newPath.isEmpty() && isMissing(newPath))
+            return;
         Logger::warning(0x69b4de62_msg, {_link});
         return;
     }

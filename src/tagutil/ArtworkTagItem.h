@@ -5,6 +5,7 @@
 #include "tagutil/TagItem.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // One album cover or other picture of a tag: an encoded image with picture type and description,
@@ -29,7 +30,8 @@ public:
     ArtworkTagItem(const CodedImage &image, ArtworkTagType type, const QString &description,
                    QObject *parent = nullptr);
     // A linked cover; its image is read at once (an unreadable file, or one outside the folder of
-    // basePath, gives an empty image).
+    // basePath, gives an empty image; so does a missing one, which is told as missing, not as a
+    // failed read, and whose link stays for when the file is back).
     ArtworkTagItem(const QString &basePath, const QString &link, ArtworkTagType type,
                    const QString &description, QObject *parent = nullptr);
 
@@ -77,7 +79,9 @@ public:
     bool linksToNoImage(const QString &basePath) const;
 
     // Writes the image file of a linked cover for an audio file at newBasePath when it was changed
-    // or is missing there. Throws when the file cannot be written.
+    // or is missing there. A cover without an image that nothing changed, whose file is missing
+    // there too, keeps its link as it stands and writes nothing. Throws when the file cannot be
+    // written.
     void updateLinkedArtwork_E(const QString &newBasePath);
 
     // A linked cover for every image file of a folder that holds an image (a file named as an image
@@ -88,6 +92,23 @@ public:
     // A folder of more than maxEntries entries (when it is not negative) gives none: loading a file
     // lists its folder once for both questions.
     static QList<ArtworkTagItem *> readFolderArtwork_E(const QString &folder, QObject *parent, int maxEntries = -1);
+
+    // While one lives on a thread, each image file that the links read there find missing is told
+    // once, however many of them name it: a file's ID3v2 and APE tags may both link cover.jpg.
+    // Without one, each link read tells it.
+    class MissingImageNotices
+    {
+    public:
+        MissingImageNotices();
+        ~MissingImageNotices();
+        MissingImageNotices(const MissingImageNotices &) = delete;
+        MissingImageNotices &operator=(const MissingImageNotices &) = delete;
+
+    private:
+        friend class ArtworkTagItem;
+        MissingImageNotices *_outer;
+        QSet<QString> _told;
+    };
 
     // All picture types in display order: front cover first, "other" last.
     static QList<ArtworkTagType> sortedArtworkTagTypes();
@@ -107,6 +128,9 @@ public:
 
 private:
     static CodedImage readLinkedImage(const QString &basePath, const QString &link);
+    // Tells that the image file at path, linked for an audio file at basePath, is missing: once
+    // for each file while MissingImageNotices live.
+    static void tellMissingImage(const QString &path, const QString &basePath);
     // Whether path, the target of a link for an audio file at basePath, lies below the audio file's
     // folder once cleaned and with its symbolic links resolved.
     static bool liesInLinkFolder(const QString &basePath, const QString &path);

@@ -349,6 +349,8 @@ void AudioStream::storeReadTag_E(AudioTag *tag, bool cleanUp, TagTypes &readType
 void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache *folderArtwork)
 {
     ScopeOwner temporaryParent;
+    // The tags of one file that link the same missing image file tell it once.
+    const ArtworkTagItem::MissingImageNotices missingImages;
     Logger::info(0xd24d19be_msg, {_stream->identifier()});
     const QList<IAudioStreamIo *> streamIos = _description ? _description->streamIos : QList<IAudioStreamIo *>();
     setTag(nullptr, type);

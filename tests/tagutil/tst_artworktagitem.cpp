@@ -2,9 +2,11 @@
 // image files, covers found in a folder, values and the display order of picture types.
 #include "support/TestMain.h"
 
+#include "support/PermissionsObeyed.h"
 #include "support/ThrownException.h"
 
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "tagutil/ArtworkTagItem.h"
 
@@ -14,6 +16,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -438,6 +441,12 @@ private slots:
         QTest::newRow("too large") << "large.png" << quint32(0x9b5a109d_msg);
         QTest::newRow("no image") << "notes.png" << quint32(0x28176bbd_msg);
         QTest::newRow("link to a device outside the folder") << "zero.png" << quint32(0xc45edbf7_msg);
+        // A missing file is told as missing, not as a failed read. A folder that may not be searched
+        // hides what is in it, which is no missing file: what cannot be looked at is not read.
+        QTest::newRow("missing") << "missing.png" << quint32(0xcdf4ec53_msg);
+        QTest::newRow("in a missing folder") << "art/missing.png" << quint32(0xcdf4ec53_msg);
+        QTest::newRow("below a file") << "notes.png/missing.png" << quint32(0xcdf4ec53_msg);
+        QTest::newRow("in a folder that may not be searched") << "locked/cover.png" << quint32(0x9b5a109d_msg);
     }
 
     void linkedImageReadOnlyFromImageFiles()
@@ -452,6 +461,16 @@ private slots:
         large.close();
         writeFile(folder.filePath(QStringLiteral("notes.png")), "plain text, not an image");
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), folder.filePath(QStringLiteral("zero.png"))));
+        const QString locked = folder.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(locked));
+        writeFile(locked + QStringLiteral("/cover.png"), redPng());
+        QVERIFY(QFile::setPermissions(locked, QFileDevice::Permissions()));
+        const auto unlock = qScopeGuard([&locked] {
+            QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        });
+        const TestSupport::PermissionsObeyed obeyed;
+        if (!obeyed.isBound())
+            QSKIP("The permissions of files cannot be made to bind this process");
 
         BufferedLogger logger;
         auto item = linked(folder.filePath(QStringLiteral("a.mp3")), link);
@@ -459,7 +478,12 @@ private slots:
         QVERIFY(!item->isEmpty());
         QVERIFY(item->image().data().isEmpty());
         QCOMPARE(item->link(), link);
-        QVERIFY(logger.containsId(message));
+        // Its reason is told once, and nothing else is.
+        QStringList told;
+        for (const LogEvent &event : logger.events())
+            if (event.type() != MessageType::Info)
+                told << QString::number(event.id(), 16);
+        QCOMPARE(told, QStringList{QString::number(message, 16)});
     }
 
     void values()

@@ -1,7 +1,8 @@
 // Linked album covers on real files, through every reader and writer that keeps them: a link out of
 // the audio file's folder (by "..", an absolute path, "~", or a symbolic link of the file or of a
 // folder on the way) reads nothing and keeps its text; a linked image never replaces the audio file,
-// another audio file or a document of the folder.
+// another audio file or a document of the folder; a link to a missing file is told once, as
+// missing, and kept through saves until the file is back.
 #include "support/TestMain.h"
 
 #include "support/AudioFileLoading.h"
@@ -11,6 +12,8 @@
 #include "support/TestFiles.h"
 
 #include "coreutil/BufferedLogger.h"
+#include "coreutil/FileStream.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/MessageId.h"
 #include "guiutil/CodedImage.h"
 #include "tagutil/ArtworkTagItem.h"
@@ -20,6 +23,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -94,6 +98,55 @@ void runTool(const QString &program, const QStringList &arguments)
     QVERIFY2(ok, qPrintable(program));
 }
 
+// Copies the fixture into folder under the name; its path goes to path.
+void copyFixture(const char *fixture, const QString &folder, const char *name, QString *path)
+{
+    const QString copied = Fixtures::copy(QString::fromLatin1(fixture), folder);
+    QVERIFY2(!copied.isEmpty(), qPrintable(Fixtures::lastError()));
+    *path = folder + QLatin1Char('/') + QLatin1String(name);
+    QVERIFY(QFile::rename(copied, *path));
+}
+
+// An audio file in folder whose tags of the reader's kind link the picture named by link, as the
+// other programs write them; its path goes to path. "ID3v2 and APE" links it from both tags.
+void makeLinkingFile(const QString &reader, const QString &folder, const QString &link, QString *path)
+{
+    const QByteArray link8 = link.toUtf8();
+    const auto python = [&](const char *script) {
+        runTool(TestSupport::systemPython(), {"-I", "-c", QString::fromLatin1(script), *path, link});
+    };
+    const char *apeScript = "import sys, mutagen.apev2 as a\nt = a.APEv2()\nt['Picture'] = sys.argv[2]\nt.save(sys.argv[1])";
+    const char *id3Script = "import sys\nfrom mutagen.id3 import ID3, APIC\nt = ID3()\n"
+                            "t.add(APIC(encoding=3, mime='-->', type=3, desc='', data=sys.argv[2].encode()))\nt.save(sys.argv[1])";
+    if (reader == QLatin1String("FLAC picture")) {
+        copyFixture("flac/plain.flac", folder, "a.flac", path);
+        runTool(QStringLiteral("metaflac"), {QStringLiteral("--import-picture-from=3|-->||4x4x24|") + link, *path});
+    } else if (reader == QLatin1String("COVERARTFILE")) {
+        copyFixture("ogg/plain.ogg", folder, "a.ogg", path);
+        runTool(QStringLiteral("vorbiscomment"), {"-a", "-t", QStringLiteral("COVERARTFILE=") + link, *path});
+    } else if (reader == QLatin1String("METADATA_BLOCK_PICTURE")) {
+        copyFixture("ogg/plain.ogg", folder, "a.ogg", path);
+        runTool(QStringLiteral("vorbiscomment"),
+                {"-a", "-t", "METADATA_BLOCK_PICTURE=" + QString::fromLatin1(linkedPictureBlock(link8).toBase64()), *path});
+    } else if (reader == QLatin1String("APE")) {
+        copyFixture("mpeg/cbr128.mp3", folder, "a.mp3", path);
+        python(apeScript);
+    } else if (reader == QLatin1String("ID3v2") || reader == QLatin1String("ID3v2 and APE")) {
+        copyFixture("mpeg/cbr128.mp3", folder, "a.mp3", path);
+        python(id3Script);
+        if (reader == QLatin1String("ID3v2 and APE"))
+            python(apeScript);
+    } else if (reader == QLatin1String("Lyrics3")) {
+        copyFixture("mpeg/cbr128.mp3", folder, "a.mp3", path);
+        QFile file(*path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(lyrics3Tag(lyrics3Field("IND", "000") + lyrics3Field("IMG", link8 + "||Front||")));
+        file.write("TAG" + QByteArray(125, '\0'));
+    } else {
+        QFAIL(qPrintable(reader));
+    }
+}
+
 QList<ArtworkTagItem *> covers(const AudioFile &file)
 {
     QList<ArtworkTagItem *> result;
@@ -132,6 +185,8 @@ private slots:
     void linksInsideTheFolderAreRead();
     void linkedImageNeverReplacesOtherFiles_data();
     void linkedImageNeverReplacesOtherFiles();
+    void missingLinkedFileIsToldOnce_data();
+    void missingLinkedFileIsToldOnce();
 };
 
 void TestCoverLinks::linksOutOfTheFolderReadNothing_data()
@@ -173,44 +228,18 @@ void TestCoverLinks::linksOutOfTheFolderReadNothing()
         link = QStringLiteral("sub/x.png");
     else
         link = form;
-    const QByteArray link8 = link.toUtf8();
 
     QString path;
-    auto copy = [&](const char *fixture, const char *name) {
-        const QString copied = Fixtures::copy(QString::fromLatin1(fixture), music);
-        QVERIFY2(!copied.isEmpty(), qPrintable(Fixtures::lastError()));
-        path = music + QLatin1Char('/') + QLatin1String(name);
-        QVERIFY(QFile::rename(copied, path));
-    };
-    if (reader == QLatin1String("FLAC picture")) {
-        copy("flac/plain.flac", "a.flac");
-        runTool(QStringLiteral("metaflac"), {QStringLiteral("--import-picture-from=3|-->||4x4x24|") + link, path});
-    } else if (reader == QLatin1String("COVERARTFILE")) {
-        copy("ogg/plain.ogg", "a.ogg");
-        runTool(QStringLiteral("vorbiscomment"), {"-a", "-t", QStringLiteral("COVERARTFILE=") + link, path});
-    } else if (reader == QLatin1String("METADATA_BLOCK_PICTURE")) {
-        copy("ogg/plain.ogg", "a.ogg");
-        runTool(QStringLiteral("vorbiscomment"),
-                {"-a", "-t", "METADATA_BLOCK_PICTURE=" + QString::fromLatin1(linkedPictureBlock(link8).toBase64()), path});
-    } else if (reader == QLatin1String("APE")) {
-        copy("mpeg/cbr128.mp3", "a.mp3");
-        runTool(TestSupport::systemPython(),
-                {"-I", "-c", "import sys, mutagen.apev2 as a\nt = a.APEv2()\nt['Picture'] = sys.argv[2]\nt.save(sys.argv[1])",
-                 path, link});
-    } else if (reader == QLatin1String("Lyrics3")) {
-        copy("mpeg/cbr128.mp3", "a.mp3");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::Append));
-        file.write(lyrics3Tag(lyrics3Field("IND", "000") + lyrics3Field("IMG", link8 + "||Front||")));
-        file.write("TAG" + QByteArray(125, '\0'));
-    } else {
+    if (reader == QLatin1String("folder symlink")) {
         // The folder's own image file is the symbolic link, its target given in the row's form.
-        copy("mpeg/cbr128.mp3", "a.mp3");
+        copyFixture("mpeg/cbr128.mp3", music, "a.mp3", &path);
         QString target = link;
         if (form == QLatin1String("~/x.png"))
             target = home + QStringLiteral("/x.png"); // a symbolic link knows no "~"
         QVERIFY(QFile::link(target, music + QStringLiteral("/cover.png")));
         link = QStringLiteral("cover.png");
+    } else {
+        makeLinkingFile(reader, music, link, &path);
     }
     if (QTest::currentTestFailed())
         return;
@@ -341,6 +370,113 @@ void TestCoverLinks::linkedImageNeverReplacesOtherFiles()
     QCOMPARE(after, before);
     QVERIFY(secondSave.containsId(0x64b5d842_msg));
     QCOMPARE(linkedCovers(*loadAudioFile_E(path, false)), 0);
+}
+
+void TestCoverLinks::missingLinkedFileIsToldOnce_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("form");
+    const QStringList readers = {"FLAC picture", "COVERARTFILE", "METADATA_BLOCK_PICTURE", "APE", "ID3v2",
+                                 "ID3v2 and APE", "Lyrics3"};
+    for (const QString &reader : readers)
+        for (const char *form : {"cover.jpg", "art/cover.jpg", "absolute"})
+            QTest::addRow("%s, %s", qPrintable(reader), form) << reader << QString::fromLatin1(form);
+}
+
+// A link to an image file that is not there (deleted, or not yet put back) is kept by design: the
+// load tells that the file is missing, once, as a warning, and nothing fails; saving the file,
+// or a copy of it in another folder as a library does, keeps the link and tells nothing more.
+// Once the file is back, the next load shows it.
+void TestCoverLinks::missingLinkedFileIsToldOnce()
+{
+    QFETCH(QString, reader);
+    QFETCH(QString, form);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString music = root.filePath(QStringLiteral("music"));
+    const QString library = root.filePath(QStringLiteral("library"));
+    for (const QString &folder : {music, library})
+        QVERIFY(QDir().mkpath(folder));
+    const QString image = music + QStringLiteral("/") + (form == QLatin1String("absolute") ? QStringLiteral("cover.jpg") : form);
+    const QString link = form == QLatin1String("absolute") ? image : form;
+    QString path;
+    makeLinkingFile(reader, music, link, &path);
+    if (QTest::currentTestFailed())
+        return;
+    const QString copyPath = library + QLatin1Char('/') + QFileInfo(path).fileName();
+
+    const auto notices = [](const BufferedLogger &logger) {
+        QList<QVariantList> told;
+        for (const LogEvent &event : logger.events())
+            if (event.id() == 0xcdf4ec53_msg)
+                told.append(QVariantList{int(event.type())} + event.arguments());
+        return told;
+    };
+    // One warning that names the missing file and the audio file.
+    const auto noticeOf = [&link](const QString &audio) {
+        return QList<QVariantList>{{int(MessageType::Warning),
+                                    QDir::toNativeSeparators(ArtworkTagItem::imageFilePath(audio, link)),
+                                    QDir::toNativeSeparators(audio)}};
+    };
+    // The covers that keep the link; their images, which a missing file leaves empty.
+    const auto linkedImages = [&link](const AudioFile &file) {
+        QList<QByteArray> images;
+        for (const ArtworkTagItem *cover : covers(file))
+            if (cover->link() == link)
+                images.append(cover->image().data());
+        return images;
+    };
+    const auto noFailure = [](const BufferedLogger &logger) {
+        for (const LogEvent &event : logger.events())
+            QVERIFY2(event.type() == MessageType::Info || event.id() == 0xcdf4ec53_msg,
+                     qPrintable(event.toString(false, true, true)));
+    };
+
+    {
+        BufferedLogger load;
+        const std::unique_ptr<AudioFile> file = loadAudioFile_E(path, false);
+        QCOMPARE(notices(load), noticeOf(path));
+        noFailure(load);
+        const QList<QByteArray> images = linkedImages(*file);
+        QVERIFY(!images.isEmpty());
+        QCOMPARE(images.count(QByteArray()), images.size());
+
+        BufferedLogger save;
+        file->tag(AudioTagType::All)->setTagValue(TagItemType::Title, QStringLiteral("Saved"), 0);
+        file->saveTag_E(AudioTagType::All);
+        QVERIFY(QFile::copy(path, copyPath));
+        AudioFile copy(new FileStream(copyPath));
+        copy.setTaggingOptions(file->taggingOptions());
+        copy.setTag(file->tag(AudioTagType::All)->clone(nullptr), AudioTagType::All);
+        copy.saveTag_E(AudioTagType::All);
+        noFailure(save);
+        QVERIFY(notices(save).isEmpty());
+    }
+    // Both keep the link, and tell once that its file is missing (an absolute link of the copy
+    // leads out of its folder, and is not read for that); no image file was made.
+    for (const QString &saved : {path, copyPath}) {
+        BufferedLogger load;
+        const std::unique_ptr<AudioFile> file = loadAudioFile_E(saved, false);
+        if (saved == copyPath && form == QLatin1String("absolute"))
+            QVERIFY(load.containsId(0xc45edbf7_msg) && notices(load).isEmpty());
+        else
+            QCOMPARE(notices(load), noticeOf(saved));
+        const QList<QByteArray> images = linkedImages(*file);
+        QVERIFY2(!images.isEmpty(), qPrintable(saved));
+        QCOMPARE(images.count(QByteArray()), images.size());
+    }
+    QCOMPARE(QDir(music).entryList({QStringLiteral("*.jpg")}, QDir::Files), QStringList());
+    QCOMPARE(QDir(library).entryList({QStringLiteral("*.jpg")}, QDir::Files), QStringList());
+
+    QVERIFY(QDir().mkpath(QFileInfo(image).path()));
+    TestSupport::writeFile(image, newImage());
+    BufferedLogger restored;
+    const std::unique_ptr<AudioFile> file = loadAudioFile_E(path, false);
+    QVERIFY(notices(restored).isEmpty());
+    noFailure(restored);
+    QVERIFY(!linkedImages(*file).isEmpty());
+    for (const QByteArray &bytes : linkedImages(*file))
+        QCOMPARE(bytes, newImage());
 }
 
 } // namespace CoverLinksTests

@@ -6,6 +6,7 @@
 
 #include "coreutil/BufferedLogger.h"
 #include "coreutil/FileStream.h"
+#include "coreutil/LogEvent.h"
 #include "coreutil/MemoryStream.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/ScopeOwner.h"
@@ -667,14 +668,17 @@ void TestFlacStreamIo::coverThatCannotBeEncodedFailsTheSave()
     QUAVERO_COMPARE_THROWN(writeTo(path, tag.get()), 0x9cad1826_msg);
     QCOMPARE(readFile(path), before);
 
-    // A linked cover stores only its link: one whose image file is gone is kept with a warning,
-    // so the file can still be saved.
+    // A linked cover stores only its link: one whose image file is gone is kept, so the file can
+    // still be saved. Reading the link said that the file is missing; the save fails at nothing
+    // and says nothing more.
     tag->removeTagItems(TagItemType::Artwork);
+    BufferedLogger logger;
     tag->appendTagItem(
         new ArtworkTagItem(path, QStringLiteral("missing/cover.jpg"), ArtworkTagType(3), QString(), nullptr));
-    BufferedLogger logger;
+    QVERIFY(logger.containsId(0xcdf4ec53_msg));
+    logger.reset();
     writeTo(path, tag.get());
-    QVERIFY(logger.containsId(0x69b4de62_msg));
+    QCOMPARE(logger.lastErrorOrWarning().type(), MessageType::None);
     const Oracle::Result list = Oracle::run(QStringLiteral("metaflac"), {QStringLiteral("--list"),
                                                                          QStringLiteral("--block-type=PICTURE"), path});
     QVERIFY2(list.ok(), list.err.constData());

@@ -162,6 +162,7 @@ void ArtworkConverterDialog::accept()
     const QStringList writable = ImageUtil::supportedWriteFormats();
     // Files sharing a source, size, format and quality are encoded once.
     QHash<QString, CodedImage> done;
+    bool converted = false;
     for (auto it = state.images.begin(); it != state.images.end(); ++it) {
         CodedImage &image = it.value();
         if (image.isEmpty())
@@ -185,6 +186,7 @@ void ArtworkConverterDialog::accept()
         const auto found = done.constFind(key);
         if (!source.isEmpty() && found != done.cend()) {
             image = found.value();
+            converted = true;
             continue;
         }
         // A size that cannot be read, or a source that does not decode, keeps the cover as it is.
@@ -198,9 +200,13 @@ void ArtworkConverterDialog::accept()
             continue;
         image = result;
         done.insert(key, result);
+        converted = true;
     }
+    // The link names the converted image's file: a link whose file is missing, which gives no image
+    // to convert, keeps the name under which the user may put the file back.
     const QString link = state.value(ArtworkProperty::Link).toString();
-    if (!keepFormat && state.uniform(ArtworkProperty::Link) && !link.isEmpty() && !FileSystem::fileSuffix(link).isEmpty())
+    if (converted && !keepFormat && state.uniform(ArtworkProperty::Link) && !link.isEmpty()
+        && !FileSystem::fileSuffix(link).isEmpty())
         state.setValue(ArtworkProperty::Link,
                        QStringLiteral("%1.%2").arg(FileSystem::fileCompleteBasePath(link), CodedImage::fileExtension(chosen)));
     QApplication::restoreOverrideCursor();

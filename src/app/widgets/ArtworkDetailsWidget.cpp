@@ -120,13 +120,18 @@ void ArtworkDetailsWidget::updateGui()
     if (editableRow(ArtworkProperty::Description, _descriptionEdit, _descriptionEditButton, _descriptionUndoButton))
         _descriptionEdit->setText(state.value(ArtworkProperty::Description).toString());
 
+    // A property that no file has (a linked cover whose image file is missing has no pixel size,
+    // byte size, format or quality) shows nothing, not a size of 0.
     const auto valueRow = [&state](ArtworkProperty property, QLabel *label, const auto &text) {
         const bool uniform = state.uniform(property);
         TagEditorWidget::setWidgetUniformState(label, uniform);
         if (uniform)
-            label->setText(text(state.value(property)));
+            label->setText(state.value(property).isValid() ? text(state.value(property)) : QString());
     };
+    // Bytes that no reader knows have no pixel size (-1).
     const auto pixels = [](const QVariant &value) {
+        if (value.toInt() < 0)
+            return QString();
         return UiString(UiString::countedId(value.toInt(), 0xde446c91_msg, 0x82f00016_msg))
             .arg(value.toInt())
             .toString(true);
@@ -141,8 +146,6 @@ void ArtworkDetailsWidget::updateGui()
     });
     valueRow(ArtworkProperty::Format, _formatLabel, [](const QVariant &value) { return value.toString(); });
     valueRow(ArtworkProperty::Quality, _qualityLabel, [](const QVariant &value) {
-        if (!value.isValid())
-            return QString();
         const int quality = value.toInt();
         return quality == -1 ? UiString(0xdd9b363c_msg).toString(true) : QString::number(quality) + QStringLiteral(" %");
     });

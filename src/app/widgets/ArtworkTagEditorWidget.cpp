@@ -466,10 +466,13 @@ void ArtworkTagEditorWidget::updateTagItem(TagItem *item, const AudioFile *file,
     if (state.uniform(ArtworkProperty::Type) && type.isValid())
         cover->setArtworkType(ArtworkTagType(type.toInt()));
     if (state.uniform(ArtworkProperty::Link) && state.value(ArtworkProperty::Link).isValid()) {
+        // An empty link embeds the cover. A linked cover without an image (its file is missing)
+        // has nothing to embed: it keeps its link, under which the file may be put back, instead
+        // of becoming an empty embedded cover that no tag can store.
         const QString link = state.value(ArtworkProperty::Link).toString();
         if (!link.isEmpty())
             cover->link(link);
-        else if (cover->isLinked())
+        else if (cover->isLinked() && !cover->image().isEmpty())
             cover->link(QString());
     }
     if (state.uniform(ArtworkProperty::Description))
@@ -526,10 +529,12 @@ void ArtworkTagEditorWidget::updateGui()
         }
         if (_infoLabel) {
             QStringList parts;
-            if (state.uniform(ArtworkProperty::Format) && state.value(ArtworkProperty::Format).isValid())
+            // Bytes that no reader knows have neither a format nor a pixel size (-1) to tell.
+            if (state.uniform(ArtworkProperty::Format) && !state.value(ArtworkProperty::Format).toString().isEmpty())
                 parts.append(state.value(ArtworkProperty::Format).toString());
             if (state.uniform(ArtworkProperty::Width) && state.uniform(ArtworkProperty::Height)
-                && state.value(ArtworkProperty::Width).isValid() && state.value(ArtworkProperty::Height).isValid())
+                && state.value(ArtworkProperty::Width).isValid() && state.value(ArtworkProperty::Height).isValid()
+                && state.value(ArtworkProperty::Width).toInt() >= 0 && state.value(ArtworkProperty::Height).toInt() >= 0)
                 parts.append(UiString(0x9180ca39_msg)
                                  .arg(state.value(ArtworkProperty::Width).toInt())
                                  .arg(state.value(ArtworkProperty::Height).toInt())

@@ -165,6 +165,19 @@ QStringList taglibPictures(const QString &path)
     return pictures;
 }
 
+// The MIME types of the pictures mutagen reads from an MP3's ID3v2 tag, sorted ("-->" for a link).
+QStringList pictureMimeTypes(const QString &path)
+{
+    QStringList mimes;
+    const QJsonObject frames = Oracle::mutagen(path).value("id3").toObject().value("frames").toObject();
+    for (auto it = frames.begin(); it != frames.end(); ++it) {
+        if (it.key().startsWith(QLatin1String("APIC")))
+            mimes.append(it.value().toObject().value("mime").toString());
+    }
+    mimes.sort();
+    return mimes;
+}
+
 QString md5(const QByteArray &bytes)
 {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
@@ -828,6 +841,66 @@ private slots:
         QCOMPARE(values.at(5)->text(), QStringLiteral("75 %"));
     }
 
+    void propertiesOfCoverWithoutPixels_data()
+    {
+        QTest::addColumn<QString>("cover");
+        QTest::addColumn<int>("editorType");
+        QTest::addColumn<QStringList>("values");
+        // Width, height, size, storage location, format, quality.
+        const QStringList missing = {"", "", "", "missing.jpg", "", ""};
+        const QStringList undecodable = {"", "", "12 bytes", "Embedded within audio file", "", "Default quality"};
+        QTest::newRow("linked file missing, inline panel") << "missing" << int(TagEditorType::AllItems) << missing;
+        QTest::newRow("linked file missing, properties dialog") << "missing" << int(TagEditorType::DockPanel) << missing;
+        QTest::newRow("bytes that no reader knows, inline panel") << "undecodable" << int(TagEditorType::AllItems) << undecodable;
+        QTest::newRow("bytes that no reader knows, properties dialog")
+            << "undecodable" << int(TagEditorType::DockPanel) << undecodable;
+    }
+
+    // The properties of a cover without pixels claim no size it does not have: a linked cover
+    // whose file is missing has no size, format or quality; bytes that no reader knows have a size
+    // but no pixel size and no format. So does the dock's info line.
+    void propertiesOfCoverWithoutPixels()
+    {
+        QFETCH(QString, cover);
+        QFETCH(int, editorType);
+        QFETCH(QStringList, values);
+        const bool missing = cover == QLatin1String("missing");
+        const QList<AudioFile *> files = loadFixtures(
+            {missing ? "artwork/linked-missing.mp3" : "mpeg/cbr128.mp3"}, [missing](AudioFile *file, int) {
+                if (!missing)
+                    file->tag(AudioTagType::All)->appendTagItem(
+                        new ArtworkTagItem(CodedImage(QByteArray("not an image"))));
+            });
+        QCOMPARE(files.size(), 1);
+        const auto texts = [](const ArtworkDetailsWidget *details) {
+            QStringList shown;
+            for (const QLabel *label : details->valueLabels())
+                shown.append(label->text());
+            return shown;
+        };
+        if (editorType != int(TagEditorType::DockPanel)) {
+            auto editor = makeEditor(TagEditorType(editorType), files);
+            editor->show();
+            QCOMPARE(texts(editor->detailsWidget()), values);
+            return;
+        }
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        QStringList shown;
+        ModalAnswerer answerer;
+        answerer.answerExec("CommonDialog", 0x5e32e612_msg, [&](QDialog *dialog) {
+            TestSupport::saveScreenshot(dialog, QStringLiteral("artwork-properties-%1").arg(cover));
+            shown = texts(dialog->findChild<ArtworkDetailsWidget *>());
+            return int(QDialog::Rejected);
+        });
+        editor->infoAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(shown, values);
+        QCOMPARE(editor->infoLabel()->isVisible(), !missing);
+        if (!missing)
+            QCOMPARE(editor->infoLabel()->text(), values.at(2));
+    }
+
     // Two MP3s sharing a cover in the dock: the cover with its format and sizes; then one file
     // without it: "Different".
     void dockSharedAndDifferent()
@@ -962,15 +1035,7 @@ private slots:
         QCOMPARE(covers(files.first()).size(), 2);
         QVERIFY(covers(files.first()).at(1)->isLinked());
         QVERIFY(AudioFileHandler::saveAudioFiles({files.first()}, false));
-        const QJsonObject frames =
-            Oracle::mutagen(files.first()->stream()->name()).value("id3").toObject().value("frames").toObject();
-        QStringList mimes;
-        for (auto it = frames.begin(); it != frames.end(); ++it) {
-            if (it.key().startsWith(QLatin1String("APIC")))
-                mimes.append(it.value().toObject().value("mime").toString());
-        }
-        mimes.sort();
-        QCOMPARE(mimes, (QStringList{"-->", "image/jpeg"}));
+        QCOMPARE(pictureMimeTypes(files.first()->stream()->name()), (QStringList{"-->", "image/jpeg"}));
     }
 
     // The "all items" editor over three files with three picture types: one type for all.
@@ -1607,26 +1672,40 @@ private slots:
         QCOMPARE(again.qualitySelector()->value(), 80);
     }
 
-    // Convert to PNG with the common link front.jpg: the link becomes front.png, whose file holds
-    // PNG bytes after saving.
+    void convertLinked_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("storedAs");
+        QTest::addColumn<QString>("converted");
+        QTest::newRow("linked file there") << "artwork/one-cover.mp3" << "front.jpg" << "front.png";
+        QTest::newRow("linked file missing") << "artwork/linked-missing.mp3" << "" << "missing.jpg";
+    }
+
+    // Convert to PNG with a common link: front.jpg becomes front.png, whose file holds PNG bytes
+    // after saving. A link whose file is missing has no image to convert, and keeps its name, under
+    // which the user may put the file back.
     void convertLinked()
     {
-        const QList<AudioFile *> files = loadFixtures({"artwork/one-cover.mp3", "artwork/one-cover.mp3"});
+        QFETCH(QString, fixture);
+        QFETCH(QString, storedAs);
+        QFETCH(QString, converted);
+        const QList<AudioFile *> files = loadFixtures({fixture, fixture});
         QCOMPARE(files.size(), 2);
         select(files);
         ArtworkTagEditorWidget *editor = dockEditor();
-        {
+        if (!storedAs.isEmpty()) {
             ModalAnswerer answerer;
-            answerer.answerExec("ArtworkStorageDialog", 0xe15abdd3_msg, [](QDialog *dialog) {
+            answerer.answerExec("ArtworkStorageDialog", 0xe15abdd3_msg, [&storedAs](QDialog *dialog) {
                 auto *storage = static_cast<ArtworkStorageDialog *>(dialog);
                 storage->externalRadio()->click();
-                storage->nameEdit()->setText(QStringLiteral("front.jpg"));
+                storage->nameEdit()->setText(storedAs);
                 storage->okButton()->click();
                 return dialog->result();
             });
             editor->relocateAction()->trigger();
             QVERIFY(answerer.isDone());
         }
+        const int steps = queue()->undoStack().size();
         {
             ModalAnswerer answerer;
             answerer.answerExec("ArtworkConverterDialog", 0x2f52102c_msg, [](QDialog *dialog) {
@@ -1641,14 +1720,58 @@ private slots:
             editor->convertAction()->trigger();
             QVERIFY(answerer.isDone());
         }
-        QCOMPARE(queue()->undoStack().last()->description(), QStringLiteral("change album cover image format of 2 files"));
-        QCOMPARE(covers(files.first()).first()->link(), QStringLiteral("front.png"));
+        // Nothing to convert changes nothing, and leaves nothing to undo.
+        QCOMPARE(queue()->undoStack().size(), steps + (storedAs.isEmpty() ? 0 : 1));
+        if (!storedAs.isEmpty())
+            QCOMPARE(queue()->undoStack().last()->description(), QStringLiteral("change album cover image format of 2 files"));
+        QCOMPARE(covers(files.first()).first()->link(), converted);
+        BufferedLogger logger;
         QVERIFY(AudioFileHandler::saveAudioFiles({files.at(0), files.at(1)}, false));
         for (const AudioFile *file : files) {
             const QString folder = FileSystem::parentPath(file->stream()->name());
-            QCOMPARE(probedPictures(folder + QStringLiteral("/front.png")), QStringList{"png 600x400"});
-            QVERIFY(!QFile::exists(folder + QStringLiteral("/front.jpg")));
+            QCOMPARE(covers(file).first()->link(), converted);
+            if (storedAs.isEmpty()) {
+                QCOMPARE(logger.lastErrorOrWarning().type(), MessageType::None);
+                QVERIFY(!QFile::exists(folder + QStringLiteral("/missing.png")));
+                continue;
+            }
+            QCOMPARE(probedPictures(folder + QLatin1Char('/') + converted), QStringList{"png 600x400"});
+            QVERIFY(!QFile::exists(folder + QLatin1Char('/') + storedAs));
         }
+    }
+
+    void storageOfCoverWithoutImage_data()
+    {
+        QTest::addColumn<bool>("embed");
+        QTest::newRow("embedded") << true;
+        QTest::newRow("external, the same name") << false;
+    }
+
+    // A linked cover whose file is missing has no image to embed: it keeps its link through the
+    // storage dialog and the save, which fails at nothing, and no image file is made.
+    void storageOfCoverWithoutImage()
+    {
+        QFETCH(bool, embed);
+        const QList<AudioFile *> files = loadFixtures({"artwork/linked-missing.mp3"});
+        QCOMPARE(files.size(), 1);
+        select(files);
+        ArtworkTagEditorWidget *editor = dockEditor();
+        ModalAnswerer answerer;
+        answerer.answerExec("ArtworkStorageDialog", 0xe15abdd3_msg, [embed](QDialog *dialog) {
+            auto *storage = static_cast<ArtworkStorageDialog *>(dialog);
+            (embed ? storage->embeddedRadio() : storage->externalRadio())->click();
+            storage->okButton()->click();
+            return dialog->result();
+        });
+        editor->relocateAction()->trigger();
+        QVERIFY(answerer.isDone());
+        QCOMPARE(covers(files.first()).first()->link(), QStringLiteral("missing.jpg"));
+        BufferedLogger logger;
+        QVERIFY(AudioFileHandler::saveAudioFiles({files.first()}, false));
+        QCOMPARE(logger.lastErrorOrWarning().type(), MessageType::None);
+        const QString path = files.first()->stream()->name();
+        QCOMPARE(pictureMimeTypes(path), QStringList{"-->"});
+        QCOMPARE(QDir(FileSystem::parentPath(path)).entryList({QStringLiteral("missing*")}), QStringList());
     }
 
     void storageDialog_data()
