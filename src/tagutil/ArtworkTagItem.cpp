@@ -51,6 +51,22 @@ bool isMissing(const QString &path)
 #endif
 }
 
+// Whether what path names is there but no regular file of at most the size a linked cover may have:
+// a device, a FIFO, a folder or a huge file. A folder on the way that may not be searched hides what
+// is there, which is then not judged here: the read says why it fails.
+bool isRefusedTarget(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    return !S_ISREG(info.st_mode) || qint64(info.st_size) > ArtworkTagItem::maximumLinkedImageSize;
+#else
+    const QFileInfo info(path);
+    return info.exists() && (!info.isFile() || info.size() > ArtworkTagItem::maximumLinkedImageSize);
+#endif
+}
+
 // The suffixes of the image formats Qt reads, lower case. Folders are listed without name filters
 // and matched against these: a name filter costs QDir a regular expression, compiled afresh at
 // every listing, and every loaded file lists its folder.
@@ -212,7 +228,7 @@ CodedImage ArtworkTagItem::readLinkedImage(const QString &basePath, const QStrin
         return CodedImage();
     }
     const QFileInfo info(FileSystem::cleanPath(path));
-    if (info.exists() && (!info.isFile() || info.size() > maximumLinkedImageSize)) {
+    if (isRefusedTarget(info.filePath())) {
         Logger::warning(0x9b5a109d_msg, {QDir::toNativeSeparators(path), maximumLinkedImageSize});
         return CodedImage();
     }

@@ -442,11 +442,12 @@ private slots:
         QTest::newRow("no image") << "notes.png" << quint32(0x28176bbd_msg);
         QTest::newRow("link to a device outside the folder") << "zero.png" << quint32(0xc45edbf7_msg);
         // A missing file is told as missing, not as a failed read. A folder that may not be searched
-        // hides what is in it, which is no missing file: what cannot be looked at is not read.
+        // hides what is in it, which is neither a missing file nor one of the wrong kind or size:
+        // its read fails, and says why.
         QTest::newRow("missing") << "missing.png" << quint32(0xcdf4ec53_msg);
         QTest::newRow("in a missing folder") << "art/missing.png" << quint32(0xcdf4ec53_msg);
         QTest::newRow("below a file") << "notes.png/missing.png" << quint32(0xcdf4ec53_msg);
-        QTest::newRow("in a folder that may not be searched") << "locked/cover.png" << quint32(0x9b5a109d_msg);
+        QTest::newRow("in a folder that may not be searched") << "locked/cover.png" << quint32(0xe4551ae1_msg);
     }
 
     void linkedImageReadOnlyFromImageFiles()
