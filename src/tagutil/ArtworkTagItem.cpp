@@ -51,20 +51,29 @@ bool isMissing(const QString &path)
 #endif
 }
 
-// Whether what path names is there but no regular file of at most the size a linked cover may have:
-// a device, a FIFO, a folder or a huge file. A folder on the way that may not be searched hides what
-// is there, which is then not judged here: the read says why it fails.
-bool isRefusedTarget(const QString &path)
+// What a link's path names, as far as the system lets it be looked at: nothing known (missing, or
+// hidden by a folder on the way that may not be searched, whose read then says why it fails), no
+// regular file (a device, a FIFO, a folder), a file larger than a linked cover may be, or a file.
+enum class LinkTarget { Unknown, NoFile, TooLarge, File };
+
+LinkTarget linkTargetAt(const QString &path)
 {
 #ifdef Q_OS_UNIX
     struct stat info;
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    return !S_ISREG(info.st_mode) || qint64(info.st_size) > ArtworkTagItem::maximumLinkedImageSize;
+        return LinkTarget::Unknown;
+    const bool file = S_ISREG(info.st_mode);
+    const qint64 size = qint64(info.st_size);
 #else
     const QFileInfo info(path);
-    return info.exists() && (!info.isFile() || info.size() > ArtworkTagItem::maximumLinkedImageSize);
+    if (!info.exists())
+        return LinkTarget::Unknown;
+    const bool file = info.isFile();
+    const qint64 size = info.size();
 #endif
+    if (!file)
+        return LinkTarget::NoFile;
+    return size > ArtworkTagItem::maximumLinkedImageSize ? LinkTarget::TooLarge : LinkTarget::File;
 }
 
 // The suffixes of the image formats Qt reads, lower case. Folders are listed without name filters
@@ -228,7 +237,8 @@ CodedImage ArtworkTagItem::readLinkedImage(const QString &basePath, const QStrin
         return CodedImage();
     }
     const QFileInfo info(FileSystem::cleanPath(path));
-    if (isRefusedTarget(info.filePath())) {
+    if (const LinkTarget target = linkTargetAt(info.filePath());
+        target == LinkTarget::NoFile || target == LinkTarget::TooLarge) {
         Logger::warning(0x9b5a109d_msg, {QDir::toNativeSeparators(path), maximumLinkedImageSize});
         return CodedImage();
     }
@@ -375,15 +385,13 @@ bool ArtworkTagItem::linksToNoImage(const QString &basePath) const
     const QString path = imageFilePath(basePath, _link);
     if (path.isEmpty() || !liesInLinkFolder(basePath, path))
         return false;
-    const QFileInfo info(FileSystem::cleanPath(path));
-    if (!info.exists())
-        return false;
-    if (!info.isFile())
-        return true;
-    if (info.size() > maximumLinkedImageSize)
-        return false;
+    // What cannot be looked at is not taken for no image: the link stays in the saved tag.
+    const QString cleaned = FileSystem::cleanPath(path);
+    const LinkTarget target = linkTargetAt(cleaned);
+    if (target != LinkTarget::File)
+        return target == LinkTarget::NoFile;
     // Its head tells: every save asks this of every linked cover, whose file need not be read whole.
-    QImageReader reader(info.filePath());
+    QImageReader reader(cleaned);
     reader.setDecideFormatFromContent(true);
     return reader.format().isEmpty();
 }
