@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QRandomGenerator64>
+#include <QSize>
 #include <QStringList>
 
 QHash<const AudioFile *, int> TsVariable::_counterHash;
@@ -136,8 +137,11 @@ QVariant TsVariable::dynamicValue(const QString &name, const AudioFile *file)
     if (name.startsWith(QLatin1String("_cover"))) {
         const QList<const ArtworkTagItem *> covers = albumCovers(file);
         const ArtworkTagItem *first = covers.value(0);
+        // A cover without pixels (a link to a missing file, bytes no reader knows) has no size: 0,
+        // as without a cover, not the image's -1 for "unknown".
+        const QSize pixels = first ? first->image().size().expandedTo(QSize(0, 0)) : QSize(0, 0);
         if (name == QLatin1String("_cover_height"))
-            return first ? first->image().size().height() : 0;
+            return pixels.height();
         if (name == QLatin1String("_cover_mimetype"))
             return first ? first->image().mimeType() : QString("");
         if (name == QLatin1String("_cover_size"))
@@ -145,7 +149,7 @@ QVariant TsVariable::dynamicValue(const QString &name, const AudioFile *file)
         if (name == QLatin1String("_cover_type"))
             return first ? UiString::capitalized(toUiString(first->artworkType())) : QString("");
         if (name == QLatin1String("_cover_width"))
-            return first ? first->image().size().width() : 0;
+            return pixels.width();
         if (name == QLatin1String("_covers"))
             return covers.size();
         return QVariant();

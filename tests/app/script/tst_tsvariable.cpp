@@ -6,6 +6,7 @@
 #include "app/script/TsVariableNameTable.h"
 #include "coreutil/FileStream.h"
 #include "coreutil/UiString.h"
+#include "tagutil/ArtworkTagItem.h"
 #include "tagutil/AudioFile.h"
 #include "tagutil/AudioTag.h"
 #include "tagutil/TagItemType.h"
@@ -137,6 +138,31 @@ private slots:
         QCOMPARE(value(file.get(), "_cover_mimetype"), QVariant(QString("image/jpeg")));
         QCOMPARE(value(file.get(), "_cover_type").toString(), UiString::capitalized(toUiString(ArtworkTagType::FrontCover)));
         QCOMPARE(value(file.get(), "year"), QVariant(QString("2001")));
+    }
+
+    void coverWithoutPixels_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("no bytes (a link to a missing file)") << QByteArray();
+        QTest::newRow("bytes no reader knows") << QByteArray("no image at all");
+    }
+
+    // A cover whose pixels are not known has no width or height in a pattern: never "-1".
+    void coverWithoutPixels()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        auto file = load(Fixtures::copy(QStringLiteral("mpeg/cbr128.mp3"), dir.path()));
+        AudioTag *tag = file->tag(AudioTagType::All);
+        if (!tag) {
+            tag = new AudioTag;
+            file->setTag(tag, AudioTagType::All);
+        }
+        tag->appendTagItem(new ArtworkTagItem(CodedImage(bytes), ArtworkTagType::FrontCover, QString()));
+        QCOMPARE(value(file.get(), "_covers"), QVariant(1));
+        QCOMPARE(value(file.get(), "_cover_width"), QVariant(0));
+        QCOMPARE(value(file.get(), "_cover_height"), QVariant(0));
+        QCOMPARE(value(file.get(), "_cover_size"), QVariant(bytes.size()));
     }
 
     void modes_data()
