@@ -156,6 +156,21 @@ ArtworkStorageDialog::ArtworkStorageDialog(ArtworkTagEditorWidget *editor, Qt::W
     updateGui();
 }
 
+int ArtworkStorageDialog::linkedCoversWithoutImage() const
+{
+    const ArtworkIndexState &state = _editor->indexState(_editor->currentIndex());
+    int count = 0;
+    for (const AudioFile *file : filesWithCover()) {
+        const auto *cover = static_cast<const ArtworkTagItem *>(_editor->tagItem(file, _editor->currentIndex()));
+        // An image given in the editor is what gets embedded, as the editor's update takes it.
+        const auto given = state.images.constFind(file);
+        const bool hasImage = given != state.images.cend() ? !given->isEmpty() : !cover->image().isEmpty();
+        if (cover->isLinked() && !hasImage)
+            ++count;
+    }
+    return count;
+}
+
 QList<const AudioFile *> ArtworkStorageDialog::filesWithCover() const
 {
     QList<const AudioFile *> files;
@@ -273,6 +288,12 @@ CommonDialogPage::InputStatus ArtworkStorageDialog::inputStatus() const
                                        .arg(covered)
                                        .arg(files)
                                        .toString(true)));
+    }
+    if (_embeddedRadio->isChecked()) {
+        if (const int missing = linkedCoversWithoutImage())
+            status.notifications.append(UserNotification(
+                MessageType::Warning,
+                UiString(UiString::countedId(missing, 0x1beca2a0_msg, 0xdf2aee66_msg)).arg(missing).toString(true)));
     }
     if (_externalRadio->isChecked())
         status.notifications.append(UserNotification(MessageType::Info, UiString(0xd6e486f0_msg).toString(true)));

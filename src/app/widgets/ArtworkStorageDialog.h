@@ -44,6 +44,8 @@ private:
     QString commonFolder() const;
     // The files of the selection that hold a cover at the current index, in selection order.
     QList<const AudioFile *> filesWithCover() const;
+    // The covers that embedding leaves linked, as they have no image (their linked file is missing).
+    int linkedCoversWithoutImage() const;
 
     ArtworkTagEditorWidget *_editor;
     int _storageMode = 1;

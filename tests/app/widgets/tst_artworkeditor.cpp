@@ -1747,8 +1747,9 @@ private slots:
         QTest::newRow("external, the same name") << false;
     }
 
-    // A linked cover whose file is missing has no image to embed: it keeps its link through the
-    // storage dialog and the save, which fails at nothing, and no image file is made.
+    // A linked cover whose file is missing has no image to embed: the storage dialog says so when
+    // embedding is chosen, and the cover keeps its link through the dialog and the save, which
+    // fails at nothing, and no image file is made.
     void storageOfCoverWithoutImage()
     {
         QFETCH(bool, embed);
@@ -1757,14 +1758,20 @@ private slots:
         select(files);
         ArtworkTagEditorWidget *editor = dockEditor();
         ModalAnswerer answerer;
-        answerer.answerExec("ArtworkStorageDialog", 0xe15abdd3_msg, [embed](QDialog *dialog) {
+        QStringList shown;
+        answerer.answerExec("ArtworkStorageDialog", 0xe15abdd3_msg, [embed, &shown](QDialog *dialog) {
             auto *storage = static_cast<ArtworkStorageDialog *>(dialog);
             (embed ? storage->embeddedRadio() : storage->externalRadio())->click();
+            for (const UserNotification &notification : storage->userNotifications())
+                shown.append(notification.text);
             storage->okButton()->click();
             return dialog->result();
         });
         editor->relocateAction()->trigger();
         QVERIFY(answerer.isDone());
+        const QString stays = QStringLiteral(
+            "The linked image file of 1 album cover is missing: it has nothing to embed and stays linked.");
+        QVERIFY2(shown.contains(stays) == embed, qPrintable(shown.join(QLatin1Char('|'))));
         QCOMPARE(covers(files.first()).first()->link(), QStringLiteral("missing.jpg"));
         BufferedLogger logger;
         QVERIFY(AudioFileHandler::saveAudioFiles({files.first()}, false));
