@@ -409,9 +409,10 @@ void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
     if (!write)
         return;
     if (bytes.isEmpty()) {
-        // Nothing changed the link of a cover whose image file was missing, and nothing is in its
-        // way here: it is kept as it stands, and the read said that the file is missing.
-        if (!_modified && !newPath.isEmpty() && isMissing(newPath))
+        // Nothing changed the link of a cover whose image file was missing, or hidden by a folder
+        // that may not be searched, and nothing seen is in its way here: it is kept as it stands,
+        // and the read said why it has no image.
+        if (!_modified && !newPath.isEmpty() && linkTargetAt(newPath) == LinkTarget::Unknown)
             return;
         Logger::warning(0x69b4de62_msg, {_link});
         return;

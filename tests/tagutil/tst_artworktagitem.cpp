@@ -438,19 +438,22 @@ private slots:
         // Whether a save leaves the link out of the tag as a link to no image: only what is seen to
         // be no image file, never what cannot be looked at.
         QTest::addColumn<bool>("noImage");
-        QTest::newRow("fifo") << "fifo.png" << quint32(0x9b5a109d_msg) << true;
-        QTest::newRow("device outside the folder") << "/dev/zero" << quint32(0xc45edbf7_msg) << false;
-        QTest::newRow("folder") << "." << quint32(0x9b5a109d_msg) << true;
-        QTest::newRow("too large") << "large.png" << quint32(0x9b5a109d_msg) << false;
-        QTest::newRow("no image") << "notes.png" << quint32(0x28176bbd_msg) << true;
-        QTest::newRow("link to a device outside the folder") << "zero.png" << quint32(0xc45edbf7_msg) << false;
+        // What a save in place tells of the cover it cannot write (0 for nothing): a link whose file
+        // is missing or hidden was told at the read and stays as it is.
+        QTest::addColumn<quint32>("saveTells");
+        QTest::newRow("fifo") << "fifo.png" << quint32(0x9b5a109d_msg) << true << quint32(0x69b4de62_msg);
+        QTest::newRow("device outside the folder") << "/dev/zero" << quint32(0xc45edbf7_msg) << false << quint32(0x69b4de62_msg);
+        QTest::newRow("folder") << "." << quint32(0x9b5a109d_msg) << true << quint32(0x69b4de62_msg);
+        QTest::newRow("too large") << "large.png" << quint32(0x9b5a109d_msg) << false << quint32(0x69b4de62_msg);
+        QTest::newRow("no image") << "notes.png" << quint32(0x28176bbd_msg) << true << quint32(0x69b4de62_msg);
+        QTest::newRow("link to a device outside the folder") << "zero.png" << quint32(0xc45edbf7_msg) << false << quint32(0x69b4de62_msg);
         // A missing file is told as missing, not as a failed read. A folder that may not be searched
         // hides what is in it, which is neither a missing file nor one of the wrong kind or size:
         // its read fails, and says why.
-        QTest::newRow("missing") << "missing.png" << quint32(0xcdf4ec53_msg) << false;
-        QTest::newRow("in a missing folder") << "art/missing.png" << quint32(0xcdf4ec53_msg) << false;
-        QTest::newRow("below a file") << "notes.png/missing.png" << quint32(0xcdf4ec53_msg) << false;
-        QTest::newRow("in a folder that may not be searched") << "locked/cover.png" << quint32(0xe4551ae1_msg) << false;
+        QTest::newRow("missing") << "missing.png" << quint32(0xcdf4ec53_msg) << false << quint32(0);
+        QTest::newRow("in a missing folder") << "art/missing.png" << quint32(0xcdf4ec53_msg) << false << quint32(0);
+        QTest::newRow("below a file") << "notes.png/missing.png" << quint32(0xcdf4ec53_msg) << false << quint32(0);
+        QTest::newRow("in a folder that may not be searched") << "locked/cover.png" << quint32(0xe4551ae1_msg) << false << quint32(0);
     }
 
     void linkedImageReadOnlyFromImageFiles()
@@ -458,6 +461,7 @@ private slots:
         QFETCH(QString, link);
         QFETCH(quint32, message);
         QFETCH(bool, noImage);
+        QFETCH(quint32, saveTells);
         QTemporaryDir folder;
         QCOMPARE(mkfifo(QFile::encodeName(folder.filePath(QStringLiteral("fifo.png"))).constData(), 0600), 0);
         QFile large(folder.filePath(QStringLiteral("large.png")));
@@ -490,6 +494,14 @@ private slots:
                 told << QString::number(event.id(), 16);
         QCOMPARE(told, QStringList{QString::number(message, 16)});
         QCOMPARE(item->linksToNoImage(folder.filePath(QStringLiteral("a.mp3"))), noImage);
+        const int toldAtRead = logger.events().size();
+        item->updateLinkedArtwork_E(folder.filePath(QStringLiteral("a.mp3")));
+        QStringList toldAtSave;
+        for (const LogEvent &event : logger.events().mid(toldAtRead))
+            if (event.type() != MessageType::Info)
+                toldAtSave << QString::number(event.id(), 16);
+        QCOMPARE(toldAtSave, saveTells ? QStringList{QString::number(saveTells, 16)} : QStringList());
+        QCOMPARE(item->link(), link);
     }
 
     void values()
