@@ -288,6 +288,9 @@ private slots:
         QTest::newRow("version 1 without header") << audio + tag1({title}) << false
                                                   << QList<qint64>{100, 47, 100, 15, 1, 0, 1};
         QTest::newRow("empty version 2 tag") << audio + tag2({}) << false << QList<qint64>{100, 64, 132, 0, 2, 1, 1};
+        // No room for a header before the items: the tag is read from its first byte all the same.
+        QTest::newRow("version 1 at the stream's start") << tag1({title}) << false
+                                                       << QList<qint64>{0, 47, 0, 15, 1, 0, 1};
         // A header without footer at the start: its size counts the items alone.
         QTest::newRow("header of a tag without footer")
             << audio + block("APETAGEX", 2000, 15, 1, 0xE0000000) + title + audio << true

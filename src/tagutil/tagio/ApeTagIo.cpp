@@ -480,13 +480,23 @@ TagInfo *ApeTagIo::locate_E(IoStream *stream, bool atStart, QObject *parent, boo
         throw Exception(0xa2be2725_msg, {stream->identifier(), totalSize, maximumTagSize});
     // A trailing tag's flags may lie about its header: the header counts where it stands, and only
     // there, so that a save takes no byte of the audio and leaves no header behind.
+    QByteArray data;
+    bool dataRead = false;
     if (!atStart) {
         const qint64 headerAt = position - behindItems - itemsSize - ApeTagHeader::size;
         bool headerThere = false;
         if (headerAt >= 0) {
             stream->seek_E(headerAt);
+            // Where the bytes are wanted, the place of the header is read along with them: one
+            // read of the tag's blocks instead of one for the header and one for the rest.
+            if (withData) {
+                data = apeTagBytes_E(stream, headerAt, position - headerAt);
+                dataRead = true;
+            }
             ApeTagHeader header;
-            headerThere = ApeTagHeader::parse(stream->read_E(ApeTagHeader::size), &header)
+            headerThere = ApeTagHeader::parse(withData ? QByteArray::fromRawData(data.constData(), ApeTagHeader::size)
+                                                       : stream->read_E(ApeTagHeader::size),
+                                              &header)
                           && header.tagSize() == block.tagSize();
         }
         if (hasHeader && !headerThere)
@@ -495,13 +505,15 @@ TagInfo *ApeTagIo::locate_E(IoStream *stream, bool atStart, QObject *parent, boo
         headerSize = hasHeader ? ApeTagHeader::size : 0;
         totalSize = headerSize + itemsSize + behindItems;
         start = position - totalSize;
+        if (dataRead && !hasHeader)
+            data.remove(0, ApeTagHeader::size);
     }
 
-    stream->seek_E(start);
+    stream->seek_E(dataRead ? position : start);
     auto *info = new TagInfo();
     info->setTagType(int(AudioTagType::Ape));
     if (withData)
-        info->setData(apeTagBytes_E(stream, start, totalSize));
+        info->setData(dataRead ? data : apeTagBytes_E(stream, start, totalSize));
     info->setOffset(start);
     info->setSize(int(totalSize));
     info->setBodyOffset(start + headerSize);
