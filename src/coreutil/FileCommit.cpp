@@ -1343,7 +1343,16 @@ bool FileCommit::lockForRead_E(const FileStream &file)
     const auto *device = dynamic_cast<const FileStream::Device *>(file.device());
     if (!device || !device->isPositional())
         return false;
+    // Locked before its open looked at the file: the file is as the open found it.
+    if (device->isReadLockedSinceOpen())
+        return false;
     return untilGranted_E(file, device->handle(), LockRequest::Share, false) == 0 && !device->isUnchangedSinceOpen();
+}
+
+bool FileCommit::tryLockForRead(int handle)
+{
+    // A journal that waits to be finished must not find the file locked by the read that finishes it.
+    return nothingHeldOff() && untilGranted(handle, LockRequest::Share, 0) == 0;
 }
 
 void FileCommit::refuseIfChanged_E(FileStream &file)
@@ -1377,6 +1386,9 @@ bool FileCommit::finishStayingJournals(const FileStream &file, bool forSave)
             fileDevice->noteSaveLockTaken();
         return false;
     }
+    // The journal's run takes the file's lock by a handle of its own: the read's waits until then.
+    if (fileDevice)
+        fileDevice->releaseReadLockOfOpen();
     // A save that runs in place leaves the file half written until it ends: a read waits for it.
     untilGranted_E(file, device->handle(), LockRequest::Ask, forSave);
     bool settled = false;

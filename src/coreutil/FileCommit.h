@@ -51,6 +51,10 @@ public:
     // without locks. Whether the file changed between its open and the lock (another save ended
     // meanwhile): the stream must be opened again, since it knows the file from its open.
     static bool lockForRead_E(const FileStream &file);
+    // One try of that lock on an open handle, made before the open looks at the file
+    // (FileStream::Device::lockReadAtNextOpen); false where it is held, or where a journal waits
+    // to be finished first, whose run must find the file unlocked.
+    static bool tryLockForRead(int handle);
     // Refuses the save of a file that another program changed since its load, as commit_E does,
     // once the file's lock is granted (waiting as a save does, throwing its refusal where the file
     // stays locked): for a save that failed before its commit, on what may have been that

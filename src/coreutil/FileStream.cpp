@@ -1,6 +1,7 @@
 #include "coreutil/FileStream.h"
 
 #include "coreutil/Exception.h"
+#include "coreutil/FileCommit.h"
 #include "coreutil/FileSystem.h"
 #include "coreutil/MessageId.h"
 #include "coreutil/ReadChecksum.h"
@@ -210,6 +211,7 @@ void FileStream::Device::resetOpenState()
     _size = -1;
     _keepable = false;
     _saveLocked = false;
+    _readLockedSinceOpen = false;
     _namedDirectly = false;
     _birthTimeKnown = false;
     _birthTime = -1;
@@ -259,12 +261,15 @@ bool FileStream::Device::open(OpenMode mode)
     // Taken before the file is looked at: a change of it after that gets a later change time.
     const qint64 now = fileClockNow();
 #endif
+    const bool lockRead = std::exchange(_lockReadAtNextOpen, false) && !(mode & WriteOnly);
     // Unbuffered: QIODevice's read-ahead would keep bytes that a write or a resize beside it changes.
     if (!QFile::open(mode | Unbuffered)) {
         _blocks.clear();
         return false;
     }
 #ifdef Q_OS_UNIX
+    // The lock first, then the look: a save that locks either ended before it or waits for the close.
+    _readLockedSinceOpen = lockRead && FileCommit::tryLockForRead(handle());
     // Appending writes at the end whatever the position says: that stays QFile's way.
     struct stat status;
     if (!(mode & Append) && ::fstat(handle(), &status) == 0 && S_ISREG(status.st_mode)) {
@@ -278,7 +283,11 @@ bool FileStream::Device::open(OpenMode mode)
         _keepable = _identity.changed < now;
         _summingReads = true;
     }
+#else
+    Q_UNUSED(lockRead)
 #endif
+    if (_readLockedSinceOpen && !_positional)
+        releaseReadLockOfOpen();
     // The blocks of the last open stay where the file is the same one, unchanged since then.
     if (!kept || !_positional || !(before == _identity))
         _blocks.clear();
@@ -588,6 +597,12 @@ qint64 FileStream::Device::readFile(qint64 offset, char *data, qint64 count)
     if (error != 0)
         failed(error);
     return read;
+}
+
+void FileStream::Device::releaseReadLockOfOpen()
+{
+    if (std::exchange(_readLockedSinceOpen, false))
+        FileCommit::unlockFile(handle());
 }
 
 bool FileStream::Device::isUnchangedSinceOpen() const

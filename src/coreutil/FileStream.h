@@ -87,6 +87,14 @@ public:
         // first ask after the note.
         void noteSaveLockTaken() { _saveLocked = true; }
         bool takeSaveLock() { return std::exchange(_saveLocked, false); }
+        // Asks the next open for reading to try the shared lock of a read (FileCommit::tryLockForRead)
+        // before it looks at the file: what it then finds stays so for every save that locks, and the
+        // read needs no second look once locked. An open that finds the lock held goes on without it.
+        void lockReadAtNextOpen() { _lockReadAtNextOpen = true; }
+        // Whether this open holds the read's lock since before it looked at the file.
+        bool isReadLockedSinceOpen() const { return _readLockedSinceOpen; }
+        // Lets that lock go (the close does as well).
+        void releaseReadLockOfOpen();
         // The device and inode of the open file, as its open found them; false while not positional.
         bool fileId(quint64 *device, quint64 *inode) const
         {
@@ -227,6 +235,8 @@ public:
         Identity _identity;
         bool _keepable = false;
         bool _saveLocked = false;
+        bool _lockReadAtNextOpen = false;
+        bool _readLockedSinceOpen = false;
         mutable bool _namedDirectly = false;
         mutable bool _birthTimeKnown = false;
         mutable qint64 _birthTime = -1;

@@ -379,7 +379,7 @@ void AudioStream::readTag_E(AudioTagType type, bool cleanUp, FolderArtworkCache 
             break;
         }
     }
-    _stream->open_E(QIODevice::ReadOnly);
+    openForRead_E();
     DeviceCloser closer(_stream);
     finishStayingJournals(QIODevice::ReadOnly);
     // The first reader of a folder in a batch reads its covers before the tags; the others read
@@ -578,7 +578,7 @@ AudioAttributes AudioStream::attributes_E() const
     // folder whose tags were read was looked at then, and costs nothing here.
     if (qobject_cast<const QFile *>(_stream->device()) && !name.isEmpty())
         FileCommit::removeLeftoversOnFirstLook(folderOf(name));
-    _stream->open_E(QIODevice::ReadOnly);
+    openForRead_E();
     DeviceCloser closer(_stream);
     finishStayingJournals(QIODevice::ReadOnly);
     std::unique_ptr<IoStream> view = readView(_stream, name);
@@ -814,6 +814,14 @@ QString AudioStream::failureReason(const Exception &exception)
     default:
         return exception.message();
     }
+}
+
+void AudioStream::openForRead_E() const
+{
+    // The read's lock is tried before the open looks at the file: no second look is needed then.
+    if (auto *device = dynamic_cast<FileStream::Device *>(_stream->device()))
+        device->lockReadAtNextOpen();
+    _stream->open_E(QIODevice::ReadOnly);
 }
 
 void AudioStream::finishStayingJournals(QIODevice::OpenMode mode) const

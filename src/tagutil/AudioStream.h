@@ -137,6 +137,8 @@ private:
     SurroundingTags surroundingTags_E(IoStream *stream) const;
     void restoreSurroundingTags_E(IoStream *stream, const SurroundingTags &tags) const;
     void liftWriteProtection_E() const;
+    // Opens the stream for a read, a file with the read's lock taken first where it is free.
+    void openForRead_E() const;
     // Finishes the journals of interrupted saves that stayed and name the open file (FileCommit).
     // The device is opened again with mode where one changed the file.
     void finishStayingJournals(QIODevice::OpenMode mode) const;
