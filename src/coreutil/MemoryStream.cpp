@@ -77,3 +77,16 @@ bool MemoryStream::takeWhole_E(IoStream *stream, qint64 start, qint64 count, QBy
     *bytes = whole;
     return true;
 }
+
+void MemoryStream::writeWhole_E(IoStream *stream, const QByteArray &bytes)
+{
+    auto *memory = qobject_cast<MemoryStream *>(stream);
+    QIODevice *device = memory ? memory->device() : nullptr;
+    if (device && device->isWritable() && !(device->openMode() & (QIODevice::Append | QIODevice::Truncate))
+        && device->size() == 0) {
+        memory->setData_E(bytes);
+        memory->seek_E(bytes.size());
+        return;
+    }
+    stream->write_E(bytes);
+}

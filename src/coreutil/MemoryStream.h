@@ -27,6 +27,10 @@ public:
     // has just written there): true, with its whole content in bytes, shared rather than copied, and
     // the position behind it. False, and nothing read, otherwise.
     static bool takeWhole_E(IoStream *stream, qint64 start, qint64 count, QByteArray *bytes);
+    // Writes bytes at the stream's position. A memory stream open for writing that holds nothing
+    // yet (a save building its new tag) takes them as they are, shared rather than copied: bytes
+    // must hold their own data, not a view made by QByteArray::fromRawData.
+    static void writeWhole_E(IoStream *stream, const QByteArray &bytes);
 
 private:
     // A member, not a heap object of its own; still a child, so that it follows the stream into

@@ -216,7 +216,6 @@ SaveJournal::Found SaveJournal::open(int folderHandle, const QString &journalPat
 void SaveJournal::remove()
 {
 #ifdef Q_OS_UNIX
-    _written.clear();
     if (_handle < 0)
         return;
     if (!_owned) {

@@ -221,7 +221,8 @@ private:
     std::vector<Move> moves() const;
     qint64 planSize() const;
     qint64 slotOffset(qint64 step) const;
-    QByteArray encodePlan() const;
+    // The plan, in a buffer with room for room bytes more.
+    QByteArray encodePlan(qint64 room) const;
     bool decodePlan(const QByteArray &bytes);
     // The last step of the planned moves that the journal records (-1 for none), with the bytes
     // it holds; a record that does not fit its move counts as none.
@@ -307,9 +308,6 @@ private:
     // Base pieces keep their old offset as source; new bytes have theirs in the journal's data.
     std::vector<EditStream::Piece> _pieces;
     qint64 _dataOffset = 0;
-    // The journal's bytes as this object wrote them with one write (empty for a larger one or
-    // one that was opened): the new bytes of the plan from _dataOffset on.
-    QByteArray _written;
     qint64 _dataSize = 0;
     qint64 _stepSize = stepSize;
     // The bytes a step record holds at most: the step size in a journal of the first version.
@@ -349,8 +347,9 @@ private:
     QString _indexPath;
     // The folder open found the journal in (duplicated), through which remove() takes it away.
     int _folderHandle = -1;
-    // Without a journal file: the edits that the new bytes come from, and the base ranges that the
-    // plan takes as new bytes (read before any move), by the index of their piece.
+    // The edits that the new bytes come from (none for a journal that was opened), and without a
+    // journal file the base ranges that the plan takes as new bytes (read before any move), by the
+    // index of their piece.
     EditStream *_edits = nullptr;
     std::vector<QByteArray> _reordered;
     bool _complete = false;

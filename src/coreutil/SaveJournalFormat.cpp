@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <limits>
 
 #ifdef Q_OS_UNIX
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -80,17 +82,51 @@ int planVersion(const char *header)
     return memcmp(header, firstPlanMark, size_t(markLength)) == 0 ? 1 : 0;
 }
 
+#ifdef Q_OS_UNIX
+// The most runs of memory one write of the journal gathers.
+constexpr qint64 maxWrittenRuns = IOV_MAX;
+
+// Writes the parts one after the other from offset on, in as few calls as the system takes them
+// in: 0, or the error number. Parts that a call wrote are taken off the front.
+int writeParts(int handle, qint64 offset, std::vector<iovec> &parts)
+{
+    size_t first = 0;
+    while (first < parts.size()) {
+        if (parts[first].iov_len == 0) {
+            ++first;
+            continue;
+        }
+        const int count = int(std::min<size_t>(parts.size() - first, size_t(IOV_MAX)));
+        const ssize_t n = ::pwritev(handle, parts.data() + first, count, off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        offset += n;
+        for (size_t left = size_t(n); left > 0;) {
+            iovec &part = parts[first];
+            const size_t taken = std::min(left, part.iov_len);
+            part.iov_base = static_cast<char *>(part.iov_base) + taken;
+            part.iov_len -= taken;
+            left -= taken;
+            if (part.iov_len == 0)
+                ++first;
+        }
+    }
+    return 0;
+}
+#endif
+
 } // namespace
 
-QByteArray SaveJournal::encodePlan() const
+QByteArray SaveJournal::encodePlan(qint64 room) const
 {
     const QByteArray path = QFile::encodeName(_targetPath);
     QByteArray bytes;
-    // Room for the data and the trailer that follow the plan in the journal's first write too.
+    // Room for the bytes behind the plan that the journal's first write takes from the same buffer.
     bytes.reserve(int(std::min<qint64>(fixedHeaderSize + path.size() + qint64(_pieces.size()) * pieceRecordSize
                                            + 16 + _fileHandleId.size() + qint64(_granules.size()) * granuleRecordSize
-                                           + 12 + 4 * qint64(_sourceChecks.size() + _targetChecks.size())
-                                           + _dataSize + _beforeSize + trailerSize,
+                                           + 12 + 4 * qint64(_sourceChecks.size() + _targetChecks.size()) + room,
                                        FileCommit::chunkSize)));
     bytes.append(planMark, int(markLength));
     append<quint64>(bytes, _device);
@@ -151,6 +187,21 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
         remove();
         return failed;
     };
+    // New bytes that the edits hold in memory go into the journal from there, by the plan's piece.
+    auto inMemory = [&edits](size_t i, const EditStream::Piece &piece) -> const char * {
+        const EditStream::Piece &original = edits.pieces()[i];
+        return piece.kind == EditStream::PieceKind::Added && original.kind == EditStream::PieceKind::Added
+                   ? edits.addedInMemory(original.source)
+                   : nullptr;
+    };
+    // What the journal's buffer takes behind the plan: the bytes read for it, and the trailer.
+    qint64 buffered = trailerSize;
+    forEachPiece([&](size_t i, const EditStream::Piece &piece, qint64 at, qint64) {
+        if (piece.kind != EditStream::PieceKind::Base)
+            buffered += (piece.kind == EditStream::PieceKind::Added && !inMemory(i, piece) ? piece.length : 0)
+                        + std::clamp<qint64>(_oldSize - at, 0, piece.length);
+        return true;
+    });
     // All its room first: a disk without it refuses the save here, before the file changes.
     QByteArray header;
     _checks = Checks::Bytes;
@@ -160,7 +211,7 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
         // The checks of the chunks follow their size.
         if (edits.base())
             planMoveChecks_E(*edits.base());
-        header = encodePlan();
+        header = encodePlan(buffered);
         _dataOffset = header.size();
         // Two step records of the most bytes one holds, where bytes move: no more than the file
         // needs (a small file moves in one chunk).
@@ -188,19 +239,46 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
             return count;
         return FileStream::Device::readDescriptor(fileHandle, offset, data, count, readError);
     };
-    // The plan, the new bytes and the trailer follow each other: gathered into writes of up to a
-    // chunk, which makes one write of the journal of a title. The mark comes last: a journal
-    // without it was never a plan (see open).
+    // The plan, the new bytes and the trailer follow each other, in writes of up to a chunk: one
+    // write of the journal of a title. New bytes that the edits hold in memory, and zeros, go from
+    // where they lie: the journal's buffer holds only the plan and the bytes read for it, not a
+    // second copy of the tag. A journal within one page is gathered whole into the buffer, as its
+    // mark goes along (see below). The mark comes last: a journal without it was never a plan
+    // (see open).
+    const bool copied = planSize() <= FileCommit::pageSize;
     QByteArray out = std::move(header);
     memset(out.data(), 0, size_t(markLength));
+    // The bytes of the next write in order: runs of out (data null, at their offset there) and of
+    // memory elsewhere.
+    struct Run
+    {
+        const char *data;
+        qint64 offset;
+        qint64 count;
+    };
+    std::vector<Run> runs{{nullptr, 0, qint64(out.size())}};
+    qint64 pending = out.size();
     qint64 written = 0;
     auto flush = [&]() {
-        const int failed = FileStream::Device::writeDescriptor(_handle, written, out.constData(), out.size());
-        written += out.size();
+        std::vector<iovec> parts;
+        parts.reserve(runs.size());
+        for (const Run &run : runs)
+            parts.push_back({const_cast<char *>(run.data ? run.data : out.constData() + run.offset), size_t(run.count)});
+        const int failed = writeParts(_handle, written, parts);
+        written += pending;
+        pending = 0;
+        runs.clear();
         out.clear();
         return failed;
     };
     int failed = 0;
+    auto added = [&](const char *data, qint64 count) {
+        crc = checksum(crc, data, count);
+        pending += count;
+        if (pending >= FileCommit::chunkSize || qint64(runs.size()) >= maxWrittenRuns)
+            failed = flush();
+        return failed == 0;
+    };
     // Appends count bytes that fill puts at data (false where it cannot read them) to the
     // journal's bytes, written at each chunk.
     auto gather = [&](qint64 count, const auto &fill) {
@@ -209,10 +287,21 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
         char *data = out.data() + end;
         if (!fill(data))
             return false;
-        crc = checksum(crc, data, count);
-        if (out.size() >= FileCommit::chunkSize)
-            failed = flush();
-        return failed == 0;
+        if (!runs.empty() && !runs.back().data)
+            runs.back().count += count;
+        else
+            runs.push_back({nullptr, end, count});
+        return added(data, count);
+    };
+    // Appends count bytes at data, which stay there until the journal is written.
+    auto hold = [&](const char *data, qint64 count) {
+        if (copied)
+            return gather(count, [&](char *into) {
+                memcpy(into, data, size_t(count));
+                return true;
+            });
+        runs.push_back({data, 0, count});
+        return added(data, count);
     };
     auto readOrFail = [&](qint64 offset, char *data, qint64 count) {
         int readError = 0;
@@ -227,7 +316,10 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
             return true;
         // A base range that the plan turned into new bytes is read from the file itself.
         const EditStream::Piece &original = edits.pieces()[i];
+        const char *held = inMemory(i, piece);
         return forEachWindow(piece.length, [&](qint64 done, qint64 n) {
+            if (held)
+                return hold(held + done, n);
             return gather(n, [&](char *data) {
                 if (original.kind == EditStream::PieceKind::Base)
                     return readOrFail(original.source + done, data, n);
@@ -243,29 +335,34 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
     });
     // The old bytes of every new piece behind the new ones, zeros past the old end: what the file
     // shows where a write of the piece has not reached.
+    static const char zeros[FileCommit::pageSize] = {};
     gathered = gathered && forEachPiece([&](size_t, const EditStream::Piece &piece, qint64 at, qint64) {
         if (piece.kind == EditStream::PieceKind::Base)
             return true;
-        return forEachWindow(piece.length, [&](qint64 done, qint64 n) {
-            return gather(n, [&](char *data) {
-                memset(data, 0, size_t(n));
-                return readOrFail(at + done, data, std::min(n, _oldSize - (at + done)));
-            });
-        });
+        const qint64 inFile = std::clamp<qint64>(_oldSize - at, 0, piece.length);
+        return forEachWindow(inFile,
+                             [&](qint64 done, qint64 n) {
+                                 return gather(n, [&](char *data) { return readOrFail(at + done, data, n); });
+                             })
+               && forEachWindow(piece.length - inFile, [&](qint64, qint64 n) {
+                      for (qint64 done = 0; done < n; done += FileCommit::pageSize)
+                          if (!hold(zeros, std::min(n - done, FileCommit::pageSize)))
+                              return false;
+                      return true;
+                  });
     });
     if (!gathered)
         return fail(failed ? failed : EIO);
+    if (runs.empty() || runs.back().data)
+        runs.push_back({nullptr, out.size(), 0});
     out += completeMark;
     append<quint32>(out, crc);
-    // A journal written at once (a title's) stays in memory too: the save takes its new bytes from
-    // there instead of reading them back.
-    const bool atOnce = written == 0;
+    runs.back().count += trailerSize;
+    pending += trailerSize;
     // Within one page the mark goes along: one write within one page lands whole or not at all.
-    const bool markAlong = atOnce && out.size() <= FileCommit::pageSize;
+    const bool markAlong = written == 0 && copied;
     if (markAlong)
         memcpy(out.data(), planMark, size_t(markLength));
-    if (atOnce)
-        _written = out;
     if (const int failed = flush())
         return fail(failed);
     // The mark alone, one write within one page too.

@@ -180,18 +180,17 @@ void SaveJournal::writeNewBytes_E(IoStream &file, size_t index, qint64 start, QB
         return;
     }
     const qint64 at = _dataOffset + piece.source;
-    // Still in memory where this object wrote the journal at once or read a reordered range
-    // before the moves; else read back from the journal, or from the edits where there is none.
-    const QByteArray *held = nullptr;
-    qint64 heldAt = 0;
-    if (_handle >= 0 && at + piece.length <= _written.size()) {
-        held = &_written;
-        heldAt = at;
-    } else if (_handle < 0 && index < _reordered.size() && !_reordered[index].isNull()) {
-        held = &_reordered[index];
-    }
+    // Still in memory where the edits hold the new bytes (the journal took them from there) or a
+    // reordered range was read before the moves; else read back from the journal, or from the
+    // edits where there is none.
+    const char *held = nullptr;
+    if (_edits && piece.kind == EditStream::PieceKind::Added
+        && _edits->pieces()[index].kind == EditStream::PieceKind::Added)
+        held = _edits->addedInMemory(_edits->pieces()[index].source);
+    else if (_handle < 0 && index < _reordered.size() && !_reordered[index].isNull())
+        held = _reordered[index].constData();
     if (held) {
-        writeFile_E(file, start, held->constData() + heldAt, piece.length, Stage::MidWrite);
+        writeFile_E(file, start, held, piece.length, Stage::MidWrite);
         return;
     }
     forEachWindow(piece.length, [&](qint64 done, qint64 n) {

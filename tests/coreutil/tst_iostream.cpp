@@ -883,6 +883,39 @@ private slots:
         QCOMPARE(open.readAll_E(), QByteArray("abcdefgh"));
     }
 
+    // A tag written whole into a memory stream lands at its position, whether the stream takes it as
+    // its content (one open for writing that holds nothing) or writes it (any other).
+    void writtenWhole_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qint64>("position");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray tag = pattern(7);
+        QTest::newRow("empty") << QByteArray() << int(QIODevice::ReadWrite) << qint64(0) << tag;
+        QTest::newRow("empty, write only") << QByteArray() << int(QIODevice::WriteOnly) << qint64(0) << tag;
+        QTest::newRow("empty, appending") << QByteArray() << int(QIODevice::Append) << qint64(0) << tag;
+        QTest::newRow("holding bytes, at their start")
+            << QByteArray("abcdefghij") << int(QIODevice::ReadWrite) << qint64(0) << tag + "hij";
+        QTest::newRow("holding bytes, inside them")
+            << QByteArray("abcdefghij") << int(QIODevice::ReadWrite) << qint64(2) << "ab" + tag + "j";
+        QTest::newRow("holding bytes, appending")
+            << QByteArray("abc") << int(QIODevice::Append) << qint64(3) << "abc" + tag;
+    }
+
+    void writtenWhole()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, mode);
+        QFETCH(qint64, position);
+        QFETCH(QByteArray, expected);
+        MemoryStream memory(content, QIODevice::OpenMode(mode));
+        memory.seek_E(position);
+        MemoryStream::writeWhole_E(&memory, pattern(7));
+        QCOMPARE(memory.device()->pos(), position + 7);
+        QCOMPARE(memory.data_E(), expected);
+    }
+
     void resizing()
     {
         MemoryStream memory(pattern(10));

@@ -64,6 +64,7 @@ enum class Plan
     TwoRuns,     // two runs of 20 bytes changed in one granule, no move
     CutTail,     // a byte changed and the last 1000 bytes cut away, no move
     TwoPages,    // a run of 5000 bytes over two pages and a byte three pages on, no move
+    GrowTail,    // a byte changed and 10000 bytes added past the end (a tag that grows), no move
 };
 
 QByteArray numbers(int size)
@@ -87,6 +88,7 @@ QByteArray originalOf(Plan plan)
     case Plan::TwoRanges:
     case Plan::ThreeRanges:
     case Plan::TwoRuns:
+    case Plan::GrowTail:
         return numbers(9000);
     case Plan::CutTail:
     case Plan::TwoPages:
@@ -109,6 +111,8 @@ std::vector<std::pair<int, QByteArray>> newBytesOf(Plan plan)
         return {{10, "N"}};
     case Plan::TwoPages:
         return {{100, QByteArray(5000, 'T')}, {16899, "N"}};
+    case Plan::GrowTail:
+        return {{10, "N"}, {9000, QByteArray(10000, 'G')}};
     default:
         return {};
     }
@@ -138,7 +142,8 @@ QByteArray edit(Plan plan, EditStream &edits, const QByteArray &original)
     case Plan::ThreeRanges:
     case Plan::TwoRuns:
     case Plan::CutTail:
-    case Plan::TwoPages: {
+    case Plan::TwoPages:
+    case Plan::GrowTail: {
         QByteArray expected = original;
         for (const auto &bytes : newBytesOf(plan)) {
             expected.replace(bytes.first, bytes.second.size(), bytes.second);
@@ -626,6 +631,7 @@ private slots:
         QTest::newRow("after new bytes over the source of a move") << Plan::FarMove << SaveJournal::Stage::NewBytes;
         QTest::newRow("before the cut") << Plan::Shrink << SaveJournal::Stage::BeforeCut;
         QTest::newRow("between two ranges in place") << Plan::TwoRanges << SaveJournal::Stage::NewBytes;
+        QTest::newRow("grown, before the new bytes at the end") << Plan::GrowTail << SaveJournal::Stage::NewBytes;
     }
 
     void recoveryFromEveryStage()

@@ -186,6 +186,47 @@ private slots:
         QCOMPARE(sum.moved, moved);
     }
 
+    // A replace given the old bytes as the caller holds them (a tag's, kept for its undo) compares
+    // with those: it reads nothing of the stream, and makes what a replace that reads them makes.
+    void replaceOverKnownOld_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray base = patterned(4096);
+        QTest::newRow("same size") << 1000 << 200 << changedAt(1000, 200, {50});
+        QTest::newRow("grown at the end") << 3996 << 100
+                                          << base.mid(3996, 50) + QByteArray(20, 'x') + base.mid(4046, 50);
+        QTest::newRow("grown in the middle") << 1000 << 100
+                                             << base.mid(1000, 50) + QByteArray(20, 'x') + base.mid(1050, 50);
+        QTest::newRow("shrunk in the middle") << 1000 << 100 << base.mid(1000, 40) + base.mid(1050, 50);
+    }
+
+    void replaceOverKnownOld()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, count);
+        QFETCH(QByteArray, bytes);
+        const QByteArray base = patterned(4096);
+        MemoryStream memory(base, QIODevice::ReadOnly);
+        EditStream read(&memory);
+        read.seek_E(offset);
+        replaceChangedBytes_E(&read, count, bytes);
+        EditStream known(&memory);
+        known.seek_E(offset);
+        // A base that cannot be read: a replace that read it would fail.
+        memory.device()->close();
+        replaceChangedBytes_E(&known, count, bytes, base.mid(offset, count));
+        QCOMPARE(known.device()->pos(), qint64(offset + bytes.size()));
+        memory.open_E(QIODevice::ReadOnly);
+        known.seek_E(0);
+        QCOMPARE(known.read_E(known.size()), base.left(offset) + bytes + base.mid(offset + count));
+        const PieceSums ofRead = sums(read);
+        const PieceSums ofKnown = sums(known);
+        QCOMPARE(ofKnown.added + ofKnown.zeros, ofRead.added + ofRead.zeros);
+        QCOMPARE(ofKnown.moved, ofRead.moved);
+    }
+
     void secondSave_data()
     {
         QTest::addColumn<QString>("fixture");

@@ -61,15 +61,19 @@ void writeChangedBytes_E(IoStream *stream, const QByteArray &bytes)
     writeChangedBytes_E(stream, bytes.constData(), bytes.size());
 }
 
-void replaceChangedBytes_E(IoStream *stream, qint64 count, const QByteArray &bytes)
+void replaceChangedBytes_E(IoStream *stream, qint64 count, const QByteArray &bytes, const QByteArray &known)
 {
     const qint64 start = stream->device()->pos();
     count = std::clamp<qint64>(stream->device()->size() - start, 0, count);
+    const bool oldKnown = known.size() == count;
     if (count == bytes.size()) {
-        writeChangedBytes_E(stream, bytes);
+        if (oldKnown)
+            writeChangedBytes_E(stream, bytes, known);
+        else
+            writeChangedBytes_E(stream, bytes);
         return;
     }
-    const QByteArray old = stream->read_E(count);
+    const QByteArray old = oldKnown ? known : stream->read_E(count);
     const qint64 shorter = std::min<qint64>(count, bytes.size());
     qint64 head = 0;
     while (head < shorter && old.at(int(head)) == bytes.at(int(head)))
@@ -82,6 +86,8 @@ void replaceChangedBytes_E(IoStream *stream, qint64 count, const QByteArray &byt
            && old.at(int(count - 1 - tail)) == bytes.at(int(bytes.size() - 1 - tail)))
         ++tail;
     stream->seek_E(start + head);
-    stream->replace_E(count - head - tail, bytes.mid(int(head), int(bytes.size() - head - tail)));
+    // A view of the caller's bytes, which outlive the replace (the stream copies what it keeps).
+    stream->replace_E(count - head - tail,
+                      QByteArray::fromRawData(bytes.constData() + head, int(bytes.size() - head - tail)));
     stream->seek_E(start + bytes.size());
 }

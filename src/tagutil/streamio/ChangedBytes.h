@@ -19,5 +19,7 @@ void writeChangedBytes_E(IoStream *stream, const QByteArray &bytes);
 void writeChangedBytes_E(IoStream *stream, const QByteArray &bytes, const QByteArray &old);
 // Puts bytes in place of the count bytes at the stream position: a start that reads the same stays
 // as it is, and so does an end with bytes behind it; with equal sizes only the differing runs are
-// written. Leaves the stream behind the new bytes.
-void replaceChangedBytes_E(IoStream *stream, qint64 count, const QByteArray &bytes);
+// written. Leaves the stream behind the new bytes. Known, where it holds the count bytes as the
+// stream has them, is compared instead of a read of them.
+void replaceChangedBytes_E(IoStream *stream, qint64 count, const QByteArray &bytes,
+                           const QByteArray &known = QByteArray());

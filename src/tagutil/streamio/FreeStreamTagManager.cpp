@@ -626,7 +626,7 @@ void FreeStreamTagManager::replaceTag_E(TagInfo *oldInfo, TagInfo *newInfo)
     if (sameSize && undo.bytes.size() == oldSize)
         writeChangedBytes_E(_stream, bytes, undo.bytes);
     else
-        replaceChangedBytes_E(_stream, oldSize, bytes);
+        replaceChangedBytes_E(_stream, oldSize, bytes, undo.bytes);
     if (!sameSize)
         keepUndo(undo);
     moveTagInfoTo(newInfo, offset);

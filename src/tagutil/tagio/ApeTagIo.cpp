@@ -673,7 +673,8 @@ void ApeTagIo::writeTag_E(IoStream *stream, const AudioTag *tag, const AudioTagg
     for (const int item : itemAt)
         bytes += encoded.at(item);
     bytes += ApeTagHeader(ApeTagHeader::version2, tagSize, itemCount, ApeTagHeader::hasHeaderFlag).toBytes();
-    stream->write_E(bytes);
+    // A save's scratch stream takes the tag as it is, not a copy of it.
+    MemoryStream::writeWhole_E(stream, bytes);
 }
 
 QList<TagItemType> ApeTagIo::supportedTags() const

@@ -855,13 +855,5 @@ void Id3v2TagWriter::writeHeaderAndBody_E()
     _bytes.append(int(padding), '\0');
     // A memory target that holds nothing yet, as when a save builds its new tag, takes the bytes as
     // they are instead of a copy of them; any other gets them in one write.
-    auto *memory = qobject_cast<MemoryStream *>(_target);
-    QIODevice *device = memory ? memory->device() : nullptr;
-    if (device && device->isWritable() && !(device->openMode() & (QIODevice::Append | QIODevice::Truncate))
-        && device->size() == 0) {
-        memory->setData_E(_bytes);
-        memory->seek_E(_bytes.size());
-    } else {
-        _target->write_E(_bytes);
-    }
+    MemoryStream::writeWhole_E(_target, _bytes);
 }
