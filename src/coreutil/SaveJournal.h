@@ -284,6 +284,10 @@ private:
                     const QByteArray &recorded);
     // Writes the new bytes of the plan's piece at index, which starts at start in the new content.
     void writeNewBytes_E(IoStream &file, size_t index, qint64 start, QByteArray &buffer);
+    // The new bytes of the plan's piece at index where the edits hold them in memory: the journal
+    // takes them from there, and so does the run. Null for bytes read from a file, and for a
+    // journal that was opened.
+    const char *newBytesInMemory(size_t index) const;
     // Writes count bytes at at: whether a byte changed is noted, a failed write too. With a stage
     // hook set, the write stops at midStage between two granules as a kill could stop it.
     void writeFile_E(IoStream &file, qint64 at, const char *data, qint64 count, Stage midStage);

@@ -119,6 +119,14 @@ int writeParts(int handle, qint64 offset, std::vector<iovec> &parts)
 
 } // namespace
 
+const char *SaveJournal::newBytesInMemory(size_t index) const
+{
+    if (!_edits || index >= _pieces.size() || _pieces[index].kind != EditStream::PieceKind::Added)
+        return nullptr;
+    const EditStream::Piece &original = _edits->pieces()[index];
+    return original.kind == EditStream::PieceKind::Added ? _edits->addedInMemory(original.source) : nullptr;
+}
+
 QByteArray SaveJournal::encodePlan(qint64 room) const
 {
     const QByteArray path = QFile::encodeName(_targetPath);
@@ -187,18 +195,11 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
         remove();
         return failed;
     };
-    // New bytes that the edits hold in memory go into the journal from there, by the plan's piece.
-    auto inMemory = [&edits](size_t i, const EditStream::Piece &piece) -> const char * {
-        const EditStream::Piece &original = edits.pieces()[i];
-        return piece.kind == EditStream::PieceKind::Added && original.kind == EditStream::PieceKind::Added
-                   ? edits.addedInMemory(original.source)
-                   : nullptr;
-    };
     // What the journal's buffer takes behind the plan: the bytes read for it, and the trailer.
     qint64 buffered = trailerSize;
     forEachPiece([&](size_t i, const EditStream::Piece &piece, qint64 at, qint64) {
         if (piece.kind != EditStream::PieceKind::Base)
-            buffered += (piece.kind == EditStream::PieceKind::Added && !inMemory(i, piece) ? piece.length : 0)
+            buffered += (piece.kind == EditStream::PieceKind::Added && !newBytesInMemory(i) ? piece.length : 0)
                         + std::clamp<qint64>(_oldSize - at, 0, piece.length);
         return true;
     });
@@ -316,7 +317,7 @@ int SaveJournal::write_E(EditStream &edits, int fileHandle)
             return true;
         // A base range that the plan turned into new bytes is read from the file itself.
         const EditStream::Piece &original = edits.pieces()[i];
-        const char *held = inMemory(i, piece);
+        const char *held = newBytesInMemory(i);
         return forEachWindow(piece.length, [&](qint64 done, qint64 n) {
             if (held)
                 return hold(held + done, n);

@@ -183,11 +183,8 @@ void SaveJournal::writeNewBytes_E(IoStream &file, size_t index, qint64 start, QB
     // Still in memory where the edits hold the new bytes (the journal took them from there) or a
     // reordered range was read before the moves; else read back from the journal, or from the
     // edits where there is none.
-    const char *held = nullptr;
-    if (_edits && piece.kind == EditStream::PieceKind::Added
-        && _edits->pieces()[index].kind == EditStream::PieceKind::Added)
-        held = _edits->addedInMemory(_edits->pieces()[index].source);
-    else if (_handle < 0 && index < _reordered.size() && !_reordered[index].isNull())
+    const char *held = newBytesInMemory(index);
+    if (!held && _handle < 0 && index < _reordered.size() && !_reordered[index].isNull())
         held = _reordered[index].constData();
     if (held) {
         writeFile_E(file, start, held, piece.length, Stage::MidWrite);

@@ -38,36 +38,29 @@ QString linkFolder(const QString &basePath)
     return FileSystem::isDir(absolute) ? absolute : FileSystem::parentPath(absolute);
 }
 
-// Whether nothing is at path, not even a dangling symbolic link. A folder on the way that may not
-// be searched hides what is there: that is no missing file, and reading it says why it fails.
-bool isMissing(const QString &path)
-{
-#ifdef Q_OS_UNIX
-    struct stat info;
-    return ::lstat(QFile::encodeName(path).constData(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
-#else
-    const QFileInfo info(path);
-    return !info.exists() && !info.isSymLink();
-#endif
-}
-
-// What a link's path names, as far as the system lets it be looked at: nothing known (missing, or
-// hidden by a folder on the way that may not be searched, whose read then says why it fails), no
-// regular file (a device, a FIFO, a folder), a file larger than a linked cover may be, or a file.
-enum class LinkTarget { Unknown, NoFile, TooLarge, File };
+// What a link's path names, as far as the system lets it be looked at: nothing at all (not even a
+// dangling symbolic link), nothing known (hidden by a folder on the way that may not be searched,
+// or a link that leads nowhere: reading it says why it fails), no regular file (a device, a FIFO, a
+// folder), a file larger than a linked cover may be, or a file.
+enum class LinkTarget { Missing, Unknown, NoFile, TooLarge, File };
 
 LinkTarget linkTargetAt(const QString &path)
 {
 #ifdef Q_OS_UNIX
+    const QByteArray encoded = QFile::encodeName(path);
     struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return LinkTarget::Unknown;
+    if (::stat(encoded.constData(), &info) != 0) {
+        // Only a missing name asks again whether a symbolic link stands there.
+        if (errno != ENOENT && errno != ENOTDIR)
+            return LinkTarget::Unknown;
+        return ::lstat(encoded.constData(), &info) == 0 ? LinkTarget::Unknown : LinkTarget::Missing;
+    }
     const bool file = S_ISREG(info.st_mode);
     const qint64 size = qint64(info.st_size);
 #else
     const QFileInfo info(path);
     if (!info.exists())
-        return LinkTarget::Unknown;
+        return info.isSymLink() ? LinkTarget::Unknown : LinkTarget::Missing;
     const bool file = info.isFile();
     const qint64 size = info.size();
 #endif
@@ -236,19 +229,19 @@ CodedImage ArtworkTagItem::readLinkedImage(const QString &basePath, const QStrin
         Logger::warning(0xc45edbf7_msg, {link, QDir::toNativeSeparators(basePath)});
         return CodedImage();
     }
-    const QFileInfo info(FileSystem::cleanPath(path));
-    if (const LinkTarget target = linkTargetAt(info.filePath());
-        target == LinkTarget::NoFile || target == LinkTarget::TooLarge) {
+    const QString cleaned = FileSystem::cleanPath(path);
+    const LinkTarget target = linkTargetAt(cleaned);
+    if (target == LinkTarget::NoFile || target == LinkTarget::TooLarge) {
         Logger::warning(0x9b5a109d_msg, {QDir::toNativeSeparators(path), maximumLinkedImageSize});
         return CodedImage();
     }
     // A missing file is no failure to read: the link stays, and the cover shows again once the
     // file is back. An unreadable one gives an empty image; the file stream logs the failed open.
-    if (isMissing(info.filePath())) {
+    if (target == LinkTarget::Missing) {
         tellMissingImage(path, basePath);
         return CodedImage();
     }
-    CodedImage image(info.filePath());
+    CodedImage image(cleaned);
     if (!image.data().isEmpty() && image.format().isEmpty()) {
         Logger::warning(0x28176bbd_msg, {QDir::toNativeSeparators(path)});
         return CodedImage();
@@ -412,8 +405,11 @@ void ArtworkTagItem::updateLinkedArtwork_E(const QString &newBasePath)
         // Nothing changed the link of a cover whose image file was missing, or hidden by a folder
         // that may not be searched, and nothing seen is in its way here: it is kept as it stands,
         // and the read said why it has no image.
-        if (!_modified && !newPath.isEmpty() && linkTargetAt(newPath) == LinkTarget::Unknown)
-            return;
+        if (!_modified && !newPath.isEmpty()) {
+            if (const LinkTarget target = linkTargetAt(newPath);
+                target == LinkTarget::Missing || target == LinkTarget::Unknown)
+                return;
+        }
         Logger::warning(0x69b4de62_msg, {_link});
         return;
     }

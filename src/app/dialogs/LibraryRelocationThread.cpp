@@ -121,7 +121,7 @@ void LibraryRelocationThread::run()
         // one by one, outside the library unless the old root lies inside the new one: the user
         // is told where to find it.
         if (!_wholeFolder && FileSystem::exists(_oldRootPath)
-            && !_oldRootPath.startsWith(_newRootPath, FileSystem::caseSensitivity()))
+            && !movesWholeFolder(_newRootPath, _oldRootPath, FileSystem::caseSensitivity()))
             Logger::warning(0xbd645d22_msg, {oldRoot, newRoot});
         progressObject()->finish();
         return;
